@@ -1,0 +1,40 @@
+# The cass_* client interface: a Rust crate in cass/ built by cargo into one
+# static library (libcass.a), declared by cass/include/cass.h.
+# The target is "cass"; with no crate yet it only carries the header folder.
+
+find_program(CARGO cargo HINTS $ENV{HOME}/.cargo/bin)
+set(QUARN_CARGO_DIR ${CMAKE_BINARY_DIR}/cargo)
+
+if(EXISTS ${QUARN_ROOT}/cass/Cargo.toml)
+  if(NOT CARGO)
+    message(FATAL_ERROR "cargo is required to build cass/")
+  endif()
+  if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+    set(cargo_profile dev)
+    set(cargo_out debug)
+  else()
+    set(cargo_profile release)
+    set(cargo_out release)
+  endif()
+  set(QUARN_CASS_LIB ${QUARN_CARGO_DIR}/${cargo_out}/libcass.a)
+  file(GLOB_RECURSE cass_rs CONFIGURE_DEPENDS ${QUARN_ROOT}/cass/src/*.rs)
+  add_custom_command(
+    OUTPUT ${QUARN_CASS_LIB}
+    COMMAND ${CMAKE_COMMAND} -E env CARGO_TARGET_DIR=${QUARN_CARGO_DIR}
+            ${CARGO} build --locked --profile ${cargo_profile} --lib
+    WORKING_DIRECTORY ${QUARN_ROOT}/cass
+    DEPENDS ${cass_rs} ${QUARN_ROOT}/cass/Cargo.toml ${QUARN_ROOT}/cass/Cargo.lock
+    USES_TERMINAL
+    COMMENT "Building the cass_* interface (cargo)")
+  add_custom_target(cass_crate DEPENDS ${QUARN_CASS_LIB})
+  add_library(cass STATIC IMPORTED GLOBAL)
+  set_target_properties(cass PROPERTIES IMPORTED_LOCATION ${QUARN_CASS_LIB})
+  add_dependencies(cass cass_crate)
+  target_include_directories(cass INTERFACE ${QUARN_ROOT}/cass/include)
+  # What the Rust standard library and the crate need from the system.
+  target_link_libraries(cass INTERFACE OpenSSL::SSL OpenSSL::Crypto Threads::Threads
+                        ${CMAKE_DL_LIBS} m rt util gcc_s)
+else()
+  add_library(cass INTERFACE)
+  target_include_directories(cass INTERFACE ${QUARN_ROOT}/cass/include)
+endif()
