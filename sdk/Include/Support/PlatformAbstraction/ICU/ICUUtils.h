@@ -1,0 +1,33 @@
+// Encoding numbers to ICU converter names and back.
+#pragma once
+
+#include "Support/PlatformAbstraction/ICU/EncodingType.h"
+
+#include <string>
+
+namespace Quarn
+{
+namespace Support
+{
+    class ICUUtils
+    {
+    public:
+        /// The ICU converter name of an encoding (a constant).
+        static const char* GetEncoding(EncodingType in_encType);
+
+        /// The encoding of a name or any ICU alias of one, ignoring ASCII case;
+        /// ErrorException "EncodingNotRecog" when nothing matches.
+        static EncodingType GetEncodingEnum(const std::string& in_encName);
+
+        /// The name map alone: the encoding of the upper-cased name, or ENC_INVALID.
+        static EncodingType GetEncodingEnum_Internal(const std::string& in_encName);
+
+        /// The encoding of ICU's default converter. On this platform the C
+        /// locale's US-ASCII answer reads as UTF-8, the default of Linux text.
+        static EncodingType GetPlatformDefaultEncoding();
+
+    private:
+        ICUUtils() = delete;
+    };
+}
+}
