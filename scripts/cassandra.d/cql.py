@@ -87,10 +87,30 @@ def read_secret(path):
         return f.readline().rstrip("\n")
 
 
+def tolerate_wide_timestamps(session):
+    """Timestamps outside the years 1-9999 read back as integer milliseconds
+    instead of failing the whole result (the client's datetime cannot hold
+    them).  Switches the session to the pure-Python row decoder, which is the
+    one that this replacement reaches."""
+    import datetime
+    from cassandra import cqltypes, protocol
+    from cassandra.marshal import int64_unpack
+    epoch = datetime.datetime(1970, 1, 1)
+
+    def deserialize(byts, protocol_version):
+        ms = int64_unpack(byts)
+        try:
+            return epoch + datetime.timedelta(milliseconds=ms)
+        except OverflowError:
+            return ms
+    cqltypes.DateType.deserialize = staticmethod(deserialize)
+    session.client_protocol_handler = protocol._ProtocolHandler
+
+
 def connect(args, keyspace=None, timeout=10.0):
     """Returns (cluster, session) for the settings in args."""
     from cassandra.cluster import Cluster, ExecutionProfile, EXEC_PROFILE_DEFAULT
-    from cassandra.policies import RoundRobinPolicy
+    from cassandra.policies import WhiteListRoundRobinPolicy
     kw = {}
     if args.user:
         from cassandra.auth import PlainTextAuthProvider
@@ -105,7 +125,10 @@ def connect(args, keyspace=None, timeout=10.0):
         kw["ssl_context"] = ctx
         if not args.no_verify_name:
             kw["ssl_options"] = {"server_hostname": args.host}
-    profile = ExecutionProfile(load_balancing_policy=RoundRobinPolicy(), request_timeout=60.0)
+    # every request goes to the node named, so a check of one node of a
+    # cluster reads that node's own tables
+    profile = ExecutionProfile(load_balancing_policy=WhiteListRoundRobinPolicy([args.host]),
+                               request_timeout=60.0)
     cluster = Cluster([args.host], port=args.port, protocol_version=5, connect_timeout=timeout,
                       control_connection_timeout=timeout,
                       execution_profiles={EXEC_PROFILE_DEFAULT: profile}, **kw)
@@ -114,6 +137,7 @@ def connect(args, keyspace=None, timeout=10.0):
     except BaseException:
         cluster.shutdown()
         raise
+    tolerate_wide_timestamps(session)
     return cluster, session
 
 
