@@ -122,6 +122,9 @@ namespace Support
     private:
         struct MessageCache;
 
+        /// The record every new exception starts from.
+        static const std::shared_ptr<const MessageCache>& GetEmptyCache();
+
         DiagState m_diagState;
         SQLState m_customState;
         LocalizableDiagnostic m_diagnostic;
