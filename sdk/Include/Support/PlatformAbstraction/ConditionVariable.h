@@ -1,0 +1,51 @@
+// A counting condition bound to its own lock.
+//
+// The base CriticalSection is the lock that guards the condition: the caller
+// holds it (exactly once) around every Wait, NotifyOne and NotifyAll. A
+// notify grants wake-ups only to threads already waiting, never more than
+// there are waiters, so a notify with nobody waiting is lost; callers loop on
+// their own predicate.
+#pragma once
+
+#include <condition_variable>
+
+#include "Support/PlatformAbstraction/CriticalSection.h"
+#include "Support/PlatformAbstraction/QuarnTypes.h"
+
+namespace Quarn::Support {
+
+class ConditionVariable : public CriticalSection
+{
+public:
+    ConditionVariable() = default;
+    ~ConditionVariable() override = default;
+
+    // Sleeps until a wake-up is granted, then consumes it.
+    void Wait();
+
+    // Sleeps until a wake-up is granted (true) or in_milliseconds have passed
+    // since the call (false); 0 waits without a limit and returns true.
+    bool Wait(quarn_uint32 in_milliseconds);
+
+    void NotifyOne();
+    void NotifyAll();
+
+    // Threads inside a wait and wake-ups granted but not consumed; read under
+    // the lock.
+    quarn_uint32 GetWaiterCount() const { return m_waiterCount; }
+    quarn_uint32 GetPendingSignalCount() const { return m_pendingSignalCount; }
+
+protected:
+    // Rouses every sleeper without granting a wake-up: each finds nothing
+    // pending and sleeps again (what a spurious wake-up of the system does).
+    void WakeAllWithoutSignal() { m_condition.notify_all(); }
+
+private:
+    void CheckHeldOnce() const;
+
+    std::condition_variable m_condition;
+    quarn_uint32 m_waiterCount = 0;
+    quarn_uint32 m_pendingSignalCount = 0;
+};
+
+} // namespace Quarn::Support
