@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <locale.h>
 
 namespace Quarn {
 
@@ -50,6 +51,31 @@ inline const char* StrerrorResult(const char* in_result, const char*)
     return in_result;
 }
 
+// Numbers are written the same whatever locale the application has set:
+// formatting runs under the "C" locale of the calling thread only.
+class CLocaleScope
+{
+public:
+    CLocaleScope() : m_previous((nullptr != CLocale()) ? uselocale(CLocale()) : nullptr) {}
+    ~CLocaleScope()
+    {
+        if (nullptr != m_previous)
+        {
+            uselocale(m_previous);
+        }
+    }
+    CLocaleScope(const CLocaleScope&) = delete;
+    CLocaleScope& operator=(const CLocaleScope&) = delete;
+
+private:
+    static locale_t CLocale()
+    {
+        static const locale_t s_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+        return s_locale;
+    }
+    locale_t m_previous;
+};
+
 } // namespace FormatDetail
 
 int quarn_vsnprintf(char* out_buffer, std::size_t in_size, std::size_t in_count, const char* in_format,
@@ -60,7 +86,11 @@ int quarn_vsnprintf(char* out_buffer, std::size_t in_size, std::size_t in_count,
         return -1;
     }
     const int saved = errno;
-    const int written = std::vsnprintf(out_buffer, in_count + 1, in_format, in_args);
+    int written;
+    {
+        FormatDetail::CLocaleScope cLocale;
+        written = std::vsnprintf(out_buffer, in_count + 1, in_format, in_args);
+    }
     if (written < 0)
     {
         // A formatting error: report it through errno.
@@ -81,6 +111,7 @@ int quarn_vsnprintf(char* out_buffer, std::size_t in_size, std::size_t in_count,
 
 int quarn_vfprintf(std::FILE* in_stream, const char* in_format, std::va_list in_args)
 {
+    FormatDetail::CLocaleScope cLocale;
     return std::vfprintf(in_stream, in_format, in_args);
 }
 
@@ -88,7 +119,7 @@ int quarn_fprintf(std::FILE* in_stream, const char* in_format, ...)
 {
     std::va_list args;
     va_start(args, in_format);
-    const int result = std::vfprintf(in_stream, in_format, args);
+    const int result = quarn_vfprintf(in_stream, in_format, args);
     va_end(args);
     return result;
 }

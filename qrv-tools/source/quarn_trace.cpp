@@ -89,6 +89,36 @@ void LockFile(std::FILE* in_stream, short in_type)
     }
 }
 
+// The one write to the stream, under the flags of in_word.
+void WriteBytes(std::uint32_t in_word, const char* in_bytes, std::size_t in_length, bool in_flush)
+{
+    TraceState& state = State();
+    std::FILE* stream = state.m_stream;
+    if (nullptr == stream)
+    {
+        return;
+    }
+    const bool locked = 0 != (in_word & QUARN_TRACE_LOCK);
+    std::unique_lock<std::mutex> guard(state.m_writeMutex, std::defer_lock);
+    if (locked)
+    {
+        guard.lock();
+        LockFile(stream, F_WRLCK);
+    }
+    if ((0 != in_length) && (std::fwrite(in_bytes, 1, in_length, stream) != in_length))
+    {
+        FailWrite("quarn_trace_write", "write to");
+    }
+    if (in_flush && (0 != (in_word & QUARN_TRACE_FLUSH)) && (0 != std::fflush(stream)))
+    {
+        FailWrite("quarn_trace_flush", "flush");
+    }
+    if (locked)
+    {
+        LockFile(stream, F_UNLCK);
+    }
+}
+
 // The function name as the trace shows it: a decorated name loses its return
 // type and parameter list; an anonymous-namespace prefix leaves only "::".
 void AppendFunctionName(buf* io_line, const char* in_func)
@@ -215,7 +245,7 @@ void TraceLine(std::uint32_t in_word, const char* in_func, const char* in_file, 
     {
         buf_printf(line, "\n");
     }
-    quarn_trace_write(reinterpret_cast<const char*>(line->data + line->get), buf_len(line), in_flush);
+    WriteBytes(in_word, reinterpret_cast<const char*>(line->data + line->get), buf_len(line), in_flush);
 }
 
 void TraceLineWithFlags(std::uint32_t in_word, const char* in_func, const char* in_file, int in_line,
@@ -391,6 +421,8 @@ void _quarn_trace_check(const char* in_value)
 {
     using namespace TraceDetail;
     const int savedErrno = errno;
+    // Everything is set up before the word is published, so that a thread
+    // that sees a level also sees the stream.
     if (nullptr == in_value)
     {
         s_traceWord.store(0, std::memory_order_release);
@@ -402,9 +434,9 @@ void _quarn_trace_check(const char* in_value)
     {
         level = level * 10 + static_cast<std::uint32_t>(*p - '0');
     }
-    s_traceWord.store(level, std::memory_order_release);
     if (0 == level)
     {
+        s_traceWord.store(0, std::memory_order_release);
         errno = savedErrno;
         return;
     }
@@ -416,9 +448,9 @@ void _quarn_trace_check(const char* in_value)
     const char* colon = std::strchr(in_value, ':');
     std::uint32_t flags = FlagsOf(in_value, (nullptr != colon) ? static_cast<std::size_t>(colon - in_value)
                                                                : std::strlen(in_value));
-    s_traceWord.store(level | flags, std::memory_order_release);
     if (nullptr != state.m_stream)
     {
+        s_traceWord.store(level | flags, std::memory_order_release);
         errno = savedErrno;
         return;
     }
@@ -448,7 +480,6 @@ void _quarn_trace_check(const char* in_value)
     {
         state.m_stream = stderr;
         flags &= ~QUARN_TRACE_LOCK;
-        s_traceWord.store(level | flags, std::memory_order_release);
     }
     else if (0 != (flags & QUARN_TRACE_LOCK))
     {
@@ -466,6 +497,7 @@ void _quarn_trace_check(const char* in_value)
     TraceLineWithFlags(firstLineWord, "Quarn::_quarn_trace_check", __FILE__, __LINE__, true,
                        "Starting to trace with %s=\"%s\" from PID=%d", TRACE_VARIABLE, in_value,
                        static_cast<int>(getpid()));
+    s_traceWord.store(level | flags, std::memory_order_release);
     errno = savedErrno;
 }
 
@@ -554,32 +586,7 @@ void quarn_tdump_modules(void* in_context, quarn_line_writer in_writer)
 
 void quarn_trace_write(const char* in_bytes, std::size_t in_length, bool in_flush)
 {
-    using namespace TraceDetail;
-    TraceState& state = State();
-    std::FILE* stream = state.m_stream;
-    if (nullptr == stream)
-    {
-        return;
-    }
-    const bool locked = Has(QUARN_TRACE_LOCK);
-    std::unique_lock<std::mutex> guard(state.m_writeMutex, std::defer_lock);
-    if (locked)
-    {
-        guard.lock();
-        LockFile(stream, F_WRLCK);
-    }
-    if ((0 != in_length) && (std::fwrite(in_bytes, 1, in_length, stream) != in_length))
-    {
-        FailWrite("quarn_trace_write", "write to");
-    }
-    if (in_flush && Has(QUARN_TRACE_FLUSH) && (0 != std::fflush(stream)))
-    {
-        FailWrite("quarn_trace_flush", "flush");
-    }
-    if (locked)
-    {
-        LockFile(stream, F_UNLCK);
-    }
+    TraceDetail::WriteBytes(quarn_trace_word(), in_bytes, in_length, in_flush);
 }
 
 void quarn_trace_throwing(const char* in_func, const char* in_file, int in_line, const char* in_throwExpr)

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
+#include <clocale>
 #include <cstring>
 
 #include "quarn_alloc.h"
@@ -140,3 +141,37 @@ TEST(FormatDeathTest, ScratchBlockWithoutMarkerEndsTheProcess)
 }
 
 } // namespace QuarnFormatTest
+
+namespace QuarnFormatLocaleTest {
+
+// Numbers keep "." as the decimal point whatever locale the application sets.
+TEST(FormatLocaleTest, FormattingIgnoresTheApplicationLocale)
+{
+    const std::string folder = ::testing::TempDir() + "quarn_locales";
+    const std::string command = "mkdir -p '" + folder + "' && localedef -i de_DE -f UTF-8 '" + folder +
+                                "/de_DE.UTF-8' >/dev/null 2>&1";
+    if (0 != std::system(command.c_str()))
+    {
+        GTEST_SKIP() << "no German locale can be built here";
+    }
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ::setenv("LOCPATH", folder.c_str(), 1);
+            if (nullptr == std::setlocale(LC_ALL, "de_DE.UTF-8"))
+            {
+                std::fprintf(stderr, "locale not loaded\n");
+                std::_Exit(2);
+            }
+            char buffer[32];
+            std::snprintf(buffer, sizeof(buffer), "%.1f", 1.5);
+            std::fprintf(stderr, "libc:%s\n", buffer);
+            Quarn::Support::quarn_sprintf(buffer, sizeof(buffer), "%.1f", 1.5);
+            std::fprintf(stderr, "ours:%s\n", buffer);
+            std::fflush(nullptr);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "libc:1,5\nours:1\\.5\n");
+}
+
+} // namespace QuarnFormatLocaleTest
