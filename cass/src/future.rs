@@ -1,0 +1,222 @@
+//! Futures (`CassFuture`): the outcome of a connect, an execution or a
+//! prepare, waited for by application threads or reported to a callback on
+//! the library's threads.
+
+use std::ffi::{c_char, c_void};
+use std::sync::{Arc, Condvar, Mutex, MutexGuard};
+use std::time::{Duration, Instant};
+
+use crate::error::*;
+use crate::ffi::{self, CassBool, TAG_FUTURE};
+use crate::result::CassResult;
+use crate::statement::CassPrepared;
+
+pub type CassFutureCallback = Option<unsafe extern "C" fn(future: *mut CassFuture, data: *mut c_void)>;
+
+pub enum Outcome {
+    Empty,
+    Result(Arc<CassResult>),
+    Prepared(Arc<CassPrepared>),
+}
+
+struct State {
+    done: bool,
+    outcome: Result<Outcome, Failure>,
+    callback: Option<(unsafe extern "C" fn(*mut CassFuture, *mut c_void), usize)>,
+}
+
+#[repr(C)]
+pub struct CassFuture {
+    tag: u32,
+    state: Mutex<State>,
+    cond: Condvar,
+}
+
+impl CassFuture {
+    pub fn new() -> Arc<CassFuture> {
+        Arc::new(CassFuture {
+            tag: TAG_FUTURE,
+            state: Mutex::new(State { done: false, outcome: Ok(Outcome::Empty), callback: None }),
+            cond: Condvar::new(),
+        })
+    }
+
+    pub fn ready(outcome: Result<Outcome, Failure>) -> *mut CassFuture {
+        let f = CassFuture::new();
+        f.set(outcome);
+        Arc::into_raw(f) as *mut CassFuture
+    }
+
+    pub fn failed(code: CassError, message: impl Into<String>) -> *mut CassFuture {
+        Self::ready(Err(Failure::new(code, message)))
+    }
+
+    fn lock(&self) -> MutexGuard<'_, State> {
+        self.state.lock().unwrap_or_else(|p| p.into_inner())
+    }
+
+    /// Records the outcome and wakes the waiters; returns the callback to
+    /// run, which the caller runs once nothing of the request is held.
+    pub fn set(self: &Arc<Self>, outcome: Result<Outcome, Failure>) -> Option<PendingCallback> {
+        let mut s = self.lock();
+        if s.done {
+            return None;
+        }
+        s.done = true;
+        s.outcome = outcome;
+        let cb = s.callback.take();
+        drop(s);
+        self.cond.notify_all();
+        cb.map(|(f, data)| PendingCallback { future: self.clone(), f, data })
+    }
+
+    fn wait(&self) -> MutexGuard<'_, State> {
+        let mut s = self.lock();
+        while !s.done {
+            s = self.cond.wait(s).unwrap_or_else(|p| p.into_inner());
+        }
+        s
+    }
+}
+
+/// A callback due once a future is set.
+pub struct PendingCallback {
+    future: Arc<CassFuture>,
+    f: unsafe extern "C" fn(*mut CassFuture, *mut c_void),
+    data: usize,
+}
+
+impl PendingCallback {
+    /// Runs the callback.  The future stays alive during the call even if
+    /// the callback frees the caller's reference.
+    pub fn run(self) {
+        let p = Arc::as_ptr(&self.future) as *mut CassFuture;
+        let (f, data) = (self.f, self.data);
+        let _ = std::panic::catch_unwind(|| unsafe { f(p, data as *mut c_void) });
+        drop(self.future);
+    }
+}
+
+pub unsafe fn release(p: *const CassFuture) {
+    drop(Arc::from_raw(p));
+}
+
+unsafe fn future<'a>(p: *const CassFuture) -> Option<&'a CassFuture> {
+    if p.is_null() || ffi::tag_of(p as *const c_void) != TAG_FUTURE {
+        None
+    } else {
+        Some(&*p)
+    }
+}
+
+#[no_mangle]
+pub unsafe extern "C" fn cass_future_free(future: *mut CassFuture) {
+    ffi::guard((), || ffi::release_any(future as *mut c_void))
+}
+
+#[no_mangle]
+pub unsafe extern "C" fn cass_future_set_callback(f: *mut CassFuture, callback: CassFutureCallback, data: *mut c_void) -> CassError {
+    ffi::guard_err(|| {
+        if future(f).is_none() {
+            return CASS_ERROR_LIB_BAD_PARAMS;
+        }
+        let Some(cb) = callback else { return CASS_ERROR_LIB_BAD_PARAMS };
+        let fut = {
+            Arc::increment_strong_count(f);
+            Arc::from_raw(f as *const CassFuture)
+        };
+        let mut s = fut.lock();
+        if s.callback.is_some() {
+            return CASS_ERROR_LIB_CALLBACK_ALREADY_SET;
+        }
+        if s.done {
+            drop(s);
+            PendingCallback { future: fut.clone(), f: cb, data: data as usize }.run();
+        } else {
+            s.callback = Some((cb, data as usize));
+        }
+        CASS_OK
+    })
+}
+
+#[no_mangle]
+pub unsafe extern "C" fn cass_future_ready(f: *mut CassFuture) -> CassBool {
+    ffi::guard(ffi::CASS_FALSE, || future(f).map_or(ffi::CASS_FALSE, |f| f.lock().done as CassBool))
+}
+
+#[no_mangle]
+pub unsafe extern "C" fn cass_future_wait(f: *mut CassFuture) {
+    ffi::guard((), || {
+        if let Some(f) = future(f) {
+            drop(f.wait());
+        }
+    })
+}
+
+#[no_mangle]
+pub unsafe extern "C" fn cass_future_wait_timed(f: *mut CassFuture, timeout_us: u64) -> CassBool {
+    ffi::guard(ffi::CASS_FALSE, || {
+        let Some(f) = future(f) else { return ffi::CASS_FALSE };
+        let deadline = Instant::now() + Duration::from_micros(timeout_us);
+        let mut s = f.lock();
+        while !s.done {
+            let now = Instant::now();
+            if now >= deadline {
+                return ffi::CASS_FALSE;
+            }
+            s = f.cond.wait_timeout(s, deadline - now).unwrap_or_else(|p| p.into_inner()).0;
+        }
+        ffi::CASS_TRUE
+    })
+}
+
+#[no_mangle]
+pub unsafe extern "C" fn cass_future_error_code(f: *mut CassFuture) -> CassError {
+    ffi::guard_err(|| {
+        let Some(f) = future(f) else { return CASS_ERROR_LIB_BAD_PARAMS };
+        match &f.wait().outcome {
+            Ok(_) => CASS_OK,
+            Err(e) => e.code,
+        }
+    })
+}
+
+/// The error text; valid until the future is freed.
+#[no_mangle]
+pub unsafe extern "C" fn cass_future_error_message(f: *mut CassFuture, message: *mut *const c_char, message_length: *mut usize) {
+    ffi::guard((), || {
+        let Some(f) = future(f) else {
+            ffi::out_text(b"", message, message_length);
+            return;
+        };
+        let s = f.wait();
+        match &s.outcome {
+            // The text lives in the future's state, which is set once and
+            // never changed again.
+            Err(e) => ffi::out_text(e.message.as_bytes(), message, message_length),
+            Ok(_) => ffi::out_text(b"", message, message_length),
+        }
+    })
+}
+
+#[no_mangle]
+pub unsafe extern "C" fn cass_future_get_result(f: *mut CassFuture) -> *const CassResult {
+    ffi::guard(std::ptr::null(), || {
+        let Some(f) = future(f) else { return std::ptr::null() };
+        match &f.wait().outcome {
+            Ok(Outcome::Result(r)) => Arc::into_raw(r.clone()),
+            _ => std::ptr::null(),
+        }
+    })
+}
+
+#[no_mangle]
+pub unsafe extern "C" fn cass_future_get_prepared(f: *mut CassFuture) -> *const CassPrepared {
+    ffi::guard(std::ptr::null(), || {
+        let Some(f) = future(f) else { return std::ptr::null() };
+        match &f.wait().outcome {
+            Ok(Outcome::Prepared(p)) => Arc::into_raw(p.clone()),
+            _ => std::ptr::null(),
+        }
+    })
+}

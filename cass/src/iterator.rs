@@ -1,0 +1,315 @@
+//! Iterators (`CassIterator`) over the rows of a result, the columns of a
+//! row, and the items of collections, maps, tuples and user types.
+//!
+//! Items are decoded one by one from their parent's bytes into the
+//! iterator's current value, which is valid until the next step.
+
+use std::ffi::{c_char, c_void};
+
+use crate::error::*;
+use crate::ffi::{self, CassBool, TAG_DEAD, TAG_ITERATOR};
+use crate::result::{self, CassResult, CassRow};
+use crate::types::*;
+use crate::value::{read_cell, CassValue};
+
+pub type CassIteratorType = u32;
+pub const CASS_ITERATOR_TYPE_RESULT: CassIteratorType = 0;
+pub const CASS_ITERATOR_TYPE_ROW: CassIteratorType = 1;
+pub const CASS_ITERATOR_TYPE_COLLECTION: CassIteratorType = 2;
+pub const CASS_ITERATOR_TYPE_MAP: CassIteratorType = 3;
+pub const CASS_ITERATOR_TYPE_TUPLE: CassIteratorType = 4;
+pub const CASS_ITERATOR_TYPE_USER_TYPE_FIELD: CassIteratorType = 5;
+
+/// Walks the `[int length][bytes]` items of a parent value.
+struct Items {
+    data: *const u8,
+    len: usize,
+    pos: usize,
+    /// Items still to read.
+    remaining: usize,
+    /// Index of the next item.
+    index: usize,
+}
+
+impl Items {
+    fn new(v: &CassValue, count_prefix: bool, items: usize) -> Items {
+        let b = v.bytes();
+        let (pos, remaining) = if count_prefix {
+            match b.get(..4) {
+                Some(h) => (4, i32::from_be_bytes(h.try_into().unwrap()).max(0) as usize * items),
+                None => (0, 0),
+            }
+        } else {
+            (0, items)
+        };
+        Items { data: b.as_ptr(), len: b.len(), pos, remaining, index: 0 }
+    }
+
+    /// The next item's pointer and length (negative for null); past the
+    /// end of the parent's bytes, a null.
+    fn next(&mut self) -> Option<(*const u8, i32)> {
+        if self.remaining == 0 {
+            return None;
+        }
+        self.remaining -= 1;
+        self.index += 1;
+        let buf = if self.len == 0 { &[][..] } else { unsafe { std::slice::from_raw_parts(self.data, self.len) } };
+        if self.pos >= buf.len() {
+            return Some((std::ptr::null(), -1));
+        }
+        match read_cell(buf, &mut self.pos) {
+            Some(c) => Some(c),
+            None => {
+                self.remaining = 0;
+                None
+            }
+        }
+    }
+}
+
+enum Kind {
+    Rows { result: *const CassResult, next: usize },
+    Columns { row: *const CassRow, next: usize },
+    /// A list or set, or a map read as keys and values alternately.
+    Collection { items: Items, types: [*const DataType; 2], current: CassValue },
+    Map { items: Items, types: [*const DataType; 2], key: CassValue, value: CassValue },
+    /// Tuple items or user-type fields.
+    Fields { items: Items, parent: *const DataType, udt: bool, current: CassValue },
+}
+
+#[repr(C)]
+pub struct CassIterator {
+    tag: u32,
+    kind: Kind,
+}
+
+pub unsafe fn release(p: *mut CassIterator) {
+    (*p).tag = TAG_DEAD;
+    drop(Box::from_raw(p));
+}
+
+unsafe fn iter<'a>(p: *mut CassIterator) -> Option<&'a mut CassIterator> {
+    if p.is_null() || ffi::tag_of(p as *const c_void) != TAG_ITERATOR {
+        None
+    } else {
+        Some(&mut *p)
+    }
+}
+
+fn boxed(kind: Kind) -> *mut CassIterator {
+    Box::into_raw(Box::new(CassIterator { tag: TAG_ITERATOR, kind }))
+}
+
+fn sub_type_ptr(t: &DataType, i: usize) -> *const DataType {
+    t.sub_types.get(i).map_or(std::ptr::null(), |s| std::sync::Arc::as_ptr(s))
+}
+
+#[no_mangle]
+pub unsafe extern "C" fn cass_iterator_free(it: *mut CassIterator) {
+    ffi::guard((), || ffi::release_any(it as *mut c_void))
+}
+
+#[no_mangle]
+pub unsafe extern "C" fn cass_iterator_from_result(r: *const CassResult) -> *mut CassIterator {
+    ffi::guard(std::ptr::null_mut(), || match result::result(r) {
+        Some(_) => boxed(Kind::Rows { result: r, next: 0 }),
+        None => std::ptr::null_mut(),
+    })
+}
+
+#[no_mangle]
+pub unsafe extern "C" fn cass_iterator_from_row(row: *const CassRow) -> *mut CassIterator {
+    ffi::guard(std::ptr::null_mut(), || if row.is_null() { std::ptr::null_mut() } else { boxed(Kind::Columns { row, next: 0 }) })
+}
+
+/// Lists and sets; a map gives its keys and values alternately.
+#[no_mangle]
+pub unsafe extern "C" fn cass_iterator_from_collection(v: *const CassValue) -> *mut CassIterator {
+    ffi::guard(std::ptr::null_mut(), || {
+        let Some(v) = v.as_ref() else { return std::ptr::null_mut() };
+        let Some(t) = v.data_type() else { return std::ptr::null_mut() };
+        let (per, types) = match t.value_type {
+            CASS_VALUE_TYPE_LIST | CASS_VALUE_TYPE_SET => (1, [sub_type_ptr(t, 0), sub_type_ptr(t, 0)]),
+            CASS_VALUE_TYPE_MAP => (2, [sub_type_ptr(t, 0), sub_type_ptr(t, 1)]),
+            _ => return std::ptr::null_mut(),
+        };
+        boxed(Kind::Collection { items: Items::new(v, true, per), types, current: CassValue::EMPTY })
+    })
+}
+
+#[no_mangle]
+pub unsafe extern "C" fn cass_iterator_from_map(v: *const CassValue) -> *mut CassIterator {
+    ffi::guard(std::ptr::null_mut(), || {
+        let Some(v) = v.as_ref() else { return std::ptr::null_mut() };
+        let Some(t) = v.data_type() else { return std::ptr::null_mut() };
+        if t.value_type != CASS_VALUE_TYPE_MAP {
+            return std::ptr::null_mut();
+        }
+        boxed(Kind::Map {
+            items: Items::new(v, true, 2),
+            types: [sub_type_ptr(t, 0), sub_type_ptr(t, 1)],
+            key: CassValue::EMPTY,
+            value: CassValue::EMPTY,
+        })
+    })
+}
+
+unsafe fn fields(v: *const CassValue, want: CassValueType) -> *mut CassIterator {
+    let Some(v) = v.as_ref() else { return std::ptr::null_mut() };
+    let Some(t) = v.data_type() else { return std::ptr::null_mut() };
+    if t.value_type != want {
+        return std::ptr::null_mut();
+    }
+    let n = if v.is_null() { 0 } else { t.sub_types.len() };
+    boxed(Kind::Fields { items: Items::new(v, false, n), parent: t, udt: want == CASS_VALUE_TYPE_UDT, current: CassValue::EMPTY })
+}
+
+#[no_mangle]
+pub unsafe extern "C" fn cass_iterator_from_tuple(v: *const CassValue) -> *mut CassIterator {
+    ffi::guard(std::ptr::null_mut(), || fields(v, CASS_VALUE_TYPE_TUPLE))
+}
+
+#[no_mangle]
+pub unsafe extern "C" fn cass_iterator_fields_from_user_type(v: *const CassValue) -> *mut CassIterator {
+    ffi::guard(std::ptr::null_mut(), || fields(v, CASS_VALUE_TYPE_UDT))
+}
+
+#[no_mangle]
+pub unsafe extern "C" fn cass_iterator_type(it: *mut CassIterator) -> CassIteratorType {
+    ffi::guard(0, || match iter(it).map(|i| &i.kind) {
+        Some(Kind::Rows { .. }) => CASS_ITERATOR_TYPE_RESULT,
+        Some(Kind::Columns { .. }) => CASS_ITERATOR_TYPE_ROW,
+        Some(Kind::Collection { .. }) => CASS_ITERATOR_TYPE_COLLECTION,
+        Some(Kind::Map { .. }) => CASS_ITERATOR_TYPE_MAP,
+        Some(Kind::Fields { udt: false, .. }) => CASS_ITERATOR_TYPE_TUPLE,
+        Some(Kind::Fields { udt: true, .. }) => CASS_ITERATOR_TYPE_USER_TYPE_FIELD,
+        None => 0,
+    })
+}
+
+#[no_mangle]
+pub unsafe extern "C" fn cass_iterator_next(it: *mut CassIterator) -> CassBool {
+    ffi::guard(ffi::CASS_FALSE, || {
+        let Some(it) = iter(it) else { return ffi::CASS_FALSE };
+        let more = match &mut it.kind {
+            Kind::Rows { result, next } => {
+                let n = result::result(*result).map_or(0, |r| r.rows.len());
+                if *next < n {
+                    *next += 1;
+                    true
+                } else {
+                    false
+                }
+            }
+            Kind::Columns { row, next } => {
+                if *next < (**row).count {
+                    *next += 1;
+                    true
+                } else {
+                    false
+                }
+            }
+            Kind::Collection { items, types, current } => {
+                let t = types[items.index % 2];
+                match items.next() {
+                    Some((data, len)) => {
+                        *current = CassValue { data_type: t, data, len };
+                        true
+                    }
+                    None => false,
+                }
+            }
+            Kind::Map { items, types, key, value } => match (items.next(), items.next()) {
+                (Some((kd, kl)), Some((vd, vl))) => {
+                    *key = CassValue { data_type: types[0], data: kd, len: kl };
+                    *value = CassValue { data_type: types[1], data: vd, len: vl };
+                    true
+                }
+                _ => false,
+            },
+            Kind::Fields { items, parent, current, .. } => {
+                let t = sub_type_ptr(&**parent, items.index);
+                match items.next() {
+                    Some((data, len)) => {
+                        *current = CassValue { data_type: t, data, len };
+                        true
+                    }
+                    None => false,
+                }
+            }
+        };
+        more as CassBool
+    })
+}
+
+#[no_mangle]
+pub unsafe extern "C" fn cass_iterator_get_row(it: *mut CassIterator) -> *const CassRow {
+    ffi::guard(std::ptr::null(), || match iter(it).map(|i| &i.kind) {
+        Some(Kind::Rows { result, next }) if *next > 0 => {
+            result::result(*result).and_then(|r| r.rows.get(*next - 1)).map_or(std::ptr::null(), |r| r as *const CassRow)
+        }
+        _ => std::ptr::null(),
+    })
+}
+
+#[no_mangle]
+pub unsafe extern "C" fn cass_iterator_get_column(it: *mut CassIterator) -> *const CassValue {
+    ffi::guard(std::ptr::null(), || match iter(it).map(|i| &i.kind) {
+        Some(Kind::Columns { row, next }) if *next > 0 => (**row).values.add(*next - 1),
+        _ => std::ptr::null(),
+    })
+}
+
+#[no_mangle]
+pub unsafe extern "C" fn cass_iterator_get_value(it: *mut CassIterator) -> *const CassValue {
+    ffi::guard(std::ptr::null(), || match iter(it).map(|i| &i.kind) {
+        Some(Kind::Collection { items, current, .. }) if items.index > 0 => current as *const CassValue,
+        Some(Kind::Fields { items, current, .. }) if items.index > 0 => current as *const CassValue,
+        Some(Kind::Columns { row, next }) if *next > 0 => (**row).values.add(*next - 1),
+        _ => std::ptr::null(),
+    })
+}
+
+#[no_mangle]
+pub unsafe extern "C" fn cass_iterator_get_map_key(it: *mut CassIterator) -> *const CassValue {
+    ffi::guard(std::ptr::null(), || match iter(it).map(|i| &i.kind) {
+        Some(Kind::Map { items, key, .. }) if items.index > 0 => key as *const CassValue,
+        _ => std::ptr::null(),
+    })
+}
+
+#[no_mangle]
+pub unsafe extern "C" fn cass_iterator_get_map_value(it: *mut CassIterator) -> *const CassValue {
+    ffi::guard(std::ptr::null(), || match iter(it).map(|i| &i.kind) {
+        Some(Kind::Map { items, value, .. }) if items.index > 0 => value as *const CassValue,
+        _ => std::ptr::null(),
+    })
+}
+
+#[no_mangle]
+pub unsafe extern "C" fn cass_iterator_get_user_type_field_name(
+    it: *mut CassIterator,
+    name: *mut *const c_char,
+    name_length: *mut usize,
+) -> CassError {
+    ffi::guard_err(|| match iter(it).map(|i| &i.kind) {
+        Some(Kind::Fields { items, parent, udt: true, .. }) if items.index > 0 => {
+            match (&(**parent).field_names).get(items.index - 1) {
+                Some(n) => {
+                    ffi::out_text(n.as_bytes(), name, name_length);
+                    CASS_OK
+                }
+                None => CASS_ERROR_LIB_INDEX_OUT_OF_BOUNDS,
+            }
+        }
+        _ => CASS_ERROR_LIB_BAD_PARAMS,
+    })
+}
+
+#[no_mangle]
+pub unsafe extern "C" fn cass_iterator_get_user_type_field_value(it: *mut CassIterator) -> *const CassValue {
+    ffi::guard(std::ptr::null(), || match iter(it).map(|i| &i.kind) {
+        Some(Kind::Fields { items, current, udt: true, .. }) if items.index > 0 => current as *const CassValue,
+        _ => std::ptr::null(),
+    })
+}

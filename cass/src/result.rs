@@ -1,0 +1,268 @@
+//! Results (`CassResult`) and rows (`CassRow`).
+//!
+//! A result keeps the response's row bytes and decodes the cell boundaries
+//! of the whole page once, into one array of values; rows and values then
+//! point into it and stay valid as long as the result.
+
+use std::ffi::{c_char, c_void};
+use std::sync::Arc;
+
+use bytes::Bytes;
+use scylla::deserialize::row::{ColumnIterator, DeserializeRow};
+use scylla::deserialize::{DeserializationError, TypeCheckError};
+use scylla::frame::response::result::ColumnSpec;
+use scylla::response::query_result::{IntoRowsResultError, QueryResult};
+use scylla::response::PagingStateResponse;
+
+use crate::error::*;
+use crate::ffi::{self, CassBool, TAG_RESULT};
+use crate::types::{CassDataType, CassValueType, DataType, CASS_VALUE_TYPE_UNKNOWN};
+use crate::value::{read_cell, CassValue};
+
+#[repr(C)]
+pub struct CassRow {
+    pub values: *const CassValue,
+    pub count: usize,
+    pub result: *const CassResult,
+}
+
+unsafe impl Send for CassRow {}
+unsafe impl Sync for CassRow {}
+
+#[repr(C)]
+pub struct CassResult {
+    tag: u32,
+    /// Keeps the bytes that the values point into.
+    _frame: Option<Bytes>,
+    pub column_names: Vec<String>,
+    pub column_types: Vec<Arc<DataType>>,
+    pub values: Vec<CassValue>,
+    pub rows: Vec<CassRow>,
+    /// Where the next page starts; None on the last page.
+    pub paging_state: Option<Arc<[u8]>>,
+}
+
+/// Finds the buffer of the rows: the first non-null cell's slice knows the
+/// buffer it was cut from.
+struct FrameProbe(Option<Bytes>);
+
+impl<'frame, 'metadata> DeserializeRow<'frame, 'metadata> for FrameProbe {
+    fn type_check(_: &[ColumnSpec]) -> Result<(), TypeCheckError> {
+        Ok(())
+    }
+
+    fn deserialize(row: ColumnIterator<'frame, 'metadata>) -> Result<Self, DeserializationError> {
+        for c in row {
+            if let Some(s) = c?.slice {
+                return Ok(FrameProbe(Some(s.as_original_frame_bytes().clone())));
+            }
+        }
+        Ok(FrameProbe(None))
+    }
+}
+
+fn bad(what: impl std::fmt::Display) -> Failure {
+    Failure::new(CASS_ERROR_LIB_UNEXPECTED_RESPONSE, format!("Malformed rows in the response: {what}"))
+}
+
+impl CassResult {
+    pub fn empty() -> Arc<CassResult> {
+        Arc::new(CassResult {
+            tag: TAG_RESULT,
+            _frame: None,
+            column_names: Vec::new(),
+            column_types: Vec::new(),
+            values: Vec::new(),
+            rows: Vec::new(),
+            paging_state: None,
+        })
+    }
+
+    pub fn from_query(qr: QueryResult, paging: PagingStateResponse) -> Result<Arc<CassResult>, Failure> {
+        let paging_state = match paging {
+            PagingStateResponse::HasMorePages { state } => state.as_bytes_slice().cloned(),
+            PagingStateResponse::NoMorePages => None,
+        };
+        let rows = match qr.into_rows_result() {
+            Ok(r) => r,
+            Err(IntoRowsResultError::ResultNotRows(_)) => {
+                let mut r = CassResult::empty();
+                Arc::get_mut(&mut r).unwrap().paging_state = paging_state;
+                return Ok(r);
+            }
+            Err(e) => return Err(bad(e)),
+        };
+        let specs = rows.column_specs();
+        let column_names: Vec<String> = specs.iter().map(|s| s.name().to_string()).collect();
+        let column_types: Vec<Arc<DataType>> = specs.iter().map(|s| DataType::from_column_type(s.typ())).collect();
+        let ncols = column_names.len();
+        let nrows = rows.rows_num();
+
+        let mut frame = None;
+        for r in rows.rows::<FrameProbe>().map_err(bad)? {
+            if let Some(b) = r.map_err(bad)?.0 {
+                frame = Some(b);
+                break;
+            }
+        }
+
+        let mut values = Vec::with_capacity(nrows * ncols);
+        match &frame {
+            Some(buf) => {
+                let mut pos = 0;
+                for _ in 0..nrows {
+                    for t in &column_types {
+                        let (data, len) = read_cell(buf, &mut pos).ok_or_else(|| bad("cell beyond the end"))?;
+                        values.push(CassValue { data_type: Arc::as_ptr(t), data, len });
+                    }
+                }
+                if pos != buf.len() {
+                    return Err(bad("bytes after the last row"));
+                }
+            }
+            // Every cell of the page is null.
+            None => {
+                for _ in 0..nrows {
+                    for t in &column_types {
+                        values.push(CassValue { data_type: Arc::as_ptr(t), data: std::ptr::null(), len: -1 });
+                    }
+                }
+            }
+        }
+
+        let mut result = Arc::new(CassResult {
+            tag: TAG_RESULT,
+            _frame: frame,
+            column_names,
+            column_types,
+            values,
+            rows: Vec::with_capacity(nrows),
+            paging_state,
+        });
+        // The rows point at the values and at the result itself, whose
+        // address is fixed once it is in the Arc.
+        let me = Arc::as_ptr(&result);
+        let r = Arc::get_mut(&mut result).unwrap();
+        let base = r.values.as_ptr();
+        for i in 0..nrows {
+            r.rows.push(CassRow { values: unsafe { base.add(i * ncols) }, count: ncols, result: me });
+        }
+        Ok(result)
+    }
+}
+
+pub unsafe fn release(p: *const CassResult) {
+    drop(Arc::from_raw(p));
+}
+
+pub unsafe fn result<'a>(p: *const CassResult) -> Option<&'a CassResult> {
+    if p.is_null() || ffi::tag_of(p as *const c_void) != TAG_RESULT {
+        None
+    } else {
+        Some(&*p)
+    }
+}
+
+#[no_mangle]
+pub unsafe extern "C" fn cass_result_free(r: *const CassResult) {
+    ffi::guard((), || ffi::release_any(r as *mut c_void))
+}
+
+#[no_mangle]
+pub unsafe extern "C" fn cass_result_row_count(r: *const CassResult) -> usize {
+    ffi::guard(0, || result(r).map_or(0, |r| r.rows.len()))
+}
+
+#[no_mangle]
+pub unsafe extern "C" fn cass_result_column_count(r: *const CassResult) -> usize {
+    ffi::guard(0, || result(r).map_or(0, |r| r.column_names.len()))
+}
+
+#[no_mangle]
+pub unsafe extern "C" fn cass_result_column_name(
+    r: *const CassResult,
+    index: usize,
+    name: *mut *const c_char,
+    name_length: *mut usize,
+) -> CassError {
+    ffi::guard_err(|| match result(r).map(|r| r.column_names.get(index)) {
+        Some(Some(n)) => {
+            ffi::out_text(n.as_bytes(), name, name_length);
+            CASS_OK
+        }
+        Some(None) => CASS_ERROR_LIB_INDEX_OUT_OF_BOUNDS,
+        None => CASS_ERROR_LIB_BAD_PARAMS,
+    })
+}
+
+#[no_mangle]
+pub unsafe extern "C" fn cass_result_column_type(r: *const CassResult, index: usize) -> CassValueType {
+    ffi::guard(CASS_VALUE_TYPE_UNKNOWN, || {
+        result(r).and_then(|r| r.column_types.get(index)).map_or(CASS_VALUE_TYPE_UNKNOWN, |t| t.value_type)
+    })
+}
+
+#[no_mangle]
+pub unsafe extern "C" fn cass_result_column_data_type(r: *const CassResult, index: usize) -> *const CassDataType {
+    ffi::guard(std::ptr::null(), || {
+        result(r).and_then(|r| r.column_types.get(index)).map_or(std::ptr::null(), Arc::as_ptr)
+    })
+}
+
+#[no_mangle]
+pub unsafe extern "C" fn cass_result_first_row(r: *const CassResult) -> *const CassRow {
+    ffi::guard(std::ptr::null(), || result(r).and_then(|r| r.rows.first()).map_or(std::ptr::null(), |row| row as *const CassRow))
+}
+
+#[no_mangle]
+pub unsafe extern "C" fn cass_result_has_more_pages(r: *const CassResult) -> CassBool {
+    ffi::guard(ffi::CASS_FALSE, || result(r).map_or(ffi::CASS_FALSE, |r| r.paging_state.is_some() as CassBool))
+}
+
+#[no_mangle]
+pub unsafe extern "C" fn cass_result_paging_state_token(
+    r: *const CassResult,
+    paging_state: *mut *const c_char,
+    paging_state_size: *mut usize,
+) -> CassError {
+    ffi::guard_err(|| match result(r) {
+        Some(res) => match &res.paging_state {
+            Some(b) => {
+                ffi::out_text(b, paging_state, paging_state_size);
+                CASS_OK
+            }
+            None => CASS_ERROR_LIB_NO_PAGING_STATE,
+        },
+        None => CASS_ERROR_LIB_BAD_PARAMS,
+    })
+}
+
+#[no_mangle]
+pub unsafe extern "C" fn cass_row_get_column(row: *const CassRow, index: usize) -> *const CassValue {
+    ffi::guard(std::ptr::null(), || match row.as_ref() {
+        Some(r) if index < r.count => r.values.add(index),
+        _ => std::ptr::null(),
+    })
+}
+
+#[no_mangle]
+pub unsafe extern "C" fn cass_row_get_column_by_name_n(row: *const CassRow, name: *const c_char, name_length: usize) -> *const CassValue {
+    ffi::guard(std::ptr::null(), || {
+        let Some(r) = row.as_ref() else { return std::ptr::null() };
+        let Some(res) = result(r.result) else { return std::ptr::null() };
+        let want = String::from_utf8_lossy(ffi::bytes_n(name, name_length)).into_owned();
+        let hit = match want.strip_prefix('"').and_then(|s| s.strip_suffix('"')) {
+            Some(exact) => res.column_names.iter().position(|c| c == exact),
+            None => res.column_names.iter().position(|c| c.eq_ignore_ascii_case(&want)),
+        };
+        match hit {
+            Some(i) if i < r.count => r.values.add(i),
+            _ => std::ptr::null(),
+        }
+    })
+}
+
+#[no_mangle]
+pub unsafe extern "C" fn cass_row_get_column_by_name(row: *const CassRow, name: *const c_char) -> *const CassValue {
+    cass_row_get_column_by_name_n(row, name, ffi::bytes_z(name).len())
+}

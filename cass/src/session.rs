@@ -1,0 +1,358 @@
+//! Sessions (`CassSession`): connecting, executing statements and batches,
+//! preparing; every request runs on the shared runtime and completes a
+//! future.  Freeing a session waits for its requests in flight.
+
+use std::ffi::{c_char, c_void};
+use std::num::NonZeroUsize;
+use std::sync::{Arc, Condvar, Mutex, MutexGuard};
+
+use futures::FutureExt;
+use scylla::client::execution_profile::ExecutionProfile;
+use scylla::client::session::Session;
+use scylla::client::session_builder::SessionBuilder;
+use scylla::client::PoolSize;
+use scylla::response::PagingStateResponse;
+use scylla::statement::Statement;
+use tokio::runtime::Runtime;
+
+use crate::cluster::{cluster, CassCluster};
+use crate::error::*;
+use crate::ffi::{self, TAG_DEAD, TAG_SESSION};
+use crate::future::{CassFuture, Outcome};
+use crate::log;
+use crate::result::CassResult;
+use crate::runtime;
+use crate::serialize::BoundRow;
+use crate::statement::{batch, statement, CassBatch, CassPrepared, CassStatement, Kind, Request};
+
+#[derive(Default)]
+struct State {
+    session: Option<Arc<Session>>,
+    runtime: Option<Arc<Runtime>>,
+    connecting: bool,
+    queue_size: usize,
+}
+
+/// What the session's requests share with it.
+struct Shared {
+    state: Mutex<State>,
+    in_flight: Mutex<usize>,
+    idle: Condvar,
+    pid: u32,
+}
+
+impl Shared {
+    fn lock(&self) -> MutexGuard<'_, State> {
+        self.state.lock().unwrap_or_else(|p| p.into_inner())
+    }
+
+    fn wait_idle(&self) {
+        let mut n = self.in_flight.lock().unwrap_or_else(|p| p.into_inner());
+        while *n > 0 {
+            n = self.idle.wait(n).unwrap_or_else(|p| p.into_inner());
+        }
+    }
+}
+
+/// Counts a request in flight until it is dropped.
+struct InFlight(Arc<Shared>);
+
+impl InFlight {
+    fn start(shared: &Arc<Shared>, limit: usize) -> Option<InFlight> {
+        let mut n = shared.in_flight.lock().unwrap_or_else(|p| p.into_inner());
+        if limit > 0 && *n >= limit {
+            return None;
+        }
+        *n += 1;
+        Some(InFlight(shared.clone()))
+    }
+}
+
+impl Drop for InFlight {
+    fn drop(&mut self) {
+        let mut n = self.0.in_flight.lock().unwrap_or_else(|p| p.into_inner());
+        *n -= 1;
+        if *n == 0 {
+            self.0.idle.notify_all();
+        }
+    }
+}
+
+#[repr(C)]
+pub struct CassSession {
+    tag: u32,
+    shared: Arc<Shared>,
+}
+
+unsafe fn session<'a>(p: *const CassSession) -> Option<&'a CassSession> {
+    if p.is_null() || ffi::tag_of(p as *const c_void) != TAG_SESSION {
+        None
+    } else {
+        Some(&*p)
+    }
+}
+
+pub unsafe fn release(p: *mut CassSession) {
+    (*p).tag = TAG_DEAD;
+    let s = Box::from_raw(p);
+    let shared = s.shared.clone();
+    drop(s);
+    if shared.pid != runtime::current_pid() {
+        // Made before a fork: its runtime's threads do not exist here, so
+        // nothing of it can be closed.  Leak it.
+        std::mem::forget(shared);
+        return;
+    }
+    let close = move || {
+        shared.wait_idle();
+        let (session, rt) = {
+            let mut st = shared.lock();
+            (st.session.take(), st.runtime.take())
+        };
+        if let Some(session) = session {
+            match rt {
+                Some(rt) => {
+                    let _g = rt.enter();
+                    drop(session);
+                }
+                None => drop(session),
+            }
+        }
+    };
+    if runtime::on_runtime_thread() {
+        // A callback frees its session: it cannot wait for its own request.
+        std::thread::spawn(close);
+    } else {
+        close();
+    }
+}
+
+#[no_mangle]
+pub extern "C" fn cass_session_new() -> *mut CassSession {
+    ffi::guard(std::ptr::null_mut(), || {
+        Box::into_raw(Box::new(CassSession {
+            tag: TAG_SESSION,
+            shared: Arc::new(Shared {
+                state: Mutex::new(State::default()),
+                in_flight: Mutex::new(0),
+                idle: Condvar::new(),
+                pid: runtime::current_pid(),
+            }),
+        }))
+    })
+}
+
+#[no_mangle]
+pub unsafe extern "C" fn cass_session_free(s: *mut CassSession) {
+    ffi::guard((), || ffi::release_any(s as *mut c_void))
+}
+
+fn forked() -> *mut CassFuture {
+    CassFuture::failed(CASS_ERROR_LIB_INVALID_STATE, "The session was made in another process (before a fork); make a new session in this process")
+}
+
+/// Runs `work` on the runtime and completes the returned future with it.
+fn spawn<F>(rt: &Runtime, guard: InFlight, work: F) -> *mut CassFuture
+where
+    F: std::future::Future<Output = Result<Outcome, Failure>> + Send + 'static,
+{
+    let fut = CassFuture::new();
+    let handle = fut.clone();
+    rt.spawn(async move {
+        let outcome = match std::panic::AssertUnwindSafe(work).catch_unwind().await {
+            Ok(o) => o,
+            Err(_) => Err(Failure::new(CASS_ERROR_LIB_INTERNAL_ERROR, "Internal error while running the request")),
+        };
+        if let Err(e) = &outcome {
+            if log::enabled(log::CASS_LOG_DEBUG) {
+                log::emit(log::CASS_LOG_DEBUG, &format!("request failed: {} ({:#x})", e.message, e.code));
+            }
+        }
+        let callback = handle.set(outcome);
+        // The request is over before its callback runs, so that the callback
+        // may free the session.
+        drop(guard);
+        if let Some(cb) = callback {
+            cb.run();
+        }
+    });
+    Arc::into_raw(fut) as *mut CassFuture
+}
+
+/// The connected session and runtime, or the future that says why not.
+fn connected(s: &CassSession) -> Result<(Arc<Session>, Arc<Runtime>, InFlight), *mut CassFuture> {
+    if s.shared.pid != runtime::current_pid() {
+        return Err(forked());
+    }
+    let st = s.shared.lock();
+    let (Some(session), Some(rt)) = (st.session.clone(), st.runtime.clone()) else {
+        return Err(CassFuture::failed(CASS_ERROR_LIB_NO_HOSTS_AVAILABLE, "The session is not connected"));
+    };
+    let limit = st.queue_size;
+    drop(st);
+    match InFlight::start(&s.shared, limit) {
+        Some(g) => Ok((session, rt, g)),
+        None => Err(CassFuture::failed(CASS_ERROR_LIB_REQUEST_QUEUE_FULL, "The request queue has reached capacity")),
+    }
+}
+
+#[no_mangle]
+pub unsafe extern "C" fn cass_session_connect(s: *mut CassSession, c: *const CassCluster) -> *mut CassFuture {
+    ffi::guard(CassFuture::failed(CASS_ERROR_LIB_INTERNAL_ERROR, "Internal error"), || {
+        let Some(s) = session(s) else { return CassFuture::failed(CASS_ERROR_LIB_BAD_PARAMS, "No session given") };
+        let Some(c) = cluster(c as *mut CassCluster) else { return CassFuture::failed(CASS_ERROR_LIB_BAD_PARAMS, "No cluster given") };
+        if s.shared.pid != runtime::current_pid() {
+            return forked();
+        }
+        let config = c.config.clone();
+        if config.contact_points.is_empty() {
+            return CassFuture::failed(CASS_ERROR_LIB_NO_HOSTS_AVAILABLE, "No contact points given");
+        }
+        let rt = match runtime::get(config.num_threads_io) {
+            Ok(rt) => rt,
+            Err(e) => return CassFuture::failed(CASS_ERROR_LIB_UNABLE_TO_INIT, e),
+        };
+        {
+            let mut st = s.shared.lock();
+            if st.session.is_some() || st.connecting {
+                return CassFuture::failed(CASS_ERROR_LIB_UNABLE_TO_CONNECT, "The session is already connected or connecting");
+            }
+            st.connecting = true;
+        }
+        let guard = InFlight::start(&s.shared, 0).unwrap();
+        let shared = s.shared.clone();
+        let rt2 = rt.clone();
+        spawn(&rt, guard, async move {
+            let profile = ExecutionProfile::builder()
+                .consistency(config.consistency)
+                .request_timeout(config.request_timeout)
+                .build();
+            let mut b = SessionBuilder::new()
+                .known_nodes(config.known_nodes())
+                .connection_timeout(config.connect_timeout)
+                .pool_size(PoolSize::PerHost(NonZeroUsize::new(config.core_connections_per_host.max(1)).unwrap()))
+                .default_execution_profile_handle(profile.into_handle());
+            if let Some((user, pass)) = &config.credentials {
+                b = b.user(user.clone(), pass.clone());
+            }
+            let r = b.build().await;
+            let mut st = shared.lock();
+            st.connecting = false;
+            match r {
+                Ok(sess) => {
+                    st.session = Some(Arc::new(sess));
+                    st.runtime = Some(rt2);
+                    st.queue_size = config.queue_size_io;
+                    Ok(Outcome::Empty)
+                }
+                Err(e) => {
+                    let f = connect_failure(&e);
+                    log::emit(log::CASS_LOG_ERROR, &format!("Unable to connect: {}", f.message));
+                    Err(f)
+                }
+            }
+        })
+    })
+}
+
+/// Runs one statement and decodes its page.
+pub async fn run_request(session: &Session, req: &Request) -> Result<Arc<CassResult>, Failure> {
+    let values = BoundRow(&req.values);
+    let (qr, paging) = match &req.kind {
+        Kind::Simple(text) => {
+            let st = req.simple_statement(text);
+            if req.page_size > 0 {
+                session.query_single_page(st, values, req.paging_state.clone()).await
+            } else {
+                session.query_unpaged(st, values).await.map(|r| (r, PagingStateResponse::NoMorePages))
+            }
+        }
+        Kind::Prepared(p) => {
+            let ps = req.prepared_statement(p);
+            if req.page_size > 0 {
+                session.execute_single_page(&ps, values, req.paging_state.clone()).await
+            } else {
+                session.execute_unpaged(&ps, values).await.map(|r| (r, PagingStateResponse::NoMorePages))
+            }
+        }
+    }
+    .map_err(|e| execution_failure(&e))?;
+    CassResult::from_query(qr, paging)
+}
+
+#[no_mangle]
+pub unsafe extern "C" fn cass_session_execute(s: *mut CassSession, st: *const CassStatement) -> *mut CassFuture {
+    ffi::guard(CassFuture::failed(CASS_ERROR_LIB_INTERNAL_ERROR, "Internal error"), || {
+        let Some(s) = session(s) else { return CassFuture::failed(CASS_ERROR_LIB_BAD_PARAMS, "No session given") };
+        let Some(st) = statement(st) else { return CassFuture::failed(CASS_ERROR_LIB_BAD_PARAMS, "No statement given") };
+        let (sess, rt, guard) = match connected(s) {
+            Ok(x) => x,
+            Err(f) => return f,
+        };
+        let req = st.request.clone();
+        spawn(&rt, guard, async move { run_request(&sess, &req).await.map(Outcome::Result) })
+    })
+}
+
+#[no_mangle]
+pub unsafe extern "C" fn cass_session_execute_batch(s: *mut CassSession, b: *const CassBatch) -> *mut CassFuture {
+    ffi::guard(CassFuture::failed(CASS_ERROR_LIB_INTERNAL_ERROR, "Internal error"), || {
+        let Some(s) = session(s) else { return CassFuture::failed(CASS_ERROR_LIB_BAD_PARAMS, "No session given") };
+        let Some(b) = batch(b) else { return CassFuture::failed(CASS_ERROR_LIB_BAD_PARAMS, "No batch given") };
+        let (sess, rt, guard) = match connected(s) {
+            Ok(x) => x,
+            Err(f) => return f,
+        };
+        let (scylla_batch, values) = b.build();
+        spawn(&rt, guard, async move {
+            let rows: Vec<BoundRow> = values.iter().map(|v| BoundRow(v)).collect();
+            let qr = sess.batch(&scylla_batch, rows).await.map_err(|e| execution_failure(&e))?;
+            CassResult::from_query(qr, PagingStateResponse::NoMorePages).map(Outcome::Result)
+        })
+    })
+}
+
+#[no_mangle]
+pub unsafe extern "C" fn cass_session_prepare_n(s: *mut CassSession, query: *const c_char, query_length: usize) -> *mut CassFuture {
+    ffi::guard(CassFuture::failed(CASS_ERROR_LIB_INTERNAL_ERROR, "Internal error"), || {
+        let Some(s) = session(s) else { return CassFuture::failed(CASS_ERROR_LIB_BAD_PARAMS, "No session given") };
+        let text = ffi::str_n(query, query_length);
+        let (sess, rt, guard) = match connected(s) {
+            Ok(x) => x,
+            Err(f) => return f,
+        };
+        spawn(&rt, guard, async move {
+            let ps = sess.prepare(Statement::new(text)).await.map_err(|e| prepare_failure(&e))?;
+            Ok(Outcome::Prepared(CassPrepared::new(ps)))
+        })
+    })
+}
+
+#[no_mangle]
+pub unsafe extern "C" fn cass_session_prepare(s: *mut CassSession, query: *const c_char) -> *mut CassFuture {
+    cass_session_prepare_n(s, query, ffi::bytes_z(query).len())
+}
+
+/// Closes the session: waits for its requests, then drops its connections.
+#[no_mangle]
+pub unsafe extern "C" fn cass_session_close(s: *mut CassSession) -> *mut CassFuture {
+    ffi::guard(CassFuture::failed(CASS_ERROR_LIB_INTERNAL_ERROR, "Internal error"), || {
+        let Some(s) = session(s) else { return CassFuture::failed(CASS_ERROR_LIB_BAD_PARAMS, "No session given") };
+        if runtime::on_runtime_thread() {
+            return CassFuture::failed(CASS_ERROR_LIB_UNABLE_TO_CLOSE, "A session cannot be closed from a callback");
+        }
+        s.shared.wait_idle();
+        let (session, rt) = {
+            let mut st = s.shared.lock();
+            (st.session.take(), st.runtime.take())
+        };
+        match (session, rt) {
+            (Some(session), Some(rt)) => {
+                let _g = rt.enter();
+                drop(session);
+                CassFuture::ready(Ok(Outcome::Empty))
+            }
+            _ => CassFuture::failed(CASS_ERROR_LIB_UNABLE_TO_CLOSE, "The session is not connected"),
+        }
+    })
+}
