@@ -3,7 +3,8 @@
 // NumberConversionInvalidDataException: the text is not a number, or a
 // number does not fit the caller's buffer.  NumberConversionOutOfRangeException:
 // the number does not fit the target type.  Both carry the Support component,
-// DIAG_GENERAL_ERROR and a message key, with no parameter or one.
+// DIAG_GENERAL_ERROR and a message key, with no parameter or one; all their
+// state is in ErrorException.  The family base is never thrown itself.
 #pragma once
 
 #include "Support/Exceptions/SupportException.h"
@@ -12,23 +13,20 @@ namespace Quarn::Support {
 
 class NumberConversionException : public ProductException
 {
-protected:
-    explicit NumberConversionException(const quarn_wstring& in_messageKey);
-    explicit NumberConversionException(const LocalizableDiagnostic& in_diagnostic);
+public:
+    using ProductException::ProductException;
 };
 
 class NumberConversionInvalidDataException : public NumberConversionException
 {
 public:
-    explicit NumberConversionInvalidDataException(const quarn_wstring& in_messageKey);
-    explicit NumberConversionInvalidDataException(const LocalizableDiagnostic& in_diagnostic);
+    using NumberConversionException::NumberConversionException;
 };
 
 class NumberConversionOutOfRangeException : public NumberConversionException
 {
 public:
-    explicit NumberConversionOutOfRangeException(const quarn_wstring& in_messageKey);
-    explicit NumberConversionOutOfRangeException(const LocalizableDiagnostic& in_diagnostic);
+    using NumberConversionException::NumberConversionException;
 };
 
 } // namespace Quarn::Support
