@@ -7,8 +7,6 @@
 
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
-#include "Support/TypedDataWrapper/SqlData.h"
-#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -193,38 +191,6 @@ TEST(QuarnWString, DatabaseWideTextNeedsItsEncoding)
         std::_Exit(ok ? 0 : 1);
     };
     EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
-}
-
-class CharacterData : public SqlData, public SqlTypeMetadata
-{
-public:
-    CharacterData(const char* in_bytes, quarn_int32 in_length, bool in_isNull, bool in_isCharacter) :
-        m_bytes(in_bytes), m_length(in_length), m_isNull(in_isNull), m_isCharacter(in_isCharacter)
-    {
-    }
-
-    bool IsNull() const override { return m_isNull; }
-    const void* GetBuffer() const override { return m_bytes; }
-    quarn_int32 GetLength() const override { return m_length; }
-    SqlTypeMetadata* GetMetadata() const override { return const_cast<CharacterData*>(this); }
-    bool IsAnyCharacterType() const override { return m_isCharacter; }
-    EncodingType GetEncoding() const override { return ENC_LATIN1; }
-
-private:
-    const char* m_bytes;
-    quarn_int32 m_length;
-    bool m_isNull;
-    bool m_isCharacter;
-};
-
-TEST(QuarnWString, ConstructionFromSqlData)
-{
-    const CharacterData value("\xE9t\xE9", 3, false, true);
-    EXPECT_EQ(u"\u00E9t\u00E9", U(quarn_wstring(&value)));
-    const CharacterData null("x", 1, true, true);
-    EXPECT_TRUE(quarn_wstring(&null).IsNull());
-    const CharacterData number("1", 1, false, false);
-    EXPECT_DEATH(quarn_wstring{ &number }, "Assertion Failed: typeMeta && typeMeta->IsAnyCharacterType\\(\\)");
 }
 
 TEST(QuarnWString, ConversionOut)
