@@ -89,6 +89,23 @@ public:
     static quarn_uint32 ConvertWStringToUInt32(const quarn_wstring& in_strValue, bool in_isStrict = true);
     static quarn_int64 ConvertWStringToInt64(const quarn_wstring& in_strValue, bool in_isStrict = true);
     static quarn_uint64 ConvertWStringToUInt64(const quarn_wstring& in_strValue, bool in_isStrict = true);
+
+    // Text to floating point (T is double or float).  The special words
+    // "INFINITY", "-INFINITY" and "NaN" and their prefixes are accepted in any
+    // letter case; a value out of range is never an error (infinity or zero).
+    // With in_throwOnError a text that is not a number raises
+    // NumberConversionInvalidDataException "StrToNumConvFailed"; without it
+    // the answer is 0 and *out_failed (when given) is set.
+    template <typename T>
+    static T ConvertStringToFloatingPoint(const char* in_source, quarn_size_t in_length, bool in_throwOnError,
+                                          bool* out_failed = nullptr);
+    static quarn_double64 ConvertWStringToDouble(const quarn_wstring& in_source, bool in_throwOnError = true);
+    static quarn_double32 ConvertWStringToFloat(const quarn_wstring& in_source, bool in_throwOnError = true);
+
+    // Floating point to text: 9 (float) or 17 (double) significant digits,
+    // fixed notation where it fits, at least three exponent digits otherwise.
+    static std::string ConvertFloatToString(quarn_double32 in_value);
+    static std::string ConvertDoubleToString(quarn_double64 in_value);
 };
 
 // The failure half of the range-checked numeric casts: traces the failure and

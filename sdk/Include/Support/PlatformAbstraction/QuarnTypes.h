@@ -17,6 +17,8 @@ typedef std::uint32_t quarn_uint32;
 typedef std::int64_t quarn_int64;
 typedef std::uint64_t quarn_uint64;
 typedef std::size_t quarn_size_t;
+typedef float quarn_double32;
+typedef double quarn_double64;
 typedef std::int64_t quarn_signed_native;
 typedef std::uint64_t quarn_unsigned_native;
 
