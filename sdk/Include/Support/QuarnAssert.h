@@ -47,7 +47,7 @@ namespace Support
 /// Ends the process for an enumeration value a multi-way branch does not know.
 #define QUARN_INVALID_ENUM(value)                                                   \
     ::Quarn::Support::quarn_abort(                                                  \
-        __func__, __FILE__, __LINE__, "Invalid enum value %ld", static_cast<long>(value))
+        __func__, __FILE__, __LINE__, "Invalid enum value %ld", static_cast<long>(static_cast<int>(value)))
 
 /// Writes the throw trace for the expression as written, then throws it.
 #define QUARN_THROW(expression)                                                     \

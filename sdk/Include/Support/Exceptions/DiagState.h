@@ -8,7 +8,7 @@ namespace Quarn
 {
 namespace Support
 {
-    enum DiagState
+    enum DiagState : int
     {
         DIAG_INVALID = -1,
 

@@ -9,7 +9,7 @@ namespace Quarn
 {
 namespace Support
 {
-    enum SupportErrorType
+    enum SupportErrorType : int
     {
         QU_ERR_MIN = 0,
 

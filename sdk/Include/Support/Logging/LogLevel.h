@@ -5,7 +5,7 @@ namespace Quarn
 {
 namespace Support
 {
-    enum LogLevel
+    enum LogLevel : int
     {
         LOG_OFF = 0,
         LOG_FATAL = 1,
@@ -17,7 +17,7 @@ namespace Support
     };
 
     /// The first choice of a logging macro; each maps to a logger operation.
-    enum LogMacroLevel
+    enum LogMacroLevel : int
     {
         LOG_MACRO_FATAL = 0,
         LOG_MACRO_ERROR = 1,

@@ -73,6 +73,7 @@ namespace Impl
 #define QUARN_LOG_INFO(logger, ns, cls, fn, ...) QUARN_LOG_IMPL(3, logger, ns, cls, fn, __VA_ARGS__)
 #define QUARN_LOG_DEBUG(logger, ns, cls, fn, ...) QUARN_LOG_IMPL(4, logger, ns, cls, fn, __VA_ARGS__)
 #define QUARN_LOG_TRACE(logger, ns, cls, fn, ...) QUARN_LOG_IMPL(5, logger, ns, cls, fn, __VA_ARGS__)
-#define QUARN_LOG_FUNCTION_ENTRANCE(logger, ns, cls, fn) QUARN_LOG_IMPL(6, logger, ns, cls, fn, "")
+#define QUARN_LOG_FUNCTION_ENTRANCE(logger, ns, cls, fn) \
+    QUARN_LOG_IMPL(6, logger, ns, cls, fn, "%s", "+++++ enter +++++")
 #define QUARN_LOG_CURRENT_EXCEPTION(logger, ns, cls, fn) \
     ::Quarn::Support::Impl::LogCurrentException((logger), __FILE__, (ns), (cls), (fn), __LINE__)

@@ -27,14 +27,14 @@ namespace Support
 
     /// How a case-insensitive comparison folds: ICU's compare, aware of the
     /// Turkic dotted and dotless i of the default locale, or a locale-free fold.
-    enum CaseInsensitiveMode
+    enum CaseInsensitiveMode : int
     {
         CASE_INSENSITIVE_LOCALE = 0,
         CASE_INSENSITIVE_FOLD = 1
     };
 
     /// The locale of a case mapping.
-    enum CaseLocale
+    enum CaseLocale : int
     {
         CASE_LOCALE_DEFAULT = 0,
         CASE_LOCALE_US = 1

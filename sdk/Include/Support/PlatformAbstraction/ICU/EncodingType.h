@@ -8,7 +8,7 @@ namespace Quarn
 {
 namespace Support
 {
-    enum EncodingType
+    enum EncodingType : int
     {
         ENC_INVALID = -1,
 
