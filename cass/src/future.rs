@@ -23,6 +23,8 @@ struct State {
     done: bool,
     outcome: Result<Outcome, Failure>,
     callback: Option<(unsafe extern "C" fn(*mut CassFuture, *mut c_void), usize)>,
+    /// A callback was given (it may have run already).
+    callback_given: bool,
 }
 
 #[repr(C)]
@@ -36,7 +38,7 @@ impl CassFuture {
     pub fn new() -> Arc<CassFuture> {
         Arc::new(CassFuture {
             tag: TAG_FUTURE,
-            state: Mutex::new(State { done: false, outcome: Ok(Outcome::Empty), callback: None }),
+            state: Mutex::new(State { done: false, outcome: Ok(Outcome::Empty), callback: None, callback_given: false }),
             cond: Condvar::new(),
         })
     }
@@ -126,9 +128,10 @@ pub unsafe extern "C" fn cass_future_set_callback(f: *mut CassFuture, callback: 
             Arc::from_raw(f as *const CassFuture)
         };
         let mut s = fut.lock();
-        if s.callback.is_some() {
+        if s.callback_given {
             return CASS_ERROR_LIB_CALLBACK_ALREADY_SET;
         }
+        s.callback_given = true;
         if s.done {
             drop(s);
             PendingCallback { future: fut.clone(), f: cb, data: data as usize }.run();
