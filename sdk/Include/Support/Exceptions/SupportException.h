@@ -73,6 +73,9 @@ namespace Support
         using ProductException::ProductException;
     };
 
+    /// Throws a copy of the exception (after the throw trace).
+    [[noreturn]] void ThrowSupportException(const SupportException& in_exception);
+
     /// The parameters of an InvalidArgumentException: source file and line.
     LocalizableStringVec MakeInvalidArgumentParameters(const char* in_fileName, quarn_int32 in_line);
 

@@ -62,6 +62,11 @@ namespace Support
     {
     }
 
+    void ThrowSupportException(const SupportException& in_exception)
+    {
+        QUARN_THROW(SupportException(in_exception));
+    }
+
     LocalizableStringVec MakeInvalidArgumentParameters(const char* in_fileName, quarn_int32 in_line)
     {
         LocalizableStringVec parameters;
