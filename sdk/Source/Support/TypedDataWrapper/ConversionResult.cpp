@@ -1,0 +1,292 @@
+// The conversion result and its 23 shared instances.
+//
+// The shared instances are built together on first use (one function-local
+// static), so a conversion that reports a common outcome costs a reference,
+// not an allocation, and no load-time order matters.
+#include "Support/TypedDataWrapper/ConversionResult.h"
+
+#include <utility>
+
+#include "Support/Exceptions/DiagState.h"
+#include "Support/Exceptions/SupportException.h"
+#include "Support/QuarnAssert.h"
+
+namespace Quarn::Support {
+
+namespace ConversionResultDetail {
+
+// The ODBC layer's component, which owns the null-indicator message.
+constexpr quarn_int32 ODBC_COMPONENT = 1;
+constexpr quarn_int32 DSI_COMPONENT = 2;
+
+struct SharedResults
+{
+    ConversionResult convLogicError{u"ConvLogicError", false, SUPPORT_ERROR, CONV_LOGIC_ERROR};
+    ConversionResult invalidDatetimeFormat{u"InvalidDatetimeFormat", false, SUPPORT_ERROR,
+                                           CONV_INVALID_DATETIME_FORMAT};
+    ConversionResult invalidDatetimeValue{u"InvalidDatetimeValue", false, SUPPORT_ERROR, CONV_INVALID_DATETIME_VALUE};
+    ConversionResult datetimeFieldOverflow{u"DatetimeFieldOverflow", false, SUPPORT_ERROR,
+                                           CONV_DATETIME_FIELD_OVERFLOW};
+    ConversionResult convInvalidData{u"ConvInvalidData", false, SUPPORT_ERROR, CONV_INVALID_DATA};
+    ConversionResult numericOutOfRange[3] = {
+        {u"NumericValOutOfRange", false, SUPPORT_ERROR, CONV_NUMERIC_OUT_OF_RANGE, CONV_INFO_ABOVE},
+        {u"NumericValOutOfRange", false, SUPPORT_ERROR, CONV_NUMERIC_OUT_OF_RANGE, CONV_INFO_BELOW},
+        {u"NumericValOutOfRange", false, SUPPORT_ERROR, CONV_NUMERIC_OUT_OF_RANGE, CONV_INFO_NOT_APPLICABLE}};
+    ConversionResult invalidMultiFieldIntervalConversion{u"InvalidMultiFieldIntervalConversion", false, SUPPORT_ERROR,
+                                                         CONV_INVALID_MULTI_FIELD_INTERVAL_CONVERSION};
+    ConversionResult strRightTrunc{u"StrRightTrunc", false, SUPPORT_ERROR, CONV_STRING_RIGHT_TRUNCATION};
+    ConversionResult strRightTruncErr{u"StrRightTruncErr", false, SUPPORT_ERROR, CONV_STRING_RIGHT_TRUNCATION_ERROR};
+    ConversionResult fractionalTrunc[3] = {{u"FractionalTrunc", false, SUPPORT_ERROR, CONV_FRACTIONAL_TRUNCATION,
+                                            CONV_INFO_NOT_APPLICABLE, CONV_INFO_ABOVE},
+                                           {u"FractionalTrunc", false, SUPPORT_ERROR, CONV_FRACTIONAL_TRUNCATION,
+                                            CONV_INFO_NOT_APPLICABLE, CONV_INFO_BELOW},
+                                           {u"FractionalTrunc", false, SUPPORT_ERROR, CONV_FRACTIONAL_TRUNCATION,
+                                            CONV_INFO_NOT_APPLICABLE, CONV_INFO_NOT_APPLICABLE}};
+    ConversionResult intervalFieldOverflow[3] = {
+        {u"IntervalFieldOverflow", false, SUPPORT_ERROR, CONV_INTERVAL_FIELD_OVERFLOW, CONV_INFO_ABOVE},
+        {u"IntervalFieldOverflow", false, SUPPORT_ERROR, CONV_INTERVAL_FIELD_OVERFLOW, CONV_INFO_BELOW},
+        {u"IntervalFieldOverflow", false, SUPPORT_ERROR, CONV_INTERVAL_FIELD_OVERFLOW, CONV_INFO_NOT_APPLICABLE}};
+    ConversionResult invalidFractionalPrecision{u"InvalidFractionalPrecision", false, SUPPORT_ERROR,
+                                                CONV_INTERVAL_FIELD_OVERFLOW};
+    ConversionResult invalidLeadingPrecision{u"InvalidLeadingPrecision", false, SUPPORT_ERROR,
+                                             CONV_INTERVAL_FIELD_OVERFLOW};
+    ConversionResult invalidCharValForCast{u"InvalidCharValForCast", false, SUPPORT_ERROR,
+                                           CONV_INVALID_CHAR_VAL_FOR_CAST};
+    ConversionResult outOfMemory{u"OutOfMemoryError", false, SUPPORT_ERROR, CONV_OUT_OF_MEMORY};
+    ConversionResult nullIndPtrNotSupplied{u"NullIndPtrNotSupplied", true, ODBC_COMPONENT,
+                                           CONV_NULL_IND_PTR_NOT_SUPPLIED};
+    ConversionResult dsiInvalidMultiFieldIntervalConversion{u"InvalidMultiFieldIntervalConversion", false,
+                                                            DSI_COMPONENT,
+                                                            CONV_DSI_INVALID_MULTI_FIELD_INTERVAL_CONVERSION};
+
+    const ConversionResult* all[23] = {&convLogicError,
+                                       &invalidDatetimeFormat,
+                                       &invalidDatetimeValue,
+                                       &datetimeFieldOverflow,
+                                       &convInvalidData,
+                                       &numericOutOfRange[0],
+                                       &numericOutOfRange[1],
+                                       &numericOutOfRange[2],
+                                       &invalidMultiFieldIntervalConversion,
+                                       &strRightTrunc,
+                                       &strRightTruncErr,
+                                       &fractionalTrunc[0],
+                                       &fractionalTrunc[1],
+                                       &fractionalTrunc[2],
+                                       &intervalFieldOverflow[0],
+                                       &intervalFieldOverflow[1],
+                                       &intervalFieldOverflow[2],
+                                       &invalidFractionalPrecision,
+                                       &invalidLeadingPrecision,
+                                       &invalidCharValForCast,
+                                       &outOfMemory,
+                                       &nullIndPtrNotSupplied,
+                                       &dsiInvalidMultiFieldIntervalConversion};
+};
+
+const SharedResults& Shared()
+{
+    static const SharedResults s_results;
+    return s_results;
+}
+
+// One of a triple by its info; anything but 0, 1 and 2 is the caller's error.
+const ConversionResult& PickByInfo(const ConversionResult (&in_triple)[3], quarn_int32 in_info,
+                                   const char16_t* in_argumentName, const char* in_file, int in_line)
+{
+    if ((in_info < 0) || (in_info > 2))
+    {
+        LocalizableStringVec parameters;
+        parameters.emplace_back(quarn_wstring(in_argumentName));
+        for (LocalizableString& p : MakeInvalidArgumentParameters(in_file, in_line))
+        {
+            parameters.push_back(std::move(p));
+        }
+        QUARN_THROW(InvalidArgumentException(SupportError(QU_ERR_INVALID_ARG_PARAM), std::move(parameters)));
+    }
+    return in_triple[in_info];
+}
+
+} // namespace ConversionResultDetail
+
+using ConversionResultDetail::PickByInfo;
+using ConversionResultDetail::Shared;
+
+ConversionResult::ConversionResult(const quarn_wstring& in_messageKey, bool in_isPreformatted,
+                                   quarn_int32 in_componentId, ConversionState in_conversionState,
+                                   quarn_int32 in_overflowInfo, quarn_int32 in_fractionalTruncationInfo,
+                                   const SQLState& in_sqlState)
+    : m_messageKey(in_messageKey),
+      isPreformatted(in_isPreformatted),
+      m_componentId(in_componentId),
+      conversionState(in_conversionState),
+      m_overflowInfo(in_overflowInfo),
+      m_fractionalTruncationInfo(in_fractionalTruncationInfo),
+      m_sqlState(in_sqlState)
+{
+}
+
+ConversionResult::ConversionResult(const ConversionResult& in_other)
+    : ConversionResult(in_other, AllowCustomCheck())
+{
+    if (CONV_CUSTOM_CHECK == conversionState)
+    {
+        quarn_abort(__func__, __FILE__, __LINE__, "%s",
+                    "Slicing a ConversionResult using CONV_CUSTOM_CHECK. Use ConversionResult(const "
+                    "ConversionResult&, AllowCustomCheck) instead");
+    }
+}
+
+ConversionResult::ConversionResult(const ConversionResult& in_other, AllowCustomCheck)
+    : m_messageKey(in_other.m_messageKey),
+      isPreformatted(in_other.isPreformatted),
+      m_componentId(in_other.m_componentId),
+      conversionState(in_other.conversionState),
+      m_overflowInfo(in_other.m_overflowInfo),
+      m_fractionalTruncationInfo(in_other.m_fractionalTruncationInfo),
+      m_sqlState(in_other.m_sqlState),
+      m_extra(in_other.m_extra)
+{
+}
+
+ConversionResult::~ConversionResult() = default;
+
+std::unique_ptr<ConversionResult> ConversionResult::Clone() const
+{
+    return std::make_unique<ConversionResult>(*this, AllowCustomCheck());
+}
+
+const ConversionResult& ConversionResult::MAKE_DATETIME_FIELD_OVERFLOW()
+{
+    return Shared().datetimeFieldOverflow;
+}
+
+const ConversionResult& ConversionResult::MAKE_FRACTIONAL_TRUNCATION(quarn_int32 in_fractionalTruncationInfo)
+{
+    return PickByInfo(Shared().fractionalTrunc, in_fractionalTruncationInfo, u"in_fractionalTruncationInfo",
+                      __FILE__, __LINE__);
+}
+
+const ConversionResult& ConversionResult::MAKE_NULL_IND_PTR_NOT_SUPPLIED()
+{
+    return Shared().nullIndPtrNotSupplied;
+}
+
+const ConversionResult& ConversionResult::MAKE_INTERVAL_FIELD_OVERFLOW(quarn_int32 in_overflowInfo)
+{
+    return PickByInfo(Shared().intervalFieldOverflow, in_overflowInfo, u"in_overflowInfo", __FILE__, __LINE__);
+}
+
+const ConversionResult& ConversionResult::MAKE_INVALID_CHAR_VAL_FOR_CAST()
+{
+    return Shared().invalidCharValForCast;
+}
+
+const ConversionResult& ConversionResult::MAKE_INVALID_DATETIME_FORMAT()
+{
+    return Shared().invalidDatetimeFormat;
+}
+
+const ConversionResult& ConversionResult::MAKE_INVALID_FRACTIONAL_PRECISION()
+{
+    return Shared().invalidFractionalPrecision;
+}
+
+const ConversionResult& ConversionResult::MAKE_INVALID_LEADING_PRECISION()
+{
+    return Shared().invalidLeadingPrecision;
+}
+
+const ConversionResult& ConversionResult::MAKE_INVALID_MULTI_FIELD_INTERVAL_CONVERSION()
+{
+    return Shared().invalidMultiFieldIntervalConversion;
+}
+
+const ConversionResult& ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(quarn_int32 in_overflowInfo)
+{
+    return PickByInfo(Shared().numericOutOfRange, in_overflowInfo, u"in_overflowInfo", __FILE__, __LINE__);
+}
+
+const ConversionResult& ConversionResult::MAKE_STRING_RIGHT_TRUNCATION()
+{
+    return Shared().strRightTrunc;
+}
+
+const ConversionResult& ConversionResult::MAKE_STRING_RIGHT_TRUNCATION_ERROR()
+{
+    return Shared().strRightTruncErr;
+}
+
+std::unique_ptr<ConversionResult> ConversionResult::MAKE_DATETIME_FIELD_OVERFLOW_COPY()
+{
+    return MAKE_DATETIME_FIELD_OVERFLOW().Clone();
+}
+
+std::unique_ptr<ConversionResult> ConversionResult::MAKE_FRACTIONAL_TRUNCATION_COPY(
+    quarn_int32 in_fractionalTruncationInfo)
+{
+    return MAKE_FRACTIONAL_TRUNCATION(in_fractionalTruncationInfo).Clone();
+}
+
+std::unique_ptr<ConversionResult> ConversionResult::MAKE_INTERVAL_FIELD_OVERFLOW_COPY(quarn_int32 in_overflowInfo)
+{
+    return MAKE_INTERVAL_FIELD_OVERFLOW(in_overflowInfo).Clone();
+}
+
+std::unique_ptr<ConversionResult> ConversionResult::MAKE_INVALID_CHAR_VAL_FOR_CAST_COPY()
+{
+    return MAKE_INVALID_CHAR_VAL_FOR_CAST().Clone();
+}
+
+std::unique_ptr<ConversionResult> ConversionResult::MAKE_INVALID_LEADING_PRECISION_COPY()
+{
+    return MAKE_INVALID_LEADING_PRECISION().Clone();
+}
+
+std::unique_ptr<ConversionResult> ConversionResult::MAKE_INVALID_MULTI_FIELD_INTERVAL_CONVERSION_COPY()
+{
+    return MAKE_INVALID_MULTI_FIELD_INTERVAL_CONVERSION().Clone();
+}
+
+std::unique_ptr<ConversionResult> ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE_COPY(quarn_int32 in_overflowInfo)
+{
+    return MAKE_NUMERIC_OUT_OF_RANGE(in_overflowInfo).Clone();
+}
+
+std::unique_ptr<ConversionResult> ConversionResult::MAKE_STRING_RIGHT_TRUNCATION_COPY()
+{
+    return MAKE_STRING_RIGHT_TRUNCATION().Clone();
+}
+
+const ConversionResult& ConversionResult::CONV_INVALID_DATA_RESULT()
+{
+    return Shared().convInvalidData;
+}
+
+const ConversionResult& ConversionResult::CONV_INVALID_DATETIME_VALUE_RESULT()
+{
+    return Shared().invalidDatetimeValue;
+}
+
+const ConversionResult& ConversionResult::CONV_LOGIC_ERROR_RESULT()
+{
+    return Shared().convLogicError;
+}
+
+const ConversionResult& ConversionResult::OUT_OF_MEMORY_RESULT()
+{
+    return Shared().outOfMemory;
+}
+
+const ConversionResult& ConversionResult::DSI_INVALID_MULTI_FIELD_INTERVAL_CONVERSION_RESULT()
+{
+    return Shared().dsiInvalidMultiFieldIntervalConversion;
+}
+
+const ConversionResult* const* ConversionResult::GetSharedResults(quarn_size_t& out_count)
+{
+    out_count = sizeof(Shared().all) / sizeof(Shared().all[0]);
+    return Shared().all;
+}
+
+} // namespace Quarn::Support
