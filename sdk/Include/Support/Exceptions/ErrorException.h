@@ -9,6 +9,7 @@
 #include "Support/Exceptions/DiagState.h"
 #include "Support/Exceptions/LocalizableDiagnostic.h"
 #include "Support/Exceptions/SQLState.h"
+#include "Support/Exceptions/SupportError.h"
 
 #include <exception>
 #include <memory>
@@ -119,7 +120,18 @@ namespace Support
         /// The diagnostic of the exception being handled (call inside a handler).
         static LocalizableDiagnostic GetCurrentExceptionLocalizableDiagnostic(quarn_int32 in_nativeErrorCode = 0);
 
+    protected:
+        /// An error of the Support component with its parameters (taken over).
+        ErrorException(const SupportError& in_error, LocalizableStringVec in_parameters);
+
     private:
+        ErrorException(
+            DiagState in_diagState,
+            const SQLState& in_sqlState,
+            const LocalizableDiagnostic& in_diagnostic,
+            quarn_signed_native in_rowNumber,
+            quarn_int32 in_columnNumber);
+
         struct MessageCache;
 
         /// The record every new exception starts from.

@@ -43,39 +43,12 @@ namespace error_exception_detail
 
     ErrorException::ErrorException(
         DiagState in_diagState,
-        quarn_int32 in_componentId,
-        const quarn_wstring& in_messageKey,
-        const std::vector<quarn_wstring>& in_parameters,
-        quarn_signed_native in_rowNumber,
-        quarn_int32 in_columnNumber) :
-        m_diagState(in_diagState),
-        m_diagnostic(in_componentId, in_messageKey, in_parameters),
-        m_rowNumber(in_rowNumber),
-        m_columnNumber(in_columnNumber),
-        m_cache(GetEmptyCache())
-    {
-    }
-
-    ErrorException::ErrorException(
-        DiagState in_diagState,
-        quarn_int32 in_componentId,
-        const quarn_wstring& in_messageKey,
-        quarn_signed_native in_rowNumber,
-        quarn_int32 in_columnNumber) :
-        m_diagState(in_diagState),
-        m_diagnostic(in_componentId, in_messageKey),
-        m_rowNumber(in_rowNumber),
-        m_columnNumber(in_columnNumber),
-        m_cache(GetEmptyCache())
-    {
-    }
-
-    ErrorException::ErrorException(
-        DiagState in_diagState,
+        const SQLState& in_sqlState,
         const LocalizableDiagnostic& in_diagnostic,
         quarn_signed_native in_rowNumber,
         quarn_int32 in_columnNumber) :
         m_diagState(in_diagState),
+        m_customState(in_sqlState),
         m_diagnostic(in_diagnostic),
         m_rowNumber(in_rowNumber),
         m_columnNumber(in_columnNumber),
@@ -84,18 +57,46 @@ namespace error_exception_detail
     }
 
     ErrorException::ErrorException(
+        DiagState in_diagState,
+        quarn_int32 in_componentId,
+        const quarn_wstring& in_messageKey,
+        const std::vector<quarn_wstring>& in_parameters,
+        quarn_signed_native in_rowNumber,
+        quarn_int32 in_columnNumber) :
+        ErrorException(in_diagState, SQLState(), LocalizableDiagnostic(in_componentId, in_messageKey, in_parameters),
+                       in_rowNumber, in_columnNumber)
+    {
+    }
+
+    ErrorException::ErrorException(
+        DiagState in_diagState,
+        quarn_int32 in_componentId,
+        const quarn_wstring& in_messageKey,
+        quarn_signed_native in_rowNumber,
+        quarn_int32 in_columnNumber) :
+        ErrorException(in_diagState, SQLState(), LocalizableDiagnostic(in_componentId, in_messageKey), in_rowNumber,
+                       in_columnNumber)
+    {
+    }
+
+    ErrorException::ErrorException(
+        DiagState in_diagState,
+        const LocalizableDiagnostic& in_diagnostic,
+        quarn_signed_native in_rowNumber,
+        quarn_int32 in_columnNumber) :
+        ErrorException(in_diagState, SQLState(), in_diagnostic, in_rowNumber, in_columnNumber)
+    {
+    }
+
+    ErrorException::ErrorException(
         const SQLState& in_sqlState,
         quarn_int32 in_componentId,
         const quarn_wstring& in_messageKey,
         const std::vector<quarn_wstring>& in_parameters,
         quarn_signed_native in_rowNumber,
         quarn_int32 in_columnNumber) :
-        m_diagState(DIAG_GENERAL_ERROR),
-        m_customState(in_sqlState),
-        m_diagnostic(in_componentId, in_messageKey, in_parameters),
-        m_rowNumber(in_rowNumber),
-        m_columnNumber(in_columnNumber),
-        m_cache(GetEmptyCache())
+        ErrorException(DIAG_GENERAL_ERROR, in_sqlState, LocalizableDiagnostic(in_componentId, in_messageKey, in_parameters),
+                       in_rowNumber, in_columnNumber)
     {
     }
 
@@ -105,12 +106,8 @@ namespace error_exception_detail
         const quarn_wstring& in_messageKey,
         quarn_signed_native in_rowNumber,
         quarn_int32 in_columnNumber) :
-        m_diagState(DIAG_GENERAL_ERROR),
-        m_customState(in_sqlState),
-        m_diagnostic(in_componentId, in_messageKey),
-        m_rowNumber(in_rowNumber),
-        m_columnNumber(in_columnNumber),
-        m_cache(GetEmptyCache())
+        ErrorException(DIAG_GENERAL_ERROR, in_sqlState, LocalizableDiagnostic(in_componentId, in_messageKey),
+                       in_rowNumber, in_columnNumber)
     {
     }
 
@@ -121,12 +118,8 @@ namespace error_exception_detail
         const quarn_wstring& in_messageText,
         quarn_signed_native in_rowNumber,
         quarn_int32 in_columnNumber) :
-        m_diagState(DIAG_GENERAL_ERROR),
-        m_customState(in_sqlState),
-        m_diagnostic(in_messageText, in_nativeErrorCode),
-        m_rowNumber(in_rowNumber),
-        m_columnNumber(in_columnNumber),
-        m_cache(GetEmptyCache())
+        ErrorException(DIAG_GENERAL_ERROR, in_sqlState, LocalizableDiagnostic(in_messageText, in_nativeErrorCode),
+                       in_rowNumber, in_columnNumber)
     {
     }
 
@@ -137,11 +130,15 @@ namespace error_exception_detail
         const quarn_wstring& in_messageText,
         quarn_signed_native in_rowNumber,
         quarn_int32 in_columnNumber) :
-        m_diagState(in_diagState),
-        m_diagnostic(in_messageText, in_nativeErrorCode),
-        m_rowNumber(in_rowNumber),
-        m_columnNumber(in_columnNumber),
-        m_cache(GetEmptyCache())
+        ErrorException(in_diagState, SQLState(), LocalizableDiagnostic(in_messageText, in_nativeErrorCode),
+                       in_rowNumber, in_columnNumber)
+    {
+    }
+
+    ErrorException::ErrorException(const SupportError& in_error, LocalizableStringVec in_parameters) :
+        ErrorException(in_error.GetDiagState(), SQLState(),
+                       LocalizableDiagnostic(SUPPORT_ERROR, in_error.GetMessageKey(), std::move(in_parameters)),
+                       in_error.GetRowNum(), in_error.GetColumnNum())
     {
     }
 

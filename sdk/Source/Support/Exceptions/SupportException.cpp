@@ -7,18 +7,12 @@ namespace Quarn
 {
 namespace Support
 {
-    SupportException::SupportException(const SupportError& in_error) :
-        ErrorException(
-            in_error.GetDiagState(), SUPPORT_ERROR, in_error.GetMessageKey(), in_error.GetRowNum(), in_error.GetColumnNum())
+    SupportException::SupportException(const SupportError& in_error) : ErrorException(in_error, LocalizableStringVec())
     {
     }
 
     SupportException::SupportException(const SupportError& in_error, LocalizableStringVec in_parameters) :
-        ErrorException(
-            in_error.GetDiagState(),
-            LocalizableDiagnostic(SUPPORT_ERROR, in_error.GetMessageKey(), std::move(in_parameters)),
-            in_error.GetRowNum(),
-            in_error.GetColumnNum())
+        ErrorException(in_error, std::move(in_parameters))
     {
     }
 
@@ -35,20 +29,12 @@ namespace Support
     }
 
     InvalidArgumentException::InvalidArgumentException(const SupportError& in_error, LocalizableStringVec in_parameters) :
-        ErrorException(
-            in_error.GetDiagState(),
-            LocalizableDiagnostic(SUPPORT_ERROR, in_error.GetMessageKey(), std::move(in_parameters)),
-            in_error.GetRowNum(),
-            in_error.GetColumnNum())
+        ErrorException(in_error, std::move(in_parameters))
     {
     }
 
     InvalidOperationException::InvalidOperationException(const SupportError& in_error, LocalizableStringVec in_parameters) :
-        ErrorException(
-            in_error.GetDiagState(),
-            LocalizableDiagnostic(SUPPORT_ERROR, in_error.GetMessageKey(), std::move(in_parameters)),
-            in_error.GetRowNum(),
-            in_error.GetColumnNum())
+        ErrorException(in_error, std::move(in_parameters))
     {
     }
 

@@ -14,34 +14,13 @@ namespace Support
 {
 namespace quarn_log_detail
 {
-    void ForwardFatal(ILogger* in_logger, const char* in_ns, const char* in_cls, const char* in_fn, const char* in_text)
-    {
-        in_logger->LogFatal(in_ns, in_cls, in_fn, "%s", in_text);
-    }
+    typedef void (ILogger::*FormatOperation)(const char*, const char*, const char*, const char*, ...);
 
-    void ForwardError(ILogger* in_logger, const char* in_ns, const char* in_cls, const char* in_fn, const char* in_text)
+    // Passes a finished text to one logger operation as "%s".
+    template <FormatOperation Operation>
+    void Forward(ILogger* in_logger, const char* in_ns, const char* in_cls, const char* in_fn, const char* in_text)
     {
-        in_logger->LogError(in_ns, in_cls, in_fn, "%s", in_text);
-    }
-
-    void ForwardWarning(ILogger* in_logger, const char* in_ns, const char* in_cls, const char* in_fn, const char* in_text)
-    {
-        in_logger->LogWarning(in_ns, in_cls, in_fn, "%s", in_text);
-    }
-
-    void ForwardInfo(ILogger* in_logger, const char* in_ns, const char* in_cls, const char* in_fn, const char* in_text)
-    {
-        in_logger->LogInfo(in_ns, in_cls, in_fn, "%s", in_text);
-    }
-
-    void ForwardDebug(ILogger* in_logger, const char* in_ns, const char* in_cls, const char* in_fn, const char* in_text)
-    {
-        in_logger->LogDebug(in_ns, in_cls, in_fn, "%s", in_text);
-    }
-
-    void ForwardTrace(ILogger* in_logger, const char* in_ns, const char* in_cls, const char* in_fn, const char* in_text)
-    {
-        in_logger->LogTrace(in_ns, in_cls, in_fn, "%s", in_text);
+        (in_logger->*Operation)(in_ns, in_cls, in_fn, "%s", in_text);
     }
 
     void ForwardFunctionEntrance(ILogger* in_logger, const char* in_ns, const char* in_cls, const char* in_fn, const char*)
@@ -58,12 +37,12 @@ namespace quarn_log_detail
 
     // Indexed by macro level.
     const MacroLevelRow s_macroLevels[] = {
-        { &ForwardFatal, LOG_FATAL, 1 },
-        { &ForwardError, LOG_ERROR, 1 },
-        { &ForwardWarning, LOG_WARNING, 2 },
-        { &ForwardInfo, LOG_INFO, 3 },
-        { &ForwardDebug, LOG_DEBUG, 3 },
-        { &ForwardTrace, LOG_TRACE, 4 },
+        { &Forward<&ILogger::LogFatal>, LOG_FATAL, 1 },
+        { &Forward<static_cast<FormatOperation>(&ILogger::LogError)>, LOG_ERROR, 1 },
+        { &Forward<&ILogger::LogWarning>, LOG_WARNING, 2 },
+        { &Forward<&ILogger::LogInfo>, LOG_INFO, 3 },
+        { &Forward<&ILogger::LogDebug>, LOG_DEBUG, 3 },
+        { &Forward<&ILogger::LogTrace>, LOG_TRACE, 4 },
         { &ForwardFunctionEntrance, LOG_TRACE, 4 },
     };
 
