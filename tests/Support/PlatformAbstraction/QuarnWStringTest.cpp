@@ -122,6 +122,12 @@ TEST(QuarnWString, ConstructionFromBuffersAndEncodings)
     EXPECT_EQ(u'a', odd.GetConstBuffer()[0]);
     EXPECT_EQ(u'\uFFFD', odd.GetConstBuffer()[1]);
 
+    // A converter ICU cannot open (its data file is not installed) reads as empty.
+    const quarn_wstring unavailable("abc", 3, ENC_TD_EBCDIC);
+    EXPECT_FALSE(unavailable.IsNull());
+    EXPECT_EQ(0, unavailable.GetLength());
+    EXPECT_NE(nullptr, unavailable.GetConstBuffer());
+
     // Malformed UTF-8 is replaced, not rejected.
     EXPECT_EQ(u"a\uFFFDb", U(quarn_wstring("a\xFF" "b", 3, ENC_UTF8)));
 }

@@ -323,6 +323,11 @@ namespace quarn_wstring_detail
                 static_cast<const char*>(in_buffer), in_lengthInBytes, ICUUtils::GetEncoding(in_encoding));
         }
         m_string.reset(qws::quarn_check_alloc(converted));
+        if (m_string->isBogus())
+        {
+            // ICU could not open the converter: the text reads as empty.
+            m_string->remove();
+        }
         return *this;
     }
 
