@@ -56,6 +56,13 @@ std::uint32_t Word()
     return s_traceWord.load(std::memory_order_acquire);
 }
 
+// Whether a call at in_level writes: the trace is on and the level within it.
+bool Passes(int in_level)
+{
+    const int level = quarn_trace_level();
+    return (0 != level) && (in_level <= level);
+}
+
 bool Has(std::uint32_t in_flag)
 {
     return 0 != (Word() & in_flag);
@@ -300,7 +307,6 @@ std::uint32_t FlagsOf(const char* in_value, std::size_t in_length)
 }
 
 // Line writer of quarn_tstack: each line with the thread tag, into the trace.
-void TraceStackLine(void*, bool in_flush, const char* in_format, ...) __attribute__((format(printf, 3, 4)));
 void TraceStackLine(void*, bool in_flush, const char* in_format, ...)
 {
     stack_buf<> line;
@@ -313,13 +319,12 @@ void TraceStackLine(void*, bool in_flush, const char* in_format, ...)
 }
 
 // Line writer of quarn_fstack: each line and "\n" to the stream.
-void StreamStackLine(void* in_stream, bool, const char* in_format, ...) __attribute__((format(printf, 3, 4)));
 void StreamStackLine(void* in_stream, bool, const char* in_format, ...)
 {
     std::FILE* stream = static_cast<std::FILE*>(in_stream);
     std::va_list args;
     va_start(args, in_format);
-    std::vfprintf(stream, in_format, args);
+    quarn_vfprintf(stream, in_format, args);
     va_end(args);
     std::fputc('\n', stream);
 }
@@ -504,7 +509,7 @@ void _quarn_trace_check(const char* in_value)
 void quarn_trace_va(int in_level, const char* in_func, const char* in_file, int in_line, const char* in_format,
                     std::va_list in_args)
 {
-    if (in_level > quarn_trace_level())
+    if (!TraceDetail::Passes(in_level))
     {
         return;
     }
@@ -515,7 +520,7 @@ void quarn_trace_va(int in_level, const char* in_func, const char* in_file, int 
 
 void quarn_trace(int in_level, const char* in_func, const char* in_file, int in_line, const char* in_format, ...)
 {
-    if (in_level > quarn_trace_level())
+    if (!TraceDetail::Passes(in_level))
     {
         return;
     }
@@ -527,7 +532,7 @@ void quarn_trace(int in_level, const char* in_func, const char* in_file, int in_
 
 void quarn_tstack(int in_level, const char* in_func, const char* in_file, int in_line)
 {
-    if (in_level > quarn_trace_level())
+    if (!TraceDetail::Passes(in_level))
     {
         return;
     }
@@ -612,7 +617,7 @@ void quarn_trace_throwing(const char* in_func, const char* in_file, int in_line,
 void quarn_tdump(int in_level, const char* in_func, const char* in_file, int in_line, const void* in_data,
                  std::size_t in_length, const char* in_name)
 {
-    if (in_level > quarn_trace_level())
+    if (!TraceDetail::Passes(in_level))
     {
         return;
     }

@@ -62,7 +62,7 @@ inline bool quarn_trace_word_nonzero()
     return 0 != TraceDetail::s_traceWord.load(std::memory_order_relaxed);
 }
 
-// One trace line when in_level is at most the trace level.  in_func may be a
+// One trace line when the trace is on and in_level is at most its level.  in_func may be a
 // plain or a fully decorated function name (the parameter list and return
 // type are dropped); a null name or file prints as "?".
 void quarn_trace(int in_level, const char* in_func, const char* in_file, int in_line,

@@ -9,6 +9,7 @@
 #include <clocale>
 #include <cstring>
 
+#include "Tools/TracedProcess.h"
 #include "quarn_alloc.h"
 #include "quarn_format.h"
 
@@ -147,7 +148,7 @@ namespace QuarnFormatLocaleTest {
 // Numbers keep "." as the decimal point whatever locale the application sets.
 TEST(FormatLocaleTest, FormattingIgnoresTheApplicationLocale)
 {
-    const std::string folder = ::testing::TempDir() + "quarn_locales";
+    const std::string folder = QuarnTestTrace::RunFolder() + "locales";
     const std::string command = "mkdir -p '" + folder + "' && localedef -i de_DE -f UTF-8 '" + folder +
                                 "/de_DE.UTF-8' >/dev/null 2>&1";
     if (0 != std::system(command.c_str()))

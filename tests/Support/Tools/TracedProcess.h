@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -18,19 +20,55 @@
 
 namespace QuarnTestTrace {
 
-// A file name in the test's temporary folder, the same in the test and in
-// its re-executed child.
+// A folder of this run of the test binary, shared with its re-executed
+// children (they inherit the variable), so that test binaries run at the
+// same time never write into each other's files.  Removed at the end.
+inline std::string RunFolder()
+{
+    // The child can tell itself apart only once the style is known.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    constexpr const char* variable = "QUARN_TEST_RUN_FOLDER";
+    const char* folder = std::getenv(variable);
+    if (nullptr != folder)
+    {
+        return folder;
+    }
+    const std::string created = ::testing::TempDir() + "quarn_tests_" + std::to_string(::getpid()) + "/";
+    ::mkdir(created.c_str(), 0700);
+    ::setenv(variable, created.c_str(), 1);
+    return created;
+}
+
+class RunFolderCleanup : public ::testing::Environment
+{
+public:
+    void TearDown() override
+    {
+        const char* folder = std::getenv("QUARN_TEST_RUN_FOLDER");
+        const std::string mine = ::testing::TempDir() + "quarn_tests_" + std::to_string(::getpid()) + "/";
+        if ((nullptr != folder) && (mine == folder))
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(mine, ignored);
+        }
+    }
+};
+
+inline ::testing::Environment* const s_runFolderCleanup =
+    ::testing::AddGlobalTestEnvironment(new RunFolderCleanup());
+
+// A file name in the run folder, the same in the test and in its
+// re-executed child.
 inline std::string TraceFilePath(const std::string& in_leaf)
 {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    return ::testing::TempDir() + "quarn_trace_" + info->test_suite_name() + "_" + info->name() + "_" + in_leaf;
+    return RunFolder() + info->test_suite_name() + "_" + info->name() + "_" + in_leaf;
 }
 
-// Removes a file left from an earlier run; the re-executed child, which runs
-// the test body again up to its statement, leaves it alone.
+// Removes a file left from an earlier test; the re-executed child, which
+// runs the test body again up to its statement, leaves it alone.
 inline void RemoveOldFile(const std::string& in_path)
 {
-    // The child can tell itself apart only once the style is known.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     if (!::testing::internal::InDeathTestChild())
     {
