@@ -108,8 +108,8 @@ pub unsafe extern "C" fn cass_cluster_free(cluster: *mut CassCluster) {
 /// Appends a comma-separated list of hosts; an empty text clears the list.
 #[no_mangle]
 pub unsafe extern "C" fn cass_cluster_set_contact_points_n(cluster: *mut CassCluster, contact_points: *const c_char, length: usize) -> CassError {
-    let text = ffi::str_n(contact_points, length);
     with(cluster, |c| {
+        let text = ffi::str_n(contact_points, length);
         if text.trim().is_empty() {
             c.contact_points.clear();
         } else {
@@ -143,10 +143,8 @@ pub unsafe extern "C" fn cass_cluster_set_credentials_n(
     password: *const c_char,
     password_length: usize,
 ) {
-    let user = ffi::str_n(username, username_length);
-    let pass = ffi::str_n(password, password_length);
     with(cluster, |c| {
-        c.credentials = Some((user, pass));
+        c.credentials = Some((ffi::str_n(username, username_length), ffi::str_n(password, password_length)));
         CASS_OK
     });
 }

@@ -348,8 +348,8 @@ pub unsafe extern "C" fn cass_statement_set_paging_state_token(
     paging_state: *const c_char,
     paging_state_size: usize,
 ) -> CassError {
-    let token = ffi::bytes_n(paging_state, paging_state_size).to_vec();
     with_statement(statement, |r| {
+        let token = ffi::bytes_n(paging_state, paging_state_size).to_vec();
         r.paging_state = if token.is_empty() { PagingState::start() } else { PagingState::new_from_raw_bytes(token) };
         CASS_OK
     })
@@ -554,11 +554,9 @@ pub unsafe extern "C" fn cass_batch_set_request_timeout(b: *mut CassBatch, timeo
 /// Adds a copy of the statement as it is now, with its bound values.
 #[no_mangle]
 pub unsafe extern "C" fn cass_batch_add_statement(b: *mut CassBatch, s: *mut CassStatement) -> CassError {
-    let Some(st) = statement(s) else { return CASS_ERROR_LIB_BAD_PARAMS };
-    let req = ffi::guard(None, || Some(st.request.clone()));
-    let Some(req) = req else { return CASS_ERROR_LIB_INTERNAL_ERROR };
     with_batch(b, |b| {
-        b.statements.push(req);
+        let Some(st) = statement(s) else { return CASS_ERROR_LIB_BAD_PARAMS };
+        b.statements.push(st.request.clone());
         CASS_OK
     })
 }
