@@ -12,6 +12,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <unicode/locid.h>
+#include <unicode/unistr.h>
 
 namespace QuarnWStringTest {
 
@@ -130,6 +131,32 @@ TEST(QuarnWString, ConstructionFromBuffersAndEncodings)
 
     // Malformed UTF-8 is replaced, not rejected.
     EXPECT_EQ(u"a\uFFFDb", U(quarn_wstring("a\xFF" "b", 3, ENC_UTF8)));
+}
+
+TEST(QuarnWString, MalformedUtf8IsReplacedAsByIcusConverter)
+{
+    const std::string inputs[] = {
+        "a\xFF" "b", "\xC3", "\xE2\x82", "\xF0\x9F\x98", "\xED\xA0\x80", "\xC0\xAF", "\xF4\x90\x80\x80", "ok \xE2\x82\xAC",
+    };
+    for (const std::string& input : inputs)
+    {
+        const icu::UnicodeString expected(input.data(), static_cast<int32_t>(input.size()), "UTF-8");
+        const quarn_wstring converted(input.data(), static_cast<quarn_int32>(input.size()), ENC_UTF8);
+        EXPECT_EQ(std::u16string(expected.getBuffer(), static_cast<size_t>(expected.length())), U(converted))
+            << input;
+    }
+}
+
+TEST(QuarnWString, Utf8OutputMatchesIcusConverter)
+{
+    const std::u16string inputs[] = { u"plain", u"\u20AC\U0001F600", std::u16string(1, u'\xD800') + u"x", u"x\xDC00" };
+    for (const std::u16string& input : inputs)
+    {
+        const icu::UnicodeString source(input.data(), static_cast<int32_t>(input.size()));
+        std::string expected(static_cast<size_t>(source.extract(0, source.length(), nullptr, 0, "UTF-8")), '\0');
+        source.extract(0, source.length(), expected.data(), static_cast<uint32_t>(expected.size()), "UTF-8");
+        EXPECT_EQ(expected, quarn_wstring(input).GetAsAnsiString(ENC_UTF8));
+    }
 }
 
 TEST(QuarnWString, NarrowTextBeforeStartUpMustBeAscii)

@@ -317,6 +317,13 @@ namespace quarn_wstring_detail
             // The code units are already in the machine's order: no converter.
             converted = new icu::UnicodeString(static_cast<const UChar*>(in_buffer), in_lengthInBytes / 2);
         }
+        else if (ENC_UTF8 == in_encoding)
+        {
+            // The commonest narrow text; ICU decodes it without opening a
+            // converter, with the same substitutions.
+            converted = new icu::UnicodeString(icu::UnicodeString::fromUTF8(
+                icu::StringPiece(static_cast<const char*>(in_buffer), in_lengthInBytes)));
+        }
         else
         {
             converted = new icu::UnicodeString(
@@ -382,6 +389,13 @@ namespace quarn_wstring_detail
         if (!m_string || m_string->isEmpty())
         {
             return quarn_string();
+        }
+        if (ENC_UTF8 == in_encoding)
+        {
+            // No converter to open; lone surrogates become U+FFFD as they would there.
+            quarn_string result;
+            m_string->toUTF8String(result);
+            return result;
         }
         const char* codepage = ICUUtils::GetEncoding(in_encoding);
         const quarn_int32 byteLength = m_string->extract(0, m_string->length(), nullptr, 0, codepage);
