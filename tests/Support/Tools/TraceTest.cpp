@@ -10,6 +10,7 @@
 #include <new>
 #include <regex>
 #include <sys/stat.h>
+#include <thread>
 
 #include "Tools/TracedProcess.h"
 #include "quarn_alloc.h"
@@ -214,6 +215,46 @@ TEST(TraceTest, DumpWritesHeaderAndRowsOf32Bytes)
     }
     EXPECT_EQ(row1, lines[2]);
     EXPECT_EQ("  abcdefgh" + std::string(8, ' ') + " " + std::string(16, ' ') + "| 61 62 63 64 65 66 67 68", lines[3]);
+}
+
+TEST(TraceTest, UnopenableFileFallsBackToStandardError)
+{
+    QUARN_RUN_TRACED("1:/nonexistent-quarn-folder/trace",
+                     "Failed to open \"/nonexistent-quarn-folder/trace\\.log\" for TR4CE, reverting to stderr: "
+                     "ENOENT\n.*Starting to trace with TR4CE=.*\nQuarn::F:77\tafter the fallback Origin\\.cpp\n",
+                     { TraceFormat(1, "Quarn::F", "after the fallback"); });
+}
+
+TEST(TraceTest, LinesOfConcurrentThreadsNeverInterleave)
+{
+    const std::string base = TraceFilePath("threads");
+    RemoveOldFile(base + ".log");
+    QUARN_RUN_TRACED("1nl:" + base, "", {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+        {
+            threads.emplace_back([t] {
+                const std::string payload(300, static_cast<char>('a' + t));
+                for (int i = 0; i < 200; ++i)
+                {
+                    Quarn::quarn_trace(1, "Quarn::Worker", "w.cpp", t, "%d %s", i, payload.c_str());
+                }
+            });
+        }
+        for (std::thread& thread : threads)
+        {
+            thread.join();
+        }
+    });
+    const std::vector<std::string> lines = Lines(ReadFile(base + ".log"));
+    ASSERT_EQ(801u, lines.size());
+    const std::regex pattern("Quarn::Worker:([0-3])\t[0-9]+ ([a-d])\\2{299}\t");
+    for (std::size_t i = 1; i < lines.size(); ++i)
+    {
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(lines[i], match, pattern)) << lines[i];
+        EXPECT_EQ(match[1].str()[0] - '0', match[2].str()[0] - 'a');
+    }
 }
 
 TEST(TraceTest, StreamDumpAndStackNeedNoTrace)
