@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -110,6 +111,24 @@ TEST(BufTest, PrintfAppendsAndLeavesTheTerminator)
     Quarn::buf_printf(&b.m_buf, "%s", huge.c_str());
     EXPECT_EQ(100005u, Quarn::buf_len(&b.m_buf));
     EXPECT_EQ(0u, b.m_buf.size & (b.m_buf.size - 1)) << "size " << b.m_buf.size;
+}
+
+TEST(BufTest, FormattingErrorsNameTheErrorNumber)
+{
+    HeapBuf b;
+    // A wide character that the "C" locale cannot write makes the formatter fail.
+    const wchar_t unwritable[] = {static_cast<wchar_t>(0x100), 0};
+    try
+    {
+        Quarn::buf_printf(&b.m_buf, "%ls", unwritable);
+        FAIL() << "the formatting error was not reported";
+    }
+    catch (const std::runtime_error& e)
+    {
+        EXPECT_EQ("Quarn::buf_vprintf(): quarn_vsnprintf() failed: (" + std::to_string(EILSEQ) + ") EILSEQ",
+                  std::string(e.what()));
+    }
+    EXPECT_EQ(0u, Quarn::buf_len(&b.m_buf));
 }
 
 TEST(BufTest, RemainingBufferIsTheUnreadPart)

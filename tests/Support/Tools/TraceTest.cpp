@@ -217,6 +217,23 @@ TEST(TraceTest, DumpWritesHeaderAndRowsOf32Bytes)
     EXPECT_EQ("  abcdefgh" + std::string(8, ' ') + " " + std::string(16, ' ') + "| 61 62 63 64 65 66 67 68", lines[3]);
 }
 
+TEST(TraceTest, ASecondCheckKeepsTheStreamAndAppliesTheNewLevel)
+{
+    const std::string base = TraceFilePath("again");
+    RemoveOldFile(base + ".log");
+    QUARN_RUN_TRACED("3n:" + base, "", {
+        Quarn::quarn_trace(3, "Quarn::Before", "x.cpp", 1, "level three");
+        Quarn::_quarn_trace_check("1n:/nonexistent-quarn-folder/ignored");
+        Quarn::quarn_trace(2, "Quarn::After", "x.cpp", 2, "above the new level");
+        Quarn::quarn_trace(1, "Quarn::After", "x.cpp", 3, "within the new level");
+        std::fprintf(stderr, "level=%d\n", Quarn::quarn_trace_level());
+    });
+    const std::vector<std::string> lines = Lines(ReadFile(base + ".log"));
+    ASSERT_EQ(3u, lines.size());
+    EXPECT_EQ("Quarn::Before:1\tlevel three", lines[1]);
+    EXPECT_EQ("Quarn::After:3\twithin the new level", lines[2]);
+}
+
 TEST(TraceTest, UnopenableFileFallsBackToStandardError)
 {
     QUARN_RUN_TRACED("1:/nonexistent-quarn-folder/trace",
