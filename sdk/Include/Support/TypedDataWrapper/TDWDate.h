@@ -21,7 +21,7 @@ namespace Support
         quarn_uint16 Month;
         quarn_uint16 Day;
 
-        static const quarn_size_t SORTKEY_LENGTH = 6;
+        static constexpr quarn_size_t SORTKEY_LENGTH = 6;
 
         /// 1900-01-01.
         TDWDate();

@@ -29,10 +29,10 @@ namespace Support
         quarn_uint16 Data3;
         quarn_uint8 Data4[8];
 
-        static const quarn_size_t SORTKEY_LENGTH = 16;
+        static constexpr quarn_size_t SORTKEY_LENGTH = 16;
 
         /// The characters of the text form, without a terminator.
-        static const quarn_size_t TEXT_LENGTH = 36;
+        static constexpr quarn_size_t TEXT_LENGTH = 36;
 
         /// All zero, not valid.
         TDWGuid();

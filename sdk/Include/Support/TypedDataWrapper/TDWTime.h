@@ -21,7 +21,7 @@ namespace Support
         quarn_uint16 Second;
         quarn_uint32 Fraction;
 
-        static const quarn_size_t SORTKEY_LENGTH = 10;
+        static constexpr quarn_size_t SORTKEY_LENGTH = 10;
 
         /// Midnight.
         TDWTime();

@@ -28,10 +28,10 @@ namespace Support
         quarn_uint16 Second;
         quarn_uint32 Fraction;
 
-        static const quarn_size_t SORTKEY_LENGTH = 16;
+        static constexpr quarn_size_t SORTKEY_LENGTH = 16;
 
         /// The characters ToCharArray needs at most, NUL included.
-        static const quarn_size_t MAX_TEXT_LENGTH = 32;
+        static constexpr quarn_size_t MAX_TEXT_LENGTH = 32;
 
         /// 1900-01-01 00:00:00.
         TDWTimestamp();
