@@ -73,6 +73,12 @@ typedef struct CassDataType_ CassDataType;
 typedef struct CassCollection_ CassCollection;
 typedef struct CassTuple_ CassTuple;
 typedef struct CassUserType_ CassUserType;
+typedef struct CassSsl_ CassSsl;
+typedef struct CassSchemaMeta_ CassSchemaMeta;
+typedef struct CassKeyspaceMeta_ CassKeyspaceMeta;
+typedef struct CassTableMeta_ CassTableMeta;
+typedef struct CassColumnMeta_ CassColumnMeta;
+typedef struct CassIndexMeta_ CassIndexMeta;
 
 typedef enum CassConsistency_ {
   CASS_CONSISTENCY_UNKNOWN = 0xFFFF,
@@ -150,6 +156,20 @@ typedef enum CassIteratorType_ {
   CASS_ITERATOR_TYPE_INDEX_META,
   CASS_ITERATOR_TYPE_MATERIALIZED_VIEW_META
 } CassIteratorType;
+
+typedef enum CassColumnType_ {
+  CASS_COLUMN_TYPE_REGULAR,
+  CASS_COLUMN_TYPE_PARTITION_KEY,
+  CASS_COLUMN_TYPE_CLUSTERING_KEY,
+  CASS_COLUMN_TYPE_STATIC,
+  CASS_COLUMN_TYPE_COMPACT_VALUE
+} CassColumnType;
+
+typedef enum CassSslVerifyFlags_ {
+  CASS_SSL_VERIFY_NONE = 0x00,
+  CASS_SSL_VERIFY_PEER_CERT = 0x01,
+  CASS_SSL_VERIFY_PEER_IDENTITY = 0x02
+} CassSslVerifyFlags;
 
 typedef enum CassLogLevel_ {
   CASS_LOG_DISABLED,
@@ -269,6 +289,37 @@ CassError cass_cluster_set_num_threads_io(CassCluster* cluster, unsigned num_thr
 CassError cass_cluster_set_queue_size_io(CassCluster* cluster, unsigned queue_size);
 CassError cass_cluster_set_core_connections_per_host(CassCluster* cluster, unsigned num_connections);
 
+/* The cluster keeps its own reference to the context. */
+void cass_cluster_set_ssl(CassCluster* cluster, CassSsl* ssl);
+/* Load balancing: data-centre-aware by default (the local data centre is
+ * the one of the first contact point reached), token-aware on, latency-aware
+ * off. */
+void cass_cluster_set_load_balance_round_robin(CassCluster* cluster);
+void cass_cluster_set_token_aware_routing(CassCluster* cluster, cass_bool_t enabled);
+void cass_cluster_set_latency_aware_routing(CassCluster* cluster, cass_bool_t enabled);
+/* Host filters: comma-separated lists, appended; an empty text leaves the
+ * list empty.  A white list that lets no node through makes the connect fail
+ * with CASS_ERROR_LIB_NO_HOSTS_AVAILABLE. */
+void cass_cluster_set_whitelist_filtering(CassCluster* cluster, const char* hosts);
+void cass_cluster_set_blacklist_filtering(CassCluster* cluster, const char* hosts);
+void cass_cluster_set_whitelist_dc_filtering(CassCluster* cluster, const char* dcs);
+void cass_cluster_set_blacklist_dc_filtering(CassCluster* cluster, const char* dcs);
+
+/* ---- TLS -------------------------------------------------------------- */
+
+CassSsl* cass_ssl_new(void); /* verifies the peer's chain by default */
+void cass_ssl_free(CassSsl* ssl);
+CassError cass_ssl_add_trusted_cert(CassSsl* ssl, const char* cert);
+CassError cass_ssl_add_trusted_cert_n(CassSsl* ssl, const char* cert, size_t cert_length);
+CassError cass_ssl_set_cert(CassSsl* ssl, const char* cert);
+CassError cass_ssl_set_cert_n(CassSsl* ssl, const char* cert, size_t cert_length);
+/* A null password of length 0 means an unencrypted key. */
+CassError cass_ssl_set_private_key(CassSsl* ssl, const char* key, const char* password);
+CassError cass_ssl_set_private_key_n(CassSsl* ssl, const char* key, size_t key_length, const char* password,
+                                     size_t password_length);
+/* PEER_CERT verifies the chain only; PEER_IDENTITY also the node's address. */
+void cass_ssl_set_verify_flags(CassSsl* ssl, int flags);
+
 /* ---- session ---------------------------------------------------------- */
 
 CassSession* cass_session_new(void);
@@ -280,6 +331,11 @@ CassFuture* cass_session_execute(CassSession* session, const CassStatement* stat
 CassFuture* cass_session_execute_batch(CassSession* session, const CassBatch* batch);
 CassFuture* cass_session_prepare(CassSession* session, const char* query);
 CassFuture* cass_session_prepare_n(CassSession* session, const char* query, size_t query_length);
+
+/* A snapshot of the schema, freed with cass_schema_meta_free; after a
+ * schema-changing statement completes, a new snapshot shows the change.
+ * Pointers taken from a snapshot stay valid at least while it lives. */
+const CassSchemaMeta* cass_session_get_schema_meta(const CassSession* session);
 
 /* ---- futures ---------------------------------------------------------- */
 
@@ -593,6 +649,51 @@ CassError cass_user_type_set_user_type_by_name_n(CassUserType* user_type, const 
 CassError cass_user_type_set_string_by_name(CassUserType* user_type, const char* name, const char* value);
 CassError cass_user_type_set_string_by_name_n(CassUserType* user_type, const char* name, size_t name_length, const char* value,
     size_t value_length);
+
+/* ---- schema metadata -------------------------------------------------- */
+
+void cass_schema_meta_free(const CassSchemaMeta* schema_meta);
+const CassKeyspaceMeta* cass_schema_meta_keyspace_by_name(const CassSchemaMeta* schema_meta, const char* keyspace);
+const CassKeyspaceMeta* cass_schema_meta_keyspace_by_name_n(const CassSchemaMeta* schema_meta, const char* keyspace,
+                                                            size_t keyspace_length);
+void cass_keyspace_meta_name(const CassKeyspaceMeta* keyspace_meta, const char** name, size_t* name_length);
+const CassTableMeta* cass_keyspace_meta_table_by_name(const CassKeyspaceMeta* keyspace_meta, const char* table);
+const CassTableMeta* cass_keyspace_meta_table_by_name_n(const CassKeyspaceMeta* keyspace_meta, const char* table,
+                                                        size_t table_length);
+const CassDataType* cass_keyspace_meta_user_type_by_name(const CassKeyspaceMeta* keyspace_meta, const char* type);
+const CassDataType* cass_keyspace_meta_user_type_by_name_n(const CassKeyspaceMeta* keyspace_meta, const char* type,
+                                                           size_t type_length);
+void cass_table_meta_name(const CassTableMeta* table_meta, const char** name, size_t* name_length);
+/* Columns: partition key, clustering key, then the others by name. */
+size_t cass_table_meta_column_count(const CassTableMeta* table_meta);
+const CassColumnMeta* cass_table_meta_column(const CassTableMeta* table_meta, size_t index);
+const CassColumnMeta* cass_table_meta_column_by_name(const CassTableMeta* table_meta, const char* column);
+size_t cass_table_meta_partition_key_count(const CassTableMeta* table_meta);
+const CassColumnMeta* cass_table_meta_partition_key(const CassTableMeta* table_meta, size_t index);
+size_t cass_table_meta_clustering_key_count(const CassTableMeta* table_meta);
+const CassColumnMeta* cass_table_meta_clustering_key(const CassTableMeta* table_meta, size_t index);
+size_t cass_table_meta_index_count(const CassTableMeta* table_meta);
+const CassIndexMeta* cass_table_meta_index_by_name(const CassTableMeta* table_meta, const char* index);
+void cass_column_meta_name(const CassColumnMeta* column_meta, const char** name, size_t* name_length);
+const CassDataType* cass_column_meta_data_type(const CassColumnMeta* column_meta);
+CassColumnType cass_column_meta_type(const CassColumnMeta* column_meta);
+/* "position" (or "component_index"): an int, the place in its key; -1 for
+ * regular and static columns. */
+const CassValue* cass_column_meta_field_by_name(const CassColumnMeta* column_meta, const char* name);
+void cass_index_meta_name(const CassIndexMeta* index_meta, const char** name, size_t* name_length);
+void cass_index_meta_target(const CassIndexMeta* index_meta, const char** target, size_t* target_length);
+
+CassIterator* cass_iterator_keyspaces_from_schema_meta(const CassSchemaMeta* schema_meta);
+/* Tables only: views are not listed. */
+CassIterator* cass_iterator_tables_from_keyspace_meta(const CassKeyspaceMeta* keyspace_meta);
+CassIterator* cass_iterator_user_types_from_keyspace_meta(const CassKeyspaceMeta* keyspace_meta);
+CassIterator* cass_iterator_columns_from_table_meta(const CassTableMeta* table_meta);
+CassIterator* cass_iterator_indexes_from_table_meta(const CassTableMeta* table_meta);
+const CassKeyspaceMeta* cass_iterator_get_keyspace_meta(const CassIterator* iterator);
+const CassTableMeta* cass_iterator_get_table_meta(const CassIterator* iterator);
+const CassDataType* cass_iterator_get_user_type(const CassIterator* iterator);
+const CassColumnMeta* cass_iterator_get_column_meta(const CassIterator* iterator);
+const CassIndexMeta* cass_iterator_get_index_meta(const CassIterator* iterator);
 
 /* ---- log and errors --------------------------------------------------- */
 

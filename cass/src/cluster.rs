@@ -41,6 +41,8 @@ pub struct ClusterConfig {
     pub num_threads_io: usize,
     pub queue_size_io: usize,
     pub core_connections_per_host: usize,
+    pub ssl: Option<std::sync::Arc<crate::ssl::CassSsl>>,
+    pub routing: crate::routing::Routing,
 }
 
 impl Default for ClusterConfig {
@@ -55,6 +57,8 @@ impl Default for ClusterConfig {
             num_threads_io: 1,
             queue_size_io: 8192,
             core_connections_per_host: 1,
+            ssl: None,
+            routing: crate::routing::Routing::default(),
         }
     }
 }
@@ -88,7 +92,7 @@ pub unsafe fn cluster<'a>(p: *mut CassCluster) -> Option<&'a mut CassCluster> {
     }
 }
 
-fn with(p: *mut CassCluster, f: impl FnOnce(&mut ClusterConfig) -> CassError) -> CassError {
+pub fn cluster_with(p: *mut CassCluster, f: impl FnOnce(&mut ClusterConfig) -> CassError) -> CassError {
     ffi::guard_err(|| match unsafe { cluster(p) } {
         Some(c) => f(&mut c.config),
         None => CASS_ERROR_LIB_BAD_PARAMS,
@@ -108,7 +112,7 @@ pub unsafe extern "C" fn cass_cluster_free(cluster: *mut CassCluster) {
 /// Appends a comma-separated list of hosts; an empty text clears the list.
 #[no_mangle]
 pub unsafe extern "C" fn cass_cluster_set_contact_points_n(cluster: *mut CassCluster, contact_points: *const c_char, length: usize) -> CassError {
-    with(cluster, |c| {
+    cluster_with(cluster, |c| {
         let text = ffi::str_n(contact_points, length);
         if text.trim().is_empty() {
             c.contact_points.clear();
@@ -126,7 +130,7 @@ pub unsafe extern "C" fn cass_cluster_set_contact_points(cluster: *mut CassClust
 
 #[no_mangle]
 pub unsafe extern "C" fn cass_cluster_set_port(cluster: *mut CassCluster, port: i32) -> CassError {
-    with(cluster, |c| match u16::try_from(port) {
+    cluster_with(cluster, |c| match u16::try_from(port) {
         Ok(p) if p > 0 => {
             c.port = p;
             CASS_OK
@@ -143,7 +147,7 @@ pub unsafe extern "C" fn cass_cluster_set_credentials_n(
     password: *const c_char,
     password_length: usize,
 ) {
-    with(cluster, |c| {
+    cluster_with(cluster, |c| {
         c.credentials = Some((ffi::str_n(username, username_length), ffi::str_n(password, password_length)));
         CASS_OK
     });
@@ -156,7 +160,7 @@ pub unsafe extern "C" fn cass_cluster_set_credentials(cluster: *mut CassCluster,
 
 #[no_mangle]
 pub unsafe extern "C" fn cass_cluster_set_consistency(cluster: *mut CassCluster, consistency: CassConsistency) -> CassError {
-    with(cluster, |c| match self::consistency(consistency) {
+    cluster_with(cluster, |c| match self::consistency(consistency) {
         Some(k) => {
             c.consistency = k;
             CASS_OK
@@ -167,7 +171,7 @@ pub unsafe extern "C" fn cass_cluster_set_consistency(cluster: *mut CassCluster,
 
 #[no_mangle]
 pub unsafe extern "C" fn cass_cluster_set_connect_timeout(cluster: *mut CassCluster, timeout_ms: u32) {
-    with(cluster, |c| {
+    cluster_with(cluster, |c| {
         c.connect_timeout = Duration::from_millis(timeout_ms.max(1) as u64);
         CASS_OK
     });
@@ -176,7 +180,7 @@ pub unsafe extern "C" fn cass_cluster_set_connect_timeout(cluster: *mut CassClus
 /// 0 means no timeout.
 #[no_mangle]
 pub unsafe extern "C" fn cass_cluster_set_request_timeout(cluster: *mut CassCluster, timeout_ms: u32) {
-    with(cluster, |c| {
+    cluster_with(cluster, |c| {
         c.request_timeout = if timeout_ms == 0 { None } else { Some(Duration::from_millis(timeout_ms as u64)) };
         CASS_OK
     });
@@ -186,7 +190,7 @@ pub unsafe extern "C" fn cass_cluster_set_request_timeout(cluster: *mut CassClus
 /// session that connects sizes them.
 #[no_mangle]
 pub unsafe extern "C" fn cass_cluster_set_num_threads_io(cluster: *mut CassCluster, num_threads: u32) -> CassError {
-    with(cluster, |c| {
+    cluster_with(cluster, |c| {
         if num_threads == 0 || num_threads > 1024 {
             return CASS_ERROR_LIB_BAD_PARAMS;
         }
@@ -198,7 +202,7 @@ pub unsafe extern "C" fn cass_cluster_set_num_threads_io(cluster: *mut CassClust
 /// Requests a session may have in flight before new ones are refused.
 #[no_mangle]
 pub unsafe extern "C" fn cass_cluster_set_queue_size_io(cluster: *mut CassCluster, queue_size: u32) -> CassError {
-    with(cluster, |c| {
+    cluster_with(cluster, |c| {
         if queue_size == 0 {
             return CASS_ERROR_LIB_BAD_PARAMS;
         }
@@ -209,11 +213,20 @@ pub unsafe extern "C" fn cass_cluster_set_queue_size_io(cluster: *mut CassCluste
 
 #[no_mangle]
 pub unsafe extern "C" fn cass_cluster_set_core_connections_per_host(cluster: *mut CassCluster, num_connections: u32) -> CassError {
-    with(cluster, |c| {
+    cluster_with(cluster, |c| {
         if num_connections == 0 || num_connections > 128 {
             return CASS_ERROR_LIB_BAD_PARAMS;
         }
         c.core_connections_per_host = num_connections as usize;
         CASS_OK
     })
+}
+
+/// The cluster keeps its own reference to the context.
+#[no_mangle]
+pub unsafe extern "C" fn cass_cluster_set_ssl(cluster: *mut CassCluster, ssl: *mut crate::ssl::CassSsl) {
+    cluster_with(cluster, |c| {
+        c.ssl = crate::ssl::clone_raw(ssl);
+        CASS_OK
+    });
 }

@@ -23,6 +23,8 @@ pub const TAG_COLLECTION: u32 = 0xCA55_0009;
 pub const TAG_TUPLE: u32 = 0xCA55_000A;
 pub const TAG_USER_TYPE: u32 = 0xCA55_000B;
 pub const TAG_DATA_TYPE: u32 = 0xCA55_000C;
+pub const TAG_SCHEMA: u32 = 0xCA55_000D;
+pub const TAG_SSL: u32 = 0xCA55_000E;
 /// Written over the tag of a released handle, so that a second release of
 /// the same handle is recognised while its memory has not been reused.
 pub const TAG_DEAD: u32 = 0xDEAD_CA55;
@@ -108,6 +110,8 @@ pub unsafe fn release_any(p: *mut c_void) {
         TAG_TUPLE => crate::collection::release_tuple(p as *mut _),
         TAG_USER_TYPE => crate::collection::release_user_type(p as *mut _),
         TAG_DATA_TYPE => crate::types::release(p as *const _),
+        TAG_SCHEMA => crate::schema::release(p as *const _),
+        TAG_SSL => crate::ssl::release(p as *const _),
         TAG_DEAD => crate::log::emit(crate::log::CASS_LOG_ERROR, "a handle was released twice"),
         _ => crate::log::emit(crate::log::CASS_LOG_ERROR, "release of an unknown handle ignored"),
     }

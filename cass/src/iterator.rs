@@ -10,6 +10,7 @@ use crate::error::*;
 use crate::ffi::{self, CassBool, TAG_DEAD, TAG_ITERATOR};
 use crate::result::{self, CassResult, CassRow};
 use crate::types::*;
+use crate::schema::{CassColumnMeta, CassIndexMeta, CassKeyspaceMeta, CassTableMeta, MetaIter};
 use crate::value::{read_cell, CassValue};
 
 pub type CassIteratorType = u32;
@@ -19,6 +20,11 @@ pub const CASS_ITERATOR_TYPE_COLLECTION: CassIteratorType = 2;
 pub const CASS_ITERATOR_TYPE_MAP: CassIteratorType = 3;
 pub const CASS_ITERATOR_TYPE_TUPLE: CassIteratorType = 4;
 pub const CASS_ITERATOR_TYPE_USER_TYPE_FIELD: CassIteratorType = 5;
+pub const CASS_ITERATOR_TYPE_KEYSPACE_META: CassIteratorType = 7;
+pub const CASS_ITERATOR_TYPE_TABLE_META: CassIteratorType = 8;
+pub const CASS_ITERATOR_TYPE_TYPE_META: CassIteratorType = 9;
+pub const CASS_ITERATOR_TYPE_COLUMN_META: CassIteratorType = 12;
+pub const CASS_ITERATOR_TYPE_INDEX_META: CassIteratorType = 13;
 
 /// Walks the `[int length][bytes]` items of a parent value.
 struct Items {
@@ -75,6 +81,8 @@ enum Kind {
     Map { items: Items, types: [*const DataType; 2], key: CassValue, value: CassValue },
     /// Tuple items or user-type fields.
     Fields { items: Items, parent: *const DataType, udt: bool, current: CassValue },
+    /// Keyspaces, tables, user types, columns or indexes of a schema snapshot.
+    Meta(MetaIter),
 }
 
 #[repr(C)]
@@ -183,6 +191,11 @@ pub unsafe extern "C" fn cass_iterator_type(it: *mut CassIterator) -> CassIterat
         Some(Kind::Map { .. }) => CASS_ITERATOR_TYPE_MAP,
         Some(Kind::Fields { udt: false, .. }) => CASS_ITERATOR_TYPE_TUPLE,
         Some(Kind::Fields { udt: true, .. }) => CASS_ITERATOR_TYPE_USER_TYPE_FIELD,
+        Some(Kind::Meta(MetaIter::Keyspaces(..))) => CASS_ITERATOR_TYPE_KEYSPACE_META,
+        Some(Kind::Meta(MetaIter::Tables(..))) => CASS_ITERATOR_TYPE_TABLE_META,
+        Some(Kind::Meta(MetaIter::UserTypes(..))) => CASS_ITERATOR_TYPE_TYPE_META,
+        Some(Kind::Meta(MetaIter::Columns(..))) => CASS_ITERATOR_TYPE_COLUMN_META,
+        Some(Kind::Meta(MetaIter::Indexes(..))) => CASS_ITERATOR_TYPE_INDEX_META,
         None => 0,
     })
 }
@@ -237,6 +250,7 @@ pub unsafe extern "C" fn cass_iterator_next(it: *mut CassIterator) -> CassBool {
                     None => false,
                 }
             }
+            Kind::Meta(m) => m.next(),
         };
         more as CassBool
     })
@@ -312,4 +326,41 @@ pub unsafe extern "C" fn cass_iterator_get_user_type_field_value(it: *mut CassIt
         Some(Kind::Fields { items, current, udt: true, .. }) if items.index > 0 => current as *const CassValue,
         _ => std::ptr::null(),
     })
+}
+
+pub fn from_meta(m: MetaIter) -> *mut CassIterator {
+    boxed(Kind::Meta(m))
+}
+
+/// The current item of a metadata iterator of the kind `want` accepts.
+unsafe fn meta_current<T>(it: *mut CassIterator, want: fn(&MetaIter) -> bool) -> *const T {
+    match iter(it).map(|i| &i.kind) {
+        Some(Kind::Meta(m)) if want(m) => m.current().map_or(std::ptr::null(), |p| p as *const T),
+        _ => std::ptr::null(),
+    }
+}
+
+#[no_mangle]
+pub unsafe extern "C" fn cass_iterator_get_keyspace_meta(it: *mut CassIterator) -> *const CassKeyspaceMeta {
+    ffi::guard(std::ptr::null(), || meta_current(it, |m| matches!(m, MetaIter::Keyspaces(..))))
+}
+
+#[no_mangle]
+pub unsafe extern "C" fn cass_iterator_get_table_meta(it: *mut CassIterator) -> *const CassTableMeta {
+    ffi::guard(std::ptr::null(), || meta_current(it, |m| matches!(m, MetaIter::Tables(..))))
+}
+
+#[no_mangle]
+pub unsafe extern "C" fn cass_iterator_get_user_type(it: *mut CassIterator) -> *const CassDataType {
+    ffi::guard(std::ptr::null(), || meta_current(it, |m| matches!(m, MetaIter::UserTypes(..))))
+}
+
+#[no_mangle]
+pub unsafe extern "C" fn cass_iterator_get_column_meta(it: *mut CassIterator) -> *const CassColumnMeta {
+    ffi::guard(std::ptr::null(), || meta_current(it, |m| matches!(m, MetaIter::Columns(..))))
+}
+
+#[no_mangle]
+pub unsafe extern "C" fn cass_iterator_get_index_meta(it: *mut CassIterator) -> *const CassIndexMeta {
+    ffi::guard(std::ptr::null(), || meta_current(it, |m| matches!(m, MetaIter::Indexes(..))))
 }

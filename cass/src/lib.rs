@@ -21,3 +21,6 @@ pub mod collection;
 pub mod statement;
 pub mod result;
 pub mod iterator;
+pub mod schema;
+pub mod ssl;
+pub mod routing;

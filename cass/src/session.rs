@@ -15,13 +15,14 @@ use scylla::response::PagingStateResponse;
 use scylla::statement::Statement;
 use tokio::runtime::Runtime;
 
-use crate::cluster::{cluster, CassCluster};
+use crate::cluster::{cluster, CassCluster, ClusterConfig};
 use crate::error::*;
 use crate::ffi::{self, TAG_DEAD, TAG_SESSION};
 use crate::future::{CassFuture, Outcome};
 use crate::log;
 use crate::result::CassResult;
 use crate::runtime;
+use crate::schema::{self, CassSchemaMeta};
 use crate::serialize::BoundRow;
 use crate::statement::{batch, statement, CassBatch, CassPrepared, CassStatement, Kind, Request};
 
@@ -31,6 +32,10 @@ struct State {
     runtime: Option<Arc<Runtime>>,
     connecting: bool,
     queue_size: usize,
+    /// The last snapshot and the cluster state it was made from.
+    schema: Option<(usize, Arc<CassSchemaMeta>)>,
+    /// Earlier snapshots, kept so that pointers taken from them stay valid.
+    old_schemas: Vec<Arc<CassSchemaMeta>>,
 }
 
 /// What the session's requests share with it.
@@ -219,23 +224,18 @@ pub unsafe extern "C" fn cass_session_connect(s: *mut CassSession, c: *const Cas
             }
             st.connecting = true;
         }
+        let tls = match config.ssl.as_ref().map(|s| s.context()).transpose() {
+            Ok(t) => t,
+            Err(f) => {
+                s.shared.lock().connecting = false;
+                return CassFuture::failed(f.code, f.message);
+            }
+        };
         let guard = InFlight::start(&s.shared, 0).unwrap();
         let shared = s.shared.clone();
         let rt2 = rt.clone();
         spawn(&rt, guard, async move {
-            let profile = ExecutionProfile::builder()
-                .consistency(config.consistency)
-                .request_timeout(config.request_timeout)
-                .build();
-            let mut b = SessionBuilder::new()
-                .known_nodes(config.known_nodes())
-                .connection_timeout(config.connect_timeout)
-                .pool_size(PoolSize::PerHost(NonZeroUsize::new(config.core_connections_per_host.max(1)).unwrap()))
-                .default_execution_profile_handle(profile.into_handle());
-            if let Some((user, pass)) = &config.credentials {
-                b = b.user(user.clone(), pass.clone());
-            }
-            let r = b.build().await;
+            let r = connect(&config, tls).await;
             let mut st = shared.lock();
             st.connecting = false;
             match r {
@@ -245,14 +245,71 @@ pub unsafe extern "C" fn cass_session_connect(s: *mut CassSession, c: *const Cas
                     st.queue_size = config.queue_size_io;
                     Ok(Outcome::Empty)
                 }
-                Err(e) => {
-                    let f = connect_failure(&e);
+                Err(f) => {
                     log::emit(log::CASS_LOG_ERROR, &format!("Unable to connect: {}", f.message));
                     Err(f)
                 }
             }
         })
     })
+}
+
+fn profile(config: &ClusterConfig, local_dc: Option<String>) -> ExecutionProfile {
+    ExecutionProfile::builder()
+        .consistency(config.consistency)
+        .request_timeout(config.request_timeout)
+        .load_balancing_policy(config.routing.policy(local_dc))
+        .build()
+}
+
+async fn connect(config: &ClusterConfig, tls: Option<openssl::ssl::SslContext>) -> Result<Session, Failure> {
+    let handle = profile(config, None).into_handle();
+    let mut b = SessionBuilder::new()
+        .known_nodes(config.known_nodes())
+        .connection_timeout(config.connect_timeout)
+        .pool_size(PoolSize::PerHost(NonZeroUsize::new(config.core_connections_per_host.max(1)).unwrap()))
+        .default_execution_profile_handle(handle.clone());
+    if let Some((user, pass)) = &config.credentials {
+        b = b.user(user.clone(), pass.clone());
+    }
+    if let Some(ctx) = tls {
+        b = b.tls_context(Some(ctx));
+    }
+    let filter = config.routing.filter();
+    if let Some(f) = &filter {
+        b = b.host_filter(f.clone());
+    }
+    let session = b.build().await.map_err(|e| connect_failure(&e))?;
+    let state = session.get_cluster_state();
+    let nodes = state.get_nodes_info();
+    if let Some(f) = &filter {
+        if !nodes.iter().any(|n| f.accepts(n.address.ip(), n.datacenter.as_deref())) {
+            return Err(Failure::new(
+                CASS_ERROR_LIB_NO_HOSTS_AVAILABLE,
+                "No hosts available: the host filters leave no node to connect to",
+            ));
+        }
+    }
+    // Data-centre-aware balancing: the local data centre is the one of the
+    // first contact point reached.
+    if !config.routing.round_robin {
+        let contact_ips: Vec<std::net::IpAddr> = config
+            .known_nodes()
+            .iter()
+            .filter_map(|h| std::net::ToSocketAddrs::to_socket_addrs(h.as_str()).ok())
+            .flatten()
+            .map(|a| a.ip())
+            .collect();
+        let local = contact_ips
+            .iter()
+            .find_map(|ip| nodes.iter().find(|n| n.address.ip() == *ip).and_then(|n| n.datacenter.clone()))
+            .or_else(|| nodes.iter().find_map(|n| n.datacenter.clone()));
+        if local.is_some() {
+            let mut h = handle;
+            h.map_to_another_profile(profile(config, local));
+        }
+    }
+    Ok(session)
 }
 
 /// Runs one statement and decodes its page.
@@ -354,5 +411,56 @@ pub unsafe extern "C" fn cass_session_close(s: *mut CassSession) -> *mut CassFut
             }
             _ => CassFuture::failed(CASS_ERROR_LIB_UNABLE_TO_CLOSE, "The session is not connected"),
         }
+    })
+}
+
+/// Snapshots kept alive after they are replaced.
+const KEPT_SCHEMAS: usize = 64;
+
+/// A snapshot of the schema; a new one after the schema changed.
+#[no_mangle]
+pub unsafe extern "C" fn cass_session_get_schema_meta(s: *const CassSession) -> *const CassSchemaMeta {
+    ffi::guard(std::ptr::null(), || {
+        let Some(s) = session(s) else { return std::ptr::null() };
+        if s.shared.pid != runtime::current_pid() {
+            return std::ptr::null();
+        }
+        let (sess, rt) = {
+            let st = s.shared.lock();
+            match (st.session.clone(), st.runtime.clone()) {
+                (Some(a), Some(b)) => (a, b),
+                _ => return std::ptr::null(),
+            }
+        };
+        let state = sess.get_cluster_state();
+        let key = Arc::as_ptr(&state) as usize;
+        if let Some((k, m)) = &s.shared.lock().schema {
+            if *k == key {
+                return Arc::into_raw(m.clone());
+            }
+        }
+        // The indexes come from the server; a callback (on the runtime's
+        // threads) cannot wait for them and gets a snapshot without.
+        let indexes = if runtime::on_runtime_thread() {
+            Default::default()
+        } else {
+            match rt.block_on(schema::read_indexes(&sess)) {
+                Ok(i) => i,
+                Err(e) => {
+                    log::emit(log::CASS_LOG_WARN, &format!("Unable to read the indexes: {}", e.message));
+                    Default::default()
+                }
+            }
+        };
+        let meta = schema::build(&state, indexes);
+        let mut st = s.shared.lock();
+        if let Some((_, old)) = st.schema.take() {
+            st.old_schemas.push(old);
+            if st.old_schemas.len() > KEPT_SCHEMAS {
+                st.old_schemas.remove(0);
+            }
+        }
+        st.schema = Some((key, meta.clone()));
+        Arc::into_raw(meta)
     })
 }

@@ -73,30 +73,46 @@ impl DataType {
         DataType { frozen, sub_types, ..DataType::simple(value_type) }
     }
 
+    /// The data type of a column of a result or a marker (text reads as
+    /// varchar, as the protocol reports it).
     pub fn from_column_type(t: &ColumnType) -> Arc<DataType> {
+        Self::build(t, CASS_VALUE_TYPE_VARCHAR)
+    }
+
+    /// The data type of a column of the schema, where text is text.
+    pub fn from_schema_type(t: &ColumnType) -> Arc<DataType> {
+        Self::build(t, CASS_VALUE_TYPE_TEXT)
+    }
+
+    /// A user type of the schema (not frozen itself).
+    pub fn from_user_type(u: &scylla::frame::response::result::UserDefinedType) -> Arc<DataType> {
+        Arc::new(Self::udt(u, false, CASS_VALUE_TYPE_TEXT))
+    }
+
+    fn udt(u: &scylla::frame::response::result::UserDefinedType, frozen: bool, text: CassValueType) -> DataType {
+        DataType {
+            frozen,
+            sub_types: u.field_types.iter().map(|(_, t)| Self::build(t, text)).collect(),
+            field_names: u.field_types.iter().map(|(n, _)| n.to_string()).collect(),
+            type_name: u.name.to_string(),
+            keyspace: u.keyspace.to_string(),
+            ..DataType::simple(CASS_VALUE_TYPE_UDT)
+        }
+    }
+
+    fn build(t: &ColumnType, text: CassValueType) -> Arc<DataType> {
+        let sub = |e: &ColumnType| Self::build(e, text);
         Arc::new(match t {
+            ColumnType::Native(NativeType::Text) => DataType::simple(text),
             ColumnType::Native(n) => DataType::simple(native_value_type(n)),
             ColumnType::Collection { frozen, typ } => match typ {
-                CollectionType::List(e) => DataType::new(CASS_VALUE_TYPE_LIST, *frozen, vec![Self::from_column_type(e)]),
-                CollectionType::Set(e) => DataType::new(CASS_VALUE_TYPE_SET, *frozen, vec![Self::from_column_type(e)]),
-                CollectionType::Map(k, v) => DataType::new(
-                    CASS_VALUE_TYPE_MAP,
-                    *frozen,
-                    vec![Self::from_column_type(k), Self::from_column_type(v)],
-                ),
+                CollectionType::List(e) => DataType::new(CASS_VALUE_TYPE_LIST, *frozen, vec![sub(e)]),
+                CollectionType::Set(e) => DataType::new(CASS_VALUE_TYPE_SET, *frozen, vec![sub(e)]),
+                CollectionType::Map(k, v) => DataType::new(CASS_VALUE_TYPE_MAP, *frozen, vec![sub(k), sub(v)]),
                 _ => DataType::simple(CASS_VALUE_TYPE_CUSTOM),
             },
-            ColumnType::Tuple(items) => {
-                DataType::new(CASS_VALUE_TYPE_TUPLE, true, items.iter().map(Self::from_column_type).collect())
-            }
-            ColumnType::UserDefinedType { frozen, definition } => DataType {
-                frozen: *frozen,
-                sub_types: definition.field_types.iter().map(|(_, t)| Self::from_column_type(t)).collect(),
-                field_names: definition.field_types.iter().map(|(n, _)| n.to_string()).collect(),
-                type_name: definition.name.to_string(),
-                keyspace: definition.keyspace.to_string(),
-                ..DataType::simple(CASS_VALUE_TYPE_UDT)
-            },
+            ColumnType::Tuple(items) => DataType::new(CASS_VALUE_TYPE_TUPLE, true, items.iter().map(sub).collect()),
+            ColumnType::UserDefinedType { frozen, definition } => Self::udt(definition, *frozen, text),
             ColumnType::Vector { .. } => DataType {
                 type_name: "org.apache.cassandra.db.marshal.VectorType".into(),
                 ..DataType::simple(CASS_VALUE_TYPE_CUSTOM)

@@ -1,0 +1,168 @@
+//! Load balancing and host filtering settings of a cluster, and the crate's
+//! policy and host filter made from them.
+
+use std::collections::HashSet;
+use std::ffi::c_char;
+use std::net::{IpAddr, ToSocketAddrs};
+use std::sync::Arc;
+
+use scylla::cluster::metadata::Peer;
+use scylla::policies::host_filter::HostFilter;
+use scylla::policies::load_balancing::{DefaultPolicy, LatencyAwarenessBuilder, LoadBalancingPolicy};
+
+use crate::cluster::{cluster_with, CassCluster};
+use crate::error::*;
+use crate::ffi::{self, CassBool};
+
+#[derive(Clone)]
+pub struct Routing {
+    pub round_robin: bool,
+    pub token_aware: bool,
+    pub latency_aware: bool,
+    pub whitelist: Vec<String>,
+    pub blacklist: Vec<String>,
+    pub whitelist_dc: Vec<String>,
+    pub blacklist_dc: Vec<String>,
+}
+
+impl Default for Routing {
+    fn default() -> Self {
+        Routing {
+            round_robin: false,
+            token_aware: true,
+            latency_aware: false,
+            whitelist: Vec::new(),
+            blacklist: Vec::new(),
+            whitelist_dc: Vec::new(),
+            blacklist_dc: Vec::new(),
+        }
+    }
+}
+
+fn ips(hosts: &[String]) -> HashSet<IpAddr> {
+    let mut out = HashSet::new();
+    for h in hosts {
+        match h.parse::<IpAddr>() {
+            Ok(ip) => {
+                out.insert(ip);
+            }
+            Err(_) => {
+                if let Ok(addrs) = (h.as_str(), 0).to_socket_addrs() {
+                    out.extend(addrs.map(|a| a.ip()));
+                }
+            }
+        }
+    }
+    out
+}
+
+/// Accepts the nodes that the white and black lists let through.
+pub struct ListFilter {
+    allow: HashSet<IpAddr>,
+    deny: HashSet<IpAddr>,
+    allow_dc: Vec<String>,
+    deny_dc: Vec<String>,
+}
+
+impl ListFilter {
+    pub fn accepts(&self, ip: IpAddr, dc: Option<&str>) -> bool {
+        if !self.allow.is_empty() && !self.allow.contains(&ip) {
+            return false;
+        }
+        if self.deny.contains(&ip) {
+            return false;
+        }
+        if !self.allow_dc.is_empty() && !dc.is_some_and(|d| self.allow_dc.iter().any(|a| a == d)) {
+            return false;
+        }
+        if dc.is_some_and(|d| self.deny_dc.iter().any(|a| a == d)) {
+            return false;
+        }
+        true
+    }
+}
+
+impl HostFilter for ListFilter {
+    fn accept(&self, peer: &Peer) -> bool {
+        self.accepts(peer.address.ip(), peer.datacenter.as_deref())
+    }
+}
+
+impl Routing {
+    pub fn filter(&self) -> Option<Arc<ListFilter>> {
+        if self.whitelist.is_empty() && self.blacklist.is_empty() && self.whitelist_dc.is_empty() && self.blacklist_dc.is_empty() {
+            return None;
+        }
+        Some(Arc::new(ListFilter {
+            allow: ips(&self.whitelist),
+            deny: ips(&self.blacklist),
+            allow_dc: self.whitelist_dc.clone(),
+            deny_dc: self.blacklist_dc.clone(),
+        }))
+    }
+
+    /// The policy; `local_dc` is the data centre of the first node reached
+    /// (data-centre-aware balancing), ignored for round robin.
+    pub fn policy(&self, local_dc: Option<String>) -> Arc<dyn LoadBalancingPolicy> {
+        let mut b = DefaultPolicy::builder().token_aware(self.token_aware && !self.round_robin);
+        b = match (self.round_robin, local_dc) {
+            (false, Some(dc)) => b.prefer_datacenter(dc).permit_dc_failover(false),
+            _ => b.prefer_no_datacenter(),
+        };
+        if self.latency_aware {
+            b = b.latency_awareness(LatencyAwarenessBuilder::new());
+        }
+        b.build()
+    }
+}
+
+fn list(p: *const c_char) -> Vec<String> {
+    unsafe { ffi::str_z(p) }.split(',').map(str::trim).filter(|s| !s.is_empty()).map(String::from).collect()
+}
+
+#[no_mangle]
+pub unsafe extern "C" fn cass_cluster_set_load_balance_round_robin(cluster: *mut CassCluster) {
+    cluster_with(cluster, |c| {
+        c.routing.round_robin = true;
+        CASS_OK
+    });
+}
+
+#[no_mangle]
+pub unsafe extern "C" fn cass_cluster_set_token_aware_routing(cluster: *mut CassCluster, enabled: CassBool) {
+    cluster_with(cluster, |c| {
+        c.routing.token_aware = enabled != 0;
+        CASS_OK
+    });
+}
+
+#[no_mangle]
+pub unsafe extern "C" fn cass_cluster_set_latency_aware_routing(cluster: *mut CassCluster, enabled: CassBool) {
+    cluster_with(cluster, |c| {
+        c.routing.latency_aware = enabled != 0;
+        CASS_OK
+    });
+}
+
+macro_rules! list_setter {
+    ($name:ident, $field:ident) => {
+        /// A comma-separated list, appended; an empty text leaves the list
+        /// empty.
+        #[no_mangle]
+        pub unsafe extern "C" fn $name(cluster: *mut CassCluster, hosts: *const c_char) {
+            cluster_with(cluster, |c| {
+                let l = list(hosts);
+                if l.is_empty() {
+                    c.routing.$field.clear();
+                } else {
+                    c.routing.$field.extend(l);
+                }
+                CASS_OK
+            });
+        }
+    };
+}
+list_setter!(cass_cluster_set_whitelist_filtering, whitelist);
+list_setter!(cass_cluster_set_blacklist_filtering, blacklist);
+list_setter!(cass_cluster_set_whitelist_dc_filtering, whitelist_dc);
+list_setter!(cass_cluster_set_blacklist_dc_filtering, blacklist_dc);

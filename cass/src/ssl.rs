@@ -1,0 +1,185 @@
+//! TLS contexts (`CassSsl`): trusted certificates, the client's certificate
+//! and key, and what is verified.  The system OpenSSL does the work; the
+//! crate checks the node's IP address against its certificate, which the
+//! verify callback forgives unless the identity is to be checked.
+
+use std::ffi::{c_char, c_void};
+use std::sync::{Arc, Mutex};
+
+use openssl::pkey::{PKey, Private};
+use openssl::ssl::{SslContext, SslContextBuilder, SslMethod, SslVerifyMode};
+use openssl::x509::{X509, X509VerifyResult};
+
+use crate::error::*;
+use crate::ffi::{self, TAG_SSL};
+
+pub const CASS_SSL_VERIFY_NONE: u32 = 0;
+pub const CASS_SSL_VERIFY_PEER_CERT: u32 = 1;
+pub const CASS_SSL_VERIFY_PEER_IDENTITY: u32 = 2;
+
+pub const CASS_ERROR_SSL_INVALID_CERT: CassError = (3 << 24) | 1;
+pub const CASS_ERROR_SSL_INVALID_PRIVATE_KEY: CassError = (3 << 24) | 2;
+
+#[derive(Default)]
+struct Config {
+    trusted: Vec<X509>,
+    chain: Vec<X509>,
+    key: Option<PKey<Private>>,
+    verify: u32,
+}
+
+#[repr(C)]
+pub struct CassSsl {
+    tag: u32,
+    config: Mutex<Config>,
+}
+
+// X509 ids of a name that does not match the certificate.
+const HOSTNAME_MISMATCH: i32 = 62;
+const EMAIL_MISMATCH: i32 = 63;
+const IP_ADDRESS_MISMATCH: i32 = 64;
+
+impl CassSsl {
+    /// The OpenSSL context of a connection.
+    pub fn context(&self) -> Result<SslContext, Failure> {
+        let c = self.config.lock().unwrap_or_else(|p| p.into_inner());
+        let bad = |e: openssl::error::ErrorStack| Failure::new(CASS_ERROR_SSL_INVALID_CERT, format!("TLS setup failed: {e}"));
+        let mut b = SslContextBuilder::new(SslMethod::tls_client()).map_err(bad)?;
+        for cert in &c.trusted {
+            b.cert_store_mut().add_cert(cert.clone()).map_err(bad)?;
+        }
+        if let Some((first, rest)) = c.chain.split_first() {
+            b.set_certificate(first).map_err(bad)?;
+            for extra in rest {
+                b.add_extra_chain_cert(extra.clone()).map_err(bad)?;
+            }
+        }
+        if let Some(key) = &c.key {
+            b.set_private_key(key).map_err(|e| Failure::new(CASS_ERROR_SSL_INVALID_PRIVATE_KEY, format!("Invalid private key: {e}")))?;
+            if !c.chain.is_empty() {
+                b.check_private_key()
+                    .map_err(|e| Failure::new(CASS_ERROR_SSL_INVALID_PRIVATE_KEY, format!("The private key does not match the certificate: {e}")))?;
+            }
+        }
+        if c.verify & (CASS_SSL_VERIFY_PEER_CERT | CASS_SSL_VERIFY_PEER_IDENTITY) == 0 {
+            b.set_verify(SslVerifyMode::NONE);
+        } else if c.verify & CASS_SSL_VERIFY_PEER_IDENTITY == 0 {
+            // The chain must verify; a name that does not match is forgiven.
+            b.set_verify_callback(SslVerifyMode::PEER, |ok, ctx| {
+                ok || matches!(ctx.error().as_raw(), HOSTNAME_MISMATCH | EMAIL_MISMATCH | IP_ADDRESS_MISMATCH)
+            });
+        } else {
+            b.set_verify(SslVerifyMode::PEER);
+        }
+        let _ = X509VerifyResult::OK;
+        Ok(b.build())
+    }
+}
+
+pub unsafe fn release(p: *const CassSsl) {
+    drop(Arc::from_raw(p));
+}
+
+pub unsafe fn clone_raw(p: *const CassSsl) -> Option<Arc<CassSsl>> {
+    if p.is_null() || ffi::tag_of(p as *const c_void) != TAG_SSL {
+        return None;
+    }
+    Arc::increment_strong_count(p);
+    Some(Arc::from_raw(p))
+}
+
+fn with(p: *mut CassSsl, f: impl FnOnce(&mut Config) -> CassError) -> CassError {
+    ffi::guard_err(|| {
+        if p.is_null() || unsafe { ffi::tag_of(p as *const c_void) } != TAG_SSL {
+            return CASS_ERROR_LIB_BAD_PARAMS;
+        }
+        let s = unsafe { &*p };
+        let mut c = s.config.lock().unwrap_or_else(|e| e.into_inner());
+        f(&mut c)
+    })
+}
+
+#[no_mangle]
+pub extern "C" fn cass_ssl_new() -> *mut CassSsl {
+    ffi::guard(std::ptr::null_mut(), || {
+        let s = Arc::new(CassSsl { tag: TAG_SSL, config: Mutex::new(Config { verify: CASS_SSL_VERIFY_PEER_CERT, ..Config::default() }) });
+        Arc::into_raw(s) as *mut CassSsl
+    })
+}
+
+#[no_mangle]
+pub unsafe extern "C" fn cass_ssl_free(ssl: *mut CassSsl) {
+    ffi::guard((), || ffi::release_any(ssl as *mut c_void))
+}
+
+/// Adds every certificate of a PEM text to the trusted ones.
+#[no_mangle]
+pub unsafe extern "C" fn cass_ssl_add_trusted_cert_n(ssl: *mut CassSsl, cert: *const c_char, cert_length: usize) -> CassError {
+    with(ssl, |c| match X509::stack_from_pem(ffi::bytes_n(cert, cert_length)) {
+        Ok(certs) if !certs.is_empty() => {
+            c.trusted.extend(certs);
+            CASS_OK
+        }
+        _ => CASS_ERROR_SSL_INVALID_CERT,
+    })
+}
+
+#[no_mangle]
+pub unsafe extern "C" fn cass_ssl_add_trusted_cert(ssl: *mut CassSsl, cert: *const c_char) -> CassError {
+    cass_ssl_add_trusted_cert_n(ssl, cert, ffi::bytes_z(cert).len())
+}
+
+/// The client's certificate (and the rest of its chain) as PEM.
+#[no_mangle]
+pub unsafe extern "C" fn cass_ssl_set_cert_n(ssl: *mut CassSsl, cert: *const c_char, cert_length: usize) -> CassError {
+    with(ssl, |c| match X509::stack_from_pem(ffi::bytes_n(cert, cert_length)) {
+        Ok(certs) if !certs.is_empty() => {
+            c.chain = certs;
+            CASS_OK
+        }
+        _ => CASS_ERROR_SSL_INVALID_CERT,
+    })
+}
+
+#[no_mangle]
+pub unsafe extern "C" fn cass_ssl_set_cert(ssl: *mut CassSsl, cert: *const c_char) -> CassError {
+    cass_ssl_set_cert_n(ssl, cert, ffi::bytes_z(cert).len())
+}
+
+/// The client's private key as PEM; a password of length 0 means none.
+#[no_mangle]
+pub unsafe extern "C" fn cass_ssl_set_private_key_n(
+    ssl: *mut CassSsl,
+    key: *const c_char,
+    key_length: usize,
+    password: *const c_char,
+    password_length: usize,
+) -> CassError {
+    with(ssl, |c| {
+        let pem = ffi::bytes_n(key, key_length);
+        let pass = ffi::bytes_n(password, password_length);
+        let k = if pass.is_empty() { PKey::private_key_from_pem(pem) } else { PKey::private_key_from_pem_passphrase(pem, pass) };
+        match k {
+            Ok(k) => {
+                c.key = Some(k);
+                CASS_OK
+            }
+            Err(_) => CASS_ERROR_SSL_INVALID_PRIVATE_KEY,
+        }
+    })
+}
+
+#[no_mangle]
+pub unsafe extern "C" fn cass_ssl_set_private_key(ssl: *mut CassSsl, key: *const c_char, password: *const c_char) -> CassError {
+    cass_ssl_set_private_key_n(ssl, key, ffi::bytes_z(key).len(), password, ffi::bytes_z(password).len())
+}
+
+/// `CASS_SSL_VERIFY_NONE` 0, `_PEER_CERT` 1 (the chain), `_PEER_IDENTITY` 2
+/// (the node's address against its certificate).
+#[no_mangle]
+pub unsafe extern "C" fn cass_ssl_set_verify_flags(ssl: *mut CassSsl, flags: i32) {
+    with(ssl, |c| {
+        c.verify = flags as u32;
+        CASS_OK
+    });
+}
