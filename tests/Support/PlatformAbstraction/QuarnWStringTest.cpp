@@ -7,9 +7,12 @@
 
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
@@ -224,6 +227,40 @@ TEST(QuarnWString, DatabaseWideTextNeedsItsEncoding)
         std::_Exit(ok ? 0 : 1);
     };
     EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
+}
+
+class CharacterData : public SqlData
+{
+public:
+    CharacterData(const char* in_bytes, quarn_int32 in_length, bool in_isNull, SqlTypeMetadata* in_metadata) :
+        m_bytes(in_bytes), m_length(in_length), m_isNull(in_isNull), m_metadata(in_metadata)
+    {
+    }
+
+    bool IsNull() const override { return m_isNull; }
+    const void* GetBuffer() const override { return m_bytes; }
+    quarn_int32 GetLength() const override { return m_length; }
+    SqlTypeMetadata* GetMetadata() const override { return m_metadata; }
+
+private:
+    const char* m_bytes;
+    quarn_int32 m_length;
+    bool m_isNull;
+    SqlTypeMetadata* m_metadata;
+};
+
+TEST(QuarnWString, ConstructionFromSqlData)
+{
+    SqlTypeMetadataFactory factory(ENC_LATIN1, ENC_UTF16_LE);
+    const std::unique_ptr<SqlTypeMetadata> charMeta(factory.CreateNewSqlTypeMetadata(1 /* SQL_CHAR */));
+    const std::unique_ptr<SqlTypeMetadata> intMeta(factory.CreateNewSqlTypeMetadata(4 /* SQL_INTEGER */));
+
+    const CharacterData value("\xE9t\xE9", 3, false, charMeta.get());
+    EXPECT_EQ(u"\u00E9t\u00E9", U(quarn_wstring(&value)));
+    const CharacterData null("x", 1, true, charMeta.get());
+    EXPECT_TRUE(quarn_wstring(&null).IsNull());
+    const CharacterData number("1", 1, false, intMeta.get());
+    EXPECT_DEATH(quarn_wstring{ &number }, "Assertion Failed: typeMeta && typeMeta->IsAnyCharacterType\\(\\)");
 }
 
 TEST(QuarnWString, ConversionOut)
