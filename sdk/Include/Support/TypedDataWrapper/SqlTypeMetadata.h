@@ -106,6 +106,15 @@ namespace Support
 
         SqlTypeMetadata(const SqlTypeMetadata& in_other) = default;
 
+        /// The characters of an interval's fields after the leading one
+        /// ("-hh", ":mi" ...) and whether it ends in seconds.
+        struct IntervalShape
+        {
+            quarn_uint32 m_fieldsWidth;
+            bool m_hasSeconds;
+        };
+        IntervalShape GetIntervalShape() const;
+
         /// The interval rule: "%d is not an interval SQL type" for a code outside 101 to 113.
         [[noreturn]] void AbortNotInterval() const;
 

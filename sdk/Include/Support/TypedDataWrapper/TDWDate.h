@@ -10,12 +10,13 @@
 #include "Support/PlatformAbstraction/QuarnTypes.h"
 #include "Support/PlatformAbstraction/quarn_string.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
+#include "Support/TypedDataWrapper/TDWOrdered.h"
 
 namespace Quarn
 {
 namespace Support
 {
-    struct TDWDate
+    struct TDWDate : TDWOrdered<TDWDate>
     {
         quarn_int16 Year;
         quarn_uint16 Month;
@@ -68,12 +69,9 @@ namespace Support
         TDWDate AddYears(quarn_int64 in_years) const;
         TDWDate SubtractYears(quarn_int64 in_years) const;
 
+        /// Field by field; the other comparisons follow from these two.
         bool operator==(const TDWDate& in_other) const;
-        bool operator!=(const TDWDate& in_other) const;
         bool operator<(const TDWDate& in_other) const;
-        bool operator<=(const TDWDate& in_other) const;
-        bool operator>(const TDWDate& in_other) const;
-        bool operator>=(const TDWDate& in_other) const;
 
         /// Writes SORTKEY_LENGTH order-preserving bytes and returns that count.
         quarn_size_t GetSortKey(quarn_uint8* io_buffer, quarn_size_t in_length) const;

@@ -9,12 +9,13 @@
 #include "Support/PlatformAbstraction/QuarnTypes.h"
 #include "Support/PlatformAbstraction/quarn_string.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
+#include "Support/TypedDataWrapper/TDWOrdered.h"
 
 namespace Quarn
 {
 namespace Support
 {
-    struct TDWTime
+    struct TDWTime : TDWOrdered<TDWTime>
     {
         quarn_uint16 Hour;
         quarn_uint16 Minute;
@@ -56,12 +57,9 @@ namespace Support
         /// AddSeconds with in_seconds negated, defined for the most negative count too.
         TDWTime SubtractSeconds(quarn_int64 in_seconds, quarn_uint32 in_nanoseconds, quarn_int64& out_days) const;
 
+        /// Field by field; the other comparisons follow from these two.
         bool operator==(const TDWTime& in_other) const;
-        bool operator!=(const TDWTime& in_other) const;
         bool operator<(const TDWTime& in_other) const;
-        bool operator<=(const TDWTime& in_other) const;
-        bool operator>(const TDWTime& in_other) const;
-        bool operator>=(const TDWTime& in_other) const;
 
         quarn_size_t GetSortKey(quarn_uint8* io_buffer, quarn_size_t in_length) const;
 

@@ -10,6 +10,7 @@
 #include "Support/PlatformAbstraction/QuarnTypes.h"
 #include "Support/PlatformAbstraction/quarn_string.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
+#include "Support/TypedDataWrapper/TDWOrdered.h"
 
 namespace Quarn
 {
@@ -18,7 +19,7 @@ namespace Support
     struct TDWDate;
     struct TDWTime;
 
-    struct TDWTimestamp
+    struct TDWTimestamp : TDWOrdered<TDWTimestamp>
     {
         quarn_int16 Year;
         quarn_uint16 Month;
@@ -90,12 +91,9 @@ namespace Support
         TDWTimestamp AddSeconds(quarn_int64 in_seconds, quarn_uint32 in_nanoseconds) const;
         TDWTimestamp SubtractSeconds(quarn_int64 in_seconds, quarn_uint32 in_nanoseconds) const;
 
+        /// Field by field; the other comparisons follow from these two.
         bool operator==(const TDWTimestamp& in_other) const;
-        bool operator!=(const TDWTimestamp& in_other) const;
         bool operator<(const TDWTimestamp& in_other) const;
-        bool operator<=(const TDWTimestamp& in_other) const;
-        bool operator>(const TDWTimestamp& in_other) const;
-        bool operator>=(const TDWTimestamp& in_other) const;
 
         quarn_size_t GetSortKey(quarn_uint8* io_buffer, quarn_size_t in_length) const;
 

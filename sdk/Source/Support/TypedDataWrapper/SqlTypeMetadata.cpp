@@ -147,24 +147,9 @@ namespace Support
         {
             return m_columnSize;
         }
-        const quarn_uint32 lead = m_lengthOrIntervalPrecision;
-        switch (m_sqlType)
-        {
-            case 101:
-            case 102:
-            case 103:
-            case 104:
-            case 105: return lead;
-            case 106: return (0 == p) ? lead : lead + 1 + p;
-            case 107:
-            case 108:
-            case 111: return lead + 3;
-            case 109: return lead + 6;
-            case 110: return (0 == p) ? lead + 9 : lead + 10 + p;
-            case 112: return (0 == p) ? lead + 6 : lead + 7 + p;
-            case 113: return (0 == p) ? lead + 3 : lead + 4 + p;
-            default: AbortNotInterval();
-        }
+        const IntervalShape shape = GetIntervalShape();
+        const quarn_uint32 seconds = (shape.m_hasSeconds && (0 != p)) ? 1 + p : 0;
+        return m_lengthOrIntervalPrecision + shape.m_fieldsWidth + seconds;
     }
 
     quarn_uint32 SqlTypeMetadata::GetDisplaySize(quarn_uint32 in_length) const
@@ -194,22 +179,30 @@ namespace Support
         {
             return m_displaySize;
         }
-        const quarn_uint32 lead = m_lengthOrIntervalPrecision;
+        // The display form has a sign before the leading field and always
+        // shows the point of the seconds.
+        const IntervalShape shape = GetIntervalShape();
+        const quarn_uint32 seconds = shape.m_hasSeconds ? 1 + p : 0;
+        return m_lengthOrIntervalPrecision + shape.m_fieldsWidth + 1 + seconds;
+    }
+
+    SqlTypeMetadata::IntervalShape SqlTypeMetadata::GetIntervalShape() const
+    {
         switch (m_sqlType)
         {
             case 101:
             case 102:
             case 103:
             case 104:
-            case 105: return lead + 1;
-            case 106: return lead + 2 + p;
+            case 105: return { 0, false };
+            case 106: return { 0, true };
             case 107:
             case 108:
-            case 111: return lead + 4;
-            case 109: return lead + 7;
-            case 110: return lead + 11 + p;
-            case 112: return lead + 8 + p;
-            case 113: return lead + 5 + p;
+            case 111: return { 3, false };
+            case 109: return { 6, false };
+            case 110: return { 9, true };
+            case 112: return { 6, true };
+            case 113: return { 3, true };
             default: AbortNotInterval();
         }
     }

@@ -8,6 +8,8 @@
 #include "Support/QuarnAssert.h"
 #include "TypedDataWrapper/TDWValueSupport.h"
 
+#include <tuple>
+
 namespace Quarn
 {
 namespace Support
@@ -114,12 +116,7 @@ namespace Support
             }
             else
             {
-                const bool yearIsDigits = tvs::IsDigit(text[0]) && tvs::IsDigit(text[1]) &&
-                                          tvs::IsDigit(text[2]) && tvs::IsDigit(text[3]);
-                const int year = (text[0] - '0') * 1000 + (text[1] - '0') * 100 + (text[2] - '0') * 10 +
-                                 (text[3] - '0');
-                Year = static_cast<quarn_int16>(isNegative ? -year : year);
-                if (!yearIsDigits || !tvs::ReadTwoDigits(text + 5, Month) || !tvs::ReadTwoDigits(text + 8, Day))
+                if (!tvs::ReadDateFields(text, isNegative, Year, Month, Day))
                 {
                     failure = QU_ERR_INVALID_DATE_VALUE;
                     failed = true;
@@ -422,40 +419,12 @@ namespace Support
 
     bool TDWDate::operator==(const TDWDate& in_other) const
     {
-        return (Year == in_other.Year) && (Month == in_other.Month) && (Day == in_other.Day);
-    }
-
-    bool TDWDate::operator!=(const TDWDate& in_other) const
-    {
-        return !(*this == in_other);
+        return std::tie(Year, Month, Day) == std::tie(in_other.Year, in_other.Month, in_other.Day);
     }
 
     bool TDWDate::operator<(const TDWDate& in_other) const
     {
-        if (Year != in_other.Year)
-        {
-            return Year < in_other.Year;
-        }
-        if (Month != in_other.Month)
-        {
-            return Month < in_other.Month;
-        }
-        return Day < in_other.Day;
-    }
-
-    bool TDWDate::operator<=(const TDWDate& in_other) const
-    {
-        return !(in_other < *this);
-    }
-
-    bool TDWDate::operator>(const TDWDate& in_other) const
-    {
-        return in_other < *this;
-    }
-
-    bool TDWDate::operator>=(const TDWDate& in_other) const
-    {
-        return !(*this < in_other);
+        return std::tie(Year, Month, Day) < std::tie(in_other.Year, in_other.Month, in_other.Day);
     }
 
     quarn_size_t TDWDate::GetSortKey(quarn_uint8* io_buffer, quarn_size_t in_length) const

@@ -8,6 +8,8 @@
 #include "Support/QuarnAssert.h"
 #include "TypedDataWrapper/TDWValueSupport.h"
 
+#include <tuple>
+
 namespace Quarn
 {
 namespace Support
@@ -186,45 +188,12 @@ namespace Support
 
     bool TDWTime::operator==(const TDWTime& in_other) const
     {
-        return (Hour == in_other.Hour) && (Minute == in_other.Minute) && (Second == in_other.Second) &&
-               (Fraction == in_other.Fraction);
-    }
-
-    bool TDWTime::operator!=(const TDWTime& in_other) const
-    {
-        return !(*this == in_other);
+        return std::tie(Hour, Minute, Second, Fraction) == std::tie(in_other.Hour, in_other.Minute, in_other.Second, in_other.Fraction);
     }
 
     bool TDWTime::operator<(const TDWTime& in_other) const
     {
-        if (Hour != in_other.Hour)
-        {
-            return Hour < in_other.Hour;
-        }
-        if (Minute != in_other.Minute)
-        {
-            return Minute < in_other.Minute;
-        }
-        if (Second != in_other.Second)
-        {
-            return Second < in_other.Second;
-        }
-        return Fraction < in_other.Fraction;
-    }
-
-    bool TDWTime::operator<=(const TDWTime& in_other) const
-    {
-        return !(in_other < *this);
-    }
-
-    bool TDWTime::operator>(const TDWTime& in_other) const
-    {
-        return in_other < *this;
-    }
-
-    bool TDWTime::operator>=(const TDWTime& in_other) const
-    {
-        return !(*this < in_other);
+        return std::tie(Hour, Minute, Second, Fraction) < std::tie(in_other.Hour, in_other.Minute, in_other.Second, in_other.Fraction);
     }
 
     quarn_size_t TDWTime::GetSortKey(quarn_uint8* io_buffer, quarn_size_t in_length) const

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <stdexcept>
+#include <tuple>
 
 namespace Quarn
 {
@@ -34,15 +35,24 @@ namespace Support
             out_day = static_cast<quarn_uint16>(currentTime.tm_mday);
         }
 
-        TDWValueSupport::ParseFailure TimeFailure(
-            TDWValueSupport::TimeSyntaxResult in_result,
+        // The time of day into the time fields; a failure reports the time part.
+        bool ParseTimePart(
+            TDWTimestamp& io_value,
             const char* in_text,
-            quarn_size_t in_length)
+            quarn_size_t in_length,
+            TDWValueSupport::ParseFailure& out_failure)
         {
-            return { (TDWValueSupport::TIME_SYNTAX_BAD_FORMAT == in_result) ? QU_ERR_INVALID_TIMESTAMP_FORMAT
-                                                                            : QU_ERR_INVALID_TIMESTAMP_VALUE,
-                     in_text,
-                     in_length };
+            const TDWValueSupport::TimeSyntaxResult result = TDWValueSupport::ParseTimeOfDay(
+                in_text, in_length, io_value.Hour, io_value.Minute, io_value.Second, io_value.Fraction);
+            if (TDWValueSupport::TIME_SYNTAX_OK == result)
+            {
+                return true;
+            }
+            out_failure = { (TDWValueSupport::TIME_SYNTAX_BAD_FORMAT == result) ? QU_ERR_INVALID_TIMESTAMP_FORMAT
+                                                                                : QU_ERR_INVALID_TIMESTAMP_VALUE,
+                            in_text,
+                            in_length };
+            return false;
         }
 
         // Parses into the fields; false with the failure to report.
@@ -62,27 +72,14 @@ namespace Support
             if ('-' != in_text[offset + 4])
             {
                 GetLocalToday(io_value.Year, io_value.Month, io_value.Day);
-                const tvs::TimeSyntaxResult result = tvs::ParseTimeOfDay(
-                    in_text, in_length, io_value.Hour, io_value.Minute, io_value.Second, io_value.Fraction);
-                if (tvs::TIME_SYNTAX_OK != result)
-                {
-                    out_failure = TimeFailure(result, in_text, in_length);
-                    return false;
-                }
-                return true;
+                return ParseTimePart(io_value, in_text, in_length, out_failure);
             }
             if ((in_length < offset + 10) || ('-' != in_text[offset + 7]))
             {
                 out_failure = { QU_ERR_INVALID_TIMESTAMP_FORMAT, in_text, in_length };
                 return false;
             }
-            const char* const date = in_text + offset;
-            const bool yearIsDigits =
-                tvs::IsDigit(date[0]) && tvs::IsDigit(date[1]) && tvs::IsDigit(date[2]) && tvs::IsDigit(date[3]);
-            const int year = (date[0] - '0') * 1000 + (date[1] - '0') * 100 + (date[2] - '0') * 10 + (date[3] - '0');
-            io_value.Year = static_cast<quarn_int16>((0 != offset) ? -year : year);
-            if (!yearIsDigits || !tvs::ReadTwoDigits(date + 5, io_value.Month) ||
-                !tvs::ReadTwoDigits(date + 8, io_value.Day))
+            if (!tvs::ReadDateFields(in_text + offset, 0 != offset, io_value.Year, io_value.Month, io_value.Day))
             {
                 out_failure = { QU_ERR_INVALID_TIMESTAMP_VALUE, in_text, in_length };
                 return false;
@@ -108,16 +105,7 @@ namespace Support
                 io_value.Fraction = 0;
                 return true;
             }
-            const char* const time = in_text + position;
-            const quarn_size_t timeLength = in_length - position;
-            const tvs::TimeSyntaxResult result = tvs::ParseTimeOfDay(
-                time, timeLength, io_value.Hour, io_value.Minute, io_value.Second, io_value.Fraction);
-            if (tvs::TIME_SYNTAX_OK != result)
-            {
-                out_failure = TimeFailure(result, time, timeLength);
-                return false;
-            }
-            return true;
+            return ParseTimePart(io_value, in_text + position, in_length - position, out_failure);
         }
     }
 
@@ -397,40 +385,12 @@ namespace Support
 
     bool TDWTimestamp::operator==(const TDWTimestamp& in_other) const
     {
-        return (Year == in_other.Year) && (Month == in_other.Month) && (Day == in_other.Day) &&
-               (Hour == in_other.Hour) && (Minute == in_other.Minute) && (Second == in_other.Second) &&
-               (Fraction == in_other.Fraction);
-    }
-
-    bool TDWTimestamp::operator!=(const TDWTimestamp& in_other) const
-    {
-        return !(*this == in_other);
+        return std::tie(Year, Month, Day, Hour, Minute, Second, Fraction) == std::tie(in_other.Year, in_other.Month, in_other.Day, in_other.Hour, in_other.Minute, in_other.Second, in_other.Fraction);
     }
 
     bool TDWTimestamp::operator<(const TDWTimestamp& in_other) const
     {
-        if (Year != in_other.Year) return Year < in_other.Year;
-        if (Month != in_other.Month) return Month < in_other.Month;
-        if (Day != in_other.Day) return Day < in_other.Day;
-        if (Hour != in_other.Hour) return Hour < in_other.Hour;
-        if (Minute != in_other.Minute) return Minute < in_other.Minute;
-        if (Second != in_other.Second) return Second < in_other.Second;
-        return Fraction < in_other.Fraction;
-    }
-
-    bool TDWTimestamp::operator<=(const TDWTimestamp& in_other) const
-    {
-        return !(in_other < *this);
-    }
-
-    bool TDWTimestamp::operator>(const TDWTimestamp& in_other) const
-    {
-        return in_other < *this;
-    }
-
-    bool TDWTimestamp::operator>=(const TDWTimestamp& in_other) const
-    {
-        return !(*this < in_other);
+        return std::tie(Year, Month, Day, Hour, Minute, Second, Fraction) < std::tie(in_other.Year, in_other.Month, in_other.Day, in_other.Hour, in_other.Minute, in_other.Second, in_other.Fraction);
     }
 
     quarn_size_t TDWTimestamp::GetSortKey(quarn_uint8* io_buffer, quarn_size_t in_length) const

@@ -55,6 +55,24 @@ namespace TDWValueSupport
         return true;
     }
 
+    /// "yyyy-mm-dd" digits after the sign: the year is stored (negated when
+    /// asked) before its digits are tested, then the month and the day, each
+    /// only when its digits are; false at the first non-digit.
+    inline bool ReadDateFields(
+        const char* in_text,
+        bool in_isNegative,
+        quarn_int16& io_year,
+        quarn_uint16& io_month,
+        quarn_uint16& io_day)
+    {
+        const bool yearIsDigits =
+            IsDigit(in_text[0]) && IsDigit(in_text[1]) && IsDigit(in_text[2]) && IsDigit(in_text[3]);
+        const int year =
+            (in_text[0] - '0') * 1000 + (in_text[1] - '0') * 100 + (in_text[2] - '0') * 10 + (in_text[3] - '0');
+        io_year = static_cast<quarn_int16>(in_isNegative ? -year : year);
+        return yearIsDigits && ReadTwoDigits(in_text + 5, io_month) && ReadTwoDigits(in_text + 8, io_day);
+    }
+
     inline void PutBigEndian16(quarn_uint8* io_buffer, quarn_uint16 in_value)
     {
         io_buffer[0] = static_cast<quarn_uint8>(in_value >> 8);
