@@ -33,7 +33,8 @@ struct State {
     connecting: bool,
     queue_size: usize,
     /// The last snapshot and the cluster state it was made from.
-    schema: Option<(usize, Arc<CassSchemaMeta>)>,
+    /// (Holding the state keeps its address from being reused by a newer one.)
+    schema: Option<(Arc<scylla::cluster::ClusterState>, Arc<CassSchemaMeta>)>,
     /// Earlier snapshots, kept so that pointers taken from them stay valid.
     old_schemas: Vec<Arc<CassSchemaMeta>>,
 }
@@ -433,9 +434,8 @@ pub unsafe extern "C" fn cass_session_get_schema_meta(s: *const CassSession) -> 
             }
         };
         let state = sess.get_cluster_state();
-        let key = Arc::as_ptr(&state) as usize;
         if let Some((k, m)) = &s.shared.lock().schema {
-            if *k == key {
+            if Arc::ptr_eq(k, &state) {
                 return Arc::into_raw(m.clone());
             }
         }
@@ -460,7 +460,7 @@ pub unsafe extern "C" fn cass_session_get_schema_meta(s: *const CassSession) -> 
                 st.old_schemas.remove(0);
             }
         }
-        st.schema = Some((key, meta.clone()));
+        st.schema = Some((state, meta.clone()));
         Arc::into_raw(meta)
     })
 }
