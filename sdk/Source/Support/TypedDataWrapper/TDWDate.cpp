@@ -63,11 +63,7 @@ namespace Support
 
     TDWDate::TDWDate(const quarn_wstring& in_value, bool in_throwOnError) : TDWDate()
     {
-        Set(in_value, in_throwOnError);
-        if (in_throwOnError && !IsValid())
-        {
-            tvs::Throw(QU_ERR_INVALID_DATE_VALUE, in_value);
-        }
+        tvs::SetFromText(*this, QU_ERR_INVALID_DATE_VALUE, in_throwOnError, in_value);
     }
 
     TDWDate::TDWDate(const quarn_uint8* in_sortKeyBuff, quarn_size_t in_length, bool in_validate)

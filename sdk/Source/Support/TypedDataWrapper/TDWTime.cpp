@@ -44,11 +44,7 @@ namespace Support
 
     TDWTime::TDWTime(const quarn_wstring& in_value, bool in_throwOnError) : TDWTime()
     {
-        Set(in_value, in_throwOnError);
-        if (in_throwOnError && !IsValid())
-        {
-            tvs::Throw(QU_ERR_INVALID_TIME_VALUE, in_value);
-        }
+        tvs::SetFromText(*this, QU_ERR_INVALID_TIME_VALUE, in_throwOnError, in_value);
     }
 
     TDWTime::TDWTime(const quarn_uint8* in_sortkeyBuffer, quarn_size_t in_length, bool in_validate)

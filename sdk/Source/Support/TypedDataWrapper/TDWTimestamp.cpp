@@ -140,20 +140,12 @@ namespace Support
 
     TDWTimestamp::TDWTimestamp(const quarn_wstring& in_value, bool in_throwOnError) : TDWTimestamp()
     {
-        Set(in_value, in_throwOnError);
-        if (in_throwOnError && !IsValid())
-        {
-            tvs::Throw(QU_ERR_INVALID_TIMESTAMP_VALUE, in_value);
-        }
+        tvs::SetFromText(*this, QU_ERR_INVALID_TIMESTAMP_VALUE, in_throwOnError, in_value);
     }
 
     TDWTimestamp::TDWTimestamp(const char* in_value, quarn_size_t in_length, bool in_throwOnError) : TDWTimestamp()
     {
-        Set(in_value, in_length, in_throwOnError);
-        if (in_throwOnError && !IsValid())
-        {
-            tvs::Throw(QU_ERR_INVALID_TIMESTAMP_VALUE, in_value, in_length);
-        }
+        tvs::SetFromText(*this, QU_ERR_INVALID_TIMESTAMP_VALUE, in_throwOnError, in_value, in_length);
     }
 
     TDWTimestamp::TDWTimestamp(const quarn_uint8* in_sortKeyBuff, quarn_size_t in_length, bool in_validate)

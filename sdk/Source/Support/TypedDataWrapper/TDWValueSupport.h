@@ -35,6 +35,18 @@ namespace TDWValueSupport
     [[noreturn]] void Throw(SupportErrorType in_errorType, const quarn_wstring& in_text);
     [[noreturn]] void Throw(const ParseFailure& in_failure);
 
+    /// The text constructors: Set, then, when asked to throw, the validity
+    /// test with the text as it was passed in.
+    template <typename T, typename... Text>
+    void SetFromText(T& io_value, SupportErrorType in_invalidError, bool in_throwOnError, const Text&... in_text)
+    {
+        io_value.Set(in_text..., in_throwOnError);
+        if (in_throwOnError && !io_value.IsValid())
+        {
+            Throw(in_invalidError, in_text...);
+        }
+    }
+
     /// Wide text as the UTF-8 that every Set parses; null and empty give "".
     quarn_string ToUtf8(const quarn_wstring& in_text);
 
