@@ -72,31 +72,21 @@ public:
     void SetLogLevel(LogLevel) override {}
 };
 
-// A debug message to a logger at LOG_ERROR with the trace off: one virtual
-// call and one read of the trace word, nothing formatted.
-void BM_DisabledLogCall(benchmark::State& io_state)
+// A message to a logger at LOG_ERROR with the trace off: a debug message
+// (macro level 4) costs one virtual call and one read of the trace word and
+// is never formatted; an error (macro level 1) is formatted once on the stack.
+void BM_LogCall(benchmark::State& io_state)
 {
     SilentLogger logger;
+    const int macroLevel = static_cast<int>(io_state.range(0));
     int value = 7;
     for (auto _ : io_state)
     {
-        QUARN_LOG_DEBUG(&logger, "Quarn::Bench", "Class", "Method", "value %d of %s", value, "text");
+        Impl::LogAndOrTr4ce(&logger, macroLevel, true, __FILE__, "Quarn::Bench", "Class", "Method", __LINE__,
+                            "value %d of %s", value, "text");
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_DisabledLogCall);
-
-// An error message to the same logger: formatted once on the stack.
-void BM_EnabledLogCall(benchmark::State& io_state)
-{
-    SilentLogger logger;
-    int value = 7;
-    for (auto _ : io_state)
-    {
-        QUARN_LOG_ERROR(&logger, "Quarn::Bench", "Class", "Method", "value %d of %s", value, "text");
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(BM_EnabledLogCall);
+BENCHMARK(BM_LogCall)->Arg(4)->Arg(1);
 
 } // namespace QuarnTextBench
