@@ -1,0 +1,638 @@
+// The driver-wide settings: one table of UTF-8 keys and values, loaded once
+// from the INI file or the settings key, under one re-entrant lock.
+//
+// Listeners run inside a read with the lock held; one that reads settings
+// again (the message source re-reading its path) must find the table being
+// loaded, not start a second load: the load marks itself in progress.
+#include "Support/PlatformAbstraction/QuarnSettingReader.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+#include <vector>
+
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/Exceptions/LocalizableDiagnostic.h"
+#include "Support/Exceptions/SupportException.h"
+#include "Support/PlatformAbstraction/ConfigurationReader.h"
+#include "Support/PlatformAbstraction/CriticalSection.h"
+#include "Support/PlatformAbstraction/ICU/ICUUtils.h"
+#include "Support/PlatformAbstraction/PlatformHelpers.h"
+#include "Support/QuarnAssert.h"
+#include "Support/Variant.h"
+#include "quarn_trace.h"
+
+namespace Quarn::Support {
+
+namespace QuarnSettingReaderDetail {
+
+typedef bool (*LessFunction)(const std::string&, const std::string&);
+
+quarn_wstring Widen(const std::string& in_text)
+{
+    return quarn_wstring(in_text.data(), static_cast<quarn_int32>(in_text.size()), ENC_UTF8);
+}
+
+std::string Narrow(const quarn_wstring& in_text)
+{
+    return in_text.IsNull() ? std::string() : in_text.GetAsAnsiString(ENC_UTF8);
+}
+
+inline unsigned char AsciiLowerByte(char in_c)
+{
+    const unsigned char c = static_cast<unsigned char>(in_c);
+    return (('A' <= c) && (c <= 'Z')) ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+
+bool AsciiLess(const std::string& in_left, const std::string& in_right)
+{
+    const std::size_t n = std::min(in_left.size(), in_right.size());
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const unsigned char l = AsciiLowerByte(in_left[i]);
+        const unsigned char r = AsciiLowerByte(in_right[i]);
+        if (l != r)
+        {
+            return l < r;
+        }
+    }
+    return in_left.size() < in_right.size();
+}
+
+bool WideLocaleLess(const std::string& in_left, const std::string& in_right)
+{
+    return Widen(in_left).CaseInsensitiveCompare(Widen(in_right), CASE_INSENSITIVE_LOCALE) < 0;
+}
+
+bool WideFoldLess(const std::string& in_left, const std::string& in_right)
+{
+    return Widen(in_left).CaseInsensitiveCompare(Widen(in_right), CASE_INSENSITIVE_FOLD) < 0;
+}
+
+LessFunction LessFor(KeyComparatorKind in_kind)
+{
+    switch (in_kind)
+    {
+        case KEY_COMPARATOR_ASCII:
+            return &AsciiLess;
+        case KEY_COMPARATOR_WIDE_LOCALE:
+            return &WideLocaleLess;
+        case KEY_COMPARATOR_WIDE_FOLD:
+            return &WideFoldLess;
+    }
+    QUARN_INVALID_ENUM(in_kind);
+}
+
+class KeyComparator
+{
+public:
+    explicit KeyComparator(LessFunction in_cmpFn) : m_cmpFn(in_cmpFn) { QUARN_ASSERT(m_cmpFn); }
+
+    bool operator()(const std::string& in_left, const std::string& in_right) const
+    {
+        return m_cmpFn(in_left, in_right);
+    }
+
+private:
+    LessFunction m_cmpFn;
+};
+
+typedef std::map<std::string, std::string, KeyComparator> SettingsTable;
+typedef std::map<std::string, std::vector<ISettingListener*>, KeyComparator> ListenerTable;
+
+// Turns the optimized encoding converters off while the setting reads true.
+class QuarnOptimizedEncoderListener : public ISettingListener
+{
+public:
+    void OnSettingChanged(const std::string& in_key, const std::string& in_oldValue,
+                          const std::string& in_newValue) override;
+};
+
+struct ReaderState
+{
+    ReaderState();
+
+    CriticalSection m_lock;
+    KeyComparatorKind m_kind = KEY_COMPARATOR_ASCII;
+    SettingsTable m_settings{KeyComparator(&AsciiLess)};
+    ListenerTable m_listeners{KeyComparator(&AsciiLess)};
+    quarn_wstring m_iniFileName;
+    quarn_wstring m_registryKey;
+    quarn_wstring m_sectionName;
+    const void* m_moduleHandle = nullptr;
+    bool m_loaded = false;
+    bool m_loading = false;
+    std::string m_defaultLocale = "en-US";
+    QuarnOptimizedEncoderListener m_optimizedEncoderListener;
+    void (*m_optimizedConvertersHook)(bool) = nullptr;
+};
+
+ReaderState& State()
+{
+    static ReaderState s_state;
+    return s_state;
+}
+
+// The lines the specification sends to the platform's standard-error log;
+// until the platform exists they go to the low-level trace.
+void LogStdErr(const std::string& in_line)
+{
+    QUARN_TRACE(1, "%s", in_line.c_str());
+}
+
+[[noreturn]] void ThrowAbort(const char* in_text, const char* in_function, int in_line)
+{
+    quarn_abort(in_function, __FILE__, in_line, "Assertion Failed: %s", in_text);
+}
+
+void Internal_RegisterListener(ReaderState& io_state, ISettingListener* in_listener, const std::string& in_key)
+{
+    std::vector<ISettingListener*>& listeners = io_state.m_listeners[in_key];
+    for (ISettingListener* listener : listeners)
+    {
+        if (listener == in_listener)
+        {
+            ThrowAbort("Attempted to register same <Listener, Key> combination twice.", __func__, __LINE__);
+        }
+    }
+    listeners.push_back(in_listener);
+}
+
+void Internal_UnregisterListener(ReaderState& io_state, ISettingListener* in_listener, const std::string& in_key)
+{
+    const ListenerTable::iterator entry = io_state.m_listeners.find(in_key);
+    if (io_state.m_listeners.end() == entry)
+    {
+        ThrowAbort("Attempted to unregister <Listener, Key> combination which wasn't registered. (No listeners on "
+                   "that key)",
+                   __func__, __LINE__);
+    }
+    std::vector<ISettingListener*>& listeners = entry->second;
+    for (std::size_t i = 0; i < listeners.size(); ++i)
+    {
+        if (listeners[i] == in_listener)
+        {
+            listeners[i] = listeners.back();
+            listeners.pop_back();
+            return;
+        }
+    }
+    ThrowAbort("Attempted to unregister <Listener, Key> combination which wasn't registered.", __func__, __LINE__);
+}
+
+void Internal_Clear(ReaderState& io_state)
+{
+    io_state.m_kind = KEY_COMPARATOR_ASCII;
+    io_state.m_settings = SettingsTable(KeyComparator(&AsciiLess));
+    io_state.m_listeners = ListenerTable(KeyComparator(&AsciiLess));
+    // Any address of the library marks "look beside the library".
+    io_state.m_moduleHandle = reinterpret_cast<const void*>(&Internal_Clear);
+    io_state.m_loaded = false;
+    io_state.m_defaultLocale = "en-US";
+    io_state.m_iniFileName = quarn_wstring(u"");
+    io_state.m_registryKey = quarn_wstring(u"");
+    io_state.m_sectionName = quarn_wstring(u"");
+    Internal_RegisterListener(io_state, &io_state.m_optimizedEncoderListener,
+                              QuarnSettingReader::SETTING_DISABLE_OPTIMIZED_ENCODING_CONVERTER);
+}
+
+ReaderState::ReaderState()
+{
+    Internal_Clear(*this);
+}
+
+void Internal_SetSetting(ReaderState& io_state, const std::string& in_name, const std::string& in_value)
+{
+    QUARN_ASSERT(!in_name.empty());
+    std::string& held = io_state.m_settings[in_name];
+    if (held == in_value)
+    {
+        return;
+    }
+    const ListenerTable::const_iterator entry = io_state.m_listeners.find(in_name);
+    if (io_state.m_listeners.end() != entry)
+    {
+        // A copy: the old value stays readable while listeners run.
+        const std::string oldValue = held;
+        const std::vector<ISettingListener*> listeners = entry->second;
+        for (ISettingListener* listener : listeners)
+        {
+            if (nullptr == listener)
+            {
+                ThrowAbort("*vecIt", __func__, __LINE__);
+            }
+            listener->OnSettingChanged(in_name, oldValue, in_value);
+        }
+    }
+    io_state.m_settings[in_name] = in_value;
+}
+
+void Internal_Load(ReaderState& io_state)
+{
+    ConfigurationMap loaded{CaseInsensitiveComparator(
+        (KEY_COMPARATOR_WIDE_FOLD == io_state.m_kind) ? CASE_INSENSITIVE_FOLD : CASE_INSENSITIVE_LOCALE)};
+    const quarn_wstring* section = (0 == io_state.m_sectionName.GetLength()) ? nullptr : &io_state.m_sectionName;
+    const char* source = "INI file";
+    IniFileConfigurationReader ini(false, io_state.m_moduleHandle);
+    if (!ini.LoadConfiguration(loaded, io_state.m_iniFileName, section))
+    {
+        source = "registry";
+        RegistryConfigurationReader registry(false);
+        registry.LoadConfiguration(loaded, quarn_wstring(u""), quarn_wstring(u"SOFTWARE\\") + io_state.m_registryKey,
+                                   section, false);
+    }
+    for (const auto& [key, value] : loaded)
+    {
+        const std::string name = Narrow(key);
+        const std::string text = Narrow(value.GetWStringValue());
+        if (name.empty())
+        {
+            QUARN_TRACE(1, "Config setting with empty name returned from %s, with value \"%s\"", source, text.c_str());
+            continue;
+        }
+        Internal_SetSetting(io_state, name, text);
+    }
+}
+
+std::string Internal_ReadSetting(ReaderState& io_state, const std::string& in_valueName)
+{
+    QUARN_ASSERT(!in_valueName.empty());
+    if (!io_state.m_loaded && !io_state.m_loading)
+    {
+        io_state.m_loading = true;
+        try
+        {
+            Internal_Load(io_state);
+        }
+        catch (...)
+        {
+            io_state.m_loading = false;
+            throw;
+        }
+        io_state.m_loading = false;
+        io_state.m_loaded = true;
+    }
+    const SettingsTable::iterator found = io_state.m_settings.find(in_valueName);
+    if (io_state.m_settings.end() != found)
+    {
+        return found->second;
+    }
+    io_state.m_settings.emplace(in_valueName, std::string());
+    return std::string();
+}
+
+void Internal_OverrideKeyComparator(ReaderState& io_state, KeyComparatorKind in_kind)
+{
+    if (in_kind == io_state.m_kind)
+    {
+        return;
+    }
+    const KeyComparator comparator(LessFor(in_kind));
+    SettingsTable settings(io_state.m_settings.begin(), io_state.m_settings.end(), comparator);
+    ListenerTable listeners(io_state.m_listeners.begin(), io_state.m_listeners.end(), comparator);
+    if (settings.size() < io_state.m_settings.size())
+    {
+        throw std::runtime_error("Overriding key comparator merged existing settings!");
+    }
+    if (listeners.size() < io_state.m_listeners.size())
+    {
+        ThrowAbort("Should never happen.", __func__, __LINE__);
+    }
+    io_state.m_settings.swap(settings);
+    io_state.m_listeners.swap(listeners);
+    io_state.m_kind = in_kind;
+}
+
+// A value read under the lock.
+std::string Read(const char* in_key)
+{
+    ReaderState& state = State();
+    CriticalSectionLock lock(state.m_lock);
+    return Internal_ReadSetting(state, in_key);
+}
+
+// A directory ending with exactly one "/"; the empty text stays empty.
+std::string WithSeparator(std::string in_directory)
+{
+    if (!in_directory.empty() && ('/' != in_directory.back()))
+    {
+        in_directory.push_back('/');
+    }
+    return in_directory;
+}
+
+// The value of a key or, when reading fails, the empty text.
+std::string ReadOrEmpty(const char* in_key)
+{
+    try
+    {
+        return Read(in_key);
+    }
+    catch (...)
+    {
+        try
+        {
+            QUARN_ERROR_TRACE(ErrorException::GetCurrentExceptionAsErrorException());
+        }
+        catch (...)
+        {
+        }
+        return std::string();
+    }
+}
+
+[[noreturn]] void ThrowIllegalEncoding(const char* in_getter, const std::string& in_name)
+{
+    const std::string text = std::string("QuarnSettingReader::") + in_getter + "(): \"" + in_name +
+                             "\" is not a legal encoding.";
+    LogStdErr(text);
+    QUARN_THROW(StartupInitException(LocalizableDiagnostic(Widen(text), 0)));
+}
+
+void QuarnOptimizedEncoderListener::OnSettingChanged(const std::string& in_key, const std::string& in_oldValue,
+                                                     const std::string& in_newValue)
+{
+    QUARN_ASSERT(in_oldValue != in_newValue);
+    const bool disable = Variant(Widen(in_newValue)).GetBoolValue();
+    void (*hook)(bool) = State().m_optimizedConvertersHook;
+    if (hook)
+    {
+        hook(!disable);
+    }
+}
+
+} // namespace QuarnSettingReaderDetail
+
+using namespace QuarnSettingReaderDetail;
+
+void QuarnSettingReader::Clear()
+{
+    ReaderState& state = State();
+    CriticalSectionLock lock(state.m_lock);
+    Internal_Clear(state);
+}
+
+void QuarnSettingReader::OverrideKeyComparator(KeyComparatorKind in_kind)
+{
+    ReaderState& state = State();
+    CriticalSectionLock lock(state.m_lock);
+    Internal_OverrideKeyComparator(state, in_kind);
+}
+
+std::string QuarnSettingReader::ReadSetting(const std::string& in_key)
+{
+    ReaderState& state = State();
+    CriticalSectionLock lock(state.m_lock);
+    return Internal_ReadSetting(state, in_key);
+}
+
+void QuarnSettingReader::RegisterListener(ISettingListener* in_listener, const std::string& in_key)
+{
+    ReaderState& state = State();
+    CriticalSectionLock lock(state.m_lock);
+    Internal_RegisterListener(state, in_listener, in_key);
+}
+
+void QuarnSettingReader::UnregisterListener(ISettingListener* in_listener, const std::string& in_key)
+{
+    ReaderState& state = State();
+    CriticalSectionLock lock(state.m_lock);
+    Internal_UnregisterListener(state, in_listener, in_key);
+}
+
+void QuarnSettingReader::SetConfigurationSource(const quarn_wstring& in_iniFileName,
+                                                const quarn_wstring& in_registryKey,
+                                                const quarn_wstring& in_sectionName)
+{
+    ReaderState& state = State();
+    CriticalSectionLock lock(state.m_lock);
+    state.m_iniFileName = in_iniFileName;
+    state.m_registryKey = in_registryKey;
+    state.m_sectionName = in_sectionName;
+}
+
+void QuarnSettingReader::SetIniFileName(const quarn_wstring& in_iniFileName)
+{
+    ReaderState& state = State();
+    CriticalSectionLock lock(state.m_lock);
+    state.m_iniFileName = in_iniFileName;
+}
+
+void QuarnSettingReader::SetRegistryKey(const quarn_wstring& in_registryKey)
+{
+    ReaderState& state = State();
+    CriticalSectionLock lock(state.m_lock);
+    state.m_registryKey = in_registryKey;
+}
+
+void QuarnSettingReader::SetModuleHandle(const void* in_moduleHandle)
+{
+    ReaderState& state = State();
+    CriticalSectionLock lock(state.m_lock);
+    state.m_moduleHandle = in_moduleHandle;
+}
+
+const quarn_wstring& QuarnSettingReader::GetIniFileName()
+{
+    ReaderState& state = State();
+    CriticalSectionLock lock(state.m_lock);
+    return state.m_iniFileName;
+}
+
+void QuarnSettingReader::SetOptimizedConvertersHook(void (*in_hook)(bool))
+{
+    ReaderState& state = State();
+    CriticalSectionLock lock(state.m_lock);
+    state.m_optimizedConvertersHook = in_hook;
+}
+
+EncodingType QuarnSettingReader::GetDriverManagerEncoding()
+{
+    const std::string value = ReadOrEmpty(SETTING_DRIVERMANAGERENCODING);
+    if (value.empty())
+    {
+        LogStdErr("QuarnSettingReader::GetDriverManagerEncoding(): DriverManagerEncoding setting not loaded, using "
+                  "default: UTF-16_LE.");
+        return ENC_UTF16_LE;
+    }
+    if ("UTF-8" == value)
+    {
+        LogStdErr("QuarnSettingReader::GetDriverManagerEncoding(): UTF-8");
+        return ENC_UTF8;
+    }
+    if ("UTF-16" == value)
+    {
+        LogStdErr("QuarnSettingReader::GetDriverManagerEncoding(): UTF-16LE");
+        return ENC_UTF16_LE;
+    }
+    if ("UTF-32" == value)
+    {
+        LogStdErr("QuarnSettingReader::GetDriverManagerEncoding(): UTF-32LE");
+        return ENC_UTF32_LE;
+    }
+    ThrowIllegalEncoding("GetDriverManagerEncoding", value);
+}
+
+EncodingType QuarnSettingReader::GetAppCharEncoding()
+{
+    std::string value;
+    if (const char* variable = std::getenv(APP_ANSI_ENCODING_VARIABLE))
+    {
+        value = variable;
+    }
+    else
+    {
+        value = ReadOrEmpty(SETTING_ANSIENCODING);
+    }
+    if (value.empty())
+    {
+        LogStdErr("QuarnSettingReader::GetAppCharEncoding(): Failed to read setting.");
+        return ENC_INVALID;
+    }
+    if ("UTF-16" == value)
+    {
+        LogStdErr("QuarnSettingReader::GetAppCharEncoding(): UTF-16LE");
+        return ENC_UTF16_LE;
+    }
+    if ("UTF-32" == value)
+    {
+        LogStdErr("QuarnSettingReader::GetAppCharEncoding(): UTF-32LE");
+        return ENC_UTF32_LE;
+    }
+    EncodingType encoding = ENC_INVALID;
+    try
+    {
+        encoding = ICUUtils::GetEncodingEnum(value);
+    }
+    catch (const ErrorException&)
+    {
+        ThrowIllegalEncoding("GetAppCharEncoding", value);
+    }
+    LogStdErr(std::string("QuarnSettingReader::GetAppCharEncoding(): ") + ICUUtils::GetEncoding(encoding));
+    return encoding;
+}
+
+std::string QuarnSettingReader::GetErrorMessagesPath(const std::string& in_defaultDirectory)
+{
+    const std::string value = Read(SETTING_ERRORMESSAGESPATH);
+    if (value.empty())
+    {
+        return WithSeparator(in_defaultDirectory);
+    }
+    if (IsRelativePath(value))
+    {
+        return WithSeparator(WithSeparator(in_defaultDirectory) + value);
+    }
+    return WithSeparator(value);
+}
+
+std::string QuarnSettingReader::GetDriverLocale()
+{
+    std::string value;
+    try
+    {
+        value = Read(SETTING_DRIVERLOCALE);
+    }
+    catch (...)
+    {
+    }
+    if (value.empty())
+    {
+        ReaderState& state = State();
+        CriticalSectionLock lock(state.m_lock);
+        return state.m_defaultLocale;
+    }
+    return value;
+}
+
+std::string QuarnSettingReader::GetLogLevel()
+{
+    return Read(SETTING_LOGLEVEL);
+}
+
+std::string QuarnSettingReader::GetLogNamespace()
+{
+    return Read(SETTING_LOGNAMESPACE);
+}
+
+std::string QuarnSettingReader::GetLogPath()
+{
+    const std::string value = Read(SETTING_LOGPATH);
+    return WithSeparator(value.empty() ? std::string(".") : value);
+}
+
+bool QuarnSettingReader::GetUseLogPrefix()
+{
+    std::string value = Read(SETTING_USELOGPREFIX);
+    for (char& c : value)
+    {
+        c = static_cast<char>(AsciiLowerByte(c));
+    }
+    return ("true" == value) || ("1" == value);
+}
+
+std::string QuarnSettingReader::GetLogFileSize()
+{
+    return Read(SETTING_LOGFILESIZE);
+}
+
+std::string QuarnSettingReader::GetLogFileCount()
+{
+    return Read(SETTING_LOGFILECOUNT);
+}
+
+bool QuarnSettingReader::GetTraceToStdErr()
+{
+    return "1" == Read(SETTING_TRACETOSTDERR);
+}
+
+std::string QuarnSettingReader::GetSwapFilePath()
+{
+    std::string value = Read(SETTING_SWAPFILEPATH);
+    if (value.empty())
+    {
+        std::error_code error;
+        const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
+        value = error ? std::string(".") : temporary.string();
+    }
+    return WithSeparator(value);
+}
+
+std::string QuarnSettingReader::GetEncryptSwapFile()
+{
+    return Read(SETTING_ENCRYPTSWAPFILE);
+}
+
+std::string QuarnSettingReader::GetMemoryManagerStrategy()
+{
+    return Read(SETTING_MEMORYMANAGERSTRATEGY);
+}
+
+std::string QuarnSettingReader::GetMemoryManagerMemoryLimit()
+{
+    return Read(SETTING_MEMORYMANAGERMEMORYLIMIT);
+}
+
+std::string QuarnSettingReader::GetMemoryManagerThresholdPercent()
+{
+    return Read(SETTING_MEMORYMANAGERTHRESHOLDPERCENT);
+}
+
+std::string QuarnSettingReader::GetMemoryManagerSwapDiskLimit()
+{
+    return Read(SETTING_MEMORYMANAGERSWAPDISKLIMIT);
+}
+
+std::string QuarnSettingReader::GetLogType()
+{
+    return Read(SETTING_LOGTYPE);
+}
+
+bool QuarnSettingReader::GetEnableODBCHandleValidation()
+{
+    const std::string value = Read(SETTING_ENABLEODBCHANDLEVALIDATION);
+    return !value.empty() && Variant(Widen(value)).GetBoolValue();
+}
+
+} // namespace Quarn::Support
