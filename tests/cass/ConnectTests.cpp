@@ -94,25 +94,52 @@ TEST(CassConnect, ServerErrorsCarryTheServersCodeAndText) {
 namespace CassConnectDetail {
 std::mutex s_logLock;
 std::vector<std::string> s_logLines;
-void Collect(const CassLogMessage* m, void*) {
+std::vector<std::string> s_logFiles;
+int s_afterReset = 0;
+void Collect(const CassLogMessage* m, void* data) {
   std::lock_guard<std::mutex> g(s_logLock);
+  if (data != &s_logLines) ++s_afterReset;
   s_logLines.emplace_back(m->message);
+  s_logFiles.emplace_back(m->file ? m->file : "");
 }
 }  // namespace CassConnectDetail
 
 TEST(CassConnect, FailuresReachTheLogCallbackUntilItIsReset) {
   using namespace CassConnectDetail;
-  cass_log_set_level(CASS_LOG_ERROR);
-  cass_log_set_callback(&Collect, nullptr);
+  cass_log_set_level(CASS_LOG_DEBUG);
+  cass_log_set_callback(&Collect, &s_logLines);
   {
     Cluster cluster = MakeCluster(Host(), 1);
     Session session(cass_session_new());
     Future f(cass_session_connect(session.get(), cluster.get()));
     EXPECT_NE(cass_future_error_code(f.get()), CASS_OK);
+    Session good(cass_session_new());
+    Cluster ok = MakeCluster();
+    Future g(cass_session_connect(good.get(), ok.get()));
+    EXPECT_EQ(cass_future_error_code(g.get()), CASS_OK);
   }
   cass_log_set_level(CASS_LOG_DISABLED);
   cass_log_set_callback(nullptr, nullptr);
+  size_t atReset;
+  {
+    std::lock_guard<std::mutex> g(s_logLock);
+    atReset = s_logLines.size();
+  }
+  // Nothing reaches the old callback once it is reset.
+  {
+    Cluster cluster = MakeCluster(Host(), 1);
+    Session session(cass_session_new());
+    Future f(cass_session_connect(session.get(), cluster.get()));
+    cass_future_wait(f.get());
+  }
   std::lock_guard<std::mutex> g(s_logLock);
-  ASSERT_FALSE(s_logLines.empty());
-  EXPECT_NE(s_logLines.front().find("connect"), std::string::npos) << s_logLines.front();
+  EXPECT_EQ(s_afterReset, 0);
+  EXPECT_EQ(s_logLines.size(), atReset);
+  bool ours = false, crates = false;
+  for (size_t i = 0; i < s_logLines.size(); ++i) {
+    if (s_logLines[i].find("Unable to connect") != std::string::npos) ours = true;
+    if (s_logFiles[i].find("scylla") != std::string::npos) crates = true;
+  }
+  EXPECT_TRUE(ours) << "this library's own message";
+  EXPECT_TRUE(crates) << "the crate's events";
 }
