@@ -8,11 +8,9 @@
 #include "Support/TypedDataWrapper/TDWDate.h"
 #include "Support/TypedDataWrapper/TDWTime.h"
 #include "TypedDataWrapper/TDWValueSupport.h"
-#include "quarn_format.h"
 
 #include <cstring>
 #include <ctime>
-#include <stdexcept>
 #include <tuple>
 
 namespace Quarn
@@ -21,6 +19,10 @@ namespace Support
 {
     namespace TDWTimestampDetail
     {
+        // 10^(9 - p): the divisor that keeps the first p of nine fraction digits.
+        const quarn_uint32 s_fractionDivisors[10] = { 1000000000u, 100000000u, 10000000u, 1000000u, 100000u,
+                                                      10000u,      1000u,      100u,      10u,      1u };
+
         // Today's date in the machine's local time zone.
         void GetLocalToday(quarn_int16& out_year, quarn_uint16& out_month, quarn_uint16& out_day)
         {
@@ -214,6 +216,20 @@ namespace Support
                TDWTime::IsValid(in_hour, in_minute, in_second, in_fraction);
     }
 
+    namespace TDWTimestampDetail
+    {
+        // Writes the value as in_digits decimal digits with leading zeros.
+        char* WriteDigits(char* io_out, quarn_uint32 in_value, int in_digits)
+        {
+            for (int i = in_digits - 1; i >= 0; --i)
+            {
+                io_out[i] = static_cast<char>('0' + in_value % 10);
+                in_value /= 10;
+            }
+            return io_out + in_digits;
+        }
+    }
+
     void TDWTimestamp::ToCharArray(char* out_buffer, quarn_uint16 in_precision, bool in_keepZeroFraction) const
     {
         if (!IsValid())
@@ -221,17 +237,29 @@ namespace Support
             QUARN_THROW_INVALID_OPERATION("ToCharArray");
         }
         QUARN_ASSERT(out_buffer);
+        // The digits are written directly: bulk conversion formats every row
+        // through here, and a valid timestamp's fields have fixed widths, so
+        // the text is that of "%.4d-%.2u-%.2u %.2u:%.2u:%.2u" without the
+        // formatter's locale switch.
         const int precision = (in_precision > 9) ? 9 : in_precision;
         const int length = precision + 23;
-        const int ret = quarn_sprintf(out_buffer, static_cast<quarn_size_t>(length),
-                                      "%.4d-%.2u-%.2u %.2u:%.2u:%.2u", static_cast<int>(Year),
-                                      static_cast<unsigned>(Month), static_cast<unsigned>(Day),
-                                      static_cast<unsigned>(Hour), static_cast<unsigned>(Minute),
-                                      static_cast<unsigned>(Second));
-        if (ret < 0)
+        char* out = out_buffer;
+        if (Year < 0)
         {
-            QUARN_THROW(std::runtime_error("TDWTimestamp::ToCharArray: quarn_sprintf failed."));
+            *out++ = '-';
         }
+        out = ttsd::WriteDigits(out, static_cast<quarn_uint32>((Year < 0) ? -Year : Year), 4);
+        *out++ = '-';
+        out = ttsd::WriteDigits(out, Month, 2);
+        *out++ = '-';
+        out = ttsd::WriteDigits(out, Day, 2);
+        *out++ = ' ';
+        out = ttsd::WriteDigits(out, Hour, 2);
+        *out++ = ':';
+        out = ttsd::WriteDigits(out, Minute, 2);
+        *out++ = ':';
+        out = ttsd::WriteDigits(out, Second, 2);
+        const int ret = static_cast<int>(out - out_buffer);
         QUARN_ASSERT(ret < length);
         if ((precision > 0) && ((0 != Fraction) || in_keepZeroFraction))
         {
@@ -239,12 +267,10 @@ namespace Support
             {
                 QUARN_THROW_INVALID_ARGUMENT();
             }
-            char digits[10];
-            quarn_sprintf(digits, sizeof(digits), "%.9u", static_cast<unsigned>(Fraction));
-            out_buffer[ret] = '.';
-            std::memcpy(out_buffer + ret + 1, digits, static_cast<quarn_size_t>(precision));
-            out_buffer[ret + 1 + precision] = '\0';
+            *out++ = '.';
+            out = ttsd::WriteDigits(out, Fraction / ttsd::s_fractionDivisors[precision], precision);
         }
+        *out = '\0';
     }
 
     quarn_string TDWTimestamp::ToString(quarn_uint16 in_precision, bool in_keepZeroFraction) const
