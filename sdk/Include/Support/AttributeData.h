@@ -6,6 +6,7 @@
 // InvalidOperationException; a tag outside the known ones is a program error.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 
 #include "Support/PlatformAbstraction/QuarnTypes.h"
@@ -82,6 +83,11 @@ private:
     void CheckType() const;
 
     [[noreturn]] void ThrowWrongType(const char* in_getter, int in_line) const;
+
+    // The integer of one of the accepted tags, widened to T; any other tag
+    // raises InvalidOperationException naming the getter.
+    template <typename T>
+    T GetIntegerAs(const char* in_getter, std::initializer_list<AttributeType> in_accepted) const;
 
     AttributeType m_type;
     Value m_value;

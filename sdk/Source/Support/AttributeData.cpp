@@ -8,54 +8,22 @@
 
 namespace Quarn::Support {
 
-AttributeData* AttributeData::MakeNewInt16AttributeData(quarn_int16 in_value)
-{
-    Value v{};
-    v.m_int16 = in_value;
-    return new AttributeData(ATTR_INT16, v);
-}
+#define QUARN_ATTRIBUTE_FACTORY(name, type, tag, member) \
+    AttributeData* AttributeData::name(type in_value)     \
+    {                                                      \
+        Value v{};                                         \
+        v.member = in_value;                               \
+        return new AttributeData(tag, v);                  \
+    }
 
-AttributeData* AttributeData::MakeNewInt32AttributeData(quarn_int32 in_value)
-{
-    Value v{};
-    v.m_int32 = in_value;
-    return new AttributeData(ATTR_INT32, v);
-}
-
-AttributeData* AttributeData::MakeNewIntNativeAttributeData(quarn_signed_native in_value)
-{
-    Value v{};
-    v.m_intNative = in_value;
-    return new AttributeData(ATTR_INT_NATIVE, v);
-}
-
-AttributeData* AttributeData::MakeNewPointerAttributeData(void* in_value)
-{
-    Value v{};
-    v.m_pointer = in_value;
-    return new AttributeData(ATTR_POINTER, v);
-}
-
-AttributeData* AttributeData::MakeNewUInt16AttributeData(quarn_uint16 in_value)
-{
-    Value v{};
-    v.m_uint16 = in_value;
-    return new AttributeData(ATTR_UINT16, v);
-}
-
-AttributeData* AttributeData::MakeNewUInt32AttributeData(quarn_uint32 in_value)
-{
-    Value v{};
-    v.m_uint32 = in_value;
-    return new AttributeData(ATTR_UINT32, v);
-}
-
-AttributeData* AttributeData::MakeNewUIntNativeAttributeData(quarn_unsigned_native in_value)
-{
-    Value v{};
-    v.m_uintNative = in_value;
-    return new AttributeData(ATTR_UINT_NATIVE, v);
-}
+QUARN_ATTRIBUTE_FACTORY(MakeNewInt16AttributeData, quarn_int16, ATTR_INT16, m_int16)
+QUARN_ATTRIBUTE_FACTORY(MakeNewInt32AttributeData, quarn_int32, ATTR_INT32, m_int32)
+QUARN_ATTRIBUTE_FACTORY(MakeNewIntNativeAttributeData, quarn_signed_native, ATTR_INT_NATIVE, m_intNative)
+QUARN_ATTRIBUTE_FACTORY(MakeNewPointerAttributeData, void*, ATTR_POINTER, m_pointer)
+QUARN_ATTRIBUTE_FACTORY(MakeNewUInt16AttributeData, quarn_uint16, ATTR_UINT16, m_uint16)
+QUARN_ATTRIBUTE_FACTORY(MakeNewUInt32AttributeData, quarn_uint32, ATTR_UINT32, m_uint32)
+QUARN_ATTRIBUTE_FACTORY(MakeNewUIntNativeAttributeData, quarn_unsigned_native, ATTR_UINT_NATIVE, m_uintNative)
+#undef QUARN_ATTRIBUTE_FACTORY
 
 AttributeData* AttributeData::MakeNewWStringAttributeData(quarn_wstring&& io_value)
 {
@@ -124,44 +92,66 @@ AttributeData* AttributeData::Clone() const
     }
 }
 
-quarn_int16 AttributeData::GetInt16Value() const
+template <typename T>
+T AttributeData::GetIntegerAs(const char* in_getter, std::initializer_list<AttributeType> in_accepted) const
 {
     CheckType();
-    if (ATTR_INT16 != m_type)
+    for (const AttributeType accepted : in_accepted)
     {
-        ThrowWrongType("GetInt16Value", __LINE__);
+        if (accepted != m_type)
+        {
+            continue;
+        }
+        // The signed tags sign-extend, the unsigned ones zero-extend.
+        switch (m_type)
+        {
+            case ATTR_INT16:
+                return static_cast<T>(m_value.m_int16);
+            case ATTR_UINT16:
+                return static_cast<T>(m_value.m_uint16);
+            case ATTR_INT32:
+                return static_cast<T>(m_value.m_int32);
+            case ATTR_UINT32:
+                return static_cast<T>(m_value.m_uint32);
+            case ATTR_INT_NATIVE:
+                return static_cast<T>(m_value.m_intNative);
+            case ATTR_UINT_NATIVE:
+                return static_cast<T>(m_value.m_uintNative);
+            default:
+                break;
+        }
     }
-    return m_value.m_int16;
+    ThrowWrongType(in_getter, __LINE__);
+}
+
+quarn_int16 AttributeData::GetInt16Value() const
+{
+    return GetIntegerAs<quarn_int16>("GetInt16Value", {ATTR_INT16});
 }
 
 quarn_int32 AttributeData::GetInt32Value() const
 {
-    CheckType();
-    switch (m_type)
-    {
-        case ATTR_INT32:
-            return m_value.m_int32;
-        case ATTR_INT16:
-            return m_value.m_int16;
-        case ATTR_UINT16:
-            return m_value.m_uint16;
-        default:
-            ThrowWrongType("GetInt32Value", __LINE__);
-    }
+    return GetIntegerAs<quarn_int32>("GetInt32Value", {ATTR_INT32, ATTR_INT16, ATTR_UINT16});
 }
 
 quarn_signed_native AttributeData::GetIntNativeValue() const
 {
-    CheckType();
-    switch (m_type)
-    {
-        case ATTR_INT_NATIVE:
-            return m_value.m_intNative;
-        case ATTR_INT32:
-            return m_value.m_int32;
-        default:
-            ThrowWrongType("GetIntNativeValue", __LINE__);
-    }
+    return GetIntegerAs<quarn_signed_native>("GetIntNativeValue", {ATTR_INT_NATIVE, ATTR_INT32});
+}
+
+quarn_uint16 AttributeData::GetUInt16Value() const
+{
+    return GetIntegerAs<quarn_uint16>("GetUInt16Value", {ATTR_UINT16});
+}
+
+quarn_uint32 AttributeData::GetUInt32Value() const
+{
+    return GetIntegerAs<quarn_uint32>("GetUInt32Value", {ATTR_UINT32, ATTR_UINT16});
+}
+
+quarn_unsigned_native AttributeData::GetUIntNativeValue() const
+{
+    return GetIntegerAs<quarn_unsigned_native>("GetUIntNativeValue", {ATTR_UINT_NATIVE, ATTR_UINT32});
 }
 
 void* AttributeData::GetPointerValue() const
@@ -172,44 +162,6 @@ void* AttributeData::GetPointerValue() const
         ThrowWrongType("GetPointerValue", __LINE__);
     }
     return m_value.m_pointer;
-}
-
-quarn_uint16 AttributeData::GetUInt16Value() const
-{
-    CheckType();
-    if (ATTR_UINT16 != m_type)
-    {
-        ThrowWrongType("GetUInt16Value", __LINE__);
-    }
-    return m_value.m_uint16;
-}
-
-quarn_uint32 AttributeData::GetUInt32Value() const
-{
-    CheckType();
-    switch (m_type)
-    {
-        case ATTR_UINT32:
-            return m_value.m_uint32;
-        case ATTR_UINT16:
-            return m_value.m_uint16;
-        default:
-            ThrowWrongType("GetUInt32Value", __LINE__);
-    }
-}
-
-quarn_unsigned_native AttributeData::GetUIntNativeValue() const
-{
-    CheckType();
-    switch (m_type)
-    {
-        case ATTR_UINT_NATIVE:
-            return m_value.m_uintNative;
-        case ATTR_UINT32:
-            return m_value.m_uint32;
-        default:
-            ThrowWrongType("GetUIntNativeValue", __LINE__);
-    }
 }
 
 const quarn_wstring& AttributeData::GetWStringValue() const

@@ -546,15 +546,23 @@ std::string QuarnSettingReader::GetDriverLocale()
     return value;
 }
 
-std::string QuarnSettingReader::GetLogLevel()
-{
-    return Read(SETTING_LOGLEVEL);
-}
-
-std::string QuarnSettingReader::GetLogNamespace()
-{
-    return Read(SETTING_LOGNAMESPACE);
-}
+// The getters that answer the raw text of their key.
+#define QUARN_RAW_SETTING_GETTER(name, key) \
+    std::string QuarnSettingReader::name() \
+    {                                      \
+        return Read(key);                  \
+    }
+QUARN_RAW_SETTING_GETTER(GetLogLevel, SETTING_LOGLEVEL)
+QUARN_RAW_SETTING_GETTER(GetLogNamespace, SETTING_LOGNAMESPACE)
+QUARN_RAW_SETTING_GETTER(GetLogFileSize, SETTING_LOGFILESIZE)
+QUARN_RAW_SETTING_GETTER(GetLogFileCount, SETTING_LOGFILECOUNT)
+QUARN_RAW_SETTING_GETTER(GetEncryptSwapFile, SETTING_ENCRYPTSWAPFILE)
+QUARN_RAW_SETTING_GETTER(GetMemoryManagerStrategy, SETTING_MEMORYMANAGERSTRATEGY)
+QUARN_RAW_SETTING_GETTER(GetMemoryManagerMemoryLimit, SETTING_MEMORYMANAGERMEMORYLIMIT)
+QUARN_RAW_SETTING_GETTER(GetMemoryManagerThresholdPercent, SETTING_MEMORYMANAGERTHRESHOLDPERCENT)
+QUARN_RAW_SETTING_GETTER(GetMemoryManagerSwapDiskLimit, SETTING_MEMORYMANAGERSWAPDISKLIMIT)
+QUARN_RAW_SETTING_GETTER(GetLogType, SETTING_LOGTYPE)
+#undef QUARN_RAW_SETTING_GETTER
 
 std::string QuarnSettingReader::GetLogPath()
 {
@@ -572,16 +580,6 @@ bool QuarnSettingReader::GetUseLogPrefix()
     return ("true" == value) || ("1" == value);
 }
 
-std::string QuarnSettingReader::GetLogFileSize()
-{
-    return Read(SETTING_LOGFILESIZE);
-}
-
-std::string QuarnSettingReader::GetLogFileCount()
-{
-    return Read(SETTING_LOGFILECOUNT);
-}
-
 bool QuarnSettingReader::GetTraceToStdErr()
 {
     return "1" == Read(SETTING_TRACETOSTDERR);
@@ -597,36 +595,6 @@ std::string QuarnSettingReader::GetSwapFilePath()
         value = error ? std::string(".") : temporary.string();
     }
     return WithSeparator(value);
-}
-
-std::string QuarnSettingReader::GetEncryptSwapFile()
-{
-    return Read(SETTING_ENCRYPTSWAPFILE);
-}
-
-std::string QuarnSettingReader::GetMemoryManagerStrategy()
-{
-    return Read(SETTING_MEMORYMANAGERSTRATEGY);
-}
-
-std::string QuarnSettingReader::GetMemoryManagerMemoryLimit()
-{
-    return Read(SETTING_MEMORYMANAGERMEMORYLIMIT);
-}
-
-std::string QuarnSettingReader::GetMemoryManagerThresholdPercent()
-{
-    return Read(SETTING_MEMORYMANAGERTHRESHOLDPERCENT);
-}
-
-std::string QuarnSettingReader::GetMemoryManagerSwapDiskLimit()
-{
-    return Read(SETTING_MEMORYMANAGERSWAPDISKLIMIT);
-}
-
-std::string QuarnSettingReader::GetLogType()
-{
-    return Read(SETTING_LOGTYPE);
 }
 
 bool QuarnSettingReader::GetEnableODBCHandleValidation()

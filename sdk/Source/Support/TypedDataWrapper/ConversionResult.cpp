@@ -10,6 +10,7 @@
 #include "Support/Exceptions/DiagState.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/QuarnAssert.h"
+#include "TypedDataWrapper/InvalidArgumentParam.h"
 
 namespace Quarn::Support {
 
@@ -96,13 +97,7 @@ const ConversionResult& PickByInfo(const ConversionResult (&in_triple)[3], quarn
 {
     if ((in_info < 0) || (in_info > 2))
     {
-        LocalizableStringVec parameters;
-        parameters.emplace_back(quarn_wstring(in_argumentName));
-        for (LocalizableString& p : MakeInvalidArgumentParameters(in_file, in_line))
-        {
-            parameters.push_back(std::move(p));
-        }
-        QUARN_THROW(InvalidArgumentException(SupportError(QU_ERR_INVALID_ARG_PARAM), std::move(parameters)));
+        TypedDataDetail::ThrowInvalidArgumentParam(in_argumentName, in_file, in_line);
     }
     return in_triple[in_info];
 }
@@ -156,10 +151,39 @@ std::unique_ptr<ConversionResult> ConversionResult::Clone() const
     return std::make_unique<ConversionResult>(*this, AllowCustomCheck());
 }
 
-const ConversionResult& ConversionResult::MAKE_DATETIME_FIELD_OVERFLOW()
-{
-    return Shared().datetimeFieldOverflow;
-}
+// The accessors of the single shared results and their owned copies.
+#define QUARN_SHARED_RESULT(name, member)               \
+    const ConversionResult& ConversionResult::name() \
+    {                                                \
+        return Shared().member;                      \
+    }
+QUARN_SHARED_RESULT(MAKE_DATETIME_FIELD_OVERFLOW, datetimeFieldOverflow)
+QUARN_SHARED_RESULT(MAKE_NULL_IND_PTR_NOT_SUPPLIED, nullIndPtrNotSupplied)
+QUARN_SHARED_RESULT(MAKE_INVALID_CHAR_VAL_FOR_CAST, invalidCharValForCast)
+QUARN_SHARED_RESULT(MAKE_INVALID_DATETIME_FORMAT, invalidDatetimeFormat)
+QUARN_SHARED_RESULT(MAKE_INVALID_FRACTIONAL_PRECISION, invalidFractionalPrecision)
+QUARN_SHARED_RESULT(MAKE_INVALID_LEADING_PRECISION, invalidLeadingPrecision)
+QUARN_SHARED_RESULT(MAKE_INVALID_MULTI_FIELD_INTERVAL_CONVERSION, invalidMultiFieldIntervalConversion)
+QUARN_SHARED_RESULT(MAKE_STRING_RIGHT_TRUNCATION, strRightTrunc)
+QUARN_SHARED_RESULT(MAKE_STRING_RIGHT_TRUNCATION_ERROR, strRightTruncErr)
+QUARN_SHARED_RESULT(CONV_INVALID_DATA_RESULT, convInvalidData)
+QUARN_SHARED_RESULT(CONV_INVALID_DATETIME_VALUE_RESULT, invalidDatetimeValue)
+QUARN_SHARED_RESULT(CONV_LOGIC_ERROR_RESULT, convLogicError)
+QUARN_SHARED_RESULT(OUT_OF_MEMORY_RESULT, outOfMemory)
+QUARN_SHARED_RESULT(DSI_INVALID_MULTI_FIELD_INTERVAL_CONVERSION_RESULT, dsiInvalidMultiFieldIntervalConversion)
+#undef QUARN_SHARED_RESULT
+
+#define QUARN_SHARED_RESULT_COPY(name)                                   \
+    std::unique_ptr<ConversionResult> ConversionResult::name##_COPY() \
+    {                                                                 \
+        return name().Clone();                                        \
+    }
+QUARN_SHARED_RESULT_COPY(MAKE_DATETIME_FIELD_OVERFLOW)
+QUARN_SHARED_RESULT_COPY(MAKE_INVALID_CHAR_VAL_FOR_CAST)
+QUARN_SHARED_RESULT_COPY(MAKE_INVALID_LEADING_PRECISION)
+QUARN_SHARED_RESULT_COPY(MAKE_INVALID_MULTI_FIELD_INTERVAL_CONVERSION)
+QUARN_SHARED_RESULT_COPY(MAKE_STRING_RIGHT_TRUNCATION)
+#undef QUARN_SHARED_RESULT_COPY
 
 const ConversionResult& ConversionResult::MAKE_FRACTIONAL_TRUNCATION(quarn_int32 in_fractionalTruncationInfo)
 {
@@ -167,59 +191,14 @@ const ConversionResult& ConversionResult::MAKE_FRACTIONAL_TRUNCATION(quarn_int32
                       __FILE__, __LINE__);
 }
 
-const ConversionResult& ConversionResult::MAKE_NULL_IND_PTR_NOT_SUPPLIED()
-{
-    return Shared().nullIndPtrNotSupplied;
-}
-
 const ConversionResult& ConversionResult::MAKE_INTERVAL_FIELD_OVERFLOW(quarn_int32 in_overflowInfo)
 {
     return PickByInfo(Shared().intervalFieldOverflow, in_overflowInfo, u"in_overflowInfo", __FILE__, __LINE__);
 }
 
-const ConversionResult& ConversionResult::MAKE_INVALID_CHAR_VAL_FOR_CAST()
-{
-    return Shared().invalidCharValForCast;
-}
-
-const ConversionResult& ConversionResult::MAKE_INVALID_DATETIME_FORMAT()
-{
-    return Shared().invalidDatetimeFormat;
-}
-
-const ConversionResult& ConversionResult::MAKE_INVALID_FRACTIONAL_PRECISION()
-{
-    return Shared().invalidFractionalPrecision;
-}
-
-const ConversionResult& ConversionResult::MAKE_INVALID_LEADING_PRECISION()
-{
-    return Shared().invalidLeadingPrecision;
-}
-
-const ConversionResult& ConversionResult::MAKE_INVALID_MULTI_FIELD_INTERVAL_CONVERSION()
-{
-    return Shared().invalidMultiFieldIntervalConversion;
-}
-
 const ConversionResult& ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(quarn_int32 in_overflowInfo)
 {
     return PickByInfo(Shared().numericOutOfRange, in_overflowInfo, u"in_overflowInfo", __FILE__, __LINE__);
-}
-
-const ConversionResult& ConversionResult::MAKE_STRING_RIGHT_TRUNCATION()
-{
-    return Shared().strRightTrunc;
-}
-
-const ConversionResult& ConversionResult::MAKE_STRING_RIGHT_TRUNCATION_ERROR()
-{
-    return Shared().strRightTruncErr;
-}
-
-std::unique_ptr<ConversionResult> ConversionResult::MAKE_DATETIME_FIELD_OVERFLOW_COPY()
-{
-    return MAKE_DATETIME_FIELD_OVERFLOW().Clone();
 }
 
 std::unique_ptr<ConversionResult> ConversionResult::MAKE_FRACTIONAL_TRUNCATION_COPY(
@@ -233,54 +212,9 @@ std::unique_ptr<ConversionResult> ConversionResult::MAKE_INTERVAL_FIELD_OVERFLOW
     return MAKE_INTERVAL_FIELD_OVERFLOW(in_overflowInfo).Clone();
 }
 
-std::unique_ptr<ConversionResult> ConversionResult::MAKE_INVALID_CHAR_VAL_FOR_CAST_COPY()
-{
-    return MAKE_INVALID_CHAR_VAL_FOR_CAST().Clone();
-}
-
-std::unique_ptr<ConversionResult> ConversionResult::MAKE_INVALID_LEADING_PRECISION_COPY()
-{
-    return MAKE_INVALID_LEADING_PRECISION().Clone();
-}
-
-std::unique_ptr<ConversionResult> ConversionResult::MAKE_INVALID_MULTI_FIELD_INTERVAL_CONVERSION_COPY()
-{
-    return MAKE_INVALID_MULTI_FIELD_INTERVAL_CONVERSION().Clone();
-}
-
 std::unique_ptr<ConversionResult> ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE_COPY(quarn_int32 in_overflowInfo)
 {
     return MAKE_NUMERIC_OUT_OF_RANGE(in_overflowInfo).Clone();
-}
-
-std::unique_ptr<ConversionResult> ConversionResult::MAKE_STRING_RIGHT_TRUNCATION_COPY()
-{
-    return MAKE_STRING_RIGHT_TRUNCATION().Clone();
-}
-
-const ConversionResult& ConversionResult::CONV_INVALID_DATA_RESULT()
-{
-    return Shared().convInvalidData;
-}
-
-const ConversionResult& ConversionResult::CONV_INVALID_DATETIME_VALUE_RESULT()
-{
-    return Shared().invalidDatetimeValue;
-}
-
-const ConversionResult& ConversionResult::CONV_LOGIC_ERROR_RESULT()
-{
-    return Shared().convLogicError;
-}
-
-const ConversionResult& ConversionResult::OUT_OF_MEMORY_RESULT()
-{
-    return Shared().outOfMemory;
-}
-
-const ConversionResult& ConversionResult::DSI_INVALID_MULTI_FIELD_INTERVAL_CONVERSION_RESULT()
-{
-    return Shared().dsiInvalidMultiFieldIntervalConversion;
 }
 
 const ConversionResult* const* ConversionResult::GetSharedResults(quarn_size_t& out_count)

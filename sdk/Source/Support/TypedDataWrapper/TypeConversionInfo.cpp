@@ -8,6 +8,7 @@
 #include "Support/Exceptions/SupportException.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+#include "TypedDataWrapper/InvalidArgumentParam.h"
 
 namespace Quarn::Support {
 
@@ -72,13 +73,7 @@ TDWType TypeConversionInfo::GetCDefaultType(TDWType in_srcTDWType)
     const auto it = map.find(in_srcTDWType);
     if (map.end() == it)
     {
-        LocalizableStringVec parameters;
-        parameters.emplace_back(quarn_wstring(u"in_srcTDWType"));
-        for (LocalizableString& p : MakeInvalidArgumentParameters(__FILE__, __LINE__))
-        {
-            parameters.push_back(std::move(p));
-        }
-        QUARN_THROW(InvalidArgumentException(SupportError(QU_ERR_INVALID_ARG_PARAM), std::move(parameters)));
+        TypedDataDetail::ThrowInvalidArgumentParam(u"in_srcTDWType", __FILE__, __LINE__);
     }
     return it->second;
 }
