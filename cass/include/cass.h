@@ -349,6 +349,8 @@ CassError cass_future_error_code(CassFuture* future);
 void cass_future_error_message(CassFuture* future, const char** message, size_t* message_length);
 const CassResult* cass_future_get_result(CassFuture* future);
 const CassPrepared* cass_future_get_prepared(CassFuture* future);
+/* CASS_ERROR_LIB_NO_TRACING_ID when the request was not traced. */
+CassError cass_future_tracing_id(CassFuture* future, CassUuid* tracing_id);
 
 /* ---- statements ------------------------------------------------------- */
 
@@ -360,6 +362,8 @@ CassError cass_statement_set_consistency(CassStatement* statement, CassConsisten
 CassError cass_statement_set_serial_consistency(CassStatement* statement, CassConsistency serial_consistency);
 CassError cass_statement_set_timestamp(CassStatement* statement, cass_int64_t timestamp);
 CassError cass_statement_set_request_timeout(CassStatement* statement, cass_uint64_t timeout_ms);
+/* The server traces the request; its trace id: cass_future_tracing_id. */
+CassError cass_statement_set_tracing(CassStatement* statement, cass_bool_t enabled);
 /* No page size (or one of 0 or less): unpaged. */
 CassError cass_statement_set_paging_size(CassStatement* statement, int page_size);
 /* Continues the statement where the result ended, keeping its values. */

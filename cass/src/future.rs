@@ -223,3 +223,23 @@ pub unsafe extern "C" fn cass_future_get_prepared(f: *mut CassFuture) -> *const 
         }
     })
 }
+
+/// The trace id of a traced request's result.
+#[no_mangle]
+pub unsafe extern "C" fn cass_future_tracing_id(f: *mut CassFuture, tracing_id: *mut crate::value::CassUuid) -> CassError {
+    ffi::guard_err(|| {
+        let Some(f) = future(f) else { return CASS_ERROR_LIB_BAD_PARAMS };
+        match &f.wait().outcome {
+            Ok(Outcome::Result(r)) => match r.tracing_id {
+                Some(id) if !tracing_id.is_null() => {
+                    *tracing_id = crate::value::CassUuid::from_bytes(&id);
+                    CASS_OK
+                }
+                Some(_) => CASS_ERROR_LIB_BAD_PARAMS,
+                None => CASS_ERROR_LIB_NO_TRACING_ID,
+            },
+            Ok(_) => CASS_ERROR_LIB_INVALID_FUTURE_TYPE,
+            Err(e) => e.code,
+        }
+    })
+}

@@ -40,6 +40,8 @@ pub struct CassResult {
     pub rows: Vec<CassRow>,
     /// Where the next page starts; None on the last page.
     pub paging_state: Option<Arc<[u8]>>,
+    /// The trace of a traced request.
+    pub tracing_id: Option<[u8; 16]>,
 }
 
 /// Finds the buffer of the rows: the first non-null cell's slice knows the
@@ -75,6 +77,7 @@ impl CassResult {
             values: Vec::new(),
             rows: Vec::new(),
             paging_state: None,
+            tracing_id: None,
         })
     }
 
@@ -83,11 +86,14 @@ impl CassResult {
             PagingStateResponse::HasMorePages { state } => state.as_bytes_slice().cloned(),
             PagingStateResponse::NoMorePages => None,
         };
+        let tracing_id = qr.tracing_id().map(|u| *u.as_bytes());
         let rows = match qr.into_rows_result() {
             Ok(r) => r,
             Err(IntoRowsResultError::ResultNotRows(_)) => {
                 let mut r = CassResult::empty();
-                Arc::get_mut(&mut r).unwrap().paging_state = paging_state;
+                let m = Arc::get_mut(&mut r).unwrap();
+                m.paging_state = paging_state;
+                m.tracing_id = tracing_id;
                 return Ok(r);
             }
             Err(e) => return Err(bad(e)),
@@ -138,6 +144,7 @@ impl CassResult {
             values,
             rows: Vec::with_capacity(nrows),
             paging_state,
+            tracing_id,
         });
         // The rows point at the values and at the result itself, whose
         // address is fixed once it is in the Arc.

@@ -104,7 +104,7 @@ impl Routing {
     /// The policy; `local_dc` is the data centre of the first node reached
     /// (data-centre-aware balancing), ignored for round robin.
     pub fn policy(&self, local_dc: Option<String>) -> Arc<dyn LoadBalancingPolicy> {
-        let mut b = DefaultPolicy::builder().token_aware(self.token_aware && !self.round_robin);
+        let mut b = DefaultPolicy::builder().token_aware(self.token_aware);
         b = match (self.round_robin, local_dc) {
             (false, Some(dc)) => b.prefer_datacenter(dc).permit_dc_failover(false),
             _ => b.prefer_no_datacenter(),

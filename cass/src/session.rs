@@ -301,10 +301,11 @@ async fn connect(config: &ClusterConfig, tls: Option<openssl::ssl::SslContext>) 
             .flatten()
             .map(|a| a.ip())
             .collect();
+        let usable = |n: &&Arc<scylla::cluster::Node>| filter.as_ref().is_none_or(|f| f.accepts(n.address.ip(), n.datacenter.as_deref()));
         let local = contact_ips
             .iter()
-            .find_map(|ip| nodes.iter().find(|n| n.address.ip() == *ip).and_then(|n| n.datacenter.clone()))
-            .or_else(|| nodes.iter().find_map(|n| n.datacenter.clone()));
+            .find_map(|ip| nodes.iter().filter(usable).find(|n| n.address.ip() == *ip).and_then(|n| n.datacenter.clone()))
+            .or_else(|| nodes.iter().filter(usable).find_map(|n| n.datacenter.clone()));
         if local.is_some() {
             let mut h = handle;
             h.map_to_another_profile(profile(config, local));

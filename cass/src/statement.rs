@@ -73,6 +73,7 @@ pub struct Request {
     pub serial_consistency: Option<SerialConsistency>,
     pub timestamp: Option<i64>,
     pub request_timeout: Option<Option<Duration>>,
+    pub tracing: bool,
 }
 
 impl Request {
@@ -89,6 +90,7 @@ impl Request {
         if let Some(t) = self.request_timeout {
             s.set_request_timeout(t);
         }
+        s.set_tracing(self.tracing);
         s
     }
 
@@ -105,6 +107,7 @@ impl Request {
         if let Some(t) = self.request_timeout {
             s.set_request_timeout(t);
         }
+        s.set_tracing(self.tracing);
         s
     }
 
@@ -238,6 +241,7 @@ fn new_statement(kind: Kind, parameter_count: usize) -> *mut CassStatement {
             serial_consistency: None,
             timestamp: None,
             request_timeout: None,
+            tracing: false,
         },
     }))
 }
@@ -314,6 +318,15 @@ pub unsafe extern "C" fn cass_statement_set_timestamp(statement: *mut CassStatem
 pub unsafe extern "C" fn cass_statement_set_request_timeout(statement: *mut CassStatement, timeout_ms: u64) -> CassError {
     with_statement(statement, |r| {
         r.request_timeout = Some(if timeout_ms == 0 { None } else { Some(Duration::from_millis(timeout_ms)) });
+        CASS_OK
+    })
+}
+
+/// Asks the server to trace the request (see `cass_future_tracing_id`).
+#[no_mangle]
+pub unsafe extern "C" fn cass_statement_set_tracing(statement: *mut CassStatement, enabled: crate::ffi::CassBool) -> CassError {
+    with_statement(statement, |r| {
+        r.tracing = enabled != 0;
         CASS_OK
     })
 }
