@@ -86,7 +86,8 @@ bool ConditionVariable::Wait(quarn_uint32 in_milliseconds)
 
 void ConditionVariable::NotifyOne()
 {
-    CheckHeldOnce();
+    // The counts are guarded by the lock; notifying at any depth is fine.
+    QUARN_ASSERT(IsHeldByCurrentThread());
     if (m_waiterCount > m_pendingSignalCount)
     {
         ++m_pendingSignalCount;
@@ -96,7 +97,7 @@ void ConditionVariable::NotifyOne()
 
 void ConditionVariable::NotifyAll()
 {
-    CheckHeldOnce();
+    QUARN_ASSERT(IsHeldByCurrentThread());
     m_pendingSignalCount = m_waiterCount;
     m_condition.notify_all();
 }
