@@ -199,9 +199,23 @@ TEST(QuarnWString, AppEncodingInitialisesToUtf8InTheCLocale)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto child = [&]() {
+        ::unsetenv("QUARN_APP_ANSI_ENCODING");
         quarn_wstring::InitializeAppCharEncoding();
         const bool ok = (ENC_UTF8 == quarn_wstring::GetAppCharEncoding()) &&
                         (u"caf\u00E9" == quarn_wstring("caf\xC3\xA9").GetAsPlatformWString());
+        std::_Exit(ok ? 0 : 1);
+    };
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(QuarnWString, AppEncodingFromTheEnvironment)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto child = [&]() {
+        ::setenv("QUARN_APP_ANSI_ENCODING", "latin1", 1);
+        quarn_wstring::InitializeAppCharEncoding();
+        const bool ok = (ENC_LATIN1 == quarn_wstring::GetAppCharEncoding()) &&
+                        (u"caf\u00E9" == quarn_wstring("caf\xE9").GetAsPlatformWString());
         std::_Exit(ok ? 0 : 1);
     };
     EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");

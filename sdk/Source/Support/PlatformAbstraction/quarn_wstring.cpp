@@ -10,6 +10,7 @@
 #include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
 #include "Support/PlatformAbstraction/ICU/ICUUtils.h"
 #include "Support/PlatformAbstraction/NumericCast.h"
+#include "Support/PlatformAbstraction/QuarnSettingReader.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -62,11 +63,11 @@ namespace quarn_wstring_detail
         return in_string;
     }
 
-    // The driver-wide ANSIENCODING setting (with its environment override)
-    // belongs to the settings reader; until it exists there is no setting.
+    // The driver-wide ANSIENCODING setting, with its environment override;
+    // ENC_INVALID when neither gives one.
     EncodingType GetConfiguredAppCharEncoding()
     {
-        return ENC_INVALID;
+        return QuarnSettingReader::GetAppCharEncoding();
     }
 
     // Start-up notices go to standard error only when the platform object
