@@ -157,6 +157,19 @@ def run_statements(session, statements, out=sys.stdout):
                 print(" | ".join(format_value(v) for v in row), file=out)
 
 
+def guarded(prefix, cluster, work):
+    """Runs work(); a failure becomes one line on stderr and exit code 1.
+    The cluster is shut down either way."""
+    try:
+        work()
+    except Exception as e:
+        print(f"{prefix}: {e}", file=sys.stderr)
+        return 1
+    finally:
+        cluster.shutdown()
+    return 0
+
+
 def main():
     p = argparse.ArgumentParser(description="Run CQL against a local node.")
     add_connection_args(p)
@@ -189,14 +202,7 @@ def main():
                 print(f"cql: cannot connect to {args.host}:{args.port}: {e}", file=sys.stderr)
                 return 2
             time.sleep(1.0)
-    try:
-        run_statements(session, statements)
-    except Exception as e:
-        print(f"cql: {e}", file=sys.stderr)
-        return 1
-    finally:
-        cluster.shutdown()
-    return 0
+    return guarded("cql", cluster, lambda: run_statements(session, statements))
 
 
 if __name__ == "__main__":

@@ -53,7 +53,7 @@ class Lifecycle(unittest.TestCase):
 
     def pid(self):
         with open(os.path.join(self.root, "cassandra", "node1", "cassandra.pid")) as f:
-            return int(f.read())
+            return int(f.read().split()[0])
 
     def test_start_cql_stop(self):
         r = self.run_script("start")
