@@ -31,9 +31,11 @@ if(EXISTS ${QUARN_ROOT}/cass/Cargo.toml)
   set_target_properties(cass PROPERTIES IMPORTED_LOCATION ${QUARN_CASS_LIB})
   add_dependencies(cass cass_crate)
   target_include_directories(cass INTERFACE ${QUARN_ROOT}/cass/include)
-  # What the Rust standard library and the crate need from the system.
-  target_link_libraries(cass INTERFACE OpenSSL::SSL OpenSSL::Crypto Threads::Threads
-                        ${CMAKE_DL_LIBS} m rt util gcc_s)
+  # What the Rust standard library and the crate need from the system
+  # (cargo rustc -- --print native-static-libs), and minizip for the cloud
+  # bundles.
+  target_link_libraries(cass INTERFACE OpenSSL::SSL OpenSSL::Crypto PkgConfig::MINIZIP
+                        Threads::Threads ${CMAKE_DL_LIBS} m rt util gcc_s)
 else()
   add_library(cass INTERFACE)
   target_include_directories(cass INTERFACE ${QUARN_ROOT}/cass/include)

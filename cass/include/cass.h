@@ -305,6 +305,14 @@ void cass_cluster_set_blacklist_filtering(CassCluster* cluster, const char* host
 void cass_cluster_set_whitelist_dc_filtering(CassCluster* cluster, const char* dcs);
 void cass_cluster_set_blacklist_dc_filtering(CassCluster* cluster, const char* dcs);
 
+/* Reads and checks a cloud secure connection bundle (a zip with config.json,
+ * ca.crt, cert and key).  Connecting through the cloud's proxy is not
+ * supported: a valid bundle gives CASS_ERROR_LIB_NOT_IMPLEMENTED, an unusable
+ * one CASS_ERROR_LIB_BAD_PARAMS; the reason goes to the log. */
+CassError cass_cluster_set_cloud_secure_connection_bundle(CassCluster* cluster, const char* path);
+CassError cass_cluster_set_cloud_secure_connection_bundle_n(CassCluster* cluster, const char* path,
+                                                            size_t path_length);
+
 /* ---- TLS -------------------------------------------------------------- */
 
 CassSsl* cass_ssl_new(void); /* verifies the peer's chain by default */

@@ -24,3 +24,4 @@ pub mod iterator;
 pub mod schema;
 pub mod ssl;
 pub mod routing;
+pub mod cloud;
