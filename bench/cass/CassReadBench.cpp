@@ -4,10 +4,23 @@
 #include <benchmark/benchmark.h>
 #include <cass.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+// Counts the heap allocations of the process (the Rust side allocates with
+// malloc too), so that the walk through the getters can show that it
+// allocates nothing per value.
+namespace CassBenchAlloc {
+std::atomic<size_t> s_count{0};
+}
+extern "C" void* __libc_malloc(size_t);
+extern "C" void* malloc(size_t n) {
+  CassBenchAlloc::s_count.fetch_add(1, std::memory_order_relaxed);
+  return __libc_malloc(n);
+}
 
 namespace CassBench {
 
@@ -104,7 +117,7 @@ void ReadThroughGetters(benchmark::State& state) {
   }
   CassStatement* st = cass_statement_new("SELECT id, c1, c2, c3, c4, c5, c6, c7, c8, c9 FROM cass_it.bench10", 0);
   cass_statement_set_paging_size(st, kRows);
-  size_t rows = 0;
+  size_t rows = 0, walks = 0, walkAllocs = 0;
   for (auto _ : state) {
     CassFuture* f = cass_session_execute(s, st);
     const CassResult* r = cass_future_get_result(f);
@@ -113,6 +126,7 @@ void ReadThroughGetters(benchmark::State& state) {
       state.SkipWithError("query failed");
       break;
     }
+    size_t before = CassBenchAlloc::s_count.load(std::memory_order_relaxed);
     CassIterator* it = cass_iterator_from_result(r);
     cass_int64_t sum = 0;
     while (cass_iterator_next(it)) {
@@ -142,10 +156,15 @@ void ReadThroughGetters(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(sum);
     cass_iterator_free(it);
+    walkAllocs += CassBenchAlloc::s_count.load(std::memory_order_relaxed) - before;
+    ++walks;
     cass_result_free(r);
   }
   cass_statement_free(st);
   state.counters["rows_per_second"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
+  // Allocations while walking one page (the iterator itself; other threads
+  // of the library may add a few): far below one per value.
+  state.counters["allocs_per_page_walk"] = walks ? static_cast<double>(walkAllocs) / walks : 0;
 }
 
 BENCHMARK(ReadThroughGetters)->Unit(benchmark::kMillisecond)->UseRealTime();
