@@ -186,40 +186,33 @@ pub unsafe extern "C" fn cass_cluster_set_request_timeout(cluster: *mut CassClus
     });
 }
 
+/// Sets a count of 1 to `max`; other values are refused.
+fn set_count(p: *mut CassCluster, n: u32, max: u32, field: fn(&mut ClusterConfig) -> &mut usize) -> CassError {
+    cluster_with(p, |c| {
+        if n == 0 || n > max {
+            return CASS_ERROR_LIB_BAD_PARAMS;
+        }
+        *field(c) = n as usize;
+        CASS_OK
+    })
+}
+
 /// The I/O threads are shared by the process: the count of the first
 /// session that connects sizes them.
 #[no_mangle]
 pub unsafe extern "C" fn cass_cluster_set_num_threads_io(cluster: *mut CassCluster, num_threads: u32) -> CassError {
-    cluster_with(cluster, |c| {
-        if num_threads == 0 || num_threads > 1024 {
-            return CASS_ERROR_LIB_BAD_PARAMS;
-        }
-        c.num_threads_io = num_threads as usize;
-        CASS_OK
-    })
+    set_count(cluster, num_threads, 1024, |c| &mut c.num_threads_io)
 }
 
 /// Requests a session may have in flight before new ones are refused.
 #[no_mangle]
 pub unsafe extern "C" fn cass_cluster_set_queue_size_io(cluster: *mut CassCluster, queue_size: u32) -> CassError {
-    cluster_with(cluster, |c| {
-        if queue_size == 0 {
-            return CASS_ERROR_LIB_BAD_PARAMS;
-        }
-        c.queue_size_io = queue_size as usize;
-        CASS_OK
-    })
+    set_count(cluster, queue_size, u32::MAX, |c| &mut c.queue_size_io)
 }
 
 #[no_mangle]
 pub unsafe extern "C" fn cass_cluster_set_core_connections_per_host(cluster: *mut CassCluster, num_connections: u32) -> CassError {
-    cluster_with(cluster, |c| {
-        if num_connections == 0 || num_connections > 128 {
-            return CASS_ERROR_LIB_BAD_PARAMS;
-        }
-        c.core_connections_per_host = num_connections as usize;
-        CASS_OK
-    })
+    set_count(cluster, num_connections, 128, |c| &mut c.core_connections_per_host)
 }
 
 /// The cluster keeps its own reference to the context.

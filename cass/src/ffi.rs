@@ -81,6 +81,18 @@ pub unsafe fn out_text(text: &[u8], out: *mut *const c_char, out_len: *mut usize
     }
 }
 
+/// The name at `index` of a list that the handle holds (`None`: no handle).
+pub unsafe fn name_at(names: Option<&[String]>, index: usize, out: *mut *const c_char, out_len: *mut usize) -> crate::error::CassError {
+    match names.map(|n| n.get(index)) {
+        Some(Some(n)) => {
+            out_text(n.as_bytes(), out, out_len);
+            crate::error::CASS_OK
+        }
+        Some(None) => crate::error::CASS_ERROR_LIB_INDEX_OUT_OF_BOUNDS,
+        None => crate::error::CASS_ERROR_LIB_BAD_PARAMS,
+    }
+}
+
 /// The tag of a handle, or 0 for null.
 pub unsafe fn tag_of(p: *const c_void) -> u32 {
     if p.is_null() {

@@ -192,14 +192,7 @@ pub unsafe extern "C" fn cass_result_column_name(
     name: *mut *const c_char,
     name_length: *mut usize,
 ) -> CassError {
-    ffi::guard_err(|| match result(r).map(|r| r.column_names.get(index)) {
-        Some(Some(n)) => {
-            ffi::out_text(n.as_bytes(), name, name_length);
-            CASS_OK
-        }
-        Some(None) => CASS_ERROR_LIB_INDEX_OUT_OF_BOUNDS,
-        None => CASS_ERROR_LIB_BAD_PARAMS,
-    })
+    ffi::guard_err(|| ffi::name_at(result(r).map(|r| &r.column_names[..]), index, name, name_length))
 }
 
 #[no_mangle]

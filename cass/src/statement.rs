@@ -69,11 +69,33 @@ pub struct Request {
     /// 0 or less: unpaged.
     pub page_size: i32,
     pub paging_state: PagingState,
+    pub options: Options,
+    pub tracing: bool,
+}
+
+/// What statements and batches both set.
+#[derive(Clone, Default)]
+pub struct Options {
     pub consistency: Option<Consistency>,
     pub serial_consistency: Option<SerialConsistency>,
     pub timestamp: Option<i64>,
+    /// `Some(None)`: no timeout.
     pub request_timeout: Option<Option<Duration>>,
-    pub tracing: bool,
+}
+
+/// Applies the options to one of the crate's statements or batches (they
+/// have the same setters).
+macro_rules! apply_options {
+    ($target:expr, $o:expr) => {{
+        if let Some(c) = $o.consistency {
+            $target.set_consistency(c);
+        }
+        $target.set_serial_consistency($o.serial_consistency);
+        $target.set_timestamp($o.timestamp);
+        if let Some(t) = $o.request_timeout {
+            $target.set_request_timeout(t);
+        }
+    }};
 }
 
 impl Request {
@@ -82,14 +104,7 @@ impl Request {
         if self.page_size > 0 {
             s.set_page_size(self.page_size);
         }
-        if let Some(c) = self.consistency {
-            s.set_consistency(c);
-        }
-        s.set_serial_consistency(self.serial_consistency);
-        s.set_timestamp(self.timestamp);
-        if let Some(t) = self.request_timeout {
-            s.set_request_timeout(t);
-        }
+        apply_options!(s, self.options);
         s.set_tracing(self.tracing);
         s
     }
@@ -99,14 +114,7 @@ impl Request {
         if self.page_size > 0 {
             s.set_page_size(self.page_size);
         }
-        if let Some(c) = self.consistency {
-            s.set_consistency(c);
-        }
-        s.set_serial_consistency(self.serial_consistency);
-        s.set_timestamp(self.timestamp);
-        if let Some(t) = self.request_timeout {
-            s.set_request_timeout(t);
-        }
+        apply_options!(s, self.options);
         s.set_tracing(self.tracing);
         s
     }
@@ -161,10 +169,7 @@ pub struct CassBatch {
     tag: u32,
     pub batch_type: BatchType,
     pub statements: Vec<Request>,
-    pub consistency: Option<Consistency>,
-    pub serial_consistency: Option<SerialConsistency>,
-    pub timestamp: Option<i64>,
-    pub request_timeout: Option<Option<Duration>>,
+    pub options: Options,
 }
 
 impl CassBatch {
@@ -179,14 +184,7 @@ impl CassBatch {
             }
             values.push(r.values.clone());
         }
-        if let Some(c) = self.consistency {
-            b.set_consistency(c);
-        }
-        b.set_serial_consistency(self.serial_consistency);
-        b.set_timestamp(self.timestamp);
-        if let Some(t) = self.request_timeout {
-            b.set_request_timeout(t);
-        }
+        apply_options!(b, self.options);
         (b, values)
     }
 }
@@ -237,10 +235,7 @@ fn new_statement(kind: Kind, parameter_count: usize) -> *mut CassStatement {
             values: vec![None; parameter_count.min(1 << 16)],
             page_size: -1,
             paging_state: PagingState::start(),
-            consistency: None,
-            serial_consistency: None,
-            timestamp: None,
-            request_timeout: None,
+            options: Options::default(),
             tracing: false,
         },
     }))
@@ -276,17 +271,6 @@ pub unsafe extern "C" fn cass_statement_reset_parameters(statement: *mut CassSta
     })
 }
 
-#[no_mangle]
-pub unsafe extern "C" fn cass_statement_set_consistency(statement: *mut CassStatement, c: CassConsistency) -> CassError {
-    with_statement(statement, |r| match consistency(c) {
-        Some(k) => {
-            r.consistency = Some(k);
-            CASS_OK
-        }
-        None => CASS_ERROR_LIB_BAD_PARAMS,
-    })
-}
-
 fn serial(c: CassConsistency) -> Option<SerialConsistency> {
     match c {
         8 => Some(SerialConsistency::Serial),
@@ -295,32 +279,60 @@ fn serial(c: CassConsistency) -> Option<SerialConsistency> {
     }
 }
 
-#[no_mangle]
-pub unsafe extern "C" fn cass_statement_set_serial_consistency(statement: *mut CassStatement, c: CassConsistency) -> CassError {
-    with_statement(statement, |r| match serial(c) {
+fn set_consistency(o: &mut Options, c: CassConsistency) -> CassError {
+    match consistency(c) {
         Some(k) => {
-            r.serial_consistency = Some(k);
+            o.consistency = Some(k);
             CASS_OK
         }
         None => CASS_ERROR_LIB_BAD_PARAMS,
-    })
+    }
 }
 
-#[no_mangle]
-pub unsafe extern "C" fn cass_statement_set_timestamp(statement: *mut CassStatement, timestamp: i64) -> CassError {
-    with_statement(statement, |r| {
-        r.timestamp = Some(timestamp);
-        CASS_OK
-    })
+fn set_serial_consistency(o: &mut Options, c: CassConsistency) -> CassError {
+    match serial(c) {
+        Some(k) => {
+            o.serial_consistency = Some(k);
+            CASS_OK
+        }
+        None => CASS_ERROR_LIB_BAD_PARAMS,
+    }
 }
 
-#[no_mangle]
-pub unsafe extern "C" fn cass_statement_set_request_timeout(statement: *mut CassStatement, timeout_ms: u64) -> CassError {
-    with_statement(statement, |r| {
-        r.request_timeout = Some(if timeout_ms == 0 { None } else { Some(Duration::from_millis(timeout_ms)) });
-        CASS_OK
-    })
+/// The setters of the options, for statements and for batches.
+macro_rules! option_setters {
+    ($prefix:ident, $handle:ty, $with:ident) => {
+        paste! {
+            #[no_mangle]
+            pub unsafe extern "C" fn [<$prefix _set_consistency>](h: *mut $handle, c: CassConsistency) -> CassError {
+                $with(h, |x| set_consistency(&mut x.options, c))
+            }
+
+            #[no_mangle]
+            pub unsafe extern "C" fn [<$prefix _set_serial_consistency>](h: *mut $handle, c: CassConsistency) -> CassError {
+                $with(h, |x| set_serial_consistency(&mut x.options, c))
+            }
+
+            #[no_mangle]
+            pub unsafe extern "C" fn [<$prefix _set_timestamp>](h: *mut $handle, timestamp: i64) -> CassError {
+                $with(h, |x| {
+                    x.options.timestamp = Some(timestamp);
+                    CASS_OK
+                })
+            }
+
+            /// 0 means no timeout.
+            #[no_mangle]
+            pub unsafe extern "C" fn [<$prefix _set_request_timeout>](h: *mut $handle, timeout_ms: u64) -> CassError {
+                $with(h, |x| {
+                    x.options.request_timeout = Some((timeout_ms != 0).then(|| Duration::from_millis(timeout_ms)));
+                    CASS_OK
+                })
+            }
+        }
+    };
 }
+option_setters!(cass_statement, CassStatement, with_statement);
 
 /// Asks the server to trace the request (see `cass_future_tracing_id`).
 #[no_mangle]
@@ -452,14 +464,7 @@ pub unsafe extern "C" fn cass_prepared_parameter_name(
     name: *mut *const c_char,
     name_length: *mut usize,
 ) -> CassError {
-    ffi::guard_err(|| match prepared(p).map(|p| p.param_names.get(index)) {
-        Some(Some(n)) => {
-            ffi::out_text(n.as_bytes(), name, name_length);
-            CASS_OK
-        }
-        Some(None) => CASS_ERROR_LIB_INDEX_OUT_OF_BOUNDS,
-        None => CASS_ERROR_LIB_BAD_PARAMS,
-    })
+    ffi::guard_err(|| ffi::name_at(prepared(p).map(|p| &p.param_names[..]), index, name, name_length))
 }
 
 #[no_mangle]
@@ -506,10 +511,7 @@ pub extern "C" fn cass_batch_new(batch_type: u32) -> *mut CassBatch {
             tag: TAG_BATCH,
             batch_type: t,
             statements: Vec::new(),
-            consistency: None,
-            serial_consistency: None,
-            timestamp: None,
-            request_timeout: None,
+            options: Options::default(),
         }))
     })
 }
@@ -526,43 +528,7 @@ fn with_batch(p: *mut CassBatch, f: impl FnOnce(&mut CassBatch) -> CassError) ->
     })
 }
 
-#[no_mangle]
-pub unsafe extern "C" fn cass_batch_set_consistency(b: *mut CassBatch, c: CassConsistency) -> CassError {
-    with_batch(b, |b| match consistency(c) {
-        Some(k) => {
-            b.consistency = Some(k);
-            CASS_OK
-        }
-        None => CASS_ERROR_LIB_BAD_PARAMS,
-    })
-}
-
-#[no_mangle]
-pub unsafe extern "C" fn cass_batch_set_serial_consistency(b: *mut CassBatch, c: CassConsistency) -> CassError {
-    with_batch(b, |b| match serial(c) {
-        Some(k) => {
-            b.serial_consistency = Some(k);
-            CASS_OK
-        }
-        None => CASS_ERROR_LIB_BAD_PARAMS,
-    })
-}
-
-#[no_mangle]
-pub unsafe extern "C" fn cass_batch_set_timestamp(b: *mut CassBatch, timestamp: i64) -> CassError {
-    with_batch(b, |b| {
-        b.timestamp = Some(timestamp);
-        CASS_OK
-    })
-}
-
-#[no_mangle]
-pub unsafe extern "C" fn cass_batch_set_request_timeout(b: *mut CassBatch, timeout_ms: u64) -> CassError {
-    with_batch(b, |b| {
-        b.request_timeout = Some(if timeout_ms == 0 { None } else { Some(Duration::from_millis(timeout_ms)) });
-        CASS_OK
-    })
-}
+option_setters!(cass_batch, CassBatch, with_batch);
 
 /// Adds a copy of the statement as it is now, with its bound values.
 #[no_mangle]
