@@ -19,6 +19,7 @@
 #include "Support/Exceptions/LocalizableDiagnostic.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/PlatformAbstraction/ConfigurationLocations.h"
+#include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/PlatformAbstraction/PlatformHelpers.h"
 #include "Support/SupportConstants.h"
@@ -47,10 +48,16 @@ std::string_view TrimBlanks(std::string_view in_text)
 }
 
 // Narrow file text to wide text in the application encoding (UTF-8 until
-// the start-up sets another).
+// the start-up sets another).  An application encoding of wider code units
+// (UTF-16, UTF-32) says nothing about a text file: such files are UTF-8.
 quarn_wstring Widen(std::string_view in_text)
 {
-    return quarn_wstring(in_text.data(), static_cast<quarn_int32>(in_text.size()), quarn_wstring::GetAppCharEncoding());
+    EncodingType encoding = quarn_wstring::GetAppCharEncoding();
+    if (1 != EncodingInfo::GetNumBytesInCodeUnit(encoding))
+    {
+        encoding = ENC_UTF8;
+    }
+    return quarn_wstring(in_text.data(), static_cast<quarn_int32>(in_text.size()), encoding);
 }
 
 std::string Utf8(const quarn_wstring& in_text)
