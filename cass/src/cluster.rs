@@ -85,11 +85,7 @@ pub unsafe fn release(p: *mut CassCluster) {
 }
 
 pub unsafe fn cluster<'a>(p: *mut CassCluster) -> Option<&'a mut CassCluster> {
-    if p.is_null() || ffi::tag_of(p as *const c_void) != TAG_CLUSTER {
-        None
-    } else {
-        Some(&mut *p)
-    }
+    ffi::handle_mut(p, TAG_CLUSTER)
 }
 
 pub fn cluster_with(p: *mut CassCluster, f: impl FnOnce(&mut ClusterConfig) -> CassError) -> CassError {

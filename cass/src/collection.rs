@@ -30,32 +30,16 @@ pub struct CassUserType {
     pub value: Udt,
 }
 
-unsafe fn checked<'a, T>(p: *const T, tag: u32) -> Option<&'a T> {
-    if p.is_null() || ffi::tag_of(p as *const c_void) != tag {
-        None
-    } else {
-        Some(&*p)
-    }
-}
-
-unsafe fn checked_mut<'a, T>(p: *mut T, tag: u32) -> Option<&'a mut T> {
-    if p.is_null() || ffi::tag_of(p as *const c_void) != tag {
-        None
-    } else {
-        Some(&mut *p)
-    }
-}
-
 pub unsafe fn collection_value(p: *const CassCollection) -> Result<Value, CassError> {
-    checked(p, TAG_COLLECTION).map(|c| Value::Collection(Box::new(c.value.clone()))).ok_or(CASS_ERROR_LIB_BAD_PARAMS)
+    ffi::handle(p, TAG_COLLECTION).map(|c| Value::Collection(Box::new(c.value.clone()))).ok_or(CASS_ERROR_LIB_BAD_PARAMS)
 }
 
 pub unsafe fn tuple_value(p: *const CassTuple) -> Result<Value, CassError> {
-    checked(p, TAG_TUPLE).map(|t| Value::Tuple(Box::new(t.value.clone()))).ok_or(CASS_ERROR_LIB_BAD_PARAMS)
+    ffi::handle(p, TAG_TUPLE).map(|t| Value::Tuple(Box::new(t.value.clone()))).ok_or(CASS_ERROR_LIB_BAD_PARAMS)
 }
 
 pub unsafe fn user_type_value(p: *const CassUserType) -> Result<Value, CassError> {
-    checked(p, TAG_USER_TYPE).map(|u| Value::Udt(Box::new(u.value.clone()))).ok_or(CASS_ERROR_LIB_BAD_PARAMS)
+    ffi::handle(p, TAG_USER_TYPE).map(|u| Value::Udt(Box::new(u.value.clone()))).ok_or(CASS_ERROR_LIB_BAD_PARAMS)
 }
 
 pub unsafe fn release_collection(p: *mut CassCollection) {
@@ -108,12 +92,12 @@ pub unsafe extern "C" fn cass_collection_free(collection: *mut CassCollection) {
 #[no_mangle]
 pub unsafe extern "C" fn cass_collection_data_type(collection: *const CassCollection) -> *const CassDataType {
     ffi::guard(std::ptr::null(), || {
-        checked(collection, TAG_COLLECTION).and_then(|c| c.value.data_type.as_ref()).map_or(std::ptr::null(), Arc::as_ptr)
+        ffi::handle(collection, TAG_COLLECTION).and_then(|c| c.value.data_type.as_ref()).map_or(std::ptr::null(), Arc::as_ptr)
     })
 }
 
 unsafe fn append(collection: *mut CassCollection, v: Result<Value, CassError>) -> CassError {
-    let Some(c) = checked_mut(collection, TAG_COLLECTION) else { return CASS_ERROR_LIB_BAD_PARAMS };
+    let Some(c) = ffi::handle_mut(collection, TAG_COLLECTION) else { return CASS_ERROR_LIB_BAD_PARAMS };
     let v = match v {
         Ok(v) => v,
         Err(e) => return e,
@@ -173,12 +157,12 @@ pub unsafe extern "C" fn cass_tuple_free(tuple: *mut CassTuple) {
 #[no_mangle]
 pub unsafe extern "C" fn cass_tuple_data_type(tuple: *const CassTuple) -> *const CassDataType {
     ffi::guard(std::ptr::null(), || {
-        checked(tuple, TAG_TUPLE).and_then(|t| t.value.data_type.as_ref()).map_or(std::ptr::null(), Arc::as_ptr)
+        ffi::handle(tuple, TAG_TUPLE).and_then(|t| t.value.data_type.as_ref()).map_or(std::ptr::null(), Arc::as_ptr)
     })
 }
 
 unsafe fn tuple_set(tuple: *mut CassTuple, index: usize, v: Result<Value, CassError>) -> CassError {
-    let Some(t) = checked_mut(tuple, TAG_TUPLE) else { return CASS_ERROR_LIB_BAD_PARAMS };
+    let Some(t) = ffi::handle_mut(tuple, TAG_TUPLE) else { return CASS_ERROR_LIB_BAD_PARAMS };
     let v = match v {
         Ok(v) => v,
         Err(e) => return e,
@@ -232,11 +216,11 @@ pub unsafe extern "C" fn cass_user_type_free(user_type: *mut CassUserType) {
 
 #[no_mangle]
 pub unsafe extern "C" fn cass_user_type_data_type(user_type: *const CassUserType) -> *const CassDataType {
-    ffi::guard(std::ptr::null(), || checked(user_type, TAG_USER_TYPE).map_or(std::ptr::null(), |u| Arc::as_ptr(&u.value.data_type)))
+    ffi::guard(std::ptr::null(), || ffi::handle(user_type, TAG_USER_TYPE).map_or(std::ptr::null(), |u| Arc::as_ptr(&u.value.data_type)))
 }
 
 unsafe fn user_type_set(user_type: *mut CassUserType, index: usize, v: Result<Value, CassError>) -> CassError {
-    let Some(u) = checked_mut(user_type, TAG_USER_TYPE) else { return CASS_ERROR_LIB_BAD_PARAMS };
+    let Some(u) = ffi::handle_mut(user_type, TAG_USER_TYPE) else { return CASS_ERROR_LIB_BAD_PARAMS };
     let v = match v {
         Ok(v) => v,
         Err(e) => return e,
@@ -250,7 +234,7 @@ unsafe fn user_type_set(user_type: *mut CassUserType, index: usize, v: Result<Va
 }
 
 unsafe fn user_type_set_by_name(user_type: *mut CassUserType, name: &[u8], v: Result<Value, CassError>) -> CassError {
-    let Some(u) = checked_mut(user_type, TAG_USER_TYPE) else { return CASS_ERROR_LIB_BAD_PARAMS };
+    let Some(u) = ffi::handle_mut(user_type, TAG_USER_TYPE) else { return CASS_ERROR_LIB_BAD_PARAMS };
     match u.value.data_type.field_index(name) {
         Some(i) => user_type_set(user_type, i, v),
         None => CASS_ERROR_LIB_NAME_DOES_NOT_EXIST,

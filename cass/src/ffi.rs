@@ -93,6 +93,24 @@ pub unsafe fn name_at(names: Option<&[String]>, index: usize, out: *mut *const c
     }
 }
 
+/// A handle of the kind `tag`, or `None` for null or another kind.
+pub unsafe fn handle<'a, T>(p: *const T, tag: u32) -> Option<&'a T> {
+    if p.is_null() || tag_of(p as *const c_void) != tag {
+        None
+    } else {
+        Some(&*p)
+    }
+}
+
+/// `handle` for a handle the caller may change.
+pub unsafe fn handle_mut<'a, T>(p: *mut T, tag: u32) -> Option<&'a mut T> {
+    if p.is_null() || tag_of(p as *const c_void) != tag {
+        None
+    } else {
+        Some(&mut *p)
+    }
+}
+
 /// The tag of a handle, or 0 for null.
 pub unsafe fn tag_of(p: *const c_void) -> u32 {
     if p.is_null() {

@@ -104,11 +104,7 @@ pub unsafe fn release(p: *const CassFuture) {
 }
 
 unsafe fn future<'a>(p: *const CassFuture) -> Option<&'a CassFuture> {
-    if p.is_null() || ffi::tag_of(p as *const c_void) != TAG_FUTURE {
-        None
-    } else {
-        Some(&*p)
-    }
+    ffi::handle(p, TAG_FUTURE)
 }
 
 #[no_mangle]

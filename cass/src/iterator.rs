@@ -97,11 +97,7 @@ pub unsafe fn release(p: *mut CassIterator) {
 }
 
 unsafe fn iter<'a>(p: *mut CassIterator) -> Option<&'a mut CassIterator> {
-    if p.is_null() || ffi::tag_of(p as *const c_void) != TAG_ITERATOR {
-        None
-    } else {
-        Some(&mut *p)
-    }
+    ffi::handle_mut(p, TAG_ITERATOR)
 }
 
 fn boxed(kind: Kind) -> *mut CassIterator {

@@ -163,11 +163,7 @@ pub unsafe fn release(p: *const CassResult) {
 }
 
 pub unsafe fn result<'a>(p: *const CassResult) -> Option<&'a CassResult> {
-    if p.is_null() || ffi::tag_of(p as *const c_void) != TAG_RESULT {
-        None
-    } else {
-        Some(&*p)
-    }
+    ffi::handle(p, TAG_RESULT)
 }
 
 #[no_mangle]

@@ -166,11 +166,7 @@ pub unsafe fn release(p: *const CassSchemaMeta) {
 }
 
 unsafe fn schema<'a>(p: *const CassSchemaMeta) -> Option<&'a CassSchemaMeta> {
-    if p.is_null() || ffi::tag_of(p as *const c_void) != TAG_SCHEMA {
-        None
-    } else {
-        Some(&*p)
-    }
+    ffi::handle(p, TAG_SCHEMA)
 }
 
 fn by_name<'a, T>(items: &'a [T], name: &[u8], key: impl Fn(&T) -> &str) -> *const T {

@@ -91,11 +91,7 @@ pub struct CassSession {
 }
 
 unsafe fn session<'a>(p: *const CassSession) -> Option<&'a CassSession> {
-    if p.is_null() || ffi::tag_of(p as *const c_void) != TAG_SESSION {
-        None
-    } else {
-        Some(&*p)
-    }
+    ffi::handle(p, TAG_SESSION)
 }
 
 pub unsafe fn release(p: *mut CassSession) {

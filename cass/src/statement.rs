@@ -204,27 +204,15 @@ pub unsafe fn release_prepared(p: *const CassPrepared) {
 }
 
 pub unsafe fn statement<'a>(p: *const CassStatement) -> Option<&'a mut CassStatement> {
-    if p.is_null() || ffi::tag_of(p as *const c_void) != TAG_STATEMENT {
-        None
-    } else {
-        Some(&mut *(p as *mut CassStatement))
-    }
+    ffi::handle_mut(p as *mut CassStatement, TAG_STATEMENT)
 }
 
 pub unsafe fn batch<'a>(p: *const CassBatch) -> Option<&'a mut CassBatch> {
-    if p.is_null() || ffi::tag_of(p as *const c_void) != TAG_BATCH {
-        None
-    } else {
-        Some(&mut *(p as *mut CassBatch))
-    }
+    ffi::handle_mut(p as *mut CassBatch, TAG_BATCH)
 }
 
 unsafe fn prepared<'a>(p: *const CassPrepared) -> Option<&'a CassPrepared> {
-    if p.is_null() || ffi::tag_of(p as *const c_void) != TAG_PREPARED {
-        None
-    } else {
-        Some(&*p)
-    }
+    ffi::handle(p, TAG_PREPARED)
 }
 
 fn new_statement(kind: Kind, parameter_count: usize) -> *mut CassStatement {

@@ -186,11 +186,7 @@ pub unsafe fn release(p: *const CassDataType) {
 }
 
 unsafe fn data_type<'a>(p: *const CassDataType) -> Option<&'a DataType> {
-    if p.is_null() || ffi::tag_of(p as *const c_void) != TAG_DATA_TYPE {
-        None
-    } else {
-        Some(&*p)
-    }
+    ffi::handle(p, TAG_DATA_TYPE)
 }
 
 #[no_mangle]
