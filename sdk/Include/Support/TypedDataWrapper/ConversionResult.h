@@ -10,11 +10,14 @@
 
 #include <memory>
 
+#include "Support/Exceptions/DiagState.h"
 #include "Support/Exceptions/SQLState.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
 
 namespace Quarn::Support {
+
+class IWarningListener;
 
 enum ConversionState
 {
@@ -70,6 +73,22 @@ public:
 
     // A new copy, owned by the caller.
     virtual std::unique_ptr<ConversionResult> Clone() const;
+
+    // Turns the outcome into a warning posted to the listener, or an error
+    // thrown as ErrorException (in_throwOnError) or posted.  True when an
+    // error was posted instead of thrown, false for a warning.
+    bool Check(IWarningListener* in_listener, quarn_uint16 in_column, quarn_signed_native in_row,
+               bool in_throwOnError) const;
+
+    // The check of a result whose state is CONV_CUSTOM_CHECK; a class that
+    // uses that state overrides it.
+    virtual bool CheckCustom(IWarningListener* in_listener, quarn_uint16 in_column, quarn_signed_native in_row,
+                             bool in_throwOnError) const;
+
+    // The diagnostic state and whether it is an error, for the states with a
+    // fixed mapping; SupportException "DataConvAlgorithmError" for 5, 14 and
+    // 15, which have none.
+    static DiagState MapConversionStateToDiagState(ConversionState in_state, bool& out_isError);
 
     const quarn_wstring& GetMessageKey() const { return m_messageKey; }
     bool IsPreformatted() const { return isPreformatted; }

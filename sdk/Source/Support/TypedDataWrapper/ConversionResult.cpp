@@ -8,6 +8,10 @@
 #include <utility>
 
 #include "Support/Exceptions/DiagState.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/IWarningListener.h"
+#include "Support/PlatformAbstraction/NumberConverter.h"
+#include "Support/SupportConstants.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/QuarnAssert.h"
 #include "TypedDataWrapper/InvalidArgumentParam.h"
@@ -215,6 +219,128 @@ std::unique_ptr<ConversionResult> ConversionResult::MAKE_INTERVAL_FIELD_OVERFLOW
 std::unique_ptr<ConversionResult> ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE_COPY(quarn_int32 in_overflowInfo)
 {
     return MAKE_NUMERIC_OUT_OF_RANGE(in_overflowInfo).Clone();
+}
+
+DiagState ConversionResult::MapConversionStateToDiagState(ConversionState in_state, bool& out_isError)
+{
+    out_isError = true;
+    switch (in_state)
+    {
+        case CONV_LOGIC_ERROR:
+        case CONV_INVALID_DATA:
+            return DIAG_GENERAL_ERROR;
+        case CONV_INVALID_DATETIME_FORMAT:
+        case CONV_INVALID_DATETIME_VALUE:
+            return DIAG_INVALID_DATETIME_FORMAT;
+        case CONV_DATETIME_FIELD_OVERFLOW:
+            return DIAG_DATETIME_FIELD_OVERFLOW;
+        case CONV_INVALID_MULTI_FIELD_INTERVAL_CONVERSION:
+            return DIAG_RESTRICTED_DATA_TYPE_ATTR_VIOLATION;
+        case CONV_STRING_RIGHT_TRUNCATION:
+            out_isError = false;
+            return DIAG_STR_RIGHT_TRUNC_WARNING;
+        case CONV_STRING_RIGHT_TRUNCATION_ERROR:
+            return DIAG_STR_RIGHT_TRUNC_ERR;
+        case CONV_FRACTIONAL_TRUNCATION:
+            out_isError = false;
+            return DIAG_FRACTIONAL_TRUNC;
+        case CONV_INTERVAL_FIELD_OVERFLOW:
+            return DIAG_INTERVAL_FIELD_OVERFLOW;
+        case CONV_INVALID_CHAR_VAL_FOR_CAST:
+            return DIAG_INVALID_CHAR_VAL_FOR_CAST;
+        case CONV_OUT_OF_MEMORY:
+            return DIAG_MEM_MGMT_ERR;
+        case CONV_NULL_IND_PTR_NOT_SUPPLIED:
+            return DIAG_INDICATOR_VAR_REQD;
+        case CONV_NUMERIC_OUT_OF_RANGE:
+        case CONV_DSI_INVALID_MULTI_FIELD_INTERVAL_CONVERSION:
+        case CONV_CUSTOM_STATE:
+            QUARN_THROW(SupportException(SupportError(QU_ERR_DATA_CONV_ALG_ERROR)));
+        case CONV_CUSTOM_CHECK:
+            break;
+    }
+    quarn_abort(__func__, __FILE__, __LINE__, "%s", "Should never get here.");
+}
+
+bool ConversionResult::CheckCustom(IWarningListener*, quarn_uint16, quarn_signed_native, bool) const
+{
+    quarn_abort(__func__, __FILE__, __LINE__, "%s",
+                "CONV_CUSTOM_CHECK set on a ConversionResult instance which did not override this method.");
+}
+
+bool ConversionResult::Check(IWarningListener* in_listener, quarn_uint16 in_column, quarn_signed_native in_row,
+                             bool in_throwOnError) const
+{
+    if (CONV_CUSTOM_CHECK == conversionState)
+    {
+        return CheckCustom(in_listener, in_column, in_row, in_throwOnError);
+    }
+    PostedDiagnostic record;
+    record.m_componentId = isPreformatted ? -1 : m_componentId;
+    record.m_messageKey = m_messageKey;
+    record.m_isPreformatted = isPreformatted;
+    record.m_rowNumber = in_row;
+    record.m_columnNumber = in_column;
+    record.m_isError = true;
+
+    if ((CONV_NUMERIC_OUT_OF_RANGE == conversionState) ||
+        ((CONV_CUSTOM_STATE == conversionState) && (m_messageKey == Constants::NumericValOutOfRangeKey())))
+    {
+        QUARN_ASSERT(!this->isPreformatted);
+        record.m_parameters = {
+            (0 == in_column) ? Constants::UnknownWord() : NumberConverter::ConvertUInt32ToWString(in_column),
+            (0 == in_row) ? Constants::UnknownWord() : NumberConverter::ConvertInt64ToWString(in_row)};
+        if (CONV_NUMERIC_OUT_OF_RANGE == conversionState)
+        {
+            if (in_throwOnError)
+            {
+                QUARN_THROW(ErrorException(DIAG_NUMERIC_VAL_OUT_OF_RANGE, m_componentId, m_messageKey,
+                                           record.m_parameters, in_row, in_column));
+            }
+            record.m_diagState = DIAG_NUMERIC_VAL_OUT_OF_RANGE;
+        }
+        else
+        {
+            if (in_throwOnError)
+            {
+                QUARN_THROW(
+                    ErrorException(m_sqlState, m_componentId, m_messageKey, record.m_parameters, in_row, in_column));
+            }
+            record.m_sqlState = m_sqlState;
+        }
+        in_listener->Post(record);
+        return true;
+    }
+
+    if (CONV_CUSTOM_STATE == conversionState)
+    {
+        if (in_throwOnError)
+        {
+            if (isPreformatted)
+            {
+                QUARN_THROW(ErrorException(PreformattedMessageTag(), m_sqlState, 0, m_messageKey, in_row, in_column));
+            }
+            QUARN_THROW(ErrorException(m_sqlState, m_componentId, m_messageKey, in_row, in_column));
+        }
+        record.m_sqlState = m_sqlState;
+        in_listener->Post(record);
+        return true;
+    }
+
+    bool isError = true;
+    const DiagState diagState = MapConversionStateToDiagState(conversionState, isError);
+    record.m_diagState = diagState;
+    record.m_isError = isError;
+    if (isError && in_throwOnError)
+    {
+        if (isPreformatted)
+        {
+            QUARN_THROW(ErrorException(PreformattedMessageTag(), diagState, 0, m_messageKey, in_row, in_column));
+        }
+        QUARN_THROW(ErrorException(diagState, m_componentId, m_messageKey, in_row, in_column));
+    }
+    in_listener->Post(record);
+    return isError;
 }
 
 const ConversionResult* const* ConversionResult::GetSharedResults(quarn_size_t& out_count)
