@@ -72,8 +72,27 @@ impl CassFuture {
         cb.map(|(f, data)| PendingCallback { future: self.clone(), f, data })
     }
 
+    /// Waits until the future is done.  On one of the library's own threads
+    /// (a callback) waiting for an unfinished future could block the very
+    /// thread that would finish it: the outcome is then an error instead.
     fn wait(&self) -> MutexGuard<'_, State> {
+        static REFUSED: std::sync::LazyLock<Mutex<State>> = std::sync::LazyLock::new(|| {
+            Mutex::new(State {
+                done: true,
+                outcome: Err(Failure::new(
+                    CASS_ERROR_LIB_INVALID_STATE,
+                    "Waiting for an unfinished future in a callback is not allowed",
+                )),
+                callback: None,
+                callback_given: true,
+            })
+        });
         let mut s = self.lock();
+        if !s.done && crate::runtime::on_runtime_thread() {
+            drop(s);
+            crate::log::emit(crate::log::CASS_LOG_ERROR, "a callback waited for an unfinished future");
+            return REFUSED.lock().unwrap_or_else(|p| p.into_inner());
+        }
         while !s.done {
             s = self.cond.wait(s).unwrap_or_else(|p| p.into_inner());
         }

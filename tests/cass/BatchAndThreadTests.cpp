@@ -111,6 +111,43 @@ void OnDoneAndFree(CassFuture* f, void* data) {
   cass_future_free(f);
 }
 
+struct NestedWait {
+  std::mutex lock;
+  std::condition_variable done;
+  bool finished = false;
+  CassError nested = CASS_OK;
+  std::thread::id thread;
+};
+
+// Waits, inside a callback, for a request that cannot have finished yet.
+void WaitInside(CassFuture*, void* data) {
+  auto* n = static_cast<NestedWait*>(data);
+  Statement st(cass_statement_new("SELECT id, label FROM quarn_paging.items", 0));
+  CassFuture* slow = cass_session_execute(Shared(), st.get());
+  CassError rc = cass_future_error_code(slow);
+  cass_future_free(slow);
+  std::lock_guard<std::mutex> g(n->lock);
+  n->nested = rc;
+  n->thread = std::this_thread::get_id();
+  n->finished = true;
+  n->done.notify_all();
+}
+
+TEST(CassCallbacks, WaitingInsideACallbackIsRefusedInsteadOfBlocking) {
+  NestedWait n;
+  Statement st(cass_statement_new("SELECT key FROM system.local", 0));
+  Future f(cass_session_execute(Shared(), st.get()));
+  ASSERT_EQ(cass_future_set_callback(f.get(), &WaitInside, &n), CASS_OK);
+  std::unique_lock<std::mutex> g(n.lock);
+  ASSERT_TRUE(n.done.wait_for(g, std::chrono::seconds(30), [&] { return n.finished; }));
+  // On the library's thread the wait was refused; had the callback run at
+  // once on this thread (the request already done), it could wait.
+  if (n.thread != std::this_thread::get_id())
+    EXPECT_EQ(n.nested, CASS_ERROR_LIB_INVALID_STATE) << std::hex << n.nested;
+  else
+    EXPECT_EQ(n.nested, CASS_OK);
+}
+
 TEST(CassCallbacks, RunOnTheLibrarysThreadsOrAtOnce) {
   CallbackState s;
   Statement st(cass_statement_new("SELECT release_version FROM system.local", 0));
