@@ -11,9 +11,10 @@
  * next step.  Values are copied when they are bound, appended or set.
  *
  * Threads: cass_future_wait, cass_future_error_code and the other readers of
- * a future block until it is done; never call them from a future callback.
- * A callback runs on the library's threads (at once, on the caller's thread,
- * when the future is already done) and may free its future.
+ * a future block until it is done.  A callback runs on the library's threads
+ * (at once, on the caller's thread, when the future is already done) and may
+ * free its future; there, reading a future that is not done yet gives
+ * CASS_ERROR_LIB_INVALID_STATE instead of blocking the library's thread.
  */
 #ifndef QUARN_CASS_H
 #define QUARN_CASS_H
