@@ -266,6 +266,26 @@ TEST_F(QuarnSettingReaderTest, OptimizedConvertersFollowTheSettingWhenAPlatformL
     EXPECT_EQ(std::vector<bool>{false}, g_hookCalls);
 }
 
+std::vector<std::string> g_stdErrLines;
+void RecordStdErr(const std::string& in_line)
+{
+    g_stdErrLines.push_back(in_line);
+}
+
+TEST_F(QuarnSettingReaderTest, EncodingNoticesGoToThePlatformsStandardErrorLog)
+{
+    g_stdErrLines.clear();
+    R::SetStdErrLogHook(&RecordStdErr);
+    UseIni("ANSIENCODING=UTF-32\n");
+    EXPECT_EQ(ENC_UTF32_LE, R::GetAppCharEncoding());
+    EXPECT_EQ(ENC_UTF16_LE, R::GetDriverManagerEncoding());
+    R::SetStdErrLogHook(nullptr);
+    EXPECT_EQ((std::vector<std::string>{"QuarnSettingReader::GetAppCharEncoding(): UTF-32LE",
+                                        "QuarnSettingReader::GetDriverManagerEncoding(): DriverManagerEncoding setting "
+                                        "not loaded, using default: UTF-16_LE."}),
+              g_stdErrLines);
+}
+
 TEST(QuarnSettingReaderDeathTest, RegisteringTwiceEndsTheProcess)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -87,6 +87,11 @@ public:
     // of "DisableOptimizedEncodingConverter" reaches nobody.
     static void SetOptimizedConvertersHook(void (*in_hook)(bool in_useOptimizedConverters));
 
+    // The platform's standard-error log, which receives the reader's notices
+    // about the encodings; set and cleared with the platform.  Until then the
+    // notices go to the low-level trace.
+    static void SetStdErrLogHook(void (*in_hook)(const std::string& in_line));
+
     // The well-known keys.
     static EncodingType GetDriverManagerEncoding();
     static EncodingType GetAppCharEncoding();

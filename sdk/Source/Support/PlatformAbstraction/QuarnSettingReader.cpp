@@ -126,6 +126,7 @@ struct ReaderState
     std::string m_defaultLocale = "en-US";
     QuarnOptimizedEncoderListener m_optimizedEncoderListener;
     void (*m_optimizedConvertersHook)(bool) = nullptr;
+    void (*m_stdErrLogHook)(const std::string&) = nullptr;
 };
 
 ReaderState& State()
@@ -134,10 +135,21 @@ ReaderState& State()
     return s_state;
 }
 
-// The lines the specification sends to the platform's standard-error log;
-// until the platform exists they go to the low-level trace.
+// The encoding notices go to the platform's standard-error log; until the
+// platform exists, to the low-level trace.
 void LogStdErr(const std::string& in_line)
 {
+    void (*hook)(const std::string&) = nullptr;
+    {
+        ReaderState& state = State();
+        CriticalSectionLock lock(state.m_lock);
+        hook = state.m_stdErrLogHook;
+    }
+    if (hook)
+    {
+        hook(in_line);
+        return;
+    }
     QUARN_TRACE(1, "%s", in_line.c_str());
 }
 
@@ -445,6 +457,13 @@ void QuarnSettingReader::SetOptimizedConvertersHook(void (*in_hook)(bool))
     ReaderState& state = State();
     CriticalSectionLock lock(state.m_lock);
     state.m_optimizedConvertersHook = in_hook;
+}
+
+void QuarnSettingReader::SetStdErrLogHook(void (*in_hook)(const std::string&))
+{
+    ReaderState& state = State();
+    CriticalSectionLock lock(state.m_lock);
+    state.m_stdErrLogHook = in_hook;
 }
 
 EncodingType QuarnSettingReader::GetDriverManagerEncoding()
