@@ -362,6 +362,31 @@ std::string ReadOrEmpty(const char* in_key)
     QUARN_THROW(StartupInitException(LocalizableDiagnostic(Widen(text), 0)));
 }
 
+// The exact (case-sensitive) names "UTF-16", "UTF-32" and, where allowed,
+// "UTF-8"; the notice names the getter and the encoding.
+bool MatchExactEncoding(const char* in_getter, const std::string& in_value, bool in_allowUtf8,
+                        EncodingType& out_encoding)
+{
+    struct Name
+    {
+        const char* m_name;
+        const char* m_notice;
+        EncodingType m_encoding;
+    };
+    static const Name s_names[] = {
+        {"UTF-8", "UTF-8", ENC_UTF8}, {"UTF-16", "UTF-16LE", ENC_UTF16_LE}, {"UTF-32", "UTF-32LE", ENC_UTF32_LE}};
+    for (const Name& name : s_names)
+    {
+        if ((in_value == name.m_name) && (in_allowUtf8 || (ENC_UTF8 != name.m_encoding)))
+        {
+            LogStdErr(std::string("QuarnSettingReader::") + in_getter + "(): " + name.m_notice);
+            out_encoding = name.m_encoding;
+            return true;
+        }
+    }
+    return false;
+}
+
 void QuarnOptimizedEncoderListener::OnSettingChanged(const std::string& in_key, const std::string& in_oldValue,
                                                      const std::string& in_newValue)
 {
@@ -475,20 +500,10 @@ EncodingType QuarnSettingReader::GetDriverManagerEncoding()
                   "default: UTF-16_LE.");
         return ENC_UTF16_LE;
     }
-    if ("UTF-8" == value)
+    EncodingType encoding = ENC_INVALID;
+    if (MatchExactEncoding("GetDriverManagerEncoding", value, true, encoding))
     {
-        LogStdErr("QuarnSettingReader::GetDriverManagerEncoding(): UTF-8");
-        return ENC_UTF8;
-    }
-    if ("UTF-16" == value)
-    {
-        LogStdErr("QuarnSettingReader::GetDriverManagerEncoding(): UTF-16LE");
-        return ENC_UTF16_LE;
-    }
-    if ("UTF-32" == value)
-    {
-        LogStdErr("QuarnSettingReader::GetDriverManagerEncoding(): UTF-32LE");
-        return ENC_UTF32_LE;
+        return encoding;
     }
     ThrowIllegalEncoding("GetDriverManagerEncoding", value);
 }
@@ -509,17 +524,11 @@ EncodingType QuarnSettingReader::GetAppCharEncoding()
         LogStdErr("QuarnSettingReader::GetAppCharEncoding(): Failed to read setting.");
         return ENC_INVALID;
     }
-    if ("UTF-16" == value)
-    {
-        LogStdErr("QuarnSettingReader::GetAppCharEncoding(): UTF-16LE");
-        return ENC_UTF16_LE;
-    }
-    if ("UTF-32" == value)
-    {
-        LogStdErr("QuarnSettingReader::GetAppCharEncoding(): UTF-32LE");
-        return ENC_UTF32_LE;
-    }
     EncodingType encoding = ENC_INVALID;
+    if (MatchExactEncoding("GetAppCharEncoding", value, false, encoding))
+    {
+        return encoding;
+    }
     try
     {
         encoding = ICUUtils::GetEncodingEnum(value);
