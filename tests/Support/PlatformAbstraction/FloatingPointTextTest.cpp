@@ -6,9 +6,13 @@
 #include <cerrno>
 #include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "Support/Exceptions/NumberConversionException.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
@@ -172,17 +176,64 @@ TEST(FloatingPointTextTest, ShortBufferIsRefused)
     EXPECT_STREQ("1.00000001e-010", buffer);
 }
 
+// A locale whose decimal point is a comma: an installed one, or one built
+// for this test with localedef into a private folder.
+bool SelectCommaLocale(std::string& out_folder)
+{
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") || std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
+    {
+        return true;
+    }
+    char pattern[] = "/tmp/quarn-locale-test-XXXXXX";
+    if (nullptr == mkdtemp(pattern))
+    {
+        return false;
+    }
+    out_folder = pattern;
+    const std::string command = "localedef -i de_DE -f UTF-8 " + out_folder + "/de_DE.UTF-8 >/dev/null 2>&1";
+    if (0 != std::system(command.c_str()))
+    {
+        return false;
+    }
+    setenv("LOCPATH", out_folder.c_str(), 1);
+    return nullptr != std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+}
+
 TEST(FloatingPointTextTest, TextIgnoresTheProcessLocale)
 {
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = previous ? previous : "C";
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
+    const double values[] = {1.5e30, -2.25, 1.5e-20, 3.0e300};
+    std::vector<std::string> inTheCLocale;
+    for (const double value : values)
     {
-        GTEST_SKIP() << "no locale with a decimal comma installed";
+        inTheCLocale.push_back(NumberConverter::ConvertDoubleToString(value));
     }
-    EXPECT_EQ("1.5e+030", NumberConverter::ConvertDoubleToString(1.5e30));
-    EXPECT_EQ(1.5, Parse("1.5"));
+    std::string folder;
+    const bool selected = SelectCommaLocale(folder);
+    if (selected)
+    {
+        char probe[16];
+        std::snprintf(probe, sizeof(probe), "%.1f", 1.5);
+        EXPECT_STREQ("1,5", probe); // the locale is in effect
+        for (std::size_t i = 0; i < std::size(values); ++i)
+        {
+            EXPECT_EQ(inTheCLocale[i], NumberConverter::ConvertDoubleToString(values[i]));
+            EXPECT_NE(std::string::npos, inTheCLocale[i].find('.')) << inTheCLocale[i];
+        }
+        EXPECT_EQ(1.5, Parse("1.5"));
+        EXPECT_TRUE(ParseFails("1,5"));
+    }
     std::setlocale(LC_NUMERIC, saved.c_str());
+    unsetenv("LOCPATH");
+    if (!folder.empty())
+    {
+        std::filesystem::remove_all(folder);
+    }
+    if (!selected)
+    {
+        GTEST_SKIP() << "no locale with a decimal comma could be installed or built";
+    }
 }
 
 } // namespace QuarnFloatingPointTextTest
