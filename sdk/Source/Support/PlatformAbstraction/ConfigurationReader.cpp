@@ -373,9 +373,18 @@ void RegistryConfigurationReader::LoadConfiguration(ConfigurationMap& io_map, co
         }
         const std::string path = directory + fileName;
         bool sectionFound = false;
-        const bool read =
-            ini.LoadConfiguration(values, quarn_wstring(path.data(), static_cast<quarn_int32>(path.size()), ENC_UTF8),
-                                  (0 == section.GetLength()) ? nullptr : &section, sectionFound);
+        bool read = false;
+        try
+        {
+            read = ini.LoadConfiguration(values,
+                                         quarn_wstring(path.data(), static_cast<quarn_int32>(path.size()), ENC_UTF8),
+                                         (0 == section.GetLength()) ? nullptr : &section, sectionFound);
+        }
+        catch (...)
+        {
+            QUARN_TRACE(1, "Rethrowing current exception");
+            throw;
+        }
         opened = read && sectionFound;
         if (!opened)
         {
