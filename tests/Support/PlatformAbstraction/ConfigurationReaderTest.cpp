@@ -219,6 +219,14 @@ TEST_F(ConfigurationReaderTest, SettingsKeysComeFromTheUserFileThenTheMachineFil
     EXPECT_THROW(RegistryConfigurationReader(false).LoadConfiguration(none, quarn_wstring(u"HKEY_USERS"), key,
                                                                       &section, false),
                  std::runtime_error);
+
+    // A malformed settings file is an error, not a missing key.
+    Write("etc/quarn/broken.ini", "[Driver]\njunk\n");
+    EXPECT_THROW(RegistryConfigurationReader(false).LoadConfiguration(none, quarn_wstring(u"HKEY_LOCAL_MACHINE"),
+                                                                      quarn_wstring(u"SOFTWARE\\Broken"), &section,
+                                                                      false),
+                 ProductException);
+    EXPECT_TRUE(none.empty());
 }
 
 TEST(ConfigurationLocationsTest, KeyPathsNameAFileAndASection)
