@@ -59,4 +59,9 @@ int siconv_proc_icu69_final(buf* io_source, buf* io_target);
 // processor without SSE4.2 leaves them off.
 bool siconv_use_sse42(bool in_use);
 bool siconv_uses_sse42();
+
+// Whether the kernels may take their many-characters-per-step paths (on by
+// default; off leaves the character-at-a-time loop alone, which gives the
+// same bytes). Returns the previous setting.
+bool siconv_use_fast_paths(bool in_use);
 } // namespace Quarn

@@ -62,6 +62,8 @@ namespace Support
         static quarn_wstring GetApplicationPath();
         /// Name of the effective user; empty (not null) when the system does not tell.
         static quarn_wstring GetCurrentUserName();
+        /// The name of a user id; empty (not null) when it has none.
+        static quarn_wstring GetUserName(quarn_uint32 in_userId);
         static quarn_wstring GetCurrentProcessIdString();
         /// Language code of the ICU default locale now (e.g. "tr").
         static quarn_wstring GetDefaultLanguage();

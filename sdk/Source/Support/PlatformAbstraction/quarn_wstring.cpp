@@ -1,15 +1,18 @@
 // quarn_wstring: construction, conversion, comparison, search and editing
 // over ICU's UnicodeString, and the process-wide encoding settings.
 //
-// Conversions take ICU's route here: a code-page conversion per call, with
-// ICU's substitution of malformed or unmappable input. The pooled converters
-// of the platform object replace it once the platform exists.
+// Once the platform object exists, conversions go through its pooled
+// wide-string converter (a copy, a transcoder kernel or a pooled ICU
+// converter). Before that they take ICU's route: a code-page conversion per
+// call, with ICU's substitution of malformed or unmappable input.
 #include "Support/PlatformAbstraction/quarn_wstring.h"
 
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
 #include "Support/PlatformAbstraction/ICU/ICUUtils.h"
+#include "Support/PlatformAbstraction/ICU/IWideStringConverter.h"
 #include "Support/PlatformAbstraction/NumericCast.h"
+#include "Support/PlatformAbstraction/Platform.h"
 #include "Support/PlatformAbstraction/QuarnSettingReader.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlData.h"
@@ -19,6 +22,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -70,10 +74,23 @@ namespace quarn_wstring_detail
         return QuarnSettingReader::GetAppCharEncoding();
     }
 
-    // Start-up notices go to standard error only when the platform object
-    // asks for it; without the platform they are not written.
-    void LogToStdErr(const char* /*in_format*/, const char* /*in_argument*/)
+    // Start-up notices: the platform writes them to the trace, and to
+    // standard error when its flag says so.
+    void LogToStdErr(const char* in_format, const char* in_argument)
     {
+        char message[256];
+        const int length = std::snprintf(message, sizeof(message), in_format, in_argument);
+        if (length > 0)
+        {
+            Platform::LogToStdErr(std::string(message, std::min<quarn_size_t>(static_cast<quarn_size_t>(length), sizeof(message) - 1)));
+        }
+    }
+
+    // The platform's converter, or null before the platform exists.
+    IWideStringConverter* GetPlatformConverter()
+    {
+        Platform* platform = Platform::GetPlatform();
+        return platform ? platform->GetWStringConverter() : nullptr;
     }
 
     // Narrow text in the application encoding is only trusted as 7-bit ASCII
@@ -307,6 +324,15 @@ namespace quarn_wstring_detail
             return *this;
         }
         QUARN_ASSERT((in_lengthInBytes >= 0) || (QUARN_NTS == in_lengthInBytes));
+        IWideStringConverter* converter = qws::GetPlatformConverter();
+        const char16_t* own = m_string ? m_string->getBuffer() : nullptr;
+        const bool isOwnText = own && (static_cast<const char16_t*>(in_buffer) >= own) &&
+                               (static_cast<const char16_t*>(in_buffer) <= own + m_string->length());
+        if (converter && !isOwnText)
+        {
+            converter->ConvertToWString(in_buffer, in_lengthInBytes, in_encoding, *this);
+            return *this;
+        }
         if (QUARN_NTS == in_lengthInBytes)
         {
             in_lengthInBytes = EncodingInfo::GetNullTerminatedStringLength(in_buffer, in_encoding);
@@ -390,6 +416,19 @@ namespace quarn_wstring_detail
         if (!m_string || m_string->isEmpty())
         {
             return quarn_string();
+        }
+        if (IWideStringConverter* converter = qws::GetPlatformConverter())
+        {
+            const quarn_int32 byteLength =
+                converter->GetUpperBoundLengthAsEncoding(m_string->getBuffer(), m_string->length(), in_encoding);
+            QUARN_ASSERT(byteLength);
+            quarn_string result(static_cast<quarn_size_t>(byteLength), '\0');
+            bool isTruncated = false;
+            const quarn_int32 written = converter->ConvertFromWString(
+                m_string->getBuffer(), m_string->length(), result.data(), byteLength, in_encoding, isTruncated);
+            QUARN_ASSERT(!isTruncated);
+            result.resize(static_cast<quarn_size_t>(written));
+            return result;
         }
         if (ENC_UTF8 == in_encoding)
         {

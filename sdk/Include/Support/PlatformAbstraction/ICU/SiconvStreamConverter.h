@@ -35,6 +35,8 @@ namespace Support
         bool SourceIntoTarget(buf* io_target);
         bool SourceIntoTargetUpTo(quarn_uint8* in_limit);
         bool ConvertWithPartials(quarn_uint8* in_targetEndPtr);
+        // A character still cut when the input ends becomes U+FFFD.
+        bool SubstituteCutCharacter(buf* io_target);
         int RunKernel(buf* io_source, buf* io_target);
         [[noreturn]] void ThrowBadInput(const buf* in_source) const;
 

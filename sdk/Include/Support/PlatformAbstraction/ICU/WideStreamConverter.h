@@ -44,7 +44,7 @@ namespace Support
         UConverter* m_sourceConverter;
         UConverter* m_targetConverter;
         char16_t m_pivot[PIVOT_SIZE];
-        char16_t* m_pivotRead;
+        const char16_t* m_pivotRead;
         char16_t* m_pivotWrite;
         quarn_uint8 m_targetPartialBuffer[16];
         quarn_uint8 m_partialCount;
