@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <unistd.h>
 
@@ -65,11 +66,12 @@ TEST(PlatformHelpersTest, RelativePaths)
 TEST(CriticalSectionTest, OwnerMayEnterAgainAndOthersWait)
 {
     CriticalSection section;
-    bool otherEntered = false;
+    std::atomic<bool> otherEntered{false};
+    std::thread other;
     {
         CriticalSectionLock outer(section);
         CriticalSectionLock inner(section);
-        std::thread other([&] {
+        other = std::thread([&] {
             CriticalSectionLock lock(section);
             otherEntered = true;
         });
@@ -78,15 +80,10 @@ TEST(CriticalSectionTest, OwnerMayEnterAgainAndOthersWait)
         EXPECT_FALSE(otherEntered);
         section.Leave();
         section.Enter();
-        other.detach();
         EXPECT_FALSE(otherEntered);
     }
     // Left as often as entered: the other thread gets in.
-    for (int i = 0; (i < 500) && !otherEntered; ++i)
-    {
-        usleep(2000);
-    }
-    CriticalSectionLock last(section);
+    other.join();
     EXPECT_TRUE(otherEntered);
 }
 
