@@ -3,8 +3,10 @@
 // At most 448 bits in fourteen 32-bit words, least significant word first,
 // with the count of words in use; normalised (the top word in use is not
 // zero, zero has count 0) and zero above the count.  Plain data, copied by
-// value, no heap memory.  The constant tables of powers of ten and five that
-// the decimal work reads are built at compile time.
+// value, no heap memory.  Every operation gives the exact result or reports
+// overflow (an exception, or a flag for the scaling and integer getters);
+// nothing wraps silently.  The constant tables of powers of ten and five
+// that the decimal work reads are built at compile time.
 #pragma once
 
 #include <array>
@@ -17,6 +19,10 @@ class LargeInteger
 {
 public:
     static constexpr quarn_uint16 WORD_ARRAY_SIZE = 14;
+
+    // 2^448 - 1 has 135 decimal digits; 10^134 is the largest power of ten
+    // that fits.
+    static constexpr quarn_uint16 MAX_DIGITS = 135;
 
     constexpr LargeInteger() = default;
 
@@ -43,6 +49,9 @@ public:
         }
     }
 
+    // Decimal digits only (FromString).
+    LargeInteger(const char* in_digits, quarn_size_t in_length);
+
     // -1, 0 or 1: more words in use is larger, then the top words decide.
     static quarn_int32 Compare(const LargeInteger& in_left, const LargeInteger& in_right);
     bool operator==(const LargeInteger& in_other) const { return 0 == Compare(*this, in_other); }
@@ -52,18 +61,94 @@ public:
 
     bool IsZero() const;
 
+    // Sums and products past 14 words throw SupportException
+    // "TDWNumericArithmeticError" ("Add" or "Multiply"); a subtrahend larger
+    // than the minuend and a zero divisor throw InvalidArgumentException
+    // "InvalidArgumentParam" ("Subtract", "Divide", "Modulus").  A throwing
+    // operator changes neither operand.
+    LargeInteger operator+(const LargeInteger& in_other) const;
+    LargeInteger operator-(const LargeInteger& in_other) const;
+    LargeInteger operator*(const LargeInteger& in_other) const;
+    LargeInteger operator*(quarn_uint32 in_factor) const;
+    LargeInteger operator*(quarn_uint64 in_factor) const;
+    LargeInteger& operator*=(const LargeInteger& in_other);
+    // Truncated toward zero.
+    LargeInteger operator/(const LargeInteger& in_divisor) const;
+    LargeInteger operator%(const LargeInteger& in_divisor) const;
+
+    // Adds one word in place (the "Add" overflow rule).
+    void AddWord(quarn_uint32 in_value);
+
     // Decimal digits; 1 for zero.
     quarn_uint16 GetDigitCount() const;
+
+    // Multiplies by 10^in_exponent when it is positive, divides by
+    // 10^-in_exponent (truncating) when it is negative, storing the exact
+    // value of the dropped digits in out_remainder when one is asked for.
+    // Returns true when a multiplication needs a fifteenth word; the value
+    // is then unusable.  Dividing never overflows.
+    bool ScaleByPow10(quarn_int32 in_exponent, LargeInteger* out_remainder = nullptr);
+
+    // As ScaleByPow10, but a division rounds half up.
+    bool RoundByPow10(quarn_int32 in_exponent);
+
+    // The value negated when in_isNegative; out of the type's range (the
+    // negative side holds one more) sets out_overflow and gives 0.
+    quarn_int8 GetInt8(bool in_isNegative, bool& out_overflow) const;
+    quarn_int16 GetInt16(bool in_isNegative, bool& out_overflow) const;
+    quarn_int32 GetInt32(bool in_isNegative, bool& out_overflow) const;
+    quarn_int64 GetInt64(bool in_isNegative, bool& out_overflow) const;
+
+    // Out of range sets out_overflow; the low bits are returned in any case.
+    quarn_uint8 GetUInt8(bool& out_overflow) const;
+    quarn_uint16 GetUInt16(bool& out_overflow) const;
+    quarn_uint32 GetUInt32(bool& out_overflow) const;
+    quarn_uint64 GetUInt64(bool& out_overflow) const;
+
+    // The bytes of the words, least significant first.  With fewer than
+    // 4 x count bytes of room, fills the room and returns true; else stores
+    // 4 x count in io_size and returns false.
+    bool GetBytes(quarn_uint8* out_buffer, quarn_int64& io_size) const;
+
+    // The 16 value bytes of an ODBC numeric structure and the digit count.
+    // More than 4 words writes nothing and sets out_overflow; more than 38
+    // digits writes the bytes and sets it.
+    void ToSqlNumericMagnitude(quarn_uint8* out_value, quarn_uint8& out_precision, bool& out_overflow) const;
 
     // SupportException "InvalidNumeric" for a word count of 15 or more (raw
     // bytes received from elsewhere).
     void Validate() const;
+
+    // Decimal digits only, no sign, point or blank.  An empty text or another
+    // character throws InvalidArgumentException ("FromString"); a value past
+    // 14 words throws "TDWNumericArithmeticError" ("RadixTwoConversion").
+    void FromString(const char* in_digits, quarn_size_t in_length);
+
+    // Writes the digits, with a point before the last in_fracDigitCount of
+    // them when that is positive (zeros padded after the point, none before
+    // it: 5 with 2 gives ".05"), and a NUL; returns the length without the
+    // NUL.  Zero is "0" in every case.  The buffer holds the digits, the
+    // point and the padding zeros: MAX_DIGITS + 2 + in_fracDigitCount.
+    quarn_size_t ToString(char* out_string, quarn_int32 in_fracDigitCount) const;
+
+    // Sets the value so that value x 10^(result) approximates
+    // in_mantissa x 2^in_binaryExponent: exact unless the binary exponent
+    // is 384 or more or below -165, where intermediate values keep 19
+    // significant digits.
+    quarn_int16 SetFromBinary(quarn_uint64 in_mantissa, quarn_int16 in_binaryExponent);
+
+    // The 24-bit single-precision mantissa (leading one at bit 23, or a
+    // subnormal mantissa with the exponent -127) and binary exponent of
+    // value x 10^in_decimalExponent.  Zero gives 0 and -127.
+    quarn_uint32 GetFloatMantissa(quarn_int32 in_decimalExponent, quarn_int16& out_binaryExponent) const;
 
     constexpr quarn_uint16 GetWordCount() const { return m_wordCount; }
     constexpr quarn_uint32 GetWord(quarn_uint16 in_index) const { return m_words[in_index]; }
     constexpr const quarn_uint32* GetWords() const { return m_words.data(); }
 
 private:
+    friend struct LargeIntegerLayout;
+
     std::array<quarn_uint32, WORD_ARRAY_SIZE> m_words{};
     quarn_uint16 m_wordCount = 0;
 };
