@@ -131,7 +131,7 @@ TEST(ExactNumericTest, MagnitudeBytesOfAWrongLength)
     value.Set(bytes, 56, true, 0, false);
     EXPECT_FALSE(value.IsValid());
     const TDWExactNumericType copy(value);
-    EXPECT_TRUE(copy.IsValid());
+    EXPECT_FALSE(copy.IsValid()); // a copy keeps the invalid flag, as assignment does
     TDWExactNumericType assigned;
     assigned = value;
     EXPECT_FALSE(assigned.IsValid());
