@@ -87,14 +87,16 @@ void Subtract(Word* out_words, quarn_uint16& out_count, const Word* in_a, quarn_
     Normalise(out_words, out_count);
 }
 
-// out = a x b into zeroed words that are neither operand.
-void Multiply(Word* out_words, quarn_uint16& out_count, const Word* in_a, quarn_uint16 in_aCount, const Word* in_b,
-              quarn_uint16 in_bCount)
+// out = a x b; out may be an operand.  False, with out untouched, when the
+// product needs a fifteenth word.
+bool TryMultiply(Word* out_words, quarn_uint16& out_count, const Word* in_a, quarn_uint16 in_aCount,
+                 const Word* in_b, quarn_uint16 in_bCount)
 {
     if ((0 == in_aCount) || (0 == in_bCount))
     {
+        std::memset(out_words, 0, CAPACITY * sizeof(Word));
         out_count = 0;
-        return;
+        return true;
     }
     // The full product has at most 28 words; any of them at 14 or above is
     // an overflow.
@@ -119,10 +121,20 @@ void Multiply(Word* out_words, quarn_uint16& out_count, const Word* in_a, quarn_
     Normalise(product, count);
     if (count > CAPACITY)
     {
+        return false;
+    }
+    std::memcpy(out_words, product, CAPACITY * sizeof(Word));
+    out_count = count;
+    return true;
+}
+
+void Multiply(Word* out_words, quarn_uint16& out_count, const Word* in_a, quarn_uint16 in_aCount, const Word* in_b,
+              quarn_uint16 in_bCount)
+{
+    if (!TryMultiply(out_words, out_count, in_a, in_aCount, in_b, in_bCount))
+    {
         ThrowArithmetic(u"Multiply");
     }
-    std::memcpy(out_words, product, count * sizeof(Word));
-    out_count = count;
 }
 
 // Short division by one non-zero word; returns the remainder.
@@ -294,22 +306,6 @@ void DivideOrModulus(Word* out_words, quarn_uint16& out_count, const LargeIntege
     out_count = count;
 }
 
-// out += in_value x 10^(9 in_round): the weighted remainder of one step of a
-// division by powers of ten.
-void AddWeightedRemainder(LargeInteger& io_sum, Word in_value, quarn_int32 in_round)
-{
-    if (0 == in_value)
-    {
-        return;
-    }
-    if (0 == in_round)
-    {
-        io_sum = io_sum + LargeInteger(in_value);
-        return;
-    }
-    io_sum = io_sum + g_largeIntegerPowersOfTen[9 * in_round - 1] * in_value;
-}
-
 template <typename T>
 T GetSigned(const LargeInteger& in_value, bool in_isNegative, bool& out_overflow)
 {
@@ -432,32 +428,61 @@ bool LargeInteger::ScaleByPow10(quarn_int32 in_exponent, LargeInteger* out_remai
     }
     if (in_exponent > 0)
     {
-        for (; in_exponent >= 9; in_exponent -= 9)
+        // One pass for a single word, else one product with the table's
+        // power; 10^135 and above cannot fit beside a non-zero value.
+        if (in_exponent <= 9)
         {
-            if (!MultiplyAddWordInPlace(m_words.data(), m_wordCount, TEN_TO_NINE, 0))
-            {
-                return true;
-            }
+            return !MultiplyAddWordInPlace(m_words.data(), m_wordCount, SMALL_POWERS_OF_TEN[in_exponent], 0);
         }
-        return (in_exponent > 0) &&
-               !MultiplyAddWordInPlace(m_words.data(), m_wordCount, SMALL_POWERS_OF_TEN[in_exponent], 0);
+        if (in_exponent > static_cast<quarn_int32>(POWERS_OF_TEN_COUNT))
+        {
+            return true;
+        }
+        const LargeInteger& power = g_largeIntegerPowersOfTen[in_exponent - 1];
+        return !TryMultiply(m_words.data(), m_wordCount, m_words.data(), m_wordCount, power.m_words.data(),
+                            power.m_wordCount);
     }
-    // Dividing: the remainder of round k weighs 10^(9k).  Once the value is
-    // zero every digit has been dropped and the remainder is complete.
-    quarn_int64 exponent = -static_cast<quarn_int64>(in_exponent);
-    for (quarn_int32 round = 0; exponent > 0; ++round)
+    // Dividing never overflows; the remainder is the exact value of the
+    // digits dropped.
+    if (in_exponent >= -9)
     {
-        const quarn_int32 step = (exponent >= 9) ? 9 : static_cast<quarn_int32>(exponent);
-        const Word remainder = DividePow10InPlace(m_words.data(), m_wordCount, step);
+        const Word remainder = DividePow10InPlace(m_words.data(), m_wordCount, -in_exponent);
         if (out_remainder)
         {
-            AddWeightedRemainder(*out_remainder, remainder, round);
+            *out_remainder = LargeInteger(remainder);
         }
-        exponent -= step;
-        if (0 == m_wordCount)
+        return false;
+    }
+    if (!out_remainder && (in_exponent >= -36))
+    {
+        // A few passes by constant divisors beat one Knuth division, whose
+        // every step divides by a variable word.
+        for (quarn_int32 exponent = -in_exponent; exponent > 0; exponent -= 9)
         {
-            break;
+            DividePow10InPlace(m_words.data(), m_wordCount, std::min(exponent, 9));
         }
+        return false;
+    }
+    if ((in_exponent < -static_cast<quarn_int32>(POWERS_OF_TEN_COUNT)) ||
+        (*this < g_largeIntegerPowersOfTen[-in_exponent - 1]))
+    {
+        if (out_remainder)
+        {
+            *out_remainder = *this;
+        }
+        *this = LargeInteger();
+        return false;
+    }
+    const LargeInteger& power = g_largeIntegerPowersOfTen[-in_exponent - 1];
+    Word quotient[CAPACITY] = {};
+    Word remainder[CAPACITY] = {};
+    KnuthsDivision(quotient, out_remainder ? remainder : nullptr, m_words.data(), m_wordCount, power.m_words.data(),
+                   power.m_wordCount);
+    std::memcpy(m_words.data(), quotient, sizeof(quotient));
+    Normalise(m_words.data(), m_wordCount);
+    if (out_remainder)
+    {
+        *out_remainder = LargeInteger(remainder, power.m_wordCount);
     }
     return false;
 }
