@@ -1,0 +1,52 @@
+// The file underneath every log file: opened on the first line, appended to
+// and flushed per line, and rotated by size into a numbered series
+// (name.1.ext, name.2.ext, ...) of at most a given number of files.
+#pragma once
+
+#include "Support/AutoPtr.h"
+#include "Support/PlatformAbstraction/CriticalSection.h"
+#include "Support/PlatformAbstraction/TextFile.h"
+#include "Support/ThreadSafeSharedObject.h"
+
+#include <cstdarg>
+
+namespace Quarn
+{
+namespace Support
+{
+    class FileHandler : public ThreadSafeSharedObject
+    {
+    public:
+        /// in_maxFileSize 0: no limit; in_maxFileCount counts the live file
+        /// and its copies and must be at least 1.
+        FileHandler(const quarn_wstring& in_filePath, quarn_uint32 in_maxFileSize, quarn_uint32 in_maxFileCount);
+
+        /// Opens the file on first use; true when a file is open.
+        bool CanWrite();
+
+        /// One line, ended by CR LF and flushed; false when the file cannot be
+        /// opened and in_throwOnError is clear.
+        bool WriteFormattedLine(const char* in_format, va_list in_args, bool in_throwOnError);
+
+        /// The name of copy n of the series (0: the live file).
+        quarn_wstring GetCopyName(quarn_int64 in_number) const;
+
+    protected:
+        ~FileHandler() override;
+
+    private:
+        bool OpenFile(FileOpenMode in_mode, bool in_throwOnError);
+        void CloseFile();
+        void RotateLogFiles();
+        quarn_int64 FindOldestExistingFile();
+
+        bool m_isOpened;
+        quarn_uint32 m_maxFileSize;
+        quarn_uint32 m_maxFileCount;
+        quarn_int64 m_highestCopyNumber;
+        CriticalSection m_lock;
+        quarn_wstring m_filePath;
+        AutoPtr<TextFile> m_textFile;
+    };
+}
+}

@@ -1,0 +1,284 @@
+// Log file rotation.  A copy missing from the middle of the series (removed
+// by hand, or never made) is skipped rather than ending the rotation, and the
+// live file is always started again afterwards, so logging never stops for
+// the rest of the process because of the files on disk.
+#include "Support/Logging/FileHandler.h"
+
+#include "Support/Exceptions/LocalizableDiagnosticBuilder.h"
+#include "Support/Exceptions/SupportException.h"
+#include "Support/PlatformAbstraction/FileSystemUtils.h"
+#include "Support/PlatformAbstraction/NumberConverter.h"
+#include "Support/QuarnAssert.h"
+
+#include "quarn_format.h"
+#include "quarn_trace.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace Quarn
+{
+namespace Support
+{
+namespace FileHandlerDetail
+{
+    bool Exists(const quarn_wstring& in_path)
+    {
+        struct stat st;
+        return 0 == ::lstat(FileSystemUtils::ToSystemPath(in_path).c_str(), &st);
+    }
+
+    void TraceCurrentException()
+    {
+        try
+        {
+            throw;
+        }
+        catch (const ErrorException& e)
+        {
+            QUARN_ERROR_TRACE(e);
+        }
+        catch (const std::exception& e)
+        {
+            QUARN_TRACE(1, "Exception: %s", e.what());
+        }
+        catch (...)
+        {
+            QUARN_TRACE(1, "Exception: %s", "unknown");
+        }
+    }
+
+    struct SeriesName
+    {
+        quarn_wstring m_directory;
+        quarn_wstring m_base;
+        quarn_wstring m_extension;
+    };
+
+    SeriesName Split(const quarn_wstring& in_path)
+    {
+        SeriesName out;
+        quarn_wstring file;
+        FileSystemUtils::SplitPath(in_path, out.m_directory, file);
+        FileSystemUtils::SplitFilenameExt(file, out.m_base, out.m_extension);
+        return out;
+    }
+
+    quarn_wstring OrEmpty(const quarn_wstring& in_text)
+    {
+        return in_text.IsNull() ? quarn_wstring(u"") : in_text;
+    }
+}
+
+    FileHandler::FileHandler(const quarn_wstring& in_filePath, quarn_uint32 in_maxFileSize, quarn_uint32 in_maxFileCount) :
+        m_isOpened(false),
+        m_maxFileSize(in_maxFileSize),
+        m_maxFileCount(in_maxFileCount),
+        m_highestCopyNumber(-1),
+        m_filePath(in_filePath)
+    {
+        if (in_maxFileCount < 1)
+        {
+            QUARN_THROW_INVALID_ARGUMENT();
+        }
+    }
+
+    FileHandler::~FileHandler()
+    {
+        m_textFile.Reset(nullptr);
+    }
+
+    quarn_wstring FileHandler::GetCopyName(quarn_int64 in_number) const
+    {
+        using namespace FileHandlerDetail;
+        const SeriesName n = Split(m_filePath);
+        quarn_wstring name = OrEmpty(n.m_directory) + n.m_base;
+        if (0 != in_number)
+        {
+            name += quarn_wstring(u".") + NumberConverter::ConvertInt64ToWString(in_number);
+        }
+        return name + OrEmpty(n.m_extension);
+    }
+
+    bool FileHandler::OpenFile(FileOpenMode in_mode, bool in_throwOnError)
+    {
+        QUARN_ASSERT(OPENMODE_READONLY != in_mode);
+        m_textFile.Reset(nullptr);
+        m_textFile.Reset(new TextFile(m_filePath, in_mode, nullptr, in_throwOnError));
+        m_textFile->SetErrorMode(ERRORMODE_THROW);
+        m_textFile->GetBinaryFile().DisableTracing();
+        if (!in_throwOnError && !m_textFile->IsOpen())
+        {
+            m_textFile.Reset(nullptr);
+            return false;
+        }
+        m_isOpened = true;
+        QUARN_ASSERT(m_textFile->IsOpen());
+        return true;
+    }
+
+    void FileHandler::CloseFile()
+    {
+        m_textFile.Reset(nullptr);
+        QUARN_ASSERT(!m_textFile.Get());
+    }
+
+    bool FileHandler::CanWrite()
+    {
+        CriticalSectionLock lock(m_lock);
+        if (!m_isOpened)
+        {
+            try
+            {
+                OpenFile(OPENMODE_APPEND, false);
+            }
+            catch (...)
+            {
+                FileHandlerDetail::TraceCurrentException();
+            }
+        }
+        return m_isOpened && m_textFile.Get() && m_textFile->IsOpen();
+    }
+
+    bool FileHandler::WriteFormattedLine(const char* in_format, va_list in_args, bool in_throwOnError)
+    {
+        CriticalSectionLock lock(m_lock);
+        // Not opened yet, or a rotation could not start the new file: open the
+        // live file for appending, as on the first line.
+        if (!m_textFile.Get() || !m_textFile->IsOpen())
+        {
+            if (!OpenFile(OPENMODE_APPEND, in_throwOnError))
+            {
+                QUARN_ASSERT(!in_throwOnError);
+                return false;
+            }
+        }
+        m_textFile->WriteFormattedString(in_format, in_args);
+        m_textFile->WriteLine();
+        m_textFile->Flush();
+        if (0 != m_maxFileSize && m_textFile->GetSize() >= static_cast<quarn_int64>(m_maxFileSize))
+        {
+            RotateLogFiles();
+        }
+        return true;
+    }
+
+    void FileHandler::RotateLogFiles()
+    {
+        QUARN_ASSERT(m_textFile.Get());
+        CloseFile();
+        if (m_maxFileCount > 1)
+        {
+            try
+            {
+                const quarn_int64 last = static_cast<quarn_int64>(m_maxFileCount) - 1;
+                if (-1 == m_highestCopyNumber)
+                {
+                    m_highestCopyNumber = std::min(FindOldestExistingFile(), last);
+                }
+                if (m_highestCopyNumber == last)
+                {
+                    FileSystemUtils::RemoveFile(GetCopyName(m_highestCopyNumber));
+                }
+                else
+                {
+                    ++m_highestCopyNumber;
+                }
+                for (quarn_int64 k = m_highestCopyNumber; k >= 1; --k)
+                {
+                    const quarn_wstring from = GetCopyName(k - 1);
+                    if (FileHandlerDetail::Exists(from))
+                    {
+                        FileSystemUtils::RenameFile(from, GetCopyName(k));
+                    }
+                }
+            }
+            catch (...)
+            {
+                FileHandlerDetail::TraceCurrentException();
+            }
+        }
+        try
+        {
+            OpenFile(OPENMODE_WRITE_NEW, false);
+        }
+        catch (...)
+        {
+            FileHandlerDetail::TraceCurrentException();
+        }
+    }
+
+    quarn_int64 FileHandler::FindOldestExistingFile()
+    {
+        using namespace FileHandlerDetail;
+        QUARN_ASSERT(!m_filePath.IsNull() && 0 != m_filePath.GetLength());
+        const SeriesName series = Split(m_filePath);
+        const quarn_string dir = series.m_directory.IsNull() ? quarn_string(".")
+                                                             : FileSystemUtils::ToSystemPath(series.m_directory);
+        DIR* search = ::opendir(dir.c_str());
+        if (!search)
+        {
+            QUARN_THROW(ProductException(LocalizableDiagnosticBuilder(SUPPORT_ERROR, quarn_wstring(u"GetFileErr"), 2)
+                                             .AddParameter(m_filePath)
+                                             .AddParameter(quarn_wstring(quarn_strerror(errno)))
+                                             .Build()));
+        }
+        const quarn_string prefix = FileSystemUtils::ToSystemPath(series.m_base);
+        quarn_int64 highest = 0;
+        try
+        {
+            for (;;)
+            {
+                errno = 0;
+                const dirent* entry = ::readdir(search);
+                if (!entry)
+                {
+                    if (0 != errno)
+                    {
+                        QUARN_THROW(ProductException(
+                            LocalizableDiagnosticBuilder(SUPPORT_ERROR, quarn_wstring(u"GetFileErr"), 2)
+                                .AddParameter(m_filePath)
+                                .AddParameter(quarn_wstring(quarn_strerror(errno)))
+                                .Build()));
+                    }
+                    break;
+                }
+                const quarn_string name(entry->d_name);
+                if (0 != name.compare(0, prefix.size(), prefix))
+                {
+                    continue;
+                }
+                quarn_wstring base;
+                quarn_wstring ext;
+                FileSystemUtils::SplitFilenameExt(quarn_wstring(name), base, ext);
+                const std::u16string b = base.GetAsPlatformWString();
+                const size_t dot = b.find_last_of(u'.');
+                if (ext != series.m_extension || std::u16string::npos == dot ||
+                    quarn_wstring(b.substr(0, dot)) != series.m_base)
+                {
+                    continue;
+                }
+                try
+                {
+                    const quarn_uint32 n = NumberConverter::ConvertWStringToUInt32(quarn_wstring(b.substr(dot + 1)));
+                    highest = std::max<quarn_int64>(highest, n);
+                }
+                catch (const ErrorException&)
+                {
+                }
+            }
+        }
+        catch (...)
+        {
+            QUARN_TRACE(1, "Rethrowing current exception");
+            ::closedir(search);
+            throw;
+        }
+        ::closedir(search);
+        return highest;
+    }
+}
+}
