@@ -7,11 +7,14 @@
 #pragma once
 
 #include "Support/PlatformAbstraction/QuarnTypes.h"
+#include "Support/PlatformAbstraction/quarn_wstring.h"
 #include "Support/TypedDataWrapper/TDWType.h"
 
 namespace Quarn::Support {
 
 class SqlDataTypeUtilities;
+class SqlCDataTypeUtilities;
+class TypeMetadata;
 
 class TypeConversionInfo
 {
@@ -20,7 +23,8 @@ public:
     // pointer means the process-wide SQL-type utilities; in_converterFactory
     // is only remembered.
     explicit TypeConversionInfo(SqlDataTypeUtilities* in_sqlUtilities = nullptr,
-                                const void* in_converterFactory = nullptr);
+                                const void* in_converterFactory = nullptr,
+                                SqlCDataTypeUtilities* in_cUtilities = nullptr);
 
     // The process-wide default instance.
     static const TypeConversionInfo& GetDefaultInstance();
@@ -43,6 +47,11 @@ public:
     bool IsSupportedCType(quarn_int16 in_cType) const;
     bool IsSupportedSQLType(quarn_int16 in_sqlType) const;
 
+    // The type's name for messages: the constant name of its id ("SQL_GUID",
+    // "SQL_C_DOUBLE"); a custom C type by its C-type utilities, a custom SQL
+    // type by its SQL code, "UNKNOWN" for ids without a name.
+    quarn_wstring GetNameStringForTypeMetadata(const TypeMetadata* in_metadata) const;
+
 private:
     static quarn_int32 Index(quarn_int16 in_code) { return in_code - TDWTypeTables::C_TYPE_MIN; }
     static bool InTable(quarn_int16 in_code)
@@ -54,6 +63,7 @@ private:
     quarn_int32 m_cToTDWMap[TDWTypeTables::MAP_SIZE];
     const void* m_converterFactory;
     SqlDataTypeUtilities* m_sqlUtilities;
+    SqlCDataTypeUtilities* m_cUtilities;
 };
 
 } // namespace Quarn::Support

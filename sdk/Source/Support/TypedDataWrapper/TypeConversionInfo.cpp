@@ -6,7 +6,10 @@
 #include <utility>
 
 #include "Support/Exceptions/SupportException.h"
+#include "Support/TypedDataWrapper/SqlCDataTypeUtilities.h"
+#include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 #include "TypedDataWrapper/InvalidArgumentParam.h"
 
@@ -48,8 +51,9 @@ const std::map<TDWType, TDWType>& DefaultCTypes()
 
 } // namespace TypeConversionInfoDetail
 
-TypeConversionInfo::TypeConversionInfo(SqlDataTypeUtilities* in_sqlUtilities, const void* in_converterFactory)
-    : m_converterFactory(in_converterFactory), m_sqlUtilities(in_sqlUtilities)
+TypeConversionInfo::TypeConversionInfo(SqlDataTypeUtilities* in_sqlUtilities, const void* in_converterFactory,
+                                       SqlCDataTypeUtilities* in_cUtilities)
+    : m_converterFactory(in_converterFactory), m_sqlUtilities(in_sqlUtilities), m_cUtilities(in_cUtilities)
 {
     for (quarn_int32 i = 0; i < TDWTypeTables::MAP_SIZE; ++i)
     {
@@ -110,6 +114,39 @@ bool TypeConversionInfo::IsSupportedSQLType(quarn_int16 in_sqlType) const
     }
     SqlDataTypeUtilities* utilities = m_sqlUtilities ? m_sqlUtilities : GetProcessSqlDataTypeUtilities();
     return utilities->IsCustomType(in_sqlType);
+}
+
+quarn_wstring TypeConversionInfo::GetNameStringForTypeMetadata(const TypeMetadata* in_metadata) const
+{
+    const quarn_int32 id = in_metadata->GetTDWType();
+    if (TDW_C_CUSTOM == id)
+    {
+        const SqlCTypeMetadata* cMetadata = dynamic_cast<const SqlCTypeMetadata*>(in_metadata);
+        SqlCDataTypeUtilities* utilities = m_cUtilities ? m_cUtilities : GetProcessSqlCDataTypeUtilities();
+        return cMetadata ? utilities->GetStringForCType(cMetadata->GetCType()) : quarn_wstring(u"UNKNOWN");
+    }
+    if (TDW_SQL_NOTYPE == id)
+    {
+        return quarn_wstring(u"SQL_NOTYPE");
+    }
+    if (TDW_SQL_CUSTOM == id)
+    {
+        const SqlTypeMetadata* sqlMetadata = dynamic_cast<const SqlTypeMetadata*>(in_metadata);
+        SqlDataTypeUtilities* utilities = m_sqlUtilities ? m_sqlUtilities : GetProcessSqlDataTypeUtilities();
+        return sqlMetadata ? utilities->GetStringForSqlType(sqlMetadata->GetSqlType()) : quarn_wstring(u"UNKNOWN");
+    }
+    if ((id >= 0) && (id < TDW_C_CUSTOM))
+    {
+        return quarn_wstring(TDWTypeTables::GetCTypeName(id));
+    }
+    if ((id > TDW_C_CUSTOM) && (id < TDW_SQL_NOTYPE))
+    {
+        if (const char16_t* name = SqlDataTypeUtilities::GetSqlTypeName(GetODBCTypeForTDWType(static_cast<TDWType>(id))))
+        {
+            return quarn_wstring(name);
+        }
+    }
+    return quarn_wstring(u"UNKNOWN");
 }
 
 } // namespace Quarn::Support

@@ -1,0 +1,231 @@
+// The zero-free re-encoding of variable-length sort keys, the defaults of
+// the sort-key getter interface, and the helpers the value conversions share.
+#include "Support/TypedDataWrapper/SortKeyGetters.h"
+
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/IWarningListener.h"
+#include "Support/PlatformAbstraction/NumberConverter.h"
+#include "Support/QuarnAssert.h"
+#include "Support/TypedDataWrapper/ConversionUtilities.h"
+
+#include <cmath>
+
+namespace Quarn
+{
+namespace Support
+{
+    ISortKeyGetter::~ISortKeyGetter() = default;
+
+    void ISortKeyGetter::RetrieveData(const quarn_uint8*, quarn_size_t, void*, quarn_size_t)
+    {
+        QUARN_THROW(ErrorException(DIAG_GENERAL_ERROR, SUPPORT_ERROR, quarn_wstring(u"NotImplYet")));
+    }
+
+    quarn_size_t ISortKeyGetter::EncodeNulls(const quarn_uint8* in_variableSortKeyBuffer, quarn_size_t in_length,
+                                             quarn_uint8* out_nonNullSortKeyBuffer,
+                                             quarn_size_t in_nonNullSortKeyBufferLength)
+    {
+        QUARN_ASSERT(in_variableSortKeyBuffer);
+        QUARN_ASSERT(out_nonNullSortKeyBuffer);
+        QUARN_ASSERT(0 != in_length);
+        QUARN_ASSERT(in_nonNullSortKeyBufferLength >= GetEncodeNullsBufferLength(in_length));
+
+        quarn_size_t read = 0;
+        quarn_size_t written = 0;
+        quarn_uint8 residue = 0;
+        quarn_uint32 residueLength = 0;
+        while ((read < in_length) || (0 != residueLength))
+        {
+            if ((7 == residueLength) || (read >= in_length))
+            {
+                out_nonNullSortKeyBuffer[written++] = static_cast<quarn_uint8>((residue >> 1) | 0x80);
+                residue = 0;
+                residueLength = 0;
+                continue;
+            }
+            const quarn_uint8 byte = in_variableSortKeyBuffer[read++];
+            out_nonNullSortKeyBuffer[written++] =
+                static_cast<quarn_uint8>((byte >> (residueLength + 1)) | (residue >> 1) | 0x80);
+            residue = static_cast<quarn_uint8>(byte << (7 - residueLength));
+            ++residueLength;
+        }
+        return written;
+    }
+
+    void ISortKeyGetter::DecodeNulls(const quarn_uint8* in_nonNullSortKeyBuffer,
+                                     quarn_size_t in_nonNullSortKeyBufferLength, quarn_uint8* out_variableSortKeyBuffer,
+                                     quarn_size_t in_length)
+    {
+        QUARN_ASSERT(in_nonNullSortKeyBuffer);
+        QUARN_ASSERT(out_variableSortKeyBuffer);
+        QUARN_ASSERT(in_length >= GetDecodeNullsBufferLength(in_nonNullSortKeyBufferLength));
+
+        quarn_size_t read = 0;
+        quarn_size_t written = 0;
+        quarn_uint8 residue = 0;
+        quarn_uint32 residueLength = 0;
+        while ((read < in_nonNullSortKeyBufferLength) || (0 != residueLength))
+        {
+            if (read >= in_nonNullSortKeyBufferLength)
+            {
+                if (0 != residue)
+                {
+                    QUARN_THROW(ErrorException(DIAG_GENERAL_ERROR, SUPPORT_ERROR, quarn_wstring(u"InvalidArgument")));
+                }
+                return;
+            }
+            // Every byte written lies within the decoded length, which the
+            // caller's buffer holds.
+            QUARN_ASSERT(written < in_length);
+            if (0 == residueLength)
+            {
+                QUARN_ASSERT(read + 1 < in_nonNullSortKeyBufferLength);
+                const quarn_uint8 first = in_nonNullSortKeyBuffer[read];
+                const quarn_uint8 second = in_nonNullSortKeyBuffer[read + 1];
+                out_variableSortKeyBuffer[written++] = static_cast<quarn_uint8>((first << 1) | ((second >> 6) & 1));
+                residue = static_cast<quarn_uint8>(second << 2);
+                residueLength = 6;
+                read += 2;
+                continue;
+            }
+            const quarn_uint8 byte = in_nonNullSortKeyBuffer[read++];
+            out_variableSortKeyBuffer[written++] =
+                static_cast<quarn_uint8>(residue | (static_cast<quarn_uint8>(byte << 1) >> residueLength));
+            residue = static_cast<quarn_uint8>(byte << (9 - residueLength));
+            --residueLength;
+        }
+    }
+
+    namespace ConversionUtilities
+    {
+        void CheckConversionResultUnsafe(IWarningListener* in_warningListener,
+                                         const ConversionResult* in_conversionResult, quarn_uint16 in_column,
+                                         quarn_signed_native in_row)
+        {
+            QUARN_ASSERT(in_warningListener);
+            QUARN_ASSERT(in_conversionResult);
+            in_conversionResult->Check(in_warningListener, in_column, in_row, true);
+        }
+
+        char* GetLeadingIntervalField(quarn_uint32 in_value, bool in_isNegative, quarn_uint32 in_leadingPrecision,
+                                      char* io_buffer, quarn_uint16 in_bufferLength, bool in_pad)
+        {
+            QUARN_ASSERT(io_buffer);
+            QUARN_ASSERT(in_bufferLength >= 2);
+            QUARN_ASSERT(in_leadingPrecision <= static_cast<quarn_uint32>(in_bufferLength - 2));
+
+            char* first = NumberConverter::ConvertToString(in_value, in_bufferLength, io_buffer, true);
+            const char* digitsEnd = io_buffer + in_bufferLength - 1;
+            if (in_pad)
+            {
+                while (static_cast<quarn_uint32>(digitsEnd - first) < in_leadingPrecision)
+                {
+                    *--first = '0';
+                }
+            }
+            if (in_isNegative)
+            {
+                QUARN_ASSERT(first > io_buffer);
+                *--first = '-';
+            }
+            return first;
+        }
+
+        bool ParseLeadingSign(const char*& io_text, quarn_size_t& io_length)
+        {
+            while ((0 != io_length) && (' ' == *io_text))
+            {
+                ++io_text;
+                --io_length;
+            }
+            if ((0 != io_length) && (('-' == *io_text) || ('+' == *io_text)))
+            {
+                const bool isPositive = ('+' == *io_text);
+                ++io_text;
+                --io_length;
+                return isPositive;
+            }
+            return true;
+        }
+
+        const ConversionResult* CheckIntegral(double in_value)
+        {
+            if (0.0 != (in_value - std::trunc(in_value)))
+            {
+                return &ConversionResult::MAKE_FRACTIONAL_TRUNCATION((in_value >= 0.0) ? CONV_INFO_BELOW
+                                                                                       : CONV_INFO_ABOVE);
+            }
+            return nullptr;
+        }
+
+        std::unique_ptr<ConversionResult> GetSecondsFraction(double in_value, quarn_int16 in_fractionalPrecision,
+                                                             quarn_uint32& out_fraction)
+        {
+            const double product = (in_value - std::trunc(in_value)) * std::pow(10.0, in_fractionalPrecision);
+            const double kept = std::trunc(product);
+            out_fraction = static_cast<quarn_uint32>(std::fabs(kept));
+            if (product > kept)
+            {
+                return ConversionResult::MAKE_FRACTIONAL_TRUNCATION_COPY(CONV_INFO_BELOW);
+            }
+            if (product < kept)
+            {
+                return ConversionResult::MAKE_FRACTIONAL_TRUNCATION_COPY(CONV_INFO_ABOVE);
+            }
+            return nullptr;
+        }
+
+        quarn_uint8 ConvertDoubleToBit(double in_value, IConversionListener* in_listener)
+        {
+            QUARN_ASSERT(in_listener);
+            if (in_value >= 2.0)
+            {
+                in_listener->Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_INFO_ABOVE));
+                return 0;
+            }
+            if (in_value < 0.0)
+            {
+                in_listener->Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_INFO_BELOW));
+                return 0;
+            }
+            if ((0.0 == in_value) || (1.0 == in_value))
+            {
+                return static_cast<quarn_uint8>(in_value);
+            }
+            // Between 0 and 2, or NaN (which is not below 1).
+            const quarn_uint8 bit = (in_value < 1.0) ? 0 : 1;
+            in_listener->Post(ConversionResult::MAKE_FRACTIONAL_TRUNCATION(CONV_INFO_BELOW));
+            return bit;
+        }
+    }
+
+    SqlToCBulkConversionListener::SqlToCBulkConversionListener(quarn_uint16 in_column,
+                                                               quarn_signed_native* in_currentRow,
+                                                               IWarningListener* in_warningListener) :
+        m_column(static_cast<quarn_uint16>(in_column + 1)),
+        m_currentRow(in_currentRow),
+        m_warningListener(in_warningListener)
+    {
+        QUARN_ASSERT(in_currentRow);
+        QUARN_ASSERT(in_warningListener);
+    }
+
+    void SqlToCBulkConversionListener::Post(const ConversionResult& in_result)
+    {
+        if (in_result.Check(m_warningListener, m_column, *m_currentRow, false))
+        {
+            m_errorRows.insert(*m_currentRow);
+        }
+        else
+        {
+            m_warningRows.insert(*m_currentRow);
+        }
+    }
+
+    void SqlToCBulkConversionListener::Clear()
+    {
+        m_warningRows.clear();
+        m_errorRows.clear();
+    }
+}
+}
