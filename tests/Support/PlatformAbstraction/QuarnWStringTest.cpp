@@ -8,6 +8,7 @@
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
 #include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
 #include <cstdlib>
@@ -243,38 +244,29 @@ TEST(QuarnWString, DatabaseWideTextNeedsItsEncoding)
     EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
 }
 
-class CharacterData : public SqlData
+/// A value made by the SqlData factory, holding the given bytes.
+static AutoPtr<SqlData> MakeSqlValue(SqlTypeMetadata* in_metadata, const char* in_bytes, quarn_uint32 in_length, bool in_isNull)
 {
-public:
-    CharacterData(const char* in_bytes, quarn_int32 in_length, bool in_isNull, SqlTypeMetadata* in_metadata) :
-        m_bytes(in_bytes), m_length(in_length), m_isNull(in_isNull), m_metadata(in_metadata)
-    {
-    }
-
-    bool IsNull() const override { return m_isNull; }
-    const void* GetBuffer() const override { return m_bytes; }
-    quarn_int32 GetLength() const override { return m_length; }
-    SqlTypeMetadata* GetMetadata() const override { return m_metadata; }
-
-private:
-    const char* m_bytes;
-    quarn_int32 m_length;
-    bool m_isNull;
-    SqlTypeMetadata* m_metadata;
-};
+    SqlDataFactory factory;
+    AutoPtr<SqlData> value = factory.CreateNewSqlData(in_metadata);
+    value->SetLength(in_length);
+    std::memcpy(value->GetBuffer(), in_bytes, in_length);
+    value->SetNull(in_isNull);
+    return value;
+}
 
 TEST(QuarnWString, ConstructionFromSqlData)
 {
     SqlTypeMetadataFactory factory(ENC_LATIN1, ENC_UTF16_LE);
     const std::unique_ptr<SqlTypeMetadata> charMeta(factory.CreateNewSqlTypeMetadata(1 /* SQL_CHAR */));
-    const std::unique_ptr<SqlTypeMetadata> intMeta(factory.CreateNewSqlTypeMetadata(4 /* SQL_INTEGER */));
+    const std::unique_ptr<SqlTypeMetadata> binaryMeta(factory.CreateNewSqlTypeMetadata(-2 /* SQL_BINARY */));
 
-    const CharacterData value("\xE9t\xE9", 3, false, charMeta.get());
-    EXPECT_EQ(u"\u00E9t\u00E9", U(quarn_wstring(&value)));
-    const CharacterData null("x", 1, true, charMeta.get());
-    EXPECT_TRUE(quarn_wstring(&null).IsNull());
-    const CharacterData number("1", 1, false, intMeta.get());
-    EXPECT_DEATH(quarn_wstring{ &number }, "Assertion Failed: typeMeta && typeMeta->IsAnyCharacterType\\(\\)");
+    const AutoPtr<SqlData> value = MakeSqlValue(charMeta.get(), "\xE9t\xE9", 3, false);
+    EXPECT_EQ(u"\u00E9t\u00E9", U(quarn_wstring(value.Get())));
+    const AutoPtr<SqlData> null = MakeSqlValue(charMeta.get(), "x", 1, true);
+    EXPECT_TRUE(quarn_wstring(null.Get()).IsNull());
+    const AutoPtr<SqlData> bytes = MakeSqlValue(binaryMeta.get(), "1", 1, false);
+    EXPECT_DEATH(quarn_wstring{ bytes.Get() }, "Assertion Failed: typeMeta && typeMeta->IsAnyCharacterType\\(\\)");
 }
 
 TEST(QuarnWString, ConversionOut)
