@@ -1,0 +1,35 @@
+// Raising DSI errors; see DSIErrorRaising.h.
+#include "Messages/DSIErrorRaising.h"
+
+#include "Support/QuarnAssert.h"
+
+#if __has_include("DSI/DSIException.h")
+#include "DSI/DSIException.h"
+#define QUARN_HAVE_DSI_EXCEPTION 1
+#else
+#include "Support/Exceptions/ErrorException.h"
+#endif
+
+namespace Quarn
+{
+namespace DSI
+{
+void RaiseDSIError(
+    const char* in_function,
+    const char* in_file,
+    int in_line,
+    const quarn_wstring& in_key,
+    const std::vector<quarn_wstring>& in_parameters,
+    Support::DiagState in_state)
+{
+    quarn_string key;
+    in_key.GetAsAnsiString(key);
+    Support::detail::TraceThrow(in_function, in_file, in_line, key.c_str());
+#ifdef QUARN_HAVE_DSI_EXCEPTION
+    throw DSIException(in_key, in_parameters, in_state);
+#else
+    throw Support::ErrorException(in_state, 2, in_key, in_parameters);
+#endif
+}
+}
+}

@@ -1,0 +1,152 @@
+// Every message key that the built code raises has a text in the message
+// files the project ships (driver/Messages).  The sources are scanned for the
+// forms in which the code names a key together with its component; a key
+// added to the code without a text makes this test fail and name it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "DSI/DSIMessageManager.h"
+#include "MessageTestSupport.h"
+
+using namespace Quarn::DSI;
+using namespace QuarnDsiTest;
+
+namespace KeyCoverageTestDetail
+{
+    std::filesystem::path SourceRoot()
+    {
+        // This file lies in <root>/tests/DSI/Messages.
+        return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
+    }
+
+    int ComponentOf(const std::string& in_name)
+    {
+        if (("ODBC_ERROR" == in_name) || ("ODBC_COMPONENT" == in_name))
+        {
+            return 1;
+        }
+        if ("DSI_ERROR" == in_name)
+        {
+            return 2;
+        }
+        if ("SQL_ENGINE_ERROR" == in_name)
+        {
+            return 4;
+        }
+        return 3;
+    }
+
+    typedef std::set<std::pair<int, std::string>> KeySet;
+
+    /// The (component, key) pairs that the sources raise.
+    KeySet ScanRaisedKeys()
+    {
+        const std::string components = "(SUPPORT_ERROR|ODBC_ERROR|ODBC_COMPONENT|DSI_ERROR|SQL_ENGINE_ERROR)";
+        const std::string key = "(?:quarn_wstring\\()?u\"(\\w+)\"";
+        // Each form: the regex, the group of the component name (0: fixed), the key group, the fixed component.
+        struct Form
+        {
+            std::regex m_regex;
+            int m_componentGroup;
+            int m_keyGroup;
+            int m_component;
+        };
+        const std::vector<Form> forms = {
+            {std::regex("\\b" + components + "\\s*,\\s*" + key), 1, 2, 0},
+            {std::regex("u\"(\\w+)\"\\s*,\\s*(?:false|true)\\s*,\\s*" + components), 2, 1, 0},
+            {std::regex("static_cast<DiagState>\\(\\d+\\)\\s*,\\s*u\"(\\w+)\""), 0, 1, 3},
+            {std::regex("\\b\\w*Exception\\(\\s*" + key), 0, 1, 3},
+            {std::regex("QUARN_BF_THROW\\(\\s*u\"(\\w+)\""), 0, 1, 3},
+            {std::regex("QUARN_RAISE_DSI_ERROR\\(\\s*" + key), 0, 1, 2},
+            {std::regex("QUARN_RAISE_DSI_ERROR_STATE\\(\\s*\\w+\\s*,\\s*" + key), 0, 1, 2},
+            {std::regex("OperationCanceledException\\(\\s*" + components + "\\s*,\\s*" + key), 1, 2, 0}};
+
+        KeySet keys;
+        for (const char* folder : {"sdk/Source", "qrv-tools/source", "driver-support/Source", "driver/Source"})
+        {
+            const std::filesystem::path dir = SourceRoot() / folder;
+            if (!std::filesystem::exists(dir))
+            {
+                continue;
+            }
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(
+                     dir, std::filesystem::directory_options::follow_directory_symlink))
+            {
+                const std::string extension = entry.path().extension().string();
+                if (!entry.is_regular_file() || ((".cpp" != extension) && (".h" != extension)))
+                {
+                    continue;
+                }
+                std::ifstream in(entry.path());
+                std::stringstream text;
+                text << in.rdbuf();
+                const std::string content = text.str();
+                for (const Form& form : forms)
+                {
+                    for (std::sregex_iterator m(content.begin(), content.end(), form.m_regex), end; m != end; ++m)
+                    {
+                        const int component = (0 == form.m_componentGroup)
+                            ? form.m_component : ComponentOf((*m)[form.m_componentGroup].str());
+                        keys.insert({component, (*m)[form.m_keyGroup].str()});
+                    }
+                }
+            }
+        }
+        return keys;
+    }
+
+    class MessageKeyCoverageTest : public SettingsFolderTest
+    {
+    };
+}
+
+using namespace KeyCoverageTestDetail;
+
+TEST_F(MessageKeyCoverageTest, EveryRaisedKeyHasAText)
+{
+    UseSettings("ERRORMESSAGESPATH=" + (SourceRoot() / "driver" / "Messages").string() + "\n");
+    const KeySet keys = ScanRaisedKeys();
+    // The scan itself must see the code: a few keys of different forms.
+    ASSERT_GT(keys.size(), 100u);
+    EXPECT_EQ(1u, keys.count({3, "CannotOpenFile"}));
+    EXPECT_EQ(1u, keys.count({1, "InvalidStrOrBuffLen"}));
+    EXPECT_EQ(1u, keys.count({2, "DuplicateComponentErr"}));
+
+    DSIMessageManager manager(true);
+    manager.SetVendorName(quarn_wstring(u"Quarn"));
+    std::string missing;
+    for (const auto& k : keys)
+    {
+        quarn_wstring text;
+        quarn_int32 code = 0;
+        manager.GetErrorMessage("en-US", W(k.second), k.first, text, code);
+        if (-1 == code)
+        {
+            missing += "\n  component " + std::to_string(k.first) + ", key " + k.second + ": " + N(text);
+        }
+    }
+    EXPECT_EQ("", missing) << "keys raised in the code without a text in driver/Messages";
+}
+
+TEST_F(MessageKeyCoverageTest, EveryShippedFileParses)
+{
+    UseSettings("ERRORMESSAGESPATH=" + (SourceRoot() / "driver" / "Messages").string() + "\n");
+    DSIMessageManager manager(false);
+    for (const auto& [name, component] : std::vector<std::pair<const char16_t*, int>>{
+             {u"ZizedovirIROZMessages", 101}, {u"DSMessages", 110}})
+    {
+        manager.RegisterMessages(quarn_wstring(name), {component});
+    }
+    for (int component : {1, 2, 3, 4, 5, 7, 11, 101, 110})
+    {
+        quarn_wstring text;
+        quarn_int32 code = 0;
+        manager.GetErrorMessage("en-US", quarn_wstring(u"GenErr1"), component, text, code);
+        EXPECT_NE(-1, code) << component << ": " << N(text);
+    }
+}
