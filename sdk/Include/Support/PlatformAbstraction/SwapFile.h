@@ -1,0 +1,55 @@
+// A private temporary file for spill data that keeps a byte account: each
+// swap file knows the bytes it holds, and all swap files of the process
+// together stay within the process-wide swap-disk limit.
+#pragma once
+
+#include "Support/PlatformAbstraction/BinaryFile.h"
+
+namespace Quarn
+{
+namespace Support
+{
+    class SwapFile : public BinaryFile
+    {
+    public:
+        /// A new uniquely named ".tmp" file in a private folder of this user
+        /// inside in_directory; failures throw.
+        SwapFile(const quarn_wstring& in_directory, ILogger* in_log);
+
+        /// The same in the default swap folder (TMPDIR, else /tmp).
+        explicit SwapFile(ILogger* in_log);
+
+        ~SwapFile() override;
+
+        quarn_int64 GetPosition() override;
+        using BinaryFile::Read;
+        quarn_int64 Read(MutableBytes in_buffer) override;
+        /// Always refused.
+        bool ReOpen(FileOpenMode in_openMode) override;
+        quarn_int64 Seek(quarn_int64 in_offset, quarn_int32 in_direction) override;
+        using BinaryFile::Write;
+        quarn_int64 Write(ConstBytes in_buffer) override;
+        quarn_int64 Extend(quarn_int64 in_size) override;
+        void Clear() override;
+        void Close() override;
+        void Delete() override;
+
+        /// 0 removes the limit; a non-zero limit below what is in use is refused.
+        static void SetSwapFileLimit(quarn_uint64 in_limit);
+        static quarn_uint64 GetUsedSwapDiskSize();
+        static quarn_uint64 GetSwapFileLimit();
+
+        void ReserveSpace(quarn_int64 in_size);
+        void FreeSpace(quarn_int64 in_size);
+
+        quarn_uint64 GetReservedSize() const { return m_fileSize; }
+
+        /// The private folder of this user inside in_directory (created 0700).
+        static quarn_wstring GetPrivateSwapDirectory(const quarn_wstring& in_directory);
+
+    private:
+        quarn_uint64 m_fileSize;
+        quarn_int64 m_currentPosition;
+    };
+}
+}

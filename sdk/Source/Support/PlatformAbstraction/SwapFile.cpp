@@ -1,0 +1,436 @@
+// Swap files.  Names are random (UUID version 4) in a folder only this user
+// may enter, and the file is created exclusively without following links
+// (by the swap open mode of BinaryFile), so nothing planted in a shared
+// temporary folder can make the driver write into another file.  The budget
+// counters change only under the swap lock; input and output never run
+// under it.
+#include "Support/PlatformAbstraction/SwapFile.h"
+
+#include "Support/Exceptions/LocalizableDiagnosticBuilder.h"
+#include "Support/Exceptions/SupportException.h"
+#include "Support/Logging/QuarnLog.h"
+#include "Support/PlatformAbstraction/CriticalSection.h"
+#include "Support/PlatformAbstraction/FileSystemUtils.h"
+#include "Support/PlatformAbstraction/NumberConverter.h"
+#include "Support/QuarnAssert.h"
+
+#include "quarn_format.h"
+#include "quarn_trace.h"
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace Quarn
+{
+namespace Support
+{
+namespace SwapFileDetail
+{
+    constexpr const char* NS = "Quarn::Support";
+    constexpr const char* CLS = "SwapFile";
+
+    struct SwapState
+    {
+        CriticalSection m_lock;
+        quarn_uint64 s_usedSwapDiskSize = 0;
+        quarn_uint64 s_maximumSwapDiskSize = 0;
+    };
+
+    SwapState& SwapAccount()
+    {
+        static SwapState* s_state = new SwapState();  // lives past every static swap file
+        return *s_state;
+    }
+
+    quarn_string Utf8(const quarn_wstring& in_text)
+    {
+        quarn_string out;
+        in_text.GetAsAnsiString(out);
+        return out;
+    }
+
+    quarn_wstring DefaultDirectory()
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        return quarn_wstring((tmp && *tmp) ? tmp : "/tmp");
+    }
+
+    quarn_wstring NewSwapFileName(const quarn_wstring& in_directory)
+    {
+        return SwapFile::GetPrivateSwapDirectory(in_directory) +
+               quarn_wstring(FileSystemUtils::GetUniqueName() + ".tmp");
+    }
+
+    inline quarn_int64 CheckedAdd(quarn_int64 in_position, quarn_int64 in_amount, const char* in_what)
+    {
+        if (in_amount > QUARN_INT64_MAX - in_position)
+        {
+            quarn_abort(__func__, __FILE__, __LINE__, "Overflow: m_currentPosition=%lld %s=%lld Sum is >%lld = QUARN_INT64_MAX",
+                        static_cast<long long>(in_position), in_what, static_cast<long long>(in_amount),
+                        static_cast<long long>(QUARN_INT64_MAX));
+        }
+        return in_position + in_amount;
+    }
+}
+
+    quarn_wstring SwapFile::GetPrivateSwapDirectory(const quarn_wstring& in_directory)
+    {
+        quarn_wstring dir = in_directory;
+        const quarn_wstring& sep = FileSystemUtils::GetDirectorySeparator();
+        if (0 == dir.GetLength() || dir.Substr(dir.GetLength() - 1) != sep)
+        {
+            dir += sep;
+        }
+        dir += quarn_wstring(("quarn-swap-" + std::to_string(::geteuid())).c_str());
+        FileSystemUtils::CreatePrivateDirectory(dir);
+        return dir + sep;
+    }
+
+    SwapFile::SwapFile(const quarn_wstring& in_directory, ILogger* in_log) :
+        BinaryFile(SwapFileDetail::NewSwapFileName(in_directory), OPENMODE_SWAP, in_log, true, true),
+        m_fileSize(0),
+        m_currentPosition(0)
+    {
+    }
+
+    SwapFile::SwapFile(ILogger* in_log) : SwapFile(SwapFileDetail::DefaultDirectory(), in_log)
+    {
+    }
+
+    SwapFile::~SwapFile()
+    {
+        FreeSpace(static_cast<quarn_int64>(m_fileSize));
+    }
+
+    void SwapFile::SetSwapFileLimit(quarn_uint64 in_limit)
+    {
+        SwapFileDetail::SwapState& state = SwapFileDetail::SwapAccount();
+        CriticalSectionLock lock(state.m_lock);
+        if (0 != in_limit && in_limit < state.s_usedSwapDiskSize)
+        {
+            QUARN_THROW_INVALID_ARGUMENT();
+        }
+        state.s_maximumSwapDiskSize = in_limit;
+    }
+
+    quarn_uint64 SwapFile::GetUsedSwapDiskSize()
+    {
+        SwapFileDetail::SwapState& state = SwapFileDetail::SwapAccount();
+        CriticalSectionLock lock(state.m_lock);
+        return state.s_usedSwapDiskSize;
+    }
+
+    quarn_uint64 SwapFile::GetSwapFileLimit()
+    {
+        SwapFileDetail::SwapState& state = SwapFileDetail::SwapAccount();
+        CriticalSectionLock lock(state.m_lock);
+        return state.s_maximumSwapDiskSize;
+    }
+
+    void SwapFile::ReserveSpace(quarn_int64 in_size)
+    {
+        using namespace SwapFileDetail;
+        SwapState& state = SwapAccount();
+        CriticalSectionLock lock(state.m_lock);
+        const quarn_uint64 limit = state.s_maximumSwapDiskSize ? state.s_maximumSwapDiskSize : QUARN_UINT64_MAX;
+        if (state.s_usedSwapDiskSize > limit)
+        {
+            quarn_abort(__func__, __FILE__, __LINE__, "Assertion Failed: %s", "s_usedSwapDiskSize <= limit");
+        }
+        if (in_size < 0)
+        {
+            const std::string value = std::to_string(in_size);
+            quarn_abort(__func__, __FILE__, __LINE__,
+                        "The cast failed: source value: (%s), source type: (%s), destination type: (%s). Failed Check: (%s).",
+                        value.c_str(), "quarn_int64", "quarn_uint64",
+                        "trying to assign a negative number to an unsigned type.");
+        }
+        try
+        {
+            const quarn_uint64 available = limit - state.s_usedSwapDiskSize;
+            if (available < static_cast<quarn_uint64>(in_size))
+            {
+                QUARN_LOG_ERROR(GetLog(), NS, CLS, "ReserveSpace",
+                                "availableToReserve = (limit [= %llu] - s_usedSwapDiskSize [= %llu]) = %llu < in_size = %llu",
+                                static_cast<unsigned long long>(limit),
+                                static_cast<unsigned long long>(state.s_usedSwapDiskSize),
+                                static_cast<unsigned long long>(available), static_cast<unsigned long long>(in_size));
+                QUARN_THROW(ErrorException(DIAG_GENERAL_ERROR, SUPPORT_ERROR, quarn_wstring(u"SwapLimitErr")));
+            }
+        }
+        catch (...)
+        {
+            try
+            {
+                QUARN_LOG_ERROR(GetLog(), NS, CLS, "ReserveSpace",
+                                "Failed to reserve %lld on \"%s\" (m_fileSize=%lld, s_usedSwapDiskSize=%lld, "
+                                "s_maximumSwapDiskSize=%lld)",
+                                static_cast<long long>(in_size), Utf8(GetName()).c_str(),
+                                static_cast<long long>(m_fileSize), static_cast<long long>(state.s_usedSwapDiskSize),
+                                static_cast<long long>(state.s_maximumSwapDiskSize));
+            }
+            catch (...)
+            {
+                QUARN_TRACE(1, "%s", "logging the swap reservation failure failed");
+            }
+            throw;
+        }
+        state.s_usedSwapDiskSize += static_cast<quarn_uint64>(in_size);
+        m_fileSize += static_cast<quarn_uint64>(in_size);
+        QUARN_LOG_DEBUG(GetLog(), NS, CLS, "ReserveSpace", "in_size=%lld m_fileSize=%llu s_usedSwapDiskSize=%llu",
+                        static_cast<long long>(in_size), static_cast<unsigned long long>(m_fileSize),
+                        static_cast<unsigned long long>(state.s_usedSwapDiskSize));
+    }
+
+    void SwapFile::FreeSpace(quarn_int64 in_size)
+    {
+        using namespace SwapFileDetail;
+        SwapState& state = SwapAccount();
+        CriticalSectionLock lock(state.m_lock);
+        try
+        {
+            QUARN_LOG_DEBUG(GetLog(), NS, CLS, "FreeSpace", "in_size=%lld m_fileSize=%llu s_usedSwapDiskSize=%llu",
+                            static_cast<long long>(in_size), static_cast<unsigned long long>(m_fileSize),
+                            static_cast<unsigned long long>(state.s_usedSwapDiskSize));
+        }
+        catch (...)
+        {
+        }
+        if (in_size < 0)
+        {
+            quarn_abort(__func__, __FILE__, __LINE__, "in_size(%lld) < 0", static_cast<long long>(in_size));
+        }
+        if (static_cast<quarn_uint64>(in_size) > m_fileSize)
+        {
+            quarn_abort(__func__, __FILE__, __LINE__, "in_size(%lld) > m_fileSize(%llu)", static_cast<long long>(in_size),
+                        static_cast<unsigned long long>(m_fileSize));
+        }
+        if (state.s_usedSwapDiskSize < m_fileSize)
+        {
+            quarn_abort(__func__, __FILE__, __LINE__, "s_usedSwapDiskSize(%llu) < m_fileSize(%llu)",
+                        static_cast<unsigned long long>(state.s_usedSwapDiskSize),
+                        static_cast<unsigned long long>(m_fileSize));
+        }
+        state.s_usedSwapDiskSize -= static_cast<quarn_uint64>(in_size);
+        m_fileSize -= static_cast<quarn_uint64>(in_size);
+    }
+
+    quarn_int64 SwapFile::GetPosition()
+    {
+        const quarn_int64 pos = BinaryFile::GetPosition();
+        if (pos >= 0)
+        {
+            m_currentPosition = pos;
+        }
+        return pos;
+    }
+
+    quarn_int64 SwapFile::Seek(quarn_int64 in_offset, quarn_int32 in_direction)
+    {
+        const quarn_int64 pos = BinaryFile::Seek(in_offset, in_direction);
+        if (pos >= 0)
+        {
+            m_currentPosition = pos;
+        }
+        return pos;
+    }
+
+    quarn_int64 SwapFile::Extend(quarn_int64 in_size)
+    {
+        using namespace SwapFileDetail;
+        if (in_size < 0)
+        {
+            if (ThrowsOnError())
+            {
+                QUARN_THROW(ProductException(LocalizableDiagnosticBuilder(SUPPORT_ERROR, quarn_wstring(u"BinaryFileNegSize"), 5)
+                                                 .AddParameter("Quarn::Support")
+                                                 .AddParameter("SwapFile")
+                                                 .AddParameter("Extend")
+                                                 .AddParameter(GetName())
+                                                 .AddParameter(NumberConverter::ConvertInt64ToWString(in_size))
+                                                 .Build()));
+            }
+            QUARN_LOG_ERROR(GetLog(), NS, CLS, "Extend", "File=\"%s\" in_size == %lld < 0", Utf8(GetName()).c_str(),
+                            static_cast<long long>(in_size));
+            return -1;
+        }
+        const quarn_uint64 size = static_cast<quarn_uint64>(in_size);
+        if (size == m_fileSize)
+        {
+            QUARN_LOG_DEBUG(GetLog(), NS, CLS, "Extend", "File=\"%s\" m_fileSize == in_size == %lld",
+                            Utf8(GetName()).c_str(), static_cast<long long>(in_size));
+            return in_size;
+        }
+        if (size < m_fileSize)
+        {
+            if (ThrowsOnError())
+            {
+                QUARN_THROW(ProductException(
+                    LocalizableDiagnosticBuilder(SUPPORT_ERROR, quarn_wstring(u"BinaryFileExtendTooSmall"), 4)
+                        .AddParameter("Quarn::Support::SwapFile")
+                        .AddParameter(NumberConverter::ConvertInt64ToWString(in_size))
+                        .AddParameter(GetName())
+                        .AddParameter(static_cast<quarn_uint64>(m_fileSize))
+                        .Build()));
+            }
+            QUARN_LOG_ERROR(GetLog(), NS, CLS, "Extend", "File=\"%s\" in_size == %lld < %lld == m_fileSize",
+                            Utf8(GetName()).c_str(), static_cast<long long>(in_size), static_cast<long long>(m_fileSize));
+            return -1;
+        }
+        const quarn_int64 difference = static_cast<quarn_int64>(size - m_fileSize);
+        ReserveSpace(difference);
+        quarn_int64 result = -1;
+        try
+        {
+            result = BinaryFile::Extend(in_size);
+        }
+        catch (...)
+        {
+            FreeSpace(difference);
+            throw;
+        }
+        if (result == in_size)
+        {
+            return GetPosition();
+        }
+        FreeSpace(difference);
+        return -1;
+    }
+
+    quarn_int64 SwapFile::Read(MutableBytes in_buffer)
+    {
+        using namespace SwapFileDetail;
+        if (!DoRWParamChecks(in_buffer.data(), static_cast<quarn_int64>(in_buffer.size()), true, NS, CLS))
+        {
+            return -1;
+        }
+        if (m_currentPosition < 0)
+        {
+            quarn_abort(__func__, __FILE__, __LINE__, "Invalid current position %lld!",
+                        static_cast<long long>(m_currentPosition));
+        }
+        if (static_cast<quarn_uint64>(m_currentPosition) > m_fileSize)
+        {
+            quarn_abort(__func__, __FILE__, __LINE__, "m_currentPosition = %lld > %llu = m_fileSize",
+                        static_cast<long long>(m_currentPosition), static_cast<unsigned long long>(m_fileSize));
+        }
+        const quarn_uint64 end = static_cast<quarn_uint64>(m_currentPosition) + in_buffer.size();
+        quarn_int64 excess = 0;
+        if (end > m_fileSize)
+        {
+            QUARN_LOG_WARNING(GetLog(), NS, CLS, "Read",
+                              "Attempting to read %zu bytes from \"%s\", even though there should only be %llu bytes to "
+                              "read (CurrentPos=%lld FileSize=%llu).",
+                              in_buffer.size(), Utf8(GetName()).c_str(),
+                              static_cast<unsigned long long>(m_fileSize - static_cast<quarn_uint64>(m_currentPosition)),
+                              static_cast<long long>(m_currentPosition), static_cast<unsigned long long>(m_fileSize));
+            excess = static_cast<quarn_int64>(end - m_fileSize);
+            ReserveSpace(excess);
+        }
+        quarn_int64 bytesRead = 0;
+        try
+        {
+            bytesRead = BinaryFile::Read(in_buffer);
+        }
+        catch (...)
+        {
+            FreeSpace(excess);
+            throw;
+        }
+        if (bytesRead <= 0)
+        {
+            FreeSpace(excess);
+            return bytesRead;
+        }
+        m_currentPosition = CheckedAdd(m_currentPosition, bytesRead, "readSize");
+        return bytesRead;
+    }
+
+    quarn_int64 SwapFile::Write(ConstBytes in_buffer)
+    {
+        using namespace SwapFileDetail;
+        if (!DoRWParamChecks(in_buffer.data(), static_cast<quarn_int64>(in_buffer.size()), false, NS, CLS))
+        {
+            return -1;
+        }
+        if (m_currentPosition < 0)
+        {
+            quarn_abort(__func__, __FILE__, __LINE__, "Invalid current position %lld!",
+                        static_cast<long long>(m_currentPosition));
+        }
+        if (static_cast<quarn_uint64>(m_currentPosition) > m_fileSize)
+        {
+            quarn_abort(__func__, __FILE__, __LINE__, "m_currentPosition = %lld > %llu = m_fileSize",
+                        static_cast<long long>(m_currentPosition), static_cast<unsigned long long>(m_fileSize));
+        }
+        const quarn_uint64 remaining = m_fileSize - static_cast<quarn_uint64>(m_currentPosition);
+        quarn_int64 excess = 0;
+        if (in_buffer.size() > remaining)
+        {
+            excess = static_cast<quarn_int64>(in_buffer.size() - remaining);
+            ReserveSpace(excess);
+        }
+        quarn_int64 written = 0;
+        try
+        {
+            written = BinaryFile::Write(in_buffer);
+        }
+        catch (...)
+        {
+            FreeSpace(excess);
+            throw;
+        }
+        if (written < 0)
+        {
+            FreeSpace(excess);
+            return written;
+        }
+        if (static_cast<quarn_uint64>(written) > in_buffer.size())
+        {
+            quarn_abort(__func__, __FILE__, __LINE__, "Assertion Failed: %s",
+                        "static_cast<quarn_uint64>(writtenSize) <= in_writeBuffer.size()");
+        }
+        m_currentPosition = CheckedAdd(m_currentPosition, written, "writtenSize");
+        if (static_cast<quarn_uint64>(written) < in_buffer.size() && excess > 0)
+        {
+            const quarn_int64 unused = (static_cast<quarn_uint64>(written) <= remaining)
+                                           ? excess
+                                           : excess - (written - static_cast<quarn_int64>(remaining));
+            FreeSpace(unused);
+        }
+        return written;
+    }
+
+    bool SwapFile::ReOpen(FileOpenMode)
+    {
+        using namespace SwapFileDetail;
+        if (ThrowsOnError())
+        {
+            QUARN_THROW(ProductException(LocalizableDiagnosticBuilder(SUPPORT_ERROR, quarn_wstring(u"CannotReopenSwapFile"), 1)
+                                             .AddParameter(GetName())
+                                             .Build()));
+        }
+        QUARN_LOG_ERROR(GetLog(), NS, CLS, "ReOpen", "Can't reopen \"%s\" since this is a swap file.",
+                        Utf8(GetName()).c_str());
+        return false;
+    }
+
+    void SwapFile::Clear()
+    {
+        BinaryFile::Clear();
+        FreeSpace(static_cast<quarn_int64>(m_fileSize));
+    }
+
+    void SwapFile::Close()
+    {
+        m_currentPosition = -1;
+        BinaryFile::Close();
+        FreeSpace(static_cast<quarn_int64>(m_fileSize));
+    }
+
+    void SwapFile::Delete()
+    {
+        Close();
+    }
+}
+}
