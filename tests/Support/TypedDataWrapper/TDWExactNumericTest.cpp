@@ -174,31 +174,40 @@ TEST(ExactNumericValueTest, AdjustToPrecisionAndScale)
 
 TEST(ExactNumericValueTest, IntegerGetters)
 {
-    bool overflow = true;
-    EXPECT_EQ(127, N("127.9").GetInt8(overflow));
-    EXPECT_FALSE(overflow);
-    EXPECT_EQ(-128, N("-128.5").GetInt8(overflow));
-    EXPECT_FALSE(overflow);
-    EXPECT_EQ(0, N("128").GetInt8(overflow));
-    EXPECT_TRUE(overflow);
-    EXPECT_EQ(0, N("-0.5").GetUInt16(overflow));
-    EXPECT_FALSE(overflow);
-    EXPECT_EQ(0, N("-1").GetUInt16(overflow));
-    EXPECT_TRUE(overflow);
-    EXPECT_EQ(4464, N("70000").GetUInt16(overflow));
-    EXPECT_TRUE(overflow);
-    EXPECT_EQ(1200, N("1200").GetInt32(overflow));
-    EXPECT_FALSE(overflow);
-    EXPECT_EQ(QUARN_INT64_MIN, N("-9223372036854775808.99").GetInt64(overflow));
-    EXPECT_FALSE(overflow);
-    EXPECT_EQ(0, N("1e30").GetInt64(overflow));
-    EXPECT_TRUE(overflow);
-    EXPECT_EQ(0, N("1e30000").GetInt64(overflow));
-    EXPECT_TRUE(overflow);
-    EXPECT_EQ(0, N("0").GetInt64(overflow));
-    EXPECT_FALSE(overflow);
-    EXPECT_EQ(0, N("1e-30000").GetInt16(overflow));
-    EXPECT_FALSE(overflow);
+    // Truncated toward zero; out of range gives 0 and the flag (the
+    // unsigned getters give the low bits of a positive value).
+    struct Case
+    {
+        const char* text;
+        int getter; // 8, 16, 32, 64 signed; -8 ... -64 unsigned
+        long long expected;
+        bool overflow;
+    };
+    for (const Case& c :
+         {Case{"127.9", 8, 127, false}, Case{"-128.5", 8, -128, false}, Case{"128", 8, 0, true},
+          Case{"-0.5", -16, 0, false}, Case{"-1", -16, 0, true}, Case{"70000", -16, 4464, true},
+          Case{"1200", 32, 1200, false}, Case{"-9223372036854775808.99", 64, QUARN_INT64_MIN, false},
+          Case{"1e30", 64, 0, true}, Case{"1e30000", 64, 0, true}, Case{"0", 64, 0, false},
+          Case{"1e-30000", 16, 0, false}, Case{"-32768", 16, -32768, false}, Case{"255.5", -8, 255, false},
+          Case{"4294967295.7", -32, 4294967295ll, false}, Case{"1e19", -64, static_cast<long long>(10000000000000000000ull), false}})
+    {
+        const TDWExactNumericType value = N(c.text);
+        bool overflow = !c.overflow;
+        long long result = 0;
+        switch (c.getter)
+        {
+            case 8: result = value.GetInt8(overflow); break;
+            case 16: result = value.GetInt16(overflow); break;
+            case 32: result = value.GetInt32(overflow); break;
+            case 64: result = value.GetInt64(overflow); break;
+            case -8: result = value.GetUInt8(overflow); break;
+            case -16: result = value.GetUInt16(overflow); break;
+            case -32: result = value.GetUInt32(overflow); break;
+            default: result = static_cast<long long>(value.GetUInt64(overflow)); break;
+        }
+        EXPECT_EQ(c.expected, result) << c.text << " " << c.getter;
+        EXPECT_EQ(c.overflow, overflow) << c.text << " " << c.getter;
+    }
     EXPECT_EQ(4294967295u, N("4294967295.7").GetUInt32());
     EXPECT_EQ(u"TDWNumericOutOfRangeError(4294967296|uint32)", ErrorOf([] { N("4294967296").GetUInt32(); }));
     EXPECT_EQ(u"TDWNumericOutOfRangeError(-1.5|uint64)", ErrorOf([] { N("-1.5").GetUInt64(); }));

@@ -209,6 +209,18 @@ T GetUnsignedInteger(const TDWExactNumericType& in_value, bool& out_overflow)
     return static_cast<T>(value);
 }
 
+template <typename T>
+T GetUnsignedOrThrow(const TDWExactNumericType& in_value, const char16_t* in_typeName)
+{
+    bool overflow = false;
+    const T value = GetUnsignedInteger<T>(in_value, overflow);
+    if (overflow)
+    {
+        ThrowWithText(QU_ERR_TDW_NUMERIC_RANGE, in_value, in_typeName);
+    }
+    return value;
+}
+
 } // namespace TDWExactNumericTypeDetail
 
 using namespace TDWExactNumericSupport;
@@ -412,24 +424,12 @@ quarn_uint64 TDWExactNumericType::GetUInt64(bool& out_overflow) const
 
 quarn_uint32 TDWExactNumericType::GetUInt32() const
 {
-    bool overflow = false;
-    const quarn_uint32 value = GetUInt32(overflow);
-    if (overflow)
-    {
-        ThrowWithText(QU_ERR_TDW_NUMERIC_RANGE, *this, u"uint32");
-    }
-    return value;
+    return GetUnsignedOrThrow<quarn_uint32>(*this, u"uint32");
 }
 
 quarn_uint64 TDWExactNumericType::GetUInt64() const
 {
-    bool overflow = false;
-    const quarn_uint64 value = GetUInt64(overflow);
-    if (overflow)
-    {
-        ThrowWithText(QU_ERR_TDW_NUMERIC_RANGE, *this, u"uint64");
-    }
-    return value;
+    return GetUnsignedOrThrow<quarn_uint64>(*this, u"uint64");
 }
 
 quarn_uint32 TDWExactNumericType::GetFractionalPart(bool& out_digitsDropped, bool& out_overflow,
