@@ -339,13 +339,12 @@ T GetUnsigned(const LargeInteger& in_value, bool& out_overflow)
 
 } // namespace LargeIntegerArithmeticDetail
 
-using namespace LargeIntegerWords;
-using namespace LargeIntegerArithmeticDetail;
+namespace LIA = LargeIntegerArithmeticDetail;
 
 LargeInteger LargeInteger::operator+(const LargeInteger& in_other) const
 {
     LargeInteger result;
-    Add(result.m_words.data(), result.m_wordCount, m_words.data(), m_wordCount, in_other.m_words.data(),
+    LIA::Add(result.m_words.data(), result.m_wordCount, m_words.data(), m_wordCount, in_other.m_words.data(),
         in_other.m_wordCount);
     return result;
 }
@@ -353,7 +352,7 @@ LargeInteger LargeInteger::operator+(const LargeInteger& in_other) const
 LargeInteger LargeInteger::operator-(const LargeInteger& in_other) const
 {
     LargeInteger result;
-    Subtract(result.m_words.data(), result.m_wordCount, m_words.data(), m_wordCount, in_other.m_words.data(),
+    LIA::Subtract(result.m_words.data(), result.m_wordCount, m_words.data(), m_wordCount, in_other.m_words.data(),
              in_other.m_wordCount);
     return result;
 }
@@ -361,7 +360,7 @@ LargeInteger LargeInteger::operator-(const LargeInteger& in_other) const
 LargeInteger LargeInteger::operator*(const LargeInteger& in_other) const
 {
     LargeInteger result;
-    Multiply(result.m_words.data(), result.m_wordCount, m_words.data(), m_wordCount, in_other.m_words.data(),
+    LIA::Multiply(result.m_words.data(), result.m_wordCount, m_words.data(), m_wordCount, in_other.m_words.data(),
              in_other.m_wordCount);
     return result;
 }
@@ -374,9 +373,9 @@ LargeInteger LargeInteger::operator*(quarn_uint32 in_factor) const
         return result;
     }
     result = *this;
-    if (!MultiplyAddWordInPlace(result.m_words.data(), result.m_wordCount, in_factor, 0))
+    if (!LIA::MultiplyAddWordInPlace(result.m_words.data(), result.m_wordCount, in_factor, 0))
     {
-        ThrowArithmetic(u"Multiply");
+        LIA::ThrowArithmetic(u"Multiply");
     }
     return result;
 }
@@ -395,23 +394,23 @@ LargeInteger& LargeInteger::operator*=(const LargeInteger& in_other)
 LargeInteger LargeInteger::operator/(const LargeInteger& in_divisor) const
 {
     LargeInteger result;
-    DivideOrModulus(result.m_words.data(), result.m_wordCount, *this, in_divisor, false);
+    LIA::DivideOrModulus(result.m_words.data(), result.m_wordCount, *this, in_divisor, false);
     return result;
 }
 
 LargeInteger LargeInteger::operator%(const LargeInteger& in_divisor) const
 {
     LargeInteger result;
-    DivideOrModulus(result.m_words.data(), result.m_wordCount, *this, in_divisor, true);
+    LIA::DivideOrModulus(result.m_words.data(), result.m_wordCount, *this, in_divisor, true);
     return result;
 }
 
 void LargeInteger::AddWord(quarn_uint32 in_value)
 {
-    const Word addend[CAPACITY] = {in_value};
-    Word sum[CAPACITY] = {};
+    const LIA::Word addend[LIA::CAPACITY] = {in_value};
+    LIA::Word sum[LIA::CAPACITY] = {};
     quarn_uint16 count = 0;
-    Add(sum, count, m_words.data(), m_wordCount, addend, (0 == in_value) ? 0 : 1);
+    LIA::Add(sum, count, m_words.data(), m_wordCount, addend, (0 == in_value) ? 0 : 1);
     std::memcpy(m_words.data(), sum, sizeof(sum));
     m_wordCount = count;
 }
@@ -432,21 +431,21 @@ bool LargeInteger::ScaleByPow10(quarn_int32 in_exponent, LargeInteger* out_remai
         // power; 10^135 and above cannot fit beside a non-zero value.
         if (in_exponent <= 9)
         {
-            return !MultiplyAddWordInPlace(m_words.data(), m_wordCount, SMALL_POWERS_OF_TEN[in_exponent], 0);
+            return !LIA::MultiplyAddWordInPlace(m_words.data(), m_wordCount, LIA::SMALL_POWERS_OF_TEN[in_exponent], 0);
         }
         if (in_exponent > static_cast<quarn_int32>(POWERS_OF_TEN_COUNT))
         {
             return true;
         }
         const LargeInteger& power = g_largeIntegerPowersOfTen[in_exponent - 1];
-        return !TryMultiply(m_words.data(), m_wordCount, m_words.data(), m_wordCount, power.m_words.data(),
+        return !LIA::TryMultiply(m_words.data(), m_wordCount, m_words.data(), m_wordCount, power.m_words.data(),
                             power.m_wordCount);
     }
     // Dividing never overflows; the remainder is the exact value of the
     // digits dropped.
     if (in_exponent >= -9)
     {
-        const Word remainder = DividePow10InPlace(m_words.data(), m_wordCount, -in_exponent);
+        const LIA::Word remainder = LIA::DividePow10InPlace(m_words.data(), m_wordCount, -in_exponent);
         if (out_remainder)
         {
             *out_remainder = LargeInteger(remainder);
@@ -459,7 +458,7 @@ bool LargeInteger::ScaleByPow10(quarn_int32 in_exponent, LargeInteger* out_remai
         // every step divides by a variable word.
         for (quarn_int32 exponent = -in_exponent; exponent > 0; exponent -= 9)
         {
-            DividePow10InPlace(m_words.data(), m_wordCount, std::min(exponent, 9));
+            LIA::DividePow10InPlace(m_words.data(), m_wordCount, std::min(exponent, 9));
         }
         return false;
     }
@@ -474,12 +473,12 @@ bool LargeInteger::ScaleByPow10(quarn_int32 in_exponent, LargeInteger* out_remai
         return false;
     }
     const LargeInteger& power = g_largeIntegerPowersOfTen[-in_exponent - 1];
-    Word quotient[CAPACITY] = {};
-    Word remainder[CAPACITY] = {};
-    KnuthsDivision(quotient, out_remainder ? remainder : nullptr, m_words.data(), m_wordCount, power.m_words.data(),
+    LIA::Word quotient[LIA::CAPACITY] = {};
+    LIA::Word remainder[LIA::CAPACITY] = {};
+    LIA::KnuthsDivision(quotient, out_remainder ? remainder : nullptr, m_words.data(), m_wordCount, power.m_words.data(),
                    power.m_wordCount);
     std::memcpy(m_words.data(), quotient, sizeof(quotient));
-    Normalise(m_words.data(), m_wordCount);
+    LIA::Normalise(m_words.data(), m_wordCount);
     if (out_remainder)
     {
         *out_remainder = LargeInteger(remainder, power.m_wordCount);
@@ -494,7 +493,7 @@ bool LargeInteger::RoundByPow10(quarn_int32 in_exponent)
         return ScaleByPow10(in_exponent);
     }
     ScaleByPow10(in_exponent + 1);
-    if (DivideWordInPlace<10u>(m_words.data(), m_wordCount) >= 5)
+    if (LIA::DivideWordInPlace<10u>(m_words.data(), m_wordCount) >= 5)
     {
         AddWord(1);
     }
@@ -503,42 +502,42 @@ bool LargeInteger::RoundByPow10(quarn_int32 in_exponent)
 
 quarn_int8 LargeInteger::GetInt8(bool in_isNegative, bool& out_overflow) const
 {
-    return GetSigned<quarn_int8>(*this, in_isNegative, out_overflow);
+    return LIA::GetSigned<quarn_int8>(*this, in_isNegative, out_overflow);
 }
 
 quarn_int16 LargeInteger::GetInt16(bool in_isNegative, bool& out_overflow) const
 {
-    return GetSigned<quarn_int16>(*this, in_isNegative, out_overflow);
+    return LIA::GetSigned<quarn_int16>(*this, in_isNegative, out_overflow);
 }
 
 quarn_int32 LargeInteger::GetInt32(bool in_isNegative, bool& out_overflow) const
 {
-    return GetSigned<quarn_int32>(*this, in_isNegative, out_overflow);
+    return LIA::GetSigned<quarn_int32>(*this, in_isNegative, out_overflow);
 }
 
 quarn_int64 LargeInteger::GetInt64(bool in_isNegative, bool& out_overflow) const
 {
-    return GetSigned<quarn_int64>(*this, in_isNegative, out_overflow);
+    return LIA::GetSigned<quarn_int64>(*this, in_isNegative, out_overflow);
 }
 
 quarn_uint8 LargeInteger::GetUInt8(bool& out_overflow) const
 {
-    return GetUnsigned<quarn_uint8>(*this, out_overflow);
+    return LIA::GetUnsigned<quarn_uint8>(*this, out_overflow);
 }
 
 quarn_uint16 LargeInteger::GetUInt16(bool& out_overflow) const
 {
-    return GetUnsigned<quarn_uint16>(*this, out_overflow);
+    return LIA::GetUnsigned<quarn_uint16>(*this, out_overflow);
 }
 
 quarn_uint32 LargeInteger::GetUInt32(bool& out_overflow) const
 {
-    return GetUnsigned<quarn_uint32>(*this, out_overflow);
+    return LIA::GetUnsigned<quarn_uint32>(*this, out_overflow);
 }
 
 quarn_uint64 LargeInteger::GetUInt64(bool& out_overflow) const
 {
-    return GetUnsigned<quarn_uint64>(*this, out_overflow);
+    return LIA::GetUnsigned<quarn_uint64>(*this, out_overflow);
 }
 
 bool LargeInteger::GetBytes(quarn_uint8* out_buffer, quarn_int64& io_size) const

@@ -120,8 +120,7 @@ quarn_int32 ReduceTo19Digits(LargeInteger& io_value)
 
 } // namespace LargeIntegerConversionsDetail
 
-using namespace LargeIntegerWords;
-using namespace LargeIntegerConversionsDetail;
+namespace LIC = LargeIntegerConversionsDetail;
 
 LargeInteger::LargeInteger(const char* in_digits, quarn_size_t in_length)
 {
@@ -132,13 +131,13 @@ void LargeInteger::FromString(const char* in_digits, quarn_size_t in_length)
 {
     if (0 == in_length)
     {
-        ThrowInvalidArgument(u"FromString", __FILE__, __LINE__);
+        LIC::ThrowInvalidArgument(u"FromString", __FILE__, __LINE__);
     }
     for (quarn_size_t i = 0; i < in_length; ++i)
     {
         if ((in_digits[i] < '0') || (in_digits[i] > '9'))
         {
-            ThrowInvalidArgument(u"FromString", __FILE__, __LINE__);
+            LIC::ThrowInvalidArgument(u"FromString", __FILE__, __LINE__);
         }
     }
     // Leading zeros add nothing; what remains past 135 digits cannot fit.
@@ -149,9 +148,9 @@ void LargeInteger::FromString(const char* in_digits, quarn_size_t in_length)
     }
     if (in_length > MAX_DIGITS)
     {
-        ThrowArithmetic(u"RadixTwoConversion");
+        LIC::ThrowArithmetic(u"RadixTwoConversion");
     }
-    Word words[CAPACITY] = {};
+    LIC::Word words[LIC::CAPACITY] = {};
     quarn_uint16 count = 0;
     quarn_size_t chunk = in_length % 9;
     if (0 == chunk)
@@ -160,9 +159,9 @@ void LargeInteger::FromString(const char* in_digits, quarn_size_t in_length)
     }
     for (quarn_size_t position = 0; position < in_length; position += chunk, chunk = 9)
     {
-        if (!MultiplyAddWordInPlace(words, count, TEN_TO_NINE, FastStringToInt(in_digits + position, chunk)))
+        if (!LIC::MultiplyAddWordInPlace(words, count, LIC::TEN_TO_NINE, LIC::FastStringToInt(in_digits + position, chunk)))
         {
-            ThrowArithmetic(u"RadixTwoConversion");
+            LIC::ThrowArithmetic(u"RadixTwoConversion");
         }
     }
     std::memcpy(m_words.data(), words, sizeof(words));
@@ -177,20 +176,20 @@ quarn_size_t LargeInteger::ToString(char* out_string, quarn_int32 in_fracDigitCo
         out_string[1] = '\0';
         return 1;
     }
-    Word words[CAPACITY];
+    LIC::Word words[LIC::CAPACITY];
     std::memcpy(words, m_words.data(), sizeof(words));
     quarn_uint16 count = m_wordCount;
-    Word chunks[16];
+    LIC::Word chunks[16];
     quarn_size_t chunkCount = 0;
     while (count > 0)
     {
-        chunks[chunkCount++] = DivideWordInPlace<TEN_TO_NINE>(words, count);
+        chunks[chunkCount++] = LIC::DivideWordInPlace<LIC::TEN_TO_NINE>(words, count);
     }
     char digits[MAX_DIGITS + 9];
-    quarn_size_t length = WriteChunk(digits, chunks[chunkCount - 1]);
+    quarn_size_t length = LIC::WriteChunk(digits, chunks[chunkCount - 1]);
     for (quarn_size_t i = chunkCount - 1; i > 0; --i, length += 9)
     {
-        WriteNineDigits(digits + length, chunks[i - 1]);
+        LIC::WriteNineDigits(digits + length, chunks[i - 1]);
     }
     if (in_fracDigitCount <= 0)
     {
@@ -231,20 +230,20 @@ quarn_int16 LargeInteger::SetFromBinary(quarn_uint64 in_mantissa, quarn_int16 in
         const quarn_uint32 bitShift = in_binaryExponent % 32;
         for (; wordShift >= 12; wordShift -= 12)
         {
-            *this = ShiftLeft(*this, 32 * 12);
-            decimalExponent += ReduceTo19Digits(*this);
+            *this = LIC::ShiftLeft(*this, 32 * 12);
+            decimalExponent += LIC::ReduceTo19Digits(*this);
         }
         if (wordShift > 0)
         {
-            *this = ShiftLeft(*this, 32 * wordShift);
-            if (CAPACITY == m_wordCount)
+            *this = LIC::ShiftLeft(*this, 32 * wordShift);
+            if (LIC::CAPACITY == m_wordCount)
             {
-                decimalExponent += ReduceTo19Digits(*this);
+                decimalExponent += LIC::ReduceTo19Digits(*this);
             }
         }
         if (bitShift > 0)
         {
-            *this = ShiftLeft(*this, bitShift);
+            *this = LIC::ShiftLeft(*this, bitShift);
         }
     }
     else if (in_binaryExponent < 0)
@@ -255,7 +254,7 @@ quarn_int16 LargeInteger::SetFromBinary(quarn_uint64 in_mantissa, quarn_int16 in
         {
             *this = *this * g_largeIntegerPowersOfFive[POWERS_OF_FIVE_COUNT - 1];
             decimalExponent -= POWERS_OF_FIVE_COUNT;
-            decimalExponent += ReduceTo19Digits(*this);
+            decimalExponent += LIC::ReduceTo19Digits(*this);
         }
         *this = *this * g_largeIntegerPowersOfFive[exponent - 1];
         decimalExponent -= exponent;
@@ -303,12 +302,12 @@ quarn_uint32 LargeInteger::GetFloatMantissa(quarn_int32 in_decimalExponent, quar
     else
     {
         const LargeInteger& divisor = g_largeIntegerPowersOfTen[-exponent - 1];
-        shift = std::max<quarn_int32>(0, static_cast<quarn_int32>(BitLength(divisor.GetWords(), divisor.GetWordCount())) -
-                                             static_cast<quarn_int32>(BitLength(value.GetWords(), value.GetWordCount())) +
+        shift = std::max<quarn_int32>(0, static_cast<quarn_int32>(LIC::BitLength(divisor.GetWords(), divisor.GetWordCount())) -
+                                             static_cast<quarn_int32>(LIC::BitLength(value.GetWords(), value.GetWordCount())) +
                                              26);
-        n = ShiftLeft(value, shift) / divisor;
+        n = LIC::ShiftLeft(value, shift) / divisor;
     }
-    const quarn_int32 bits = static_cast<quarn_int32>(BitLength(n.GetWords(), n.GetWordCount()));
+    const quarn_int32 bits = static_cast<quarn_int32>(LIC::BitLength(n.GetWords(), n.GetWordCount()));
     quarn_int32 binaryExponent = bits - 1 - shift;
     if (binaryExponent > -127)
     {
@@ -319,8 +318,8 @@ quarn_uint32 LargeInteger::GetFloatMantissa(quarn_int32 in_decimalExponent, quar
         }
         else
         {
-            mantissa = BitsFrom(n, bits - 24) & 0xFFFFFFu;
-            if (TestBit(n, bits - 25))
+            mantissa = LIC::BitsFrom(n, bits - 24) & 0xFFFFFFu;
+            if (LIC::TestBit(n, bits - 25))
             {
                 ++mantissa;
             }
@@ -335,8 +334,8 @@ quarn_uint32 LargeInteger::GetFloatMantissa(quarn_int32 in_decimalExponent, quar
     }
     // Subnormal: units of 2^-149, rounded half up on the last bit dropped.
     const quarn_int32 dropped = shift - 149;
-    quarn_uint64 mantissa = (dropped >= bits) ? 0 : BitsFrom(n, dropped);
-    if ((dropped >= 1) && TestBit(n, dropped - 1))
+    quarn_uint64 mantissa = (dropped >= bits) ? 0 : LIC::BitsFrom(n, dropped);
+    if ((dropped >= 1) && LIC::TestBit(n, dropped - 1))
     {
         ++mantissa;
     }

@@ -71,8 +71,7 @@ TDWExactNumericType Add(const TDWExactNumericType& in_a, const TDWExactNumericTy
 
 } // namespace TDWExactNumericArithmeticDetail
 
-using namespace TDWExactNumericSupport;
-using namespace TDWExactNumericArithmeticDetail;
+namespace ENA = TDWExactNumericArithmeticDetail;
 
 quarn_int32 TDWExactNumericType::Compare(const TDWExactNumericType& in_left, const TDWExactNumericType& in_right)
 {
@@ -101,7 +100,7 @@ quarn_int32 TDWExactNumericType::Compare(const TDWExactNumericType& in_left, con
     const TDWExactNumericType& high = scaleLeft ? in_left : in_right;
     const TDWExactNumericType& low = scaleLeft ? in_right : in_left;
     LargeInteger aligned = high.m_magnitude;
-    if (aligned.ScaleByPow10(ClampExponent(static_cast<quarn_int64>(high.m_exponent) - low.m_exponent)))
+    if (aligned.ScaleByPow10(ENA::ClampExponent(static_cast<quarn_int64>(high.m_exponent) - low.m_exponent)))
     {
         return scaleLeft ? sign : -sign;
     }
@@ -111,7 +110,7 @@ quarn_int32 TDWExactNumericType::Compare(const TDWExactNumericType& in_left, con
 
 TDWExactNumericType TDWExactNumericType::operator+(const TDWExactNumericType& in_other) const
 {
-    return Add(*this, in_other, in_other.m_sign);
+    return ENA::Add(*this, in_other, in_other.m_sign);
 }
 
 TDWExactNumericType TDWExactNumericType::operator+(quarn_int32 in_value) const
@@ -121,7 +120,7 @@ TDWExactNumericType TDWExactNumericType::operator+(quarn_int32 in_value) const
 
 TDWExactNumericType TDWExactNumericType::operator-(const TDWExactNumericType& in_other) const
 {
-    return Add(*this, in_other, static_cast<quarn_int8>(-in_other.m_sign));
+    return ENA::Add(*this, in_other, static_cast<quarn_int8>(-in_other.m_sign));
 }
 
 TDWExactNumericType TDWExactNumericType::operator*(const TDWExactNumericType& in_other) const
@@ -159,7 +158,7 @@ TDWExactNumericType TDWExactNumericType::operator/(const TDWExactNumericType& in
     // The divisor first: 0 / 0 is no number either.
     if (in_other.IsZero())
     {
-        ThrowDivisionByZero(u"/");
+        ENA::ThrowDivisionByZero(u"/");
     }
     TDWExactNumericType result;
     if (IsZero())
@@ -191,7 +190,7 @@ TDWExactNumericType TDWExactNumericType::operator%(const TDWExactNumericType& in
 {
     if (in_other.IsZero())
     {
-        ThrowDivisionByZero(u"%");
+        ENA::ThrowDivisionByZero(u"%");
     }
     TDWExactNumericType result;
     result.m_sign = m_sign;
@@ -204,10 +203,10 @@ TDWExactNumericType TDWExactNumericType::operator%(const TDWExactNumericType& in
     LargeInteger dividend = m_magnitude;
     LargeInteger divisor = in_other.m_magnitude;
     LargeInteger& aligned = (m_exponent > in_other.m_exponent) ? dividend : divisor;
-    if (aligned.ScaleByPow10(ClampExponent(static_cast<quarn_int64>(std::max(m_exponent, in_other.m_exponent)) -
+    if (aligned.ScaleByPow10(ENA::ClampExponent(static_cast<quarn_int64>(std::max(m_exponent, in_other.m_exponent)) -
                                            result.m_exponent)))
     {
-        ThrowWithText(QU_ERR_TDW_NUMERIC_RANGE, *this, u"%");
+        ENA::ThrowWithText(QU_ERR_TDW_NUMERIC_RANGE, *this, u"%");
     }
     if (dividend < divisor)
     {

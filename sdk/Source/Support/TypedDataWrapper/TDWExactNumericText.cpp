@@ -19,6 +19,8 @@ namespace Quarn::Support {
 
 namespace TDWExactNumericTextDetail {
 
+using namespace TDWExactNumericSupport;
+
 constexpr quarn_int32 MAX_EXPONENT_TEXT = 32767;
 
 // A rejected text: the text as given and "ToString".
@@ -60,14 +62,13 @@ inline quarn_uint8 DigitNibble(char in_digit)
 
 } // namespace TDWExactNumericTextDetail
 
-using namespace TDWExactNumericSupport;
-using namespace TDWExactNumericTextDetail;
+namespace ENX = TDWExactNumericTextDetail;
 
 void TDWExactNumericType::FromString(const char* in_value, quarn_size_t in_length)
 {
     if (0 == in_length)
     {
-        ThrowTextError(QU_ERR_TDW_NUMERIC_STRING, in_value, in_length);
+        ENX::ThrowTextError(QU_ERR_TDW_NUMERIC_STRING, in_value, in_length);
     }
     quarn_size_t position = 0;
     m_sign = 1;
@@ -96,7 +97,7 @@ void TDWExactNumericType::FromString(const char* in_value, quarn_size_t in_lengt
     // No digit at all: a lone sign, a lone point, letters.
     if ((integralStart == integralEnd) && (fractionStart == fractionEnd))
     {
-        ThrowTextError(QU_ERR_TDW_NUMERIC_STRING, in_value, in_length);
+        ENX::ThrowTextError(QU_ERR_TDW_NUMERIC_STRING, in_value, in_length);
     }
     bool hasExponentPart = false;
     if (position < in_length)
@@ -104,14 +105,14 @@ void TDWExactNumericType::FromString(const char* in_value, quarn_size_t in_lengt
         // Anything but an exponent part (a second point, a blank, a letter).
         if (('e' != in_value[position]) && ('E' != in_value[position]))
         {
-            ThrowTextError(QU_ERR_TDW_NUMERIC_STRING, in_value, in_length);
+            ENX::ThrowTextError(QU_ERR_TDW_NUMERIC_STRING, in_value, in_length);
         }
         hasExponentPart = true;
     }
     const quarn_size_t fractionLength = fractionEnd - fractionStart;
-    if (fractionLength > static_cast<quarn_size_t>(MAX_EXPONENT_TEXT))
+    if (fractionLength > static_cast<quarn_size_t>(ENX::MAX_EXPONENT_TEXT))
     {
-        ThrowTextError(QU_ERR_TDW_NUMERIC_STRING, in_value, in_length);
+        ENX::ThrowTextError(QU_ERR_TDW_NUMERIC_STRING, in_value, in_length);
     }
 
     // The significant digits: from the first non-zero one to the end of the
@@ -146,16 +147,16 @@ void TDWExactNumericType::FromString(const char* in_value, quarn_size_t in_lengt
     if (significant > static_cast<quarn_size_t>(MAX_NUMERIC_DIGITS))
     {
         m_invalid = true;
-        ThrowTextError(QU_ERR_TDW_NUMERIC_RANGE, in_value, in_length);
+        ENX::ThrowTextError(QU_ERR_TDW_NUMERIC_RANGE, in_value, in_length);
     }
     if (hasExponentPart)
     {
         const quarn_int16 exponentPart =
             NumberConverter::ConvertStringToInt16(in_value + position + 1, in_length - position - 1, true);
         exponent += exponentPart;
-        if ((exponent > MAX_EXPONENT_TEXT) || (exponent < -MAX_EXPONENT_TEXT))
+        if ((exponent > ENX::MAX_EXPONENT_TEXT) || (exponent < -ENX::MAX_EXPONENT_TEXT))
         {
-            ThrowTextError(QU_ERR_TDW_NUMERIC_STRING, in_value, in_length);
+            ENX::ThrowTextError(QU_ERR_TDW_NUMERIC_STRING, in_value, in_length);
         }
     }
     if (0 == significant)
@@ -271,8 +272,8 @@ quarn_size_t TDWExactNumericType::ToCharKey(std::span<char> out_buffer) const
     }
     // Trailing zeros go first, so equal values of any scale and any length
     // write the same text.
-    NormalDigits digits;
-    GetNormalDigits(*this, digits);
+    ENX::NormalDigits digits;
+    ENX::GetNormalDigits(*this, digits);
     if (m_sign < 0)
     {
         *current++ = '-';
@@ -335,8 +336,8 @@ quarn_size_t TDWExactNumericType::GetSortKey(quarn_uint8* out_sortKeyBuffer, qua
         std::memcpy(out_sortKeyBuffer, zero, sizeof(zero));
         return sizeof(zero);
     }
-    NormalDigits digits;
-    GetNormalDigits(*this, digits);
+    ENX::NormalDigits digits;
+    ENX::GetNormalDigits(*this, digits);
     QUARN_ASSERT(digits.m_count <= LargeInteger::MAX_DIGITS);
     const quarn_uint8 invert = (m_sign < 0) ? 0xFF : 0x00;
     out_sortKeyBuffer[0] = (m_sign < 0) ? 0 : 1;
@@ -345,8 +346,8 @@ quarn_size_t TDWExactNumericType::GetSortKey(quarn_uint8* out_sortKeyBuffer, qua
     quarn_size_t length = 5;
     for (quarn_size_t i = 0; i < digits.m_count; i += 2)
     {
-        const quarn_uint8 high = DigitNibble(digits.m_digits[i]);
-        const quarn_uint8 low = (i + 1 < digits.m_count) ? DigitNibble(digits.m_digits[i + 1]) : DigitNibble('0');
+        const quarn_uint8 high = ENX::DigitNibble(digits.m_digits[i]);
+        const quarn_uint8 low = (i + 1 < digits.m_count) ? ENX::DigitNibble(digits.m_digits[i + 1]) : ENX::DigitNibble('0');
         out_sortKeyBuffer[length++] = static_cast<quarn_uint8>(((high << 4) | low) ^ invert);
     }
     out_sortKeyBuffer[length++] = invert;

@@ -223,8 +223,7 @@ T GetUnsignedOrThrow(const TDWExactNumericType& in_value, const char16_t* in_typ
 
 } // namespace TDWExactNumericTypeDetail
 
-using namespace TDWExactNumericSupport;
-using namespace TDWExactNumericTypeDetail;
+namespace ENT = TDWExactNumericTypeDetail;
 
 TDWExactNumericType::TDWExactNumericType(quarn_int64 in_value)
     : m_magnitude(in_value), m_sign(static_cast<quarn_int8>((in_value < 0) ? -1 : 1))
@@ -265,12 +264,12 @@ TDWExactNumericType::TDWExactNumericType(quarn_uint64 in_magnitude, quarn_int16 
 
 TDWExactNumericType::TDWExactNumericType(quarn_double64 in_value)
 {
-    SetFromFloatingPoint(*this, in_value);
+    ENT::SetFromFloatingPoint(*this, in_value);
 }
 
 TDWExactNumericType::TDWExactNumericType(quarn_double32 in_value)
 {
-    SetFromFloatingPoint(*this, in_value);
+    ENT::SetFromFloatingPoint(*this, in_value);
 }
 
 TDWExactNumericType::TDWExactNumericType(const quarn_wstring& in_value, bool in_throwOnError)
@@ -284,7 +283,7 @@ TDWExactNumericType::TDWExactNumericType(const char* in_value, quarn_int32 in_le
     {
         if (in_throwOnError)
         {
-            ThrowNamed(QU_ERR_TDW_NUMERIC_STRING, u"ToString");
+            ENT::ThrowNamed(QU_ERR_TDW_NUMERIC_STRING, u"ToString");
         }
         m_invalid = true;
         return;
@@ -305,7 +304,7 @@ bool TDWExactNumericType::HasFractionalPart() const
     }
     LargeInteger magnitude = m_magnitude;
     LargeInteger remainder;
-    magnitude.ScaleByPow10(ClampExponent(m_exponent), &remainder);
+    magnitude.ScaleByPow10(ENT::ClampExponent(m_exponent), &remainder);
     return !remainder.IsZero();
 }
 
@@ -326,9 +325,9 @@ void TDWExactNumericType::SetScale(quarn_int16 in_scale)
 {
     LargeInteger magnitude;
     bool dropped = false;
-    if (!ScaleTruncating(*this, in_scale, magnitude, dropped))
+    if (!ENT::ScaleTruncating(*this, in_scale, magnitude, dropped))
     {
-        ThrowWithText(QU_ERR_TDW_NUMERIC_ARITHMETIC, *this, u"SetScale");
+        ENT::ThrowWithText(QU_ERR_TDW_NUMERIC_ARITHMETIC, *this, u"SetScale");
     }
     m_magnitude = magnitude;
     m_exponent = -in_scale;
@@ -337,9 +336,9 @@ void TDWExactNumericType::SetScale(quarn_int16 in_scale)
 void TDWExactNumericType::Round(quarn_int16 in_scale)
 {
     LargeInteger magnitude = m_magnitude;
-    if (magnitude.RoundByPow10(ClampExponent(static_cast<quarn_int64>(in_scale) + m_exponent)))
+    if (magnitude.RoundByPow10(ENT::ClampExponent(static_cast<quarn_int64>(in_scale) + m_exponent)))
     {
-        ThrowNamed(QU_ERR_TDW_NUMERIC_ARITHMETIC, u"Round");
+        ENT::ThrowNamed(QU_ERR_TDW_NUMERIC_ARITHMETIC, u"Round");
     }
     m_magnitude = magnitude;
     m_exponent = -in_scale;
@@ -348,9 +347,9 @@ void TDWExactNumericType::Round(quarn_int16 in_scale)
 void TDWExactNumericType::Truncate(quarn_int16 in_scale)
 {
     LargeInteger magnitude = m_magnitude;
-    if (magnitude.ScaleByPow10(ClampExponent(static_cast<quarn_int64>(in_scale) + m_exponent)))
+    if (magnitude.ScaleByPow10(ENT::ClampExponent(static_cast<quarn_int64>(in_scale) + m_exponent)))
     {
-        ThrowNamed(QU_ERR_TDW_NUMERIC_ARITHMETIC, u"Truncate");
+        ENT::ThrowNamed(QU_ERR_TDW_NUMERIC_ARITHMETIC, u"Truncate");
     }
     m_magnitude = magnitude;
     m_exponent = -in_scale;
@@ -360,20 +359,20 @@ void TDWExactNumericType::Adjust(quarn_uint16 in_precision, quarn_int16 in_scale
 {
     if (static_cast<quarn_int32>(in_precision) < in_scale)
     {
-        ThrowWithText(QU_ERR_TDW_NUMERIC_RANGE, *this, u"Adjust");
+        ENT::ThrowWithText(QU_ERR_TDW_NUMERIC_RANGE, *this, u"Adjust");
     }
     TDWExactNumericType adjusted = *this;
     LargeInteger magnitude;
     bool dropped = false;
-    if (!ScaleTruncating(*this, in_scale, magnitude, dropped))
+    if (!ENT::ScaleTruncating(*this, in_scale, magnitude, dropped))
     {
-        ThrowWithText(QU_ERR_TDW_NUMERIC_ARITHMETIC, *this, u"SetScale");
+        ENT::ThrowWithText(QU_ERR_TDW_NUMERIC_ARITHMETIC, *this, u"SetScale");
     }
     adjusted.m_magnitude = magnitude;
     adjusted.m_exponent = -in_scale;
     if (adjusted.GetPrecision() > static_cast<quarn_int32>(in_precision))
     {
-        ThrowWithText(QU_ERR_TDW_NUMERIC_RANGE, *this, u"Adjust");
+        ENT::ThrowWithText(QU_ERR_TDW_NUMERIC_RANGE, *this, u"Adjust");
     }
     *this = adjusted;
     if (out_digitsDropped)
@@ -384,52 +383,52 @@ void TDWExactNumericType::Adjust(quarn_uint16 in_precision, quarn_int16 in_scale
 
 quarn_int8 TDWExactNumericType::GetInt8(bool& out_overflow) const
 {
-    return GetSignedInteger<quarn_int8>(*this, out_overflow);
+    return ENT::GetSignedInteger<quarn_int8>(*this, out_overflow);
 }
 
 quarn_int16 TDWExactNumericType::GetInt16(bool& out_overflow) const
 {
-    return GetSignedInteger<quarn_int16>(*this, out_overflow);
+    return ENT::GetSignedInteger<quarn_int16>(*this, out_overflow);
 }
 
 quarn_int32 TDWExactNumericType::GetInt32(bool& out_overflow) const
 {
-    return GetSignedInteger<quarn_int32>(*this, out_overflow);
+    return ENT::GetSignedInteger<quarn_int32>(*this, out_overflow);
 }
 
 quarn_int64 TDWExactNumericType::GetInt64(bool& out_overflow) const
 {
-    return GetSignedInteger<quarn_int64>(*this, out_overflow);
+    return ENT::GetSignedInteger<quarn_int64>(*this, out_overflow);
 }
 
 quarn_uint8 TDWExactNumericType::GetUInt8(bool& out_overflow) const
 {
-    return GetUnsignedInteger<quarn_uint8>(*this, out_overflow);
+    return ENT::GetUnsignedInteger<quarn_uint8>(*this, out_overflow);
 }
 
 quarn_uint16 TDWExactNumericType::GetUInt16(bool& out_overflow) const
 {
-    return GetUnsignedInteger<quarn_uint16>(*this, out_overflow);
+    return ENT::GetUnsignedInteger<quarn_uint16>(*this, out_overflow);
 }
 
 quarn_uint32 TDWExactNumericType::GetUInt32(bool& out_overflow) const
 {
-    return GetUnsignedInteger<quarn_uint32>(*this, out_overflow);
+    return ENT::GetUnsignedInteger<quarn_uint32>(*this, out_overflow);
 }
 
 quarn_uint64 TDWExactNumericType::GetUInt64(bool& out_overflow) const
 {
-    return GetUnsignedInteger<quarn_uint64>(*this, out_overflow);
+    return ENT::GetUnsignedInteger<quarn_uint64>(*this, out_overflow);
 }
 
 quarn_uint32 TDWExactNumericType::GetUInt32() const
 {
-    return GetUnsignedOrThrow<quarn_uint32>(*this, u"uint32");
+    return ENT::GetUnsignedOrThrow<quarn_uint32>(*this, u"uint32");
 }
 
 quarn_uint64 TDWExactNumericType::GetUInt64() const
 {
-    return GetUnsignedOrThrow<quarn_uint64>(*this, u"uint64");
+    return ENT::GetUnsignedOrThrow<quarn_uint64>(*this, u"uint64");
 }
 
 quarn_uint32 TDWExactNumericType::GetFractionalPart(bool& out_digitsDropped, bool& out_overflow,
@@ -445,8 +444,8 @@ quarn_uint32 TDWExactNumericType::GetFractionalPart(bool& out_digitsDropped, boo
     // in_precision digits.
     LargeInteger integral = m_magnitude;
     LargeInteger fraction;
-    integral.ScaleByPow10(ClampExponent(m_exponent), &fraction);
-    const quarn_int32 shift = ClampExponent(static_cast<quarn_int64>(in_precision) + m_exponent);
+    integral.ScaleByPow10(ENT::ClampExponent(m_exponent), &fraction);
+    const quarn_int32 shift = ENT::ClampExponent(static_cast<quarn_int64>(in_precision) + m_exponent);
     LargeInteger dropped;
     if (fraction.ScaleByPow10(shift, &dropped))
     {
@@ -488,7 +487,7 @@ quarn_double64 TDWExactNumericType::GetDouble() const
     const quarn_double64 value = GetDouble(overflow);
     if (overflow)
     {
-        ThrowWithText(QU_ERR_TDW_NUMERIC_RANGE, *this, u"double");
+        ENT::ThrowWithText(QU_ERR_TDW_NUMERIC_RANGE, *this, u"double");
     }
     return value;
 }
@@ -522,7 +521,7 @@ void TDWExactNumericType::ToSqlNumericStruct(tagSQL_NUMERIC_STRUCT& out_numeric,
     if (copy.m_exponent != -static_cast<quarn_int32>(in_scale))
     {
         const quarn_int16 scale = static_cast<quarn_int16>(std::clamp<quarn_int32>(in_scale, -128, 127));
-        if (!ScaleTruncating(copy, scale, copy.m_magnitude, out_digitsDropped))
+        if (!ENT::ScaleTruncating(copy, scale, copy.m_magnitude, out_digitsDropped))
         {
             out_overflow = true;
             return;
