@@ -162,5 +162,5 @@ TEST(TDWIntervalDeathTest, SortKeyArgumentsNameTheStructure)
                  "Assertion Failed: in_length >= TDWSingleFieldInterval::SORTKEY_LENGTH");
     EXPECT_DEATH(TDWDaySecondInterval().GetSortKey(nullptr, 21), "Assertion Failed: io_buffer");
     EXPECT_DEATH(TDWHourMinuteInterval(key, 10, true), "Assertion Failed: in_length == TDWHourMinuteInterval::SORTKEY_LENGTH");
-    EXPECT_DEATH(TDWSecondInterval(nullptr, 9, true), "Assertion Failed: in_sortkeyBuffer");
+    EXPECT_DEATH(TDWSecondInterval(static_cast<const quarn_uint8*>(nullptr), 9, true), "Assertion Failed: in_sortkeyBuffer");
 }

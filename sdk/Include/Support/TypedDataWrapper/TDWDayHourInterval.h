@@ -25,7 +25,11 @@ namespace Support
         TDWDayHourInterval(quarn_uint32 in_day, quarn_uint32 in_hour, bool in_isNegative);
 
         /// Reads a key of GetSortKey back (and tests the limits when asked).
-        TDWDayHourInterval(const quarn_uint8* in_sortkeyBuffer, quarn_size_t in_length, bool in_validate);
+        template <TDWIntervalDetail::SortKeyPointer P>
+        TDWDayHourInterval(P in_sortkeyBuffer, quarn_size_t in_length, bool in_validate)
+        {
+            ReadSortKey(in_sortkeyBuffer, in_length, in_validate);
+        }
 
         /// Set from the UTF-8 form of the text.
         TDWDayHourInterval(const quarn_wstring& in_value, quarn_uint32 in_leadingFieldPrecision, bool in_throwOnError);
@@ -40,6 +44,9 @@ namespace Support
 
         /// The field test, the fraction limited to 999,999,999 too.
         static bool IsValid(quarn_uint32 in_day, quarn_uint32 in_hour);
+
+    private:
+        void ReadSortKey(const quarn_uint8* in_sortkeyBuffer, quarn_size_t in_length, bool in_validate);
     };
 }
 }

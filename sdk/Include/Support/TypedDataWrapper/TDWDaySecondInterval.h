@@ -31,7 +31,11 @@ namespace Support
         TDWDaySecondInterval(quarn_uint32 in_day, quarn_uint32 in_hour, quarn_uint32 in_minute, quarn_uint32 in_second, quarn_uint32 in_fraction, bool in_isNegative);
 
         /// Reads a key of GetSortKey back (and tests the limits when asked).
-        TDWDaySecondInterval(const quarn_uint8* in_sortkeyBuffer, quarn_size_t in_length, bool in_validate);
+        template <TDWIntervalDetail::SortKeyPointer P>
+        TDWDaySecondInterval(P in_sortkeyBuffer, quarn_size_t in_length, bool in_validate)
+        {
+            ReadSortKey(in_sortkeyBuffer, in_length, in_validate);
+        }
 
         /// Set from the UTF-8 form of the text.
         TDWDaySecondInterval(const quarn_wstring& in_value, quarn_uint32 in_leadingPrecision, quarn_uint32 in_fractionalPrecision, bool in_throwOnError);
@@ -51,6 +55,9 @@ namespace Support
 
         /// The field test, the fraction limited to 999,999,999 too.
         static bool IsValid(quarn_uint32 in_day, quarn_uint32 in_hour, quarn_uint32 in_minute, quarn_uint32 in_second, quarn_uint32 in_fraction);
+
+    private:
+        void ReadSortKey(const quarn_uint8* in_sortkeyBuffer, quarn_size_t in_length, bool in_validate);
     };
 }
 }

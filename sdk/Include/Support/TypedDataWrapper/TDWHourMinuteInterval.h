@@ -25,7 +25,11 @@ namespace Support
         TDWHourMinuteInterval(quarn_uint32 in_hour, quarn_uint32 in_minute, bool in_isNegative);
 
         /// Reads a key of GetSortKey back (and tests the limits when asked).
-        TDWHourMinuteInterval(const quarn_uint8* in_sortkeyBuffer, quarn_size_t in_length, bool in_validate);
+        template <TDWIntervalDetail::SortKeyPointer P>
+        TDWHourMinuteInterval(P in_sortkeyBuffer, quarn_size_t in_length, bool in_validate)
+        {
+            ReadSortKey(in_sortkeyBuffer, in_length, in_validate);
+        }
 
         /// Set from the UTF-8 form of the text.
         TDWHourMinuteInterval(const quarn_wstring& in_value, quarn_uint32 in_leadingFieldPrecision, bool in_throwOnError);
@@ -40,6 +44,9 @@ namespace Support
 
         /// The field test, the fraction limited to 999,999,999 too.
         static bool IsValid(quarn_uint32 in_hour, quarn_uint32 in_minute);
+
+    private:
+        void ReadSortKey(const quarn_uint8* in_sortkeyBuffer, quarn_size_t in_length, bool in_validate);
     };
 }
 }

@@ -30,7 +30,11 @@ namespace Support
         TDWHourSecondInterval(quarn_uint32 in_hour, quarn_uint32 in_minute, quarn_uint32 in_second, quarn_uint32 in_fraction, bool in_isNegative);
 
         /// Reads a key of GetSortKey back (and tests the limits when asked).
-        TDWHourSecondInterval(const quarn_uint8* in_sortkeyBuffer, quarn_size_t in_length, bool in_validate);
+        template <TDWIntervalDetail::SortKeyPointer P>
+        TDWHourSecondInterval(P in_sortkeyBuffer, quarn_size_t in_length, bool in_validate)
+        {
+            ReadSortKey(in_sortkeyBuffer, in_length, in_validate);
+        }
 
         /// Set from the UTF-8 form of the text.
         TDWHourSecondInterval(const quarn_wstring& in_value, quarn_uint32 in_leadingPrecision, quarn_uint32 in_fractionalPrecision, bool in_throwOnError);
@@ -50,6 +54,9 @@ namespace Support
 
         /// The field test, the fraction limited to 999,999,999 too.
         static bool IsValid(quarn_uint32 in_hour, quarn_uint32 in_minute, quarn_uint32 in_second, quarn_uint32 in_fraction);
+
+    private:
+        void ReadSortKey(const quarn_uint8* in_sortkeyBuffer, quarn_size_t in_length, bool in_validate);
     };
 }
 }

@@ -17,6 +17,8 @@
 #include "Support/PlatformAbstraction/QuarnTypes.h"
 #include "Support/PlatformAbstraction/quarn_string.h"
 
+#include <type_traits>
+
 namespace Quarn
 {
 namespace Support
@@ -79,6 +81,39 @@ namespace Support
         static quarn_uint64 Hash(const T& in_value, quarn_uint32 in_seed);
     };
 
+namespace TDWIntervalDetail
+{
+    /// The other numeric factor and divisor types (8, 16 and 32-bit integers,
+    /// 32-bit floats).
+    template <typename N>
+    concept NarrowNumber = std::is_arithmetic_v<N> && !std::is_same_v<N, quarn_int64> &&
+                           !std::is_same_v<N, quarn_uint64> && !std::is_same_v<N, quarn_double64>;
+
+    /// The key pointer of the sort-key constructors. Those are templates only
+    /// so that a literal 0 as the leading field picks the field constructor.
+    template <typename P>
+    concept SortKeyPointer = std::is_same_v<P, const quarn_uint8*> || std::is_same_v<P, quarn_uint8*>;
+
+    /// The computed form they widen to: signed integers to 64-bit signed,
+    /// unsigned ones to 64-bit unsigned, floats to doubles (all exact).
+    template <typename N>
+    constexpr auto Widen(N in_value)
+    {
+        if constexpr (std::is_floating_point_v<N>)
+        {
+            return static_cast<quarn_double64>(in_value);
+        }
+        else if constexpr (std::is_signed_v<N>)
+        {
+            return static_cast<quarn_int64>(in_value);
+        }
+        else
+        {
+            return static_cast<quarn_uint64>(in_value);
+        }
+    }
+}
+
     /// Arithmetic of the structures without seconds. Every factor and divisor
     /// type widens to one of four computed forms.
     template <typename T>
@@ -90,25 +125,15 @@ namespace Support
         T operator*(quarn_int64 in_factor) const;
         T operator*(quarn_uint64 in_factor) const;
         T operator*(quarn_double64 in_factor) const;
-        T operator*(quarn_int8 in_factor) const { return *this * static_cast<quarn_int64>(in_factor); }
-        T operator*(quarn_uint8 in_factor) const { return *this * static_cast<quarn_uint64>(in_factor); }
-        T operator*(quarn_int16 in_factor) const { return *this * static_cast<quarn_int64>(in_factor); }
-        T operator*(quarn_uint16 in_factor) const { return *this * static_cast<quarn_uint64>(in_factor); }
-        T operator*(quarn_int32 in_factor) const { return *this * static_cast<quarn_int64>(in_factor); }
-        T operator*(quarn_uint32 in_factor) const { return *this * static_cast<quarn_uint64>(in_factor); }
-        T operator*(quarn_double32 in_factor) const { return *this * static_cast<quarn_double64>(in_factor); }
+        template <TDWIntervalDetail::NarrowNumber N>
+        T operator*(N in_factor) const { return *this * TDWIntervalDetail::Widen(in_factor); }
 
         T operator/(const TDWExactNumericType& in_divisor) const;
         T operator/(quarn_int64 in_divisor) const;
         T operator/(quarn_uint64 in_divisor) const;
         T operator/(quarn_double64 in_divisor) const;
-        T operator/(quarn_int8 in_divisor) const { return *this / static_cast<quarn_int64>(in_divisor); }
-        T operator/(quarn_uint8 in_divisor) const { return *this / static_cast<quarn_uint64>(in_divisor); }
-        T operator/(quarn_int16 in_divisor) const { return *this / static_cast<quarn_int64>(in_divisor); }
-        T operator/(quarn_uint16 in_divisor) const { return *this / static_cast<quarn_uint64>(in_divisor); }
-        T operator/(quarn_int32 in_divisor) const { return *this / static_cast<quarn_int64>(in_divisor); }
-        T operator/(quarn_uint32 in_divisor) const { return *this / static_cast<quarn_uint64>(in_divisor); }
-        T operator/(quarn_double32 in_divisor) const { return *this / static_cast<quarn_double64>(in_divisor); }
+        template <TDWIntervalDetail::NarrowNumber N>
+        T operator/(N in_divisor) const { return *this / TDWIntervalDetail::Widen(in_divisor); }
 
         /// Throws the structure's invalid-value error when the leading field
         /// passes 999,999,999.
@@ -133,25 +158,15 @@ namespace Support
         T Multiply(quarn_int64 in_factor, quarn_int16 in_precision) const;
         T Multiply(quarn_uint64 in_factor, quarn_int16 in_precision) const;
         T Multiply(quarn_double64 in_factor, quarn_int16 in_precision) const;
-        T Multiply(quarn_int8 in_factor, quarn_int16 in_precision) const { return Multiply(static_cast<quarn_int64>(in_factor), in_precision); }
-        T Multiply(quarn_uint8 in_factor, quarn_int16 in_precision) const { return Multiply(static_cast<quarn_uint64>(in_factor), in_precision); }
-        T Multiply(quarn_int16 in_factor, quarn_int16 in_precision) const { return Multiply(static_cast<quarn_int64>(in_factor), in_precision); }
-        T Multiply(quarn_uint16 in_factor, quarn_int16 in_precision) const { return Multiply(static_cast<quarn_uint64>(in_factor), in_precision); }
-        T Multiply(quarn_int32 in_factor, quarn_int16 in_precision) const { return Multiply(static_cast<quarn_int64>(in_factor), in_precision); }
-        T Multiply(quarn_uint32 in_factor, quarn_int16 in_precision) const { return Multiply(static_cast<quarn_uint64>(in_factor), in_precision); }
-        T Multiply(quarn_double32 in_factor, quarn_int16 in_precision) const { return Multiply(static_cast<quarn_double64>(in_factor), in_precision); }
+        template <TDWIntervalDetail::NarrowNumber N>
+        T Multiply(N in_factor, quarn_int16 in_precision) const { return Multiply(TDWIntervalDetail::Widen(in_factor), in_precision); }
 
         T Divide(const TDWExactNumericType& in_divisor, quarn_int16 in_precision) const;
         T Divide(quarn_int64 in_divisor, quarn_int16 in_precision) const;
         T Divide(quarn_uint64 in_divisor, quarn_int16 in_precision) const;
         T Divide(quarn_double64 in_divisor, quarn_int16 in_precision) const;
-        T Divide(quarn_int8 in_divisor, quarn_int16 in_precision) const { return Divide(static_cast<quarn_int64>(in_divisor), in_precision); }
-        T Divide(quarn_uint8 in_divisor, quarn_int16 in_precision) const { return Divide(static_cast<quarn_uint64>(in_divisor), in_precision); }
-        T Divide(quarn_int16 in_divisor, quarn_int16 in_precision) const { return Divide(static_cast<quarn_int64>(in_divisor), in_precision); }
-        T Divide(quarn_uint16 in_divisor, quarn_int16 in_precision) const { return Divide(static_cast<quarn_uint64>(in_divisor), in_precision); }
-        T Divide(quarn_int32 in_divisor, quarn_int16 in_precision) const { return Divide(static_cast<quarn_int64>(in_divisor), in_precision); }
-        T Divide(quarn_uint32 in_divisor, quarn_int16 in_precision) const { return Divide(static_cast<quarn_uint64>(in_divisor), in_precision); }
-        T Divide(quarn_double32 in_divisor, quarn_int16 in_precision) const { return Divide(static_cast<quarn_double64>(in_divisor), in_precision); }
+        template <TDWIntervalDetail::NarrowNumber N>
+        T Divide(N in_divisor, quarn_int16 in_precision) const { return Divide(TDWIntervalDetail::Widen(in_divisor), in_precision); }
     };
 }
 }

@@ -26,7 +26,11 @@ namespace Support
         TDWSingleFieldInterval(quarn_uint32 in_value, bool in_isNegative);
 
         /// Reads a key of GetSortKey back (and tests the limits when asked).
-        TDWSingleFieldInterval(const quarn_uint8* in_sortkeyBuffer, quarn_size_t in_length, bool in_validate);
+        template <TDWIntervalDetail::SortKeyPointer P>
+        TDWSingleFieldInterval(P in_sortkeyBuffer, quarn_size_t in_length, bool in_validate)
+        {
+            ReadSortKey(in_sortkeyBuffer, in_length, in_validate);
+        }
 
         /// Set from the UTF-8 form of the text.
         TDWSingleFieldInterval(const quarn_wstring& in_value, quarn_uint32 in_leadingFieldPrecision, bool in_throwOnError);
@@ -41,6 +45,9 @@ namespace Support
 
         /// The field test, the fraction limited to 999,999,999 too.
         static bool IsValid(quarn_uint32 in_value);
+
+    private:
+        void ReadSortKey(const quarn_uint8* in_sortkeyBuffer, quarn_size_t in_length, bool in_validate);
     };
 }
 }

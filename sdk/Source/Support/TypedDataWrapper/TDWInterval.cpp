@@ -32,16 +32,6 @@ namespace TDWIntervalTextDetail
         io_text.append(digits, count);
     }
 
-    quarn_uint16 CountDigits(quarn_uint32 in_value)
-    {
-        quarn_uint16 digits = 1;
-        for (quarn_uint32 rest = in_value / 10; 0 != rest; rest /= 10)
-        {
-            ++digits;
-        }
-        return digits;
-    }
-
     /// The assertions of the sort-key paths name the structure.
     void AssertKeyArgument(bool in_condition, const char* in_function, const char* in_text, const char* in_name)
     {
@@ -198,7 +188,7 @@ namespace TDWIntervalTextDetail
             QUARN_THROW_INVALID_OPERATION("ToString");
         }
         const quarn_uint32 fraction = L::HAS_FRACTION ? fields[L::WHOLE] : 0;
-        if ((0 != fraction) && (CountDigits(fraction) > in_precision))
+        if ((0 != fraction) && (NumberConverter::GetNumberOfDigits(fraction) > in_precision))
         {
             QUARN_THROW_INVALID_ARGUMENT();
         }
@@ -216,7 +206,7 @@ namespace TDWIntervalTextDetail
     quarn_string IntervalToString(const T& in_value)
     {
         const quarn_uint32 fraction = GetIntervalFields(in_value)[TDWIntervalLayout<T>::FIELDS - 1];
-        return IntervalToString(in_value, TDWIntervalLayout<T>::HAS_FRACTION ? CountDigits(fraction) : 0, false);
+        return IntervalToString(in_value, TDWIntervalLayout<T>::HAS_FRACTION ? NumberConverter::GetNumberOfDigits(fraction) : 0, false);
     }
 
     /// The field constructors: the fields as passed, tested, and a zero made positive.
@@ -507,7 +497,7 @@ namespace TDWIntervalTextDetail
     }
 
 #define QUARN_INTERVAL_SHELLS(Interval)                                                                          \
-    Interval::Interval(const quarn_uint8* in_sortkeyBuffer, quarn_size_t in_length, bool in_validate)            \
+    void Interval::ReadSortKey(const quarn_uint8* in_sortkeyBuffer, quarn_size_t in_length, bool in_validate)    \
     {                                                                                                            \
         itd::ReadIntervalSortKey(*this, in_sortkeyBuffer, in_length, in_validate);                               \
     }

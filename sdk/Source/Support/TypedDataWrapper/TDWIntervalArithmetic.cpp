@@ -487,6 +487,12 @@ namespace TDWIntervalArithmeticDetail
         return WideNatural::Divide(numerator, denominator, inexact).ToCount(out_quotient);
     }
 
+    /// |in_value|, 2^63 for the most negative value.
+    inline quarn_uint64 Magnitude(quarn_int64 in_value)
+    {
+        return (in_value < 0) ? (0 - static_cast<quarn_uint64>(in_value)) : static_cast<quarn_uint64>(in_value);
+    }
+
     inline bool IsNegativeNumber(const TDWExactNumericType& in_number)
     {
         return !in_number.IsPositive();
@@ -553,8 +559,7 @@ namespace TDWIntervalArithmeticDetail
     template <typename T>
     T TDWWholeInterval<T>::operator*(quarn_int64 in_factor) const
     {
-        const quarn_uint64 magnitude = (in_factor < 0) ? (0 - static_cast<quarn_uint64>(in_factor)) : static_cast<quarn_uint64>(in_factor);
-        return iad::MultiplyInteger(static_cast<const T&>(*this), magnitude, in_factor < 0, 1);
+        return iad::MultiplyInteger(static_cast<const T&>(*this), iad::Magnitude(in_factor), in_factor < 0, 1);
     }
 
     template <typename T>
@@ -593,8 +598,7 @@ namespace TDWIntervalArithmeticDetail
     template <typename T>
     T TDWWholeInterval<T>::operator/(quarn_int64 in_divisor) const
     {
-        const quarn_uint64 magnitude = (in_divisor < 0) ? (0 - static_cast<quarn_uint64>(in_divisor)) : static_cast<quarn_uint64>(in_divisor);
-        return iad::DivideInteger(static_cast<const T&>(*this), magnitude, in_divisor < 0, 1);
+        return iad::DivideInteger(static_cast<const T&>(*this), iad::Magnitude(in_divisor), in_divisor < 0, 1);
     }
 
     template <typename T>
@@ -673,8 +677,7 @@ namespace TDWIntervalArithmeticDetail
     template <typename T>
     T TDWFractionalInterval<T>::Multiply(quarn_int64 in_factor, quarn_int16 in_precision) const
     {
-        const quarn_uint64 magnitude = (in_factor < 0) ? (0 - static_cast<quarn_uint64>(in_factor)) : static_cast<quarn_uint64>(in_factor);
-        return iad::MultiplyInteger(static_cast<const T&>(*this), magnitude, in_factor < 0, iad::ClampedUnit(in_precision));
+        return iad::MultiplyInteger(static_cast<const T&>(*this), iad::Magnitude(in_factor), in_factor < 0, iad::ClampedUnit(in_precision));
     }
 
     template <typename T>
@@ -719,8 +722,7 @@ namespace TDWIntervalArithmeticDetail
     template <typename T>
     T TDWFractionalInterval<T>::Divide(quarn_int64 in_divisor, quarn_int16 in_precision) const
     {
-        const quarn_uint64 magnitude = (in_divisor < 0) ? (0 - static_cast<quarn_uint64>(in_divisor)) : static_cast<quarn_uint64>(in_divisor);
-        return iad::DivideInteger(static_cast<const T&>(*this), magnitude, in_divisor < 0, iad::ClampedUnit(in_precision));
+        return iad::DivideInteger(static_cast<const T&>(*this), iad::Magnitude(in_divisor), in_divisor < 0, iad::ClampedUnit(in_precision));
     }
 
     template <typename T>

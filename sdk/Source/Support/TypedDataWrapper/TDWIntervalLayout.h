@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Support/Exceptions/SupportError.h"
+#include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/TypedDataWrapper/TDWDayHourInterval.h"
 #include "Support/TypedDataWrapper/TDWDayMinuteInterval.h"
 #include "Support/TypedDataWrapper/TDWDaySecondInterval.h"
@@ -223,15 +224,10 @@ namespace TDWIntervalLayoutDetail
     [[noreturn]] void ThrowInvalidInterval(bool in_isNegative, const quarn_uint64* in_whole, quarn_uint32 in_fraction)
     {
         using L = TDWIntervalLayout<T>;
-        quarn_uint16 digits = 0;
-        for (quarn_uint32 rest = in_fraction; 0 != rest; rest /= 10)
-        {
-            ++digits;
-        }
         ThrowIntervalError(
             L::ERROR,
             FormatIntervalText(in_isNegative, in_whole, L::WHOLE, L::SEPARATORS, L::HAS_FRACTION && (0 != in_fraction),
-                               in_fraction, digits));
+                               in_fraction, NumberConverter::GetNumberOfDigits(in_fraction)));
     }
 
     /// The same for a value held in the structure.
