@@ -25,10 +25,12 @@ namespace IntervalLexerDetail
         const char* m_end;
     };
 
+    /// The buffer lives inside the state, so opening one per parse allocates nothing.
     struct ScannerState
     {
         IntervalParserContext* m_extra;
         ScannerBuffer* m_buffer;
+        ScannerBuffer m_bufferStorage;
     };
 
     struct Keyword
@@ -108,7 +110,7 @@ int quarn_interval_parser_lex_init_extra(Quarn::Support::IntervalParserContext* 
     {
         return 1;
     }
-    *out_scanner = new (block) ild::ScannerState{ in_extra, nullptr };
+    *out_scanner = new (block) ild::ScannerState{ in_extra, nullptr, { nullptr, nullptr } };
     return 0;
 }
 
@@ -119,9 +121,7 @@ int quarn_interval_parser_lex_destroy(void* in_scanner)
         return 1;
     }
     ild::ScannerState* state = static_cast<ild::ScannerState*>(in_scanner);
-    Quarn::Support::TrackedMallocWrapper& allocator = state->m_extra->m_allocator;
-    allocator.Free(state->m_buffer);
-    allocator.Free(state);
+    state->m_extra->m_allocator.Free(state);
     return 0;
 }
 
@@ -132,13 +132,8 @@ void* quarn_interval_parser__scan_buffer(char* in_base, std::size_t in_size, voi
         return nullptr;
     }
     ild::ScannerState* state = static_cast<ild::ScannerState*>(in_scanner);
-    void* block = state->m_extra->m_allocator.Malloc(sizeof(ild::ScannerBuffer));
-    if (nullptr == block)
-    {
-        return nullptr;
-    }
-    state->m_extra->m_allocator.Free(state->m_buffer);
-    state->m_buffer = new (block) ild::ScannerBuffer{ in_base, in_base + in_size - 2 };
+    state->m_bufferStorage = ild::ScannerBuffer{ in_base, in_base + in_size - 2 };
+    state->m_buffer = &state->m_bufferStorage;
     return state->m_buffer;
 }
 
@@ -153,7 +148,6 @@ void quarn_interval_parser__delete_buffer(void* in_buffer, void* in_scanner)
     {
         state->m_buffer = nullptr;
     }
-    state->m_extra->m_allocator.Free(in_buffer);
 }
 
 int quarn_interval_parser_lex(QUARN_INTERVAL_PARSER_STYPE* out_value, void* in_scanner)
