@@ -37,7 +37,7 @@ namespace Support
         bool ConvertWithPartials(quarn_uint8* in_targetEndPtr);
         // A character still cut when the input ends becomes U+FFFD.
         bool SubstituteCutCharacter(buf* io_target);
-        int RunKernel(buf* io_source, buf* io_target);
+        int RunKernel(buf* io_source, buf* io_target, bool in_holdsTheRest);
         [[noreturn]] void ThrowBadInput(const buf* in_source) const;
 
         siconv_kernel m_siconvConv;

@@ -104,6 +104,9 @@ namespace Support
         /// Idle converters in the pool of an encoding (for checks of the pooling).
         quarn_size_t GetPooledConverterCount(EncodingType in_encoding);
 
+        /// The pools, indexed by EncodingType, for AutoPoolConverter.
+        ConverterPool* GetPools() { return m_pools; }
+
     private:
         ConverterPool m_pools[ENC_MAX + 1];
     };

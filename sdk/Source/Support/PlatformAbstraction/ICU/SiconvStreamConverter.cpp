@@ -61,9 +61,13 @@ namespace siconv_stream_detail
         buf_map(&m_convertedBuff, m_convertedBytes, sizeof(m_convertedBytes));
     }
 
-    int SiconvStreamConverter::RunKernel(buf* io_source, buf* io_target)
+    int SiconvStreamConverter::RunKernel(buf* io_source, buf* io_target, bool in_holdsTheRest)
     {
-        const int result = m_siconvConv(io_source, io_target, SICONV_STRICT | (m_flush ? SICONV_FINAL : 0));
+        // The input ends here only when the record holds all that is left of
+        // the last source: a character cut by the end of the record is not
+        // cut in the text.
+        const bool isFinal = m_flush && in_holdsTheRest;
+        const int result = m_siconvConv(io_source, io_target, SICONV_STRICT | (isFinal ? SICONV_FINAL : 0));
         if (SICONV_INVALID == result)
         {
             ThrowBadInput(io_source);
@@ -94,7 +98,7 @@ namespace siconv_stream_detail
             const quarn_size_t taken = std::min(buf_left(&m_unconvertedBuff), remaining);
             std::memcpy(m_unconvertedBuff.data + m_unconvertedBuff.put, source.data + source.get, taken);
             buf_gain(&m_unconvertedBuff, taken);
-            const int result = RunKernel(&m_unconvertedBuff, io_target);
+            const int result = RunKernel(&m_unconvertedBuff, io_target, taken == remaining);
             const quarn_size_t consumed = m_unconvertedBuff.get;
             if ((SICONV_INCOMPLETE == result) && (taken == remaining))
             {
@@ -115,6 +119,10 @@ namespace siconv_stream_detail
             {
                 // The appended bytes not consumed stay in the source only.
                 m_unconvertedBuff.put -= taken - fromSource;
+                if (0 == buf_len(&m_unconvertedBuff))
+                {
+                    ssd::Empty(&m_unconvertedBuff);
+                }
                 m_sourcePtr = source.data + source.get;
                 m_finishedSource = (0 == buf_len(&source));
                 return true;
@@ -130,10 +138,11 @@ namespace siconv_stream_detail
             return false;
         }
 
-        const int result = RunKernel(&source, io_target);
+        const int result = RunKernel(&source, io_target, true);
         if (SICONV_INCOMPLETE == result)
         {
             const quarn_size_t srcLeft = buf_len(&source);
+            buf_pack(&m_unconvertedBuff);
             TASSERT(srcLeft < buf_left(&m_unconvertedBuff));
             std::memcpy(m_unconvertedBuff.data + m_unconvertedBuff.put, source.data + source.get, srcLeft);
             buf_gain(&m_unconvertedBuff, srcLeft);
@@ -163,7 +172,7 @@ namespace siconv_stream_detail
         m_unconvertedBytes[0] = bigEndian ? 0xFF : 0xFD;
         m_unconvertedBytes[1] = bigEndian ? 0xFD : 0xFF;
         buf_gain(&m_unconvertedBuff, 2);
-        const int result = RunKernel(&m_unconvertedBuff, io_target);
+        const int result = RunKernel(&m_unconvertedBuff, io_target, true);
         if (SICONV_FULL == result)
         {
             return true;
