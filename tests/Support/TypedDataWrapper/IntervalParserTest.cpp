@@ -31,7 +31,7 @@ Parsed ParseText(IntervalParser& io_parser, const std::string& in_text)
 }
 
 /// "type value sign leading(given) fractional(given)" of an accepted literal.
-std::string Describe(const std::string& in_text)
+std::string DescribeLiteral(const std::string& in_text)
 {
     IntervalParser parser;
     const Parsed parsed = ParseText(parser, in_text);
@@ -47,7 +47,7 @@ std::string Describe(const std::string& in_text)
 
 } // namespace IntervalParserTestDetail
 
-using IntervalParserTestDetail::Describe;
+using IntervalParserTestDetail::DescribeLiteral;
 
 TEST(IntervalParser, AcceptedLiterals)
 {
@@ -87,7 +87,7 @@ TEST(IntervalParser, AcceptedLiterals)
     };
     for (const Case& c : cases)
     {
-        EXPECT_EQ(c.m_result, Describe(c.m_text)) << c.m_text;
+        EXPECT_EQ(c.m_result, DescribeLiteral(c.m_text)) << c.m_text;
     }
 }
 
@@ -99,7 +99,7 @@ TEST(IntervalParser, RefusedTexts)
            "{INTERVAL '1' DAY", "INTERVAL - - '1' DAY", "INTERVAL '1' DAY DAY", "INTERVAL 'a'b' DAY",
            "INTERVAL '1' SECOND(1,2,3)", "INTERVAL '1' \xC3\xA9", "INTERVAL '1' DAY(-1)" })
     {
-        EXPECT_EQ("rejected", Describe(text)) << text;
+        EXPECT_EQ("rejected", DescribeLiteral(text)) << text;
     }
 }
 

@@ -23,9 +23,9 @@ using TDWTestSupport::ErrorOf;
 namespace SqlDataTestDetail {
 
 // ODBC type codes of the descriptions used here.
-constexpr quarn_int16 CODE_VARCHAR = 12;
-constexpr quarn_int16 CODE_WVARCHAR = -9;
-constexpr quarn_int16 CODE_BINARY = -2;
+constexpr quarn_int16 SQLDATA_CODE_VARCHAR = 12;
+constexpr quarn_int16 SQLDATA_CODE_WVARCHAR = -9;
+constexpr quarn_int16 SQLDATA_CODE_BINARY = -2;
 
 class SqlDataTest : public ::testing::Test
 {
@@ -116,7 +116,7 @@ TEST_F(SqlDataTest, FixedSizeValuesByType)
 
 TEST_F(SqlDataTest, OwnedArraysGrowAndKeepTheirBytes)
 {
-    const std::unique_ptr<SqlTypeMetadata> meta = Describe(CODE_VARCHAR);
+    const std::unique_ptr<SqlTypeMetadata> meta = Describe(SQLDATA_CODE_VARCHAR);
     meta->SetLengthOrIntervalPrecision(1000);
     AutoPtr<SqlData> value = m_factory.CreateNewSqlData(meta.get());
     SqlVarLengthOwnedType& owned = static_cast<SqlVarLengthOwnedType&>(*value);
@@ -151,7 +151,7 @@ TEST_F(SqlDataTest, OwnedArraysGrowAndKeepTheirBytes)
 
 TEST_F(SqlDataTest, AppendingPieceByPieceKeepsThePrefix)
 {
-    const std::unique_ptr<SqlTypeMetadata> meta = Describe(CODE_BINARY);
+    const std::unique_ptr<SqlTypeMetadata> meta = Describe(SQLDATA_CODE_BINARY);
     meta->SetLengthOrIntervalPrecision(16);
     AutoPtr<SqlData> value = m_factory.CreateNewSqlData(meta.get());
     value->SetLength(0);
@@ -172,7 +172,7 @@ TEST_F(SqlDataTest, AppendingPieceByPieceKeepsThePrefix)
 
 TEST_F(SqlDataTest, EmptyOwnedArrayGetsTheExactSize)
 {
-    const std::unique_ptr<SqlTypeMetadata> meta = Describe(CODE_WVARCHAR);
+    const std::unique_ptr<SqlTypeMetadata> meta = Describe(SQLDATA_CODE_WVARCHAR);
     meta->SetLengthOrIntervalPrecision(0);
     AutoPtr<SqlData> value = m_factory.CreateNewSqlData(meta.get());
     SqlVarLengthOwnedType& owned = static_cast<SqlVarLengthOwnedType&>(*value);
@@ -185,7 +185,7 @@ TEST_F(SqlDataTest, EmptyOwnedArrayGetsTheExactSize)
 
 TEST_F(SqlDataTest, AttachedBuffersStayTheCallers)
 {
-    const std::unique_ptr<SqlTypeMetadata> meta = Describe(CODE_VARCHAR, TDW_BUFFER_ATTACHED);
+    const std::unique_ptr<SqlTypeMetadata> meta = Describe(SQLDATA_CODE_VARCHAR, TDW_BUFFER_ATTACHED);
     AutoPtr<SqlData> value = m_factory.CreateNewSqlData(meta.get());
     EXPECT_EQ(nullptr, value->GetBuffer());
     EXPECT_EQ(0u, value->GetLength());
@@ -196,7 +196,7 @@ TEST_F(SqlDataTest, AttachedBuffersStayTheCallers)
     EXPECT_EQ(text, value->GetBuffer());
     EXPECT_EQ(3u, value->GetLength());
 
-    const std::unique_ptr<SqlTypeMetadata> ownedMeta = Describe(CODE_VARCHAR);
+    const std::unique_ptr<SqlTypeMetadata> ownedMeta = Describe(SQLDATA_CODE_VARCHAR);
     AutoPtr<SqlData> owned = m_factory.CreateNewSqlData(ownedMeta.get());
     EXPECT_EQ(u"InvalidOperation(AttachBuffer", ErrorOf([&] { owned->AttachBuffer(text, 3); }).substr(0, 29));
 }

@@ -25,7 +25,7 @@ using TDWTestSupport::ErrorOf;
 namespace TDWIntervalArithmeticTestDetail {
 
 /// unscaled x 10^-scale as an exact numeric.
-TDWExactNumericType Exact(quarn_int64 in_unscaled, quarn_int16 in_scale)
+TDWExactNumericType IntervalExact(quarn_int64 in_unscaled, quarn_int16 in_scale)
 {
     const quarn_uint64 magnitude = (in_unscaled < 0) ? (0 - static_cast<quarn_uint64>(in_unscaled)) : static_cast<quarn_uint64>(in_unscaled);
     quarn_uint8 bytes[8];
@@ -39,7 +39,7 @@ TDWExactNumericType Exact(quarn_int64 in_unscaled, quarn_int16 in_scale)
 }
 
 /// A magnitude of 2^96 x 10^-scale (wider than any 64-bit factor).
-TDWExactNumericType Wide(quarn_int16 in_scale)
+TDWExactNumericType IntervalWide(quarn_int16 in_scale)
 {
     quarn_uint8 bytes[13] = {};
     bytes[12] = 1;
@@ -48,8 +48,8 @@ TDWExactNumericType Wide(quarn_int16 in_scale)
     return number;
 }
 
-const std::u16string OVERFLOW_STAR = u"IntervalArithOverflow(*)";
-const std::u16string OVERFLOW_SLASH = u"IntervalArithOverflow(/)";
+const std::u16string INTERVAL_OVERFLOW_STAR = u"IntervalArithOverflow(*)";
+const std::u16string INTERVAL_OVERFLOW_SLASH = u"IntervalArithOverflow(/)";
 
 } // namespace TDWIntervalArithmeticTestDetail
 
@@ -65,49 +65,49 @@ TEST(TDWIntervalArithmetic, WholeProductsAndQuotients)
     EXPECT_EQ(TDWDayHourInterval(2, 12, false), dayAndSix * 2.0f);
     EXPECT_EQ(TDWDayHourInterval(1, 13, false), TDWDayHourInterval(1, 1, false) * 1.5);
     EXPECT_EQ(TDWDayHourInterval(0u, 3, false), TDWDayHourInterval(1, 0, false) / 7);
-    EXPECT_EQ(TDWDayHourInterval(0u, 3, false), TDWDayHourInterval(1, 0, false) / Exact(7, 0));
+    EXPECT_EQ(TDWDayHourInterval(0u, 3, false), TDWDayHourInterval(1, 0, false) / IntervalExact(7, 0));
     EXPECT_EQ(TDWDayHourInterval(0u, 3, false), TDWDayHourInterval(1, 0, false) / 7.0);
-    EXPECT_EQ(TDWYearMonthInterval(2, 10, true), TDWYearMonthInterval(1, 5, false) * Exact(-2, 0));
-    EXPECT_EQ(TDWYearMonthInterval(2, 10, false), TDWYearMonthInterval(1, 5, true) * Exact(-20, 1));
+    EXPECT_EQ(TDWYearMonthInterval(2, 10, true), TDWYearMonthInterval(1, 5, false) * IntervalExact(-2, 0));
+    EXPECT_EQ(TDWYearMonthInterval(2, 10, false), TDWYearMonthInterval(1, 5, true) * IntervalExact(-20, 1));
     EXPECT_EQ(TDWSingleFieldInterval(3, true), TDWSingleFieldInterval(7, false) / -2.0);
     EXPECT_EQ(TDWSingleFieldInterval(3, false), TDWSingleFieldInterval(7, true) / -2);
-    EXPECT_EQ(TDWSingleFieldInterval(14, false), TDWSingleFieldInterval(7, false) / Exact(5, 1));
+    EXPECT_EQ(TDWSingleFieldInterval(14, false), TDWSingleFieldInterval(7, false) / IntervalExact(5, 1));
     EXPECT_EQ(TDWDayMinuteInterval(200000000, 0, 0, false), TDWDayMinuteInterval(200000000, 0, 0, false) * 1);
-    EXPECT_EQ(TDWHourMinuteInterval(2, 30, false), TDWHourMinuteInterval(5, 0, false) * Exact(5, 1));
+    EXPECT_EQ(TDWHourMinuteInterval(2, 30, false), TDWHourMinuteInterval(5, 0, false) * IntervalExact(5, 1));
 }
 
 TEST(TDWIntervalArithmetic, WholeProductsOverflow)
 {
-    EXPECT_EQ(OVERFLOW_STAR, ErrorOf([] { TDWSingleFieldInterval(500000000, false) * 2; }));
+    EXPECT_EQ(INTERVAL_OVERFLOW_STAR, ErrorOf([] { TDWSingleFieldInterval(500000000, false) * 2; }));
     // A single field meets the limit before the fraction is dropped...
-    EXPECT_EQ(OVERFLOW_STAR, ErrorOf([] { TDWSingleFieldInterval(999999999, false) * 1.0000000001; }));
-    EXPECT_EQ(OVERFLOW_STAR, ErrorOf([] { TDWSingleFieldInterval(999999999, false) * Exact(10000000001, 10); }));
+    EXPECT_EQ(INTERVAL_OVERFLOW_STAR, ErrorOf([] { TDWSingleFieldInterval(999999999, false) * 1.0000000001; }));
+    EXPECT_EQ(INTERVAL_OVERFLOW_STAR, ErrorOf([] { TDWSingleFieldInterval(999999999, false) * IntervalExact(10000000001, 10); }));
     // ...the others after the split.
     EXPECT_EQ(TDWDayHourInterval(41666666, 15, false), TDWDayHourInterval(41666666, 15, false) * 1.0000000001);
-    EXPECT_EQ(OVERFLOW_STAR, ErrorOf([] { TDWDayMinuteInterval(200000000, 0, 0, false) * 5; }));
+    EXPECT_EQ(INTERVAL_OVERFLOW_STAR, ErrorOf([] { TDWDayMinuteInterval(200000000, 0, 0, false) * 5; }));
 
     // Products beyond 64 bits wrapped to small values before; now each is an overflow.
-    EXPECT_EQ(OVERFLOW_STAR, ErrorOf([] { TDWDayMinuteInterval(1, 0, 0, false) * static_cast<quarn_uint64>(12810238940580537ull); }));
-    EXPECT_EQ(OVERFLOW_STAR,
+    EXPECT_EQ(INTERVAL_OVERFLOW_STAR, ErrorOf([] { TDWDayMinuteInterval(1, 0, 0, false) * static_cast<quarn_uint64>(12810238940580537ull); }));
+    EXPECT_EQ(INTERVAL_OVERFLOW_STAR,
               ErrorOf([] { TDWDayHourInterval(1, 0, false) * std::numeric_limits<quarn_int64>::min(); }));
-    EXPECT_EQ(OVERFLOW_STAR, ErrorOf([] { TDWDayHourInterval(1, 0, false) * 1e300; }));
-    EXPECT_EQ(OVERFLOW_STAR, ErrorOf([] { TDWDayHourInterval(1, 0, false) * std::numeric_limits<double>::quiet_NaN(); }));
-    EXPECT_EQ(OVERFLOW_STAR, ErrorOf([] { TDWDayHourInterval(1, 0, false) * Wide(0); }));
+    EXPECT_EQ(INTERVAL_OVERFLOW_STAR, ErrorOf([] { TDWDayHourInterval(1, 0, false) * 1e300; }));
+    EXPECT_EQ(INTERVAL_OVERFLOW_STAR, ErrorOf([] { TDWDayHourInterval(1, 0, false) * std::numeric_limits<double>::quiet_NaN(); }));
+    EXPECT_EQ(INTERVAL_OVERFLOW_STAR, ErrorOf([] { TDWDayHourInterval(1, 0, false) * IntervalWide(0); }));
     // Yet a wide factor with a matching scale is an ordinary one: 2^96 x 10^-28 is about 7.92.
-    EXPECT_EQ(TDWDayHourInterval(7, 22, false), TDWDayHourInterval(1, 0, false) * Wide(28));
+    EXPECT_EQ(TDWDayHourInterval(7, 22, false), TDWDayHourInterval(1, 0, false) * IntervalWide(28));
 }
 
 TEST(TDWIntervalArithmetic, WholeQuotientsAreTestedAgainstTheLimits)
 {
     // Quotients by numbers below one grow past the limits: reported, not wrapped.
-    EXPECT_EQ(OVERFLOW_SLASH, ErrorOf([] { TDWDayHourInterval(999999999, 0, false) / 0.5; }));
-    EXPECT_EQ(OVERFLOW_SLASH, ErrorOf([] { TDWSingleFieldInterval(999999999, false) / Exact(5, 1); }));
-    EXPECT_EQ(OVERFLOW_SLASH, ErrorOf([] { TDWDayHourInterval(1, 0, false) / Exact(1, 30); }));
+    EXPECT_EQ(INTERVAL_OVERFLOW_SLASH, ErrorOf([] { TDWDayHourInterval(999999999, 0, false) / 0.5; }));
+    EXPECT_EQ(INTERVAL_OVERFLOW_SLASH, ErrorOf([] { TDWSingleFieldInterval(999999999, false) / IntervalExact(5, 1); }));
+    EXPECT_EQ(INTERVAL_OVERFLOW_SLASH, ErrorOf([] { TDWDayHourInterval(1, 0, false) / IntervalExact(1, 30); }));
     // A zero divisor is refused, never a crash.
-    EXPECT_EQ(OVERFLOW_SLASH, ErrorOf([] { TDWDayHourInterval(1, 0, false) / 0; }));
-    EXPECT_EQ(OVERFLOW_SLASH, ErrorOf([] { TDWDayHourInterval(1, 0, false) / 0.0; }));
-    EXPECT_EQ(OVERFLOW_SLASH, ErrorOf([] { TDWSingleFieldInterval(1, false) / 0.0; }));
-    EXPECT_EQ(OVERFLOW_SLASH, ErrorOf([] { TDWDayHourInterval(1, 0, false) / Exact(0, 0); }));
+    EXPECT_EQ(INTERVAL_OVERFLOW_SLASH, ErrorOf([] { TDWDayHourInterval(1, 0, false) / 0; }));
+    EXPECT_EQ(INTERVAL_OVERFLOW_SLASH, ErrorOf([] { TDWDayHourInterval(1, 0, false) / 0.0; }));
+    EXPECT_EQ(INTERVAL_OVERFLOW_SLASH, ErrorOf([] { TDWSingleFieldInterval(1, false) / 0.0; }));
+    EXPECT_EQ(INTERVAL_OVERFLOW_SLASH, ErrorOf([] { TDWDayHourInterval(1, 0, false) / IntervalExact(0, 0); }));
 }
 
 TEST(TDWIntervalArithmetic, WholeSums)
@@ -135,7 +135,7 @@ TEST(TDWIntervalArithmetic, WholeSums)
     days.Day = 4294967295u;
     EXPECT_EQ(u"IntervalArithOverflow(+)", ErrorOf([&] { days += TDWDayHourInterval(1, 0, false); }));
     // A quotient of an operand beyond the limit is tested too.
-    EXPECT_EQ(OVERFLOW_SLASH, ErrorOf([&] { big / 2; }));
+    EXPECT_EQ(INTERVAL_OVERFLOW_SLASH, ErrorOf([&] { big / 2; }));
 }
 
 TEST(TDWIntervalArithmetic, ZeroResultsArePositive)
@@ -162,7 +162,7 @@ TEST(TDWIntervalArithmetic, ZeroResultsArePositive)
     EXPECT_FALSE(TDWSecondInterval(0u, 1, true).Divide(100, 1).IsNegative);
     EXPECT_FALSE(TDWDaySecondInterval(1, 0, 0, 0, 0, true).Multiply(0, 3).IsNegative);
     EXPECT_FALSE(TDWDaySecondInterval().Multiply(-3, 3).IsNegative);
-    EXPECT_FALSE(TDWDaySecondInterval().Multiply(Exact(-3, 0), 3).IsNegative);
+    EXPECT_FALSE(TDWDaySecondInterval().Multiply(IntervalExact(-3, 0), 3).IsNegative);
     EXPECT_FALSE(TDWMinuteSecondInterval(1, 2, 3, true).Subtract(TDWMinuteSecondInterval(1, 2, 3, true), 1).IsNegative);
 }
 
@@ -196,9 +196,9 @@ TEST(TDWIntervalArithmetic, FractionalProducts)
     EXPECT_EQ(TDWDaySecondInterval(0u, 0, 0, 4, 5, false), oneAndHalf.Multiply(3, 1));
     EXPECT_EQ(TDWDaySecondInterval(0u, 0, 0, 3, 0, true), oneAndHalf.Multiply(-2, 1));
     EXPECT_EQ(TDWDaySecondInterval(0u, 0, 0, 3, 0, false), oneAndHalf.Multiply(2.0, 1));
-    EXPECT_EQ(TDWDaySecondInterval(0u, 0, 0, 3, 0, false), oneAndHalf.Multiply(Exact(2, 0), 1));
+    EXPECT_EQ(TDWDaySecondInterval(0u, 0, 0, 3, 0, false), oneAndHalf.Multiply(IntervalExact(2, 0), 1));
     EXPECT_EQ(TDWSecondInterval(2, 500, false), TDWSecondInterval(10, 0, false).Multiply(0.25, 3));
-    EXPECT_EQ(TDWSecondInterval(2, 500, false), TDWSecondInterval(10, 0, false).Multiply(Exact(25, 2), 3));
+    EXPECT_EQ(TDWSecondInterval(2, 500, false), TDWSecondInterval(10, 0, false).Multiply(IntervalExact(25, 2), 3));
     EXPECT_EQ(TDWHourSecondInterval(1, 1, 1, 0, false), TDWHourSecondInterval(0u, 0, 1, 0, false).Multiply(3661, 0));
     EXPECT_EQ(TDWDaySecondInterval(200000, 0, 0, 0, 0, false), TDWDaySecondInterval(100000, 0, 0, 0, 0, false).Multiply(2, 6));
     // Precisions outside 0 to 9 act as the nearest one.
@@ -207,15 +207,15 @@ TEST(TDWIntervalArithmetic, FractionalProducts)
 
     for (const auto& factorCall : { +[] { return TDWDaySecondInterval(999999999, 0, 0, 0, 0, false).Multiply(2, 3); },
                                     +[] { return TDWDaySecondInterval(999999999, 0, 0, 0, 0, false).Multiply(2.0, 3); },
-                                    +[] { return TDWDaySecondInterval(999999999, 0, 0, 0, 0, false).Multiply(Exact(2, 0), 3); },
+                                    +[] { return TDWDaySecondInterval(999999999, 0, 0, 0, 0, false).Multiply(IntervalExact(2, 0), 3); },
                                     +[] { return TDWDaySecondInterval(999999999, 0, 0, 0, 0, false).Multiply(2u, 3); } })
     {
-        EXPECT_EQ(OVERFLOW_STAR, ErrorOf(factorCall));
+        EXPECT_EQ(INTERVAL_OVERFLOW_STAR, ErrorOf(factorCall));
     }
     // T x 10^p x factor beyond 128 bits, and a fraction times a factor beyond 64 bits.
-    EXPECT_EQ(OVERFLOW_STAR, ErrorOf([] { TDWSecondInterval(1, 0, false).Multiply(std::numeric_limits<quarn_uint64>::max(), 9); }));
-    EXPECT_EQ(OVERFLOW_STAR, ErrorOf([] { TDWSecondInterval(0u, 999999999, false).Multiply(1e15, 9); }));
-    EXPECT_EQ(OVERFLOW_STAR, ErrorOf([] { TDWSecondInterval(1, 0, false).Multiply(std::numeric_limits<double>::infinity(), 0); }));
+    EXPECT_EQ(INTERVAL_OVERFLOW_STAR, ErrorOf([] { TDWSecondInterval(1, 0, false).Multiply(std::numeric_limits<quarn_uint64>::max(), 9); }));
+    EXPECT_EQ(INTERVAL_OVERFLOW_STAR, ErrorOf([] { TDWSecondInterval(0u, 999999999, false).Multiply(1e15, 9); }));
+    EXPECT_EQ(INTERVAL_OVERFLOW_STAR, ErrorOf([] { TDWSecondInterval(1, 0, false).Multiply(std::numeric_limits<double>::infinity(), 0); }));
 }
 
 TEST(TDWIntervalArithmetic, FractionalQuotients)
@@ -223,23 +223,23 @@ TEST(TDWIntervalArithmetic, FractionalQuotients)
     EXPECT_EQ(TDWSecondInterval(3, 333, false), TDWSecondInterval(10, 0, false).Divide(3, 3));
     EXPECT_EQ(TDWSecondInterval(3, 5, false), TDWSecondInterval(7, 0, true).Divide(-2, 1));
     EXPECT_EQ(TDWSecondInterval(3, 5, false), TDWSecondInterval(7, 0, true).Divide(-2.0, 1));
-    EXPECT_EQ(TDWSecondInterval(3, 5, false), TDWSecondInterval(7, 0, true).Divide(Exact(-2, 0), 1));
+    EXPECT_EQ(TDWSecondInterval(3, 5, false), TDWSecondInterval(7, 0, true).Divide(IntervalExact(-2, 0), 1));
     EXPECT_EQ(TDWDaySecondInterval(0u, 12, 0, 0, 2, false), TDWDaySecondInterval(1, 0, 0, 0, 5, false).Divide(2u, 1));
     EXPECT_EQ(TDWSecondInterval(3, 333333333, false), TDWSecondInterval(10, 0, false).Divide(3, 12));
 
     // A divisor below one: the fraction reaches whole seconds and is carried,
     // instead of being left at or above 10^p.
     EXPECT_EQ(TDWMinuteSecondInterval(0u, 3, 0, false), TDWMinuteSecondInterval(0u, 1, 5, false).Divide(0.5, 1));
-    EXPECT_EQ(TDWMinuteSecondInterval(0u, 3, 0, false), TDWMinuteSecondInterval(0u, 1, 5, false).Divide(Exact(5, 1), 1));
-    EXPECT_EQ(TDWMinuteSecondInterval(2, 2, 42, false), TDWMinuteSecondInterval(0u, 59, 99, false).Divide(Exact(49, 2), 2));
-    const TDWSecondInterval carried = TDWSecondInterval(0u, 9, false).Divide(Exact(1, 1), 1);
+    EXPECT_EQ(TDWMinuteSecondInterval(0u, 3, 0, false), TDWMinuteSecondInterval(0u, 1, 5, false).Divide(IntervalExact(5, 1), 1));
+    EXPECT_EQ(TDWMinuteSecondInterval(2, 2, 42, false), TDWMinuteSecondInterval(0u, 59, 99, false).Divide(IntervalExact(49, 2), 2));
+    const TDWSecondInterval carried = TDWSecondInterval(0u, 9, false).Divide(IntervalExact(1, 1), 1);
     EXPECT_EQ(TDWSecondInterval(9, 0, false), carried);
     EXPECT_LT(carried.Fraction, 10u);
     // ...and the quotient meets the limits.
-    EXPECT_EQ(OVERFLOW_SLASH, ErrorOf([] { TDWSecondInterval(999999999, 0, false).Divide(0.5, 3); }));
-    EXPECT_EQ(OVERFLOW_SLASH, ErrorOf([] { TDWHourSecondInterval(999999999, 0, 0, 0, false).Divide(Exact(1, 3), 3); }));
-    EXPECT_EQ(OVERFLOW_SLASH, ErrorOf([] { TDWSecondInterval(1, 0, false).Divide(0, 3); }));
-    EXPECT_EQ(OVERFLOW_SLASH, ErrorOf([] { TDWSecondInterval(1, 0, false).Divide(0.0, 3); }));
+    EXPECT_EQ(INTERVAL_OVERFLOW_SLASH, ErrorOf([] { TDWSecondInterval(999999999, 0, false).Divide(0.5, 3); }));
+    EXPECT_EQ(INTERVAL_OVERFLOW_SLASH, ErrorOf([] { TDWHourSecondInterval(999999999, 0, 0, 0, false).Divide(IntervalExact(1, 3), 3); }));
+    EXPECT_EQ(INTERVAL_OVERFLOW_SLASH, ErrorOf([] { TDWSecondInterval(1, 0, false).Divide(0, 3); }));
+    EXPECT_EQ(INTERVAL_OVERFLOW_SLASH, ErrorOf([] { TDWSecondInterval(1, 0, false).Divide(0.0, 3); }));
     // An average of a sum kept with Add over many rows.
     TDWDaySecondInterval sum;
     for (int i = 0; i < 4; ++i)

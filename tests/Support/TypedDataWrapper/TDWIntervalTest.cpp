@@ -23,7 +23,7 @@ using TDWTestSupport::ErrorOf;
 namespace TDWIntervalTestDetail {
 
 template <typename T>
-std::vector<quarn_uint8> KeyOf(const T& in_value)
+std::vector<quarn_uint8> IntervalKeyOf(const T& in_value)
 {
     std::vector<quarn_uint8> key(T::SORTKEY_LENGTH + 3, 0xAB);
     EXPECT_EQ(T::SORTKEY_LENGTH, in_value.GetSortKey(key.data(), key.size()));
@@ -35,7 +35,7 @@ std::vector<quarn_uint8> KeyOf(const T& in_value)
 
 } // namespace TDWIntervalTestDetail
 
-using TDWIntervalTestDetail::KeyOf;
+using TDWIntervalTestDetail::IntervalKeyOf;
 
 TEST(TDWInterval, FieldLimitsOfTheConstructors)
 {
@@ -82,7 +82,7 @@ TEST(TDWInterval, ZeroIsPositive)
     handMade.IsNegative = true;
     EXPECT_EQ(TDWSingleFieldInterval(), handMade);
     EXPECT_FALSE(handMade < TDWSingleFieldInterval());
-    EXPECT_EQ(KeyOf(TDWSingleFieldInterval()), KeyOf(handMade));
+    EXPECT_EQ(IntervalKeyOf(TDWSingleFieldInterval()), IntervalKeyOf(handMade));
     EXPECT_EQ(TDWSingleFieldInterval::Hash(TDWSingleFieldInterval(), 7), TDWSingleFieldInterval::Hash(handMade, 7));
     EXPECT_EQ("0", handMade.ToString());
 
@@ -95,10 +95,10 @@ TEST(TDWInterval, ZeroIsPositive)
 
 TEST(TDWInterval, SortKeysAndOrderAgree)
 {
-    EXPECT_EQ((std::vector<quarn_uint8>{ 0x01, 0, 0, 0, 5 }), KeyOf(TDWSingleFieldInterval(5, false)));
-    EXPECT_EQ((std::vector<quarn_uint8>{ 0x00, 0xFF, 0xFF, 0xFF, 0xFA }), KeyOf(TDWSingleFieldInterval(5, true)));
+    EXPECT_EQ((std::vector<quarn_uint8>{ 0x01, 0, 0, 0, 5 }), IntervalKeyOf(TDWSingleFieldInterval(5, false)));
+    EXPECT_EQ((std::vector<quarn_uint8>{ 0x00, 0xFF, 0xFF, 0xFF, 0xFA }), IntervalKeyOf(TDWSingleFieldInterval(5, true)));
     EXPECT_EQ((std::vector<quarn_uint8>{ 0x00, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFD }),
-              KeyOf(TDWDayHourInterval(1, 2, true)));
+              IntervalKeyOf(TDWDayHourInterval(1, 2, true)));
 
     // Ascending order, each key byte-wise below the next.
     const std::vector<TDWDayMinuteInterval> ascending = {
@@ -115,7 +115,7 @@ TEST(TDWInterval, SortKeysAndOrderAgree)
         EXPECT_TRUE(upper >= lower) << i;
         EXPECT_TRUE(lower != upper) << i;
         EXPECT_FALSE(upper < lower) << i;
-        EXPECT_LT(KeyOf(lower), KeyOf(upper)) << i;
+        EXPECT_LT(IntervalKeyOf(lower), IntervalKeyOf(upper)) << i;
     }
 
     // Keys read back give the values, fraction and sign included.
@@ -123,7 +123,7 @@ TEST(TDWInterval, SortKeysAndOrderAgree)
          { TDWDaySecondInterval(7, 3, 2, 1, 123456, true), TDWDaySecondInterval(999999999, 23, 59, 59, 999999999, false),
            TDWDaySecondInterval() })
     {
-        const std::vector<quarn_uint8> key = KeyOf(value);
+        const std::vector<quarn_uint8> key = IntervalKeyOf(value);
         const TDWDaySecondInterval back(key.data(), key.size(), true);
         EXPECT_EQ(value, back);
         EXPECT_EQ(value.IsNegative, back.IsNegative);
