@@ -3,6 +3,8 @@
 // remainder's sign, and the division error for every zero divisor.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "ExactNumericTestSupport.h"
 #include "Support/Exceptions/SupportException.h"
 #include "TDWErrorCatcher.h"
@@ -96,6 +98,11 @@ TEST(ExactNumericArithmeticTest, Multiplication)
     const TDWExactNumericType big = N(std::string(67, '9').c_str());
     EXPECT_EQ(135, (big * big * N("7")).GetMagnitude().GetDigitCount());
     EXPECT_EQ(u"TDWNumericArithmeticError", CatchError([&] { (void)(big * big * TDWExactNumericType(quarn_int32(100))); }).m_key);
+    // An exponent past 32 bits has no representation.
+    TDWExactNumericType far = N("3");
+    far.m_exponent = std::numeric_limits<quarn_int32>::max();
+    EXPECT_EQ(u"TDWNumericArithmeticError(Multiply)", ErrorOf([&] { (void)(far * N("2e1")); }));
+    EXPECT_EQ(u"TDWNumericArithmeticError(Divide)", ErrorOf([&] { (void)(far / N("2e-200")); }));
 }
 
 TEST(ExactNumericArithmeticTest, Division)

@@ -6,6 +6,7 @@
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "Support/Exceptions/SupportException.h"
 #include "TypedDataWrapper/TDWExactNumericSupport.h"
@@ -69,6 +70,17 @@ TDWExactNumericType Add(const TDWExactNumericType& in_a, const TDWExactNumericTy
                   : SignedSum(in_a.m_magnitude, in_a.m_sign, aligned, in_bSign, exponent);
 }
 
+// An exponent of a product or quotient; one past the 32-bit range has no
+// representation.
+quarn_int32 ResultExponent(quarn_int64 in_exponent, const char16_t* in_operation)
+{
+    if ((in_exponent > std::numeric_limits<quarn_int32>::max()) || (in_exponent < std::numeric_limits<quarn_int32>::min()))
+    {
+        ThrowNamed(QU_ERR_TDW_NUMERIC_ARITHMETIC, in_operation);
+    }
+    return static_cast<quarn_int32>(in_exponent);
+}
+
 } // namespace TDWExactNumericArithmeticDetail
 
 namespace ENA = TDWExactNumericArithmeticDetail;
@@ -127,7 +139,7 @@ TDWExactNumericType TDWExactNumericType::operator*(const TDWExactNumericType& in
 {
     TDWExactNumericType result;
     result.m_magnitude = m_magnitude * in_other.m_magnitude;
-    result.m_exponent = m_exponent + in_other.m_exponent;
+    result.m_exponent = ENA::ResultExponent(static_cast<quarn_int64>(m_exponent) + in_other.m_exponent, u"Multiply");
     result.m_sign = static_cast<quarn_int8>(m_sign * in_other.m_sign);
     return result;
 }
@@ -169,7 +181,7 @@ TDWExactNumericType TDWExactNumericType::operator/(const TDWExactNumericType& in
     if (m_magnitude == in_other.m_magnitude)
     {
         result.m_magnitude = LargeInteger(quarn_uint32(1));
-        result.m_exponent = m_exponent - in_other.m_exponent;
+        result.m_exponent = ENA::ResultExponent(static_cast<quarn_int64>(m_exponent) - in_other.m_exponent, u"Divide");
         return result;
     }
     // The dividend widened to 134 digits keeps the quotient's digits.
@@ -177,7 +189,8 @@ TDWExactNumericType TDWExactNumericType::operator/(const TDWExactNumericType& in
     LargeInteger dividend = m_magnitude;
     dividend.ScaleByPow10(widening);
     result.m_magnitude = dividend / in_other.m_magnitude;
-    result.m_exponent = m_exponent - widening - in_other.m_exponent;
+    result.m_exponent =
+        ENA::ResultExponent(static_cast<quarn_int64>(m_exponent) - widening - in_other.m_exponent, u"Divide");
     return result;
 }
 
