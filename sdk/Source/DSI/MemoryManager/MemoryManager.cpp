@@ -1,0 +1,580 @@
+// The process's memory budget: tokens, per-token records, per-query status,
+// and the waits of reservations that do not fit yet.
+//
+// A waiting reservation measures its wait against one deadline fixed when the
+// call begins (the requester's timeout), so wake-ups neither restart nor
+// shorten it, and no budget is carried from one call to the next.
+#include "DSI/MemoryManager.h"
+
+#include <algorithm>
+#include <chrono>
+#include <new>
+
+#include "DSI/DSIDriverSingleton.h"
+#include "Messages/DSIErrorRaising.h"
+#include "Support/AttributeData.h"
+#include "Support/Exceptions/SupportException.h"
+#include "Support/Logging/QuarnLog.h"
+#include "Support/PlatformAbstraction/ICU/ODBCStringConverter.h"
+#include "Support/QuarnAssert.h"
+
+namespace Quarn
+{
+namespace DSI
+{
+namespace MemoryManagerDetail
+{
+    const quarn_uint64 MIB = 1048576ULL;
+    const quarn_uint64 BLOCK_OVERHEAD = 16;
+
+    struct ProcessState
+    {
+        Support::ConditionVariable m_memoryLock;
+        std::vector<MemoryManager::MemoryToken> m_tokenPool;
+        MemoryManager::MemoryToken m_nextToken = 0;
+        std::atomic<quarn_uint16> m_strategy{2};
+        Support::CriticalSection m_instanceLock;
+        MemoryManager* m_instance = nullptr;
+    };
+
+    ProcessState& Process()
+    {
+        // Never destroyed: consumers may release memory during process exit.
+        static ProcessState* state = new ProcessState();
+        return *state;
+    }
+
+    Support::ConditionVariable& MemoryLock() { return Process().m_memoryLock; }
+
+    #define QUARN_MEM_TRACE(level, ...) \
+        ::Quarn::Support::Impl::Trace((level), __func__, __FILE__, __LINE__, __VA_ARGS__)
+
+    [[noreturn]] void ThrowMemAllocErr(const char* in_function, const char* in_file, int in_line)
+    {
+        RaiseDSIError(in_function, in_file, in_line, quarn_wstring(u"DSIMemAllocErr"));
+    }
+
+    #define QUARN_THROW_MEM_ALLOC_ERR() ::Quarn::DSI::MemoryManagerDetail::ThrowMemAllocErr(__func__, __FILE__, __LINE__)
+
+    template <typename T>
+    bool ReadProperty(quarn_int32 in_key, T (Support::AttributeData::*in_read)() const, T& out_value)
+    {
+        const Support::AttributeData* value = DSIDriverSingleton::GetDriverProperty(in_key);
+        if (nullptr == value)
+        {
+            return false;
+        }
+        out_value = (value->*in_read)();
+        return true;
+    }
+}
+
+using namespace MemoryManagerDetail;
+
+OperationCanceledException::OperationCanceledException(quarn_int32 in_componentId, const quarn_wstring& in_messageKey)
+    : ErrorException(Support::DIAG_OPER_CANCELED, in_componentId, in_messageKey, -1, -1)
+{
+}
+
+MemoryManagerSettings MemoryManagerSettings::FromProperties(
+    const quarn_uint16* in_strategy,
+    const quarn_uint32* in_memoryLimitMiB,
+    const quarn_uint16* in_thresholdPercent,
+    const quarn_uint32* in_swapDiskLimitMiB)
+{
+    MemoryManagerSettings settings;
+    if ((nullptr != in_strategy) && (1 <= *in_strategy) && (*in_strategy <= 3))
+    {
+        settings.m_strategy = *in_strategy;
+    }
+    const quarn_uint64 limit =
+        ((nullptr != in_memoryLimitMiB) && (1 <= *in_memoryLimitMiB) && (*in_memoryLimitMiB <= 4095)) ? *in_memoryLimitMiB : 1024;
+    settings.m_maximumMemorySize = limit * MIB;
+    const quarn_uint64 percent = (1 == settings.m_strategy) ? 100 : ((nullptr != in_thresholdPercent) ? *in_thresholdPercent : 80);
+    settings.m_lowMemoryThreshold = (percent >= 100) ? settings.m_maximumMemorySize
+                                                     : (percent * settings.m_maximumMemorySize) / 100;
+    settings.m_swapDiskLimit = ((1 == settings.m_strategy) || (nullptr == in_swapDiskLimitMiB))
+        ? 0 : static_cast<quarn_uint64>(*in_swapDiskLimitMiB) * MIB;
+    return settings;
+}
+
+MemoryManager* MemoryManager::GetInstance()
+{
+    ProcessState& process = Process();
+    Support::CriticalSectionLock lock(process.m_instanceLock);
+    if (nullptr == process.m_instance)
+    {
+        // A property the driver lacks throws here and no manager is kept, so
+        // the next call tries again.  Without a driver the defaults apply.
+        quarn_uint16 strategy = 0;
+        quarn_uint32 limit = 0;
+        quarn_uint16 percent = 0;
+        quarn_uint32 swapLimit = 0;
+        const bool hasStrategy = ReadProperty<quarn_uint16>(18, &Support::AttributeData::GetUInt16Value, strategy);
+        const bool hasLimit = ReadProperty<quarn_uint32>(19, &Support::AttributeData::GetUInt32Value, limit);
+        const bool hasPercent = ReadProperty<quarn_uint16>(23, &Support::AttributeData::GetUInt16Value, percent);
+        const bool hasSwapLimit = ReadProperty<quarn_uint32>(31, &Support::AttributeData::GetUInt32Value, swapLimit);
+        const MemoryManagerSettings settings = MemoryManagerSettings::FromProperties(
+            hasStrategy ? &strategy : nullptr, hasLimit ? &limit : nullptr, hasPercent ? &percent : nullptr,
+            hasSwapLimit ? &swapLimit : nullptr);
+        process.m_strategy.store(settings.m_strategy, std::memory_order_relaxed);
+        process.m_instance = new MemoryManager(settings);
+    }
+    return process.m_instance;
+}
+
+MemoryManager::MemoryManager(const MemoryManagerSettings& in_settings)
+    : m_maximumMemorySize(in_settings.m_maximumMemorySize),
+      m_lowMemoryThreshold(in_settings.m_lowMemoryThreshold),
+      m_allocatedMemorySize(0),
+      m_swapDiskLimit(in_settings.m_swapDiskLimit)
+{
+    Process().m_strategy.store(in_settings.m_strategy, std::memory_order_relaxed);
+}
+
+MemoryManager::~MemoryManager() = default;
+
+MemoryManager::Status& MemoryManager::Status::operator-=(quarn_uint64 in_bytes)
+{
+    QUARN_ASSERT(m_memoryUsage >= in_bytes);
+    m_memoryUsage -= in_bytes;
+    return *this;
+}
+
+MemoryManager::MemoryToken MemoryManager::GetUniqueMemoryToken()
+{
+    ProcessState& process = Process();
+    MemoryToken token;
+    {
+        Support::CriticalSectionLock lock(process.m_memoryLock);
+        if (!process.m_tokenPool.empty())
+        {
+            token = process.m_tokenPool.back();
+            process.m_tokenPool.pop_back();
+        }
+        else
+        {
+            token = ++process.m_nextToken;
+            if ((0 == token) || (QUARN_UINT32_MAX == token))
+            {
+                Support::quarn_abort(__func__, __FILE__, __LINE__, "%s",
+                                     "_ALL_ memory tokens returned. This is impossible unless you have a token leak "
+                                     "(... or are storing the tokens out-of-process?)");
+            }
+        }
+    }
+    QUARN_MEM_TRACE(2, "Allocating memory token %u", token);
+    return token;
+}
+
+void MemoryManager::ReleaseMemoryToken(MemoryToken in_token)
+{
+    QUARN_MEM_TRACE(2, "Releasing memory token %u", in_token);
+    ProcessState& process = Process();
+    Support::CriticalSectionLock lock(process.m_memoryLock);
+    DropRecord(in_token);
+    QUARN_ASSERT(in_token);
+    QUARN_ASSERT(in_token <= process.m_nextToken);
+    QUARN_ASSERT(process.m_tokenPool.end() == std::find(process.m_tokenPool.begin(), process.m_tokenPool.end(), in_token));
+    process.m_tokenPool.push_back(in_token);
+}
+
+MemoryManager::MemoryRecord& MemoryManager::GetOrCreateRecord(MemoryToken in_token, IMemoryContext* in_requester)
+{
+    if (0 == in_token)
+    {
+        QUARN_MEM_TRACE(1, "Received NULL reserve token (Query ID %p)", in_requester->GetQueryID());
+        QUARN_THROW_MEM_ALLOC_ERR();
+    }
+    const auto found = m_memoryUsageMap.find(in_token);
+    if (m_memoryUsageMap.end() != found)
+    {
+        QUARN_ASSERT(found->second.queryID);
+        if (found->second.queryID != in_requester->GetQueryID())
+        {
+            QUARN_MEM_TRACE(1, "Unexpected query ID for reserve token %u: Expected %p, Got %p", in_token,
+                            found->second.queryID, in_requester->GetQueryID());
+            QUARN_THROW_MEM_ALLOC_ERR();
+        }
+        return found->second;
+    }
+    QUARN_MEM_TRACE(2, "Creating record for reserve token %u with query ID %p", in_token, in_requester->GetQueryID());
+    return m_memoryUsageMap.emplace(in_token, MemoryRecord{in_requester->GetQueryID(), 0, 0}).first->second;
+}
+
+MemoryManager::Status& MemoryManager::GetOrCreateStatus(const void* in_queryID, quarn_uint32 in_timeout)
+{
+    return m_statusMap.try_emplace(in_queryID, in_timeout).first->second;
+}
+
+bool MemoryManager::TryAllocateBlocks(IMemoryContext* in_requester, MemoryToken in_token, quarn_uint64 in_bytes)
+{
+    Support::CriticalSectionLock lock(MemoryLock());
+    if ((m_allocatedMemorySize >= m_lowMemoryThreshold) || (in_bytes > m_maximumMemorySize - m_allocatedMemorySize))
+    {
+        return false;
+    }
+    MemoryRecord& record = GetOrCreateRecord(in_token, in_requester);
+    m_allocatedMemorySize += in_bytes;
+    record.usedMemory += in_bytes;
+    Status& status = GetOrCreateStatus(record.queryID);
+    status += in_bytes;
+    status.Users().insert(in_token);
+    return true;
+}
+
+quarn_uint32 MemoryManager::AllocateBlocks(
+    IMemoryContext* in_requester,
+    MemoryToken in_token,
+    quarn_uint32 in_blockCount,
+    quarn_uint64 in_blockSize,
+    bool in_fromReserve)
+{
+    // A block size of 0 would divide by zero below: refused like a count of 0.
+    if ((0 == in_blockCount) || (0 == in_blockSize))
+    {
+        QUARN_THROW_INVALID_ARGUMENT();
+    }
+    Support::CriticalSectionLock lock(MemoryLock());
+    MemoryRecord& record = GetOrCreateRecord(in_token, in_requester);
+    if (in_fromReserve && (0 == record.reservedMemory))
+    {
+        QUARN_MEM_TRACE(1, "Trying to allocate the reserved space twice or to allocate unreserved memory for reserve token %u",
+                        in_token);
+        QUARN_THROW_MEM_ALLOC_ERR();
+    }
+    const quarn_uint64 requested = static_cast<quarn_uint64>(in_blockCount) * in_blockSize;
+    QUARN_MEM_TRACE(1, "The reserve flag was set to %d so %llu was reserved and %llu is being requested for reserve token %u",
+                    in_fromReserve ? 1 : 0, static_cast<unsigned long long>(record.reservedMemory),
+                    static_cast<unsigned long long>(requested), in_token);
+    if (in_fromReserve && (requested <= record.reservedMemory))
+    {
+        record.reservedMemory -= requested;
+        record.usedMemory += requested;
+        return in_blockCount;
+    }
+    quarn_uint64 returned = 0;
+    if (in_fromReserve)
+    {
+        returned = record.reservedMemory;
+        m_allocatedMemorySize -= returned;
+        record.reservedMemory = 0;
+    }
+    const quarn_uint64 fit = (m_maximumMemorySize - m_allocatedMemorySize) / in_blockSize;
+    quarn_uint32 granted = in_blockCount;
+    quarn_uint64 bytes = requested;
+    if (fit < in_blockCount)
+    {
+        granted = static_cast<quarn_uint32>(fit);
+        bytes = fit * in_blockSize;
+    }
+    m_allocatedMemorySize += bytes;
+    Status& status = GetOrCreateStatus(record.queryID);
+    status += bytes;
+    status -= returned;
+    status.Users().insert(in_token);
+    record.usedMemory += bytes;
+    return granted;
+}
+
+void MemoryManager::ReserveBlocks(
+    IMemoryContext* in_requester,
+    MemoryToken in_token,
+    quarn_uint32 in_blockCount,
+    quarn_uint64 in_blockSize)
+{
+    QUARN_ASSERT(in_token);
+    const quarn_uint64 requested = static_cast<quarn_uint64>(in_blockCount) * in_blockSize;
+    Support::ConditionVariable& memoryLock = MemoryLock();
+    Support::CriticalSectionLock lock(memoryLock);
+
+    const void* queryID = in_requester->GetQueryID();
+    const quarn_uint32 timeout = in_requester->GetTimeout();
+    Status& status = GetOrCreateStatus(queryID, timeout);
+    if (status.MemUsage() + requested > m_maximumMemorySize)
+    {
+        QUARN_MEM_TRACE(1,
+                        "Fulfilling request for %llu bytes for requester %u (Query ID %p, already consuming %llu bytes), "
+                        "would exceed the memory limit (%llu bytes)",
+                        static_cast<unsigned long long>(requested), in_token, queryID,
+                        static_cast<unsigned long long>(status.MemUsage()),
+                        static_cast<unsigned long long>(m_maximumMemorySize));
+        QUARN_THROW_MEM_ALLOC_ERR();
+    }
+    status += requested;
+    try
+    {
+        // One deadline for the whole call; wake-ups only re-test.
+        typedef std::chrono::steady_clock Clock;
+        const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout);
+        for (;;)
+        {
+            const quarn_uint64 available = m_maximumMemorySize - m_allocatedMemorySize;
+            if (requested <= available)
+            {
+                MemoryRecord& record = GetOrCreateRecord(in_token, in_requester);
+                status.Users().insert(in_token);
+                m_allocatedMemorySize += requested;
+                record.reservedMemory += requested;
+                return;
+            }
+            quarn_uint32 waitFor = 0;
+            if (0 != timeout)
+            {
+                const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+                if (left <= 0)
+                {
+                    QUARN_MEM_TRACE(1, "Wait timed out for allocation of %llu bytes to requester %u (query ID %p)",
+                                    static_cast<unsigned long long>(requested), in_token, queryID);
+                    QUARN_THROW_MEM_ALLOC_ERR();
+                }
+                waitFor = static_cast<quarn_uint32>(left);
+            }
+            QUARN_MEM_TRACE(1,
+                            "%llu bytes requested for requester %u (query ID %p), only %llu bytes available, "
+                            "waiting up to %u milliseconds...",
+                            static_cast<unsigned long long>(requested), in_token, queryID,
+                            static_cast<unsigned long long>(available), waitFor);
+            const bool woken = (0 == waitFor) ? (memoryLock.Wait(), true) : memoryLock.Wait(waitFor);
+            if (!woken && (Clock::now() >= deadline))
+            {
+                QUARN_MEM_TRACE(1, "Wait timed out for allocation of %llu bytes to requester %u (query ID %p)",
+                                static_cast<unsigned long long>(requested), in_token, queryID);
+                QUARN_THROW_MEM_ALLOC_ERR();
+            }
+            const std::atomic<bool>* canceled = in_requester->GetCancelFlag();
+            if ((nullptr != canceled) && canceled->load(std::memory_order_acquire))
+            {
+                QUARN_THROW(OperationCanceledException(Support::ODBC_ERROR, quarn_wstring(u"OperationCanceled")));
+            }
+        }
+    }
+    catch (...)
+    {
+        status -= requested;
+        throw;
+    }
+}
+
+quarn_uint64 MemoryManager::ReserveMax(MemoryToken in_token)
+{
+    QUARN_ASSERT(in_token);
+    Support::CriticalSectionLock lock(MemoryLock());
+    const auto found = m_memoryUsageMap.find(in_token);
+    if (m_memoryUsageMap.end() == found)
+    {
+        QUARN_MEM_TRACE(1, "The memory requester %u has not reserved before.", in_token);
+        QUARN_THROW_MEM_ALLOC_ERR();
+    }
+    MemoryRecord& record = found->second;
+    const auto status = m_statusMap.find(record.queryID);
+    QUARN_ASSERT((m_statusMap.end() != status) && status->second.Users().count(in_token));
+    const quarn_uint64 amount = (m_maximumMemorySize - m_allocatedMemorySize) / 3;
+    m_allocatedMemorySize += amount;
+    record.reservedMemory += amount;
+    status->second += amount;
+    return amount;
+}
+
+void MemoryManager::ReleaseBlock(MemoryToken in_token, quarn_uint64 in_size)
+{
+    Support::ConditionVariable& memoryLock = MemoryLock();
+    Support::CriticalSectionLock lock(memoryLock);
+    const auto found = m_memoryUsageMap.find(in_token);
+    if (m_memoryUsageMap.end() == found)
+    {
+        QUARN_MEM_TRACE(1, "No entry in m_memoryUsageMap for reserve token %u", in_token);
+        QUARN_THROW_MEM_ALLOC_ERR();
+    }
+    QUARN_ASSERT(found->second.usedMemory >= in_size);
+    QUARN_MEM_TRACE(2, "Record shows %llu is is used for token %u, and %llu is being freed.",
+                    static_cast<unsigned long long>(found->second.usedMemory), in_token,
+                    static_cast<unsigned long long>(in_size));
+    const auto status = m_statusMap.find(found->second.queryID);
+    QUARN_ASSERT(m_statusMap.end() != status);
+    found->second.usedMemory -= in_size;
+    status->second -= in_size;
+    m_allocatedMemorySize -= in_size;
+    memoryLock.NotifyAll();
+}
+
+void MemoryManager::DropRecord(MemoryToken in_token)
+{
+    const auto found = m_memoryUsageMap.find(in_token);
+    if (m_memoryUsageMap.end() == found)
+    {
+        return;
+    }
+    const quarn_uint64 held = found->second.reservedMemory + found->second.usedMemory;
+    m_allocatedMemorySize -= held;
+    Status& status = GetOrCreateStatus(found->second.queryID);
+    status -= held;
+    status.Users().erase(in_token);
+    m_memoryUsageMap.erase(found);
+    if (held > 0)
+    {
+        MemoryLock().NotifyAll();
+    }
+}
+
+void MemoryManager::ReleaseTokenAllocations(MemoryToken in_token)
+{
+    Support::CriticalSectionLock lock(MemoryLock());
+    DropRecord(in_token);
+}
+
+void MemoryManager::TransferAllocationBetweenRequesters(
+    MemoryToken in_sourceToken,
+    MemoryToken in_targetToken,
+    IMemoryContext* in_targetRequester,
+    quarn_uint64 in_bytesToTransfer)
+{
+    if (in_sourceToken == in_targetToken)
+    {
+        QUARN_MEM_TRACE(1, "Source & target tokens are equal (%u)", in_sourceToken);
+        QUARN_THROW_MEM_ALLOC_ERR();
+    }
+    Support::CriticalSectionLock lock(MemoryLock());
+    const auto source = m_memoryUsageMap.find(in_sourceToken);
+    if (m_memoryUsageMap.end() == source)
+    {
+        QUARN_MEM_TRACE(1, "No record for source token %u.", in_sourceToken);
+        QUARN_THROW_MEM_ALLOC_ERR();
+    }
+    if (source->second.usedMemory < in_bytesToTransfer)
+    {
+        QUARN_MEM_TRACE(1,
+                        "Source token %u (Query ID %p) doesn't have enough memory to transfer. Required: %llu Available: %llu",
+                        in_sourceToken, source->second.queryID, static_cast<unsigned long long>(in_bytesToTransfer),
+                        static_cast<unsigned long long>(source->second.usedMemory));
+        QUARN_THROW_MEM_ALLOC_ERR();
+    }
+    MemoryRecord& target = GetOrCreateRecord(in_targetToken, in_targetRequester);
+    Status& sourceStatus = GetOrCreateStatus(source->second.queryID);
+    QUARN_ASSERT(sourceStatus.MemUsage() >= in_bytesToTransfer);
+    source->second.usedMemory -= in_bytesToTransfer;
+    sourceStatus -= in_bytesToTransfer;
+    Status& targetStatus = GetOrCreateStatus(target.queryID);
+    targetStatus.Users().insert(in_targetToken);
+    target.usedMemory += in_bytesToTransfer;
+    targetStatus += in_bytesToTransfer;
+}
+
+void MemoryManager::CleanupMemoryRecords(const void* in_queryID)
+{
+    Support::CriticalSectionLock lock(MemoryLock());
+    const auto status = m_statusMap.find(in_queryID);
+    if (m_statusMap.end() == status)
+    {
+        return;
+    }
+    if (!status->second.Users().empty())
+    {
+        QUARN_MEM_TRACE(1, "Status map for query ID %p still contains %zu sub-requesters.", in_queryID,
+                        status->second.Users().size());
+        QUARN_ASSERT(!"Status map still contains sub-requesters.");
+    }
+    m_statusMap.erase(status);
+}
+
+MemoryFileBlock* MemoryManager::AllocateMemoryFileBlock(quarn_uint32 in_blockSize)
+{
+    if (0 == in_blockSize)
+    {
+        QUARN_THROW_INVALID_ARGUMENT();
+    }
+    const quarn_uint64 need = static_cast<quarn_uint64>(in_blockSize) + BLOCK_OVERHEAD;
+    Support::CriticalSectionLock lock(MemoryLock());
+    if ((m_allocatedMemorySize < m_lowMemoryThreshold) && (need <= m_maximumMemorySize - m_allocatedMemorySize))
+    {
+        std::unique_ptr<MemoryFileBlock> block(new (std::nothrow) MemoryFileBlock());
+        if (block)
+        {
+            block->m_buffer.reset(new (std::nothrow) quarn_uint8[in_blockSize]());
+        }
+        if (!block || !block->m_buffer)
+        {
+            QUARN_MEM_TRACE(1, "std::bad_alloc on alloc of %llu (in_blockSize=%u)", static_cast<unsigned long long>(need),
+                            in_blockSize);
+            return nullptr;
+        }
+        block->m_blockSize = in_blockSize;
+        m_allocatedMemorySize += need;
+        return block.release();
+    }
+    QUARN_MEM_TRACE(1,
+                    "Alloc failed. m_allocatedMemorySize=%llu, m_lowMemoryThreshold=%llu m_maximumMemorySize=%llu "
+                    "requestSize=%llu (in_blockSize=%u)",
+                    static_cast<unsigned long long>(m_allocatedMemorySize),
+                    static_cast<unsigned long long>(m_lowMemoryThreshold),
+                    static_cast<unsigned long long>(m_maximumMemorySize), static_cast<unsigned long long>(need),
+                    in_blockSize);
+    return nullptr;
+}
+
+bool MemoryManager::ReleaseMemoryFileBlock(MemoryFileBlock* in_block)
+{
+    if (nullptr == in_block)
+    {
+        return true;
+    }
+    Support::ConditionVariable& memoryLock = MemoryLock();
+    Support::CriticalSectionLock lock(memoryLock);
+    m_allocatedMemorySize -= static_cast<quarn_uint64>(in_block->m_blockSize) + BLOCK_OVERHEAD;
+    delete in_block;
+    memoryLock.NotifyAll();
+    return true;
+}
+
+bool MemoryManager::IsMemoryAvailable(quarn_uint64 in_bytes)
+{
+    Support::CriticalSectionLock lock(MemoryLock());
+    if (0 == in_bytes)
+    {
+        QUARN_THROW_INVALID_ARGUMENT();
+    }
+    return (m_allocatedMemorySize < m_lowMemoryThreshold) && (in_bytes <= m_maximumMemorySize - m_allocatedMemorySize);
+}
+
+quarn_uint64 MemoryManager::GetAvailableMemory()
+{
+    Support::CriticalSectionLock lock(MemoryLock());
+    return (m_allocatedMemorySize <= m_lowMemoryThreshold) ? (m_maximumMemorySize - m_allocatedMemorySize) : 0;
+}
+
+quarn_uint64 MemoryManager::GetQueryMemoryUsage(const void* in_queryID)
+{
+    Support::CriticalSectionLock lock(MemoryLock());
+    const auto status = m_statusMap.find(in_queryID);
+    return (m_statusMap.end() == status) ? 0 : status->second.MemUsage();
+}
+
+quarn_uint64 MemoryManager::GetAllocatedMemorySize()
+{
+    Support::CriticalSectionLock lock(MemoryLock());
+    return m_allocatedMemorySize;
+}
+
+quarn_uint16 MemoryManager::GetMemoryStrategy()
+{
+    return Process().m_strategy.load(std::memory_order_relaxed);
+}
+
+quarn_uint64 MemoryManager::GetBlockLimit(quarn_uint64 in_blockCap)
+{
+    return (2 == GetMemoryStrategy()) ? in_blockCap : 0;
+}
+
+bool MemoryManager::IsSwappingAllowed()
+{
+    return 1 != GetMemoryStrategy();
+}
+
+void MemoryManager::NotifyMemoryReleased()
+{
+    Support::ConditionVariable& memoryLock = MemoryLock();
+    Support::CriticalSectionLock lock(memoryLock);
+    memoryLock.NotifyAll();
+}
+}
+}

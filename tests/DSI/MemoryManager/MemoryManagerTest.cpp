@@ -1,0 +1,396 @@
+// The memory budget: settings, tokens, reservations and their waits,
+// allocations from the reserve and opportunistic ones, transfers, and the
+// blocks of in-memory files.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "DSI/MemoryManager.h"
+#include "MessageTestSupport.h"
+#include "Support/Exceptions/SupportException.h"
+
+using namespace Quarn::DSI;
+using namespace QuarnDsiTest;
+
+namespace MemoryManagerTestDetail
+{
+    const quarn_uint64 MIB = 1048576ULL;
+
+    /// A statement's context for the tests: its own query ID, timeout and cancel flag.
+    class TestContext : public IMemoryContext
+    {
+    public:
+        explicit TestContext(quarn_uint32 in_timeout = 0) : m_timeout(in_timeout) {}
+        // Lives on the test's stack: never deleted through the count.
+        void Done() {}
+
+        const std::atomic<bool>* GetCancelFlag() override { return &m_canceled; }
+        const void* GetQueryID() override { return this; }
+        quarn_uint32 GetTimeout() override { return m_timeout; }
+
+        std::atomic<bool> m_canceled{false};
+        quarn_uint32 m_timeout;
+
+    protected:
+        void OnFinalRelease() override {}
+    };
+
+    MemoryManagerSettings Settings(quarn_uint64 in_maximum, quarn_uint64 in_threshold, quarn_uint16 in_strategy = 2)
+    {
+        MemoryManagerSettings settings;
+        settings.m_maximumMemorySize = in_maximum;
+        settings.m_lowMemoryThreshold = in_threshold;
+        settings.m_strategy = in_strategy;
+        return settings;
+    }
+
+    std::string KeyOf(const Quarn::Support::ErrorException& in_exception)
+    {
+        return N(in_exception.GetMessageKeyOrText());
+    }
+
+    /// The key of the error the call raises, or "" when it returns.
+    template <typename Call>
+    std::string ErrorKeyOf(Call in_call)
+    {
+        try
+        {
+            in_call();
+        }
+        catch (const Quarn::Support::ErrorException& e)
+        {
+            return KeyOf(e);
+        }
+        return "";
+    }
+
+    class MemoryManagerTest : public ::testing::Test
+    {
+    protected:
+        void TearDown() override
+        {
+            // The strategy is process-wide: leave the default for the next test.
+            MemoryManager restore(MemoryManagerSettings{});
+        }
+    };
+
+    typedef std::chrono::steady_clock Clock;
+
+    long long MillisecondsSince(Clock::time_point in_start)
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - in_start).count();
+    }
+}
+
+using namespace MemoryManagerTestDetail;
+
+TEST_F(MemoryManagerTest, SettingsFromTheDriverProperties)
+{
+    const quarn_uint32 limits[] = {0, 1, 4095, 4096};
+    const quarn_uint64 expected[] = {1024 * MIB, MIB, 4293918720ULL, 1024 * MIB};
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(expected[i], MemoryManagerSettings::FromProperties(nullptr, &limits[i], nullptr, nullptr).m_maximumMemorySize)
+            << limits[i];
+    }
+    EXPECT_EQ(1024 * MIB, MemoryManagerSettings::FromProperties(nullptr, nullptr, nullptr, nullptr).m_maximumMemorySize);
+
+    const quarn_uint32 oneGiB = 1024;
+    for (quarn_uint16 percent : {quarn_uint16(100), quarn_uint16(150)})
+    {
+        EXPECT_EQ(1024 * MIB, MemoryManagerSettings::FromProperties(nullptr, &oneGiB, &percent, nullptr).m_lowMemoryThreshold);
+    }
+    const quarn_uint16 half = 50;
+    EXPECT_EQ(512 * MIB, MemoryManagerSettings::FromProperties(nullptr, &oneGiB, &half, nullptr).m_lowMemoryThreshold);
+    EXPECT_EQ(80 * 1024 * MIB / 100, MemoryManagerSettings::FromProperties(nullptr, &oneGiB, nullptr, nullptr).m_lowMemoryThreshold);
+
+    // Strategy 1 is memory only: threshold at the maximum, no swap limit.
+    const quarn_uint16 memoryOnly = 1;
+    const quarn_uint32 swap = 10;
+    const MemoryManagerSettings s1 = MemoryManagerSettings::FromProperties(&memoryOnly, &oneGiB, &half, &swap);
+    EXPECT_EQ(1, s1.m_strategy);
+    EXPECT_EQ(1024 * MIB, s1.m_lowMemoryThreshold);
+    EXPECT_EQ(0u, s1.m_swapDiskLimit);
+    EXPECT_EQ(10 * MIB, MemoryManagerSettings::FromProperties(nullptr, nullptr, nullptr, &swap).m_swapDiskLimit);
+    for (quarn_uint16 outside : {quarn_uint16(0), quarn_uint16(4)})
+    {
+        EXPECT_EQ(2, MemoryManagerSettings::FromProperties(&outside, nullptr, nullptr, nullptr).m_strategy);
+    }
+}
+
+TEST_F(MemoryManagerTest, TheStrategyDecidesBlockLimitAndSwapping)
+{
+    const struct
+    {
+        quarn_uint16 m_strategy;
+        quarn_uint64 m_blockLimit;
+        bool m_swapping;
+    } cases[] = {{1, 0, false}, {2, 4, true}, {3, 0, true}};
+    for (const auto& c : cases)
+    {
+        MemoryManager manager(Settings(MIB, MIB, c.m_strategy));
+        EXPECT_EQ(c.m_strategy, manager.GetMemoryStrategy());
+        EXPECT_EQ(c.m_blockLimit, manager.GetBlockLimit(4)) << c.m_strategy;
+        EXPECT_EQ(c.m_swapping, manager.IsSwappingAllowed()) << c.m_strategy;
+    }
+}
+
+TEST_F(MemoryManagerTest, TokensAreFreshInOrderAndReusedLastInFirstOut)
+{
+    MemoryManager manager(Settings(MIB, MIB));
+    const MemoryManager::MemoryToken t1 = MemoryManager::GetUniqueMemoryToken();
+    const MemoryManager::MemoryToken t2 = MemoryManager::GetUniqueMemoryToken();
+    const MemoryManager::MemoryToken t3 = MemoryManager::GetUniqueMemoryToken();
+    EXPECT_NE(0u, t1);
+    EXPECT_EQ(t1 + 1, t2);
+    EXPECT_EQ(t2 + 1, t3);
+    manager.ReleaseMemoryToken(t2);
+    manager.ReleaseMemoryToken(t3);
+    EXPECT_EQ(t3, MemoryManager::GetUniqueMemoryToken());
+    EXPECT_EQ(t2, MemoryManager::GetUniqueMemoryToken());
+    for (MemoryManager::MemoryToken t : {t1, t2, t3})
+    {
+        manager.ReleaseMemoryToken(t);
+    }
+}
+
+TEST_F(MemoryManagerTest, AtTheThresholdOnlyTheAvailableMemoryStillAnswers)
+{
+    MemoryManager manager(Settings(1000, 600));
+    TestContext context;
+    const MemoryManager::MemoryToken token = MemoryManager::GetUniqueMemoryToken();
+    EXPECT_TRUE(manager.TryAllocateBlocks(&context, token, 600));
+    EXPECT_EQ(400u, manager.GetAvailableMemory());
+    EXPECT_FALSE(manager.TryAllocateBlocks(&context, token, 1));
+    EXPECT_FALSE(manager.IsMemoryAvailable(1));
+    EXPECT_EQ(nullptr, manager.AllocateMemoryFileBlock(1));
+    EXPECT_EQ(600u, manager.GetQueryMemoryUsage(&context));
+    manager.ReleaseMemoryToken(token);
+    EXPECT_EQ(0u, manager.GetAllocatedMemorySize());
+    manager.CleanupMemoryRecords(&context);
+    context.Done();
+
+    // A threshold of 0 refuses every opportunistic request.
+    MemoryManager none(Settings(1000, 0));
+    EXPECT_FALSE(none.IsMemoryAvailable(1));
+    EXPECT_EQ(nullptr, none.AllocateMemoryFileBlock(16));
+    EXPECT_EQ(1000u, none.GetAvailableMemory());
+}
+
+TEST_F(MemoryManagerTest, ZeroSizesAreInvalidArguments)
+{
+    MemoryManager manager(Settings(MIB, MIB));
+    TestContext context;
+    const MemoryManager::MemoryToken token = MemoryManager::GetUniqueMemoryToken();
+    EXPECT_THROW(manager.AllocateBlocks(&context, token, 0, 16, false), Quarn::Support::InvalidArgumentException);
+    EXPECT_THROW(manager.AllocateBlocks(&context, token, 4, 0, false), Quarn::Support::InvalidArgumentException);
+    EXPECT_THROW(manager.AllocateMemoryFileBlock(0), Quarn::Support::InvalidArgumentException);
+    EXPECT_THROW(manager.IsMemoryAvailable(0), Quarn::Support::InvalidArgumentException);
+    EXPECT_TRUE(manager.ReleaseMemoryFileBlock(nullptr));
+    EXPECT_EQ(0u, manager.GetAllocatedMemorySize());
+    manager.ReleaseMemoryToken(token);
+    manager.CleanupMemoryRecords(&context);
+    context.Done();
+}
+
+TEST_F(MemoryManagerTest, MemoryFileBlocksAreZeroFilledAndCounted)
+{
+    MemoryManager manager(Settings(MIB, MIB));
+    MemoryFileBlock* block = manager.AllocateMemoryFileBlock(100);
+    ASSERT_NE(nullptr, block);
+    EXPECT_EQ(100u, block->m_blockSize);
+    for (int i = 0; i < 100; ++i)
+    {
+        ASSERT_EQ(0, block->m_buffer[i]);
+    }
+    EXPECT_EQ(116u, manager.GetAllocatedMemorySize());
+    EXPECT_TRUE(manager.ReleaseMemoryFileBlock(block));
+    EXPECT_EQ(0u, manager.GetAllocatedMemorySize());
+}
+
+TEST_F(MemoryManagerTest, AReservationOverTheQuerysShareFailsAtOnce)
+{
+    MemoryManager manager(Settings(1024 * MIB, 1024 * MIB));
+    TestContext context(60000);
+    const MemoryManager::MemoryToken token = MemoryManager::GetUniqueMemoryToken();
+    manager.ReserveBlocks(&context, token, 900, MIB);
+    const Clock::time_point start = Clock::now();
+    EXPECT_EQ("DSIMemAllocErr", ErrorKeyOf([&] { manager.ReserveBlocks(&context, token, 200, MIB); }));
+    EXPECT_LT(MillisecondsSince(start), 30000);
+    EXPECT_EQ(900 * MIB, manager.GetQueryMemoryUsage(&context));
+    manager.ReleaseMemoryToken(token);
+    manager.CleanupMemoryRecords(&context);
+    context.Done();
+}
+
+TEST_F(MemoryManagerTest, AllocationsFromTheReserve)
+{
+    MemoryManager manager(Settings(100, 100));
+    TestContext context;
+    const MemoryManager::MemoryToken token = MemoryManager::GetUniqueMemoryToken();
+    EXPECT_EQ("DSIMemAllocErr", ErrorKeyOf([&] { manager.AllocateBlocks(&context, token, 1, 1, true); }));
+
+    manager.ReserveBlocks(&context, token, 10, 5);
+    EXPECT_EQ(4u, manager.AllocateBlocks(&context, token, 4, 5, true));
+    EXPECT_EQ(50u, manager.GetQueryMemoryUsage(&context));
+    EXPECT_EQ(50u, manager.GetAllocatedMemorySize());
+    // 6 blocks (30 bytes) are still reserved: asking 10 gives them back first,
+    // then as many of the 10 as fit (70 bytes free: all of them).
+    EXPECT_EQ(10u, manager.AllocateBlocks(&context, token, 10, 5, true));
+    EXPECT_EQ(70u, manager.GetQueryMemoryUsage(&context));
+    // Nothing reserved any more.
+    EXPECT_EQ("DSIMemAllocErr", ErrorKeyOf([&] { manager.AllocateBlocks(&context, token, 1, 5, true); }));
+    // Opportunistic: 30 bytes free give 3 of 4 blocks of 10, then none.
+    EXPECT_EQ(3u, manager.AllocateBlocks(&context, token, 4, 10, false));
+    EXPECT_EQ(0u, manager.AllocateBlocks(&context, token, 4, 10, false));
+    EXPECT_EQ(100u, manager.GetQueryMemoryUsage(&context));
+    manager.ReleaseBlock(token, 40);
+    EXPECT_EQ(60u, manager.GetAllocatedMemorySize());
+    manager.ReleaseMemoryToken(token);
+    EXPECT_EQ(0u, manager.GetAllocatedMemorySize());
+    EXPECT_EQ(0u, manager.GetQueryMemoryUsage(&context));
+    manager.CleanupMemoryRecords(&context);
+    context.Done();
+}
+
+TEST_F(MemoryManagerTest, ReserveMaxTakesAThirdOfWhatIsFree)
+{
+    MemoryManager manager(Settings(4 * MIB, 4 * MIB));
+    TestContext context;
+    const MemoryManager::MemoryToken token = MemoryManager::GetUniqueMemoryToken();
+    EXPECT_EQ("DSIMemAllocErr", ErrorKeyOf([&] { manager.ReserveMax(token); }));
+    manager.ReserveBlocks(&context, token, 1, MIB);
+    EXPECT_EQ(MIB, manager.ReserveMax(token));
+    EXPECT_EQ(2 * MIB, manager.GetQueryMemoryUsage(&context));
+    manager.ReleaseMemoryToken(token);
+
+    MemoryManager tight(Settings(12, 12));
+    const MemoryManager::MemoryToken other = MemoryManager::GetUniqueMemoryToken();
+    tight.ReserveBlocks(&context, other, 10, 1);
+    EXPECT_EQ(0u, tight.ReserveMax(other));
+    tight.ReleaseMemoryToken(other);
+    manager.CleanupMemoryRecords(&context);
+    tight.CleanupMemoryRecords(&context);
+    context.Done();
+}
+
+TEST_F(MemoryManagerTest, TransfersMoveUsedBytesBetweenTokens)
+{
+    MemoryManager manager(Settings(100, 100));
+    TestContext source;
+    TestContext target;
+    const MemoryManager::MemoryToken a = MemoryManager::GetUniqueMemoryToken();
+    const MemoryManager::MemoryToken b = MemoryManager::GetUniqueMemoryToken();
+    EXPECT_EQ("DSIMemAllocErr", ErrorKeyOf([&] { manager.TransferAllocationBetweenRequesters(a, a, &target, 1); }));
+    EXPECT_EQ("DSIMemAllocErr", ErrorKeyOf([&] { manager.TransferAllocationBetweenRequesters(a, b, &target, 1); }));
+    ASSERT_TRUE(manager.TryAllocateBlocks(&source, a, 30));
+    EXPECT_EQ("DSIMemAllocErr", ErrorKeyOf([&] { manager.TransferAllocationBetweenRequesters(a, b, &target, 31); }));
+    manager.TransferAllocationBetweenRequesters(a, b, &target, 20);
+    EXPECT_EQ(10u, manager.GetQueryMemoryUsage(&source));
+    EXPECT_EQ(20u, manager.GetQueryMemoryUsage(&target));
+    EXPECT_EQ(30u, manager.GetAllocatedMemorySize());
+    // A token recorded for one query is refused for another.
+    EXPECT_EQ("DSIMemAllocErr", ErrorKeyOf([&] { manager.TryAllocateBlocks(&source, b, 1); }));
+    EXPECT_EQ("DSIMemAllocErr", ErrorKeyOf([&] { manager.ReleaseBlock(MemoryManager::GetUniqueMemoryToken(), 1); }));
+    manager.ReleaseMemoryToken(a);
+    manager.ReleaseMemoryToken(b);
+    EXPECT_EQ(0u, manager.GetAllocatedMemorySize());
+    manager.CleanupMemoryRecords(&source);
+    manager.CleanupMemoryRecords(&target);
+    manager.CleanupMemoryRecords(&source);
+    source.Done();
+    target.Done();
+}
+
+TEST_F(MemoryManagerTest, AWaitLastsTheWholeTimeoutOfEveryCall)
+{
+    // Another query holds all memory; wake-ups come often but free nothing.
+    MemoryManager manager(Settings(100, 100));
+    TestContext holder;
+    TestContext waiter(600);
+    const MemoryManager::MemoryToken held = MemoryManager::GetUniqueMemoryToken();
+    const MemoryManager::MemoryToken wanted = MemoryManager::GetUniqueMemoryToken();
+    manager.ReserveBlocks(&holder, held, 100, 1);
+    std::atomic<bool> stop{false};
+    std::thread waker([&] {
+        while (!stop.load())
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            manager.NotifyMemoryReleased();
+        }
+    });
+    for (int call = 0; call < 2; ++call)
+    {
+        const Clock::time_point start = Clock::now();
+        EXPECT_EQ("DSIMemAllocErr", ErrorKeyOf([&] { manager.ReserveBlocks(&waiter, wanted, 10, 1); }));
+        // The deadline is the call's own: neither the wake-ups nor the
+        // earlier call shorten it.
+        EXPECT_GE(MillisecondsSince(start), 590) << "call " << call;
+        EXPECT_EQ(0u, manager.GetQueryMemoryUsage(&waiter));
+    }
+    stop.store(true);
+    waker.join();
+    manager.ReleaseMemoryToken(held);
+    manager.ReleaseMemoryToken(wanted);
+    manager.CleanupMemoryRecords(&holder);
+    manager.CleanupMemoryRecords(&waiter);
+    holder.Done();
+    waiter.Done();
+}
+
+TEST_F(MemoryManagerTest, AWaiterGetsReleasedMemoryOrNoticesItsCancel)
+{
+    MemoryManager manager(Settings(100, 100));
+    TestContext holder;
+    TestContext waiter(0);
+    const MemoryManager::MemoryToken held = MemoryManager::GetUniqueMemoryToken();
+    const MemoryManager::MemoryToken wanted = MemoryManager::GetUniqueMemoryToken();
+    ASSERT_TRUE(manager.TryAllocateBlocks(&holder, held, 100));
+
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        manager.ReleaseBlock(held, 40);
+    });
+    manager.ReserveBlocks(&waiter, wanted, 40, 1);
+    releaser.join();
+    EXPECT_EQ(40u, manager.GetQueryMemoryUsage(&waiter));
+
+    // Without a time limit only the cancel ends the wait.
+    std::thread canceler([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        waiter.m_canceled.store(true);
+        manager.NotifyMemoryReleased();
+    });
+    try
+    {
+        manager.ReserveBlocks(&waiter, wanted, 50, 1);
+        ADD_FAILURE() << "no cancel";
+    }
+    catch (const OperationCanceledException& e)
+    {
+        EXPECT_EQ("OperationCanceled", KeyOf(e));
+        EXPECT_EQ(Quarn::Support::DIAG_OPER_CANCELED, e.GetDiagState());
+        EXPECT_EQ(1, e.GetComponentId());
+    }
+    canceler.join();
+    EXPECT_EQ(40u, manager.GetQueryMemoryUsage(&waiter));
+    manager.ReleaseMemoryToken(held);
+    manager.ReleaseMemoryToken(wanted);
+    manager.CleanupMemoryRecords(&holder);
+    manager.CleanupMemoryRecords(&waiter);
+    holder.Done();
+    waiter.Done();
+}
+
+TEST_F(MemoryManagerTest, CleaningUpAQueryThatStillHoldsTokensIsAFault)
+{
+    MemoryManager manager(Settings(100, 100));
+    TestContext context;
+    const MemoryManager::MemoryToken token = MemoryManager::GetUniqueMemoryToken();
+    EXPECT_EQ(0u, manager.AllocateBlocks(&context, token, 1, 1000, false));
+    EXPECT_DEATH(manager.CleanupMemoryRecords(&context), "Status map still contains sub-requesters");
+    manager.ReleaseMemoryToken(token);
+    manager.CleanupMemoryRecords(&context);
+    context.Done();
+}
