@@ -250,6 +250,42 @@ TEST(ExactNumericValueTest, FloatingPointGetters)
         EXPECT_FALSE(overflow) << text;
     }
     EXPECT_EQ(std::strtod("123.456e-7", nullptr), N("123.456e-7").GetDouble());
+
+    // Random texts over the whole float range, subnormals included: the
+    // nearest float, as the C library reads it.  Exact ties between two
+    // floats round half up here (away from zero), where the C library
+    // rounds to even: those are left out.
+    std::mt19937_64 random(13);
+    int compared = 0;
+    for (int i = 0; i < 20000; ++i)
+    {
+        std::string text;
+        const int digits = 1 + random() % 19;
+        for (int d = 0; d < digits; ++d)
+        {
+            text += static_cast<char>('0' + random() % 10);
+        }
+        text.insert(random() % text.size(), ".");
+        text += "e" + std::to_string(static_cast<int>(random() % 90) - 50);
+        const float expected = std::strtof(text.c_str(), nullptr);
+        if ((0.0f == expected) || std::isinf(expected))
+        {
+            continue;
+        }
+        const double exact = std::strtod(text.c_str(), nullptr);
+        const double up = (static_cast<double>(expected) + std::nextafter(expected, HUGE_VALF)) / 2;
+        const double down = (static_cast<double>(expected) + std::nextafter(expected, 0.0f)) / 2;
+        if ((exact == up) || (exact == down))
+        {
+            continue;
+        }
+        ASSERT_EQ(expected, N(text.c_str()).GetFloat(overflow)) << text;
+        ASSERT_FALSE(overflow) << text;
+        ++compared;
+    }
+    EXPECT_GT(compared, 10000);
+    EXPECT_EQ(16777218.0f, N("16777217").GetFloat(overflow));
+    EXPECT_EQ(-16777218.0f, N("-16777217").GetFloat(overflow));
 }
 
 TEST(ExactNumericValueTest, OdbcNumericStructure)
