@@ -3,6 +3,8 @@
 // calls that GSSAPI cannot serve.
 #include "LocalKdc.h"
 
+#include "../PlatformAbstraction/FileTestHelpers.h"
+
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Security/QuarnCredentials.h"
 
@@ -13,40 +15,11 @@
 #include <memory>
 
 using namespace Quarn::Support;
+using QuarnFileTest::KeyOf;
+using QuarnFileTest::ParamsOf;
 
 namespace
 {
-    std::string KeyOf(const ErrorException& in_e)
-    {
-        quarn_string key;
-        in_e.GetMessageKeyOrText().GetAsAnsiString(key);
-        return key;
-    }
-
-    std::string FirstParameter(const ErrorException& in_e)
-    {
-        quarn_string text;
-        if (!in_e.GetParameterTexts().empty())
-        {
-            in_e.GetParameterTexts()[0].GetAsAnsiString(text);
-        }
-        return text;
-    }
-
-#define EXPECT_THROWS_KEY(statement, key)                                   \
-    do                                                                      \
-    {                                                                       \
-        try                                                                 \
-        {                                                                   \
-            statement;                                                      \
-            ADD_FAILURE() << "no exception from " #statement;               \
-        }                                                                   \
-        catch (const ErrorException& e)                                     \
-        {                                                                   \
-            EXPECT_EQ(key, KeyOf(e)) << FirstParameter(e);                  \
-        }                                                                   \
-    } while (0)
-
     class QuietTask : public ImpersonatedTask
     {
     public:
@@ -119,11 +92,11 @@ TEST_F(Kerberos, ClientAndServerEstablishAContext)
     EXPECT_EQ(quarn_wstring(u"client@QUARN.TEST"), client->GetName());
 
     QuietTask task;
-    EXPECT_THROWS_KEY(client->ExecuteAs(task), "ThreadImpersonationFailed");
+    EXPECT_FILE_THROW(client->ExecuteAs(task), "ThreadImpersonationFailed");
     EXPECT_EQ(0, task.m_runs);
     EXPECT_EQ(42, local->ExecuteAs(task));
-    EXPECT_THROWS_KEY(client->GetCredentialHandle(), "InvalidOperation");
-    EXPECT_THROWS_KEY(client->GetSecurityContext(quarn_wstring(u"x")), "InvalidOperation");
+    EXPECT_FILE_THROW(client->GetCredentialHandle(), "InvalidOperation");
+    EXPECT_FILE_THROW(client->GetSecurityContext(quarn_wstring(u"x")), "InvalidOperation");
 }
 
 TEST_F(Kerberos, RequestFlagsOnlyBeforeTheFirstToken)
@@ -134,8 +107,8 @@ TEST_F(Kerberos, RequestFlagsOnlyBeforeTheFirstToken)
     EXPECT_TRUE(context->GetRequestDelegation());
     EXPECT_FALSE(context->GetToken().empty());
     EXPECT_EQ(1u, static_cast<QuarnSecurityContext*>(context.Get())->GetLastRequestFlags() & 3u);
-    EXPECT_THROWS_KEY(context->SetRequestDelegation(false), "SecurityContextInProgress");
-    EXPECT_THROWS_KEY(context->SetRequestMutualAuthentication(true), "SecurityContextInProgress");
+    EXPECT_FILE_THROW(context->SetRequestDelegation(false), "SecurityContextInProgress");
+    EXPECT_FILE_THROW(context->SetRequestMutualAuthentication(true), "SecurityContextInProgress");
     EXPECT_TRUE(context->GetRequestDelegation());
 }
 
@@ -156,27 +129,19 @@ TEST_F(Kerberos, PrincipalsThatDoNotMatchAreRefused)
 {
     QuarnLocalCredentials local(nullptr, false);
     // Reported as "client@QUARN.TEST", which is not the name asked for.
-    try
-    {
-        local.GetCredentialHandle(quarn_wstring(u"client"));
-        ADD_FAILURE() << "no exception";
-    }
-    catch (const ErrorException& e)
-    {
-        EXPECT_EQ("FailedToAcquireCredentials", KeyOf(e));
-        EXPECT_EQ("client", FirstParameter(e));
-    }
-    EXPECT_THROWS_KEY(local.GetCredentialHandle(quarn_wstring(u"nobody@QUARN.TEST")), "FailedToAcquireCredentials");
+    EXPECT_FILE_THROW_PARAMS(local.GetCredentialHandle(quarn_wstring(u"client")), "FailedToAcquireCredentials",
+                             "client");
+    EXPECT_FILE_THROW(local.GetCredentialHandle(quarn_wstring(u"nobody@QUARN.TEST")), "FailedToAcquireCredentials");
 }
 
 TEST_F(Kerberos, ServerRefusesGarbage)
 {
     QuarnCredentialFactory server(nullptr);
     SecurityToken reply;
-    EXPECT_THROWS_KEY(server.GetAuthenticatedCredentials(SecurityToken{1, 2, 3, 4, 5}, reply),
+    EXPECT_FILE_THROW(server.GetAuthenticatedCredentials(SecurityToken{1, 2, 3, 4, 5}, reply),
                       "IntegratedSecurityAuthFailed");
 
     QuarnLocalCredentials local(nullptr, false);
     AutoPtr<ISecurityContext> unknown = local.GetSecurityContext(quarn_wstring(u"nosuch/service@QUARN.TEST"));
-    EXPECT_THROWS_KEY(unknown->GetToken(), "IntegratedSecurityAuthFailed");
+    EXPECT_FILE_THROW(unknown->GetToken(), "IntegratedSecurityAuthFailed");
 }

@@ -122,32 +122,31 @@ namespace QuarnFileTest
     };
 }
 
-// Runs the statement and checks the exception's key (and optionally its parameters).
-#define EXPECT_FILE_THROW(statement, key)                                                \
-    do                                                                                   \
-    {                                                                                    \
-        try                                                                              \
-        {                                                                                \
-            statement;                                                                   \
-            ADD_FAILURE() << "no exception from " #statement;                            \
-        }                                                                                \
-        catch (const ::Quarn::Support::ErrorException& quarn_e_)                         \
-        {                                                                                \
-            EXPECT_EQ(std::string(key), ::QuarnFileTest::KeyOf(quarn_e_));               \
-        }                                                                                \
-    } while (0)
+namespace QuarnFileTest
+{
+    /// The key and parameters of the ErrorException the call throws; a key
+    /// of "(no exception)" when it throws none.
+    template <typename Call>
+    std::vector<std::string> CaughtError(Call in_call)
+    {
+        try
+        {
+            in_call();
+        }
+        catch (const ErrorException& e)
+        {
+            std::vector<std::string> out = ParamsOf(e);
+            out.insert(out.begin(), KeyOf(e));
+            return out;
+        }
+        return {"(no exception)"};
+    }
+}
 
-#define EXPECT_FILE_THROW_PARAMS(statement, key, ...)                                    \
-    do                                                                                   \
-    {                                                                                    \
-        try                                                                              \
-        {                                                                                \
-            statement;                                                                   \
-            ADD_FAILURE() << "no exception from " #statement;                            \
-        }                                                                                \
-        catch (const ::Quarn::Support::ErrorException& quarn_e_)                         \
-        {                                                                                \
-            EXPECT_EQ(std::string(key), ::QuarnFileTest::KeyOf(quarn_e_));               \
-            EXPECT_EQ((std::vector<std::string>{__VA_ARGS__}), ::QuarnFileTest::ParamsOf(quarn_e_)); \
-        }                                                                                \
-    } while (0)
+// Runs the statement and checks the exception's key (and its parameters).
+#define EXPECT_FILE_THROW(statement, key) \
+    EXPECT_EQ(std::string(key), ::QuarnFileTest::CaughtError([&] { statement; })[0]) << #statement
+
+#define EXPECT_FILE_THROW_PARAMS(statement, key, ...)                                               \
+    EXPECT_EQ((std::vector<std::string>{key, __VA_ARGS__}), ::QuarnFileTest::CaughtError([&] { statement; })) \
+        << #statement

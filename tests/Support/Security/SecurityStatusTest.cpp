@@ -1,5 +1,7 @@
 // Kerberos pieces that need no KDC: status texts and the refusals of
 // authenticated credentials.
+#include "../PlatformAbstraction/FileTestHelpers.h"
+
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Security/QuarnCredentials.h"
 
@@ -21,43 +23,14 @@ TEST(SecurityStatusText, UnknownStatusIsItsUnsignedNumber)
 TEST(SecurityStatusText, AuthenticatedCredentialsRefuseHandles)
 {
     QuarnAuthenticatedCredentials credentials(nullptr, new CtxtHandle());
-    for (int i = 0; i < 2; ++i)
-    {
-        try
-        {
-            if (0 == i)
-            {
-                credentials.GetCredentialHandle();
-            }
-            else
-            {
-                credentials.GetSecurityContext(quarn_wstring(u"a"), quarn_wstring(u"b"));
-            }
-            ADD_FAILURE() << "no exception";
-        }
-        catch (const ErrorException& e)
-        {
-            quarn_string key;
-            e.GetMessageKeyOrText().GetAsAnsiString(key);
-            EXPECT_EQ("InvalidOperation", key);
-            ASSERT_EQ(3u, e.GetParameterTexts().size());
-            quarn_string op;
-            e.GetParameterTexts()[0].GetAsAnsiString(op);
-            EXPECT_EQ(0 == i ? "QuarnAuthenticatedCredentials::GetCredentialHandle"
-                             : "QuarnAuthenticatedCredentials::GetSecurityContext",
-                      op);
-        }
-    }
+    const std::vector<std::string> handle = QuarnFileTest::CaughtError([&] { credentials.GetCredentialHandle(); });
+    ASSERT_EQ(4u, handle.size());
+    EXPECT_EQ("InvalidOperation", handle[0]);
+    EXPECT_EQ("QuarnAuthenticatedCredentials::GetCredentialHandle", handle[1]);
+    const std::vector<std::string> context = QuarnFileTest::CaughtError(
+        [&] { credentials.GetSecurityContext(quarn_wstring(u"a"), quarn_wstring(u"b")); });
+    ASSERT_EQ(4u, context.size());
+    EXPECT_EQ("QuarnAuthenticatedCredentials::GetSecurityContext", context[1]);
     // Without a context there is no name to read.
-    try
-    {
-        credentials.GetName();
-        ADD_FAILURE() << "no exception";
-    }
-    catch (const ErrorException& e)
-    {
-        quarn_string key;
-        e.GetMessageKeyOrText().GetAsAnsiString(key);
-        EXPECT_EQ("FailedToGetUsername", key);
-    }
+    EXPECT_FILE_THROW(credentials.GetName(), "FailedToGetUsername");
 }

@@ -48,6 +48,9 @@ namespace Support
         static quarn_wstring GetPrivateSwapDirectory(const quarn_wstring& in_directory);
 
     private:
+        /// The request checks of BinaryFile, then the position against the account.
+        bool CheckTransfer(const void* in_buffer, size_t in_size, bool in_isForRead);
+
         quarn_uint64 m_fileSize;
         quarn_int64 m_currentPosition;
     };

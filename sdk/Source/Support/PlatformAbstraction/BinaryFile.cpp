@@ -31,11 +31,9 @@ namespace BinaryFileDetail
     constexpr const char* NS = "Quarn::Support";
     constexpr const char* CLS = "BinaryFile";
 
-    quarn_string Utf8(const quarn_wstring& in_text)
+    inline quarn_string Utf8(const quarn_wstring& in_text)
     {
-        quarn_string out;
-        in_text.GetAsAnsiString(out);
-        return out;
+        return FileSystemUtils::ToSystemPath(in_text);
     }
 
     quarn_wstring Num(quarn_int64 in_value)

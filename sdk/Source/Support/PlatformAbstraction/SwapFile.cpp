@@ -42,11 +42,9 @@ namespace SwapFileDetail
         return *s_state;
     }
 
-    quarn_string Utf8(const quarn_wstring& in_text)
+    inline quarn_string Utf8(const quarn_wstring& in_text)
     {
-        quarn_string out;
-        in_text.GetAsAnsiString(out);
-        return out;
+        return FileSystemUtils::ToSystemPath(in_text);
     }
 
     quarn_wstring DefaultDirectory()
@@ -297,13 +295,14 @@ namespace SwapFileDetail
         return -1;
     }
 
-    quarn_int64 SwapFile::Read(MutableBytes in_buffer)
+    bool SwapFile::CheckTransfer(const void* in_buffer, size_t in_size, bool in_isForRead)
     {
-        using namespace SwapFileDetail;
-        if (!DoRWParamChecks(in_buffer.data(), static_cast<quarn_int64>(in_buffer.size()), true, NS, CLS))
+        if (!DoRWParamChecks(in_buffer, static_cast<quarn_int64>(in_size), in_isForRead, SwapFileDetail::NS,
+                             SwapFileDetail::CLS))
         {
-            return -1;
+            return false;
         }
+        // The account and the position must agree; anything else is broken bookkeeping.
         if (m_currentPosition < 0)
         {
             quarn_abort(__func__, __FILE__, __LINE__, "Invalid current position %lld!",
@@ -313,6 +312,16 @@ namespace SwapFileDetail
         {
             quarn_abort(__func__, __FILE__, __LINE__, "m_currentPosition = %lld > %llu = m_fileSize",
                         static_cast<long long>(m_currentPosition), static_cast<unsigned long long>(m_fileSize));
+        }
+        return true;
+    }
+
+    quarn_int64 SwapFile::Read(MutableBytes in_buffer)
+    {
+        using namespace SwapFileDetail;
+        if (!CheckTransfer(in_buffer.data(), in_buffer.size(), true))
+        {
+            return -1;
         }
         const quarn_uint64 end = static_cast<quarn_uint64>(m_currentPosition) + in_buffer.size();
         quarn_int64 excess = 0;
@@ -349,19 +358,9 @@ namespace SwapFileDetail
     quarn_int64 SwapFile::Write(ConstBytes in_buffer)
     {
         using namespace SwapFileDetail;
-        if (!DoRWParamChecks(in_buffer.data(), static_cast<quarn_int64>(in_buffer.size()), false, NS, CLS))
+        if (!CheckTransfer(in_buffer.data(), in_buffer.size(), false))
         {
             return -1;
-        }
-        if (m_currentPosition < 0)
-        {
-            quarn_abort(__func__, __FILE__, __LINE__, "Invalid current position %lld!",
-                        static_cast<long long>(m_currentPosition));
-        }
-        if (static_cast<quarn_uint64>(m_currentPosition) > m_fileSize)
-        {
-            quarn_abort(__func__, __FILE__, __LINE__, "m_currentPosition = %lld > %llu = m_fileSize",
-                        static_cast<long long>(m_currentPosition), static_cast<unsigned long long>(m_fileSize));
         }
         const quarn_uint64 remaining = m_fileSize - static_cast<quarn_uint64>(m_currentPosition);
         quarn_int64 excess = 0;

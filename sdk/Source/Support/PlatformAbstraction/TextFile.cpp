@@ -5,6 +5,7 @@
 #include "Support/Exceptions/LocalizableDiagnosticBuilder.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/Logging/QuarnLog.h"
+#include "Support/PlatformAbstraction/FileSystemUtils.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/QuarnAssert.h"
 
@@ -23,11 +24,9 @@ namespace TextFileDetail
     constexpr const char* NS = "Quarn::Support";
     constexpr const char* CLS = "TextFile";
 
-    quarn_string Utf8(const quarn_wstring& in_text)
+    inline quarn_string Utf8(const quarn_wstring& in_text)
     {
-        quarn_string out;
-        in_text.GetAsAnsiString(out);
-        return out;
+        return FileSystemUtils::ToSystemPath(in_text);
     }
 
     // Backslashes doubled; quotes, LF and CR written as escapes.
