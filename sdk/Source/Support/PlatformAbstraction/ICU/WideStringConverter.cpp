@@ -194,7 +194,10 @@ namespace wide_string_converter_detail
         QUARN_ASSERT(in_lengthInBytes >= 0);
         if (0 == in_lengthInBytes)
         {
-            out_string = quarn_wstring::GetEmptyString();
+            // Not a copy of the shared empty string: that one is built through
+            // this very call.
+            out_string.GetWritableBuffer(0);
+            out_string.ReleaseWritableBuffer(0);
             return;
         }
         if (ENC_UTF16_LE == in_encoding)
