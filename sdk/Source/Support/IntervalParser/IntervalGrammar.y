@@ -24,6 +24,11 @@ int quarn_interval_parser_parse(Quarn::Support::IntervalParserContext* in_contex
 %code {
 #define QUARN_INTERVAL_SCANNER (*in_context->m_scanner)
 
+/* A stack that outgrows its first block is taken from the context's
+ * allocator, so that a parse left by an exception holds nothing afterwards. */
+#define YYMALLOC(size) (in_context->m_allocator.Malloc(size))
+#define YYFREE(block) (in_context->m_allocator.Free(block))
+
 namespace
 {
     /// The qualifier of a range from its start and end fields.
