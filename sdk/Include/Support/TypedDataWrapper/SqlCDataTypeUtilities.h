@@ -11,6 +11,9 @@ namespace Quarn
 {
 namespace Support
 {
+    class SqlCTypeMetadata;
+    class SqlTypeMetadata;
+
     class SqlCDataTypeUtilities
     {
     public:
@@ -44,6 +47,10 @@ namespace Support
         /// then).  The arguments are the ODBC codes of the C-type and SQL-type
         /// descriptions.
         virtual bool DetermineSignedness(quarn_int16 in_cType, quarn_int16 in_sqlType, bool& out_isUnsigned);
+
+        /// The same for a bound buffer's C-type description and its SQL type description.
+        bool DetermineSignedness(
+            const SqlCTypeMetadata& in_cMetadata, const SqlTypeMetadata& in_sqlMetadata, bool& out_isUnsigned);
     };
 }
 }

@@ -2,6 +2,8 @@
 #include "Support/TypedDataWrapper/SqlCDataTypeUtilities.h"
 
 #include "Support/PlatformAbstraction/NumberConverter.h"
+#include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 #include <sql.h>
 #include <sqlext.h>
@@ -209,6 +211,12 @@ namespace Support
             out_isUnsigned = isUnsigned;
         }
         return decides;
+    }
+
+    bool SqlCDataTypeUtilities::DetermineSignedness(
+        const SqlCTypeMetadata& in_cMetadata, const SqlTypeMetadata& in_sqlMetadata, bool& out_isUnsigned)
+    {
+        return DetermineSignedness(in_cMetadata.GetCType(), in_sqlMetadata.GetSqlType(), out_isUnsigned);
     }
 }
 }
