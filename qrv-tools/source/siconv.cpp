@@ -624,9 +624,12 @@ namespace siconv_detail
         std::size_t read = 0;
         std::size_t written = 0;
         int result = SICONV_OK;
+        // After a run fails to start, a few characters go through the loop
+        // before the next attempt: mixed text must not pay a test per character.
+        unsigned untilNextRun = 0;
         while (read < sourceLength)
         {
-            if (fast)
+            if (fast && (0 == untilNextRun))
             {
                 std::size_t runWritten = 0;
                 const std::size_t runRead = FastRun<Source, Target>(
@@ -635,6 +638,27 @@ namespace siconv_detail
                 {
                     read += runRead;
                     written += runWritten;
+                    continue;
+                }
+                untilNextRun = 8;
+            }
+            else if (untilNextRun > 0)
+            {
+                --untilNextRun;
+            }
+            if constexpr (SICONV_UTF16LE != Source)
+            {
+                // One ASCII character: the same unit in every target.
+                constexpr std::size_t width = UnitBytes<Target>();
+                if ((source[read] < 0x80) && (room - written >= width))
+                {
+                    target[written] = source[read];
+                    if constexpr (width > 1)
+                    {
+                        std::memset(target + written + 1, 0, width - 1);
+                    }
+                    ++read;
+                    written += width;
                     continue;
                 }
             }
