@@ -53,7 +53,7 @@ namespace DriverSingletonDetail
         std::atomic<quarn_int32> m_l2CacheSize{-1};
     };
 
-    SingletonState& State()
+    SingletonState& DriverSingletonState()
     {
         static SingletonState* state = new SingletonState();
         return *state;
@@ -95,16 +95,16 @@ using namespace DriverSingletonDetail;
 
 IDriver* DSIDriverSingleton::GetInstance()
 {
-    return State().m_driver.load(std::memory_order_acquire);
+    return DriverSingletonState().m_driver.load(std::memory_order_acquire);
 }
 
-quarn_int32 DSIDriverSingleton::GetMaxRetrieveDataChunkSize() { return State().m_maxRetrieveDataChunkSize; }
-quarn_int32 DSIDriverSingleton::GetMaxPushParamDataChunkSize() { return State().m_maxPushParamDataChunkSize; }
-quarn_int32 DSIDriverSingleton::GetMaxRetrieveDataForLength() { return State().m_maxRetrieveDataForLength; }
+quarn_int32 DSIDriverSingleton::GetMaxRetrieveDataChunkSize() { return DriverSingletonState().m_maxRetrieveDataChunkSize; }
+quarn_int32 DSIDriverSingleton::GetMaxPushParamDataChunkSize() { return DriverSingletonState().m_maxPushParamDataChunkSize; }
+quarn_int32 DSIDriverSingleton::GetMaxRetrieveDataForLength() { return DriverSingletonState().m_maxRetrieveDataForLength; }
 
 void DSIDriverSingleton::SetInstance(IDriver* in_driver, void* in_moduleHandle)
 {
-    SingletonState& state = State();
+    SingletonState& state = DriverSingletonState();
     state.m_driver.store(in_driver, std::memory_order_release);
     if (nullptr == in_driver)
     {
@@ -146,7 +146,7 @@ void DSIDriverSingleton::SetInstance(IDriver* in_driver, void* in_moduleHandle)
 
 quarn_wstring DSIDriverSingleton::GetChilbertFilePath()
 {
-    SingletonState& state = State();
+    SingletonState& state = DriverSingletonState();
     Support::CriticalSectionLock lock(state.m_folderLock);
     const std::string path = state.m_chilbertPath;
     const quarn_wstring widePath(path.data(), static_cast<quarn_int32>(path.size()), Support::ENC_UTF8);
@@ -183,7 +183,7 @@ quarn_wstring DSIDriverSingleton::GetChilbertFilePath()
 
 quarn_int32 DSIDriverSingleton::GetL2CacheSize()
 {
-    SingletonState& state = State();
+    SingletonState& state = DriverSingletonState();
     quarn_int32 size = state.m_l2CacheSize.load(std::memory_order_relaxed);
     if (size >= 0)
     {

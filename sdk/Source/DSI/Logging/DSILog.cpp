@@ -1,0 +1,118 @@
+// The debug-dump logger.  Names in the prefix have their "%" doubled like the
+// file logger's, so a class or method name can never be read as a format.
+#include "DSI/DSILog.h"
+
+#include "Support/PlatformAbstraction/QuarnSettingReader.h"
+#include "Support/QuarnAssert.h"
+
+namespace Quarn
+{
+namespace DSI
+{
+DSILog::DSILog(const quarn_wstring& in_fileName) : m_stream(nullptr), m_ownsStream(false)
+{
+    QUARN_ASSERT(0 < in_fileName.GetLength());
+    const std::string folder = Support::QuarnSettingReader::GetLogPath();
+    m_fileName = quarn_wstring(folder.data(), static_cast<quarn_int32>(folder.size()), Support::ENC_UTF8) + in_fileName;
+    if (Support::LOG_OFF != GetLogLevel())
+    {
+        PrepareStream();
+    }
+}
+
+DSILog::~DSILog()
+{
+    CloseStream();
+}
+
+void DSILog::PrepareStream()
+{
+    QUARN_ASSERT(Support::LOG_OFF != GetLogLevel());
+    if (nullptr != m_stream)
+    {
+        return;
+    }
+    std::string name;
+    m_fileName.GetAsAnsiStringInAppEncoding(name);
+    FILE* file = name.empty() ? nullptr : fopen(name.c_str(), "a+e");
+    if (nullptr != file)
+    {
+        m_stream = file;
+        m_ownsStream = true;
+    }
+    else
+    {
+        m_stream = stderr;
+        m_ownsStream = false;
+    }
+}
+
+void DSILog::CloseStream()
+{
+    if (nullptr == m_stream)
+    {
+        return;
+    }
+    fflush(m_stream);
+    if (m_ownsStream)
+    {
+        fclose(m_stream);
+    }
+    m_stream = nullptr;
+    m_ownsStream = false;
+}
+
+void DSILog::SetLogLevel(Support::LogLevel in_level)
+{
+    Support::CriticalSectionLock lock(m_streamLock);
+    DSILogger::SetLogLevel(in_level);
+    if (Support::LOG_OFF == in_level)
+    {
+        CloseStream();
+    }
+    else
+    {
+        PrepareStream();
+    }
+}
+
+void DSILog::SetLogFileName(const quarn_wstring& in_fileName)
+{
+    Support::CriticalSectionLock lock(m_streamLock);
+    CloseStream();
+    m_fileName = in_fileName;
+    if (Support::LOG_OFF != GetLogLevel())
+    {
+        PrepareStream();
+    }
+}
+
+bool DSILog::HasOpenStream()
+{
+    Support::CriticalSectionLock lock(m_streamLock);
+    return nullptr != m_stream;
+}
+
+void DSILog::AppendMessagePrefix(Support::LogLevel in_level, const char* in_namespace, const char* in_className,
+                                 const char* in_functionName, const char* in_format, std::string& out_line)
+{
+    AppendLinePrefix(out_line, false, in_level, in_namespace, in_className, in_functionName);
+    out_line += in_format;
+    out_line += '\n';
+}
+
+void DSILog::LogLine(Support::LogLevel in_level, const char* in_namespace, const char* in_className,
+                     const char* in_functionName, const char* in_format, va_list in_args)
+{
+    std::string line;
+    line.reserve(256);
+    AppendMessagePrefix(in_level, in_namespace, in_className, in_functionName, in_format, line);
+    Support::CriticalSectionLock lock(m_streamLock);
+    if (nullptr != m_stream)
+    {
+        vfprintf(m_stream, line.c_str(), in_args);
+        fflush(m_stream);
+    }
+}
+}
+}

@@ -1,0 +1,221 @@
+// The loggers: level texts and parsing, the level test and namespace filter,
+// the file logger's line and its fall-back, the debug-dump log and the
+// event-log logger's shared registration.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "DSI/DSIFileLogger.h"
+#include "DSI/DSILog.h"
+#include "DSI/ETWLogger.h"
+#include "MessageTestSupport.h"
+#include "Support/Exceptions/ErrorException.h"
+
+using namespace Quarn::DSI;
+using namespace QuarnDsiTest;
+using Quarn::Support::LogLevel;
+
+namespace LoggerTestDetail
+{
+    /// Keeps every formatted line.
+    class RecordingLogger : public DSILogger
+    {
+    public:
+        RecordingLogger(LogLevel in_level, const std::string& in_filter) : DSILogger(in_level, in_filter) {}
+
+        std::vector<std::string> m_lines;
+
+    protected:
+        void LogLine(LogLevel in_level, const char* in_namespace, const char* in_className, const char* in_functionName,
+                     const char* in_format, va_list in_args) override
+        {
+            char text[512];
+            vsnprintf(text, sizeof(text), in_format, in_args);
+            m_lines.push_back(std::string(GetLogLevelName(in_level)) + " " + in_namespace + "::" + in_className + "::"
+                              + in_functionName + ": " + text);
+        }
+    };
+
+    std::string ReadFile(const std::string& in_path)
+    {
+        std::ifstream in(in_path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    class LoggerTest : public SettingsFolderTest
+    {
+    };
+
+    std::vector<std::pair<int, std::string>> g_events;
+
+    void RecordEvent(int in_priority, const char* in_text)
+    {
+        g_events.push_back({in_priority, in_text});
+    }
+
+    const Quarn::Support::QuarnGuid PROVIDER = {0x12345678, 0x9abc, 0xdef0, {1, 2, 3, 4, 5, 6, 7, 8}};
+    const Quarn::Support::QuarnGuid OTHER_PROVIDER = {0x87654321, 0x1, 0x2, {8, 7, 6, 5, 4, 3, 2, 1}};
+}
+
+using namespace LoggerTestDetail;
+
+TEST_F(LoggerTest, LevelTextsAreParsedAndNamed)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"trace", 6}, {"LOG_TRACE", 6}, {"log_warning", 3}, {"WARN", 0}, {"LOG_WARN", 0}, {"LOG_6", 6},
+        {"7", 6}, {"LOG_7", 0}, {"-3", 0}, {"", 0}, {"abc", 0}, {"Info", 4}, {"5", 5}, {"LOG_", 0}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(c.second, DSILogger::ParseLogLevel(std::string(c.first))) << c.first;
+    }
+    EXPECT_EQ(Quarn::Support::LOG_DEBUG, DSILogger::ParseLogLevel(quarn_wstring(u"debug")));
+    EXPECT_STREQ("OFF  ", DSILogger::GetLogLevelName(0));
+    EXPECT_STREQ("WARN ", DSILogger::GetLogLevelName(3));
+    EXPECT_STREQ("TRACE", DSILogger::GetLogLevelName(6));
+    EXPECT_STREQ("UNKWN", DSILogger::GetLogLevelName(7));
+    EXPECT_STREQ("UNKWN", DSILogger::GetLogLevelName(-1));
+}
+
+TEST_F(LoggerTest, TheLevelAndTheNamespacePrefixDecide)
+{
+    RecordingLogger logger(Quarn::Support::LOG_WARNING, "Quarn::DSI");
+    logger.LogError("Quarn::DSI", "C", "M", "e%d", 1);
+    logger.LogWarning("Quarn::DSIExt", "C", "M", "w");
+    logger.LogInfo("Quarn::DSI", "C", "M", "dropped by level");
+    logger.LogError("Quarn::ODBC", "C", "M", "dropped by filter");
+    logger.LogFunctionEntrance("Quarn::DSI", "C", "M");
+    ASSERT_EQ(2u, logger.m_lines.size());
+    EXPECT_EQ("ERROR Quarn::DSI::C::M: e1", logger.m_lines[0]);
+    EXPECT_EQ("WARN  Quarn::DSIExt::C::M: w", logger.m_lines[1]);
+
+    RecordingLogger lower(Quarn::Support::LOG_TRACE, "quarn::dsi");
+    lower.LogError("Quarn::DSI", "C", "M", "x");
+    EXPECT_TRUE(lower.m_lines.empty());
+
+    RecordingLogger all(Quarn::Support::LOG_TRACE, "");
+    all.LogFunctionEntrance("", "CInterface", "SQLAllocHandle");
+    all.LogError("Quarn::DSI", "C", "M",
+                 Quarn::Support::ErrorException(Quarn::Support::DIAG_GENERAL_ERROR, 2, quarn_wstring(u"GenErr1")));
+    ASSERT_EQ(2u, all.m_lines.size());
+    EXPECT_EQ("TRACE ::CInterface::SQLAllocHandle: +++++ enter +++++", all.m_lines[0]);
+    EXPECT_NE(std::string::npos, all.m_lines[1].find("GenErr1"));
+}
+
+TEST_F(LoggerTest, LogFileSettingsAreParsed)
+{
+    EXPECT_EQ(50u, ParseLogFileCount("0", 50));
+    EXPECT_EQ(50u, ParseLogFileCount("", 50));
+    EXPECT_EQ(50u, ParseLogFileCount("x", 50));
+    EXPECT_EQ(7u, ParseLogFileCount("7", 50));
+    const std::pair<const char*, quarn_uint32> sizes[] = {
+        {"", 20971520}, {"100", 100}, {"2K", 2048}, {"2 kb", 2048}, {"1.5M", 1572864}, {"1g", 1073741824},
+        {"5G", 4294967295U}, {"-1", 20971520}, {"abc", 20971520}, {"nan", 20971520}, {"10B", 10}, {" 3 M ", 3145728}};
+    for (const auto& s : sizes)
+    {
+        EXPECT_EQ(s.second, ParseLogFileSize(s.first, 20971520)) << s.first;
+    }
+}
+
+TEST_F(LoggerTest, AFileLoggerWritesTheLineFormat)
+{
+    UseSettings("LogPath=" + m_dir + "\nLogLevel=4\nLogFileCount=0\n");
+    {
+        DSIFileLogger logger(quarn_wstring(u"driver.log"));
+        EXPECT_EQ(m_dir + "/driver.log", N(logger.GetFilePath()));
+        EXPECT_EQ(50u, logger.GetMaxFileCount());
+        EXPECT_EQ(20971520u, logger.GetMaxFileSize());
+        logger.LogInfo("Quarn::DSI", "Cls%s", "Method", "value %d", 42);
+        logger.LogDebug("Quarn::DSI", "Cls", "Method", "dropped");
+    }
+    const std::string content = ReadFile(m_dir + "/driver.log");
+    const std::regex line("[A-Z][a-z]{2} [0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3} INFO  [0-9]+ "
+                          "Quarn::DSI::Cls%s::Method: value 42\r\n");
+    EXPECT_TRUE(std::regex_match(content, line)) << content;
+}
+
+TEST_F(LoggerTest, AFileLoggerWithoutItsFolderWritesToStandardError)
+{
+    // The folder cannot exist: a plain file has its name.
+    Write("plain", "");
+    DSIFileLogger logger(W(m_dir + "/plain/x.log"), Quarn::Support::LOG_TRACE, "", 1000, 2);
+    ::testing::internal::CaptureStderr();
+    logger.LogError("NS", "C", "M", "to stderr %s", "ok");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, err.find("ERROR")) << err;
+    EXPECT_NE(std::string::npos, err.find("NS::C::M: to stderr ok\n")) << err;
+}
+
+TEST_F(LoggerTest, TheDebugDumpAppendsAndClosesAtOff)
+{
+    UseSettings("LogPath=" + m_dir + "\nLogLevel=6\n");
+    for (int run = 0; run < 2; ++run)
+    {
+        DSILog log(quarn_wstring(u"AETree.log"));
+        log.SetLogNamespace("Quarn::SQLEngine");
+        log.LogTrace("Quarn::SQLEngine", "AETree%d", "Dump", "run %d", run);
+        log.LogTrace("Quarn::DSI", "Other", "Dump", "filtered");
+        log.SetLogLevel(Quarn::Support::LOG_OFF);
+        EXPECT_FALSE(log.HasOpenStream());
+        log.LogError("Quarn::SQLEngine", "AETree", "Dump", "off");
+    }
+    const std::string content = ReadFile(m_dir + "/AETree.log");
+    const std::regex lines("([A-Z][a-z]{2} [0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} TRACE [0-9]+ "
+                           "Quarn::SQLEngine::AETree%d::Dump: run [01]\n){2}");
+    EXPECT_TRUE(std::regex_match(content, lines)) << content;
+
+    UseSettings("LogPath=" + m_dir + "/missing\nLogLevel=6\n");
+    DSILog toStderr(quarn_wstring(u"x.log"));
+    ::testing::internal::CaptureStderr();
+    toStderr.LogWarning("Quarn::SQLEngine", "C", "M", "here");
+    EXPECT_NE(std::string::npos, ::testing::internal::GetCapturedStderr().find("Quarn::SQLEngine::C::M: here\n"));
+}
+
+TEST_F(LoggerTest, EventLoggersShareOneRegistration)
+{
+    UseSettings("LogLevel=4\n");
+    g_events.clear();
+    ETWLogger::SetEventWriter(&RecordEvent);
+    const quarn_uint32 before = ETWLogger::GetLoggerCount();
+    {
+        ETWLogger first(PROVIDER);
+        {
+            ETWLogger second(PROVIDER);
+            EXPECT_EQ(before + 2, ETWLogger::GetLoggerCount());
+            try
+            {
+                ETWLogger refused(OTHER_PROVIDER);
+                ADD_FAILURE() << "no error";
+            }
+            catch (const std::runtime_error& e)
+            {
+                EXPECT_NE(std::string::npos, std::string(e.what()).find("{87654321-0001-0002-0807-060504030201}"));
+                EXPECT_NE(std::string::npos, std::string(e.what()).find("{12345678-9ABC-DEF0-0102-030405060708}"));
+            }
+            // The refused logger counts for nothing.
+            EXPECT_EQ(before + 2, ETWLogger::GetLoggerCount());
+        }
+        EXPECT_EQ(before + 1, ETWLogger::GetLoggerCount());
+
+        // The default (empty) namespace filter passes every namespace.
+        first.LogInfo("Quarn::DSI", "C", "M", "info %d", 1);
+        first.LogDebug("Quarn::DSI", "C", "M", "dropped at level 4");
+        first.LogError("Quarn::DSI", "C", "M", "%s", std::string(2000, 'x').c_str());
+        first.LogFatal("", "C", "M", "fatal");
+    }
+    EXPECT_EQ(before, ETWLogger::GetLoggerCount());
+    ETWLogger::SetEventWriter(nullptr);
+    ASSERT_EQ(3u, g_events.size());
+    EXPECT_EQ(ETWLogger::ToSyslogPriority(4), g_events[0].first);
+    EXPECT_TRUE(std::regex_match(g_events[0].second,
+                                 std::regex("00000000-0000-0000-0000-000000000000:[A-Z][a-z]{2} [0-9]{2} "
+                                            "[0-9:]{8} [0-9]+ Quarn::DSI::C::M info 1")))
+        << g_events[0].second;
+    EXPECT_EQ(ETWLogger::ToSyslogPriority(2), g_events[1].first);
+    EXPECT_NE(std::string::npos, g_events[1].second.find(std::string(2000, 'x')));
+    EXPECT_EQ(ETWLogger::ToSyslogPriority(1), g_events[2].first);
+    EXPECT_NE(ETWLogger::ToSyslogPriority(1), ETWLogger::ToSyslogPriority(3));
+}
