@@ -12,6 +12,13 @@
 
 #include "PlatformTestSupport.h"
 
+#include "Support/PlatformAbstraction/ConfigurationLocations.h"
+#include "Support/PlatformAbstraction/QuarnSettingReader.h"
+
+#include <filesystem>
+#include <fstream>
+#include <stdlib.h>
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -338,4 +345,28 @@ TEST(StreamConverterThroughPlatformTest, PlatformFactoryStartsOptimized)
     EXPECT_TRUE(factory->GetUseOptimizedConverters());
     AutoPtr<IWideStreamConverter> converter = factory->CreateStreamConverter(ENC_UTF8, ENC_UTF16_LE, true);
     EXPECT_NE(nullptr, dynamic_cast<SiconvStreamConverter*>(converter.Get()));
+}
+
+TEST(StreamConverterThroughPlatformTest, TheSettingTurnsTheKernelsOff)
+{
+    char pattern[] = "/tmp/quarn-stream-settings-XXXXXX";
+    ASSERT_NE(nullptr, ::mkdtemp(pattern));
+    const std::string folder = pattern;
+    ConfigurationLocations::SetRootForTesting(folder);
+    QuarnSettingReader::Clear();
+    const std::string path = folder + "/quarn.ini";
+    std::ofstream(path) << "[Driver]\nDisableOptimizedEncodingConverter=1\n";
+    {
+        platform_test::PlatformScope platform;
+        QuarnSettingReader::SetConfigurationSource(quarn_wstring(path.c_str(), QUARN_NTS, ENC_UTF8), quarn_wstring(u"Quarn"),
+                                                   quarn_wstring(u"Driver"));
+        QuarnSettingReader::GetLogLevel();
+        StreamConverterFactory* factory = Platform::GetPlatform()->GetStreamConverterFactory();
+        EXPECT_FALSE(factory->GetUseOptimizedConverters());
+        AutoPtr<IWideStreamConverter> converter = factory->CreateStreamConverter(ENC_UTF8, ENC_UTF16_LE, false);
+        EXPECT_NE(nullptr, dynamic_cast<WideStreamConverter*>(converter.Get()));
+    }
+    QuarnSettingReader::Clear();
+    ConfigurationLocations::SetRootForTesting("");
+    std::filesystem::remove_all(folder);
 }
