@@ -44,12 +44,25 @@ void SetMode(int in_mode)
     siconv_use_sse42(2 == in_mode);
 }
 
-void BM_KernelUtf8ToUtf16(benchmark::State& io_state)
+// The source text of a kernel benchmark: UTF-8, or the same as UTF-16LE.
+std::string SourceText(int in_source, bool in_mixed)
+{
+    const std::string utf8 = Utf8Text(in_mixed);
+    if (SICONV_UTF8 == in_source)
+    {
+        return utf8;
+    }
+    const quarn_wstring wide(utf8.c_str(), QUARN_NTS, ENC_UTF8);
+    return std::string(reinterpret_cast<const char*>(wide.GetConstBuffer()), static_cast<size_t>(wide.GetLengthInBytes()));
+}
+
+template <int Source, int Target>
+void BM_Kernel(benchmark::State& io_state)
 {
     SetMode(static_cast<int>(io_state.range(0)));
-    std::string text = Utf8Text(0 != io_state.range(1));
-    std::vector<unsigned char> target(2 * text.size());
-    siconv_kernel kernel = siconv_proc(SICONV_UTF8, SICONV_UTF16LE);
+    std::string text = SourceText(Source, 0 != io_state.range(1));
+    std::vector<unsigned char> target(3 * text.size());
+    siconv_kernel kernel = siconv_proc(Source, Target);
     for (auto _ : io_state)
     {
         buf source;
@@ -61,44 +74,9 @@ void BM_KernelUtf8ToUtf16(benchmark::State& io_state)
     io_state.SetBytesProcessed(static_cast<int64_t>(io_state.iterations() * text.size()));
     SetMode(2);
 }
-BENCHMARK(BM_KernelUtf8ToUtf16)->ArgsProduct({{0, 1, 2}, {0, 1}});
-
-void BM_KernelUtf16ToUtf8(benchmark::State& io_state)
-{
-    SetMode(static_cast<int>(io_state.range(0)));
-    const quarn_wstring wide(Utf8Text(0 != io_state.range(1)).c_str(), QUARN_NTS, ENC_UTF8);
-    std::vector<unsigned char> target(3 * static_cast<size_t>(wide.GetLength()));
-    siconv_kernel kernel = siconv_proc(SICONV_UTF16LE, SICONV_UTF8);
-    const size_t bytes = static_cast<size_t>(wide.GetLengthInBytes());
-    for (auto _ : io_state)
-    {
-        buf source;
-        buf dest;
-        buf_map_data(&source, const_cast<char16_t*>(wide.GetConstBuffer()), bytes, bytes);
-        buf_map(&dest, target.data(), target.size());
-        benchmark::DoNotOptimize(kernel(&source, &dest, SICONV_FINAL));
-    }
-    io_state.SetBytesProcessed(static_cast<int64_t>(io_state.iterations() * bytes));
-    SetMode(2);
-}
-BENCHMARK(BM_KernelUtf16ToUtf8)->ArgsProduct({{0, 1, 2}, {0, 1}});
-
-void BM_KernelUtf8ToUtf16BigEndian(benchmark::State& io_state)
-{
-    std::string text = Utf8Text(false);
-    std::vector<unsigned char> target(2 * text.size());
-    siconv_kernel kernel = siconv_proc(SICONV_UTF8, SICONV_UTF16BE);
-    for (auto _ : io_state)
-    {
-        buf source;
-        buf dest;
-        buf_map_data(&source, text.data(), text.size(), text.size());
-        buf_map(&dest, target.data(), target.size());
-        benchmark::DoNotOptimize(kernel(&source, &dest, SICONV_FINAL));
-    }
-    io_state.SetBytesProcessed(static_cast<int64_t>(io_state.iterations() * text.size()));
-}
-BENCHMARK(BM_KernelUtf8ToUtf16BigEndian);
+BENCHMARK_TEMPLATE(BM_Kernel, SICONV_UTF8, SICONV_UTF16LE)->ArgsProduct({{0, 1, 2}, {0, 1}});
+BENCHMARK_TEMPLATE(BM_Kernel, SICONV_UTF16LE, SICONV_UTF8)->ArgsProduct({{0, 1, 2}, {0, 1}});
+BENCHMARK_TEMPLATE(BM_Kernel, SICONV_UTF8, SICONV_UTF16BE)->ArgsProduct({{2}, {0}});
 
 // A column value of 64 bytes into a wide string, by encoding.
 void BM_WideStringFromBytes(benchmark::State& io_state)

@@ -8,6 +8,8 @@
 // a reset before its next use.
 #include "Support/PlatformAbstraction/ICU/ODBCStringConverter.h"
 
+#include "PlatformAbstraction/ICU/ICUConverterSupport.h"
+
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/LocalizableDiagnosticBuilder.h"
 #include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
@@ -39,16 +41,6 @@ namespace odbc_string_converter_detail
         QUARN_THROW(ErrorException(DIAG_GENERAL_ERROR, SUPPORT_ERROR, u"StrByteAlignErr"));
     }
 
-    [[noreturn]] void ThrowEncodeError(UErrorCode in_status)
-    {
-        QUARN_THROW(ErrorException(
-            DIAG_GENERAL_ERROR,
-            LocalizableDiagnosticBuilder(SUPPORT_ERROR, u"ICUConvError", 2)
-                .AddParameter(NumberConverter::ConvertInt32ToString(static_cast<quarn_int32>(in_status)))
-                .AddParameter(u_errorName(in_status))
-                .Build()));
-    }
-
     // The byte count up to the first zero byte of narrow text.
     quarn_int32 NarrowLength(const void* in_buffer)
     {
@@ -73,20 +65,7 @@ namespace odbc_string_converter_detail
           m_converter(nullptr),
           m_needsReset(false)
     {
-        const char* name = ICUUtils::GetEncoding(m_encoding);
-        UErrorCode status = U_ZERO_ERROR;
-        UConverter* converter = ucnv_open(name, &status);
-        if ((nullptr == converter) || ((U_ZERO_ERROR != status) && (U_AMBIGUOUS_ALIAS_WARNING != status)))
-        {
-            if (converter)
-            {
-                ucnv_close(converter);
-            }
-            QUARN_THROW(ErrorException(
-                DIAG_GENERAL_ERROR,
-                LocalizableDiagnosticBuilder(SUPPORT_ERROR, u"ICUCreateUConverterErr", 1).AddParameter(name).Build()));
-        }
-        m_converter = converter;
+        m_converter = OpenICUConverter(m_encoding);
     }
 
     ODBCStringConverter::~ODBCStringConverter()
@@ -248,7 +227,7 @@ namespace odbc_string_converter_detail
             if ((U_ZERO_ERROR != status) && (U_BUFFER_OVERFLOW_ERROR != status) &&
                 (U_STRING_NOT_TERMINATED_WARNING != status))
             {
-                osc::ThrowEncodeError(status);
+                ThrowICUConvError(status);
             }
         }
         if (0 != (byteCount % m_codeUnitSize))
@@ -309,7 +288,7 @@ namespace odbc_string_converter_detail
             else if (U_BUFFER_OVERFLOW_ERROR != status)
             {
                 m_needsReset = true;
-                osc::ThrowEncodeError(status);
+                ThrowICUConvError(status);
             }
         }
         if (careful)
@@ -321,7 +300,7 @@ namespace odbc_string_converter_detail
             if (U_ZERO_ERROR != status)
             {
                 m_needsReset = true;
-                osc::ThrowEncodeError(status);
+                ThrowICUConvError(status);
             }
             while (source < sourceEnd)
             {
@@ -338,7 +317,7 @@ namespace odbc_string_converter_detail
                 if (U_FAILURE(status))
                 {
                     m_needsReset = true;
-                    osc::ThrowEncodeError(status);
+                    ThrowICUConvError(status);
                 }
                 if ((source < sourceEnd) && (target == limit))
                 {

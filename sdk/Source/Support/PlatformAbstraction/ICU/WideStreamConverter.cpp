@@ -9,6 +9,8 @@
 // ends after a whole character and its NUL.
 #include "Support/PlatformAbstraction/ICU/WideStreamConverter.h"
 
+#include "PlatformAbstraction/ICU/ICUConverterSupport.h"
+
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/LocalizableDiagnosticBuilder.h"
 #include "Support/PlatformAbstraction/ICU/ICUUtils.h"
@@ -23,29 +25,6 @@ namespace Quarn
 {
 namespace Support
 {
-namespace wide_stream_converter_detail
-{
-    UConverter* OpenConverter(EncodingType in_encoding)
-    {
-        const char* name = ICUUtils::GetEncoding(in_encoding);
-        UErrorCode status = U_ZERO_ERROR;
-        UConverter* converter = ucnv_open(name, &status);
-        if ((nullptr == converter) || ((U_ZERO_ERROR != status) && (U_AMBIGUOUS_ALIAS_WARNING != status)))
-        {
-            if (converter)
-            {
-                ucnv_close(converter);
-            }
-            QUARN_THROW(ErrorException(
-                DIAG_GENERAL_ERROR,
-                LocalizableDiagnosticBuilder(SUPPORT_ERROR, u"ICUCreateUConverterErr", 1).AddParameter(name).Build()));
-        }
-        return converter;
-    }
-}
-
-    namespace wscd = wide_stream_converter_detail;
-
     WideStreamConverter::WideStreamConverter(EncodingType in_sourceEnc, EncodingType in_targetEnc, bool in_addNul)
         : AbstractWideStreamConverter(in_sourceEnc, in_targetEnc, in_addNul),
           m_sourceConverter(nullptr),
@@ -55,10 +34,10 @@ namespace wide_stream_converter_detail
           m_partialCount(0),
           m_lastFillFlushed(false)
     {
-        m_sourceConverter = wscd::OpenConverter(in_sourceEnc);
+        m_sourceConverter = OpenICUConverter(in_sourceEnc);
         try
         {
-            m_targetConverter = wscd::OpenConverter(in_targetEnc);
+            m_targetConverter = OpenICUConverter(in_targetEnc);
         }
         catch (...)
         {
@@ -103,12 +82,7 @@ namespace wide_stream_converter_detail
                     .AddParameter(bytes)
                     .Build()));
         }
-        QUARN_THROW(ErrorException(
-            DIAG_GENERAL_ERROR,
-            LocalizableDiagnosticBuilder(SUPPORT_ERROR, u"ICUConvError", 2)
-                .AddParameter(number.c_str())
-                .AddParameter(u_errorName(status))
-                .Build()));
+        ThrowICUConvError(status);
     }
 
     void WideStreamConverter::FillPivot()

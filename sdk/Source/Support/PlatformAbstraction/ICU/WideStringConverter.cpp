@@ -6,6 +6,8 @@
 // truncated or failed conversion, a preflight) resets it first.
 #include "Support/PlatformAbstraction/ICU/WideStringConverter.h"
 
+#include "PlatformAbstraction/ICU/ICUConverterSupport.h"
+
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/LocalizableDiagnosticBuilder.h"
 #include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
@@ -31,16 +33,6 @@ namespace Support
 {
 namespace wide_string_converter_detail
 {
-    [[noreturn]] void ThrowConvError(UErrorCode in_status)
-    {
-        QUARN_THROW(ErrorException(
-            DIAG_GENERAL_ERROR,
-            LocalizableDiagnosticBuilder(SUPPORT_ERROR, u"ICUConvError", 2)
-                .AddParameter(NumberConverter::ConvertInt32ToString(static_cast<quarn_int32>(in_status)))
-                .AddParameter(u_errorName(in_status))
-                .Build()));
-    }
-
     // Twice a code-unit count as a byte count: NumberCastError when it does
     // not fit a signed 32-bit number (a negative count, or 2^30 or more).
     quarn_int32 CheckedByteLength(quarn_int32 in_length, const char* in_function)
@@ -124,21 +116,7 @@ namespace wide_string_converter_detail
                 return;
             }
         }
-        const char* name = ICUUtils::GetEncoding(in_encoding);
-        UErrorCode status = U_ZERO_ERROR;
-        UConverter* converter = ucnv_open(name, &status);
-        if ((nullptr == converter) || ((U_ZERO_ERROR != status) && (U_AMBIGUOUS_ALIAS_WARNING != status)))
-        {
-            if (converter)
-            {
-                ucnv_close(converter);
-            }
-            QUARN_TRACE(1, "ucnv_open() failed with %s", u_errorName(status));
-            QUARN_THROW(ErrorException(
-                DIAG_GENERAL_ERROR,
-                LocalizableDiagnosticBuilder(SUPPORT_ERROR, u"ICUCreateUConverterErr", 1).AddParameter(name).Build()));
-        }
-        m_converter = converter;
+        m_converter = OpenICUConverter(in_encoding);
     }
 
     WideStringConverter::AutoPoolConverter::~AutoPoolConverter()
@@ -251,7 +229,7 @@ namespace wide_string_converter_detail
             {
                 out_string.ReleaseWritableBuffer(0);
                 ucnv_reset(converter.Get());
-                wsc::ThrowConvError(status);
+                ThrowICUConvError(status);
             }
             out_string.ReleaseWritableBuffer(2 * length);
             return;
@@ -310,7 +288,7 @@ namespace wide_string_converter_detail
         }
         if ((U_BUFFER_OVERFLOW_ERROR != status) && (status > U_ZERO_ERROR))
         {
-            wsc::ThrowConvError(status);
+            ThrowICUConvError(status);
         }
         return length;
     }
@@ -389,7 +367,7 @@ namespace wide_string_converter_detail
                 break;
             default:
                 ucnv_reset(converter.Get());
-                wsc::ThrowConvError(status);
+                ThrowICUConvError(status);
         }
         return length;
     }
