@@ -1,0 +1,46 @@
+// The exceptions of the data store interface: errors of component DSI_ERROR,
+// the general error unless another state is given.
+#pragma once
+
+#include "Support/Exceptions/ErrorException.h"
+
+#include <vector>
+
+namespace Quarn
+{
+namespace DSI
+{
+    using Support::quarn_wstring;
+
+    /// The message-file component of the data store interface.
+    constexpr quarn_int32 DSI_ERROR = 2;
+
+    class DSIException : public Support::ErrorException
+    {
+    public:
+        explicit DSIException(const quarn_wstring& in_messageKey,
+                              const std::vector<quarn_wstring>& in_parameters = {},
+                              Support::DiagState in_diagState = Support::DIAG_GENERAL_ERROR);
+
+        DSIException(Support::DiagState in_diagState, const quarn_wstring& in_messageKey,
+                     const std::vector<quarn_wstring>& in_parameters = {});
+    };
+
+    class BadColumnException : public DSIException
+    {
+    public:
+        using DSIException::DSIException;
+    };
+
+    /// The invalid-catalog-name state (SQLSTATE 3D000).
+    class InvalidCatalogException : public DSIException
+    {
+    public:
+        explicit InvalidCatalogException(const quarn_wstring& in_messageKey,
+                                         const std::vector<quarn_wstring>& in_parameters = {});
+    };
+
+    /// "DSIReqSettingNotFound" with the setting's name, state 28000.
+    [[noreturn]] void ThrowReqSettingNotFound(const quarn_wstring& in_settingName);
+}
+}

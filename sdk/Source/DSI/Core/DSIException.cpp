@@ -1,0 +1,34 @@
+// The exceptions of the data store interface.
+#include "DSI/DSIException.h"
+
+#include "Support/QuarnAssert.h"
+
+namespace Quarn
+{
+namespace DSI
+{
+    DSIException::DSIException(const quarn_wstring& in_messageKey, const std::vector<quarn_wstring>& in_parameters,
+                               Support::DiagState in_diagState) :
+        Support::ErrorException(in_diagState, DSI_ERROR, in_messageKey, in_parameters)
+    {
+    }
+
+    DSIException::DSIException(Support::DiagState in_diagState, const quarn_wstring& in_messageKey,
+                               const std::vector<quarn_wstring>& in_parameters) :
+        Support::ErrorException(in_diagState, DSI_ERROR, in_messageKey, in_parameters)
+    {
+    }
+
+    InvalidCatalogException::InvalidCatalogException(const quarn_wstring& in_messageKey,
+                                                     const std::vector<quarn_wstring>& in_parameters) :
+        DSIException(Support::DIAG_INVALID_CATALOG_NAME, in_messageKey, in_parameters)
+    {
+    }
+
+    void ThrowReqSettingNotFound(const quarn_wstring& in_settingName)
+    {
+        throw DSIException(Support::DIAG_INVALID_AUTH_SPEC, quarn_wstring(u"DSIReqSettingNotFound"),
+                           { in_settingName });
+    }
+}
+}

@@ -1,0 +1,242 @@
+// The message source of the driver: lookups through the message manager,
+// numbered-parameter substitution, failure logging, reload on a change of
+// the message folder.
+#include "DSI/DSIMessageSource.h"
+
+#include "DSI/DSIDriverSingleton.h"
+#include "DSI/DSIMessageManager.h"
+#include "Support/Logging/QuarnLog.h"
+#include "Support/PlatformAbstraction/NumberConverter.h"
+#include "Support/PlatformAbstraction/QuarnSettingReader.h"
+#include "Support/QuarnAssert.h"
+
+#include <cstdio>
+
+namespace Quarn
+{
+namespace DSI
+{
+    namespace DSIMessageSourceDetail
+    {
+        const char* const s_msgSrcNamespace = "Quarn::DSI";
+        const char* const s_msgSrcClassName = "DSIMessageSource";
+
+        quarn_string ToUtf8(const quarn_wstring& in_text)
+        {
+            return in_text.GetAsAnsiString(Support::ENC_UTF8);
+        }
+
+        quarn_string FormatParameterList(const std::vector<quarn_wstring>& in_parameters)
+        {
+            quarn_wstring joined;
+            for (size_t i = 0; i < in_parameters.size(); ++i)
+            {
+                if (0 != i)
+                {
+                    joined += quarn_wstring(u", ");
+                }
+                joined += quarn_wstring(u"'");
+                joined += in_parameters[i];
+                joined += quarn_wstring(u"'");
+            }
+            return ToUtf8(joined);
+        }
+
+        /// The index a reference names, or -1 when its text is no number.
+        quarn_int32 ReadReferenceIndex(const quarn_wstring& in_number, Support::ILogger* in_log)
+        {
+            try
+            {
+                return Support::NumberConverter::ConvertWStringToInt32(in_number, true) - 1;
+            }
+            catch (const Support::ErrorException& e)
+            {
+                if (nullptr != in_log)
+                {
+                    QUARN_LOG_DEBUG(in_log, s_msgSrcNamespace, s_msgSrcClassName, "GetParameterizedMessage", "Exception: %s",
+                                    e.what());
+                }
+                return -1;
+            }
+        }
+    }
+
+    using namespace DSIMessageSourceDetail;
+
+    DSIMessageSource::DSIMessageSource(bool in_useVendorPrefix) :
+        m_messageManager(std::make_unique<DSIMessageManager>(in_useVendorPrefix))
+    {
+        m_messageManager->SetVendorName(quarn_wstring(u"Quarn"));
+        Support::QuarnSettingReader::RegisterListener(this, Support::QuarnSettingReader::SETTING_ERRORMESSAGESPATH);
+    }
+
+    DSIMessageSource::~DSIMessageSource()
+    {
+        Support::QuarnSettingReader::UnregisterListener(this, Support::QuarnSettingReader::SETTING_ERRORMESSAGESPATH);
+    }
+
+    void DSIMessageSource::RegisterMessages(const quarn_string& in_fileName, quarn_int32 in_componentId)
+    {
+        m_messageManager->RegisterMessages(quarn_wstring(in_fileName), { in_componentId });
+    }
+
+    void DSIMessageSource::SetVendorName(const quarn_wstring& in_vendorName)
+    {
+        m_messageManager->SetVendorName(in_vendorName);
+    }
+
+    quarn_int32 DSIMessageSource::GetNativeErrorCode(const quarn_wstring& in_messageKey, quarn_int32 in_componentId)
+    {
+        quarn_wstring text;
+        quarn_int32 nativeErrorCode = -1;
+        m_messageManager->GetErrorMessage("en-US", in_messageKey, in_componentId, text, nativeErrorCode);
+        return nativeErrorCode;
+    }
+
+    quarn_wstring DSIMessageSource::LoadMessage(const quarn_string& in_locale, const quarn_wstring& in_messageKey,
+                                                quarn_int32 in_componentId,
+                                                const std::vector<quarn_wstring>& in_parameters,
+                                                quarn_int32& out_nativeErrorCode)
+    {
+        quarn_wstring text;
+        try
+        {
+            m_messageManager->GetErrorMessage(in_locale, in_messageKey, in_componentId, text, out_nativeErrorCode,
+                                              &in_parameters);
+        }
+        catch (...)
+        {
+            if (Support::ILogger* log = DSIDriverSingleton::GetDriverLog())
+            {
+                QUARN_LOG_ERROR(log, s_msgSrcNamespace, s_msgSrcClassName, "LoadMessage",
+                                "Error occurred while attempting to load message with key '%s' and arguments [%s] "
+                                "for locale '%s' in component %d.",
+                                ToUtf8(in_messageKey).c_str(), FormatParameterList(in_parameters).c_str(),
+                                in_locale.c_str(), in_componentId);
+            }
+            throw;
+        }
+        if (-1 == out_nativeErrorCode)
+        {
+            return text;
+        }
+        return GetParameterizedMessage(text, in_parameters, DSIDriverSingleton::GetDriverLog());
+    }
+
+    quarn_wstring DSIMessageSource::LoadMessage(const quarn_string& in_locale, const quarn_wstring& in_messageKey,
+                                                quarn_int32 in_componentId, quarn_int32& out_nativeErrorCode)
+    {
+        quarn_wstring text;
+        try
+        {
+            m_messageManager->GetErrorMessage(in_locale, in_messageKey, in_componentId, text, out_nativeErrorCode);
+        }
+        catch (...)
+        {
+            if (Support::ILogger* log = DSIDriverSingleton::GetDriverLog())
+            {
+                QUARN_LOG_ERROR(log, s_msgSrcNamespace, s_msgSrcClassName, "LoadMessage",
+                                "Error occurred while attempting to load message with key '%s' for locale '%s' in "
+                                "component %d.",
+                                ToUtf8(in_messageKey).c_str(), in_locale.c_str(), in_componentId);
+            }
+            throw;
+        }
+        return text;
+    }
+
+    void DSIMessageSource::OnSettingChanged(const std::string& in_key, const std::string& in_oldValue,
+                                            const std::string& in_newValue)
+    {
+        QUARN_ASSERT(Support::QuarnSettingReader::SETTING_ERRORMESSAGESPATH == in_key);
+        QUARN_ASSERT(in_oldValue != in_newValue);
+        m_messageManager->Reload();
+    }
+
+    quarn_wstring DSIMessageSource::GetParameterizedMessage(const quarn_wstring& in_text,
+                                                            const std::vector<quarn_wstring>& in_parameters,
+                                                            Support::ILogger* in_log)
+    {
+        try
+        {
+            const quarn_wstring delimiter(u"%");
+            const quarn_int32 tagEnd = in_text.Find(quarn_wstring(u")"));
+            quarn_string tag;
+            if (tagEnd >= 0)
+            {
+                in_text.Substr(0, tagEnd + 1).GetAsAnsiStringInAppEncoding(tag);
+            }
+            const quarn_int32 count = static_cast<quarn_int32>(in_parameters.size());
+            std::vector<bool> used(in_parameters.size(), false);
+            quarn_wstring result(u"");
+            quarn_int32 position = 0;
+            while (-1 != position)
+            {
+                const quarn_int32 opening = in_text.Find(delimiter, position);
+                const quarn_int32 closing = (opening < 0) ? -1 : in_text.Find(delimiter, opening + 1);
+                if ((opening < 0) || (closing < 0))
+                {
+                    result += in_text.Substr(position);
+                    break;
+                }
+                const quarn_int32 index =
+                    ReadReferenceIndex(in_text.Substr(opening + 1, closing - opening - 1), in_log);
+                if ((index >= 0) && (index < count))
+                {
+                    result += in_text.Substr(position, opening - position);
+                    result += in_parameters[index];
+                    if (used[index] && (nullptr != in_log))
+                    {
+                        QUARN_LOG_WARNING(in_log, s_msgSrcNamespace, s_msgSrcClassName, "GetParameterizedMessage",
+                                          "The parameter with index = %i has been used multiple times in error "
+                                          "                            message %s\n.",
+                                          index, tag.c_str());
+                    }
+                    used[index] = true;
+                    position = closing + 1;
+                }
+                else if (-1 == index)
+                {
+                    result += in_text.Substr(position, closing - position);
+                    position = closing;
+                }
+                else
+                {
+                    result += in_text.Substr(position, closing + 1 - position);
+                    position = closing + 1;
+                    if (nullptr != in_log)
+                    {
+                        QUARN_LOG_WARNING(in_log, s_msgSrcNamespace, s_msgSrcClassName, "GetParameterizedMessage",
+                                          "The parameter with index = %i is out of range in error message %s\n.",
+                                          index, tag.c_str());
+                    }
+                }
+            }
+            if (nullptr != in_log)
+            {
+                for (quarn_int32 i = 0; i < count; ++i)
+                {
+                    if (!used[i])
+                    {
+                        QUARN_LOG_WARNING(in_log, s_msgSrcNamespace, s_msgSrcClassName, "GetParameterizedMessage",
+                                          "The parameter with index = %i has not been used in error message %s\n.", i,
+                                          tag.c_str());
+                    }
+                }
+            }
+            return result;
+        }
+        catch (const std::exception& e)
+        {
+            if (nullptr != in_log)
+            {
+                QUARN_LOG_ERROR(in_log, s_msgSrcNamespace, s_msgSrcClassName, "GetParameterizedMessage",
+                                "Exception occurred while generating the parameterized error message for error "
+                                "message \"%s\" with arguments [%s].",
+                                ToUtf8(in_text).c_str(), FormatParameterList(in_parameters).c_str());
+            }
+            return in_text;
+        }
+    }
+}
+}

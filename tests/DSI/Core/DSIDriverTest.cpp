@@ -1,0 +1,130 @@
+// The driver base: its property defaults and the settings that change them,
+// the host application test, the driver log and its name.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "DSI/DSIException.h"
+#include "MessageTestSupport.h"
+#include "Support/PlatformAbstraction/Platform.h"
+#include "DSITestObjects.h"
+
+namespace QuarnDsiCoreTest
+{
+    class DSIDriverTest : public QuarnDsiTest::SettingsFolderTest
+    {
+    };
+
+    TEST_F(DSIDriverTest, DefaultsAndMissingKeys)
+    {
+        TestDriver driver;
+        EXPECT_EQ(quarn_wstring(u"10.02.1000"), driver.GetProperty(5)->GetWStringValue());
+        EXPECT_EQ(quarn_wstring(u"03.80"), driver.GetProperty(4)->GetWStringValue());
+        EXPECT_TRUE(driver.GetProperty(24)->GetWStringValue().IsNull());
+        EXPECT_EQ(65532, driver.GetProperty(DSI_DRIVER_MAXIMUM_RETRIEVE_DATA_CHUNK_SIZE)->GetInt32Value());
+        EXPECT_EQ(1, driver.GetProperty(DSI_DRIVER_WIDE_STRING_DATA_ENCODING)->GetInt16Value());
+        EXPECT_EQ(0u, driver.GetProperty(33)->GetUInt32Value());
+        EXPECT_EQ(2, driver.GetProperty(18)->GetUInt16Value());
+        EXPECT_EQ(1024u, driver.GetProperty(19)->GetUIntNativeValue());
+        for (quarn_int32 key = 1; key <= 40; ++key)
+        {
+            EXPECT_NO_THROW(driver.GetProperty(key)) << key;
+        }
+        for (quarn_int32 key : { 0, 41 })
+        {
+            try
+            {
+                driver.GetProperty(key);
+                FAIL();
+            }
+            catch (const DSIException& e)
+            {
+                EXPECT_EQ(quarn_wstring(u"DSIDriverPropNotFound"), e.GetMessageKeyOrText());
+                EXPECT_EQ(N(e.GetParameterTexts().at(0)), std::to_string(key));
+            }
+        }
+        EXPECT_TRUE(driver.TruncateNumStringZero());
+        EXPECT_FALSE(driver.KeepNumStringLeadingZero());
+        driver.SetProperty(27, AttributeData::MakeNewUInt32AttributeData(0));
+        EXPECT_FALSE(driver.TruncateNumStringZero());
+    }
+
+    TEST_F(DSIDriverTest, MemoryManagerSettings)
+    {
+        struct Case
+        {
+            const char* m_lines;
+            quarn_uint16 m_strategy;
+            quarn_unsigned_native m_limit;
+            quarn_uint16 m_threshold;
+        };
+        const Case cases[] = {
+            { "MemoryManagerStrategy=7\nMemoryManagerMemoryLimit=0\nMemoryManagerThresholdPercent=101\n", 2, 1024, 80 },
+            { "MemoryManagerStrategy=3\nMemoryManagerMemoryLimit=64\nMemoryManagerThresholdPercent=100\n", 3, 64, 100 },
+            { "MemoryManagerStrategy=abc\nMemoryManagerMemoryLimit=x\n", 2, 1024, 80 },
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.m_lines);
+            UseSettings(c.m_lines);
+            TestDriver driver;
+            EXPECT_EQ(c.m_strategy, driver.GetProperty(18)->GetUInt16Value());
+            EXPECT_EQ(c.m_limit, driver.GetProperty(19)->GetUIntNativeValue());
+            EXPECT_EQ(c.m_threshold, driver.GetProperty(23)->GetUInt16Value());
+        }
+    }
+
+    TEST_F(DSIDriverTest, EncryptSwapFileIsOnOnlyForOneAndWarnsOtherwise)
+    {
+        struct Case
+        {
+            const char* m_value;
+            quarn_uint32 m_expected;
+            bool m_warns;
+        };
+        for (const Case& c : { Case{ "1", 1, false }, Case{ "0", 0, false }, Case{ "true", 0, true },
+                               Case{ "yes", 0, true }, Case{ "01", 0, true } })
+        {
+            SCOPED_TRACE(c.m_value);
+            UseSettings(std::string("EncryptSwapFile=") + c.m_value + "\n");
+            TestDriver driver;
+            EXPECT_EQ(c.m_expected, driver.GetProperty(DSI_DRIVER_ENCRYPT_SWAP_FILES)->GetUInt32Value());
+            driver.GetDriverLog();
+            EXPECT_EQ(c.m_warns ? 1u : 0u, driver.m_lineLogger->Lines("WARNING").size());
+        }
+    }
+
+    TEST_F(DSIDriverTest, HostApplications)
+    {
+        EXPECT_TRUE(DSIDriver::IsListedHostApplication(quarn_wstring(u"C:\\Program Files\\qv.exe")));
+        EXPECT_TRUE(DSIDriver::IsListedHostApplication(quarn_wstring(u"/opt/x/MSQRY32.EXE")));
+        EXPECT_FALSE(DSIDriver::IsListedHostApplication(quarn_wstring(u"C:\\QV.EXE.bak")));
+        EXPECT_FALSE(DSIDriver::IsListedHostApplication(quarn_wstring(u"QV.EXE")));
+        // On this platform executables have no such names.
+        TestDriver driver;
+        EXPECT_EQ(1u, driver.GetProperty(28)->GetUInt32Value());
+        EXPECT_EQ(2u, driver.GetProperty(2)->GetUInt32Value());
+    }
+
+    TEST_F(DSIDriverTest, OneDriverLogNamedDriverLog)
+    {
+        TestDriver driver;
+        ILogger* first = nullptr;
+        ILogger* second = nullptr;
+        std::thread a([&] { first = driver.GetDriverLog(); });
+        std::thread b([&] { second = driver.GetDriverLog(); });
+        a.join();
+        b.join();
+        EXPECT_EQ(first, second);
+        ASSERT_EQ(1u, driver.m_logNames.size());
+        EXPECT_EQ(quarn_wstring(u"driver.log"), driver.m_logNames[0]);
+    }
+
+    TEST_F(DSIDriverTest, VersionTextMustHaveTenCharacters)
+    {
+        TestDriver driver;
+        driver.SetDefaultDriverVersion(3, 1, 0, 7);
+        EXPECT_EQ(quarn_wstring(u"03.01.0007"), driver.GetProperty(5)->GetWStringValue());
+        EXPECT_DEATH(driver.SetDefaultDriverVersion(100, 1, 0, 7), "10 == length");
+    }
+}

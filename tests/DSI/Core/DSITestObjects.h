@@ -1,0 +1,145 @@
+// A driver, an environment and a connection of the smallest kind, and a
+// logger that keeps every line, for the tests of the interface's bases.
+#pragma once
+
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "DSI/DSIConnection.h"
+#include "DSI/DSIDriver.h"
+#include "DSI/IEnvironment.h"
+#include "Support/Logging/ILogger.h"
+
+namespace QuarnDsiCoreTest
+{
+    using namespace Quarn::DSI;
+    using namespace Quarn::Support;
+
+    class LineLogger : public ILogger
+    {
+    public:
+        quarn_string GetLocale() override { return "en-US"; }
+        LogLevel GetLogLevel() override { return LOG_TRACE; }
+        void SetLocale(const quarn_string&) override {}
+        void SetLogLevel(LogLevel) override {}
+        void LogError(const char*, const char*, const char*, const ErrorException&) override {}
+        void LogFunctionEntrance(const char*, const char*, const char*) override {}
+
+#define QUARN_DSI_TEST_LOG(name, tag)                                                               \
+    void name(const char*, const char*, const char*, const char* in_format, ...) override            \
+    {                                                                                               \
+        va_list args;                                                                               \
+        va_start(args, in_format);                                                                  \
+        Record(tag, in_format, args);                                                               \
+        va_end(args);                                                                               \
+    }
+        QUARN_DSI_TEST_LOG(LogDebug, "DEBUG")
+        QUARN_DSI_TEST_LOG(LogError, "ERROR")
+        QUARN_DSI_TEST_LOG(LogFatal, "FATAL")
+        QUARN_DSI_TEST_LOG(LogInfo, "INFO")
+        QUARN_DSI_TEST_LOG(LogTrace, "TRACE")
+        QUARN_DSI_TEST_LOG(LogWarning, "WARNING")
+#undef QUARN_DSI_TEST_LOG
+
+        std::vector<std::string> Lines(const std::string& in_tag)
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            std::vector<std::string> result;
+            for (const auto& line : m_lines)
+            {
+                if (line.first == in_tag)
+                {
+                    result.push_back(line.second);
+                }
+            }
+            return result;
+        }
+
+    private:
+        void Record(const char* in_tag, const char* in_format, va_list in_args)
+        {
+            char buffer[1024];
+            std::vsnprintf(buffer, sizeof(buffer), in_format, in_args);
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_lines.emplace_back(in_tag, buffer);
+        }
+
+        std::mutex m_lock;
+        std::vector<std::pair<std::string, std::string>> m_lines;
+    };
+
+    class TestDriver : public DSIDriver
+    {
+    public:
+        IEnvironment* CreateEnvironment() override { return nullptr; }
+
+        /// The log the driver makes on first use.
+        LineLogger* m_lineLogger = nullptr;
+        std::vector<quarn_wstring> m_logNames;
+
+    protected:
+        ILogger* CreateDriverLog(const quarn_wstring& in_logFileName) override
+        {
+            m_logNames.push_back(in_logFileName);
+            m_lineLogger = new LineLogger();
+            return m_lineLogger;
+        }
+    };
+
+    class TestEnvironment : public IEnvironment
+    {
+    public:
+        explicit TestEnvironment(IDriver* in_driver) : m_driver(in_driver) {}
+        SharedPtr<Quarn::DSI::IMessageSource> GetMessageSource() override { return m_driver->GetMessageSource(); }
+        IDriver* GetParentDriver() override { return m_driver; }
+
+    private:
+        IDriver* m_driver;
+    };
+
+    class TestConnection : public DSIConnection
+    {
+    public:
+        explicit TestConnection(IEnvironment* in_environment) : DSIConnection(in_environment, true) {}
+
+        IStatement* CreateStatement() override { return nullptr; }
+        void Disconnect() override {}
+        bool IsValidCatalog(const quarn_wstring& in_catalog) override { return m_catalogIsValid; }
+
+        using DSIConnection::SetConnectionSettings;
+
+        bool m_catalogIsValid = true;
+        int m_resets = 0;
+        bool m_throwInReset = false;
+        bool m_resetAgain = false;
+
+    protected:
+        void DoReset() override
+        {
+            ++m_resets;
+            if (m_resetAgain)
+            {
+                Reset();
+            }
+            if (m_throwInReset)
+            {
+                throw DSIException(quarn_wstring(u"GenErr1"));
+            }
+        }
+    };
+
+    /// The process encodings a start-up would have set.
+    inline void SetStartupEncodings()
+    {
+        quarn_wstring::SetDatabaseWCharEncoding(ENC_UTF16_LE);
+        quarn_wstring::SetDriverManagerEncoding(ENC_UTF16_LE);
+    }
+
+    inline std::string N(const quarn_wstring& in_text)
+    {
+        return in_text.GetAsAnsiString(ENC_UTF8);
+    }
+}
