@@ -780,50 +780,41 @@ namespace siconv_detail
         {12, 8, 8, 16, 16, 4, 4},
         {12, 8, 8, 16, 16, 4, 4}};
 
+    // The pairs of the kernel table.
+    template <int Source, int Target>
+    constexpr bool HasKernel()
+    {
+        switch (Source)
+        {
+            case SICONV_UTF8:
+                return (Target > SICONV_UTF8) && (Target <= SICONV_CP1252);
+            case SICONV_UTF16LE:
+            case SICONV_UTF16BE:
+                return (SICONV_UTF8 == Target) || (SICONV_LATIN1 == Target) || (SICONV_CP1252 == Target);
+            case SICONV_LATIN1:
+                return (Target >= SICONV_UTF8) && (Target <= SICONV_CP1252) && (SICONV_LATIN1 != Target);
+            case SICONV_CP1252:
+                return (SICONV_UTF8 == Target) || (SICONV_UTF16LE == Target) || (SICONV_UTF16BE == Target) ||
+                       (SICONV_LATIN1 == Target);
+            default:
+                return false;
+        }
+    }
+
     template <int Source, int Target>
     constexpr siconv_kernel KernelOf()
     {
-        if constexpr (SICONV_UTF16BE == Source)
+        if constexpr (!HasKernel<Source, Target>())
         {
-            if constexpr ((SICONV_UTF8 == Target) || (SICONV_LATIN1 == Target) || (SICONV_CP1252 == Target))
-            {
-                return &KernelBeSource<Target>;
-            }
-            else
-            {
-                return nullptr;
-            }
+            return nullptr;
+        }
+        else if constexpr (SICONV_UTF16BE == Source)
+        {
+            return &KernelBeSource<Target>;
         }
         else if constexpr ((SICONV_UTF16BE == Target) || (SICONV_UTF32BE == Target))
         {
-            constexpr siconv_kernel little = KernelOf<Source, Target - 1>();
-            if constexpr (nullptr != little)
-            {
-                return &KernelBeTarget<Source, Target - 1>;
-            }
-            else
-            {
-                return nullptr;
-            }
-        }
-        else if constexpr ((Source == Target) || (SICONV_UTF32LE == Source) || (SICONV_UTF32BE == Source))
-        {
-            return nullptr;
-        }
-        else if constexpr (SICONV_UTF16LE == Source)
-        {
-            if constexpr ((SICONV_UTF8 == Target) || (SICONV_LATIN1 == Target) || (SICONV_CP1252 == Target))
-            {
-                return &KernelLe<Source, Target>;
-            }
-            else
-            {
-                return nullptr;
-            }
-        }
-        else if constexpr ((SICONV_CP1252 == Source) && (SICONV_UTF32LE == Target))
-        {
-            return nullptr;
+            return &KernelBeTarget<Source, Target - 1>;
         }
         else
         {
@@ -853,7 +844,11 @@ namespace siconv_detail
         }
     };
 
-    constexpr KernelTable g_kernelTable;
+    const KernelTable& Kernels()
+    {
+        static const KernelTable s_table;
+        return s_table;
+    }
 } // namespace siconv_detail
 
 siconv_kernel siconv_proc(int in_source, int in_target)
@@ -866,7 +861,7 @@ siconv_kernel siconv_proc(int in_source, int in_target)
     {
         return nullptr;
     }
-    return siconv_detail::g_kernelTable.m_kernels[in_source][in_target];
+    return siconv_detail::Kernels().m_kernels[in_source][in_target];
 }
 
 std::int32_t siconv_max_output(int in_source, int in_target, std::uint32_t in_count)
@@ -886,9 +881,8 @@ std::int32_t siconv_max_output(int in_source, int in_target, std::uint32_t in_co
 template <int Source, int Target>
 int siconv_proc_icu69_final(buf* io_source, buf* io_target)
 {
-    constexpr siconv_kernel kernel = siconv_detail::KernelOf<Source, Target>();
-    static_assert(nullptr != kernel, "no kernel for this pair");
-    return kernel(io_source, io_target, SICONV_FINAL | ((SICONV_UTF8 == Source) ? SICONV_STRICT : 0));
+    static_assert(siconv_detail::HasKernel<Source, Target>(), "no kernel for this pair");
+    return siconv_detail::KernelOf<Source, Target>()(io_source, io_target, SICONV_FINAL | ((SICONV_UTF8 == Source) ? SICONV_STRICT : 0));
 }
 
 #define QUARN_SICONV_FINAL(source, target) \
