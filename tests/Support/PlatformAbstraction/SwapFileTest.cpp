@@ -134,6 +134,27 @@ TEST_F(SwapFileTest, PrivateRandomNames)
     EXPECT_FILE_THROW(SwapFile(Dir(), nullptr), "CannotOpenFile");
 }
 
+TEST_F(SwapFileTest, DefaultFolderIsTheDriverWideSwapFolder)
+{
+    const char* saved = getenv("TMPDIR");
+    const std::string savedValue = saved ? saved : "";
+    setenv("TMPDIR", m_dir.Dir().c_str(), 1);
+    std::string name;
+    {
+        SwapFile f(nullptr);
+        name = Utf8(f.GetName());
+    }
+    if (saved)
+    {
+        setenv("TMPDIR", savedValue.c_str(), 1);
+    }
+    else
+    {
+        unsetenv("TMPDIR");
+    }
+    EXPECT_EQ(m_dir.Path("quarn-swap-" + std::to_string(geteuid())) + "/", name.substr(0, name.size() - 40));
+}
+
 TEST(SwapFileDeathTest, BrokenAccountingEnds)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

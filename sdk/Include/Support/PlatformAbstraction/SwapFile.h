@@ -16,7 +16,7 @@ namespace Support
         /// inside in_directory; failures throw.
         SwapFile(const quarn_wstring& in_directory, ILogger* in_log);
 
-        /// The same in the default swap folder (TMPDIR, else /tmp).
+        /// The same in the driver-wide swap folder (SWAPFILEPATH, else the temporary folder).
         explicit SwapFile(ILogger* in_log);
 
         ~SwapFile() override;

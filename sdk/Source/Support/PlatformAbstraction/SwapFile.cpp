@@ -12,12 +12,12 @@
 #include "Support/PlatformAbstraction/CriticalSection.h"
 #include "Support/PlatformAbstraction/FileSystemUtils.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
+#include "Support/PlatformAbstraction/QuarnSettingReader.h"
 #include "Support/QuarnAssert.h"
 
 #include "quarn_format.h"
 #include "quarn_trace.h"
 
-#include <cstdlib>
 #include <unistd.h>
 
 namespace Quarn
@@ -47,10 +47,10 @@ namespace SwapFileDetail
         return FileSystemUtils::ToSystemPath(in_text);
     }
 
+    // The driver-wide swap folder (the temporary folder when none is set).
     quarn_wstring DefaultDirectory()
     {
-        const char* tmp = std::getenv("TMPDIR");
-        return quarn_wstring((tmp && *tmp) ? tmp : "/tmp");
+        return quarn_wstring(QuarnSettingReader::GetSwapFilePath());
     }
 
     quarn_wstring NewSwapFileName(const quarn_wstring& in_directory)
