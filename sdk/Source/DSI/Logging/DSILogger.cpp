@@ -116,7 +116,10 @@ void DSILogger::LogError(const char* in_namespace, const char* in_className, con
     if (nullptr != DSIDriverSingleton::GetInstance())
     {
         Support::IMessageSource* source = DSIDriverSingleton::GetMessageSource();
-        QUARN_ASSERT(source /* msgSource */);
+        if (nullptr == source)
+        {
+            Support::quarn_abort(__func__, __FILE__, __LINE__, "Assertion Failed: %s", "msgSource");
+        }
         text = in_exception.GetMessageText(source, m_locale);
     }
     else

@@ -90,7 +90,10 @@ ETWLogger::~ETWLogger()
 {
     Registration& state = EventLogState();
     Support::CriticalSectionLock lock(state.m_lock);
-    QUARN_ASSERT(state.m_count /* g_loggerCount */);
+    if (0 == state.m_count)
+    {
+        Support::quarn_abort(__func__, __FILE__, __LINE__, "Assertion Failed: %s", "g_loggerCount");
+    }
     --state.m_count;
     if ((0 == state.m_count) && state.m_registered)
     {

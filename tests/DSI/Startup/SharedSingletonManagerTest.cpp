@@ -1,0 +1,184 @@
+// The counted start-up of the shared singletons, through a small test driver
+// registered as the driver factory: counting, rollback of a failed start-up,
+// the chunk limits, the spill folder and the version lines in the driver log.
+#if __has_include("DSI/DSIDriver.h")
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <sys/stat.h>
+
+#include "DSI/DSIDriver.h"
+#include "DSI/DSIDriverSingleton.h"
+#include "DSI/SharedSingletonManager.h"
+#include "MessageTestSupport.h"
+#include "Support/AttributeData.h"
+#include "Support/PlatformAbstraction/Platform.h"
+#include "Support/PlatformAbstraction/ThreadPool.h"
+#include "Support/SingletonWrapperT.h"
+#include "Support/TypedDataWrapper/SqlConverterFactory.h"
+
+using namespace Quarn::DSI;
+using namespace QuarnDsiTest;
+
+namespace StartupTestDetail
+{
+    /// The least driver: no environments, properties as the test sets them.
+    class TestDriver : public DSIDriver
+    {
+    public:
+        IEnvironment* CreateEnvironment() override { return nullptr; }
+        using DSIDriver::SetProperty;
+    };
+
+    int g_factoryCalls = 0;
+    bool g_factoryThrows = false;
+    quarn_int32 g_pushChunkSize = 65532;
+    quarn_uint32 g_encryptSpill = 0;
+
+    IDriver* MakeTestDriver(void*& out_moduleHandle)
+    {
+        ++g_factoryCalls;
+        if (g_factoryThrows)
+        {
+            throw std::runtime_error("driver factory failed");
+        }
+        TestDriver* driver = new TestDriver();
+        driver->SetProperty(8, Quarn::Support::AttributeData::MakeNewInt32AttributeData(g_pushChunkSize));
+        driver->SetProperty(33, Quarn::Support::AttributeData::MakeNewUInt32AttributeData(g_encryptSpill));
+        out_moduleHandle = reinterpret_cast<void*>(&MakeTestDriver);
+        return driver;
+    }
+
+    IDriver* MakeNoDriver(void*&) { return nullptr; }
+
+    class SharedSingletonManagerTest : public SettingsFolderTest
+    {
+    protected:
+        void SetUp() override
+        {
+            SettingsFolderTest::SetUp();
+            g_factoryCalls = 0;
+            g_factoryThrows = false;
+            g_pushChunkSize = 65532;
+            g_encryptSpill = 0;
+            Load("");
+            SharedSingletonManager::SetDriverFactory(&MakeTestDriver);
+        }
+
+        void TearDown() override
+        {
+            while (0 != SharedSingletonManager::GetInitCount())
+            {
+                SharedSingletonManager::Uninitialize();
+            }
+            SharedSingletonManager::SetDriverFactory(nullptr);
+            SettingsFolderTest::TearDown();
+        }
+
+        /// Settings loaded now, so that the start-up's own choice of file does not replace them.
+        void Load(const std::string& in_lines)
+        {
+            UseSettings("SWAPFILEPATH=" + m_dir + "/swap\nLogPath=" + m_dir + "\n" + in_lines);
+            Quarn::Support::QuarnSettingReader::GetLogLevel();
+        }
+    };
+
+    bool HasStartedObjects()
+    {
+        using namespace Quarn::Support;
+        return SingletonWrapperT<ThreadPool>::HasInstance() || SingletonWrapperT<SqlConverterFactory>::HasInstance()
+            || (nullptr != DSIDriverSingleton::GetInstance());
+    }
+}
+
+using namespace StartupTestDetail;
+
+TEST_F(SharedSingletonManagerTest, StartUpIsCounted)
+{
+    SharedSingletonManager::Initialize(2);
+    IDriver* driver = DSIDriverSingleton::GetInstance();
+    ASSERT_NE(nullptr, driver);
+    SharedSingletonManager::Initialize(2);
+    EXPECT_EQ(1, g_factoryCalls);
+    EXPECT_EQ(driver, DSIDriverSingleton::GetInstance());
+    EXPECT_TRUE(Quarn::Support::SingletonWrapperT<Quarn::Support::DMCharacteristics>::HasInstance());
+    EXPECT_TRUE(Quarn::Support::SingletonWrapperT<Quarn::Support::SqlConverterFactory>::HasInstance());
+    EXPECT_EQ(65532, DSIDriverSingleton::GetMaxPushParamDataChunkSize());
+
+    SharedSingletonManager::Uninitialize();
+    EXPECT_EQ(driver, DSIDriverSingleton::GetInstance());
+    EXPECT_TRUE(Quarn::Support::SingletonWrapperT<Quarn::Support::ThreadPool>::HasInstance());
+    SharedSingletonManager::Uninitialize();
+    EXPECT_FALSE(HasStartedObjects());
+    EXPECT_FALSE(Quarn::Support::SingletonWrapperT<Quarn::Support::DMCharacteristics>::HasInstance());
+    EXPECT_EQ(0u, SharedSingletonManager::GetInitCount());
+}
+
+TEST_F(SharedSingletonManagerTest, AFailedStartUpIsRolledBackAndTriedAgain)
+{
+    g_factoryThrows = true;
+    EXPECT_THROW(SharedSingletonManager::Initialize(2), std::runtime_error);
+    EXPECT_EQ(0u, SharedSingletonManager::GetInitCount());
+    EXPECT_FALSE(HasStartedObjects());
+    EXPECT_FALSE(Quarn::Support::SingletonWrapperT<Quarn::Support::DMCharacteristics>::HasInstance());
+    EXPECT_EQ(nullptr, Quarn::Support::Platform::GetPlatform());
+
+    g_factoryThrows = false;
+    Load("");
+    SharedSingletonManager::Initialize(2);
+    EXPECT_EQ(2, g_factoryCalls);
+    EXPECT_NE(nullptr, DSIDriverSingleton::GetInstance());
+}
+
+TEST_F(SharedSingletonManagerTest, AServerStartUpMakesNoDriverManagerDescription)
+{
+    SharedSingletonManager::Initialize(1);
+    EXPECT_NE(nullptr, DSIDriverSingleton::GetInstance());
+    EXPECT_FALSE(Quarn::Support::SingletonWrapperT<Quarn::Support::DMCharacteristics>::HasInstance());
+}
+
+TEST_F(SharedSingletonManagerTest, BrokenDriversEndTheProcess)
+{
+    g_pushChunkSize = -1;
+    EXPECT_DEATH(SharedSingletonManager::Initialize(2), "DSI_DRIVER_MAXIMUM_PUSH_PARAM_DATA_CHUNK_SIZE was -1");
+    SharedSingletonManager::SetDriverFactory(&MakeNoDriver);
+    EXPECT_DEATH(SharedSingletonManager::Initialize(2), "dsiDriver");
+}
+
+TEST_F(SharedSingletonManagerTest, TheSpillFolderIsPrivateAndNewAtEveryStartUp)
+{
+    g_encryptSpill = 1;
+    std::filesystem::create_directories(m_dir + "/swap");
+    SharedSingletonManager::Initialize(2);
+    const std::string first = N(DSIDriverSingleton::GetChilbertFilePath());
+    EXPECT_EQ(0u, first.find(m_dir + "/swap/")) << first;
+    EXPECT_EQ('/', first.back());
+    EXPECT_EQ(m_dir.size() + 6 + 36 + 1, first.size()) << first;
+    struct stat info;
+    ASSERT_EQ(0, stat(first.c_str(), &info));
+    EXPECT_EQ(0700u, info.st_mode & 0777);
+    EXPECT_EQ(first, N(DSIDriverSingleton::GetChilbertFilePath()));
+    SharedSingletonManager::Uninitialize();
+
+    Load("");
+    SharedSingletonManager::Initialize(2);
+    EXPECT_NE(first, N(DSIDriverSingleton::GetChilbertFilePath()));
+}
+
+TEST_F(SharedSingletonManagerTest, TheVersionLinesReachALogBelowInfo)
+{
+    Load("LogLevel=2\n");
+    SharedSingletonManager::Initialize(2);
+    Quarn::Support::ILogger* log = DSIDriverSingleton::GetDriverLog();
+    ASSERT_NE(nullptr, log);
+    EXPECT_EQ(Quarn::Support::LOG_ERROR, log->GetLogLevel());
+    std::ifstream in(m_dir + "/driver.log");
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(std::string::npos, text.str().find("SDK Version: 10.02.12.1000")) << text.str();
+    EXPECT_NE(std::string::npos, text.str().find("DSII Version: ")) << text.str();
+    EXPECT_NE(std::string::npos, text.str().find("Executing binary located at ")) << text.str();
+}
+#endif
