@@ -1,0 +1,128 @@
+// The per-statement memory context and the map that shares it.
+//
+// Create takes a context back only while its count is above zero; a context
+// whose count has reached zero is being released and is replaced in the map
+// by a new one.  The final release removes the map entry only when it is
+// still its own, so neither a double delete nor a lost entry can happen.
+#include "DSI/StatementMemoryContext.h"
+
+#include <map>
+
+#include "DSI/MemoryManager.h"
+#include "Support/Logging/QuarnLog.h"
+#include "Support/PlatformAbstraction/CriticalSection.h"
+#include "Support/QuarnAssert.h"
+
+namespace Quarn
+{
+namespace DSI
+{
+namespace StatementContextDetail
+{
+    struct ContextMap
+    {
+        Support::CriticalSection m_lock;
+        std::map<IStatement*, StatementMemoryContext*> m_contexts;
+        std::atomic<StatementMemoryContext::QueryTimeoutReader> m_timeoutReader{nullptr};
+    };
+
+    ContextMap& Contexts()
+    {
+        static ContextMap* map = new ContextMap();
+        return *map;
+    }
+}
+
+using namespace StatementContextDetail;
+
+void StatementMemoryContext::SetQueryTimeoutReader(QueryTimeoutReader in_reader)
+{
+    Contexts().m_timeoutReader.store(in_reader);
+}
+
+Support::SharedPtr<StatementMemoryContext> StatementMemoryContext::Create(IStatement* in_statement)
+{
+    QUARN_ASSERT(in_statement);
+    ContextMap& map = Contexts();
+    Support::CriticalSectionLock lock(map.m_lock);
+    const auto found = map.m_contexts.find(in_statement);
+    if (map.m_contexts.end() != found)
+    {
+        QUARN_ASSERT(found->second);
+        if (found->second->TryRetain())
+        {
+            Support::SharedPtr<StatementMemoryContext> result(found->second);
+            found->second->Release();
+            return result;
+        }
+    }
+    StatementMemoryContext* context = new StatementMemoryContext(in_statement);
+    map.m_contexts[in_statement] = context;
+    return Support::SharedPtr<StatementMemoryContext>(context);
+}
+
+StatementMemoryContext::StatementMemoryContext(IStatement* in_statement)
+    : m_statement(in_statement), m_canceled(false)
+{
+}
+
+StatementMemoryContext::~StatementMemoryContext()
+{
+    try
+    {
+        MemoryManager::GetInstance()->CleanupMemoryRecords(this);
+    }
+    catch (...)
+    {
+        try
+        {
+            QUARN_LOG_CURRENT_EXCEPTION(nullptr, "Quarn::DSI", "StatementMemoryContext", "~StatementMemoryContext");
+        }
+        catch (...)
+        {
+            Support::Impl::Trace(1, __func__, __FILE__, __LINE__, "%s",
+                                 "Exception thrown during EXCEPTION_LOG_SWALLOW_EXCEPTIONS.");
+        }
+        Support::quarn_abort(__func__, __FILE__, __LINE__, "Assertion Failed: %s",
+                             "Exception in destructor of StatementMemoryContext");
+    }
+}
+
+void StatementMemoryContext::OnFinalRelease()
+{
+    {
+        ContextMap& map = Contexts();
+        Support::CriticalSectionLock lock(map.m_lock);
+        const auto found = map.m_contexts.find(m_statement);
+        if ((map.m_contexts.end() != found) && (this == found->second))
+        {
+            map.m_contexts.erase(found);
+        }
+    }
+    delete this;
+}
+
+void StatementMemoryContext::SetCanceled(bool in_canceled)
+{
+    m_canceled.store(in_canceled, std::memory_order_release);
+}
+
+const std::atomic<bool>* StatementMemoryContext::GetCancelFlag()
+{
+    return &m_canceled;
+}
+
+const void* StatementMemoryContext::GetQueryID()
+{
+    return this;
+}
+
+quarn_uint32 StatementMemoryContext::GetTimeout()
+{
+    const QueryTimeoutReader reader = Contexts().m_timeoutReader.load();
+    const quarn_uint64 seconds = (nullptr == reader) ? 0 : reader(m_statement);
+    const quarn_uint64 limit = QUARN_UINT32_MAX / 1000ULL;
+    return (seconds > limit) ? QUARN_UINT32_MAX : static_cast<quarn_uint32>(seconds * 1000ULL);
+}
+}
+}
