@@ -26,6 +26,7 @@ namespace QuarnDsiTypeUtilitiesTest
     {
     protected:
         static void SetUpTestSuite() { Platform::InitializePlatform(false, DriverType::DRIVER); }
+        static void TearDownTestSuite() { Platform::UninitializePlatform(); }
 
         DSITypeUtilitiesTest() : m_metaFactory(ENC_UTF8, ENC_UTF16_LE) {}
 
