@@ -4,6 +4,7 @@
 
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Security/QuarnCredentials.h"
+#include "Support/Security/QuarnSecurity.h"
 
 #include <gtest/gtest.h>
 
@@ -33,4 +34,12 @@ TEST(SecurityStatusText, AuthenticatedCredentialsRefuseHandles)
     EXPECT_EQ("QuarnAuthenticatedCredentials::GetSecurityContext", context[1]);
     // Without a context there is no name to read.
     EXPECT_FILE_THROW(credentials.GetName(), "FailedToGetUsername");
+}
+
+TEST(SecurityStatusText, SecuritySingletonMakesFactories)
+{
+    QuarnSecurity security;
+    AutoPtr<ICredentialFactory> factory = security.CreateCredentialFactory(nullptr);
+    ASSERT_TRUE(factory.Get());
+    EXPECT_FALSE(static_cast<QuarnCredentialFactory*>(factory.Get())->HasContext());
 }
