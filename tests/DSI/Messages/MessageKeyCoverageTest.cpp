@@ -63,6 +63,7 @@ namespace KeyCoverageTestDetail
             {std::regex("\\b(?:DSI|BadColumn|InvalidCatalog)\\w*Exception\\(\\s*" + key), 0, 1, 2},
             {std::regex("\\b(?!DSI|BadColumn|InvalidCatalog)\\w*Exception\\(\\s*" + key), 0, 1, 3},
             {std::regex("QUARN_BF_THROW\\(\\s*u\"(\\w+)\""), 0, 1, 3},
+            {std::regex("ThrowFileError\\(\\s*u\"(\\w+)\""), 0, 1, 3},
             {std::regex("QUARN_RAISE_DSI_ERROR\\(\\s*" + key), 0, 1, 2},
             {std::regex("QUARN_RAISE_DSI_ERROR_STATE\\(\\s*\\w+\\s*,\\s*" + key), 0, 1, 2},
             {std::regex("OperationCanceledException\\(\\s*" + components + "\\s*,\\s*" + key), 1, 2, 0}};
