@@ -137,6 +137,18 @@ namespace Quarn
             return true;
         }
 
+        inline bool HasEmptyDimension(const chilbert* my)
+        {
+            for (uint32_t d = 0; d < my->ndims; ++d)
+            {
+                if (my->limit[d] < 0)
+                {
+                    return true;
+                }
+            }
+            return false;
+        }
+
         void FreeRemap(chilbert* my)
         {
             std::free(my->remap);
@@ -340,11 +352,22 @@ namespace Quarn
             {
                 return -1;
             }
+            // A dimension closed with no valid coordinate (an empty input)
+            // leaves no cell: searching would never end.
+            if (HasEmptyDimension(my))
+            {
+                return -1;
+            }
             const uint64_t top = (my->nbits >= 64) ? ~0ULL : ((1ULL << my->nbits) - 1);
             for (uint32_t d = 0; d < my->ndims; ++d)
             {
                 if (my->point[d] == top)
                 {
+                    // The index is 64 bits wide: a grid that cannot grow is used up.
+                    if (my->ndims * (my->nbits + my->ndims) > 64)
+                    {
+                        return -1;
+                    }
                     my->nbits += my->ndims;
                     break;
                 }

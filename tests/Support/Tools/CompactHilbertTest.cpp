@@ -124,6 +124,16 @@ TEST(CompactHilbert, BothLimitedGivesEveryCellOnce)
     EXPECT_EQ(-1, r);
 }
 
+TEST(CompactHilbert, EmptyDimensionEndsAtOnce)
+{
+    // The first block of one input is already missing: nothing to pair.
+    HilbertPtr it(chilbert_create(2));
+    ASSERT_EQ(0, chilbert_limit(it.get(), 0, -1));
+    int32_t r = 0;
+    Next(it.get(), &r);
+    EXPECT_EQ(-1, r);
+}
+
 TEST(CompactHilbert, CreateAcceptsTwoToFourDimensions)
 {
     EXPECT_EQ(nullptr, chilbert_create(1));
