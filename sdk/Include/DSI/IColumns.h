@@ -1,0 +1,42 @@
+// IColumns: the column list of a result, by position and by name.
+#pragma once
+
+#include "Support/PlatformAbstraction/QuarnTypes.h"
+#include "Support/PlatformAbstraction/quarn_string.h"
+#include "Support/PlatformAbstraction/quarn_wstring.h"
+
+namespace Quarn
+{
+namespace Support
+{
+    class ILogger;
+}
+
+namespace DSI
+{
+    using Support::quarn_string;
+    using Support::quarn_wstring;
+
+    class DSIColumn;
+
+    class IColumns
+    {
+    public:
+        virtual ~IColumns() = default;
+
+        /// The column at a position from 0, still owned by the list's owner;
+        /// BadColumnException "InvalidColumnNum" past the end.
+        virtual DSIColumn* GetColumn(quarn_uint16 in_column) = 0;
+        virtual quarn_uint16 GetColumnCount() = 0;
+        virtual void LogColumns(Support::ILogger* in_log) = 0;
+
+        /// The first column of the name (exact comparison);
+        /// BadColumnException "InvalidColumnName" when none has it.
+        virtual DSIColumn* GetColumn(const quarn_wstring& in_name) = 0;
+        /// The name in the application encoding.
+        virtual DSIColumn* GetColumn(const quarn_string& in_name) = 0;
+        virtual quarn_uint16 GetColumnIndex(const quarn_wstring& in_name) = 0;
+        virtual quarn_uint16 GetColumnIndex(const quarn_string& in_name) = 0;
+    };
+}
+}

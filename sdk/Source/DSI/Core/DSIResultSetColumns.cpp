@@ -1,0 +1,109 @@
+// The column list of result sets.
+#include "DSI/DSIResultSetColumns.h"
+
+#include "DSI/DSIColumn.h"
+#include "DSI/DSIException.h"
+#include "Messages/DSIErrorRaising.h"
+#include "Support/Logging/QuarnLog.h"
+#include "Support/PlatformAbstraction/NumberConverter.h"
+#include "Support/QuarnAssert.h"
+
+#include <limits>
+
+namespace Quarn
+{
+namespace DSI
+{
+    DSIResultSetColumns::DSIResultSetColumns(bool in_ownsColumns) : m_ownsColumns(in_ownsColumns)
+    {
+        m_columns.reserve(10);
+    }
+
+    DSIResultSetColumns::~DSIResultSetColumns()
+    {
+        if (m_ownsColumns)
+        {
+            for (DSIColumn* column : m_columns)
+            {
+                delete column;
+            }
+        }
+    }
+
+    void DSIResultSetColumns::AddColumn(DSIColumn* in_newColumn)
+    {
+        QUARN_ASSERT(in_newColumn);
+        QUARN_ASSERT(m_columns.size() < std::numeric_limits<quarn_uint16>::max());
+        m_columns.push_back(in_newColumn);
+    }
+
+    void DSIResultSetColumns::AddColumn(Support::AutoPtr<DSIColumn> in_newColumn)
+    {
+        QUARN_ASSERT(m_ownsColumns);
+        QUARN_ASSERT(in_newColumn.Get());
+        AddColumn(in_newColumn.Get());
+        in_newColumn.Detach();
+    }
+
+    DSIColumn* DSIResultSetColumns::GetColumn(quarn_uint16 in_column)
+    {
+        if (in_column >= m_columns.size())
+        {
+            QUARN_TRACE_THROW("BadColumnException(InvalidColumnNum)");
+            throw BadColumnException(quarn_wstring(u"InvalidColumnNum"),
+                                     { Support::NumberConverter::ConvertInt32ToWString(in_column) });
+        }
+        return m_columns[in_column];
+    }
+
+    quarn_uint16 DSIResultSetColumns::GetColumnCount()
+    {
+        return static_cast<quarn_uint16>(m_columns.size());
+    }
+
+    void DSIResultSetColumns::LogColumns(Support::ILogger* in_log)
+    {
+        QUARN_ASSERT(in_log);
+        QUARN_LOG_FUNCTION_ENTRANCE(in_log, "Quarn::DSI", "DSIResultSetColumns", "LogColumns");
+        for (DSIColumn* column : m_columns)
+        {
+            column->LogColumn(in_log);
+        }
+    }
+
+    quarn_uint16 DSIResultSetColumns::FindColumn(const quarn_wstring& in_name)
+    {
+        quarn_wstring name;
+        for (size_t i = 0; i < m_columns.size(); ++i)
+        {
+            m_columns[i]->GetName(name);
+            if (name == in_name)
+            {
+                return static_cast<quarn_uint16>(i);
+            }
+        }
+        QUARN_TRACE_THROW("BadColumnException(InvalidColumnName)");
+        throw BadColumnException(quarn_wstring(u"InvalidColumnName"), { in_name });
+    }
+
+    DSIColumn* DSIResultSetColumns::GetColumn(const quarn_wstring& in_name)
+    {
+        return m_columns[FindColumn(in_name)];
+    }
+
+    DSIColumn* DSIResultSetColumns::GetColumn(const quarn_string& in_name)
+    {
+        return GetColumn(quarn_wstring(in_name));
+    }
+
+    quarn_uint16 DSIResultSetColumns::GetColumnIndex(const quarn_wstring& in_name)
+    {
+        return FindColumn(in_name);
+    }
+
+    quarn_uint16 DSIResultSetColumns::GetColumnIndex(const quarn_string& in_name)
+    {
+        return FindColumn(quarn_wstring(in_name));
+    }
+}
+}

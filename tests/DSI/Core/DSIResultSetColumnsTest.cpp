@@ -1,0 +1,82 @@
+// The column list of result sets: lookups by position and name, ownership.
+#include <gtest/gtest.h>
+
+#include "DSI/DSIColumn.h"
+#include "DSI/DSIException.h"
+#include "DSI/DSIResultSetColumns.h"
+#include "DSITestObjects.h"
+
+namespace QuarnDsiCoreTest
+{
+    class NamedColumn : public DSIColumn
+    {
+    public:
+        NamedColumn(const char16_t* in_name, int* io_deletions) : m_name(in_name), m_deletions(io_deletions) {}
+        ~NamedColumn() override { ++*m_deletions; }
+        void GetName(quarn_wstring& out_name) override { out_name = m_name; }
+        void LogColumn(ILogger*) override { ++m_logged; }
+
+        quarn_wstring m_name;
+        int* m_deletions;
+        int m_logged = 0;
+    };
+
+    TEST(DSIResultSetColumnsTest, EmptyList)
+    {
+        DSIResultSetColumns columns(true);
+        EXPECT_EQ(0, columns.GetColumnCount());
+        try
+        {
+            columns.GetColumn(static_cast<quarn_uint16>(0));
+            FAIL();
+        }
+        catch (const BadColumnException& e)
+        {
+            EXPECT_EQ(quarn_wstring(u"InvalidColumnNum"), e.GetMessageKeyOrText());
+            EXPECT_EQ(quarn_wstring(u"0"), e.GetParameterTexts().at(0));
+        }
+        EXPECT_THROW(columns.GetColumn(quarn_wstring(u"a")), BadColumnException);
+    }
+
+    TEST(DSIResultSetColumnsTest, LookupsFindTheFirstExactName)
+    {
+        int deletions = 0;
+        {
+            DSIResultSetColumns columns(true);
+            NamedColumn* first = new NamedColumn(u"id", &deletions);
+            columns.AddColumn(first);
+            columns.AddColumn(AutoPtr<DSIColumn>(new NamedColumn(u"name", &deletions)));
+            columns.AddColumn(new NamedColumn(u"id", &deletions));
+            EXPECT_EQ(3, columns.GetColumnCount());
+            EXPECT_EQ(first, columns.GetColumn(quarn_wstring(u"id")));
+            EXPECT_EQ(first, columns.GetColumn(quarn_string("id")));
+            EXPECT_EQ(1, columns.GetColumnIndex(quarn_wstring(u"name")));
+            try
+            {
+                columns.GetColumnIndex(quarn_wstring(u"ID"));
+                FAIL();
+            }
+            catch (const BadColumnException& e)
+            {
+                EXPECT_EQ(quarn_wstring(u"InvalidColumnName"), e.GetMessageKeyOrText());
+                EXPECT_EQ(quarn_wstring(u"ID"), e.GetParameterTexts().at(0));
+            }
+            LineLogger log;
+            columns.LogColumns(&log);
+            EXPECT_EQ(1, first->m_logged);
+        }
+        EXPECT_EQ(3, deletions);
+    }
+
+    TEST(DSIResultSetColumnsTest, ANonOwningListDeletesNothing)
+    {
+        int deletions = 0;
+        NamedColumn column(u"c", &deletions);
+        {
+            DSIResultSetColumns columns(false);
+            columns.AddColumn(&column);
+            EXPECT_DEATH(columns.AddColumn(AutoPtr<DSIColumn>(new NamedColumn(u"d", &deletions))), "m_ownsColumns");
+        }
+        EXPECT_EQ(0, deletions);
+    }
+}
