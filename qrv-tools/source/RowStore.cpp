@@ -146,6 +146,11 @@ namespace Quarn
         need(d);
         m_data.assign(inp, inp + d);
         inp += d;
+        // A cell outside the data area would be read past its end later.
+        for (const Entry& e : m_values)
+        {
+            TASSERT(e.leng <= 0 || static_cast<uint64_t>(e.offset) + static_cast<uint64_t>(e.leng) <= d);
+        }
         return static_cast<size_t>(inp - inp_);
     }
 }

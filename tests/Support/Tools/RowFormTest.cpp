@@ -210,6 +210,9 @@ TEST(RowStoreDeathTest, BrokenPreconditionsEnd)
     // A block that claims more entries than it holds is refused before reading them.
     const unsigned char truncated[] = {5, 0, 0, 0, 1, 2, 3};
     EXPECT_DEATH(store.Load(truncated, sizeof(truncated)), "inp <= inp_ \\+ len_");
+    // One entry of 4 bytes at offset 2 in a data area of 3 bytes.
+    const unsigned char outside[] = {1, 0, 0, 0, 2, 0, 0, 0, 4, 0, 0, 0, 3, 0, 0, 0, 'a', 'b', 'c'};
+    EXPECT_DEATH(store.Load(outside, sizeof(outside)), "e.offset");
 }
 
 // CityHash32 against values of the reference implementation, on the data of
