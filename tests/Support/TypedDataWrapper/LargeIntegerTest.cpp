@@ -4,7 +4,10 @@
 // getters, the digit text and the binary floating-point conversions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <random>
+#include <string>
 
 #include "ExactNumericTestSupport.h"
 #include "Support/Exceptions/SupportException.h"

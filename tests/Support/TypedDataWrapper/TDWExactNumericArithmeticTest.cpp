@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 
 #include "ExactNumericTestSupport.h"
 #include "Support/Exceptions/SupportException.h"

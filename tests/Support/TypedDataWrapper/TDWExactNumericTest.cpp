@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <random>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <sqltypes.h>

@@ -3,6 +3,7 @@
 // and the ODBC numeric structure, and the check of raw bytes.
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
