@@ -201,19 +201,46 @@ void KnuthsDivision(Word* out_quotient, Word* out_remainder, const Word* in_u, q
     un[0] = static_cast<Word>(static_cast<quarn_uint64>(in_u[0]) << s);
 
     constexpr quarn_uint64 BASE = 1ull << 32;
+    // The top divisor word is normalised (top bit set): its reciprocal,
+    // taken once, turns each step's two-word division into products.
+    const Word top = vn[in_n - 1];
+    const Word reciprocal = static_cast<Word>(~0ull / top - BASE);
     for (quarn_int32 j = in_m - in_n; j >= 0; --j)
     {
-        const quarn_uint64 numerator = (static_cast<quarn_uint64>(un[j + in_n]) << 32) | un[j + in_n - 1];
-        quarn_uint64 qhat = numerator / vn[in_n - 1];
-        quarn_uint64 rhat = numerator - qhat * vn[in_n - 1];
-        while ((qhat >= BASE) || (qhat * vn[in_n - 2] > ((rhat << 32) | un[j + in_n - 2])))
+        const Word high = un[j + in_n];
+        const Word low = un[j + in_n - 1];
+        quarn_uint64 qhat = 0;
+        quarn_uint64 rhat = 0;
+        if (high >= top)
+        {
+            // The remainder so far equals the top word: the estimate is
+            // the largest digit.
+            qhat = BASE - 1;
+            rhat = static_cast<quarn_uint64>(low) + top;
+        }
+        else
+        {
+            const quarn_uint64 estimate =
+                static_cast<quarn_uint64>(reciprocal) * high + ((static_cast<quarn_uint64>(high) << 32) | low);
+            Word quotient = static_cast<Word>(estimate >> 32) + 1;
+            Word remainder = low - quotient * top;
+            if (remainder > static_cast<Word>(estimate))
+            {
+                --quotient;
+                remainder += top;
+            }
+            if (remainder >= top)
+            {
+                ++quotient;
+                remainder -= top;
+            }
+            qhat = quotient;
+            rhat = remainder;
+        }
+        while ((rhat < BASE) && (qhat * vn[in_n - 2] > ((rhat << 32) | un[j + in_n - 2])))
         {
             --qhat;
-            rhat += vn[in_n - 1];
-            if (rhat >= BASE)
-            {
-                break;
-            }
+            rhat += top;
         }
         quarn_int64 borrow = 0;
         quarn_int64 t = 0;
