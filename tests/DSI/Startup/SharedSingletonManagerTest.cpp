@@ -1,7 +1,6 @@
 // The counted start-up of the shared singletons, through a small test driver
 // registered as the driver factory: counting, rollback of a failed start-up,
 // the chunk limits, the spill folder and the version lines in the driver log.
-#if __has_include("DSI/DSIDriver.h")
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -181,4 +180,3 @@ TEST_F(SharedSingletonManagerTest, TheVersionLinesReachALogBelowInfo)
     EXPECT_NE(std::string::npos, text.str().find("DSII Version: ")) << text.str();
     EXPECT_NE(std::string::npos, text.str().find("Executing binary located at ")) << text.str();
 }
-#endif

@@ -3,12 +3,7 @@
 
 #include "Support/QuarnAssert.h"
 
-#if __has_include("DSI/DSIException.h")
 #include "DSI/DSIException.h"
-#define QUARN_HAVE_DSI_EXCEPTION 1
-#else
-#include "Support/Exceptions/ErrorException.h"
-#endif
 
 namespace Quarn
 {
@@ -25,11 +20,7 @@ void RaiseDSIError(
     quarn_string key;
     in_key.GetAsAnsiString(key);
     Support::detail::TraceThrow(in_function, in_file, in_line, key.c_str());
-#ifdef QUARN_HAVE_DSI_EXCEPTION
     throw DSIException(in_key, in_parameters, in_state);
-#else
-    throw Support::ErrorException(in_state, 2, in_key, in_parameters);
-#endif
 }
 }
 }

@@ -23,10 +23,7 @@
 #include "Support/QuarnAssert.h"
 #include "quarn_cache.h"
 
-#if __has_include("DSI/IDriver.h")
 #include "DSI/IDriver.h"
-#define QUARN_HAVE_IDRIVER 1
-#endif
 
 namespace Quarn
 {
@@ -110,7 +107,6 @@ void DSIDriverSingleton::SetInstance(IDriver* in_driver, void* in_moduleHandle)
     {
         return;
     }
-#ifdef QUARN_HAVE_IDRIVER
     in_driver->SetModuleHandle(in_moduleHandle);
     struct Limit
     {
@@ -139,9 +135,6 @@ void DSIDriverSingleton::SetInstance(IDriver* in_driver, void* in_moduleHandle)
     {
         state.m_chilbertPrivate = true;
     }
-#else
-    (void)in_moduleHandle;
-#endif
 }
 
 quarn_wstring DSIDriverSingleton::GetChilbertFilePath()
@@ -172,12 +165,10 @@ quarn_wstring DSIDriverSingleton::GetChilbertFilePath()
         }
     }
     state.m_folderState = FOLDER_READY;
-#ifdef QUARN_HAVE_IDRIVER
     if (IDriver* driver = GetInstance())
     {
         driver->SetTemporaryFolder(widePath);
     }
-#endif
     return widePath;
 }
 
@@ -200,45 +191,30 @@ quarn_int32 DSIDriverSingleton::GetL2CacheSize()
 
 Support::ILogger* DSIDriverSingleton::GetDriverLog()
 {
-#ifdef QUARN_HAVE_IDRIVER
     IDriver* driver = GetInstance();
     return (nullptr == driver) ? nullptr : driver->GetDriverLog();
-#else
-    return nullptr;
-#endif
 }
 
 Support::IMessageSource* DSIDriverSingleton::GetMessageSource()
 {
-#ifdef QUARN_HAVE_IDRIVER
     IDriver* driver = GetInstance();
     return (nullptr == driver) ? nullptr : driver->GetMessageSource().Get();
-#else
-    return nullptr;
-#endif
 }
 
 std::string DSIDriverSingleton::GetDriverDirectory()
 {
     std::string directory;
-#ifdef QUARN_HAVE_IDRIVER
     if (IDriver* driver = GetInstance())
     {
         driver->GetDriverDirectory().GetAsAnsiString(directory);
     }
-#endif
     return directory;
 }
 
 const Support::AttributeData* DSIDriverSingleton::GetDriverProperty(quarn_int32 in_key)
 {
-#ifdef QUARN_HAVE_IDRIVER
     IDriver* driver = GetInstance();
     return (nullptr == driver) ? nullptr : driver->GetProperty(in_key);
-#else
-    (void)in_key;
-    return nullptr;
-#endif
 }
 }
 }

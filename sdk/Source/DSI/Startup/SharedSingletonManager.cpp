@@ -14,13 +14,13 @@
 #include "Support/QuarnAssert.h"
 #include "quarn_trace.h"
 
-#if __has_include("DSI/IDriver.h")
 #include "DSI/IDriver.h"
 #include "Support/AttributeData.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/PlatformAbstraction/PlatformHelpers.h"
 #include "Support/PlatformAbstraction/QuarnSettingReader.h"
 #include "Support/PlatformAbstraction/ThreadPool.h"
+#include "Support/Security/QuarnSecurity.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/Step/StepUtilities.h"
 #include "Support/TypedDataWrapper/SqlCData.h"
@@ -31,8 +31,6 @@
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 #include "Support/TypedDataWrapper/SupportSingletonFactory.h"
-#define QUARN_HAVE_IDRIVER 1
-#endif
 
 namespace Quarn
 {
@@ -53,7 +51,6 @@ namespace StartupDetail
         return *state;
     }
 
-#ifdef QUARN_HAVE_IDRIVER
     template <typename T>
     void DeleteSingleton()
     {
@@ -78,6 +75,7 @@ namespace StartupDetail
         DeleteSingleton<SqlDataFactory>();
         DeleteSingleton<SqlDataTypeUtilities>();
         DeleteSingleton<SqlTypeMetadataFactory>();
+        DeleteSingleton<QuarnSecurity>();
         DeleteSingleton<SqlCDataPool>();
         DSIDriverSingleton::SetInstance(nullptr, nullptr);
         delete driver;
@@ -132,6 +130,8 @@ namespace StartupDetail
         pool->SetMaxThreadCount(driver->GetThreadPoolSize());
         pool->Start();
 
+        SingletonWrapperT<QuarnSecurity>::SetInstance(new QuarnSecurity());
+
         std::unique_ptr<SupportSingletonFactory> singletons(driver->CreateSupportFactory());
         // The encodings first: the factories made below read them.
         quarn_wstring::SetDatabaseWCharEncoding(static_cast<EncodingType>(driver->GetProperty(15)->GetInt16Value()));
@@ -154,7 +154,6 @@ namespace StartupDetail
             SingletonWrapperT<SqlCDataPool>::SetInstance(new SqlCDataPool());
         }
     }
-#endif
 }
 
 using namespace StartupDetail;
@@ -176,7 +175,6 @@ void SharedSingletonManager::Initialize(quarn_uint32 in_driverType)
     StartupState& state = Startup();
     Support::CriticalSectionLock lock(state.m_lock);
     ++state.m_initCount;
-#ifdef QUARN_HAVE_IDRIVER
     if (1 != state.m_initCount)
     {
         Support::Platform::GetPlatform()->AddDriverType(in_driverType);
@@ -197,9 +195,6 @@ void SharedSingletonManager::Initialize(quarn_uint32 in_driverType)
     {
         LogVersionsAndLocation(DSIDriverSingleton::GetInstance());
     }
-#else
-    (void)in_driverType;
-#endif
 }
 
 void SharedSingletonManager::Uninitialize()
@@ -211,17 +206,14 @@ void SharedSingletonManager::Uninitialize()
         Support::quarn_abort(__func__, __FILE__, __LINE__, "Assertion Failed: %s", "s_initCount");
     }
     --state.m_initCount;
-#ifdef QUARN_HAVE_IDRIVER
     if (0 == state.m_initCount)
     {
         ReleaseEverything(true);
     }
-#endif
 }
 
 void SharedSingletonManager::LogVersionsAndLocation(IDriver* in_driver)
 {
-#ifdef QUARN_HAVE_IDRIVER
     Support::ILogger* log = in_driver->GetDriverLog();
     const Support::LogLevel savedLevel = (nullptr == log) ? Support::LOG_OFF : log->GetLogLevel();
     if ((Support::LOG_OFF == savedLevel) && (0 == quarn_trace_level()))
@@ -262,9 +254,6 @@ void SharedSingletonManager::LogVersionsAndLocation(IDriver* in_driver)
     {
         log->SetLogLevel(savedLevel);
     }
-#else
-    (void)in_driver;
-#endif
 }
 }
 }
