@@ -16,6 +16,7 @@
 #include "Support/Exceptions/SupportException.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/ICU/ODBCStringConverter.h"
+#include "Support/PlatformAbstraction/SwapFile.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn
@@ -117,6 +118,9 @@ MemoryManager* MemoryManager::GetInstance()
         const MemoryManagerSettings settings = MemoryManagerSettings::FromProperties(
             hasStrategy ? &strategy : nullptr, hasLimit ? &limit : nullptr, hasPercent ? &percent : nullptr,
             hasSwapLimit ? &swapLimit : nullptr);
+        // A limit below the swap space in use is refused here, before any
+        // manager exists.
+        Support::SwapFile::SetSwapFileLimit(settings.m_swapDiskLimit);
         process.m_strategy.store(settings.m_strategy, std::memory_order_relaxed);
         process.m_instance = new MemoryManager(settings);
     }
