@@ -159,7 +159,7 @@ namespace QuarnDsiCoreTest
                 }
             });
         }
-        for (int i = 0; i < 2000; ++i)
+        for (int i = 0; (i < 2000) || (reads.load() < 100); ++i)
         {
             m_connection.SetProperty(DSI_CONN_CURRENT_CATALOG,
                                      AttributeData::MakeNewWStringAttributeData(quarn_wstring(u"keyspace_with_a_long_name")));

@@ -9,6 +9,9 @@
 
 #include <memory>
 #include <set>
+#include <utility>
+
+#include "buf.h"
 
 namespace Quarn
 {
@@ -24,36 +27,45 @@ namespace Support
         virtual void Post(const ConversionResult& in_result) = 0;
     };
 
-    namespace ConversionUtilities
+    class ConversionUtilities
     {
+    public:
+        ConversionUtilities() = delete;
+
+        /// The first unread byte of a buffer record and the number of unread bytes.
+        static std::pair<const unsigned char*, quarn_size_t> GetRemainingBuffer(const buf& in_buffer)
+        {
+            return { in_buffer.data + in_buffer.get, in_buffer.put - in_buffer.get };
+        }
+
         /// Check with the throw flag set: errors throw, warnings go to the listener.
-        void CheckConversionResultUnsafe(IWarningListener* in_warningListener, const ConversionResult* in_conversionResult,
+        static void CheckConversionResultUnsafe(IWarningListener* in_warningListener, const ConversionResult* in_conversionResult,
                                          quarn_uint16 in_column, quarn_signed_native in_row);
 
         /// The decimal text of a leading interval field, right-aligned and
         /// NUL-terminated at the buffer's end; with in_pad padded with '0' to
         /// the leading precision ('-' in front). Returns the first character.
-        char* GetLeadingIntervalField(quarn_uint32 in_value, bool in_isNegative, quarn_uint32 in_leadingPrecision,
+        static char* GetLeadingIntervalField(quarn_uint32 in_value, bool in_isNegative, quarn_uint32 in_leadingPrecision,
                                       char* io_buffer, quarn_uint16 in_bufferLength, bool in_pad);
 
         /// Skips blanks and one sign; false for '-'. The pointer and length move
         /// past what was consumed.
-        bool ParseLeadingSign(const char*& io_text, quarn_size_t& io_length);
+        static bool ParseLeadingSign(const char*& io_text, quarn_size_t& io_length);
 
         /// FRACTIONAL_TRUNCATION (info 1 for a non-negative value, 0 otherwise)
         /// when the double has a fractional part; null when it has none.
-        const ConversionResult* CheckIntegral(double in_value);
+        static const ConversionResult* CheckIntegral(double in_value);
 
         /// Moves the fractional part of in_value, scaled to the fractional
         /// precision and truncated, into out_fraction; a truncation result
         /// when digits were lost.
-        std::unique_ptr<ConversionResult> GetSecondsFraction(double in_value, quarn_int16 in_fractionalPrecision,
+        static std::unique_ptr<ConversionResult> GetSecondsFraction(double in_value, quarn_int16 in_fractionalPrecision,
                                                              quarn_uint32& out_fraction);
 
         /// The BIT value of a double; out-of-range and truncation outcomes go
         /// to the listener.
-        quarn_uint8 ConvertDoubleToBit(double in_value, IConversionListener* in_listener);
-    }
+        static quarn_uint8 ConvertDoubleToBit(double in_value, IConversionListener* in_listener);
+    };
 
     /// The conversion listener of one column of a column-at-a-time fetch: it
     /// posts every outcome to the receiving listener without throwing and

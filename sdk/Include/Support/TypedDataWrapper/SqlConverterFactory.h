@@ -84,6 +84,11 @@ namespace Support
         CToSqlConverterCreator GetCToSqlCreator(TDWType in_source, TDWType in_target) const;
 
     private:
+        template <typename Converter, typename Creator, typename SourceMeta, typename TargetMeta>
+        AutoPtr<Converter> CreateFromTable(AutoPtr<Converter> io_converter, const Creator* in_table,
+                                           SourceMeta* in_sourceMeta, TargetMeta* in_targetMeta,
+                                           quarn_int32 in_sourceId, quarn_int32 in_targetId);
+
         SqlToCConverterCreator m_sqlToCTable[TABLE_SIZE];
         SqlToSqlConverterCreator m_sqlToSqlTable[TABLE_SIZE];
         CToSqlConverterCreator m_cToSqlTable[TABLE_SIZE];

@@ -98,6 +98,12 @@ namespace Support
                    (SQL_C_INTERVAL_HOUR_TO_SECOND == in_cType) || (SQL_C_INTERVAL_MINUTE_TO_SECOND == in_cType);
         }
 
+        SqlCTypeMetadata* MakeOwnedCMetadata(SqlCTypeMetadataFactory* in_factory, quarn_int16 in_cType)
+        {
+            QUARN_ASSERT(in_factory);
+            return in_factory->CreateNewSqlCTypeMetadata(in_cType);
+        }
+
         void ApplyFlags(SqlCTypeMetadata* io_metadata, quarn_uint32 in_flags)
         {
             io_metadata->SetCharacterType(0 != (in_flags & F_CHAR));
@@ -274,18 +280,9 @@ namespace Support
     }
 
     SqlCData::SqlCData(SqlCTypeMetadataFactory* in_factory, quarn_int16 in_cType) :
-        m_factory(in_factory),
-        m_metadata(nullptr),
-        m_data(nullptr),
-        m_dataLength(0),
-        m_offset(0),
-        m_convertedLength(0),
-        m_isNull(false),
-        m_isBufferValid(true),
-        m_ownsMetadata(true)
+        SqlCData(in_factory, MakeOwnedCMetadata(in_factory, in_cType))
     {
-        QUARN_ASSERT(in_factory);
-        m_metadata = in_factory->CreateNewSqlCTypeMetadata(in_cType);
+        m_ownsMetadata = true;
     }
 
     SqlCData::~SqlCData()

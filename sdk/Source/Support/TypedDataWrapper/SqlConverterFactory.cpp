@@ -108,6 +108,21 @@ namespace Support
         return AutoPtr<ISqlToSqlConverter>();
     }
 
+    /// The steps every direction shares once the custom hook declined: both
+    /// descriptions present, the creator of the pair, or the refusal.
+    template <typename Converter, typename Creator, typename SourceMeta, typename TargetMeta>
+    AutoPtr<Converter> SqlConverterFactory::CreateFromTable(AutoPtr<Converter> io_converter, const Creator* in_table,
+                                                          SourceMeta* in_sourceMeta, TargetMeta* in_targetMeta,
+                                                          quarn_int32 in_sourceId, quarn_int32 in_targetId)
+    {
+        const Creator creator = Lookup(in_table, in_sourceId, in_targetId);
+        if (nullptr == creator)
+        {
+            ThrowUnsupportedConversionException(in_sourceMeta, in_targetMeta);
+        }
+        return std::move(creator(io_converter, in_sourceMeta, in_targetMeta, m_conversionSettings));
+    }
+
     AutoPtr<ISqlToCConverter> SqlConverterFactory::CreateNewSqlToCConverter(
         SqlData* in_source, SqlCData* in_target, IWarningListener* in_warningListener)
     {
@@ -121,18 +136,11 @@ namespace Support
         SqlCTypeMetadata* targetMeta = in_target ? in_target->GetMetadata() : nullptr;
         QUARN_ASSERT(sourceMeta);
         QUARN_ASSERT(targetMeta);
-
-        quarn_int32 targetId = targetMeta->GetTDWType();
-        if (TDW_C_DEFAULT == targetId)
-        {
-            targetId = TypeConversionInfo::GetCDefaultType(sourceMeta->GetTDWType());
-        }
-        const SqlToCConverterCreator creator = Lookup(m_sqlToCTable, sourceMeta->GetTDWType(), targetId);
-        if (nullptr == creator)
-        {
-            ThrowUnsupportedConversionException(sourceMeta, targetMeta);
-        }
-        return std::move(creator(converter, sourceMeta, targetMeta, m_conversionSettings));
+        const quarn_int32 targetId = (TDW_C_DEFAULT == targetMeta->GetTDWType())
+            ? TypeConversionInfo::GetCDefaultType(sourceMeta->GetTDWType())
+            : targetMeta->GetTDWType();
+        return CreateFromTable(std::move(converter), m_sqlToCTable, sourceMeta, targetMeta, sourceMeta->GetTDWType(),
+                               targetId);
     }
 
     AutoPtr<ICToSqlConverter> SqlConverterFactory::CreateNewCToSqlConverter(
@@ -148,18 +156,11 @@ namespace Support
         SqlTypeMetadata* targetMeta = in_target ? in_target->GetMetadata() : nullptr;
         QUARN_ASSERT(sourceMeta);
         QUARN_ASSERT(targetMeta);
-
-        quarn_int32 sourceId = sourceMeta->GetTDWType();
-        if (TDW_C_DEFAULT == sourceId)
-        {
-            sourceId = TypeConversionInfo::GetCDefaultType(targetMeta->GetTDWType());
-        }
-        const CToSqlConverterCreator creator = Lookup(m_cToSqlTable, sourceId, targetMeta->GetTDWType());
-        if (nullptr == creator)
-        {
-            ThrowUnsupportedConversionException(sourceMeta, targetMeta);
-        }
-        return std::move(creator(converter, sourceMeta, targetMeta, m_conversionSettings));
+        const quarn_int32 sourceId = (TDW_C_DEFAULT == sourceMeta->GetTDWType())
+            ? TypeConversionInfo::GetCDefaultType(targetMeta->GetTDWType())
+            : sourceMeta->GetTDWType();
+        return CreateFromTable(std::move(converter), m_cToSqlTable, sourceMeta, targetMeta, sourceId,
+                               targetMeta->GetTDWType());
     }
 
     AutoPtr<ISqlToSqlConverter> SqlConverterFactory::CreateNewSqlToSqlConverter(
@@ -176,14 +177,8 @@ namespace Support
         SqlTypeMetadata* targetMeta = in_target ? in_target->GetMetadata() : nullptr;
         QUARN_ASSERT(sourceMeta);
         QUARN_ASSERT(targetMeta);
-
-        const SqlToSqlConverterCreator creator =
-            Lookup(m_sqlToSqlTable, sourceMeta->GetTDWType(), targetMeta->GetTDWType());
-        if (nullptr == creator)
-        {
-            ThrowUnsupportedConversionException(sourceMeta, targetMeta);
-        }
-        return std::move(creator(converter, sourceMeta, targetMeta, m_conversionSettings));
+        return CreateFromTable(std::move(converter), m_sqlToSqlTable, sourceMeta, targetMeta, sourceMeta->GetTDWType(),
+                               targetMeta->GetTDWType());
     }
 
     void SqlConverterFactory::ThrowUnsupportedConversionException(const TypeMetadata* in_source,
