@@ -7,6 +7,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <thread>
+#include <vector>
 
 #include "DSI/DSIDriver.h"
 #include "DSI/DSIDriverSingleton.h"
@@ -179,4 +181,40 @@ TEST_F(SharedSingletonManagerTest, TheVersionLinesReachALogBelowInfo)
     EXPECT_NE(std::string::npos, text.str().find("SDK Version: 10.02.12.1000")) << text.str();
     EXPECT_NE(std::string::npos, text.str().find("DSII Version: ")) << text.str();
     EXPECT_NE(std::string::npos, text.str().find("Executing binary located at ")) << text.str();
+}
+
+TEST_F(SharedSingletonManagerTest, ALogThatIsOffGetsNoVersionLines)
+{
+    Load("LogLevel=0\n");
+    SharedSingletonManager::Initialize(2);
+    ASSERT_NE(nullptr, DSIDriverSingleton::GetDriverLog());
+    EXPECT_FALSE(std::filesystem::exists(m_dir + "/driver.log"));
+}
+
+TEST_F(SharedSingletonManagerTest, StartUpsOverlappingTheLastShutDownFindAWholeSystem)
+{
+    std::atomic<int> broken{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t)
+    {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 30; ++i)
+            {
+                SharedSingletonManager::Initialize(2);
+                if ((nullptr == DSIDriverSingleton::GetInstance())
+                    || !Quarn::Support::SingletonWrapperT<Quarn::Support::SqlConverterFactory>::HasInstance())
+                {
+                    ++broken;
+                }
+                SharedSingletonManager::Uninitialize();
+            }
+        });
+    }
+    for (std::thread& t : threads)
+    {
+        t.join();
+    }
+    EXPECT_EQ(0, broken.load());
+    EXPECT_EQ(0u, SharedSingletonManager::GetInitCount());
+    EXPECT_FALSE(HasStartedObjects());
 }
