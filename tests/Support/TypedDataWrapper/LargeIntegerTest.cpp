@@ -98,6 +98,32 @@ TEST(LargeIntegerTest, DivisionIdentityAtEveryLength)
             }
         }
     }
+    // Dividends whose top words equal the divisor's, where the first digit
+    // estimate is the largest digit and must come down.
+    for (int k = 0; k < 2000; ++k)
+    {
+        const quarn_uint16 n = static_cast<quarn_uint16>(2 + random() % 5);
+        LargeInteger b = Random(random, n);
+        if (b.GetWordCount() < 2)
+        {
+            continue;
+        }
+        quarn_uint32 words[LargeInteger::WORD_ARRAY_SIZE] = {};
+        const quarn_uint16 shift = static_cast<quarn_uint16>(1 + random() % (LargeInteger::WORD_ARRAY_SIZE - b.GetWordCount()));
+        for (quarn_uint16 i = 0; i < b.GetWordCount(); ++i)
+        {
+            words[i + shift] = b.GetWord(i);
+        }
+        for (quarn_uint16 i = 0; i < shift; ++i)
+        {
+            words[i] = (random() % 2) ? 0xFFFFFFFFu : static_cast<quarn_uint32>(random());
+        }
+        const LargeInteger a(words, static_cast<quarn_uint16>(b.GetWordCount() + shift));
+        const LargeInteger q = a / b;
+        const LargeInteger r = a % b;
+        ASSERT_TRUE(r < b) << Digits(a) << " / " << Digits(b);
+        ASSERT_EQ(a, q * b + r) << Digits(a) << " / " << Digits(b);
+    }
 }
 
 TEST(LargeIntegerTest, CapacityLimits)
