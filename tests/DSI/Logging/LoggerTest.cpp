@@ -17,6 +17,9 @@ using namespace Quarn::DSI;
 using namespace QuarnDsiTest;
 using Quarn::Support::LogLevel;
 
+// Declared here: <syslog.h> would bring macros named like the log levels.
+extern "C" int setlogmask(int in_mask);
+
 namespace LoggerTestDetail
 {
     /// Keeps every formatted line.
@@ -218,4 +221,22 @@ TEST_F(LoggerTest, EventLoggersShareOneRegistration)
     EXPECT_NE(std::string::npos, g_events[1].second.find(std::string(2000, 'x')));
     EXPECT_EQ(ETWLogger::ToSyslogPriority(1), g_events[2].first);
     EXPECT_NE(ETWLogger::ToSyslogPriority(1), ETWLogger::ToSyslogPriority(3));
+}
+
+TEST_F(LoggerTest, APriorityTheSystemLogMasksOutIsNoEvent)
+{
+    UseSettings("LogLevel=6\n");
+    g_events.clear();
+    ETWLogger::SetEventWriter(&RecordEvent);
+    {
+        ETWLogger logger(PROVIDER);
+        // Priorities 0 to 3 only (emergency to error): informational lines go to the trace.
+        const int saved = setlogmask(0x0F);
+        logger.LogInfo("NS", "C", "M", "to the trace");
+        logger.LogError("NS", "C", "M", "an event");
+        setlogmask(saved);
+    }
+    ETWLogger::SetEventWriter(nullptr);
+    ASSERT_EQ(1u, g_events.size());
+    EXPECT_NE(std::string::npos, g_events[0].second.find("an event"));
 }
