@@ -41,6 +41,7 @@ namespace DSI
         void ShutDown() override { m_isShutDown = true; }
         void SetModuleHandle(void* in_moduleHandle) override;
         Support::SupportSingletonFactory* CreateSupportFactory() override;
+        Support::AutoPtr<Support::ICredentialFactory> CreateCredentialFactory() override;
         const quarn_wstring& GetDriverDirectory() override { return m_driverDirectory; }
 
         /// Takes ownership; replaces (and deletes) an earlier value.

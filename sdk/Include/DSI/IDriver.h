@@ -5,6 +5,7 @@
 #pragma once
 
 #include "DSI/IMessageSource.h"
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/IConversionSettings.h"
 
 namespace Quarn
@@ -12,6 +13,7 @@ namespace Quarn
 namespace Support
 {
     class AttributeData;
+    class ICredentialFactory;
     class ILogger;
     class SupportSingletonFactory;
 }
@@ -59,6 +61,10 @@ namespace DSI
 
         /// A new Support factory, owned by the caller.
         virtual Support::SupportSingletonFactory* CreateSupportFactory() = 0;
+
+        /// A new Kerberos credential factory over the process's security
+        /// object, logging to the driver log; owned by the caller.
+        virtual Support::AutoPtr<Support::ICredentialFactory> CreateCredentialFactory() = 0;
 
         /// The folder of the library file, ending in a separator.
         virtual const quarn_wstring& GetDriverDirectory() = 0;

@@ -7,6 +7,8 @@
 #include "DSI/DSIException.h"
 #include "MessageTestSupport.h"
 #include "Support/PlatformAbstraction/Platform.h"
+#include "Support/Security/QuarnSecurity.h"
+#include "Support/SingletonWrapperT.h"
 #include "DSITestObjects.h"
 
 namespace QuarnDsiCoreTest
@@ -118,6 +120,15 @@ namespace QuarnDsiCoreTest
         EXPECT_EQ(first, second);
         ASSERT_EQ(1u, driver.m_logNames.size());
         EXPECT_EQ(quarn_wstring(u"driver.log"), driver.m_logNames[0]);
+    }
+
+    TEST_F(DSIDriverTest, CredentialFactoriesComeFromTheSecurityObject)
+    {
+        TestDriver driver;
+        SingletonWrapperT<QuarnSecurity>::SetInstance(new QuarnSecurity());
+        AutoPtr<ICredentialFactory> factory = driver.CreateCredentialFactory();
+        EXPECT_FALSE(factory.IsNull());
+        SingletonWrapperT<QuarnSecurity>::DeleteInstance();
     }
 
     TEST_F(DSIDriverTest, VersionTextMustHaveTenCharacters)

@@ -12,6 +12,8 @@
 #include "Support/PlatformAbstraction/PlatformHelpers.h"
 #include "Support/PlatformAbstraction/QuarnSettingReader.h"
 #include "Support/QuarnAssert.h"
+#include "Support/Security/QuarnSecurity.h"
+#include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SupportSingletonFactory.h"
 
 #if __has_include("DSI/DSIFileLogger.h")
@@ -269,6 +271,11 @@ namespace DSI
     Support::SupportSingletonFactory* DSIDriver::CreateSupportFactory()
     {
         return new Support::SupportSingletonFactory();
+    }
+
+    Support::AutoPtr<Support::ICredentialFactory> DSIDriver::CreateCredentialFactory()
+    {
+        return Support::SingletonWrapperT<Support::QuarnSecurity>::GetInstance()->CreateCredentialFactory(GetDriverLog());
     }
 
     quarn_wstring DSIDriver::GetLogPrefix()
