@@ -51,6 +51,8 @@ namespace DSI
         /// The block for an index, made on first need; null when none is obtainable.
         MemoryFileBlock* BlockFor(size_t in_index);
         quarn_int64 SeekFailed(quarn_int64 in_offset, const char* in_direction);
+        /// -1, or the invalid-argument error in the throwing mode.
+        quarn_int64 InvalidArgument();
 
         std::vector<MemoryFileBlock*> m_blocks;
         quarn_int64 m_filePosition;

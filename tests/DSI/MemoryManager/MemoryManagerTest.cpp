@@ -22,8 +22,6 @@ namespace MemoryManagerTestDetail
     {
     public:
         explicit TestContext(quarn_uint32 in_timeout = 0) : m_timeout(in_timeout) {}
-        // Lives on the test's stack: never deleted through the count.
-        void Done() {}
 
         const std::atomic<bool>* GetCancelFlag() override { return &m_canceled; }
         const void* GetQueryID() override { return this; }
@@ -33,6 +31,7 @@ namespace MemoryManagerTestDetail
         quarn_uint32 m_timeout;
 
     protected:
+        // Lives on the test's stack: never deleted through the count.
         void OnFinalRelease() override {}
     };
 
@@ -73,6 +72,32 @@ namespace MemoryManagerTestDetail
             // The strategy is process-wide: leave the default for the next test.
             MemoryManager restore(MemoryManagerSettings{});
         }
+    };
+
+    /// A manager of 100 bytes and two queries: one that holds memory, one that waits for it.
+    struct Contention
+    {
+        explicit Contention(quarn_uint32 in_waiterTimeout)
+            : m_manager(Settings(100, 100)),
+              m_waiter(in_waiterTimeout),
+              m_held(MemoryManager::GetUniqueMemoryToken()),
+              m_wanted(MemoryManager::GetUniqueMemoryToken())
+        {
+        }
+
+        ~Contention()
+        {
+            m_manager.ReleaseMemoryToken(m_held);
+            m_manager.ReleaseMemoryToken(m_wanted);
+            m_manager.CleanupMemoryRecords(&m_holder);
+            m_manager.CleanupMemoryRecords(&m_waiter);
+        }
+
+        MemoryManager m_manager;
+        TestContext m_holder;
+        TestContext m_waiter;
+        const MemoryManager::MemoryToken m_held;
+        const MemoryManager::MemoryToken m_wanted;
     };
 
     typedef std::chrono::steady_clock Clock;
@@ -169,7 +194,6 @@ TEST_F(MemoryManagerTest, AtTheThresholdOnlyTheAvailableMemoryStillAnswers)
     manager.ReleaseMemoryToken(token);
     EXPECT_EQ(0u, manager.GetAllocatedMemorySize());
     manager.CleanupMemoryRecords(&context);
-    context.Done();
 
     // A threshold of 0 refuses every opportunistic request.
     MemoryManager none(Settings(1000, 0));
@@ -191,7 +215,6 @@ TEST_F(MemoryManagerTest, ZeroSizesAreInvalidArguments)
     EXPECT_EQ(0u, manager.GetAllocatedMemorySize());
     manager.ReleaseMemoryToken(token);
     manager.CleanupMemoryRecords(&context);
-    context.Done();
 }
 
 TEST_F(MemoryManagerTest, MemoryFileBlocksAreZeroFilledAndCounted)
@@ -221,7 +244,6 @@ TEST_F(MemoryManagerTest, AReservationOverTheQuerysShareFailsAtOnce)
     EXPECT_EQ(900 * MIB, manager.GetQueryMemoryUsage(&context));
     manager.ReleaseMemoryToken(token);
     manager.CleanupMemoryRecords(&context);
-    context.Done();
 }
 
 TEST_F(MemoryManagerTest, AllocationsFromTheReserve)
@@ -251,7 +273,6 @@ TEST_F(MemoryManagerTest, AllocationsFromTheReserve)
     EXPECT_EQ(0u, manager.GetAllocatedMemorySize());
     EXPECT_EQ(0u, manager.GetQueryMemoryUsage(&context));
     manager.CleanupMemoryRecords(&context);
-    context.Done();
 }
 
 TEST_F(MemoryManagerTest, ReserveMaxTakesAThirdOfWhatIsFree)
@@ -272,7 +293,6 @@ TEST_F(MemoryManagerTest, ReserveMaxTakesAThirdOfWhatIsFree)
     tight.ReleaseMemoryToken(other);
     manager.CleanupMemoryRecords(&context);
     tight.CleanupMemoryRecords(&context);
-    context.Done();
 }
 
 TEST_F(MemoryManagerTest, TransfersMoveUsedBytesBetweenTokens)
@@ -299,72 +319,56 @@ TEST_F(MemoryManagerTest, TransfersMoveUsedBytesBetweenTokens)
     manager.CleanupMemoryRecords(&source);
     manager.CleanupMemoryRecords(&target);
     manager.CleanupMemoryRecords(&source);
-    source.Done();
-    target.Done();
 }
 
 TEST_F(MemoryManagerTest, AWaitLastsTheWholeTimeoutOfEveryCall)
 {
     // Another query holds all memory; wake-ups come often but free nothing.
-    MemoryManager manager(Settings(100, 100));
-    TestContext holder;
-    TestContext waiter(600);
-    const MemoryManager::MemoryToken held = MemoryManager::GetUniqueMemoryToken();
-    const MemoryManager::MemoryToken wanted = MemoryManager::GetUniqueMemoryToken();
-    manager.ReserveBlocks(&holder, held, 100, 1);
+    Contention c(600);
+    c.m_manager.ReserveBlocks(&c.m_holder, c.m_held, 100, 1);
     std::atomic<bool> stop{false};
     std::thread waker([&] {
         while (!stop.load())
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            manager.NotifyMemoryReleased();
+            c.m_manager.NotifyMemoryReleased();
         }
     });
     for (int call = 0; call < 2; ++call)
     {
         const Clock::time_point start = Clock::now();
-        EXPECT_EQ("DSIMemAllocErr", ErrorKeyOf([&] { manager.ReserveBlocks(&waiter, wanted, 10, 1); }));
+        EXPECT_EQ("DSIMemAllocErr", ErrorKeyOf([&] { c.m_manager.ReserveBlocks(&c.m_waiter, c.m_wanted, 10, 1); }));
         // The deadline is the call's own: neither the wake-ups nor the
         // earlier call shorten it.
         EXPECT_GE(MillisecondsSince(start), 590) << "call " << call;
-        EXPECT_EQ(0u, manager.GetQueryMemoryUsage(&waiter));
+        EXPECT_EQ(0u, c.m_manager.GetQueryMemoryUsage(&c.m_waiter));
     }
     stop.store(true);
     waker.join();
-    manager.ReleaseMemoryToken(held);
-    manager.ReleaseMemoryToken(wanted);
-    manager.CleanupMemoryRecords(&holder);
-    manager.CleanupMemoryRecords(&waiter);
-    holder.Done();
-    waiter.Done();
 }
 
 TEST_F(MemoryManagerTest, AWaiterGetsReleasedMemoryOrNoticesItsCancel)
 {
-    MemoryManager manager(Settings(100, 100));
-    TestContext holder;
-    TestContext waiter(0);
-    const MemoryManager::MemoryToken held = MemoryManager::GetUniqueMemoryToken();
-    const MemoryManager::MemoryToken wanted = MemoryManager::GetUniqueMemoryToken();
-    ASSERT_TRUE(manager.TryAllocateBlocks(&holder, held, 100));
+    Contention c(0);
+    ASSERT_TRUE(c.m_manager.TryAllocateBlocks(&c.m_holder, c.m_held, 100));
 
     std::thread releaser([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        manager.ReleaseBlock(held, 40);
+        c.m_manager.ReleaseBlock(c.m_held, 40);
     });
-    manager.ReserveBlocks(&waiter, wanted, 40, 1);
+    c.m_manager.ReserveBlocks(&c.m_waiter, c.m_wanted, 40, 1);
     releaser.join();
-    EXPECT_EQ(40u, manager.GetQueryMemoryUsage(&waiter));
+    EXPECT_EQ(40u, c.m_manager.GetQueryMemoryUsage(&c.m_waiter));
 
     // Without a time limit only the cancel ends the wait.
     std::thread canceler([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        waiter.m_canceled.store(true);
-        manager.NotifyMemoryReleased();
+        c.m_waiter.m_canceled.store(true);
+        c.m_manager.NotifyMemoryReleased();
     });
     try
     {
-        manager.ReserveBlocks(&waiter, wanted, 50, 1);
+        c.m_manager.ReserveBlocks(&c.m_waiter, c.m_wanted, 50, 1);
         ADD_FAILURE() << "no cancel";
     }
     catch (const OperationCanceledException& e)
@@ -374,13 +378,7 @@ TEST_F(MemoryManagerTest, AWaiterGetsReleasedMemoryOrNoticesItsCancel)
         EXPECT_EQ(1, e.GetComponentId());
     }
     canceler.join();
-    EXPECT_EQ(40u, manager.GetQueryMemoryUsage(&waiter));
-    manager.ReleaseMemoryToken(held);
-    manager.ReleaseMemoryToken(wanted);
-    manager.CleanupMemoryRecords(&holder);
-    manager.CleanupMemoryRecords(&waiter);
-    holder.Done();
-    waiter.Done();
+    EXPECT_EQ(40u, c.m_manager.GetQueryMemoryUsage(&c.m_waiter));
 }
 
 TEST_F(MemoryManagerTest, CleaningUpAQueryThatStillHoldsTokensIsAFault)
@@ -392,5 +390,4 @@ TEST_F(MemoryManagerTest, CleaningUpAQueryThatStillHoldsTokensIsAFault)
     EXPECT_DEATH(manager.CleanupMemoryRecords(&context), "Status map still contains sub-requesters");
     manager.ReleaseMemoryToken(token);
     manager.CleanupMemoryRecords(&context);
-    context.Done();
 }

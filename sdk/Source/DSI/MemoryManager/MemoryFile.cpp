@@ -92,11 +92,7 @@ quarn_int64 MemoryFile::Read(Support::MutableBytes in_buffer)
 {
     if (nullptr == in_buffer.m_data)
     {
-        if (ThrowsOnError())
-        {
-            QUARN_THROW_INVALID_ARGUMENT();
-        }
-        return -1;
+        return InvalidArgument();
     }
     if ((0 == in_buffer.m_size) || (m_filePosition >= m_fileLength))
     {
@@ -139,11 +135,7 @@ quarn_int64 MemoryFile::Write(Support::ConstBytes in_buffer)
 {
     if (nullptr == in_buffer.m_data)
     {
-        if (ThrowsOnError())
-        {
-            QUARN_THROW_INVALID_ARGUMENT();
-        }
-        return -1;
+        return InvalidArgument();
     }
     if (0 == in_buffer.m_size)
     {
@@ -154,11 +146,7 @@ quarn_int64 MemoryFile::Write(Support::ConstBytes in_buffer)
     if (m_filePosition > std::numeric_limits<quarn_int64>::max() - size)
     {
         Support::Impl::Trace(1, __func__, __FILE__, __LINE__, "%s", "Too much data, would cause overflow of file position.");
-        if (ThrowsOnError())
-        {
-            QUARN_THROW_INVALID_ARGUMENT();
-        }
-        return -1;
+        return InvalidArgument();
     }
     const size_t last = static_cast<size_t>((m_filePosition + size) / m_blockSize);
     if (m_blocks.size() < last + 1)
@@ -194,6 +182,15 @@ quarn_int64 MemoryFile::Write(Support::ConstBytes in_buffer)
         offset = 0;
     }
     return written;
+}
+
+quarn_int64 MemoryFile::InvalidArgument()
+{
+    if (ThrowsOnError())
+    {
+        QUARN_THROW_INVALID_ARGUMENT();
+    }
+    return -1;
 }
 
 quarn_int64 MemoryFile::SeekFailed(quarn_int64 in_offset, const char* in_direction)
