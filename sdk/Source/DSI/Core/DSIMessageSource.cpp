@@ -63,6 +63,24 @@ namespace DSI
 
     using namespace DSIMessageSourceDetail;
 
+    namespace DSIMessageSourceDetail
+    {
+        /// "Exception: %s" with the text of the exception being handled; a
+        /// failure while writing it is swallowed.
+        void LogCurrentException(Support::ILogger* in_log)
+        {
+            try
+            {
+                QUARN_LOG_ERROR(in_log, s_msgSrcNamespace, s_msgSrcClassName, "LoadMessage", "Exception: %s",
+                                Support::ErrorException::GetCurrentExceptionAsErrorException().what());
+            }
+            catch (...)
+            {
+                QUARN_TRACE_THROW("Exception thrown during EXCEPTION_LOG_SWALLOW_EXCEPTIONS.");
+            }
+        }
+    }
+
     DSIMessageSource::DSIMessageSource(bool in_useVendorPrefix) :
         m_messageManager(std::make_unique<DSIMessageManager>(in_useVendorPrefix))
     {
@@ -108,6 +126,7 @@ namespace DSI
         {
             if (Support::ILogger* log = DSIDriverSingleton::GetDriverLog())
             {
+                LogCurrentException(log);
                 QUARN_LOG_ERROR(log, s_msgSrcNamespace, s_msgSrcClassName, "LoadMessage",
                                 "Error occurred while attempting to load message with key '%s' and arguments [%s] "
                                 "for locale '%s' in component %d.",
@@ -135,6 +154,7 @@ namespace DSI
         {
             if (Support::ILogger* log = DSIDriverSingleton::GetDriverLog())
             {
+                LogCurrentException(log);
                 QUARN_LOG_ERROR(log, s_msgSrcNamespace, s_msgSrcClassName, "LoadMessage",
                                 "Error occurred while attempting to load message with key '%s' for locale '%s' in "
                                 "component %d.",
