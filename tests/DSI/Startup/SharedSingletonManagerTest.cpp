@@ -218,3 +218,21 @@ TEST_F(SharedSingletonManagerTest, StartUpsOverlappingTheLastShutDownFindAWholeS
     EXPECT_EQ(0u, SharedSingletonManager::GetInitCount());
     EXPECT_FALSE(HasStartedObjects());
 }
+
+TEST_F(SharedSingletonManagerTest, ASpillFolderThatCannotBeMadeIsAnError)
+{
+    Load("SWAPFILEPATH=" + m_dir + "/missing/deeper\n");
+    SharedSingletonManager::Initialize(2);
+    try
+    {
+        DSIDriverSingleton::GetChilbertFilePath();
+        ADD_FAILURE() << "no error";
+    }
+    catch (const Quarn::Support::ErrorException& e)
+    {
+        EXPECT_EQ("CannotOpenFile", N(e.GetMessageKeyOrText()));
+        ASSERT_EQ(2u, e.GetParameterTexts().size());
+        EXPECT_EQ(0u, N(e.GetParameterTexts()[0]).find(m_dir + "/missing/deeper"));
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_dir + "/missing"));
+}

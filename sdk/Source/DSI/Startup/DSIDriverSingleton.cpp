@@ -15,6 +15,7 @@
 #include <uuid/uuid.h>
 
 #include "Support/AttributeData.h"
+#include "Support/Exceptions/LocalizableDiagnosticBuilder.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
@@ -151,7 +152,12 @@ quarn_wstring DSIDriverSingleton::GetChilbertFilePath()
     // checked like a new one.
     if ((0 != ::mkdir(path.c_str(), 0700)) && (EEXIST != errno))
     {
-        QUARN_THROW(Support::ProductException(quarn_wstring(u"CannotOpenFile")));
+        const quarn_wstring reason = Support::GetLastErrorText(static_cast<quarn_uint32>(errno));
+        QUARN_THROW(Support::ProductException(
+            Support::LocalizableDiagnosticBuilder(Support::SUPPORT_ERROR, quarn_wstring(u"CannotOpenFile"), 2)
+                .AddParameter(widePath)
+                .AddParameter(reason)
+                .Build()));
     }
     if (state.m_chilbertPrivate)
     {
