@@ -10,7 +10,7 @@
 
 #include "DSI/DSIConnection.h"
 #include "DSI/DSIDriver.h"
-#include "DSI/IEnvironment.h"
+#include "DSI/DSIEnvironment.h"
 #include "Support/Logging/ILogger.h"
 
 namespace QuarnDsiCoreTest
@@ -89,15 +89,11 @@ namespace QuarnDsiCoreTest
         }
     };
 
-    class TestEnvironment : public IEnvironment
+    class TestEnvironment : public DSIEnvironment
     {
     public:
-        explicit TestEnvironment(IDriver* in_driver) : m_driver(in_driver) {}
-        SharedPtr<Quarn::DSI::IMessageSource> GetMessageSource() override { return m_driver->GetMessageSource(); }
-        IDriver* GetParentDriver() override { return m_driver; }
-
-    private:
-        IDriver* m_driver;
+        explicit TestEnvironment(IDriver* in_driver) : DSIEnvironment(in_driver) {}
+        IConnection* CreateConnection() override { return nullptr; }
     };
 
     class TestConnection : public DSIConnection

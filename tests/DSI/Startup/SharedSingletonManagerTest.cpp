@@ -15,6 +15,8 @@
 #include "DSI/SharedSingletonManager.h"
 #include "MessageTestSupport.h"
 #include "Support/AttributeData.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/Logging/ILogger.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/PlatformAbstraction/ThreadPool.h"
 #include "Support/SingletonWrapperT.h"

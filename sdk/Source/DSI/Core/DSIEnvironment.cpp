@@ -1,0 +1,83 @@
+// The environment base: property defaults, lookups and the one key that
+// cannot be changed.
+#include "DSI/DSIEnvironment.h"
+
+#include "DSI/DSIException.h"
+#include "DSI/IDriver.h"
+#include "Messages/DSIErrorRaising.h"
+#include "Support/PlatformAbstraction/NumberConverter.h"
+
+namespace Quarn
+{
+namespace DSI
+{
+using Support::AttributeData;
+
+DSIEnvironment::DSIEnvironment(IDriver* in_driver) : m_warningListener(nullptr), m_driver(in_driver)
+{
+    SetProperty(DSI_ENV_OUTPUT_NTS, AttributeData::MakeNewUInt32AttributeData(1));
+    SetProperty(DSI_ENV_MAX_DRIVER_CONNECTIONS, AttributeData::MakeNewUInt16AttributeData(0));
+    SetProperty(DSI_ENV_ODBC_VERSION, AttributeData::MakeNewInt32AttributeData(3));
+    SetProperty(DSI_ENV_APPLICATION_KEY, AttributeData::MakeNewWStringAttributeData(quarn_wstring(u"")));
+    SetProperty(DSI_ENV_PRIVATE_DRIVER_LOCATION, AttributeData::MakeNewWStringAttributeData(quarn_wstring(u"")));
+}
+
+DSIEnvironment::~DSIEnvironment() = default;
+
+Support::SharedPtr<IMessageSource> DSIEnvironment::GetMessageSource()
+{
+    return m_driver->GetMessageSource();
+}
+
+Support::ILogger* DSIEnvironment::GetLog()
+{
+    return m_driver->GetDriverLog();
+}
+
+AttributeData* DSIEnvironment::GetProperty(quarn_int32 in_key)
+{
+    AttributeData* value = nullptr;
+    {
+        Support::CriticalSectionLock lock(m_lock);
+        const auto it = m_properties.find(in_key);
+        if (m_properties.end() != it)
+        {
+            value = it->second.get();
+        }
+    }
+    if (nullptr == value)
+    {
+        QUARN_RAISE_DSI_ERROR(u"DSIEnvPropNotFound", {Support::NumberConverter::ConvertInt32ToWString(in_key)});
+    }
+    return value;
+}
+
+void DSIEnvironment::SetProperty(quarn_int32 in_key, AttributeData* in_value)
+{
+    std::unique_ptr<AttributeData> value(in_value);
+    Support::CriticalSectionLock lock(m_lock);
+    auto it = m_properties.find(in_key);
+    if (m_properties.end() == it)
+    {
+        m_properties.emplace(in_key, std::move(value));
+        return;
+    }
+    if (DSI_ENV_OUTPUT_NTS == in_key)
+    {
+        // The stored value stays whatever was asked: strings always end in a zero.
+        // The ODBC layer passes the attribute as it came; either width of
+        // integer counts.
+        const bool off = (Support::ATTR_UINT32 == value->GetAttributeType()) ? (0 == value->GetUInt32Value())
+                                                                              : (0 == value->GetInt32Value());
+        if (off)
+        {
+            throw Support::ErrorException(Support::DIAG_OPTL_FEAT_NOT_IMPLD, DSI_ERROR,
+                                          quarn_wstring(u"EnvAttrOutputNtsNotSupported"),
+                                          std::vector<quarn_wstring>());
+        }
+        return;
+    }
+    it->second = std::move(value);
+}
+}
+}
