@@ -13,6 +13,8 @@ namespace Support
 
 namespace DSI
 {
+    using Support::quarn_wstring;
+
     class IColumns;
 
     enum DSIResultType : quarn_int32

@@ -4,14 +4,26 @@
 #include "DSI/DSIColumn.h"
 #include "DSI/DSIException.h"
 #include "DSI/DSIResultSetColumns.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 #include "DSITestObjects.h"
 
 namespace QuarnDsiCoreTest
 {
     class NamedColumn : public DSIColumn
     {
+        static SqlTypeMetadataFactory& Factory()
+        {
+            static SqlTypeMetadataFactory s_factory(ENC_UTF8, ENC_UTF16_LE);
+            return s_factory;
+        }
+
     public:
-        NamedColumn(const char16_t* in_name, int* io_deletions) : m_name(in_name), m_deletions(io_deletions) {}
+        NamedColumn(const char16_t* in_name, int* io_deletions) :
+            DSIColumn(AutoPtr<SqlTypeMetadata>(new SqlTypeMetadata(&Factory())), AutoPtr<DSIColumnMetadata>(new DSIColumnMetadata())),
+            m_name(in_name),
+            m_deletions(io_deletions)
+        {
+        }
         ~NamedColumn() override { ++*m_deletions; }
         void GetName(quarn_wstring& out_name) override { out_name = m_name; }
         void LogColumn(ILogger*) override { ++m_logged; }
