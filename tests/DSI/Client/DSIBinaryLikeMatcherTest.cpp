@@ -157,6 +157,9 @@ namespace QuarnDsiBinaryLikeMatcherTest
         EXPECT_FALSE(Like("\xc3\xa9", "%\xa9"));
         EXPECT_FALSE(Like("\xc3\xa9z", "%\xa9z"));
         EXPECT_FALSE(Like("\xc3\xa9z", "%\xa9%"));
+        EXPECT_TRUE(Like(cafe + "  ", "%\xc3\xa9"));
+        EXPECT_TRUE(Like(cafe + cafe, "%f\xc3\xa9%a_\xc3\xa9"));
+        EXPECT_FALSE(Like(cafe, "%\xc3\xa9_"));
         // A lead byte without its continuation bytes is one character of its own.
         EXPECT_TRUE(Like("\xc3" "a", "__"));
         // A two-byte character is one escape character in UTF-8.

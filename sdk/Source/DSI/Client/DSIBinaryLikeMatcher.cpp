@@ -342,6 +342,34 @@ quarn_uint32 DSIBinaryLikeMatcher::FindLiteral(const quarn_uint8* in_value, quar
                                                quarn_uint32 in_length, const Token& in_token, bool in_last) const
 {
     quarn_uint32 found = BinaryLikeDetail::NOT_FOUND;
+    if (0 < in_token.m_length && in_start < in_length
+        && ((SCHEME_FIXED == m_scheme && 1 == m_charWidth)
+            || (SCHEME_UTF8 == m_scheme && 0x80 != (in_token.m_literal[0] & 0xC0))))
+    {
+        // Every byte is a character boundary here, or (UTF-8) every byte that
+        // is no continuation byte is one: the literal's first byte finds them.
+        const quarn_uint8* end = in_value + in_length;
+        for (const quarn_uint8* candidate = in_value + in_start;
+             static_cast<quarn_uint32>(end - candidate) >= in_token.m_length;
+             ++candidate)
+        {
+            candidate = static_cast<const quarn_uint8*>(
+                std::memchr(candidate, in_token.m_literal[0], static_cast<size_t>(end - candidate) - in_token.m_length + 1));
+            if (nullptr == candidate)
+            {
+                break;
+            }
+            if (0 == std::memcmp(candidate, in_token.m_literal, in_token.m_length))
+            {
+                found = static_cast<quarn_uint32>(candidate - in_value);
+                if (!in_last)
+                {
+                    return found;
+                }
+            }
+        }
+        return found;
+    }
     for (quarn_uint32 position = in_start; position <= in_length && in_token.m_length <= in_length - position;)
     {
         if (0 == in_token.m_length || 0 == std::memcmp(in_value + position, in_token.m_literal, in_token.m_length))
