@@ -4,6 +4,21 @@
 #include "Support/Exceptions/SupportException.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
+#include "Support/TypedDataWrapper/TDWDate.h"
+#include "Support/TypedDataWrapper/TDWDayHourInterval.h"
+#include "Support/TypedDataWrapper/TDWDayMinuteInterval.h"
+#include "Support/TypedDataWrapper/TDWDaySecondInterval.h"
+#include "Support/TypedDataWrapper/TDWGuid.h"
+#include "Support/TypedDataWrapper/TDWHourMinuteInterval.h"
+#include "Support/TypedDataWrapper/TDWHourSecondInterval.h"
+#include "Support/TypedDataWrapper/TDWMinuteSecondInterval.h"
+#include "Support/TypedDataWrapper/TDWSecondInterval.h"
+#include "Support/TypedDataWrapper/TDWSingleFieldInterval.h"
+#include "Support/TypedDataWrapper/TDWTime.h"
+#include "Support/TypedDataWrapper/TDWTimestamp.h"
+#include "Support/TypedDataWrapper/TDWYearMonthInterval.h"
+
+#include <cstddef>
 
 namespace Quarn
 {
@@ -13,6 +28,23 @@ namespace DSI
 
     namespace TypeDescriptorDetail
     {
+        // The descriptors below mirror these layouts byte for byte.
+        static_assert(sizeof(TDWDate) == 6 && offsetof(TDWDate, Month) == 2 && offsetof(TDWDate, Day) == 4);
+        static_assert(sizeof(TDWTime) == 12 && offsetof(TDWTime, Second) == 4 && offsetof(TDWTime, Fraction) == 8);
+        static_assert(sizeof(TDWTimestamp) == 16 && offsetof(TDWTimestamp, Second) == 10 &&
+                      offsetof(TDWTimestamp, Fraction) == 12);
+        static_assert(sizeof(TDWSingleFieldInterval) == 8 && offsetof(TDWSingleFieldInterval, IsNegative) == 4);
+        static_assert(sizeof(TDWDayHourInterval) == 12 && offsetof(TDWDayHourInterval, IsNegative) == 8);
+        static_assert(sizeof(TDWHourMinuteInterval) == 12 && offsetof(TDWHourMinuteInterval, IsNegative) == 8);
+        static_assert(sizeof(TDWSecondInterval) == 12 && offsetof(TDWSecondInterval, IsNegative) == 8);
+        static_assert(sizeof(TDWYearMonthInterval) == 12 && offsetof(TDWYearMonthInterval, IsNegative) == 8);
+        static_assert(sizeof(TDWDayMinuteInterval) == 16 && offsetof(TDWDayMinuteInterval, IsNegative) == 12);
+        static_assert(sizeof(TDWMinuteSecondInterval) == 16 && offsetof(TDWMinuteSecondInterval, IsNegative) == 12);
+        static_assert(sizeof(TDWHourSecondInterval) == 20 && offsetof(TDWHourSecondInterval, IsNegative) == 16);
+        static_assert(sizeof(TDWDaySecondInterval) == 24 && offsetof(TDWDaySecondInterval, IsNegative) == 20);
+        static_assert(sizeof(TDWGuid) == 20 && sizeof(QuarnGuid) == 16);
+        static_assert(sizeof(TDWExactNumericType) == 68);
+
         /// Fields of count unsigned 32-bit words followed by the sign byte of an interval.
         TypeDescriptor IntervalDescriptor(quarn_uint32 in_words, quarn_uint32 in_size)
         {
