@@ -227,6 +227,14 @@ namespace DSI
 
         /// The keys 1 to 186 in ascending order.
         static const std::vector<quarn_int32>& GetAllKeys();
+
+        /// The key of an ODBC connection attribute; false (out untouched) for
+        /// an attribute the ODBC layer handles itself.
+        static bool GetKeyForAttribute(quarn_int32 in_attribute, quarn_int32& out_key);
+
+        /// The key of an SQLGetInfo information type; false (out untouched)
+        /// for a type the ODBC layer answers itself.
+        static bool GetKeyForInfoType(quarn_int32 in_infoType, quarn_int32& out_key);
     };
 }
 }

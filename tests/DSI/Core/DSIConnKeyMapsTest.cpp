@@ -1,0 +1,50 @@
+// The maps from ODBC connection attributes and information types to DSI
+// connection keys: the named exceptions of the naming rule and the two maps'
+// independence.
+#include <gtest/gtest.h>
+
+#include "DSI/DSIConnProperties.h"
+
+namespace QuarnDsiConnKeyMapsTest
+{
+    using namespace Quarn::DSI;
+
+    TEST(DSIConnKeyMapsTest, InformationTypes)
+    {
+        const std::pair<quarn_int32, quarn_int32> mapped[] = {
+            {17, 41}, {16, 22}, {53, 106}, {173, 110}, {48, 27}, {10001, 39}, {10022, DSI_CONN_MAX_ASYNC_CONCURRENT_STATEMENTS}};
+        for (const auto& m : mapped)
+        {
+            quarn_int32 key = -1;
+            EXPECT_TRUE(DSIConnProperties::GetKeyForInfoType(m.first, key)) << m.first;
+            EXPECT_EQ(m.second, key) << m.first;
+        }
+        quarn_int32 untouched = 5;
+        EXPECT_FALSE(DSIConnProperties::GetKeyForInfoType(116, untouched));
+        EXPECT_FALSE(DSIConnProperties::GetKeyForInfoType(10021, untouched));
+        EXPECT_EQ(5, untouched);
+
+        int count = 0;
+        for (quarn_int32 infoType = 0; infoType <= 10100; ++infoType)
+        {
+            quarn_int32 key = -1;
+            count += DSIConnProperties::GetKeyForInfoType(infoType, key) ? 1 : 0;
+        }
+        EXPECT_EQ(155, count);
+    }
+
+    TEST(DSIConnKeyMapsTest, ConnectionAttributes)
+    {
+        quarn_int32 key = -1;
+        EXPECT_TRUE(DSIConnProperties::GetKeyForAttribute(102, key));
+        EXPECT_EQ(19, key);
+        EXPECT_TRUE(DSIConnProperties::GetKeyForAttribute(10001, key));
+        EXPECT_EQ(18, key);
+        EXPECT_TRUE(DSIConnProperties::GetKeyForAttribute(123, key));
+        EXPECT_EQ(168, key);
+        key = 7;
+        EXPECT_FALSE(DSIConnProperties::GetKeyForAttribute(117, key));
+        EXPECT_EQ(7, key);
+        EXPECT_EQ(quarn_wstring(u"DSI_CONN_ALL"), DSIConnProperties::GetPropertyName(0));
+    }
+}
