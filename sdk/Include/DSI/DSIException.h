@@ -40,7 +40,42 @@ namespace DSI
                                          const std::vector<quarn_wstring>& in_parameters = {});
     };
 
+    /// A parameter that may not take its default (the parameter set as row,
+    /// the parameter as column).
+    class BadDefaultParamException : public DSIException
+    {
+    public:
+        using DSIException::DSIException;
+    };
+
+    /// The failures of calls back into the ODBC layer during execution; the
+    /// subclasses differ only in type, so callers can catch them apart.
+    class CallbackException : public Support::ErrorException
+    {
+    public:
+        using Support::ErrorException::ErrorException;
+    };
+
+    class BadStateException : public CallbackException { public: using CallbackException::CallbackException; };
+    class ReadFromOutputParamException : public CallbackException { public: using CallbackException::CallbackException; };
+    class NoDataInputParamException : public CallbackException { public: using CallbackException::CallbackException; };
+    class WriteToDefaultParamException : public CallbackException { public: using CallbackException::CallbackException; };
+    class WriteToInputParamException : public CallbackException { public: using CallbackException::CallbackException; };
+
     /// "DSIReqSettingNotFound" with the setting's name, state 28000.
     [[noreturn]] void ThrowReqSettingNotFound(const quarn_wstring& in_settingName);
+
+    class DSIExceptionUtilities
+    {
+    public:
+        /// "FuncNotSupported" with the optional-feature state (HYC00).
+        [[noreturn]] static void DSIThrowFunctionNotSupportedException();
+
+        /// As ThrowReqSettingNotFound, without the throw trace.
+        [[noreturn]] static void DSIThrowRequiredSettingNotFound(const quarn_wstring& in_settingName)
+        {
+            ThrowReqSettingNotFound(in_settingName);
+        }
+    };
 }
 }

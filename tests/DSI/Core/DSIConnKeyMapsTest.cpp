@@ -1,9 +1,13 @@
 // The maps from ODBC connection attributes and information types to DSI
 // connection keys: the named exceptions of the naming rule and the two maps'
-// independence.
+// independence; the exception families and their states.
 #include <gtest/gtest.h>
 
 #include "DSI/DSIConnProperties.h"
+#include "DSI/DSIException.h"
+#include "DSI/MemoryManager.h"
+
+#include <functional>
 
 namespace QuarnDsiConnKeyMapsTest
 {
@@ -46,5 +50,54 @@ namespace QuarnDsiConnKeyMapsTest
         EXPECT_FALSE(DSIConnProperties::GetKeyForAttribute(117, key));
         EXPECT_EQ(7, key);
         EXPECT_EQ(quarn_wstring(u"DSI_CONN_ALL"), DSIConnProperties::GetPropertyName(0));
+    }
+}
+
+
+namespace QuarnDsiConnKeyMapsTest
+{
+    TEST(DSIExceptionTest, StatesAndFamilies)
+    {
+        try
+        {
+            DSIExceptionUtilities::DSIThrowFunctionNotSupportedException();
+        }
+        catch (const DSIException& e)
+        {
+            EXPECT_EQ(Quarn::Support::DIAG_OPTL_FEAT_NOT_IMPLD, e.GetDiagState());
+            EXPECT_EQ(quarn_wstring(u"FuncNotSupported"), e.GetMessageKeyOrText());
+        }
+        EXPECT_EQ(Quarn::Support::DIAG_GENERAL_ERROR, DSIException(quarn_wstring(u"GenErr1")).GetDiagState());
+        try
+        {
+            DSIExceptionUtilities::DSIThrowRequiredSettingNotFound(u"Host");
+        }
+        catch (const DSIException& e)
+        {
+            EXPECT_EQ(quarn_wstring(u"Host"), e.GetParameterTexts().at(0));
+        }
+        auto isDsi = [](const std::function<void()>& in_throw)
+        {
+            try
+            {
+                in_throw();
+            }
+            catch (const DSIException&)
+            {
+                return true;
+            }
+            catch (const Quarn::Support::ErrorException&)
+            {
+                return false;
+            }
+            return false;
+        };
+        EXPECT_TRUE(isDsi([] { throw BadColumnException(quarn_wstring(u"InvalidColumnNum")); }));
+        EXPECT_TRUE(isDsi([] { throw BadDefaultParamException(quarn_wstring(u"GenErr1")); }));
+        EXPECT_FALSE(isDsi([] { throw OperationCanceledException(DSI_ERROR, u"GenErr1"); }));
+        EXPECT_FALSE(isDsi([] {
+            throw WriteToInputParamException(Quarn::Support::DIAG_GENERAL_ERROR, DSI_ERROR, quarn_wstring(u"GenErr1"),
+                                             std::vector<quarn_wstring>());
+        }));
     }
 }

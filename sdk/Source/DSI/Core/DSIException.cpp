@@ -1,6 +1,7 @@
 // The exceptions of the data store interface.
 #include "DSI/DSIException.h"
 
+#include "Messages/DSIErrorRaising.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn
@@ -30,5 +31,16 @@ namespace DSI
         throw DSIException(Support::DIAG_INVALID_AUTH_SPEC, quarn_wstring(u"DSIReqSettingNotFound"),
                            { in_settingName });
     }
+}
+}
+
+namespace Quarn
+{
+namespace DSI
+{
+void DSIExceptionUtilities::DSIThrowFunctionNotSupportedException()
+{
+    QUARN_RAISE_DSI_ERROR(u"FuncNotSupported", {}, Support::DIAG_OPTL_FEAT_NOT_IMPLD);
+}
 }
 }
