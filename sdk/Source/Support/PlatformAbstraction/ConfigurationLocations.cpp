@@ -76,7 +76,7 @@ std::string ConfigurationLocations::GetUserDirectory()
     {
         return root + "/user/quarn/";
     }
-    // The base directory specification ignores a relative XDG_CONFIG_HOME.
+    // A relative XDG_CONFIG_HOME is ignored, as the XDG base directories require.
     if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && ('/' == config[0]))
     {
         return std::string(config) + "/quarn/";
