@@ -42,7 +42,7 @@ namespace DSI
         Support::SharedPtr<ICollation> GetCollation() override { return m_columnMetadata->m_collation; }
         Support::AutoPtr<Support::IHasher> CreateHasher(quarn_uint32 in_seed) override;
 
-    private:
+    protected:
         Support::AutoPtr<Support::SqlTypeMetadata> m_metadata;
         Support::AutoPtr<DSIColumnMetadata> m_columnMetadata;
     };

@@ -1,5 +1,6 @@
 // DSIResultSetColumns: the plain column list of result sets, in result
-// order, that either owns its columns or refers to columns owned elsewhere.
+// order, that either owns its columns or refers to columns owned elsewhere,
+// with lookups by name.
 #pragma once
 
 #include "DSI/IColumns.h"
@@ -28,10 +29,14 @@ namespace DSI
         DSIColumn* GetColumn(quarn_uint16 in_column) override;
         quarn_uint16 GetColumnCount() override;
         void LogColumns(Support::ILogger* in_log) override;
-        DSIColumn* GetColumn(const quarn_wstring& in_name) override;
-        DSIColumn* GetColumn(const quarn_string& in_name) override;
-        quarn_uint16 GetColumnIndex(const quarn_wstring& in_name) override;
-        quarn_uint16 GetColumnIndex(const quarn_string& in_name) override;
+
+        /// The first column of the name (exact comparison);
+        /// BadColumnException "InvalidColumnName" when none has it.
+        virtual DSIColumn* GetColumn(const quarn_wstring& in_name);
+        /// The name in the application encoding.
+        virtual DSIColumn* GetColumn(const quarn_string& in_name);
+        virtual quarn_uint16 GetColumnIndex(const quarn_wstring& in_name);
+        virtual quarn_uint16 GetColumnIndex(const quarn_string& in_name);
 
     private:
         quarn_uint16 FindColumn(const quarn_wstring& in_name);

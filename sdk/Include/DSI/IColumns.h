@@ -1,4 +1,4 @@
-// IColumns: the column list of a result, by position and by name.
+// IColumns: the column list of a result, by position.
 #pragma once
 
 #include "Support/PlatformAbstraction/QuarnTypes.h"
@@ -29,14 +29,6 @@ namespace DSI
         virtual DSIColumn* GetColumn(quarn_uint16 in_column) = 0;
         virtual quarn_uint16 GetColumnCount() = 0;
         virtual void LogColumns(Support::ILogger* in_log) = 0;
-
-        /// The first column of the name (exact comparison);
-        /// BadColumnException "InvalidColumnName" when none has it.
-        virtual DSIColumn* GetColumn(const quarn_wstring& in_name) = 0;
-        /// The name in the application encoding.
-        virtual DSIColumn* GetColumn(const quarn_string& in_name) = 0;
-        virtual quarn_uint16 GetColumnIndex(const quarn_wstring& in_name) = 0;
-        virtual quarn_uint16 GetColumnIndex(const quarn_string& in_name) = 0;
     };
 }
 }

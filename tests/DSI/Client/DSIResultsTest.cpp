@@ -24,10 +24,6 @@ namespace QuarnDsiResultsTest
         DSIColumn* GetColumn(quarn_uint16) override { return nullptr; }
         quarn_uint16 GetColumnCount() override { return m_count; }
         void LogColumns(ILogger*) override {}
-        DSIColumn* GetColumn(const quarn_wstring&) override { return nullptr; }
-        DSIColumn* GetColumn(const quarn_string&) override { return nullptr; }
-        quarn_uint16 GetColumnIndex(const quarn_wstring&) override { return 0; }
-        quarn_uint16 GetColumnIndex(const quarn_string&) override { return 0; }
 
     private:
         quarn_uint16 m_count;

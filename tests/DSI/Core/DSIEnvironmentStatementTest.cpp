@@ -3,23 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "DSI/DSIException.h"
-#include "DSI/DSIStatement.h"
 #include "DSITestObjects.h"
 
 namespace QuarnDsiCoreTest
 {
-    class TestStatement : public DSIStatement
-    {
-    public:
-        TestStatement(IConnection* in_connection, bool in_loadDefaults) : DSIStatement(in_connection, in_loadDefaults) {}
-        Quarn::DSI::IDataEngine* CreateDataEngine() override { return nullptr; }
-    };
-
     class DSIEnvironmentStatementTest : public ::testing::Test
     {
     protected:
         DSIEnvironmentStatementTest() :
-            m_environment((SetStartupEncodings(), &m_driver)), m_connection(&m_environment), m_statement(&m_connection, true)
+            m_environment((SetStartupEncodings(), &m_driver), std::nullopt), m_connection(&m_environment),
+            m_statement(&m_connection, true)
         {
         }
 

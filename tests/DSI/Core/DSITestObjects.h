@@ -1,16 +1,20 @@
-// A driver, an environment and a connection of the smallest kind, and a
-// logger that keeps every line, for the tests of the interface's bases.
+// A driver, an environment, a connection and a statement of the smallest
+// kind, and a logger that keeps every line, for the tests of the interface's
+// bases.
 #pragma once
 
 #include <cstdarg>
 #include <cstdio>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "DSI/DSIConnection.h"
 #include "DSI/DSIDriver.h"
 #include "DSI/DSIEnvironment.h"
+#include "DSI/DSIStatement.h"
 #include "Support/Logging/ILogger.h"
 
 namespace QuarnDsiCoreTest
@@ -89,10 +93,19 @@ namespace QuarnDsiCoreTest
         }
     };
 
+    /// Sets the client kind as the ODBC layer does when it makes an environment
+    /// (none: the base's own defaults only).
     class TestEnvironment : public DSIEnvironment
     {
     public:
-        explicit TestEnvironment(IDriver* in_driver) : DSIEnvironment(in_driver) {}
+        explicit TestEnvironment(IDriver* in_driver, std::optional<quarn_int32> in_clientKind = 0) :
+            DSIEnvironment(in_driver)
+        {
+            if (in_clientKind)
+            {
+                SetProperty(DSI_ENV_CLIENT_KIND, AttributeData::MakeNewInt32AttributeData(*in_clientKind));
+            }
+        }
         IConnection* CreateConnection() override { return nullptr; }
     };
 
@@ -125,6 +138,20 @@ namespace QuarnDsiCoreTest
                 throw DSIException(quarn_wstring(u"GenErr1"));
             }
         }
+    };
+
+    /// Its data engines come from m_engineMaker (none without one).
+    class TestStatement : public DSIStatement
+    {
+    public:
+        explicit TestStatement(IConnection* in_connection, bool in_loadDefaults = true) :
+            DSIStatement(in_connection, in_loadDefaults)
+        {
+        }
+
+        IDataEngine* CreateDataEngine() override { return m_engineMaker ? m_engineMaker(this) : nullptr; }
+
+        std::function<IDataEngine*(IStatement*)> m_engineMaker;
     };
 
     /// The process encodings a start-up would have set.

@@ -21,10 +21,6 @@ namespace QuarnDsiQueryExecutorTest
         DSIColumn* GetColumn(quarn_uint16) override { return nullptr; }
         quarn_uint16 GetColumnCount() override { return 0; }
         void LogColumns(ILogger*) override {}
-        DSIColumn* GetColumn(const quarn_wstring&) override { return nullptr; }
-        DSIColumn* GetColumn(const quarn_string&) override { return nullptr; }
-        quarn_uint16 GetColumnIndex(const quarn_wstring&) override { return 0; }
-        quarn_uint16 GetColumnIndex(const quarn_string&) override { return 0; }
     };
 
     // A result set without rows that counts its own deletion.

@@ -1,0 +1,49 @@
+// IDataEngine: what a statement's data engine does for the ODBC layer: it
+// prepares SQL text into a query executor and answers the catalog functions
+// with metadata results.
+#pragma once
+
+#include "DSI/DSIMetadataTypes.h"
+#include "DSI/IQueryExecutor.h"
+#include "Support/AutoPtr.h"
+#include "Support/Variant.h"
+
+#include <vector>
+
+namespace Quarn
+{
+namespace DSI
+{
+    using Support::quarn_wstring;
+
+    class IDataEngine
+    {
+    public:
+        virtual ~IDataEngine() = default;
+
+        /// The result of one catalog function: in_restrictions holds its
+        /// arguments in order; the escape and identifier-quote strings are the
+        /// connection's; in_filterAsIdentifier is SQL_ATTR_METADATA_ID.
+        virtual Support::AutoPtr<IResult> MakeNewMetadataResult(
+            DSIMetadataTableId in_metadataTableId,
+            const std::vector<Support::Variant>& in_restrictions,
+            const quarn_wstring& in_escapeChar,
+            const quarn_wstring& in_identifierQuoteChar,
+            bool in_filterAsIdentifier) = 0;
+
+        /// The statement layer's form; the argument is for engines that
+        /// override it, and the interface passes the text on alone.
+        virtual Support::AutoPtr<IQueryExecutor> Prepare(const quarn_wstring& in_sqlQuery,
+                                                         quarn_int32 in_prepareArgument)
+        {
+            return Prepare(in_sqlQuery);
+        }
+
+        /// Engines that execute SQL override it.
+        virtual Support::AutoPtr<IQueryExecutor> Prepare(const quarn_wstring& in_sqlQuery) = 0;
+
+        /// The next execution is a direct one (SQLExecDirect, batches).
+        virtual void SetDirectExecution() = 0;
+    };
+}
+}
