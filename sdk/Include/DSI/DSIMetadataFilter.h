@@ -50,6 +50,11 @@ namespace DSI
         quarn_int32 GetColumnTag() const { return m_columnTag; }
 
     protected:
+        /// Writes one trace line "<format>" with the text in place of its
+        /// "%s"; a failure to write is traced and swallowed.
+        static void LogFilterLine(Support::ILogger* in_log, const char* in_className, const char* in_format,
+                                  const char* in_text);
+
         quarn_int32 m_columnTag;
     };
 

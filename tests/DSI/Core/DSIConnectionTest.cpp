@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "DSI/DSIConnProperties.h"
+#include "DSI/DSIDefaultMetadataFilterFactory.h"
 #include "DSI/DSIException.h"
 #include "Support/PlatformAbstraction/ICU/ICUUtils.h"
 #include "Support/TypedDataWrapper/SqlConverterFactory.h"
@@ -124,9 +125,19 @@ namespace QuarnDsiCoreTest
         EXPECT_THROW(m_connection.Rollback(), DSIException);
         EXPECT_THROW(m_connection.GetCustomProperty(7), DSIException);
         EXPECT_THROW(m_connection.SetCustomProperty(7, AttributeData::MakeNewUInt32AttributeData(1)), DSIException);
+    }
+
+    TEST_F(DSIConnectionTest, MetadataFilterFactoryIsMadeOnceAndANullOneIsRefused)
+    {
+        DSIMetadataFilterFactory* factory = m_connection.GetMetadataFilterFactory();
+        EXPECT_NE(nullptr, dynamic_cast<DSIDefaultMetadataFilterFactory*>(factory));
+        EXPECT_EQ(factory, m_connection.GetMetadataFilterFactory());
+
+        TestConnection withoutFactory(&m_environment);
+        withoutFactory.m_noFilterFactory = true;
         try
         {
-            m_connection.GetMetadataFilterFactory();
+            withoutFactory.GetMetadataFilterFactory();
             FAIL();
         }
         catch (const DSIException& e)

@@ -14,6 +14,8 @@
 #include "DSI/DSIConnection.h"
 #include "DSI/DSIDriver.h"
 #include "DSI/DSIEnvironment.h"
+#include "DSI/DSIException.h"
+#include "DSI/DSIMetadataFilterFactory.h"
 #include "DSI/DSIStatement.h"
 #include "Support/Logging/ILogger.h"
 
@@ -121,11 +123,17 @@ namespace QuarnDsiCoreTest
         using DSIConnection::SetConnectionSettings;
 
         bool m_catalogIsValid = true;
+        bool m_noFilterFactory = false;
         int m_resets = 0;
         bool m_throwInReset = false;
         bool m_resetAgain = false;
 
     protected:
+        std::unique_ptr<DSIMetadataFilterFactory> CreateMetadataFilterFactory() override
+        {
+            return m_noFilterFactory ? nullptr : DSIConnection::CreateMetadataFilterFactory();
+        }
+
         void DoReset() override
         {
             ++m_resets;

@@ -65,6 +65,7 @@ namespace KeyCoverageTestDetail
             {std::regex("QUARN_BF_THROW\\(\\s*u\"(\\w+)\""), 0, 1, 3},
             {std::regex("ThrowFileError\\(\\s*u\"(\\w+)\""), 0, 1, 3},
             {std::regex("QUARN_RAISE_DSI_ERROR\\(\\s*" + key), 0, 1, 2},
+            {std::regex("QUARN_RAISE_BAD_COLUMN\\(\\s*" + key), 0, 1, 2},
             {std::regex("QUARN_RAISE_DSI_ERROR_STATE\\(\\s*\\w+\\s*,\\s*" + key), 0, 1, 2},
             {std::regex("OperationCanceledException\\(\\s*" + components + "\\s*,\\s*" + key), 1, 2, 0}};
 

@@ -5,7 +5,7 @@
 #include "Core/DSIConnPropertyTable.h"
 #include "DSI/DSIException.h"
 #include "Messages/DSIErrorRaising.h"
-#include "DSI/DSIMetadataFilterFactory.h"
+#include "DSI/DSIDefaultMetadataFilterFactory.h"
 #include "DSI/IDriver.h"
 #include "DSI/IEnvironment.h"
 #include "DSI/ISqlToCBulkConverterFactory.h"
@@ -423,7 +423,7 @@ namespace DSI
 
     std::unique_ptr<DSIMetadataFilterFactory> DSIConnection::CreateMetadataFilterFactory()
     {
-        return nullptr;
+        return std::make_unique<DSIDefaultMetadataFilterFactory>(this);
     }
 
     ISqlToCBulkConverterFactory* DSIConnection::GetSqlToCBulkConverterFactory()

@@ -22,5 +22,18 @@ void RaiseDSIError(
     Support::detail::TraceThrow(in_function, in_file, in_line, key.c_str());
     throw DSIException(in_key, in_parameters, in_state);
 }
+
+void RaiseBadColumn(
+    const char* in_function,
+    const char* in_file,
+    int in_line,
+    const quarn_wstring& in_key,
+    const std::vector<quarn_wstring>& in_parameters)
+{
+    quarn_string key;
+    in_key.GetAsAnsiString(key);
+    Support::detail::TraceThrow(in_function, in_file, in_line, key.c_str());
+    throw BadColumnException(in_key, in_parameters);
+}
 }
 }

@@ -21,7 +21,16 @@ namespace DSI
         const quarn_wstring& in_key,
         const std::vector<quarn_wstring>& in_parameters = {},
         Support::DiagState in_state = Support::DIAG_GENERAL_ERROR);
+
+    /// The same as a BadColumnException, which callers catch apart.
+    [[noreturn]] void RaiseBadColumn(
+        const char* in_function,
+        const char* in_file,
+        int in_line,
+        const quarn_wstring& in_key,
+        const std::vector<quarn_wstring>& in_parameters = {});
 }
 }
 
 #define QUARN_RAISE_DSI_ERROR(...) ::Quarn::DSI::RaiseDSIError(__func__, __FILE__, __LINE__, __VA_ARGS__)
+#define QUARN_RAISE_BAD_COLUMN(...) ::Quarn::DSI::RaiseBadColumn(__func__, __FILE__, __LINE__, __VA_ARGS__)

@@ -1,0 +1,82 @@
+// Identifier arguments: the quotes of a quoted identifier are taken off once;
+// each row is compared as text without regard to letter case.
+#include "DSI/IDMetadataFilter.h"
+
+#include "DSI/DSIMetadataRestrictionGenerator.h"
+#include "Support/QuarnAssert.h"
+
+namespace Quarn
+{
+namespace DSI
+{
+namespace IDMetadataFilterDetail
+{
+    quarn_wstring ProcessIdentifier(const quarn_wstring& in_value, const quarn_wstring& in_identifierQuote)
+    {
+        if (in_value.IsNull())
+        {
+            return quarn_wstring();
+        }
+        if (!in_identifierQuote.IsNull() && (0 < in_identifierQuote.GetLength()))
+        {
+            const quarn_int32 open = in_value.Find(in_identifierQuote, 0);
+            if (0 <= open)
+            {
+                const quarn_int32 start = open + in_identifierQuote.GetLength();
+                const quarn_int32 close = in_value.Find(in_identifierQuote, start);
+                if (close >= start)
+                {
+                    return in_value.Substr(start, close - start);
+                }
+            }
+        }
+        quarn_wstring trimmed(in_value);
+        trimmed.TrimRight();
+        return trimmed;
+    }
+}
+
+IDMetadataFilter::IDMetadataFilter(IConnection* in_connection, const quarn_wstring& in_value,
+                                   const quarn_wstring& in_identifierQuote, quarn_int32 in_columnTag, bool in_isWide) :
+    StringMetadataFilter(in_connection, in_columnTag, in_isWide),
+    m_value(IDMetadataFilterDetail::ProcessIdentifier(in_value, in_identifierQuote))
+{
+}
+
+IDMetadataFilter::IDMetadataFilter(IConnection* in_connection, const quarn_wstring& in_processedValue,
+                                   quarn_int32 in_columnTag, bool in_isWide) :
+    StringMetadataFilter(in_connection, in_columnTag, in_isWide),
+    m_value(in_processedValue)
+{
+}
+
+Support::AutoPtr<DSIMetadataFilter> IDMetadataFilter::Clone()
+{
+    return Support::AutoPtr<DSIMetadataFilter>(new IDMetadataFilter(GetConnection(), m_value, m_columnTag, IsWide()));
+}
+
+bool IDMetadataFilter::Matches()
+{
+    if (m_value.IsNull())
+    {
+        return true;
+    }
+    if (IsRowNull())
+    {
+        return false;
+    }
+    return GetRowValue().IsEqual(m_value, false);
+}
+
+void IDMetadataFilter::LogFilter(Support::ILogger* in_log)
+{
+    LogFilterValue(in_log, "IDMetadataFilter", m_value);
+}
+
+void IDMetadataFilter::Accept(DSIMetadataRestrictionGenerator* in_generator)
+{
+    QUARN_ASSERT(in_generator);
+    in_generator->Visit(this);
+}
+}
+}
