@@ -172,6 +172,13 @@ namespace DSI
     /// The highest output column tag.
     constexpr quarn_int32 DSI_MAX_COLUMN_TAG = 129;
 
+    /// Whether a number is one of the output column tags.
+    constexpr bool DSIIsOutputColumnTag(quarn_int32 in_value)
+    {
+        return (0 <= in_value) && (in_value <= DSI_MAX_COLUMN_TAG) && (51 != in_value) && (52 != in_value) &&
+               ((in_value < 67) || (70 < in_value)) && (74 != in_value);
+    }
+
     /// Restriction-map keys of catalog arguments that restrict no output column.
     enum DSIRestrictionKey : quarn_int32
     {

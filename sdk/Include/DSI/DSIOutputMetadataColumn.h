@@ -26,6 +26,8 @@ namespace DSI
         DSIOutputColumnValueKind GetValueKind() const { return m_valueKind; }
 
         /// Takes over each argument that is not null, deleting what it replaces.
+        /// Column metadata without a collation is refused (invalid argument)
+        /// before anything changes.
         void ReplaceMetadata(Support::AutoPtr<Support::SqlTypeMetadata> in_metadata,
                              Support::AutoPtr<DSIColumnMetadata> in_columnMetadata);
 
