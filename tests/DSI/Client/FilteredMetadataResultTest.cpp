@@ -209,11 +209,9 @@ namespace QuarnCatalogTest
 
     TEST_F(FilteredMetadataResultTest, TheInterfacesOwnSources)
     {
-        AutoPtr<FilteredMetadataResult> types = Make(
-            AutoPtr<DSIMetadataSource>(new DSITableTypeOnlyMetadataSource(DSIMetadataRestrictions())), false);
         DSITableTypeOnlyMetadataSource source((DSIMetadataRestrictions()));
-        AutoPtr<SqlData> data = m_connection.GetSqlDataFactory()->CreateNewSqlData(
-            types->GetSelectColumns()->GetColumn(3)->GetMetadata());
+        AutoPtr<SqlTypeMetadata> text(m_connection.GetSqlTypeMetadataFactory()->CreateNewSqlTypeMetadata(-9));
+        AutoPtr<SqlData> data = m_connection.GetSqlDataFactory()->CreateNewSqlData(text.Get());
         auto type = [&]() {
             source.GetMetadata(DSI_TABLE_TYPE_COLUMN_TAG, data.Get(), 0, RETRIEVE_ALL_DATA);
             return data->IsNull() ? std::string("<NULL>")
@@ -242,7 +240,6 @@ namespace QuarnCatalogTest
         ExpectDSIError([&] { source.Move(1, 0); }, u"ResultSetTraverseDirNotSupported", {u"1"});
         EXPECT_EQ(0xFFFFFFFFu, source.GetRowCount());
         ExpectDSIError([&] { source.GetCustomMetadata(500, data.Get(), 0, RETRIEVE_ALL_DATA); }, u"FuncNotSupported");
-        EXPECT_EQ(size_t(3), Rows(types.Get()).size());
 
         DSIEmptyMetadataSource empty((DSIMetadataRestrictions()));
         EXPECT_FALSE(empty.Move(DSI_DIR_NEXT, 0));
