@@ -60,7 +60,11 @@ namespace Support
         /// The ODBC date-time or interval subcode; 0 for other codes.
         quarn_int16 GetDatetimeIntervalCode(quarn_int16 in_sqlType);
 
-        /// The OLE DB type indicator of a code; 0 when it has none.
+        /// The OLE DB type indicator of a code; 0 when it has none. The signed
+        /// flag picks between the signed and unsigned integer indicators.
+        quarn_uint16 GetOleDbType(quarn_int16 in_sqlType, bool in_isSigned);
+
+        /// The same as GetOleDbType.
         quarn_uint16 GetOLEDBTypeForSqlType(quarn_int16 in_sqlType, bool in_isSigned);
 
         /// The code of an ODBC SQL type name ("SQL_BIGINT" ...): false, and

@@ -249,6 +249,13 @@ namespace Support
 
     quarn_uint16 SqlDataTypeUtilities::GetOLEDBTypeForSqlType(quarn_int16 in_sqlType, bool in_isSigned)
     {
+        return GetOleDbType(in_sqlType, in_isSigned);
+    }
+
+    quarn_uint16 SqlDataTypeUtilities::GetOleDbType(quarn_int16 in_sqlType, bool in_isSigned)
+    {
+        // Intervals with seconds and the two-field intervals have no OLE DB
+        // type of their own and travel as narrow text.
         switch (in_sqlType)
         {
             case -11: return 72;
