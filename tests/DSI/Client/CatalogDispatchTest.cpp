@@ -7,6 +7,10 @@
 
 #include "DSI/DSITableTypeOnlyMetadataSource.h"
 #include "DSI/FilteredMetadataResult.h"
+#include "DSI/OLEDB/PrimaryKeysResultAdapter.h"
+#include "DSI/OLEDB/ProviderTypesResultAdapter.h"
+#include "Support/SingletonWrapperT.h"
+#include "Support/TypedDataWrapper/SupportSingletonFactory.h"
 
 namespace QuarnCatalogTest
 {
@@ -230,5 +234,68 @@ namespace QuarnCatalogTest
         EXPECT_FALSE(m_engine->UseCatalogRowFiltering());
         EXPECT_TRUE(m_engine->IsODBC3Behavior());
         EXPECT_FALSE(m_engine->IsOLEDBClient());
+    }
+
+    /// The same engine for an OLE DB client, with the process's value and type
+    /// factories the rowsets make their values with (as a start-up installs them).
+    class OLEDBCatalogDispatchTest : public CatalogDispatchTest
+    {
+    protected:
+        OLEDBCatalogDispatchTest() : CatalogDispatchTest(DSI_CLIENT_OLEDB) {}
+
+        void SetUp() override
+        {
+            CatalogDispatchTest::SetUp();
+            std::unique_ptr<SupportSingletonFactory> factories(m_driver.CreateSupportFactory());
+            if (!SingletonWrapperT<SqlDataFactory>::HasInstance())
+            {
+                SingletonWrapperT<SqlDataFactory>::SetInstance(factories->CreateSqlDataFactory());
+                m_installedDataFactory = true;
+            }
+            if (!SingletonWrapperT<SqlTypeMetadataFactory>::HasInstance())
+            {
+                SingletonWrapperT<SqlTypeMetadataFactory>::SetInstance(factories->CreateSqlTypeMetadataFactory());
+                m_installedTypeFactory = true;
+            }
+        }
+
+        void TearDown() override
+        {
+            if (m_installedDataFactory)
+            {
+                SingletonWrapperT<SqlDataFactory>::DeleteInstance();
+            }
+            if (m_installedTypeFactory)
+            {
+                SingletonWrapperT<SqlTypeMetadataFactory>::DeleteInstance();
+            }
+        }
+
+        bool m_installedDataFactory = false;
+        bool m_installedTypeFactory = false;
+    };
+
+    TEST_F(OLEDBCatalogDispatchTest, SchemaRowsetsOnlyWhenAskedForAsIdentifiers)
+    {
+        const Variant any = S(nullptr);
+        AutoPtr<IResult> keys = Call(DSI_MDT_PRIMARY_KEYS, {any, any, S(u"orders")}, true);
+        EXPECT_NE(nullptr, dynamic_cast<PrimaryKeysResultAdapter*>(keys.Get()));
+        EXPECT_EQ(Strings({"TABLE_CATALOG", "TABLE_SCHEMA", "TABLE_NAME", "COLUMN_NAME", "TABLE_GUID", "COLUMN_PROPID",
+                           "ORDINAL", "PK_NAME"}),
+                  ColumnNames(keys.Get()));
+        // Identifiers ignore letter case: both tables answer.
+        EXPECT_EQ(std::vector<std::vector<std::string>>({{"<NULL>", "shop", "orders", "id", "<NULL>", "<NULL>", "1", "<NULL>"},
+                                                          {"<NULL>", "shop", "Orders", "key", "<NULL>", "<NULL>", "1", "<NULL>"}}),
+                  Rows(keys.Get()));
+
+        // Every type is read, whatever type the request names; the rowset picks its own.
+        AutoPtr<IResult> types = Call(DSI_MDT_TYPE_INFO, {Variant(quarn_int16(4))}, true);
+        EXPECT_NE(nullptr, dynamic_cast<ProviderTypesResultAdapter*>(types.Get()));
+        EXPECT_EQ(size_t(0), m_engine->m_filterCount);
+
+        // Without the identifier flag the OLE DB client gets the plain result, in its own column shape.
+        AutoPtr<IResult> plain = Call(DSI_MDT_PRIMARY_KEYS, {any, any, S(u"orders")}, false);
+        EXPECT_NE(nullptr, dynamic_cast<FilteredMetadataResult*>(plain.Get()));
+        EXPECT_EQ(size_t(8), ColumnNames(plain.Get()).size());
     }
 }

@@ -12,6 +12,7 @@
 #include "DSI/IDriver.h"
 #include "DSI/IEnvironment.h"
 #include "DSI/IStatement.h"
+#include "DSI/OLEDB/SchemaResultAdapter.h"
 #include "Messages/DSIErrorRaising.h"
 #include "Support/AttributeData.h"
 #include "Support/Logging/QuarnLog.h"
@@ -145,8 +146,14 @@ Support::AutoPtr<IResult> DSIDataEngine::MakeNewMetadataResult(DSIMetadataTableI
         DSIOutputMetadataColumnFactory::PopulateDSIOutputMetadataColumnList(
             m_statement, in_metadataTableId, DSI_CLIENT_OLEDB == m_clientKind, IsODBC3Behavior(), columns,
             GetCatalogFunctionHelper(), source.Get());
-        return GetMetadataResultImplementation(in_metadataTableId, restrictionMap, std::move(source), columns,
-                                               filters);
+        Support::AutoPtr<IResult> result = GetMetadataResultImplementation(in_metadataTableId, restrictionMap,
+                                                                           std::move(source), columns, filters);
+        if (DSI_CLIENT_OLEDB == clientKind)
+        {
+            // OLE DB clients see schema rowsets, built from the request's own arguments.
+            return SchemaResultAdapter::WrapMetadataResult(in_metadataTableId, in_restrictions, std::move(result));
+        }
+        return result;
     }
     catch (...)
     {
