@@ -25,7 +25,7 @@ namespace DSI
         bool IsOpen() override { return true; }
         void Flush() override {}
         quarn_int32 GetErrorMode() override { return m_errorMode; }
-        const quarn_wstring& GetName() override;
+        const Support::quarn_wstring& GetName() override;
         quarn_int64 GetPosition() override { return m_filePosition; }
         quarn_int64 Read(Support::MutableBytes in_buffer) override;
         bool ReOpen(Support::FileOpenMode in_openMode) override;
