@@ -83,7 +83,8 @@ namespace QuarnStatementTextMaskerTest
         };
         for (const char16_t* text : unchanged)
         {
-            EXPECT_EQ(std::u16string(text), Masked(text)) << quarn_wstring(text).GetAsAnsiString(Quarn::Support::ENC_UTF8);
+            EXPECT_EQ(std::u16string(text), Masked(text))
+                << quarn_wstring(text).GetAsAnsiString(Quarn::Support::ENC_UTF8);
         }
     }
 

@@ -58,7 +58,8 @@ TEST(PostedDiagnosticTest, EveryRecordFormSurvivesTheTripThroughAnException)
 
 TEST(PostedDiagnosticTest, TheExceptionCarriesWhatTheRecordSays)
 {
-    const ErrorException keyed = Record(false, DIAG_FRACTIONAL_TRUNC, nullptr, 3, u"Key", false, {u"p"}).ToErrorException();
+    const ErrorException keyed =
+        Record(false, DIAG_FRACTIONAL_TRUNC, nullptr, 3, u"Key", false, {u"p"}).ToErrorException();
     EXPECT_EQ(DIAG_FRACTIONAL_TRUNC, keyed.GetDiagState());
     EXPECT_FALSE(keyed.HasCustomSQLState());
     EXPECT_EQ(3, keyed.GetComponentId());
@@ -76,8 +77,10 @@ TEST(PostedDiagnosticTest, TheExceptionCarriesWhatTheRecordSays)
     EXPECT_EQ(0, text.GetLocalizableDiagnostic().GetNativeErrorCode());
 
     // Neither a state nor an SQLSTATE: the general state of the record's kind.
-    EXPECT_EQ(DIAG_GENERAL_WARNING, Record(false, DIAG_INVALID, nullptr, 3, u"K", false, {}).ToErrorException().GetDiagState());
-    EXPECT_EQ(DIAG_GENERAL_ERROR, Record(true, DIAG_INVALID, nullptr, 3, u"K", false, {}).ToErrorException().GetDiagState());
+    const PostedDiagnostic bareWarning = Record(false, DIAG_INVALID, nullptr, 3, u"K", false, {});
+    const PostedDiagnostic bareError = Record(true, DIAG_INVALID, nullptr, 3, u"K", false, {});
+    EXPECT_EQ(DIAG_GENERAL_WARNING, bareWarning.ToErrorException().GetDiagState());
+    EXPECT_EQ(DIAG_GENERAL_ERROR, bareError.ToErrorException().GetDiagState());
 }
 
 TEST(PostedDiagnosticTest, AnExceptionBecomesARecordOfEitherKind)
