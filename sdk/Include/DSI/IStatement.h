@@ -1,9 +1,15 @@
 // IStatement: the statement handle's object of a data source, with its
-// property map keyed by the DSI statement keys.
+// property map keyed by the DSI statement keys.  Batch execution is built
+// once here, on top of the statement's other operations, so that every data
+// source offers it.
 #pragma once
 
 #include "DSI/DSIStmtProperties.h"
+#include "DSI/IBatchResult.h"
 #include "DSI/IMessageSource.h"
+#include "Support/AutoPtr.h"
+
+#include <vector>
 
 namespace Quarn
 {
@@ -17,11 +23,13 @@ namespace DSI
 {
     class IConnection;
     class IDataEngine;
+    class InterceptingWarningListener;
 
     class IStatement
     {
     public:
-        virtual ~IStatement() = default;
+        /// Deletes the batch interceptor.
+        virtual ~IStatement();
 
         virtual Support::SharedPtr<IMessageSource> GetMessageSource() = 0;
         virtual Support::IWarningListener* GetWarningListener() = 0;
@@ -32,6 +40,14 @@ namespace DSI
 
         /// A new data engine, owned by the caller.
         virtual IDataEngine* CreateDataEngine() = 0;
+
+        /// Runs each text in turn, each on a data engine of its own, as a
+        /// statement without parameters that must give exactly one row count.
+        /// The failure of one text becomes its entry; with the connection's
+        /// stop-on-error flag set, the texts after the first such entry do not
+        /// run.  The statement's warning listener is replaced while the batch
+        /// runs and registered again afterwards.
+        virtual Support::AutoPtr<IBatchResult> ExecuteBatch(const std::vector<quarn_wstring>& in_statements);
 
         virtual Support::AttributeData* GetCustomProperty(quarn_int32 in_key) = 0;
         virtual Support::AttributeType GetCustomPropertyType(quarn_int32 in_key) = 0;
@@ -58,6 +74,10 @@ namespace DSI
 
         /// A new section of work begins while a cancel is still noted.
         virtual void ClearCancel() = 0;
+
+    private:
+        /// Made by the first batch and kept for the later ones.
+        Support::AutoPtr<InterceptingWarningListener> m_batchInterceptor;
     };
 }
 }
