@@ -28,8 +28,13 @@ namespace DSI
     class IStatement
     {
     public:
+        /// Both out of line: only there is the batch interceptor a whole type.
+        IStatement();
         /// Deletes the batch interceptor.
         virtual ~IStatement();
+
+        IStatement(const IStatement&) = delete;
+        IStatement& operator=(const IStatement&) = delete;
 
         virtual Support::SharedPtr<IMessageSource> GetMessageSource() = 0;
         virtual Support::IWarningListener* GetWarningListener() = 0;

@@ -195,6 +195,8 @@ namespace StatementBatchDetail
     }
 }
 
+IStatement::IStatement() = default;
+
 IStatement::~IStatement() = default;
 
 AutoPtr<IBatchResult> IStatement::ExecuteBatch(const std::vector<quarn_wstring>& in_statements)
