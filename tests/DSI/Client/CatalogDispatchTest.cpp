@@ -9,8 +9,6 @@
 #include "DSI/FilteredMetadataResult.h"
 #include "DSI/OLEDB/PrimaryKeysResultAdapter.h"
 #include "DSI/OLEDB/ProviderTypesResultAdapter.h"
-#include "Support/SingletonWrapperT.h"
-#include "Support/TypedDataWrapper/SupportSingletonFactory.h"
 
 namespace QuarnCatalogTest
 {
@@ -246,33 +244,12 @@ namespace QuarnCatalogTest
         void SetUp() override
         {
             CatalogDispatchTest::SetUp();
-            std::unique_ptr<SupportSingletonFactory> factories(m_driver.CreateSupportFactory());
-            if (!SingletonWrapperT<SqlDataFactory>::HasInstance())
-            {
-                SingletonWrapperT<SqlDataFactory>::SetInstance(factories->CreateSqlDataFactory());
-                m_installedDataFactory = true;
-            }
-            if (!SingletonWrapperT<SqlTypeMetadataFactory>::HasInstance())
-            {
-                SingletonWrapperT<SqlTypeMetadataFactory>::SetInstance(factories->CreateSqlTypeMetadataFactory());
-                m_installedTypeFactory = true;
-            }
+            m_factories = std::make_unique<QuarnDsiCoreTest::ProcessFactoriesGuard>(m_driver);
         }
 
-        void TearDown() override
-        {
-            if (m_installedDataFactory)
-            {
-                SingletonWrapperT<SqlDataFactory>::DeleteInstance();
-            }
-            if (m_installedTypeFactory)
-            {
-                SingletonWrapperT<SqlTypeMetadataFactory>::DeleteInstance();
-            }
-        }
+        void TearDown() override { m_factories.reset(); }
 
-        bool m_installedDataFactory = false;
-        bool m_installedTypeFactory = false;
+        std::unique_ptr<QuarnDsiCoreTest::ProcessFactoriesGuard> m_factories;
     };
 
     TEST_F(OLEDBCatalogDispatchTest, SchemaRowsetsOnlyWhenAskedForAsIdentifiers)

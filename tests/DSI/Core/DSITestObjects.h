@@ -18,6 +18,10 @@
 #include "DSI/DSIMetadataFilterFactory.h"
 #include "DSI/DSIStatement.h"
 #include "Support/Logging/ILogger.h"
+#include "Support/SingletonWrapperT.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+#include "Support/TypedDataWrapper/SupportSingletonFactory.h"
 
 namespace QuarnDsiCoreTest
 {
@@ -160,6 +164,46 @@ namespace QuarnDsiCoreTest
         IDataEngine* CreateDataEngine() override { return m_engineMaker ? m_engineMaker(this) : nullptr; }
 
         std::function<IDataEngine*(IStatement*)> m_engineMaker;
+    };
+
+    /// Installs the process's value and type factories, as a start-up does, for
+    /// as long as it lives; factories already installed are left alone.
+    class ProcessFactoriesGuard
+    {
+    public:
+        explicit ProcessFactoriesGuard(IDriver& in_driver)
+        {
+            std::unique_ptr<SupportSingletonFactory> factories(in_driver.CreateSupportFactory());
+            if (!SingletonWrapperT<SqlDataFactory>::HasInstance())
+            {
+                SingletonWrapperT<SqlDataFactory>::SetInstance(factories->CreateSqlDataFactory());
+                m_installedDataFactory = true;
+            }
+            if (!SingletonWrapperT<SqlTypeMetadataFactory>::HasInstance())
+            {
+                SingletonWrapperT<SqlTypeMetadataFactory>::SetInstance(factories->CreateSqlTypeMetadataFactory());
+                m_installedTypeFactory = true;
+            }
+        }
+
+        ~ProcessFactoriesGuard()
+        {
+            if (m_installedDataFactory)
+            {
+                SingletonWrapperT<SqlDataFactory>::DeleteInstance();
+            }
+            if (m_installedTypeFactory)
+            {
+                SingletonWrapperT<SqlTypeMetadataFactory>::DeleteInstance();
+            }
+        }
+
+        ProcessFactoriesGuard(const ProcessFactoriesGuard&) = delete;
+        ProcessFactoriesGuard& operator=(const ProcessFactoriesGuard&) = delete;
+
+    private:
+        bool m_installedDataFactory = false;
+        bool m_installedTypeFactory = false;
     };
 
     /// The process encodings a start-up would have set.

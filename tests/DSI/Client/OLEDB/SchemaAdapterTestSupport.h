@@ -255,29 +255,12 @@ namespace QuarnOleDbTest
                 Platform::InitializePlatform(false, DriverType::DRIVER);
                 m_startedPlatform = true;
             }
-            std::unique_ptr<SupportSingletonFactory> factories(m_driver.CreateSupportFactory());
-            if (!SingletonWrapperT<SqlDataFactory>::HasInstance())
-            {
-                SingletonWrapperT<SqlDataFactory>::SetInstance(factories->CreateSqlDataFactory());
-                m_installedDataFactory = true;
-            }
-            if (!SingletonWrapperT<SqlTypeMetadataFactory>::HasInstance())
-            {
-                SingletonWrapperT<SqlTypeMetadataFactory>::SetInstance(factories->CreateSqlTypeMetadataFactory());
-                m_installedTypeFactory = true;
-            }
+            m_factories = std::make_unique<QuarnDsiCoreTest::ProcessFactoriesGuard>(m_driver);
         }
 
         void TearDown() override
         {
-            if (m_installedDataFactory)
-            {
-                SingletonWrapperT<SqlDataFactory>::DeleteInstance();
-            }
-            if (m_installedTypeFactory)
-            {
-                SingletonWrapperT<SqlTypeMetadataFactory>::DeleteInstance();
-            }
+            m_factories.reset();
             if (m_startedPlatform)
             {
                 Platform::UninitializePlatform();
@@ -345,8 +328,7 @@ namespace QuarnOleDbTest
 
         QuarnDsiCoreTest::TestDriver m_driver;
         FakeLog m_log;
-        bool m_installedDataFactory = false;
-        bool m_installedTypeFactory = false;
+        std::unique_ptr<QuarnDsiCoreTest::ProcessFactoriesGuard> m_factories;
         bool m_startedPlatform = false;
     };
 }
