@@ -51,7 +51,7 @@ namespace DSI
 
         virtual quarn_uint32 GetParameterSetCount() = 0;
 
-        /// Whether the sets have no parameter sources.
+        /// Whether there is no parameter set to walk.
         virtual bool IsEmpty() = 0;
     };
 
