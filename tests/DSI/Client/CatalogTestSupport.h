@@ -100,6 +100,7 @@ namespace QuarnCatalogTest
         void RegisterMetadataFilters(const DSIMetadataFilterVector& in_filters) override
         {
             m_registeredFilters = in_filters.size();
+            m_registeredList = &in_filters;
         }
 
         const DSIMetadataRestrictions& GetRestrictions() const { return m_restrictions; }
@@ -109,6 +110,7 @@ namespace QuarnCatalogTest
         quarn_uint32 m_rowCount = 0xFFFFFFFFu;
         std::vector<quarn_int32> m_asked;
         std::optional<size_t> m_registeredFilters;
+        const DSIMetadataFilterVector* m_registeredList = nullptr;
     };
 
     /// A driver chain and a statement; the platform runs for every test of the suite.

@@ -96,6 +96,9 @@ namespace QuarnCatalogTest
         InMemoryMetadataSource* source = new InMemoryMetadataSource(DSIMetadataRestrictions(), ThreeRows());
         AutoPtr<FilteredMetadataResult> filtered = Make(AutoPtr<DSIMetadataSource>(source), true, u"A");
         EXPECT_EQ(size_t(1), source->m_registeredFilters.value_or(99));
+        // The list the source was shown is the one the result keeps.
+        ASSERT_NE(nullptr, source->m_registeredList);
+        EXPECT_EQ(size_t(1), source->m_registeredList->size());
         EXPECT_EQ(Table({{"c", "s1", "A", "<NULL>", "<NULL>"}, {"c", "s3", "A", "<NULL>", "<NULL>"}}),
                   Rows(filtered.Get()));
 

@@ -55,12 +55,13 @@ void FilteredMetadataResult::Init(DSIOutputMetadataColumnVector& io_columns, DSI
     {
         QUARN_RAISE_DSI_ERROR(u"MetadataSourceNotFound");
     }
-    if (m_isRowFilteringOn)
-    {
-        m_source->RegisterMetadataFilters(io_filters);
-    }
     m_outputColumns.swap(io_columns);
     m_filters.swap(io_filters);
+    // The source is shown the list this result keeps, which lives as long as it does.
+    if (m_isRowFilteringOn)
+    {
+        m_source->RegisterMetadataFilters(m_filters);
+    }
     m_source->GetCustomColumns(m_customColumns);
     m_columns.Reset(new DSIMetadataColumns(&m_outputColumns, &m_customColumns));
 }
