@@ -375,26 +375,10 @@ bool ProviderTypesResultAdapter::RetrieveData(quarn_uint16 in_column, Support::S
                                  { Support::NumberConverter::ConvertInt32ToWString(in_column) });
     }
     const Cell& cell = row[in_column];
-    if (!cell.m_buffer)
-    {
-        io_data->SetNull(true);
-        return false;
-    }
-
-    // A piece after the first starts at its offset also when it takes all
-    // that remains.
-    const quarn_uint64 offset = std::min<quarn_uint64>(static_cast<quarn_uint64>(in_offset), cell.m_length);
-    const quarn_uint64 remaining = cell.m_length - offset;
-    const quarn_uint32 length = static_cast<quarn_uint32>(
-        (ptra::WHOLE_SIZE == in_maxSize) ? remaining : std::min<quarn_uint64>(in_maxSize, remaining));
-    io_data->SetNull(false);
-    io_data->SetLength(length);
-    QUARN_ASSERT(io_data->GetLength() >= length);
-    if (0 < length)
-    {
-        std::memcpy(io_data->GetBuffer(), cell.m_buffer.get() + offset, length);
-    }
-    return offset + length < cell.m_length;
+    // A NULL cell has no buffer; a piece after the first starts at its offset
+    // also when it takes all that remains.
+    return DSITypeUtilities::OutputVarBinaryData(cell.m_buffer.get(), cell.m_length, io_data, in_offset,
+                                                 static_cast<quarn_signed_native>(in_maxSize));
 }
 }
 }
