@@ -61,6 +61,10 @@ namespace DSI
         bool IsWide() const { return m_isWide; }
         Support::EncodingType GetEncoding() const { return m_encoding; }
 
+        /// The text strictly between the first two occurrences of the quote
+        /// (an empty quote is none); false, and the text as it was, without a pair.
+        static bool StripQuotes(quarn_wstring& io_text, const quarn_wstring& in_quote);
+
         /// The line that the value kinds write: the value in UTF-8, or "<NULL>".
         static void LogFilterValue(Support::ILogger* in_log, const char* in_className, const quarn_wstring& in_value);
 

@@ -37,9 +37,6 @@ namespace DSI
 
         void ParseFilter(const quarn_wstring& in_identifierQuote);
 
-        /// The text strictly between the first two occurrences of the quote.
-        static bool StripQuotes(quarn_wstring& io_entry, const quarn_wstring& in_quote);
-
         quarn_wstring m_value;
         std::vector<quarn_wstring> m_list;
         bool m_matchNothing;

@@ -9,38 +9,16 @@ namespace Quarn
 {
 namespace DSI
 {
-namespace IDMetadataFilterDetail
-{
-    quarn_wstring ProcessIdentifier(const quarn_wstring& in_value, const quarn_wstring& in_identifierQuote)
-    {
-        if (in_value.IsNull())
-        {
-            return quarn_wstring();
-        }
-        if (!in_identifierQuote.IsNull() && (0 < in_identifierQuote.GetLength()))
-        {
-            const quarn_int32 open = in_value.Find(in_identifierQuote, 0);
-            if (0 <= open)
-            {
-                const quarn_int32 start = open + in_identifierQuote.GetLength();
-                const quarn_int32 close = in_value.Find(in_identifierQuote, start);
-                if (close >= start)
-                {
-                    return in_value.Substr(start, close - start);
-                }
-            }
-        }
-        quarn_wstring trimmed(in_value);
-        trimmed.TrimRight();
-        return trimmed;
-    }
-}
-
 IDMetadataFilter::IDMetadataFilter(IConnection* in_connection, const quarn_wstring& in_value,
                                    const quarn_wstring& in_identifierQuote, quarn_int32 in_columnTag, bool in_isWide) :
     StringMetadataFilter(in_connection, in_columnTag, in_isWide),
-    m_value(IDMetadataFilterDetail::ProcessIdentifier(in_value, in_identifierQuote))
+    m_value(in_value)
 {
+    // A quoted identifier is taken as written, an unquoted one without trailing blanks.
+    if (!m_value.IsNull() && !StripQuotes(m_value, in_identifierQuote))
+    {
+        m_value.TrimRight();
+    }
 }
 
 IDMetadataFilter::IDMetadataFilter(IConnection* in_connection, const quarn_wstring& in_processedValue,

@@ -67,6 +67,27 @@ StringMetadataFilter::EncodedText StringMetadataFilter::ConvertToEncoding(const 
     return text;
 }
 
+bool StringMetadataFilter::StripQuotes(quarn_wstring& io_text, const quarn_wstring& in_quote)
+{
+    if (in_quote.IsNull() || (0 == in_quote.GetLength()))
+    {
+        return false;
+    }
+    const quarn_int32 open = io_text.Find(in_quote, 0);
+    if (open < 0)
+    {
+        return false;
+    }
+    const quarn_int32 start = open + in_quote.GetLength();
+    const quarn_int32 close = io_text.Find(in_quote, start);
+    if (close < start)
+    {
+        return false;
+    }
+    io_text = io_text.Substr(start, close - start);
+    return true;
+}
+
 quarn_wstring StringMetadataFilter::GetRowValue() const
 {
     return quarn_wstring(m_data->GetBuffer(), static_cast<quarn_int32>(m_data->GetLength()), m_encoding);

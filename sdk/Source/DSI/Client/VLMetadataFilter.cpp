@@ -62,31 +62,12 @@ void VLMetadataFilter::ParseFilter(const quarn_wstring& in_identifierQuote)
         {
             QUARN_RAISE_DSI_ERROR(u"InvalidFilterVal", {}, Support::DIAG_GENERAL_ERROR);
         }
-        const bool isQuoted = !in_identifierQuote.IsNull() && (0 < in_identifierQuote.GetLength()) &&
-                              StripQuotes(entry, in_identifierQuote);
-        if (!isQuoted)
+        if (!StripQuotes(entry, in_identifierQuote))
         {
             StripQuotes(entry, s_singleQuote);
         }
         entry.Trim();
     }
-}
-
-bool VLMetadataFilter::StripQuotes(quarn_wstring& io_entry, const quarn_wstring& in_quote)
-{
-    const quarn_int32 open = io_entry.Find(in_quote, 0);
-    if (open < 0)
-    {
-        return false;
-    }
-    const quarn_int32 start = open + in_quote.GetLength();
-    const quarn_int32 close = io_entry.Find(in_quote, start);
-    if (close < start)
-    {
-        return false;
-    }
-    io_entry = io_entry.Substr(start, close - start);
-    return true;
 }
 
 Support::AutoPtr<DSIMetadataFilter> VLMetadataFilter::Clone()
