@@ -16,11 +16,13 @@ namespace Support
 {
     class ILogger;
     class SqlData;
+    class SqlTypeMetadata;
 }
 
 namespace DSI
 {
     class DSIMetadataRestrictionGenerator;
+    class IConnection;
 
     class DSIMetadataFilter
     {
@@ -50,6 +52,12 @@ namespace DSI
         quarn_int32 GetColumnTag() const { return m_columnTag; }
 
     protected:
+        /// The description of an SQL type and a data object of it, made by
+        /// the connection's factories, for the row values a filter tests.
+        static void MakeRowData(IConnection* in_connection, quarn_int16 in_sqlType,
+                                Support::AutoPtr<Support::SqlTypeMetadata>& out_metadata,
+                                Support::AutoPtr<Support::SqlData>& out_data);
+
         /// Writes one trace line "<format>" with the text in place of its
         /// "%s"; a failure to write is traced and swallowed.
         static void LogFilterLine(Support::ILogger* in_log, const char* in_className, const char* in_format,

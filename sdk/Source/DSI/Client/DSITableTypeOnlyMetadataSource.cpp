@@ -2,6 +2,7 @@
 #include "DSI/DSITableTypeOnlyMetadataSource.h"
 
 #include "DSI/DSITypeUtilities.h"
+#include "DSI/IResult.h"
 #include "Messages/DSIErrorRaising.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/TypedDataWrapper/SqlData.h"

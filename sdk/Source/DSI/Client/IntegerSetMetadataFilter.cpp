@@ -3,12 +3,9 @@
 #include "DSI/IntegerSetMetadataFilter.h"
 
 #include "DSI/DSIMetadataRestrictionGenerator.h"
-#include "DSI/IConnection.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/QuarnAssert.h"
-#include "Support/TypedDataWrapper/SqlDataFactory.h"
-#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
 #include <algorithm>
 #include <cstring>
@@ -29,18 +26,15 @@ IntegerSetMetadataFilter::IntegerSetMetadataFilter(IConnection* in_connection, q
     m_valuesText(u""),
     m_connection(in_connection)
 {
-    QUARN_ASSERT(in_connection);
     for (quarn_size_t i = 0; i < m_values.size(); ++i)
     {
         if (0 < i)
         {
-            m_valuesText += quarn_wstring(u",");
+            m_valuesText += Support::quarn_wstring(u",");
         }
         m_valuesText += Support::NumberConverter::ConvertInt32ToWString(m_values[i]);
     }
-    m_metadata.Reset(in_connection->GetSqlTypeMetadataFactory()->CreateNewSqlTypeMetadata(
-        IntegerSetMetadataFilterDetail::SQL_INTEGER_CODE));
-    m_data = in_connection->GetSqlDataFactory()->CreateNewSqlData(m_metadata.Get());
+    MakeRowData(in_connection, IntegerSetMetadataFilterDetail::SQL_INTEGER_CODE, m_metadata, m_data);
 }
 
 Support::AutoPtr<DSIMetadataFilter> IntegerSetMetadataFilter::Clone()

@@ -4,11 +4,8 @@
 
 #include "DSI/DSIMetadataRestrictionGenerator.h"
 #include "DSI/DSIMetadataTypes.h"
-#include "DSI/IConnection.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/QuarnAssert.h"
-#include "Support/TypedDataWrapper/SqlDataFactory.h"
-#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
 #include <cstring>
 #include <string>
@@ -28,10 +25,7 @@ SmallIntMetadataFilter::SmallIntMetadataFilter(IConnection* in_connection, quarn
     m_value(in_value),
     m_connection(in_connection)
 {
-    QUARN_ASSERT(in_connection);
-    m_metadata.Reset(in_connection->GetSqlTypeMetadataFactory()->CreateNewSqlTypeMetadata(
-        SmallIntMetadataFilterDetail::SQL_SMALLINT_CODE));
-    m_data = in_connection->GetSqlDataFactory()->CreateNewSqlData(m_metadata.Get());
+    MakeRowData(in_connection, SmallIntMetadataFilterDetail::SQL_SMALLINT_CODE, m_metadata, m_data);
 }
 
 Support::AutoPtr<DSIMetadataFilter> SmallIntMetadataFilter::Clone()

@@ -3,13 +3,10 @@
 // the per-row test compares bytes), and the shared log line.
 #include "DSI/StringMetadataFilter.h"
 
-#include "DSI/IConnection.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/ICU/IWideStringConverter.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/QuarnAssert.h"
-#include "Support/TypedDataWrapper/SqlDataFactory.h"
-#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
 namespace Quarn
 {
@@ -27,10 +24,9 @@ StringMetadataFilter::StringMetadataFilter(IConnection* in_connection, quarn_int
     m_connection(in_connection),
     m_isWide(in_isWide)
 {
-    QUARN_ASSERT(in_connection);
-    m_metadata.Reset(in_connection->GetSqlTypeMetadataFactory()->CreateNewSqlTypeMetadata(
-        in_isWide ? StringMetadataFilterDetail::SQL_WVARCHAR_CODE : StringMetadataFilterDetail::SQL_VARCHAR_CODE));
-    m_data = in_connection->GetSqlDataFactory()->CreateNewSqlData(m_metadata.Get());
+    MakeRowData(in_connection,
+                in_isWide ? StringMetadataFilterDetail::SQL_WVARCHAR_CODE : StringMetadataFilterDetail::SQL_VARCHAR_CODE,
+                m_metadata, m_data);
     m_encoding = m_metadata->GetEncoding();
 }
 

@@ -23,7 +23,7 @@ const char* BatchResult::GetKindName(ResultKind in_kind)
     QUARN_INVALID_ENUM(in_kind);
 }
 
-BatchResult::BatchResult(std::vector<quarn_wstring>::size_type in_expectedCount) :
+BatchResult::BatchResult(std::vector<Support::quarn_wstring>::size_type in_expectedCount) :
     m_resultItr(),
     m_errorItr(),
     m_addState(ADDING)

@@ -25,7 +25,7 @@ namespace DSI
 
         static const char* GetKindName(ResultKind in_kind);
 
-        explicit BatchResult(std::vector<quarn_wstring>::size_type in_expectedCount);
+        explicit BatchResult(std::vector<Support::quarn_wstring>::size_type in_expectedCount);
 
         /// While the batch runs.
         void AddRowCount(quarn_uint64 in_rowCount, bool in_isKnown);
