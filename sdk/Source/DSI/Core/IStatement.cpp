@@ -87,7 +87,7 @@ namespace StatementBatchDetail
         }
     }
 
-    /// Statement text as it may appear in a log.
+    /// Statement text as it may appear in a log; made only for a line that goes somewhere.
     std::string LoggableText(const quarn_wstring& in_text)
     {
         std::string masked;
@@ -222,8 +222,11 @@ AutoPtr<IBatchResult> IStatement::ExecuteBatch(const std::vector<quarn_wstring>&
             if (NATIVE_SQL_REWRITE == settings.m_nativeSqlMode)
             {
                 LogSwallowingFailure("DEBUG_LOG", [&] {
-                    QUARN_LOG_DEBUG(GetLog(), LOG_NAMESPACE, LOG_CLASS, LOG_FUNCTION,
-                                    "Query before IConnection::ToNativeSql: %s", LoggableText(text).c_str());
+                    if (Support::ShouldLog(GetLog(), Support::LOG_DEBUG))
+                    {
+                        QUARN_LOG_DEBUG(GetLog(), LOG_NAMESPACE, LOG_CLASS, LOG_FUNCTION,
+                                        "Query before IConnection::ToNativeSql: %s", LoggableText(text).c_str());
+                    }
                 });
                 quarn_wstring nativeText;
                 GetParentConnection()->ToNativeSql(text, nativeText);
@@ -232,8 +235,11 @@ AutoPtr<IBatchResult> IStatement::ExecuteBatch(const std::vector<quarn_wstring>&
             if (QUERY_LOG_TEXTS == settings.m_queryLogMode)
             {
                 LogSwallowingFailure("INFO_LOG", [&] {
-                    QUARN_LOG_INFO(GetLog(), LOG_NAMESPACE, LOG_CLASS, LOG_FUNCTION, "Executing query: %s",
-                                   LoggableText(text).c_str());
+                    if (Support::ShouldLog(GetLog(), Support::LOG_INFO))
+                    {
+                        QUARN_LOG_INFO(GetLog(), LOG_NAMESPACE, LOG_CLASS, LOG_FUNCTION, "Executing query: %s",
+                                       LoggableText(text).c_str());
+                    }
                 });
             }
 
