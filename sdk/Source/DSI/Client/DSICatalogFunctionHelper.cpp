@@ -4,7 +4,7 @@
 // fixed lengths; numeric columns have none.
 #include "DSI/DSIDataEngine.h"
 
-#include "DSI/DSIColumnMetadata.h"
+#include "DSI/DSIBinaryCollation.h"
 #include "DSI/DSIConnProperties.h"
 #include "DSI/IConnection.h"
 #include "Messages/DSIErrorRaising.h"
@@ -138,9 +138,8 @@ quarn_uint16 DSIDataEngine::CatalogFunctionHelper::GetColumnSize(quarn_int32 in_
 
 Support::SharedPtr<ICollation> DSIDataEngine::CatalogFunctionHelper::GetCollation(quarn_int32, DSIMetadataTableId)
 {
-    // A column metadata made without a collation takes the process default, by
-    // the same path and under the same lock as every other column.
-    return DSIColumnMetadata().m_collation;
+    // The process default, which every column made without a collation takes.
+    return DSIBinaryCollation::GetInstance();
 }
 }
 }
