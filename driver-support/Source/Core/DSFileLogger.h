@@ -13,30 +13,30 @@ namespace Quarn
 {
 namespace DriverSupport
 {
-    class DSFileLogger : public DSI::DSIFileLogger
+    /// A logger of the interface that takes lines from its owner.
+    template <typename Base>
+    class DSInnerLogger : public Base
     {
     public:
-        using DSI::DSIFileLogger::DSIFileLogger;
-        ~DSFileLogger() override = default;
+        using Base::Base;
 
         void WriteLine(Support::LogLevel in_level, const char* in_namespace, const char* in_className,
                        const char* in_functionName, const char* in_format, va_list in_args)
         {
-            LogLine(in_level, in_namespace, in_className, in_functionName, in_format, in_args);
+            this->LogLine(in_level, in_namespace, in_className, in_functionName, in_format, in_args);
         }
     };
 
-    class DSETWLogger : public DSI::ETWLogger
+    class DSFileLogger : public DSInnerLogger<DSI::DSIFileLogger>
     {
     public:
-        using DSI::ETWLogger::ETWLogger;
-        ~DSETWLogger() override = default;
+        using DSInnerLogger<DSI::DSIFileLogger>::DSInnerLogger;
+    };
 
-        void WriteLine(Support::LogLevel in_level, const char* in_namespace, const char* in_className,
-                       const char* in_functionName, const char* in_format, va_list in_args)
-        {
-            LogLine(in_level, in_namespace, in_className, in_functionName, in_format, in_args);
-        }
+    class DSETWLogger : public DSInnerLogger<DSI::ETWLogger>
+    {
+    public:
+        using DSInnerLogger<DSI::ETWLogger>::DSInnerLogger;
     };
 }
 }
