@@ -6,6 +6,7 @@
 #include <expat.h>
 #include <openssl/evp.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -158,7 +159,7 @@ namespace DriverSupport
             m_text = Decrypt(content);
             m_isLoaded = true;
         }
-        catch (const Support::ErrorException& e)
+        catch (const std::exception& e)
         {
             QUARN_LOG_WARNING(nullptr, "DriverSupport", "DSProductFile", "DSProductFile", "Exception thrown during %s: %s",
                               "reading the product file", e.what());
@@ -178,13 +179,26 @@ namespace DriverSupport
         return (m_values.end() == it) ? *s_null : it->second;
     }
 
+    namespace ProductFileDetail
+    {
+        std::atomic<const DSProductFile*>& ProcessRecord()
+        {
+            static std::atomic<const DSProductFile*> s_record{nullptr};
+            return s_record;
+        }
+    }
+
     const DSProductFile& DSProductFile::GetProcessRecord(const quarn_wstring& in_path)
     {
         // Published whatever the load gave, so a missing file is not tried again.
         static std::once_flag s_once;
-        static const DSProductFile* s_record = nullptr;
-        std::call_once(s_once, [&in_path]() { s_record = new DSProductFile(in_path); });
-        return *s_record;
+        std::call_once(s_once, [&in_path]() { ProcessRecord().store(new DSProductFile(in_path)); });
+        return *ProcessRecord().load();
+    }
+
+    bool DSProductFile::HasProcessRecord()
+    {
+        return nullptr != ProcessRecord().load();
     }
 
     std::string DSProductFile::Encrypt(const std::string& in_plainText)

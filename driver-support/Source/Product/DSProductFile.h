@@ -39,6 +39,9 @@ namespace DriverSupport
         /// every later call answers from that record whatever the path.
         static const DSProductFile& GetProcessRecord(const quarn_wstring& in_path);
 
+        /// Whether the process's record was made already.
+        static bool HasProcessRecord();
+
         /// The encrypted form of an XML text, as the file holds it.
         static std::string Encrypt(const std::string& in_plainText);
 

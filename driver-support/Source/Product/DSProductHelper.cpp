@@ -150,12 +150,19 @@ namespace DriverSupport
 
     const quarn_wstring& DSProductHelper::GetProductValue(const quarn_wstring& in_key)
     {
+        static const quarn_wstring* const s_null = new quarn_wstring();
         const DSProductFile* record = nullptr;
         quarn_wstring path;
         {
             ProductState& state = Product();
             Support::CriticalSectionLock lock(state.m_lock);
             record = state.m_testRecord;
+            if ((nullptr == record) && (0 == state.m_productFileName.GetLength()))
+            {
+                // Asked before the driver named its file: no values yet, and
+                // nothing is fixed that the later set-up could not change.
+                return *s_null;
+            }
             if (nullptr == record)
             {
                 if (state.m_productFilePath.IsNull())

@@ -121,3 +121,27 @@ namespace QuarnDriverSupportTest
         EXPECT_EQ("driversupport_tests", N(DSProductHelper::GetModuleFileName()));
     }
 }
+
+namespace QuarnDriverSupportTest
+{
+    TEST_F(DSProductHelperTest, ValuesAskedForBeforeTheSetUpFixNothing)
+    {
+        if (DSProductFile::HasProcessRecord())
+        {
+            GTEST_SKIP() << "the process read its product file already";
+        }
+        DSProductHelper::SetProductFileForTesting(nullptr);
+        EXPECT_TRUE(DSProductHelper::GetProductValue(quarn_wstring(u"access-mode")).IsNull());
+        // The set-up then names a file, which is the one read.
+        const std::string path = N(DSProductHelper::GetModuleDirectory()) + "ZizedovirIROZ.did";
+        std::filesystem::copy_file(QUARN_BUILT_PRODUCT_FILE, path, std::filesystem::copy_options::overwrite_existing);
+        DSProductHelper::SetProductInfo(quarn_wstring(u"ZizedovirIROZ.did"), quarn_wstring(u"Fallback"),
+                                        quarn_wstring(u"0"), nullptr, quarn_wstring(u"Fb"));
+        const bool isReadOnly = DSProductHelper::IsReadOnlyAccessMode();
+        const std::string driverName = N(DSProductHelper::GetDriverName());
+        std::filesystem::remove(path);
+        EXPECT_FALSE(isReadOnly);
+        EXPECT_EQ("Quarn Cassandra ODBC Driver", driverName);
+        EXPECT_EQ("quarncassandraodbcdriver.log", N(DSProductHelper::GetDriverLogFileName()));
+    }
+}
