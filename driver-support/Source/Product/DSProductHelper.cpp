@@ -261,9 +261,12 @@ namespace DriverSupport
 
     void* DSProductHelper::GetModuleHandle()
     {
+        // Any address inside the library stands for it, so the library's own
+        // folder is known even before its entry point has recorded a handle.
+        static char s_inThisLibrary = 0;
         ModuleState& state = Module();
         Support::CriticalSectionLock lock(state.m_handleLock);
-        return state.m_handle;
+        return (nullptr == state.m_handle) ? &s_inThisLibrary : state.m_handle;
     }
 
     namespace ProductHelperDetail

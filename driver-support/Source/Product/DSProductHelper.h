@@ -49,6 +49,7 @@ namespace DriverSupport
         static void LogProductInfo(Support::ILogger* in_log);
 
         static void SetModuleHandle(void* in_moduleHandle);
+        /// The handle given, or until then an address inside the library.
         static void* GetModuleHandle();
 
         /// The library's folder with its trailing "/", and its file name; both

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 #include "DriverSupportTestObjects.h"
 #include "DSI/DSIException.h"
@@ -278,5 +281,18 @@ namespace QuarnDriverSupportTest
             EXPECT_EQ("h", N(connection.m_connectedWith.at(W("Host")).GetWStringValue()));
             EXPECT_TRUE(Logged("Unable to open the file DSN " + path + ".")) << path;
         }
+    }
+}
+
+namespace QuarnDriverSupportTest
+{
+    TEST_F(DSFileDSNTest, ARelativeFileDSNIsLookedUpBesideTheLibrary)
+    {
+        const std::string name = "quarn-ds-test-" + std::to_string(::getpid()) + ".dsn";
+        const std::string beside = N(DSProductHelper::GetModuleDirectory()) + name;
+        std::ofstream(beside) << "[ODBC]\nHost=besidehost\n";
+        m_connectionObject->Connect(Settings({{"ConfigsFromFileDSN", "Host"}, {"FILEDSN", name}, {"Host", "h"}}));
+        std::filesystem::remove(beside);
+        EXPECT_EQ("besidehost", Connected("Host"));
     }
 }
