@@ -34,6 +34,11 @@ namespace DSI
         /// The syslog priority of an event level (1 critical .. 4 informational).
         static int ToSyslogPriority(int in_eventLevel);
 
+        /// The activity tag put before each event's text (UTF-8; by default
+        /// the nil identifier followed by ":").
+        void SetActivityTag(const std::string& in_tag) { m_messagePrefix = in_tag; }
+        const std::string& GetActivityTag() const { return m_messagePrefix; }
+
     protected:
         void LogLine(Support::LogLevel in_level, const char* in_namespace, const char* in_className,
                      const char* in_functionName, const char* in_format, va_list in_args) override;

@@ -67,7 +67,9 @@ namespace KeyCoverageTestDetail
             {std::regex("QUARN_RAISE_DSI_ERROR\\(\\s*" + key), 0, 1, 2},
             {std::regex("QUARN_RAISE_BAD_COLUMN\\(\\s*" + key), 0, 1, 2},
             {std::regex("QUARN_RAISE_DSI_ERROR_STATE\\(\\s*\\w+\\s*,\\s*" + key), 0, 1, 2},
-            {std::regex("OperationCanceledException\\(\\s*" + components + "\\s*,\\s*" + key), 1, 2, 0}};
+            {std::regex("OperationCanceledException\\(\\s*" + components + "\\s*,\\s*" + key), 1, 2, 0},
+            // The driver-support library raises through one routine, component 110.
+            {std::regex("ThrowDSError\\(\\s*u\"(\\w+)\""), 0, 1, 110}};
 
         KeySet keys;
         for (const char* folder : {"sdk/Source", "qrv-tools/source", "driver-support/Source", "driver/Source"})
@@ -119,9 +121,11 @@ TEST_F(MessageKeyCoverageTest, EveryRaisedKeyHasAText)
     EXPECT_EQ(1u, keys.count({3, "CannotOpenFile"}));
     EXPECT_EQ(1u, keys.count({1, "InvalidStrOrBuffLen"}));
     EXPECT_EQ(1u, keys.count({2, "DuplicateComponentErr"}));
+    EXPECT_EQ(1u, keys.count({110, "DSConfigValTest"}));
 
     DSIMessageManager manager(true);
     manager.SetVendorName(quarn_wstring(u"Quarn"));
+    manager.RegisterMessages(quarn_wstring(u"DSMessages"), {110});
     std::string missing;
     for (const auto& k : keys)
     {

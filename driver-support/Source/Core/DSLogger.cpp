@@ -1,0 +1,199 @@
+#include "Core/DSLogger.h"
+
+#include <atomic>
+#include <new>
+
+#include "DSI/DSIConnection.h"
+#include "DSI/DSIDriver.h"
+#include "GeneralUtils/DSSettingTextUtils.h"
+#include "Product/DSProductHelper.h"
+#include "GeneralUtils/DSTextConversion.h"
+#include "Support/PlatformAbstraction/Platform.h"
+#include "Support/PlatformAbstraction/QuarnSettingReader.h"
+
+namespace Quarn
+{
+namespace DriverSupport
+{
+    namespace LoggerDetail
+    {
+        std::atomic<const Support::QuarnGuid*>& Provider()
+        {
+            static std::atomic<const Support::QuarnGuid*> s_provider{nullptr};
+            return s_provider;
+        }
+
+        /// The setting's text, or null when the settings lack it.
+        quarn_wstring Find(const Support::DSIConnSettingRequestMap& in_settings, const char16_t* in_key)
+        {
+            const Support::Variant* value = nullptr;
+            if (DSI::DSIConnection::FindConnectionSetting(quarn_wstring(in_key), in_settings, value) && value)
+            {
+                return value->GetWStringValue();
+            }
+            return quarn_wstring();
+        }
+
+
+        const quarn_uint32 s_defaultFileSize = 20971520;
+        const quarn_int32 s_defaultFileCount = 50;
+    }
+
+    using namespace LoggerDetail;
+
+    DSLogger::DSLogger(const quarn_wstring& in_name) : DSI::DSILogger(), m_name(in_name), m_useETW(false)
+    {
+        const Support::QuarnGuid* provider = Provider().load();
+        if (("ETW" == Support::QuarnSettingReader::GetLogType()) && (nullptr != provider))
+        {
+            m_useETW = true;
+            m_etwLogger = std::make_unique<DSETWLogger>(*provider);
+            return;
+        }
+        m_filePrefix = DSI::DSIDriver::GetLogPrefix();
+        m_fileLogger = std::make_unique<DSFileLogger>(m_filePrefix + m_name);
+    }
+
+    DSLogger::~DSLogger() = default;
+
+    void DSLogger::LogLine(Support::LogLevel in_level, const char* in_namespace, const char* in_className,
+                           const char* in_functionName, const char* in_format, va_list in_args)
+    {
+        if ((in_level < Support::LOG_FATAL) || (in_level > Support::LOG_TRACE) || !ShouldWrite(in_level, in_namespace))
+        {
+            return;
+        }
+        Support::CriticalSectionLock lock(m_lock);
+        if (m_useETW && m_etwLogger)
+        {
+            m_etwLogger->WriteLine(in_level, in_namespace, in_className, in_functionName, in_format, in_args);
+        }
+        else if (m_fileLogger)
+        {
+            m_fileLogger->WriteLine(in_level, in_namespace, in_className, in_functionName, in_format, in_args);
+        }
+    }
+
+    void DSLogger::SetActivityId(const quarn_wstring& in_activityId)
+    {
+        Support::CriticalSectionLock lock(m_lock);
+        if (m_useETW && m_etwLogger)
+        {
+            m_etwLogger->SetActivityTag(ToUtf8(in_activityId) + ":");
+        }
+    }
+
+    void DSLogger::ConfigureFromSettings(const Support::DSIConnSettingRequestMap& in_settings)
+    {
+        const quarn_wstring levelText = Find(in_settings, u"LogLevel");
+        if (levelText.IsNull())
+        {
+            return;
+        }
+        const Support::LogLevel level = DSI::DSILogger::ParseLogLevel(levelText);
+        Support::CriticalSectionLock lock(m_lock);
+        SetLogLevel(level);
+        const Support::QuarnGuid* provider = Provider().load();
+        if ((nullptr != provider) && (Find(in_settings, u"LogType") == quarn_wstring(u"ETW")))
+        {
+            m_etwLogger = std::make_unique<DSETWLogger>(*provider);
+            m_etwLogger->SetLogLevel(level);
+            m_useETW = true;
+            m_fileLogger.reset();
+            DSProductHelper::LogProductInfo(this);
+            return;
+        }
+        const quarn_wstring usePrefix = Find(in_settings, u"UseLogPrefix");
+        if (!usePrefix.IsNull() && Support::Variant(usePrefix).GetBoolValue())
+        {
+            if (0 == m_filePrefix.GetLength())
+            {
+                m_filePrefix = Support::Platform::GetCurrentUserName() + quarn_wstring(u"_")
+                               + Support::Platform::GetCurrentProcessIdString() + quarn_wstring(u"_");
+            }
+        }
+        else
+        {
+            m_filePrefix = quarn_wstring(u"");
+        }
+        quarn_wstring folder = Find(in_settings, u"LogPath");
+        if (0 == folder.GetLength())
+        {
+            folder = quarn_wstring(u".");
+        }
+        if (folder.Substr(folder.GetLength() - 1) != quarn_wstring(u"/"))
+        {
+            folder += quarn_wstring(u"/");
+        }
+        const quarn_int32 count = ParseCount(ToUtf8(Find(in_settings, u"LogFileCount")), s_defaultFileCount);
+        const quarn_uint32 size = ParseSize(ToUtf8(Find(in_settings, u"LogFileSize")), s_defaultFileSize);
+        m_fileLogger = std::make_unique<DSFileLogger>(folder + m_filePrefix + m_name, level,
+                                                      Support::QuarnSettingReader::GetLogNamespace(), size,
+                                                      static_cast<quarn_uint32>(count));
+        m_useETW = false;
+        m_etwLogger.reset();
+        DSProductHelper::LogProductInfo(this);
+    }
+
+    bool DSLogger::IsUsingETW()
+    {
+        Support::CriticalSectionLock lock(m_lock);
+        return m_useETW;
+    }
+
+    quarn_wstring DSLogger::GetFilePrefix()
+    {
+        Support::CriticalSectionLock lock(m_lock);
+        return m_filePrefix;
+    }
+
+    quarn_wstring DSLogger::GetFilePath()
+    {
+        Support::CriticalSectionLock lock(m_lock);
+        return m_fileLogger ? m_fileLogger->GetFilePath() : quarn_wstring();
+    }
+
+    quarn_uint32 DSLogger::GetMaxFileSize()
+    {
+        Support::CriticalSectionLock lock(m_lock);
+        return m_fileLogger ? m_fileLogger->GetMaxFileSize() : 0;
+    }
+
+    quarn_uint32 DSLogger::GetMaxFileCount()
+    {
+        Support::CriticalSectionLock lock(m_lock);
+        return m_fileLogger ? m_fileLogger->GetMaxFileCount() : 0;
+    }
+
+    std::string DSLogger::GetActivityTag()
+    {
+        Support::CriticalSectionLock lock(m_lock);
+        return m_etwLogger ? m_etwLogger->GetActivityTag() : std::string();
+    }
+
+    DSLogger* CreateDSLogger(const quarn_wstring& in_logName)
+    {
+        try
+        {
+            return new DSLogger(in_logName);
+        }
+        catch (const std::bad_alloc&)
+        {
+            return nullptr;
+        }
+    }
+
+    void SetETWProvider(const Support::QuarnGuid* in_provider)
+    {
+        Provider().store(in_provider);
+    }
+
+    void SetLoggerActivityId(const quarn_wstring& in_activityId, DSLogger* in_logger)
+    {
+        if (nullptr != in_logger)
+        {
+            in_logger->SetActivityId(in_activityId);
+        }
+    }
+}
+}

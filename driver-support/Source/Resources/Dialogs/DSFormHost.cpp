@@ -1,0 +1,53 @@
+#include "Resources/Dialogs/DSFormHost.h"
+
+#include <atomic>
+#include <cstdio>
+
+#include "DSI/DSIDriverSingleton.h"
+#include "Support/Logging/QuarnLog.h"
+
+namespace Quarn
+{
+namespace DriverSupport
+{
+    namespace FormHostDetail
+    {
+        class HeadlessHost : public DSFormHost
+        {
+        public:
+            DSRect GetDesktopRect() override { return DSRect{0, 0, 1920, 1080}; }
+
+            void ShowMessageBox(DSForm*, const quarn_wstring& in_text, const quarn_wstring& in_caption) override
+            {
+                const std::string caption = in_caption.GetAsAnsiString(Support::ENC_UTF8);
+                const std::string text = in_text.GetAsAnsiString(Support::ENC_UTF8);
+                QUARN_LOG_ERROR(DSI::DSIDriverSingleton::GetDriverLog(), "DriverSupport", "DSFormHost",
+                                "ShowMessageBox", "%s: %s", caption.c_str(), text.c_str());
+                std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+            }
+
+            bool ChooseFile(DSForm*, const quarn_wstring&, quarn_wstring&) override { return false; }
+
+            bool HasIcon(quarn_uint32) override { return false; }
+        };
+
+        std::atomic<DSFormHost*>& Installed()
+        {
+            static std::atomic<DSFormHost*> s_host{nullptr};
+            return s_host;
+        }
+    }
+
+    DSFormHost& DSFormHost::Get()
+    {
+        static FormHostDetail::HeadlessHost* s_headless = new FormHostDetail::HeadlessHost();
+        DSFormHost* host = FormHostDetail::Installed().load();
+        return (nullptr == host) ? *s_headless : *host;
+    }
+
+    void DSFormHost::Set(DSFormHost* in_host)
+    {
+        FormHostDetail::Installed().store(in_host);
+    }
+}
+}

@@ -1,0 +1,174 @@
+// The driver-support logger: file or event log, reconfiguration from
+// connection settings, the namespace filter in both modes, and the activity id.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "Core/DSLogger.h"
+#include "DriverSupportTestObjects.h"
+#include "DSI/ETWLogger.h"
+#include "Support/PlatformAbstraction/Platform.h"
+
+namespace QuarnDriverSupportTest
+{
+    namespace LoggerTestDetail
+    {
+        std::mutex s_eventsLock;
+        std::vector<std::string> s_events;
+
+        void CollectEvent(int, const char* in_text)
+        {
+            std::lock_guard<std::mutex> lock(s_eventsLock);
+            s_events.push_back(in_text);
+        }
+
+        const Quarn::Support::QuarnGuid s_provider = {0x12345678, 0x1234, 0x5678, {1, 2, 3, 4, 5, 6, 7, 8}};
+    }
+
+    using namespace LoggerTestDetail;
+
+    class DSLoggerTest : public DriverSupportTest
+    {
+    protected:
+        void SetUp() override
+        {
+            DriverSupportTest::SetUp();
+            s_events.clear();
+            Quarn::DSI::ETWLogger::SetEventWriter(CollectEvent);
+        }
+
+        void TearDown() override
+        {
+            SetETWProvider(nullptr);
+            Quarn::DSI::ETWLogger::SetEventWriter(nullptr);
+            DriverSupportTest::TearDown();
+        }
+
+        std::string ReadFile(const std::string& in_path)
+        {
+            std::ifstream in(in_path);
+            std::stringstream text;
+            text << in.rdbuf();
+            return text.str();
+        }
+    };
+
+    TEST_F(DSLoggerTest, LogFolderCountAndSizeComeFromTheSettings)
+    {
+        DSLogger logger(W("conn.log"));
+        const struct
+        {
+            std::string m_path;
+            std::string m_folder;
+        } folders[] = {{m_dir + "/logs/", m_dir + "/logs/"}, {m_dir + "/logs", m_dir + "/logs/"}, {"", "./"}};
+        for (const auto& f : folders)
+        {
+            logger.ConfigureFromSettings(Settings({{"LogLevel", "6"}, {"LogPath", f.m_path}}));
+            EXPECT_EQ(f.m_folder + "conn.log", N(logger.GetFilePath())) << f.m_path;
+            EXPECT_EQ(50u, logger.GetMaxFileCount());
+            EXPECT_EQ(20971520u, logger.GetMaxFileSize());
+        }
+        for (const char* count : {"0", "abc", ""})
+        {
+            logger.ConfigureFromSettings(Settings({{"LogLevel", "6"}, {"LogFileCount", count}}));
+            EXPECT_EQ(50u, logger.GetMaxFileCount()) << count;
+        }
+        logger.ConfigureFromSettings(Settings({{"LogLevel", "debug"}, {"LogFileCount", "3"}, {"LogFileSize", "2 KB"}}));
+        EXPECT_EQ(3u, logger.GetMaxFileCount());
+        EXPECT_EQ(2048u, logger.GetMaxFileSize());
+        EXPECT_EQ(Quarn::Support::LOG_DEBUG, logger.GetLogLevel());
+    }
+
+    TEST_F(DSLoggerTest, WithoutLogLevelNothingChanges)
+    {
+        DSLogger logger(W("conn.log"));
+        logger.ConfigureFromSettings(Settings({{"LogLevel", "warning"}, {"LogPath", m_dir}}));
+        logger.ConfigureFromSettings(Settings({{"LogPath", m_dir + "/elsewhere"}, {"LogType", "ETW"}}));
+        EXPECT_EQ(m_dir + "/conn.log", N(logger.GetFilePath()));
+        EXPECT_EQ(Quarn::Support::LOG_WARNING, logger.GetLogLevel());
+        EXPECT_FALSE(logger.IsUsingETW());
+    }
+
+    TEST_F(DSLoggerTest, LinesReachTheFileThroughTheNamespaceFilter)
+    {
+        UseSettings("LogNamespace=Quarn.Keep\n");
+        DSLogger logger(W("lines.log"));
+        logger.ConfigureFromSettings(Settings({{"LogLevel", "trace"}, {"LogPath", m_dir}}));
+        logger.LogInfo("Quarn.Keep.Core", "C", "F", "kept %d", 1);
+        logger.LogInfo("Quarn.Other", "C", "F", "dropped %d", 2);
+        const std::string text = ReadFile(m_dir + "/lines.log");
+        EXPECT_NE(std::string::npos, text.find("kept 1"));
+        EXPECT_EQ(std::string::npos, text.find("dropped"));
+        // The product information is written under the library's own namespace, which the filter drops.
+        EXPECT_EQ(std::string::npos, text.find("Vendor name: "));
+        UseSettings("");
+        DSLogger unfiltered(W("all.log"));
+        unfiltered.ConfigureFromSettings(Settings({{"LogLevel", "trace"}, {"LogPath", m_dir}}));
+        EXPECT_NE(std::string::npos, ReadFile(m_dir + "/all.log").find("Vendor name: "));
+    }
+
+    TEST_F(DSLoggerTest, UseLogPrefixIsKeptUntilSwitchedOff)
+    {
+        DSLogger logger(W("p.log"));
+        const std::string prefix = N(Quarn::Support::Platform::GetCurrentUserName()) + "_"
+                                   + N(Quarn::Support::Platform::GetCurrentProcessIdString()) + "_";
+        logger.ConfigureFromSettings(Settings({{"LogLevel", "1"}, {"LogPath", m_dir}, {"UseLogPrefix", "1"}}));
+        EXPECT_EQ(prefix, N(logger.GetFilePrefix()));
+        logger.ConfigureFromSettings(Settings({{"LogLevel", "1"}, {"LogPath", m_dir}, {"UseLogPrefix", "true"}}));
+        EXPECT_EQ(m_dir + "/" + prefix + "p.log", N(logger.GetFilePath()));
+        logger.ConfigureFromSettings(Settings({{"LogLevel", "1"}, {"LogPath", m_dir}, {"UseLogPrefix", "0"}}));
+        EXPECT_EQ("", N(logger.GetFilePrefix()));
+        EXPECT_EQ(m_dir + "/p.log", N(logger.GetFilePath()));
+    }
+
+    TEST_F(DSLoggerTest, TheEventLogNeedsAProvider)
+    {
+        UseSettings("LogType=ETW\nLogPath=" + m_dir + "/\n");
+        {
+            DSLogger logger(W("noprovider.log"));
+            EXPECT_FALSE(logger.IsUsingETW());
+            EXPECT_EQ(m_dir + "/noprovider.log", N(logger.GetFilePath()));
+            logger.ConfigureFromSettings(Settings({{"LogLevel", "6"}, {"LogType", "ETW"}}));
+            EXPECT_FALSE(logger.IsUsingETW());
+        }
+        SetETWProvider(&s_provider);
+        DSLogger logger(W("events.log"));
+        EXPECT_TRUE(logger.IsUsingETW());
+        EXPECT_TRUE(logger.GetFilePath().IsNull());
+    }
+
+    TEST_F(DSLoggerTest, EventLogLinesCarryTheActivityIdAndPassTheFilter)
+    {
+        SetETWProvider(&s_provider);
+        UseSettings("LogNamespace=Quarn.Keep\n");
+        DSLogger logger(W("events.log"));
+        // "etw" is not "ETW": the file stays.
+        logger.ConfigureFromSettings(Settings({{"LogLevel", "6"}, {"LogType", "etw"}, {"LogPath", m_dir}}));
+        EXPECT_FALSE(logger.IsUsingETW());
+        SetLoggerActivityId(W("act-1"), &logger);
+        EXPECT_EQ("", logger.GetActivityTag());
+
+        logger.ConfigureFromSettings(Settings({{"LogLevel", "6"}, {"LogType", "ETW"}}));
+        ASSERT_TRUE(logger.IsUsingETW());
+        SetLoggerActivityId(W("act-1"), &logger);
+        EXPECT_EQ("act-1:", logger.GetActivityTag());
+        s_events.clear();
+        logger.LogWarning("Quarn.Keep", "C", "F", "event %s", "one");
+        logger.LogWarning("Elsewhere", "C", "F", "event %s", "two");
+        std::lock_guard<std::mutex> lock(s_eventsLock);
+        ASSERT_EQ(1u, s_events.size());
+        EXPECT_EQ(0u, s_events[0].find("act-1:"));
+        EXPECT_NE(std::string::npos, s_events[0].find("event one"));
+
+        SetLoggerActivityId(W("ignored"), nullptr);
+    }
+
+    TEST_F(DSLoggerTest, CreateDSLoggerNamesTheLog)
+    {
+        std::unique_ptr<DSLogger> logger(CreateDSLogger(W("made.log")));
+        ASSERT_TRUE(logger);
+        EXPECT_EQ("made.log", N(logger->GetName()));
+    }
+}
