@@ -7,7 +7,7 @@
 use std::ffi::{c_char, c_void};
 
 use crate::error::*;
-use crate::ffi::{self, CassBool, TAG_DEAD, TAG_ITERATOR};
+use crate::ffi::{self, CassBool, TAG_ITERATOR};
 use crate::result::{self, CassResult, CassRow};
 use crate::types::*;
 use crate::schema::{CassColumnMeta, CassIndexMeta, CassKeyspaceMeta, CassTableMeta, MetaIter};
@@ -91,8 +91,12 @@ pub struct CassIterator {
     kind: Kind,
 }
 
-pub unsafe fn release(p: *mut CassIterator) {
-    (*p).tag = TAG_DEAD;
+/// Frees the reference C held.
+///
+/// # Safety
+/// Called only by `ffi::release_any`, once it has taken the handle out of
+/// the live set.
+pub(crate) unsafe fn release(p: *mut CassIterator) {
     drop(Box::from_raw(p));
 }
 
@@ -101,11 +105,11 @@ unsafe fn iter<'a>(p: *mut CassIterator) -> Option<&'a mut CassIterator> {
 }
 
 fn boxed(kind: Kind) -> *mut CassIterator {
-    Box::into_raw(Box::new(CassIterator { tag: TAG_ITERATOR, kind }))
+    ffi::give_box(Box::new(CassIterator { tag: TAG_ITERATOR, kind }))
 }
 
 fn sub_type_ptr(t: &DataType, i: usize) -> *const DataType {
-    t.sub_types.get(i).map_or(std::ptr::null(), |s| std::sync::Arc::as_ptr(s))
+    t.sub_types.get(i).map_or(std::ptr::null(), std::sync::Arc::as_ptr)
 }
 
 #[no_mangle]
@@ -246,7 +250,7 @@ pub unsafe extern "C" fn cass_iterator_next(it: *mut CassIterator) -> CassBool {
                     None => false,
                 }
             }
-            Kind::Meta(m) => m.next(),
+            Kind::Meta(m) => m.advance(),
         };
         more as CassBool
     })
@@ -304,7 +308,7 @@ pub unsafe extern "C" fn cass_iterator_get_user_type_field_name(
 ) -> CassError {
     ffi::guard_err(|| match iter(it).map(|i| &i.kind) {
         Some(Kind::Fields { items, parent, udt: true, .. }) if items.index > 0 => {
-            match (&(**parent).field_names).get(items.index - 1) {
+            match (&**parent).field_names.get(items.index - 1) {
                 Some(n) => {
                     ffi::out_text(n.as_bytes(), name, name_length);
                     CASS_OK

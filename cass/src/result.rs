@@ -158,11 +158,18 @@ impl CassResult {
     }
 }
 
-pub unsafe fn release(p: *const CassResult) {
+/// Frees the reference C held.
+///
+/// # Safety
+/// Called only by `ffi::release_any`, once it has taken the handle out of
+/// the live set.
+pub(crate) unsafe fn release(p: *const CassResult) {
     drop(Arc::from_raw(p));
 }
 
-pub unsafe fn result<'a>(p: *const CassResult) -> Option<&'a CassResult> {
+/// # Safety
+/// `p` is null or a pointer C holds (see `ffi::handle`).
+pub(crate) unsafe fn result<'a>(p: *const CassResult) -> Option<&'a CassResult> {
     ffi::handle(p, TAG_RESULT)
 }
 

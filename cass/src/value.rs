@@ -138,11 +138,11 @@ unsafe fn value<'a>(p: *const CassValue) -> Option<&'a CassValue> {
     p.as_ref()
 }
 
-fn write_out<T>(out: *mut T, v: T) -> CassError {
+unsafe fn write_out<T>(out: *mut T, v: T) -> CassError {
     if out.is_null() {
         return CASS_ERROR_LIB_BAD_PARAMS;
     }
-    unsafe { *out = v };
+    *out = v;
     CASS_OK
 }
 
@@ -305,8 +305,8 @@ pub unsafe extern "C" fn cass_value_data_type(v: *const CassValue) -> *const Dat
     ffi::guard(std::ptr::null(), || value(v).map_or(std::ptr::null(), |v| v.data_type))
 }
 
-fn sub_type(v: *const CassValue, i: usize) -> CassValueType {
-    unsafe { value(v) }
+unsafe fn sub_type(v: *const CassValue, i: usize) -> CassValueType {
+    value(v)
         .and_then(|v| v.data_type())
         .and_then(|d| d.sub_types.get(i))
         .map_or(CASS_VALUE_TYPE_UNKNOWN, |t| t.value_type)
@@ -348,22 +348,22 @@ pub unsafe extern "C" fn cass_value_item_count(v: *const CassValue) -> usize {
 }
 
 #[no_mangle]
-pub extern "C" fn cass_inet_init_v4(address: *const u8) -> CassInet {
+pub unsafe extern "C" fn cass_inet_init_v4(address: *const u8) -> CassInet {
     ffi::guard(CassInet::default(), || {
         let mut inet = CassInet { address: [0; 16], address_length: 4 };
         if !address.is_null() {
-            unsafe { std::ptr::copy_nonoverlapping(address, inet.address.as_mut_ptr(), 4) };
+            std::ptr::copy_nonoverlapping(address, inet.address.as_mut_ptr(), 4);
         }
         inet
     })
 }
 
 #[no_mangle]
-pub extern "C" fn cass_inet_init_v6(address: *const u8) -> CassInet {
+pub unsafe extern "C" fn cass_inet_init_v6(address: *const u8) -> CassInet {
     ffi::guard(CassInet::default(), || {
         let mut inet = CassInet { address: [0; 16], address_length: 16 };
         if !address.is_null() {
-            unsafe { std::ptr::copy_nonoverlapping(address, inet.address.as_mut_ptr(), 16) };
+            std::ptr::copy_nonoverlapping(address, inet.address.as_mut_ptr(), 16);
         }
         inet
     })
