@@ -38,3 +38,8 @@ pub mod schema;
 pub mod ssl;
 pub mod routing;
 pub mod cloud;
+#[doc(hidden)]
+pub mod fuzzing;
+
+#[cfg(test)]
+mod tests;

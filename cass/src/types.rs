@@ -75,6 +75,12 @@ impl DataType {
         DataType { frozen, sub_types, ..DataType::simple(value_type) }
     }
 
+    /// A user type with its fields in order.
+    pub fn user_type(keyspace: &str, name: &str, frozen: bool, fields: Vec<(String, Arc<DataType>)>) -> DataType {
+        let (field_names, sub_types) = fields.into_iter().unzip();
+        DataType { field_names, type_name: name.into(), keyspace: keyspace.into(), ..DataType::new(CASS_VALUE_TYPE_UDT, frozen, sub_types) }
+    }
+
     /// The data type of a column of a result or a marker (text reads as
     /// varchar, as the protocol reports it).
     pub fn from_column_type(t: &ColumnType) -> Arc<DataType> {

@@ -252,11 +252,17 @@ pub unsafe extern "C" fn cass_value_get_duration(
         let (Some(m), Some(d), Some(n)) = (read_vint(b, &mut pos), read_vint(b, &mut pos), read_vint(b, &mut pos)) else {
             return CASS_ERROR_LIB_NOT_ENOUGH_DATA;
         };
+        // Months and days are 32-bit; bytes after the three parts are not a
+        // duration either.
+        let (Ok(m), Ok(d)) = (i32::try_from(m), i32::try_from(d)) else { return CASS_ERROR_LIB_INVALID_DATA };
+        if pos != b.len() {
+            return CASS_ERROR_LIB_INVALID_DATA;
+        }
         if !months.is_null() {
-            *months = m as i32;
+            *months = m;
         }
         if !days.is_null() {
-            *days = d as i32;
+            *days = d;
         }
         if !nanos.is_null() {
             *nanos = n;
@@ -338,9 +344,8 @@ pub unsafe extern "C" fn cass_value_item_count(v: *const CassValue) -> usize {
     ffi::guard(0, || {
         let Some(v) = value(v) else { return 0 };
         match v.value_type() {
-            CASS_VALUE_TYPE_LIST | CASS_VALUE_TYPE_SET | CASS_VALUE_TYPE_MAP if v.bytes().len() >= 4 => {
-                i32::from_be_bytes(v.bytes()[..4].try_into().unwrap()).max(0) as usize
-            }
+            CASS_VALUE_TYPE_LIST | CASS_VALUE_TYPE_SET => crate::iterator::collection_count(v, 1),
+            CASS_VALUE_TYPE_MAP => crate::iterator::collection_count(v, 2),
             CASS_VALUE_TYPE_TUPLE | CASS_VALUE_TYPE_UDT => v.data_type().map_or(0, |d| d.sub_types.len()),
             _ => 0,
         }
