@@ -35,13 +35,14 @@ struct State {
     /// The last snapshot and the cluster state it was made from.
     /// (Holding the state keeps its address from being reused by a newer one.)
     schema: Option<(Arc<scylla::cluster::ClusterState>, Arc<CassSchemaMeta>)>,
-    /// The data types of every snapshot made, kept for the session's life.
-    types: crate::types::TypeCache,
 }
 
 /// What the session's requests share with it.
 struct Shared {
     state: Mutex<State>,
+    /// The data types of every snapshot made, kept for the session's life
+    /// (a lock of their own: building a snapshot holds up no request).
+    types: Mutex<crate::types::TypeCache>,
     in_flight: Mutex<usize>,
     idle: Condvar,
     pid: u32,
@@ -140,6 +141,7 @@ pub extern "C" fn cass_session_new() -> *mut CassSession {
             tag: TAG_SESSION,
             shared: Arc::new(Shared {
                 state: Mutex::new(State::default()),
+                types: Mutex::new(Default::default()),
                 in_flight: Mutex::new(0),
                 idle: Condvar::new(),
                 pid: runtime::current_pid(),
@@ -447,9 +449,11 @@ pub unsafe extern "C" fn cass_session_get_schema_meta(s: *const CassSession) -> 
                 }
             }
         };
-        let mut st = s.shared.lock();
-        let meta = schema::build(&state, indexes, &mut st.types);
-        st.schema = Some((state, meta.clone()));
+        let meta = {
+            let mut types = s.shared.types.lock().unwrap_or_else(|p| p.into_inner());
+            schema::build(&state, indexes, &mut types)
+        };
+        s.shared.lock().schema = Some((state, meta.clone()));
         ffi::give_arc(meta)
     })
 }

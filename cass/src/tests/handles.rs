@@ -45,7 +45,7 @@ fn a_second_release_and_a_borrowed_pointer_are_refused() {
 #[test]
 fn waiting_on_the_librarys_threads_is_refused_timed_or_not() {
     let rt = crate::runtime::get(1).unwrap();
-    let pending = CassFuture::ready(Ok(Outcome::Empty));
+    let finished = CassFuture::ready(Ok(Outcome::Empty));
     let unfinished = crate::ffi::give_arc(CassFuture::new()) as *mut CassFuture as usize;
     let (timed, took, code) = rt.block_on(async move {
         tokio::spawn(async move {
@@ -63,8 +63,8 @@ fn waiting_on_the_librarys_threads_is_refused_timed_or_not() {
     assert_eq!(code, CASS_ERROR_LIB_INVALID_STATE);
     unsafe {
         // Off the runtime a finished future is waited for as usual.
-        assert_eq!(cass_future_wait_timed(pending, 0), crate::ffi::CASS_TRUE);
-        cass_future_free(pending);
+        assert_eq!(cass_future_wait_timed(finished, 0), crate::ffi::CASS_TRUE);
+        cass_future_free(finished);
         cass_future_free(unfinished as *mut CassFuture);
     }
 }
