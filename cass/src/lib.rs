@@ -38,6 +38,7 @@ pub mod schema;
 pub mod ssl;
 pub mod routing;
 pub mod cloud;
+#[cfg(any(test, feature = "fuzzing"))]
 #[doc(hidden)]
 pub mod fuzzing;
 
