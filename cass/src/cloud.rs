@@ -67,7 +67,7 @@ pub fn check_bundle(path: &str) -> Result<(), String> {
     let zip = Zip::open(path).ok_or_else(|| format!("\"{path}\" is not a readable zip file"))?;
     let config = zip.read("config.json").ok_or("the bundle has no config.json")?;
     let json: serde_json::Value = serde_json::from_slice(&config).map_err(|e| format!("config.json is not valid JSON: {e}"))?;
-    if !json.get("host").is_some_and(|h| h.as_str().is_some_and(|s| !s.is_empty())) {
+    if json.get("host").and_then(|h| h.as_str()).is_none_or(str::is_empty) {
         return Err("config.json names no host".into());
     }
     if !json.get("port").is_some_and(|p| p.as_u64().is_some_and(|p| p > 0 && p < 65536)) {

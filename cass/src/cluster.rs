@@ -6,7 +6,7 @@ use std::time::Duration;
 use scylla::statement::Consistency;
 
 use crate::error::*;
-use crate::ffi::{self, TAG_CLUSTER, TAG_DEAD};
+use crate::ffi::{self, TAG_CLUSTER};
 
 pub type CassConsistency = u32;
 pub const CASS_CONSISTENCY_UNKNOWN: CassConsistency = 0xFFFF;
@@ -79,17 +79,27 @@ pub struct CassCluster {
     pub config: ClusterConfig,
 }
 
-pub unsafe fn release(p: *mut CassCluster) {
-    (*p).tag = TAG_DEAD;
+/// Frees the reference C held.
+///
+/// # Safety
+/// Called only by `ffi::release_any`, once it has taken the handle out of
+/// the live set.
+pub(crate) unsafe fn release(p: *mut CassCluster) {
     drop(Box::from_raw(p));
 }
 
-pub unsafe fn cluster<'a>(p: *mut CassCluster) -> Option<&'a mut CassCluster> {
+/// # Safety
+/// `p` is null or a pointer C holds (see `ffi::handle`).
+pub(crate) unsafe fn cluster<'a>(p: *mut CassCluster) -> Option<&'a mut CassCluster> {
     ffi::handle_mut(p, TAG_CLUSTER)
 }
 
-pub fn cluster_with(p: *mut CassCluster, f: impl FnOnce(&mut ClusterConfig) -> CassError) -> CassError {
-    ffi::guard_err(|| match unsafe { cluster(p) } {
+/// Runs `f` on the configuration of a cluster handle.
+///
+/// # Safety
+/// `p` is null or a live handle of this library.
+pub unsafe fn cluster_with(p: *mut CassCluster, f: impl FnOnce(&mut ClusterConfig) -> CassError) -> CassError {
+    ffi::guard_err(|| match cluster(p) {
         Some(c) => f(&mut c.config),
         None => CASS_ERROR_LIB_BAD_PARAMS,
     })
@@ -97,7 +107,7 @@ pub fn cluster_with(p: *mut CassCluster, f: impl FnOnce(&mut ClusterConfig) -> C
 
 #[no_mangle]
 pub extern "C" fn cass_cluster_new() -> *mut CassCluster {
-    ffi::guard(std::ptr::null_mut(), || Box::into_raw(Box::new(CassCluster { tag: TAG_CLUSTER, config: ClusterConfig::default() })))
+    ffi::guard(std::ptr::null_mut(), || ffi::give_box(Box::new(CassCluster { tag: TAG_CLUSTER, config: ClusterConfig::default() })))
 }
 
 #[no_mangle]
@@ -183,7 +193,7 @@ pub unsafe extern "C" fn cass_cluster_set_request_timeout(cluster: *mut CassClus
 }
 
 /// Sets a count of 1 to `max`; other values are refused.
-fn set_count(p: *mut CassCluster, n: u32, max: u32, field: fn(&mut ClusterConfig) -> &mut usize) -> CassError {
+unsafe fn set_count(p: *mut CassCluster, n: u32, max: u32, field: fn(&mut ClusterConfig) -> &mut usize) -> CassError {
     cluster_with(p, |c| {
         if n == 0 || n > max {
             return CASS_ERROR_LIB_BAD_PARAMS;

@@ -8,7 +8,7 @@ use std::sync::Arc;
 use paste::paste;
 
 use crate::error::*;
-use crate::ffi::{self, TAG_COLLECTION, TAG_DEAD, TAG_TUPLE, TAG_USER_TYPE};
+use crate::ffi::{self, TAG_COLLECTION, TAG_TUPLE, TAG_USER_TYPE};
 use crate::serialize::{Coll, Tup, Udt, Value};
 use crate::types::{self, CassDataType, DataType, CASS_VALUE_TYPE_LIST, CASS_VALUE_TYPE_MAP, CASS_VALUE_TYPE_SET, CASS_VALUE_TYPE_TUPLE, CASS_VALUE_TYPE_UDT};
 
@@ -30,30 +30,48 @@ pub struct CassUserType {
     pub value: Udt,
 }
 
-pub unsafe fn collection_value(p: *const CassCollection) -> Result<Value, CassError> {
+/// # Safety
+/// `p` is null or a pointer C holds (see `ffi::handle`).
+pub(crate) unsafe fn collection_value(p: *const CassCollection) -> Result<Value, CassError> {
     ffi::handle(p, TAG_COLLECTION).map(|c| Value::Collection(Box::new(c.value.clone()))).ok_or(CASS_ERROR_LIB_BAD_PARAMS)
 }
 
-pub unsafe fn tuple_value(p: *const CassTuple) -> Result<Value, CassError> {
+/// # Safety
+/// `p` is null or a pointer C holds (see `ffi::handle`).
+pub(crate) unsafe fn tuple_value(p: *const CassTuple) -> Result<Value, CassError> {
     ffi::handle(p, TAG_TUPLE).map(|t| Value::Tuple(Box::new(t.value.clone()))).ok_or(CASS_ERROR_LIB_BAD_PARAMS)
 }
 
-pub unsafe fn user_type_value(p: *const CassUserType) -> Result<Value, CassError> {
+/// # Safety
+/// `p` is null or a pointer C holds (see `ffi::handle`).
+pub(crate) unsafe fn user_type_value(p: *const CassUserType) -> Result<Value, CassError> {
     ffi::handle(p, TAG_USER_TYPE).map(|u| Value::Udt(Box::new(u.value.clone()))).ok_or(CASS_ERROR_LIB_BAD_PARAMS)
 }
 
-pub unsafe fn release_collection(p: *mut CassCollection) {
-    (*p).tag = TAG_DEAD;
+/// Frees the reference C held.
+///
+/// # Safety
+/// Called only by `ffi::release_any`, once it has taken the handle out of
+/// the live set.
+pub(crate) unsafe fn release_collection(p: *mut CassCollection) {
     drop(Box::from_raw(p));
 }
 
-pub unsafe fn release_tuple(p: *mut CassTuple) {
-    (*p).tag = TAG_DEAD;
+/// Frees the reference C held.
+///
+/// # Safety
+/// Called only by `ffi::release_any`, once it has taken the handle out of
+/// the live set.
+pub(crate) unsafe fn release_tuple(p: *mut CassTuple) {
     drop(Box::from_raw(p));
 }
 
-pub unsafe fn release_user_type(p: *mut CassUserType) {
-    (*p).tag = TAG_DEAD;
+/// Frees the reference C held.
+///
+/// # Safety
+/// Called only by `ffi::release_any`, once it has taken the handle out of
+/// the live set.
+pub(crate) unsafe fn release_user_type(p: *mut CassUserType) {
     drop(Box::from_raw(p));
 }
 
@@ -64,7 +82,7 @@ fn new_collection(kind: u32, item_count: usize, data_type: Option<Arc<DataType>>
         return std::ptr::null_mut();
     }
     let cap = if kind == CASS_VALUE_TYPE_MAP { item_count.saturating_mul(2) } else { item_count }.min(1 << 16);
-    Box::into_raw(Box::new(CassCollection {
+    ffi::give_box(Box::new(CassCollection {
         tag: TAG_COLLECTION,
         value: Coll { kind, items: Vec::with_capacity(cap), data_type },
     }))
@@ -131,7 +149,7 @@ for_each_family!(collection_append);
 #[no_mangle]
 pub extern "C" fn cass_tuple_new(item_count: usize) -> *mut CassTuple {
     ffi::guard(std::ptr::null_mut(), || {
-        Box::into_raw(Box::new(CassTuple {
+        ffi::give_box(Box::new(CassTuple {
             tag: TAG_TUPLE,
             value: Tup { items: vec![Value::Null; item_count.min(1 << 16)], data_type: None },
         }))
@@ -141,7 +159,7 @@ pub extern "C" fn cass_tuple_new(item_count: usize) -> *mut CassTuple {
 #[no_mangle]
 pub unsafe extern "C" fn cass_tuple_new_from_data_type(dt: *const CassDataType) -> *mut CassTuple {
     ffi::guard(std::ptr::null_mut(), || match types::clone_raw(dt) {
-        Some(t) if t.value_type == CASS_VALUE_TYPE_TUPLE => Box::into_raw(Box::new(CassTuple {
+        Some(t) if t.value_type == CASS_VALUE_TYPE_TUPLE => ffi::give_box(Box::new(CassTuple {
             tag: TAG_TUPLE,
             value: Tup { items: vec![Value::Null; t.sub_types.len()], data_type: Some(t) },
         })),
@@ -201,7 +219,7 @@ pub unsafe extern "C" fn cass_tuple_set_null(tuple: *mut CassTuple, index: usize
 #[no_mangle]
 pub unsafe extern "C" fn cass_user_type_new_from_data_type(dt: *const CassDataType) -> *mut CassUserType {
     ffi::guard(std::ptr::null_mut(), || match types::clone_raw(dt) {
-        Some(t) if t.value_type == CASS_VALUE_TYPE_UDT => Box::into_raw(Box::new(CassUserType {
+        Some(t) if t.value_type == CASS_VALUE_TYPE_UDT => ffi::give_box(Box::new(CassUserType {
             tag: TAG_USER_TYPE,
             value: Udt { fields: vec![Value::Null; t.sub_types.len()], data_type: t },
         })),

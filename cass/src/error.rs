@@ -282,5 +282,5 @@ fn desc(code: CassError) -> &'static str {
 
 #[no_mangle]
 pub extern "C" fn cass_error_desc(error: CassError) -> *const c_char {
-    crate::ffi::guard(b"\0".as_ptr() as *const c_char, || desc(error).as_ptr() as *const c_char)
+    crate::ffi::guard(c"".as_ptr(), || desc(error).as_ptr() as *const c_char)
 }

@@ -46,7 +46,7 @@ impl CassFuture {
     pub fn ready(outcome: Result<Outcome, Failure>) -> *mut CassFuture {
         let f = CassFuture::new();
         f.set(outcome);
-        Arc::into_raw(f) as *mut CassFuture
+        ffi::give_arc(f) as *mut CassFuture
     }
 
     pub fn failed(code: CassError, message: impl Into<String>) -> *mut CassFuture {
@@ -72,9 +72,19 @@ impl CassFuture {
         cb.map(|(f, data)| PendingCallback { future: self.clone(), f, data })
     }
 
-    /// Waits until the future is done.  On one of the library's own threads
-    /// (a callback) waiting for an unfinished future could block the very
-    /// thread that would finish it: the outcome is then an error instead.
+    /// True when waiting for the future is refused: on one of the library's
+    /// own threads (a callback) waiting for an unfinished future could block
+    /// the very thread that would finish it.  Every way of waiting asks this.
+    fn wait_refused(s: &State) -> bool {
+        if !s.done && crate::runtime::on_runtime_thread() {
+            crate::log::emit(crate::log::CASS_LOG_ERROR, "a callback waited for an unfinished future");
+            return true;
+        }
+        false
+    }
+
+    /// Waits until the future is done; where waiting is refused the outcome
+    /// is an error instead.
     fn wait(&self) -> MutexGuard<'_, State> {
         static REFUSED: std::sync::LazyLock<Mutex<State>> = std::sync::LazyLock::new(|| {
             Mutex::new(State {
@@ -88,9 +98,8 @@ impl CassFuture {
             })
         });
         let mut s = self.lock();
-        if !s.done && crate::runtime::on_runtime_thread() {
+        if Self::wait_refused(&s) {
             drop(s);
-            crate::log::emit(crate::log::CASS_LOG_ERROR, "a callback waited for an unfinished future");
             return REFUSED.lock().unwrap_or_else(|p| p.into_inner());
         }
         while !s.done {
@@ -118,7 +127,18 @@ impl PendingCallback {
     }
 }
 
-pub unsafe fn release(p: *const CassFuture) {
+/// Runs an exported function that returns a future: a panic gives a failed
+/// future, made only then.
+pub fn guarded(f: impl FnOnce() -> *mut CassFuture) -> *mut CassFuture {
+    ffi::guard_lazy(|| CassFuture::failed(CASS_ERROR_LIB_INTERNAL_ERROR, "Internal error"), f)
+}
+
+/// Frees the reference C held.
+///
+/// # Safety
+/// Called only by `ffi::release_any`, once it has taken the handle out of
+/// the live set.
+pub(crate) unsafe fn release(p: *const CassFuture) {
     drop(Arc::from_raw(p));
 }
 
@@ -177,6 +197,9 @@ pub unsafe extern "C" fn cass_future_wait_timed(f: *mut CassFuture, timeout_us: 
         let Some(f) = future(f) else { return ffi::CASS_FALSE };
         let deadline = Instant::now() + Duration::from_micros(timeout_us);
         let mut s = f.lock();
+        if CassFuture::wait_refused(&s) {
+            return ffi::CASS_FALSE;
+        }
         while !s.done {
             let now = Instant::now();
             if now >= deadline {
@@ -222,7 +245,7 @@ pub unsafe extern "C" fn cass_future_get_result(f: *mut CassFuture) -> *const Ca
     ffi::guard(std::ptr::null(), || {
         let Some(f) = future(f) else { return std::ptr::null() };
         match &f.wait().outcome {
-            Ok(Outcome::Result(r)) => Arc::into_raw(r.clone()),
+            Ok(Outcome::Result(r)) => ffi::give_arc(r.clone()),
             _ => std::ptr::null(),
         }
     })
@@ -233,7 +256,7 @@ pub unsafe extern "C" fn cass_future_get_prepared(f: *mut CassFuture) -> *const 
     ffi::guard(std::ptr::null(), || {
         let Some(f) = future(f) else { return std::ptr::null() };
         match &f.wait().outcome {
-            Ok(Outcome::Prepared(p)) => Arc::into_raw(p.clone()),
+            Ok(Outcome::Prepared(p)) => ffi::give_arc(p.clone()),
             _ => std::ptr::null(),
         }
     })

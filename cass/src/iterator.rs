@@ -7,7 +7,7 @@
 use std::ffi::{c_char, c_void};
 
 use crate::error::*;
-use crate::ffi::{self, CassBool, TAG_DEAD, TAG_ITERATOR};
+use crate::ffi::{self, CassBool, TAG_ITERATOR};
 use crate::result::{self, CassResult, CassRow};
 use crate::types::*;
 use crate::schema::{CassColumnMeta, CassIndexMeta, CassKeyspaceMeta, CassTableMeta, MetaIter};
@@ -35,24 +35,32 @@ struct Items {
     remaining: usize,
     /// Index of the next item.
     index: usize,
+    /// Items missing at the end read as nulls (the fields of a tuple or a
+    /// user type written before the type grew); a collection whose bytes
+    /// end early simply ends.
+    short_is_null: bool,
 }
 
 impl Items {
-    fn new(v: &CassValue, count_prefix: bool, items: usize) -> Items {
+    /// The items of a collection: a count, then `per` cells for each item
+    /// (two for a map entry).  A negative count gives none.
+    fn counted(v: &CassValue, per: usize) -> Items {
         let b = v.bytes();
-        let (pos, remaining) = if count_prefix {
-            match b.get(..4) {
-                Some(h) => (4, i32::from_be_bytes(h.try_into().unwrap()).max(0) as usize * items),
-                None => (0, 0),
-            }
-        } else {
-            (0, items)
+        let remaining = match b.get(..4) {
+            Some(h) => usize::try_from(i32::from_be_bytes(h.try_into().unwrap())).unwrap_or(0).saturating_mul(per),
+            None => 0,
         };
-        Items { data: b.as_ptr(), len: b.len(), pos, remaining, index: 0 }
+        Items { data: b.as_ptr(), len: b.len(), pos: 4, remaining, index: 0, short_is_null: false }
     }
 
-    /// The next item's pointer and length (negative for null); past the
-    /// end of the parent's bytes, a null.
+    /// The `n` fields of a tuple or a user type, one cell each.
+    fn fields(v: &CassValue, n: usize) -> Items {
+        let b = v.bytes();
+        Items { data: b.as_ptr(), len: b.len(), pos: 0, remaining: n, index: 0, short_is_null: true }
+    }
+
+    /// The next item's pointer and length (negative for null); `None` at
+    /// the end, and at the first cell that does not fit in the parent.
     fn next(&mut self) -> Option<(*const u8, i32)> {
         if self.remaining == 0 {
             return None;
@@ -60,7 +68,7 @@ impl Items {
         self.remaining -= 1;
         self.index += 1;
         let buf = if self.len == 0 { &[][..] } else { unsafe { std::slice::from_raw_parts(self.data, self.len) } };
-        if self.pos >= buf.len() {
+        if self.pos >= buf.len() && self.short_is_null {
             return Some((std::ptr::null(), -1));
         }
         match read_cell(buf, &mut self.pos) {
@@ -71,6 +79,18 @@ impl Items {
             }
         }
     }
+}
+
+/// The items a collection value holds: as many as it claims, but only
+/// those whose bytes are there (a map counts whole entries).  Walks the
+/// cells' lengths; allocates nothing.
+pub(crate) fn collection_count(v: &CassValue, per: usize) -> usize {
+    let mut items = Items::counted(v, per);
+    let mut cells = 0;
+    while items.next().is_some() {
+        cells += 1;
+    }
+    cells / per
 }
 
 enum Kind {
@@ -91,8 +111,12 @@ pub struct CassIterator {
     kind: Kind,
 }
 
-pub unsafe fn release(p: *mut CassIterator) {
-    (*p).tag = TAG_DEAD;
+/// Frees the reference C held.
+///
+/// # Safety
+/// Called only by `ffi::release_any`, once it has taken the handle out of
+/// the live set.
+pub(crate) unsafe fn release(p: *mut CassIterator) {
     drop(Box::from_raw(p));
 }
 
@@ -101,11 +125,11 @@ unsafe fn iter<'a>(p: *mut CassIterator) -> Option<&'a mut CassIterator> {
 }
 
 fn boxed(kind: Kind) -> *mut CassIterator {
-    Box::into_raw(Box::new(CassIterator { tag: TAG_ITERATOR, kind }))
+    ffi::give_box(Box::new(CassIterator { tag: TAG_ITERATOR, kind }))
 }
 
 fn sub_type_ptr(t: &DataType, i: usize) -> *const DataType {
-    t.sub_types.get(i).map_or(std::ptr::null(), |s| std::sync::Arc::as_ptr(s))
+    t.sub_types.get(i).map_or(std::ptr::null(), std::sync::Arc::as_ptr)
 }
 
 #[no_mangle]
@@ -137,7 +161,7 @@ pub unsafe extern "C" fn cass_iterator_from_collection(v: *const CassValue) -> *
             CASS_VALUE_TYPE_MAP => (2, [sub_type_ptr(t, 0), sub_type_ptr(t, 1)]),
             _ => return std::ptr::null_mut(),
         };
-        boxed(Kind::Collection { items: Items::new(v, true, per), types, current: CassValue::EMPTY })
+        boxed(Kind::Collection { items: Items::counted(v, per), types, current: CassValue::EMPTY })
     })
 }
 
@@ -150,7 +174,7 @@ pub unsafe extern "C" fn cass_iterator_from_map(v: *const CassValue) -> *mut Cas
             return std::ptr::null_mut();
         }
         boxed(Kind::Map {
-            items: Items::new(v, true, 2),
+            items: Items::counted(v, 2),
             types: [sub_type_ptr(t, 0), sub_type_ptr(t, 1)],
             key: CassValue::EMPTY,
             value: CassValue::EMPTY,
@@ -165,7 +189,7 @@ unsafe fn fields(v: *const CassValue, want: CassValueType) -> *mut CassIterator 
         return std::ptr::null_mut();
     }
     let n = if v.is_null() { 0 } else { t.sub_types.len() };
-    boxed(Kind::Fields { items: Items::new(v, false, n), parent: t, udt: want == CASS_VALUE_TYPE_UDT, current: CassValue::EMPTY })
+    boxed(Kind::Fields { items: Items::fields(v, n), parent: t, udt: want == CASS_VALUE_TYPE_UDT, current: CassValue::EMPTY })
 }
 
 #[no_mangle]
@@ -246,7 +270,7 @@ pub unsafe extern "C" fn cass_iterator_next(it: *mut CassIterator) -> CassBool {
                     None => false,
                 }
             }
-            Kind::Meta(m) => m.next(),
+            Kind::Meta(m) => m.advance(),
         };
         more as CassBool
     })
@@ -304,7 +328,7 @@ pub unsafe extern "C" fn cass_iterator_get_user_type_field_name(
 ) -> CassError {
     ffi::guard_err(|| match iter(it).map(|i| &i.kind) {
         Some(Kind::Fields { items, parent, udt: true, .. }) if items.index > 0 => {
-            match (&(**parent).field_names).get(items.index - 1) {
+            match (&**parent).field_names.get(items.index - 1) {
                 Some(n) => {
                     ffi::out_text(n.as_bytes(), name, name_length);
                     CASS_OK

@@ -101,7 +101,6 @@ impl CassResult {
         let specs = rows.column_specs();
         let column_names: Vec<String> = specs.iter().map(|s| s.name().to_string()).collect();
         let column_types: Vec<Arc<DataType>> = specs.iter().map(|s| DataType::from_column_type(s.typ())).collect();
-        let ncols = column_names.len();
         let nrows = rows.rows_num();
 
         let mut frame = None;
@@ -112,6 +111,31 @@ impl CassResult {
             }
         }
 
+        CassResult::assemble(frame, column_names, column_types, nrows, paging_state, tracing_id)
+    }
+
+    /// A result from the bytes of a page's rows (`nrows` rows of one cell
+    /// per column each, every cell an `[int length][bytes]`, negative for
+    /// null); `None` when every cell is null.  Bytes that do not make whole
+    /// rows, or any left over, are an error; nothing is read beyond `frame`
+    /// and nothing is allocated for rows the bytes cannot hold.
+    pub(crate) fn assemble(
+        frame: Option<Bytes>,
+        column_names: Vec<String>,
+        column_types: Vec<Arc<DataType>>,
+        nrows: usize,
+        paging_state: Option<Arc<[u8]>>,
+        tracing_id: Option<[u8; 16]>,
+    ) -> Result<Arc<CassResult>, Failure> {
+        let ncols = column_types.len();
+        if ncols == 0 && nrows > 0 {
+            return Err(bad("rows without columns"));
+        }
+        // Every cell takes four bytes at least.
+        let room = frame.as_ref().map_or(0, |b| b.len() / 4);
+        if frame.is_some() && nrows.saturating_mul(ncols) > room {
+            return Err(bad("more rows than bytes"));
+        }
         let mut values = Vec::with_capacity(nrows * ncols);
         match &frame {
             Some(buf) => {
@@ -158,11 +182,18 @@ impl CassResult {
     }
 }
 
-pub unsafe fn release(p: *const CassResult) {
+/// Frees the reference C held.
+///
+/// # Safety
+/// Called only by `ffi::release_any`, once it has taken the handle out of
+/// the live set.
+pub(crate) unsafe fn release(p: *const CassResult) {
     drop(Arc::from_raw(p));
 }
 
-pub unsafe fn result<'a>(p: *const CassResult) -> Option<&'a CassResult> {
+/// # Safety
+/// `p` is null or a pointer C holds (see `ffi::handle`).
+pub(crate) unsafe fn result<'a>(p: *const CassResult) -> Option<&'a CassResult> {
     ffi::handle(p, TAG_RESULT)
 }
 

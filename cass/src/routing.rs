@@ -3,7 +3,7 @@
 
 use std::collections::HashSet;
 use std::ffi::c_char;
-use std::net::{IpAddr, ToSocketAddrs};
+use std::net::IpAddr;
 use std::sync::Arc;
 
 use scylla::cluster::metadata::Peer;
@@ -39,19 +39,25 @@ impl Default for Routing {
     }
 }
 
-fn ips(hosts: &[String]) -> HashSet<IpAddr> {
+/// The addresses of a host: an address as it stands, a name through the
+/// resolver.  The resolver runs on the runtime's blocking pool, so a slow
+/// one holds up only the connect that asked, never the I/O threads.  A name
+/// that does not resolve has no addresses.
+pub async fn resolve(host: &str) -> Vec<IpAddr> {
+    let bare = host.strip_prefix('[').and_then(|h| h.strip_suffix(']')).unwrap_or(host);
+    if let Ok(ip) = bare.parse::<IpAddr>() {
+        return vec![ip];
+    }
+    match tokio::net::lookup_host((bare, 0)).await {
+        Ok(addrs) => addrs.map(|a| a.ip()).collect(),
+        Err(_) => Vec::new(),
+    }
+}
+
+async fn ips(hosts: &[String]) -> HashSet<IpAddr> {
     let mut out = HashSet::new();
     for h in hosts {
-        match h.parse::<IpAddr>() {
-            Ok(ip) => {
-                out.insert(ip);
-            }
-            Err(_) => {
-                if let Ok(addrs) = (h.as_str(), 0).to_socket_addrs() {
-                    out.extend(addrs.map(|a| a.ip()));
-                }
-            }
-        }
+        out.extend(resolve(h).await);
     }
     out
 }
@@ -89,13 +95,13 @@ impl HostFilter for ListFilter {
 }
 
 impl Routing {
-    pub fn filter(&self) -> Option<Arc<ListFilter>> {
+    pub async fn filter(&self) -> Option<Arc<ListFilter>> {
         if self.whitelist.is_empty() && self.blacklist.is_empty() && self.whitelist_dc.is_empty() && self.blacklist_dc.is_empty() {
             return None;
         }
         Some(Arc::new(ListFilter {
-            allow: ips(&self.whitelist),
-            deny: ips(&self.blacklist),
+            allow: ips(&self.whitelist).await,
+            deny: ips(&self.blacklist).await,
             allow_dc: self.whitelist_dc.clone(),
             deny_dc: self.blacklist_dc.clone(),
         }))
@@ -116,8 +122,8 @@ impl Routing {
     }
 }
 
-fn list(p: *const c_char) -> Vec<String> {
-    unsafe { ffi::str_z(p) }.split(',').map(str::trim).filter(|s| !s.is_empty()).map(String::from).collect()
+unsafe fn list(p: *const c_char) -> Vec<String> {
+    ffi::str_z(p).split(',').map(str::trim).filter(|s| !s.is_empty()).map(String::from).collect()
 }
 
 #[no_mangle]

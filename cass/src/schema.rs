@@ -3,9 +3,9 @@
 //!
 //! A snapshot is built from the crate's cluster state, with the indexes read
 //! from `system_schema.indexes` (the crate does not keep them).  It is
-//! reference-counted and owns everything it hands out; the session keeps
-//! the snapshots it made alive as well, so data-type pointers taken from a
-//! snapshot stay valid after the caller frees it.
+//! reference-counted and owns the metadata it hands out; its data types are
+//! shared with the session (`TypeCache`), so data-type pointers taken from a
+//! snapshot stay valid after the caller frees it, for the session's life.
 
 use std::collections::HashMap;
 use std::ffi::{c_char, c_void};
@@ -17,7 +17,7 @@ use scylla::cluster::ClusterState;
 
 use crate::error::*;
 use crate::ffi::{self, TAG_SCHEMA};
-use crate::types::{CassDataType, DataType, CASS_VALUE_TYPE_INT};
+use crate::types::{CassDataType, DataType, TypeCache, CASS_VALUE_TYPE_INT};
 use crate::value::CassValue;
 
 pub type CassColumnType = u32;
@@ -65,13 +65,13 @@ pub struct CassSchemaMeta {
 /// (keyspace, table) to its indexes.
 pub type IndexMap = HashMap<(String, String), Vec<CassIndexMeta>>;
 
-fn table_meta(name: &str, t: &Table, indexes: Vec<CassIndexMeta>) -> CassTableMeta {
+fn table_meta(name: &str, t: &Table, indexes: Vec<CassIndexMeta>, types: &mut TypeCache) -> CassTableMeta {
     let mut columns = Vec::with_capacity(t.columns.len());
     let mut add = |col: &str, kind: CassColumnType, pos: i32| {
         if let Some(c) = t.columns.get(col) {
             columns.push(CassColumnMeta {
                 name: col.to_string(),
-                data_type: DataType::from_schema_type(&c.typ),
+                data_type: types.share(DataType::from_schema_type(&c.typ)),
                 kind,
                 position: pos.to_be_bytes(),
                 position_value: CassValue::EMPTY,
@@ -107,24 +107,25 @@ fn table_meta(name: &str, t: &Table, indexes: Vec<CassIndexMeta>) -> CassTableMe
     }
 }
 
-pub fn build(state: &ClusterState, mut indexes: IndexMap) -> Arc<CassSchemaMeta> {
+/// A snapshot of `state`; its data types come from (and join) `types`.
+pub fn build(state: &ClusterState, mut indexes: IndexMap, types: &mut TypeCache) -> Arc<CassSchemaMeta> {
     let mut keyspaces: Vec<CassKeyspaceMeta> = state
         .keyspaces_iter()
         .map(|(ks_name, ks)| {
             let mut tables: Vec<CassTableMeta> = ks
                 .tables
                 .iter()
-                .map(|(n, t)| table_meta(n, t, indexes.remove(&(ks_name.to_string(), n.clone())).unwrap_or_default()))
+                .map(|(n, t)| table_meta(n, t, indexes.remove(&(ks_name.to_string(), n.clone())).unwrap_or_default(), types))
                 .collect();
             tables.sort_by(|a, b| a.name.cmp(&b.name));
-            let mut types: Vec<(&String, Arc<DataType>)> =
-                ks.user_defined_types.iter().map(|(n, u)| (n, DataType::from_user_type(u))).collect();
-            types.sort_by(|a, b| a.0.cmp(b.0));
-            CassKeyspaceMeta { name: ks_name.to_string(), tables, user_types: types.into_iter().map(|(_, t)| t).collect() }
+            let mut udts: Vec<(&String, Arc<DataType>)> =
+                ks.user_defined_types.iter().map(|(n, u)| (n, types.share(DataType::from_user_type(u)))).collect();
+            udts.sort_by(|a, b| a.0.cmp(b.0));
+            CassKeyspaceMeta { name: ks_name.to_string(), tables, user_types: udts.into_iter().map(|(_, t)| t).collect() }
         })
         .collect();
     keyspaces.sort_by(|a, b| a.name.cmp(&b.name));
-    let mut meta = Arc::new(CassSchemaMeta { tag: TAG_SCHEMA, keyspaces, int_type: Arc::new(DataType::simple(CASS_VALUE_TYPE_INT)) });
+    let mut meta = Arc::new(CassSchemaMeta { tag: TAG_SCHEMA, keyspaces, int_type: types.share(Arc::new(DataType::simple(CASS_VALUE_TYPE_INT))) });
     // The position values point into the snapshot, whose address is fixed
     // once it is in the Arc.
     let m = Arc::get_mut(&mut meta).unwrap();
@@ -161,7 +162,12 @@ pub async fn read_indexes(session: &Session) -> Result<IndexMap, Failure> {
     Ok(map)
 }
 
-pub unsafe fn release(p: *const CassSchemaMeta) {
+/// Frees the reference C held.
+///
+/// # Safety
+/// Called only by `ffi::release_any`, once it has taken the handle out of
+/// the live set.
+pub(crate) unsafe fn release(p: *const CassSchemaMeta) {
     drop(Arc::from_raw(p));
 }
 
@@ -169,7 +175,7 @@ unsafe fn schema<'a>(p: *const CassSchemaMeta) -> Option<&'a CassSchemaMeta> {
     ffi::handle(p, TAG_SCHEMA)
 }
 
-fn by_name<'a, T>(items: &'a [T], name: &[u8], key: impl Fn(&T) -> &str) -> *const T {
+fn by_name<T>(items: &[T], name: &[u8], key: impl Fn(&T) -> &str) -> *const T {
     items.iter().find(|i| key(i).as_bytes() == name).map_or(std::ptr::null(), |i| i as *const T)
 }
 
@@ -363,7 +369,7 @@ impl MetaIter {
         }
     }
 
-    pub fn next(&mut self) -> bool {
+    pub fn advance(&mut self) -> bool {
         let n = self.len();
         let p = self.pos();
         if *p < n {
@@ -403,20 +409,20 @@ pub unsafe extern "C" fn cass_iterator_keyspaces_from_schema_meta(s: *const Cass
 
 #[no_mangle]
 pub unsafe extern "C" fn cass_iterator_tables_from_keyspace_meta(k: *const CassKeyspaceMeta) -> *mut crate::iterator::CassIterator {
-    ffi::guard(std::ptr::null_mut(), || meta_iterator((!k.is_null()).then(|| MetaIter::Tables(k, 0))))
+    ffi::guard(std::ptr::null_mut(), || meta_iterator((!k.is_null()).then_some(MetaIter::Tables(k, 0))))
 }
 
 #[no_mangle]
 pub unsafe extern "C" fn cass_iterator_user_types_from_keyspace_meta(k: *const CassKeyspaceMeta) -> *mut crate::iterator::CassIterator {
-    ffi::guard(std::ptr::null_mut(), || meta_iterator((!k.is_null()).then(|| MetaIter::UserTypes(k, 0))))
+    ffi::guard(std::ptr::null_mut(), || meta_iterator((!k.is_null()).then_some(MetaIter::UserTypes(k, 0))))
 }
 
 #[no_mangle]
 pub unsafe extern "C" fn cass_iterator_columns_from_table_meta(t: *const CassTableMeta) -> *mut crate::iterator::CassIterator {
-    ffi::guard(std::ptr::null_mut(), || meta_iterator((!t.is_null()).then(|| MetaIter::Columns(t, 0))))
+    ffi::guard(std::ptr::null_mut(), || meta_iterator((!t.is_null()).then_some(MetaIter::Columns(t, 0))))
 }
 
 #[no_mangle]
 pub unsafe extern "C" fn cass_iterator_indexes_from_table_meta(t: *const CassTableMeta) -> *mut crate::iterator::CassIterator {
-    ffi::guard(std::ptr::null_mut(), || meta_iterator((!t.is_null()).then(|| MetaIter::Indexes(t, 0))))
+    ffi::guard(std::ptr::null_mut(), || meta_iterator((!t.is_null()).then_some(MetaIter::Indexes(t, 0))))
 }

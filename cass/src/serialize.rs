@@ -253,11 +253,11 @@ impl SerializeRow for BoundRow<'_> {
             let r = match slot {
                 None => Ok(cell.set_unset()),
                 Some(Value::Null) => Ok(cell.set_null()),
-                Some(Value::Raw(b)) => cell.set_value(b).map_err(|e| SerializationError::new(e)),
+                Some(Value::Raw(b)) => cell.set_value(b).map_err(SerializationError::new),
                 Some(v) => {
                     buf.clear();
                     write(v, spec.typ(), &mut buf).map_err(SerializationError::new)?;
-                    cell.set_value(&buf).map_err(|e| SerializationError::new(e))
+                    cell.set_value(&buf).map_err(SerializationError::new)
                 }
             };
             r?;

@@ -17,8 +17,8 @@ use tokio::runtime::Runtime;
 
 use crate::cluster::{cluster, CassCluster, ClusterConfig};
 use crate::error::*;
-use crate::ffi::{self, TAG_DEAD, TAG_SESSION};
-use crate::future::{CassFuture, Outcome};
+use crate::ffi::{self, TAG_SESSION};
+use crate::future::{self, CassFuture, Outcome};
 use crate::log;
 use crate::result::CassResult;
 use crate::runtime;
@@ -35,13 +35,14 @@ struct State {
     /// The last snapshot and the cluster state it was made from.
     /// (Holding the state keeps its address from being reused by a newer one.)
     schema: Option<(Arc<scylla::cluster::ClusterState>, Arc<CassSchemaMeta>)>,
-    /// Earlier snapshots, kept so that pointers taken from them stay valid.
-    old_schemas: Vec<Arc<CassSchemaMeta>>,
 }
 
 /// What the session's requests share with it.
 struct Shared {
     state: Mutex<State>,
+    /// The data types of every snapshot made, kept for the session's life
+    /// (a lock of their own: building a snapshot holds up no request).
+    types: Mutex<crate::types::TypeCache>,
     in_flight: Mutex<usize>,
     idle: Condvar,
     pid: u32,
@@ -94,8 +95,12 @@ unsafe fn session<'a>(p: *const CassSession) -> Option<&'a CassSession> {
     ffi::handle(p, TAG_SESSION)
 }
 
-pub unsafe fn release(p: *mut CassSession) {
-    (*p).tag = TAG_DEAD;
+/// Frees the reference C held.
+///
+/// # Safety
+/// Called only by `ffi::release_any`, once it has taken the handle out of
+/// the live set.
+pub(crate) unsafe fn release(p: *mut CassSession) {
     let s = Box::from_raw(p);
     let shared = s.shared.clone();
     drop(s);
@@ -132,10 +137,11 @@ pub unsafe fn release(p: *mut CassSession) {
 #[no_mangle]
 pub extern "C" fn cass_session_new() -> *mut CassSession {
     ffi::guard(std::ptr::null_mut(), || {
-        Box::into_raw(Box::new(CassSession {
+        ffi::give_box(Box::new(CassSession {
             tag: TAG_SESSION,
             shared: Arc::new(Shared {
                 state: Mutex::new(State::default()),
+                types: Mutex::new(Default::default()),
                 in_flight: Mutex::new(0),
                 idle: Condvar::new(),
                 pid: runtime::current_pid(),
@@ -178,7 +184,7 @@ where
             cb.run();
         }
     });
-    Arc::into_raw(fut) as *mut CassFuture
+    ffi::give_arc(fut) as *mut CassFuture
 }
 
 /// The connected session and runtime, or the future that says why not.
@@ -200,7 +206,7 @@ fn connected(s: &CassSession) -> Result<(Arc<Session>, Arc<Runtime>, InFlight), 
 
 #[no_mangle]
 pub unsafe extern "C" fn cass_session_connect(s: *mut CassSession, c: *const CassCluster) -> *mut CassFuture {
-    ffi::guard(CassFuture::failed(CASS_ERROR_LIB_INTERNAL_ERROR, "Internal error"), || {
+    future::guarded(|| {
         let Some(s) = session(s) else { return CassFuture::failed(CASS_ERROR_LIB_BAD_PARAMS, "No session given") };
         let Some(c) = cluster(c as *mut CassCluster) else { return CassFuture::failed(CASS_ERROR_LIB_BAD_PARAMS, "No cluster given") };
         if s.shared.pid != runtime::current_pid() {
@@ -272,7 +278,7 @@ async fn connect(config: &ClusterConfig, tls: Option<openssl::ssl::SslContext>) 
     if let Some(ctx) = tls {
         b = b.tls_context(Some(ctx));
     }
-    let filter = config.routing.filter();
+    let filter = config.routing.filter().await;
     if let Some(f) = &filter {
         b = b.host_filter(f.clone());
     }
@@ -290,13 +296,10 @@ async fn connect(config: &ClusterConfig, tls: Option<openssl::ssl::SslContext>) 
     // Data-centre-aware balancing: the local data centre is the one of the
     // first contact point reached.
     if !config.routing.round_robin {
-        let contact_ips: Vec<std::net::IpAddr> = config
-            .known_nodes()
-            .iter()
-            .filter_map(|h| std::net::ToSocketAddrs::to_socket_addrs(h.as_str()).ok())
-            .flatten()
-            .map(|a| a.ip())
-            .collect();
+        let mut contact_ips: Vec<std::net::IpAddr> = Vec::new();
+        for h in &config.contact_points {
+            contact_ips.extend(crate::routing::resolve(h).await);
+        }
         let usable = |n: &&Arc<scylla::cluster::Node>| filter.as_ref().is_none_or(|f| f.accepts(n.address.ip(), n.datacenter.as_deref()));
         let local = contact_ips
             .iter()
@@ -337,7 +340,7 @@ pub async fn run_request(session: &Session, req: &Request) -> Result<Arc<CassRes
 
 #[no_mangle]
 pub unsafe extern "C" fn cass_session_execute(s: *mut CassSession, st: *const CassStatement) -> *mut CassFuture {
-    ffi::guard(CassFuture::failed(CASS_ERROR_LIB_INTERNAL_ERROR, "Internal error"), || {
+    future::guarded(|| {
         let Some(s) = session(s) else { return CassFuture::failed(CASS_ERROR_LIB_BAD_PARAMS, "No session given") };
         let Some(st) = statement(st) else { return CassFuture::failed(CASS_ERROR_LIB_BAD_PARAMS, "No statement given") };
         let (sess, rt, guard) = match connected(s) {
@@ -351,7 +354,7 @@ pub unsafe extern "C" fn cass_session_execute(s: *mut CassSession, st: *const Ca
 
 #[no_mangle]
 pub unsafe extern "C" fn cass_session_execute_batch(s: *mut CassSession, b: *const CassBatch) -> *mut CassFuture {
-    ffi::guard(CassFuture::failed(CASS_ERROR_LIB_INTERNAL_ERROR, "Internal error"), || {
+    future::guarded(|| {
         let Some(s) = session(s) else { return CassFuture::failed(CASS_ERROR_LIB_BAD_PARAMS, "No session given") };
         let Some(b) = batch(b) else { return CassFuture::failed(CASS_ERROR_LIB_BAD_PARAMS, "No batch given") };
         let (sess, rt, guard) = match connected(s) {
@@ -369,7 +372,7 @@ pub unsafe extern "C" fn cass_session_execute_batch(s: *mut CassSession, b: *con
 
 #[no_mangle]
 pub unsafe extern "C" fn cass_session_prepare_n(s: *mut CassSession, query: *const c_char, query_length: usize) -> *mut CassFuture {
-    ffi::guard(CassFuture::failed(CASS_ERROR_LIB_INTERNAL_ERROR, "Internal error"), || {
+    future::guarded(|| {
         let Some(s) = session(s) else { return CassFuture::failed(CASS_ERROR_LIB_BAD_PARAMS, "No session given") };
         let text = ffi::str_n(query, query_length);
         let (sess, rt, guard) = match connected(s) {
@@ -391,7 +394,7 @@ pub unsafe extern "C" fn cass_session_prepare(s: *mut CassSession, query: *const
 /// Closes the session: waits for its requests, then drops its connections.
 #[no_mangle]
 pub unsafe extern "C" fn cass_session_close(s: *mut CassSession) -> *mut CassFuture {
-    ffi::guard(CassFuture::failed(CASS_ERROR_LIB_INTERNAL_ERROR, "Internal error"), || {
+    future::guarded(|| {
         let Some(s) = session(s) else { return CassFuture::failed(CASS_ERROR_LIB_BAD_PARAMS, "No session given") };
         if runtime::on_runtime_thread() {
             return CassFuture::failed(CASS_ERROR_LIB_UNABLE_TO_CLOSE, "A session cannot be closed from a callback");
@@ -412,9 +415,6 @@ pub unsafe extern "C" fn cass_session_close(s: *mut CassSession) -> *mut CassFut
     })
 }
 
-/// Snapshots kept alive after they are replaced.
-const KEPT_SCHEMAS: usize = 64;
-
 /// A snapshot of the schema; a new one after the schema changed.
 #[no_mangle]
 pub unsafe extern "C" fn cass_session_get_schema_meta(s: *const CassSession) -> *const CassSchemaMeta {
@@ -433,7 +433,7 @@ pub unsafe extern "C" fn cass_session_get_schema_meta(s: *const CassSession) -> 
         let state = sess.get_cluster_state();
         if let Some((k, m)) = &s.shared.lock().schema {
             if Arc::ptr_eq(k, &state) {
-                return Arc::into_raw(m.clone());
+                return ffi::give_arc(m.clone());
             }
         }
         // The indexes come from the server; a callback (on the runtime's
@@ -449,15 +449,11 @@ pub unsafe extern "C" fn cass_session_get_schema_meta(s: *const CassSession) -> 
                 }
             }
         };
-        let meta = schema::build(&state, indexes);
-        let mut st = s.shared.lock();
-        if let Some((_, old)) = st.schema.take() {
-            st.old_schemas.push(old);
-            if st.old_schemas.len() > KEPT_SCHEMAS {
-                st.old_schemas.remove(0);
-            }
-        }
-        st.schema = Some((state, meta.clone()));
-        Arc::into_raw(meta)
+        let meta = {
+            let mut types = s.shared.types.lock().unwrap_or_else(|p| p.into_inner());
+            schema::build(&state, indexes, &mut types)
+        };
+        s.shared.lock().schema = Some((state, meta.clone()));
+        ffi::give_arc(meta)
     })
 }

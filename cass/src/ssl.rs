@@ -76,11 +76,18 @@ impl CassSsl {
     }
 }
 
-pub unsafe fn release(p: *const CassSsl) {
+/// Frees the reference C held.
+///
+/// # Safety
+/// Called only by `ffi::release_any`, once it has taken the handle out of
+/// the live set.
+pub(crate) unsafe fn release(p: *const CassSsl) {
     drop(Arc::from_raw(p));
 }
 
-pub unsafe fn clone_raw(p: *const CassSsl) -> Option<Arc<CassSsl>> {
+/// # Safety
+/// `p` is null or a pointer C holds (see `ffi::handle`).
+pub(crate) unsafe fn clone_raw(p: *const CassSsl) -> Option<Arc<CassSsl>> {
     if p.is_null() || ffi::tag_of(p as *const c_void) != TAG_SSL {
         return None;
     }
@@ -88,12 +95,9 @@ pub unsafe fn clone_raw(p: *const CassSsl) -> Option<Arc<CassSsl>> {
     Some(Arc::from_raw(p))
 }
 
-fn with(p: *mut CassSsl, f: impl FnOnce(&mut Config) -> CassError) -> CassError {
+unsafe fn with(p: *mut CassSsl, f: impl FnOnce(&mut Config) -> CassError) -> CassError {
     ffi::guard_err(|| {
-        if p.is_null() || unsafe { ffi::tag_of(p as *const c_void) } != TAG_SSL {
-            return CASS_ERROR_LIB_BAD_PARAMS;
-        }
-        let s = unsafe { &*p };
+        let Some(s) = ffi::handle(p as *const CassSsl, TAG_SSL) else { return CASS_ERROR_LIB_BAD_PARAMS };
         let mut c = s.config.lock().unwrap_or_else(|e| e.into_inner());
         f(&mut c)
     })
@@ -103,7 +107,7 @@ fn with(p: *mut CassSsl, f: impl FnOnce(&mut Config) -> CassError) -> CassError 
 pub extern "C" fn cass_ssl_new() -> *mut CassSsl {
     ffi::guard(std::ptr::null_mut(), || {
         let s = Arc::new(CassSsl { tag: TAG_SSL, config: Mutex::new(Config { verify: CASS_SSL_VERIFY_PEER_CERT, ..Config::default() }) });
-        Arc::into_raw(s) as *mut CassSsl
+        ffi::give_arc(s) as *mut CassSsl
     })
 }
 

@@ -17,7 +17,7 @@ use scylla::statement::{Consistency, SerialConsistency, Statement};
 
 use crate::cluster::{consistency, CassConsistency};
 use crate::error::*;
-use crate::ffi::{self, TAG_BATCH, TAG_DEAD, TAG_PREPARED, TAG_STATEMENT};
+use crate::ffi::{self, TAG_BATCH, TAG_PREPARED, TAG_STATEMENT};
 use crate::result::CassResult;
 use crate::serialize::{write, Slot, Value};
 use crate::types::{CassDataType, DataType};
@@ -189,25 +189,42 @@ impl CassBatch {
     }
 }
 
-pub unsafe fn release_statement(p: *mut CassStatement) {
-    (*p).tag = TAG_DEAD;
+/// Frees the reference C held.
+///
+/// # Safety
+/// Called only by `ffi::release_any`, once it has taken the handle out of
+/// the live set.
+pub(crate) unsafe fn release_statement(p: *mut CassStatement) {
     drop(Box::from_raw(p));
 }
 
-pub unsafe fn release_batch(p: *mut CassBatch) {
-    (*p).tag = TAG_DEAD;
+/// Frees the reference C held.
+///
+/// # Safety
+/// Called only by `ffi::release_any`, once it has taken the handle out of
+/// the live set.
+pub(crate) unsafe fn release_batch(p: *mut CassBatch) {
     drop(Box::from_raw(p));
 }
 
-pub unsafe fn release_prepared(p: *const CassPrepared) {
+/// Frees the reference C held.
+///
+/// # Safety
+/// Called only by `ffi::release_any`, once it has taken the handle out of
+/// the live set.
+pub(crate) unsafe fn release_prepared(p: *const CassPrepared) {
     drop(Arc::from_raw(p));
 }
 
-pub unsafe fn statement<'a>(p: *const CassStatement) -> Option<&'a mut CassStatement> {
+/// # Safety
+/// `p` is null or a pointer C holds (see `ffi::handle`).
+pub(crate) unsafe fn statement<'a>(p: *const CassStatement) -> Option<&'a mut CassStatement> {
     ffi::handle_mut(p as *mut CassStatement, TAG_STATEMENT)
 }
 
-pub unsafe fn batch<'a>(p: *const CassBatch) -> Option<&'a mut CassBatch> {
+/// # Safety
+/// `p` is null or a pointer C holds (see `ffi::handle`).
+pub(crate) unsafe fn batch<'a>(p: *const CassBatch) -> Option<&'a mut CassBatch> {
     ffi::handle_mut(p as *mut CassBatch, TAG_BATCH)
 }
 
@@ -216,7 +233,7 @@ unsafe fn prepared<'a>(p: *const CassPrepared) -> Option<&'a CassPrepared> {
 }
 
 fn new_statement(kind: Kind, parameter_count: usize) -> *mut CassStatement {
-    Box::into_raw(Box::new(CassStatement {
+    ffi::give_box(Box::new(CassStatement {
         tag: TAG_STATEMENT,
         request: Request {
             kind,
@@ -244,8 +261,8 @@ pub unsafe extern "C" fn cass_statement_free(statement: *mut CassStatement) {
     ffi::guard((), || ffi::release_any(statement as *mut c_void))
 }
 
-fn with_statement(p: *mut CassStatement, f: impl FnOnce(&mut Request) -> CassError) -> CassError {
-    ffi::guard_err(|| match unsafe { statement(p) } {
+unsafe fn with_statement(p: *mut CassStatement, f: impl FnOnce(&mut Request) -> CassError) -> CassError {
+    ffi::guard_err(|| match statement(p) {
         Some(s) => f(&mut s.request),
         None => CASS_ERROR_LIB_BAD_PARAMS,
     })
@@ -495,7 +512,7 @@ pub extern "C" fn cass_batch_new(batch_type: u32) -> *mut CassBatch {
             2 => BatchType::Counter,
             _ => return std::ptr::null_mut(),
         };
-        Box::into_raw(Box::new(CassBatch {
+        ffi::give_box(Box::new(CassBatch {
             tag: TAG_BATCH,
             batch_type: t,
             statements: Vec::new(),
@@ -509,8 +526,8 @@ pub unsafe extern "C" fn cass_batch_free(b: *mut CassBatch) {
     ffi::guard((), || ffi::release_any(b as *mut c_void))
 }
 
-fn with_batch(p: *mut CassBatch, f: impl FnOnce(&mut CassBatch) -> CassError) -> CassError {
-    ffi::guard_err(|| match unsafe { batch(p) } {
+unsafe fn with_batch(p: *mut CassBatch, f: impl FnOnce(&mut CassBatch) -> CassError) -> CassError {
+    ffi::guard_err(|| match batch(p) {
         Some(b) => f(b),
         None => CASS_ERROR_LIB_BAD_PARAMS,
     })

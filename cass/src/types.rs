@@ -39,7 +39,9 @@ pub const CASS_VALUE_TYPE_SET: CassValueType = 0x0022;
 pub const CASS_VALUE_TYPE_UDT: CassValueType = 0x0030;
 pub const CASS_VALUE_TYPE_TUPLE: CassValueType = 0x0031;
 
+/// Compared and hashed by structure, so equal types can be shared.
 #[repr(C)]
+#[derive(PartialEq, Eq, Hash)]
 pub struct DataType {
     tag: u32,
     pub value_type: CassValueType,
@@ -71,6 +73,12 @@ impl DataType {
 
     pub fn new(value_type: CassValueType, frozen: bool, sub_types: Vec<Arc<DataType>>) -> DataType {
         DataType { frozen, sub_types, ..DataType::simple(value_type) }
+    }
+
+    /// A user type with its fields in order.
+    pub fn user_type(keyspace: &str, name: &str, frozen: bool, fields: Vec<(String, Arc<DataType>)>) -> DataType {
+        let (field_names, sub_types) = fields.into_iter().unzip();
+        DataType { field_names, type_name: name.into(), keyspace: keyspace.into(), ..DataType::new(CASS_VALUE_TYPE_UDT, frozen, sub_types) }
     }
 
     /// The data type of a column of a result or a marker (text reads as
@@ -167,13 +175,34 @@ pub fn column_value_type(t: &ColumnType) -> CassValueType {
     }
 }
 
+/// The data types of a session's schema snapshots.  Every snapshot takes
+/// its column and user types from here, so equal types are one object and a
+/// pointer taken from any snapshot stays valid for the session's life, however
+/// many snapshots it makes; the set grows only by types not seen before.
+#[derive(Default)]
+pub struct TypeCache(std::collections::HashSet<Arc<DataType>>);
+
+impl TypeCache {
+    /// The session's copy of `t`.
+    pub fn share(&mut self, t: Arc<DataType>) -> Arc<DataType> {
+        if let Some(known) = self.0.get(&t) {
+            return known.clone();
+        }
+        self.0.insert(t.clone());
+        t
+    }
+}
+
 /// Hands a new reference to C.
 pub fn into_raw(t: Arc<DataType>) -> *const CassDataType {
-    Arc::into_raw(t)
+    ffi::give_arc(t)
 }
 
 /// A new reference from a pointer that C holds.
-pub unsafe fn clone_raw(p: *const CassDataType) -> Option<Arc<DataType>> {
+///
+/// # Safety
+/// `p` is null or a pointer C holds (see `ffi::handle`).
+pub(crate) unsafe fn clone_raw(p: *const CassDataType) -> Option<Arc<DataType>> {
     if p.is_null() || ffi::tag_of(p as *const c_void) != TAG_DATA_TYPE {
         return None;
     }
@@ -181,7 +210,12 @@ pub unsafe fn clone_raw(p: *const CassDataType) -> Option<Arc<DataType>> {
     Some(Arc::from_raw(p))
 }
 
-pub unsafe fn release(p: *const CassDataType) {
+/// Frees the reference C held.
+///
+/// # Safety
+/// Called only by `ffi::release_any`, once it has taken the handle out of
+/// the live set.
+pub(crate) unsafe fn release(p: *const CassDataType) {
     drop(Arc::from_raw(p));
 }
 

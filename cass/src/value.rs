@@ -138,11 +138,11 @@ unsafe fn value<'a>(p: *const CassValue) -> Option<&'a CassValue> {
     p.as_ref()
 }
 
-fn write_out<T>(out: *mut T, v: T) -> CassError {
+unsafe fn write_out<T>(out: *mut T, v: T) -> CassError {
     if out.is_null() {
         return CASS_ERROR_LIB_BAD_PARAMS;
     }
-    unsafe { *out = v };
+    *out = v;
     CASS_OK
 }
 
@@ -252,11 +252,17 @@ pub unsafe extern "C" fn cass_value_get_duration(
         let (Some(m), Some(d), Some(n)) = (read_vint(b, &mut pos), read_vint(b, &mut pos), read_vint(b, &mut pos)) else {
             return CASS_ERROR_LIB_NOT_ENOUGH_DATA;
         };
+        // Months and days are 32-bit; bytes after the three parts are not a
+        // duration either.
+        let (Ok(m), Ok(d)) = (i32::try_from(m), i32::try_from(d)) else { return CASS_ERROR_LIB_INVALID_DATA };
+        if pos != b.len() {
+            return CASS_ERROR_LIB_INVALID_DATA;
+        }
         if !months.is_null() {
-            *months = m as i32;
+            *months = m;
         }
         if !days.is_null() {
-            *days = d as i32;
+            *days = d;
         }
         if !nanos.is_null() {
             *nanos = n;
@@ -305,8 +311,8 @@ pub unsafe extern "C" fn cass_value_data_type(v: *const CassValue) -> *const Dat
     ffi::guard(std::ptr::null(), || value(v).map_or(std::ptr::null(), |v| v.data_type))
 }
 
-fn sub_type(v: *const CassValue, i: usize) -> CassValueType {
-    unsafe { value(v) }
+unsafe fn sub_type(v: *const CassValue, i: usize) -> CassValueType {
+    value(v)
         .and_then(|v| v.data_type())
         .and_then(|d| d.sub_types.get(i))
         .map_or(CASS_VALUE_TYPE_UNKNOWN, |t| t.value_type)
@@ -338,9 +344,8 @@ pub unsafe extern "C" fn cass_value_item_count(v: *const CassValue) -> usize {
     ffi::guard(0, || {
         let Some(v) = value(v) else { return 0 };
         match v.value_type() {
-            CASS_VALUE_TYPE_LIST | CASS_VALUE_TYPE_SET | CASS_VALUE_TYPE_MAP if v.bytes().len() >= 4 => {
-                i32::from_be_bytes(v.bytes()[..4].try_into().unwrap()).max(0) as usize
-            }
+            CASS_VALUE_TYPE_LIST | CASS_VALUE_TYPE_SET => crate::iterator::collection_count(v, 1),
+            CASS_VALUE_TYPE_MAP => crate::iterator::collection_count(v, 2),
             CASS_VALUE_TYPE_TUPLE | CASS_VALUE_TYPE_UDT => v.data_type().map_or(0, |d| d.sub_types.len()),
             _ => 0,
         }
@@ -348,22 +353,22 @@ pub unsafe extern "C" fn cass_value_item_count(v: *const CassValue) -> usize {
 }
 
 #[no_mangle]
-pub extern "C" fn cass_inet_init_v4(address: *const u8) -> CassInet {
+pub unsafe extern "C" fn cass_inet_init_v4(address: *const u8) -> CassInet {
     ffi::guard(CassInet::default(), || {
         let mut inet = CassInet { address: [0; 16], address_length: 4 };
         if !address.is_null() {
-            unsafe { std::ptr::copy_nonoverlapping(address, inet.address.as_mut_ptr(), 4) };
+            std::ptr::copy_nonoverlapping(address, inet.address.as_mut_ptr(), 4);
         }
         inet
     })
 }
 
 #[no_mangle]
-pub extern "C" fn cass_inet_init_v6(address: *const u8) -> CassInet {
+pub unsafe extern "C" fn cass_inet_init_v6(address: *const u8) -> CassInet {
     ffi::guard(CassInet::default(), || {
         let mut inet = CassInet { address: [0; 16], address_length: 16 };
         if !address.is_null() {
-            unsafe { std::ptr::copy_nonoverlapping(address, inet.address.as_mut_ptr(), 16) };
+            std::ptr::copy_nonoverlapping(address, inet.address.as_mut_ptr(), 16);
         }
         inet
     })

@@ -116,6 +116,7 @@ struct NestedWait {
   std::condition_variable done;
   bool finished = false;
   CassError nested = CASS_OK;
+  cass_bool_t timed = cass_true;
   std::thread::id thread;
 };
 
@@ -124,10 +125,13 @@ void WaitInside(CassFuture*, void* data) {
   auto* n = static_cast<NestedWait*>(data);
   Statement st(cass_statement_new("SELECT id, label FROM quarn_paging.items", 0));
   CassFuture* slow = cass_session_execute(Shared(), st.get());
+  // A timed wait is refused too (it would block the thread for as long).
+  cass_bool_t timed = cass_future_wait_timed(slow, 60 * 1000 * 1000);
   CassError rc = cass_future_error_code(slow);
   cass_future_free(slow);
   std::lock_guard<std::mutex> g(n->lock);
   n->nested = rc;
+  n->timed = timed;
   n->thread = std::this_thread::get_id();
   n->finished = true;
   n->done.notify_all();
@@ -142,10 +146,13 @@ TEST(CassCallbacks, WaitingInsideACallbackIsRefusedInsteadOfBlocking) {
   ASSERT_TRUE(n.done.wait_for(g, std::chrono::seconds(30), [&] { return n.finished; }));
   // On the library's thread the wait was refused; had the callback run at
   // once on this thread (the request already done), it could wait.
-  if (n.thread != std::this_thread::get_id())
+  if (n.thread != std::this_thread::get_id()) {
     EXPECT_EQ(n.nested, CASS_ERROR_LIB_INVALID_STATE) << std::hex << n.nested;
-  else
+    EXPECT_EQ(n.timed, cass_false);
+  } else {
     EXPECT_EQ(n.nested, CASS_OK);
+    EXPECT_EQ(n.timed, cass_true);
+  }
 }
 
 TEST(CassCallbacks, RunOnTheLibrarysThreadsOrAtOnce) {

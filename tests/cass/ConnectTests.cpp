@@ -143,3 +143,28 @@ TEST(CassConnect, FailuresReachTheLogCallbackUntilItIsReset) {
   EXPECT_TRUE(ours) << "this library's own message";
   EXPECT_TRUE(crates) << "the crate's events";
 }
+
+TEST(CassConnect, HostNamesOfContactPointsAndFiltersAreResolved) {
+  // localhost is the node (127.0.0.1) and ::1, where nothing listens.
+  if (Host() != "127.0.0.1") GTEST_SKIP() << "the node is not on 127.0.0.1";
+  struct Case {
+    const char* white;
+    const char* black;
+    CassError expected;
+  };
+  const Case cases[] = {
+      {"localhost", "", CASS_OK},
+      {"", "localhost", CASS_ERROR_LIB_NO_HOSTS_AVAILABLE},
+  };
+  for (const Case& c : cases) {
+    Cluster cluster = MakeCluster("localhost");
+    cass_cluster_set_whitelist_filtering(cluster.get(), c.white);
+    cass_cluster_set_blacklist_filtering(cluster.get(), c.black);
+    Session s(cass_session_new());
+    Future f(cass_session_connect(s.get(), cluster.get()));
+    EXPECT_EQ(cass_future_error_code(f.get()), c.expected) << c.white << "/" << c.black << ": " << Message(f.get());
+    if (c.expected == CASS_OK) {
+      EXPECT_TRUE(Exec("SELECT key FROM system.local", s.get()));
+    }
+  }
+}

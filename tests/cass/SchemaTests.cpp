@@ -201,4 +201,30 @@ TEST(CassSchema, ANewSnapshotShowsTablesCreatedAndDropped) {
   EXPECT_EQ(cass_data_type_type(bType), CASS_VALUE_TYPE_TEXT);
 }
 
+TEST(CassSchema, DataTypesAreSharedByEverySnapshotOfTheSession) {
+  // A data type taken from one snapshot is the session's: later snapshots
+  // hand out the same one, and it stays valid after every snapshot is freed.
+  OwnKeyspace();
+  Exec("DROP TABLE IF EXISTS cass_it.schema_churn");
+  const CassDataType* kept = nullptr;
+  {
+    Schema s = Snapshot();
+    kept = cass_column_meta_data_type(cass_table_meta_column_by_name(Table(s, "quarn_fixture", "collections"), "m"));
+  }
+  ASSERT_TRUE(kept);
+  Exec("CREATE TABLE cass_it.schema_churn (a int PRIMARY KEY)");
+  for (int i = 0; i < 3; ++i) {
+    Exec("ALTER TABLE cass_it.schema_churn ADD c" + std::to_string(i) + " map<text, int>");
+    Schema s = Snapshot();
+    const CassTableMeta* churn = Table(s, "cass_it", "schema_churn");
+    ASSERT_TRUE(churn);
+    EXPECT_EQ(cass_table_meta_column_count(churn), static_cast<size_t>(i + 2));
+    EXPECT_EQ(cass_column_meta_data_type(cass_table_meta_column_by_name(Table(s, "quarn_fixture", "collections"), "m")),
+              kept);
+  }
+  Exec("DROP TABLE cass_it.schema_churn");
+  EXPECT_EQ(cass_data_type_type(kept), CASS_VALUE_TYPE_MAP);
+  EXPECT_EQ(cass_data_type_type(cass_data_type_sub_data_type(kept, 0)), CASS_VALUE_TYPE_TEXT);
+}
+
 }  // namespace CassSchemaDetail
