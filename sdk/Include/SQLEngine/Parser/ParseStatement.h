@@ -1,0 +1,27 @@
+// The door into the parser: SQL text in, a parse tree out, or the error that
+// explains why not.
+#pragma once
+
+#include "SQLEngine/Parser/PSRootParseNode.h"
+#include "Support/AutoPtr.h"
+
+namespace Quarn
+{
+namespace DSI
+{
+    class IConnection;
+}
+
+namespace SQLEngine
+{
+    /// Parses one statement of the connection. The caller owns the result.
+    /// Raises PSParserException for a statement the parser rejects (with the
+    /// statement marked where it stopped), QRSqlErrorException for a broken
+    /// limit or reserved keyword, PSParserLogicException for a failure of the
+    /// parser itself and std::bad_alloc when memory runs out.
+    Support::AutoPtr<PSRootParseNode> ParseStatement(
+        DSI::IConnection* in_connection,
+        const Support::quarn_wstring& in_statement,
+        bool in_skipLimitChecks);
+}
+}
