@@ -18,6 +18,9 @@
 %code requires {
 #include "SQLEngine/Parser/PSParseLocation.h"
 
+/* Both are plain values, so grown stacks may be copied byte for byte. */
+#define PSGRAMMAR_LTYPE_IS_TRIVIAL 1
+
 namespace Quarn
 {
 namespace SQLEngine

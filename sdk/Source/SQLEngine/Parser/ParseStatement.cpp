@@ -9,24 +9,21 @@ namespace Quarn
 {
 namespace SQLEngine
 {
+void PSTraceScannerFault(const char* in_message)
+{
+    QUARN_TRACE(1, "Scanner fault: %s", in_message);
+}
+
 Support::AutoPtr<PSRootParseNode> ParseStatement(
     DSI::IConnection* in_connection,
     const Support::quarn_wstring& in_statement,
     bool in_skipLimitChecks)
 {
-    try
-    {
+    return RunWithScannerFaultsAsEngineErrors([&] {
         PSLimitChecker limitChecker(in_connection, true, in_skipLimitChecks);
         PSParseTreeBuilder builder(in_connection, limitChecker, in_statement);
         return builder.BuildParseTree();
-    }
-    catch (const char* in_scannerFault)
-    {
-        // A fatal scanner fault carries only its message: it is a failure of
-        // the parser, not of the statement, and leaves as one of the engine's.
-        QUARN_TRACE(1, "Scanner fault: %s", in_scannerFault);
-        QR_THROW(PSParserLogicException(quarn_wstring(u"UknownParsingFailure")));
-    }
+    });
 }
 }
 }
