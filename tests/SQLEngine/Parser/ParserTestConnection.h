@@ -6,9 +6,12 @@
 #include "DSI/IConnection.h"
 #include "DSI/IMessageSource.h"
 #include "Support/AttributeData.h"
+#include "Support/Exceptions/ErrorException.h"
 
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace QuarnParserTest
 {
