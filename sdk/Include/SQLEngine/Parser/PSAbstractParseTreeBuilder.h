@@ -13,6 +13,7 @@
 #include "SQLEngine/Parser/PSParseNodeTypes.h"
 #include "SQLEngine/Parser/PSParserException.h"
 
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -124,6 +125,10 @@ namespace SQLEngine
         /// memory ran out.
         template <typename Maker>
         PSParseNode* Register(Maker in_maker);
+
+        /// Appends the children in order; false when the parent or a child is
+        /// missing or memory ran out (the flag is then set).
+        bool AppendChildren(PSParseNode* in_parent, std::initializer_list<PSParseNode*> in_children);
 
         void ReleaseBuffers();
 

@@ -56,6 +56,16 @@ namespace SQLEngine
         PSParseNode() = default;
         PSParseNode(const PSParseNode&) = default;
 
+        /// A leaf's log string: its class name, ": " and the text.
+        static quarn_wstring MakeLeafLogString(PSDataType in_dataType, const quarn_wstring& in_text);
+
+        /// A copy of a leaf, owned by the caller.
+        template <typename Leaf>
+        static Support::AutoPtr<PSParseNode> CloneLeaf(const Leaf& in_leaf)
+        {
+            return Support::AutoPtr<PSParseNode>(new Leaf(in_leaf));
+        }
+
         quarn_wstring m_string = quarn_wstring::GetEmptyString();
     };
 }

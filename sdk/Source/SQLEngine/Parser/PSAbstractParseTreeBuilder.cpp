@@ -210,23 +210,38 @@ PSParseNode* PSAbstractParseTreeBuilder::BuildNonTerminalNode(PSNonTerminalType 
     return Register([in_type] { return new PSNonTerminalParseNode(in_type); });
 }
 
-PSParseNode* PSAbstractParseTreeBuilder::BuildNonTerminalNode(PSNonTerminalType in_type, PSParseNode* in_child)
+bool PSAbstractParseTreeBuilder::AppendChildren(PSParseNode* in_parent, std::initializer_list<PSParseNode*> in_children)
 {
-    PSParseNode* node = BuildNonTerminalNode(in_type);
-    if ((nullptr == node) || (nullptr == in_child))
+    if (nullptr == in_parent)
     {
-        return nullptr;
+        return false;
+    }
+    for (PSParseNode* child : in_children)
+    {
+        if (nullptr == child)
+        {
+            return false;
+        }
     }
     try
     {
-        node->AddChild(in_child);
+        for (PSParseNode* child : in_children)
+        {
+            in_parent->AddChild(child);
+        }
     }
     catch (const std::bad_alloc&)
     {
         m_isOutOfMemory = true;
-        return nullptr;
+        return false;
     }
-    return CheckTreeDepth(*node) ? node : nullptr;
+    return true;
+}
+
+PSParseNode* PSAbstractParseTreeBuilder::BuildNonTerminalNode(PSNonTerminalType in_type, PSParseNode* in_child)
+{
+    PSParseNode* node = BuildNonTerminalNode(in_type);
+    return (AppendChildren(node, {in_child}) && CheckTreeDepth(*node)) ? node : nullptr;
 }
 
 PSParseNode* PSAbstractParseTreeBuilder::BuildNonTerminalNode(
@@ -235,21 +250,7 @@ PSParseNode* PSAbstractParseTreeBuilder::BuildNonTerminalNode(
     PSParseNode* in_second)
 {
     PSParseNode* node = BuildNonTerminalNode(in_type);
-    if ((nullptr == node) || (nullptr == in_first) || (nullptr == in_second))
-    {
-        return nullptr;
-    }
-    try
-    {
-        node->AddChild(in_first);
-        node->AddChild(in_second);
-    }
-    catch (const std::bad_alloc&)
-    {
-        m_isOutOfMemory = true;
-        return nullptr;
-    }
-    return CheckTreeDepth(*node) ? node : nullptr;
+    return (AppendChildren(node, {in_first, in_second}) && CheckTreeDepth(*node)) ? node : nullptr;
 }
 
 PSParseNode* PSAbstractParseTreeBuilder::BuildFlagNode(PSNonTerminalType in_type, PSFlagType in_flag)
@@ -315,20 +316,7 @@ PSParseNode* PSAbstractParseTreeBuilder::BuildIntervalDataTypeNode(
     const quarn_uint32 fractional = ReadPrecision(in_fractionalPrecision);
     CheckIntervalPrecisions(m_errorData, leading, fractional);
     PSParseNode* interval = Register([=] { return new PSIntervalDataTypeParseNode(in_kind, leading, fractional); });
-    if (nullptr == interval)
-    {
-        return nullptr;
-    }
-    try
-    {
-        dataType->AddChild(interval);
-    }
-    catch (const std::bad_alloc&)
-    {
-        m_isOutOfMemory = true;
-        return nullptr;
-    }
-    return dataType;
+    return AppendChildren(dataType, {interval}) ? dataType : nullptr;
 }
 
 PSParseNode* PSAbstractParseTreeBuilder::BuildIntervalLiteralNode(
@@ -390,18 +378,8 @@ PSParseNode* PSAbstractParseTreeBuilder::BuildReturnEscapeNode(PSParseNode* in_c
         nested.Parse();
         nestedRoot = nested.GetRootNode();
     }
-    if (nullptr == nestedRoot)
+    if (!AppendChildren(escape, {in_columnNameList, nestedRoot}))
     {
-        return nullptr;
-    }
-    try
-    {
-        escape->AddChild(in_columnNameList);
-        escape->AddChild(nestedRoot);
-    }
-    catch (const std::bad_alloc&)
-    {
-        m_isOutOfMemory = true;
         return nullptr;
     }
     m_limitChecker.CheckReturnEscape(*escape);

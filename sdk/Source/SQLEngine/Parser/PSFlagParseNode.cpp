@@ -28,12 +28,12 @@ const quarn_wstring& PSFlagParseNode::ToString() const
 
 quarn_wstring PSFlagParseNode::GetLogString() const
 {
-    return GetDataTypeName(PS_DT_FLAG) + u": " + ToString();
+    return MakeLeafLogString(PS_DT_FLAG, ToString());
 }
 
 Support::AutoPtr<PSParseNode> PSFlagParseNode::Clone() const
 {
-    return Support::AutoPtr<PSParseNode>(new PSFlagParseNode(*this));
+    return CloneLeaf(*this);
 }
 }
 }

@@ -19,12 +19,12 @@ void PSIdentifierParseNode::AcceptVisitor(PSParseNodeVisitor& in_visitor)
 
 quarn_wstring PSIdentifierParseNode::GetLogString() const
 {
-    return GetDataTypeName(PS_DT_IDENTIFIER) + u": " + m_string;
+    return MakeLeafLogString(PS_DT_IDENTIFIER, m_string);
 }
 
 Support::AutoPtr<PSParseNode> PSIdentifierParseNode::Clone() const
 {
-    return Support::AutoPtr<PSParseNode>(new PSIdentifierParseNode(*this));
+    return CloneLeaf(*this);
 }
 }
 }

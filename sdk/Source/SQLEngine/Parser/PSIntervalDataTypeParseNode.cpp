@@ -89,7 +89,7 @@ void PSIntervalDataTypeParseNode::AcceptVisitor(PSParseNodeVisitor& in_visitor)
 
 quarn_wstring PSIntervalDataTypeParseNode::GetLogString() const
 {
-    return GetDataTypeName(PS_DT_INTERVAL_DATATYPE) + u": " + m_string + u"; ";
+    return MakeLeafLogString(PS_DT_INTERVAL_DATATYPE, m_string) + u"; ";
 }
 
 Support::AutoPtr<PSParseNode> PSIntervalDataTypeParseNode::Clone() const

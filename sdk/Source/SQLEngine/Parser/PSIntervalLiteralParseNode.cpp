@@ -43,13 +43,13 @@ void PSIntervalLiteralParseNode::AcceptVisitor(PSParseNodeVisitor& in_visitor)
 
 quarn_wstring PSIntervalLiteralParseNode::GetLogString() const
 {
-    return GetDataTypeName(PS_DT_INTERVAL_LITERAL) + u": " + m_string + u"; " +
+    return MakeLeafLogString(PS_DT_INTERVAL_LITERAL, m_string) + u"; " +
            quarn_wstring(IntervalLiteralKindName(m_literalType));
 }
 
 Support::AutoPtr<PSParseNode> PSIntervalLiteralParseNode::Clone() const
 {
-    return Support::AutoPtr<PSParseNode>(new PSIntervalLiteralParseNode(*this));
+    return CloneLeaf(*this);
 }
 }
 }

@@ -19,12 +19,12 @@ void PSLiteralParseNode::AcceptVisitor(PSParseNodeVisitor& in_visitor)
 
 quarn_wstring PSLiteralParseNode::GetLogString() const
 {
-    return GetDataTypeName(PS_DT_LITERAL) + u": " + m_string;
+    return MakeLeafLogString(PS_DT_LITERAL, m_string);
 }
 
 Support::AutoPtr<PSParseNode> PSLiteralParseNode::Clone() const
 {
-    return Support::AutoPtr<PSParseNode>(new PSLiteralParseNode(*this));
+    return CloneLeaf(*this);
 }
 }
 }

@@ -24,7 +24,7 @@ const quarn_wstring& PSNullParseNode::ToString() const
 
 Support::AutoPtr<PSParseNode> PSNullParseNode::Clone() const
 {
-    return Support::AutoPtr<PSParseNode>(new PSNullParseNode(*this));
+    return CloneLeaf(*this);
 }
 }
 }

@@ -21,7 +21,7 @@ void PSParameterParseNode::AcceptVisitor(PSParseNodeVisitor& in_visitor)
 
 quarn_wstring PSParameterParseNode::GetLogString() const
 {
-    return GetDataTypeName(PS_DT_PARAMETER) + u": " + Support::NumberConverter::ConvertUInt16ToWString(m_index);
+    return MakeLeafLogString(PS_DT_PARAMETER, Support::NumberConverter::ConvertUInt16ToWString(m_index));
 }
 
 const quarn_wstring& PSParameterParseNode::ToString() const
@@ -31,7 +31,7 @@ const quarn_wstring& PSParameterParseNode::ToString() const
 
 Support::AutoPtr<PSParseNode> PSParameterParseNode::Clone() const
 {
-    return Support::AutoPtr<PSParseNode>(new PSParameterParseNode(*this));
+    return CloneLeaf(*this);
 }
 }
 }

@@ -87,6 +87,11 @@ bool PSParseNode::IsQuoted() const
     return false;
 }
 
+quarn_wstring PSParseNode::MakeLeafLogString(PSDataType in_dataType, const quarn_wstring& in_text)
+{
+    return GetDataTypeName(in_dataType) + u": " + in_text;
+}
+
 PSNodeIterator PSParseNode::GetChildIterator()
 {
     return PSNodeIterator(this);

@@ -18,12 +18,12 @@ void PSScalarOrAggrFnParseNode::AcceptVisitor(PSParseNodeVisitor& in_visitor)
 
 quarn_wstring PSScalarOrAggrFnParseNode::GetLogString() const
 {
-    return GetDataTypeName(PS_DT_SCALARORAGGRFN) + u": " + m_functionName;
+    return MakeLeafLogString(PS_DT_SCALARORAGGRFN, m_functionName);
 }
 
 Support::AutoPtr<PSParseNode> PSScalarOrAggrFnParseNode::Clone() const
 {
-    return Support::AutoPtr<PSParseNode>(new PSScalarOrAggrFnParseNode(*this));
+    return CloneLeaf(*this);
 }
 }
 }
