@@ -207,6 +207,10 @@ TEST_F(ParseStatementTest, StacksGrowAndThenRunOut)
     const std::vector<std::string> parameters = Rejection(nested(12000));
     ASSERT_EQ(2u, parameters.size());
     EXPECT_EQ("memory exhausted", parameters[0]);
+    // An action's error after the stacks have grown leaves nothing behind
+    // (the sanitizer build watches the grown block).
+    m_connection.SetText(DSI_CONN_KEYWORDS, quarn_wstring(u"ROWID"));
+    EXPECT_EQ("ReservedKeywordUsed", SqlError(u"SELECT " + std::u16string(3000, u'(') + u"rowid"));
 }
 
 TEST_F(ParseStatementTest, LimitsApplyWhileParsing)

@@ -96,6 +96,11 @@ namespace SQLEngine
         /// deeper than MAX_PARSE_TREE_DEPTH.
         bool CheckTreeDepth(const PSParseNode& in_node);
 
+        /// The parser's grown stacks: one block at a time, from the lexer's
+        /// allocator, released by Parse if an action's exception leaves it.
+        void* AllocateParserStack(quarn_size_t in_size);
+        void FreeParserStack(void* in_block);
+
         void SetOutOfMemory() { m_isOutOfMemory = true; }
         bool IsOutOfMemory() const { return m_isOutOfMemory; }
 
@@ -140,6 +145,7 @@ namespace SQLEngine
         PSParserErrorData m_errorData;
         bool m_isOutOfMemory;
         quarn_int32 m_currentColumn;
+        void* m_parserStack;
 
         // Token texts live in a few large blocks, released together.
         std::vector<std::unique_ptr<char[]>> m_buffers;

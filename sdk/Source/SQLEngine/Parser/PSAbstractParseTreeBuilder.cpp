@@ -82,6 +82,7 @@ PSAbstractParseTreeBuilder::PSAbstractParseTreeBuilder(
     m_nextParamNumber(1),
     m_isOutOfMemory(false),
     m_currentColumn(1),
+    m_parserStack(nullptr),
     m_bufferCursor(nullptr),
     m_bufferLeft(0)
 {
@@ -104,7 +105,16 @@ void PSAbstractParseTreeBuilder::Parse()
     m_nextParamNumber = 1;
     m_isOutOfMemory = false;
     m_currentColumn = 1;
-    const int result = psgrammar_parse(this);
+    int result = 0;
+    try
+    {
+        result = psgrammar_parse(this);
+    }
+    catch (...)
+    {
+        FreeParserStack(m_parserStack);
+        throw;
+    }
     ReleaseBuffers();
 
     if (m_isOutOfMemory)
@@ -447,6 +457,23 @@ char* PSAbstractParseTreeBuilder::AllocateUTF8Buffer(quarn_size_t in_size)
         m_isOutOfMemory = true;
         return nullptr;
     }
+}
+
+void* PSAbstractParseTreeBuilder::AllocateParserStack(quarn_size_t in_size)
+{
+    void* block = m_lexer->GetAllocator().Malloc(in_size);
+    m_parserStack = block;
+    return block;
+}
+
+void PSAbstractParseTreeBuilder::FreeParserStack(void* in_block)
+{
+    // The parser frees the previous block after it has copied to a new one.
+    if (in_block == m_parserStack)
+    {
+        m_parserStack = nullptr;
+    }
+    m_lexer->GetAllocator().Free(in_block);
 }
 
 void PSAbstractParseTreeBuilder::ReleaseBuffers()

@@ -49,12 +49,12 @@ using namespace Quarn::SQLEngine;
 #define yyerror(location, builder, key) ::Quarn::SQLEngine::yyerror((location), (builder), (key))
 
 /* The stacks start in the frame with room for 200 entries and grow through
- * the lexer's allocator up to 10000, so that a parse left by an exception
- * leaves nothing the lexer does not release. */
+ * the lexer's allocator up to 10000; the builder knows the grown block, so
+ * that a parse left by an exception releases it at once. */
 #define YYINITDEPTH 200
 #define YYMAXDEPTH 10000
-#define YYMALLOC(size) (in_ptBuilder->GetLexer().GetAllocator().Malloc(size))
-#define YYFREE(block) (in_ptBuilder->GetLexer().GetAllocator().Free(block))
+#define YYMALLOC(size) (in_ptBuilder->AllocateParserStack(size))
+#define YYFREE(block) (in_ptBuilder->FreeParserStack(block))
 
 namespace
 {
