@@ -173,6 +173,27 @@ TEST_F(PSLexerTest, EndOfInputRepeats)
     EXPECT_EQ(0, PSScanToken(&value, &location, scanner, &builder));
 }
 
+TEST_F(PSLexerTest, ValuesStayValidForTheWholeParse)
+{
+    // The parser reads a token's value after it has read the next token.
+    PSLimitChecker checker(&m_connection, true, false);
+    PSParseTreeBuilder builder(&m_connection, checker, quarn_wstring(u""));
+    builder.GetLexer().SetStringToParse("'abc' \"q\" name 'x''y' 12");
+    PSParseLocation location = {1, 1, 1, 1};
+    std::vector<const char*> values;
+    PSSemanticValue value;
+    while (PSScanToken(&value, &location, builder.GetLexer().GetScanner(), &builder) > 0)
+    {
+        values.push_back(value.m_text);
+    }
+    ASSERT_EQ(5u, values.size());
+    EXPECT_STREQ("'abc'", values[0]);
+    EXPECT_STREQ("q", values[1]);
+    EXPECT_STREQ("name", values[2]);
+    EXPECT_STREQ("'x'y'", values[3]);
+    EXPECT_STREQ("12", values[4]);
+}
+
 TEST_F(PSLexerTest, DisabledEscapesCutTheStatement)
 {
     EXPECT_EQ((std::vector<int>{TOK_SELECT, -2}), Codes(ScanAll(m_connection, "SELECT {fn x}", false)));
