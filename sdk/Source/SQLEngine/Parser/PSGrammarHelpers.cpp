@@ -1,0 +1,151 @@
+// Helpers of the grammar's actions.
+#include "SQLEngine/Parser/PSGrammarHelpers.h"
+
+#include "SQLEngine/Parser/PSAbstractParseTreeBuilder.h"
+#include "SQLEngine/Parser/PSParseNode.h"
+#include "quarn_trace.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+namespace
+{
+    bool IsNonTerminalOf(const PSParseNode& in_node, PSNonTerminalType in_type)
+    {
+        return (PS_DT_PARENT == in_node.GetDataType()) && (in_type == in_node.GetNonTerminalType());
+    }
+
+    /// Reports a LIMIT where none may stand, at the start of "LIMIT <count>":
+    /// the column moves back over the keyword, a blank and the count's bytes,
+    /// never before the statement.
+    void ReportMisplacedLimit(PSParseNode& in_limit, PSAbstractParseTreeBuilder* in_ptBuilder, PSParseLocation* io_location)
+    {
+        const quarn_int32 countBytes =
+            static_cast<quarn_int32>(in_limit.GetChild(0)->ToString().GetAsAnsiString(Support::ENC_UTF8).size());
+        io_location->last_column = std::max(0, io_location->last_column - (6 + countBytes));
+        yyerror(io_location, in_ptBuilder, "SyntaxError");
+    }
+
+    /// The TOP slot's LIMIT node of a LIMIT clause, or null when none is made.
+    PSParseNode* MakeSelectLimit(PSParseNode& in_limit, PSAbstractParseTreeBuilder* in_ptBuilder)
+    {
+        if (IsNonTerminalOf(in_limit, PS_NT_LIMIT))
+        {
+            return in_ptBuilder->BuildNonTerminalNode(PS_NT_SELECT_LIMIT, in_limit.GetChild(0), in_ptBuilder->BuildNullNode());
+        }
+        return in_ptBuilder->BuildNonTerminalNode(PS_NT_SELECT_LIMIT_SKIP, in_limit.GetChild(0), in_limit.GetChild(1));
+    }
+
+    /// Moves a LIMIT into the SELECT's TOP slot; true on a reported error or a missing node.
+    bool PutLimitInTopSlot(
+        PSParseNode& in_select,
+        PSParseNode& in_limit,
+        PSAbstractParseTreeBuilder* in_ptBuilder,
+        PSParseLocation* io_location,
+        bool in_dropLimitNode)
+    {
+        if (!IsNonTerminalOf(in_select, PS_NT_SELECT_STATEMENT))
+        {
+            ReportMisplacedLimit(in_limit, in_ptBuilder, io_location);
+            return true;
+        }
+        if (!IsNullNode(in_select.GetChild(1)))
+        {
+            yyerror(io_location, in_ptBuilder, "TopAndLimit");
+            return true;
+        }
+        PSParseNode* selectLimit = MakeSelectLimit(in_limit, in_ptBuilder);
+        if (nullptr == selectLimit)
+        {
+            return true;
+        }
+        PSParseNode* former = in_select.GetChild(1);
+        in_select.SetChild(1, selectLimit);
+        in_ptBuilder->Remove(former);
+        if (in_dropLimitNode)
+        {
+            in_ptBuilder->Remove(&in_limit);
+        }
+        return false;
+    }
+}
+
+bool IsNullNode(const PSParseNode* in_node)
+{
+    return PS_DT_NULL == in_node->GetDataType();
+}
+
+char* strcatWithSpace(const char* in_first, const char* in_second, PSAbstractParseTreeBuilder* in_ptBuilder)
+{
+    const std::size_t firstLength = std::strlen(in_first);
+    const std::size_t secondLength = std::strlen(in_second);
+    char* joined = in_ptBuilder->AllocateUTF8Buffer(firstLength + secondLength + 2);
+    if (nullptr == joined)
+    {
+        QUARN_TRACE(1, "in_ptBuilder->AllocateUTF8Buffer(%zu) failed", firstLength + secondLength + 2);
+        return nullptr;
+    }
+    std::memcpy(joined, in_first, firstLength);
+    joined[firstLength] = ' ';
+    std::memcpy(joined + firstLength + 1, in_second, secondLength);
+    joined[firstLength + 1 + secondLength] = '\0';
+    return joined;
+}
+
+bool AttachOrderByAndLimit(
+    PSParseNode* in_query,
+    PSParseNode* in_orderBy,
+    PSParseNode* in_limit,
+    PSParseNode** out_result,
+    PSAbstractParseTreeBuilder* in_ptBuilder,
+    PSParseLocation* io_location)
+{
+    const bool withClause = IsNonTerminalOf(*in_query, PS_NT_QUERY_SPEC_WITH_WITH_CLAUSE);
+    if (!IsNullNode(in_limit))
+    {
+        PSParseNode* select = withClause ? in_query->GetChild(1) : in_query;
+        if (PutLimitInTopSlot(*select, *in_limit, in_ptBuilder, io_location, true))
+        {
+            return true;
+        }
+    }
+    if (IsNullNode(in_orderBy))
+    {
+        in_ptBuilder->Remove(in_orderBy);
+        *out_result = in_query;
+        return false;
+    }
+    if (withClause)
+    {
+        PSParseNode* sorted =
+            in_ptBuilder->BuildNonTerminalNode(PS_NT_SORTED_SELECT_STATEMENT, in_query->GetChild(1), in_orderBy);
+        if (nullptr == sorted)
+        {
+            return true;
+        }
+        in_query->SetChild(1, sorted);
+        *out_result = in_query;
+        return false;
+    }
+    *out_result = in_ptBuilder->BuildNonTerminalNode(PS_NT_SORTED_SELECT_STATEMENT, in_query, in_orderBy);
+    return nullptr == *out_result;
+}
+
+bool AttachLimit(
+    PSParseNode* in_simpleTable,
+    PSParseNode* in_limit,
+    PSAbstractParseTreeBuilder* in_ptBuilder,
+    PSParseLocation* io_location)
+{
+    if (IsNullNode(in_limit))
+    {
+        return false;
+    }
+    return PutLimitInTopSlot(*in_simpleTable, *in_limit, in_ptBuilder, io_location, false);
+}
+}
+}

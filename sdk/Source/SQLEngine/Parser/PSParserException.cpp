@@ -1,0 +1,27 @@
+#include "SQLEngine/Parser/PSParserException.h"
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+PSParserException::PSParserException(const PSParserErrorData& in_errorData, const quarn_wstring& in_messageKey) :
+    QRSqlEngineException(Support::DIAG_GENERAL_ERROR, in_messageKey),
+    m_errorData(in_errorData)
+{
+}
+
+PSParserException::PSParserException(
+    const PSParserErrorData& in_errorData,
+    const quarn_wstring& in_messageKey,
+    LocalizableStringVec in_parameters) :
+    QRSqlEngineException(Support::DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION, in_messageKey, std::move(in_parameters)),
+    m_errorData(in_errorData)
+{
+}
+
+PSParserLogicException::PSParserLogicException(const quarn_wstring& in_messageKey) :
+    QRSqlEngineException(Support::DIAG_GENERAL_ERROR, in_messageKey)
+{
+}
+}
+}

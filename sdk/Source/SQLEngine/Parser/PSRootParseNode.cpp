@@ -1,0 +1,30 @@
+#include "SQLEngine/Parser/PSRootParseNode.h"
+
+#include "Support/QuarnAssert.h"
+
+#include <algorithm>
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+PSRootParseNode::PSRootParseNode(PSParseNode& in_rootNode, PSParseNodeCollection& in_parseNodeCollection) :
+    m_rootNode(&in_rootNode)
+{
+    const auto isRoot = [&](const std::unique_ptr<PSParseNode>& in_entry) { return in_entry.get() == &in_rootNode; };
+    QUARN_ASSERT(
+        in_parseNodeCollection.end() !=
+        std::find_if(in_parseNodeCollection.begin(), in_parseNodeCollection.end(), isRoot));
+    m_parseNodeCollection.swap(in_parseNodeCollection);
+    in_parseNodeCollection.clear();
+}
+
+quarn_size_t PSRootParseNode::GetNodeCount() const
+{
+    return static_cast<quarn_size_t>(std::count_if(
+        m_parseNodeCollection.begin(),
+        m_parseNodeCollection.end(),
+        [](const std::unique_ptr<PSParseNode>& in_entry) { return nullptr != in_entry; }));
+}
+}
+}
