@@ -1,0 +1,192 @@
+// Shared by the driver's tests: the process's value and type factories, a
+// logger that keeps its lines, typed values of an SQL type, and the settings
+// of a connection to the local node.
+#pragma once
+
+#include "Core/COConnectionSettings.h"
+#include "Core/COError.h"
+
+#include "Support/AutoPtr.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/Logging/ILogger.h"
+#include "Support/SingletonWrapperT.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+#include "Support/TypedDataWrapper/SupportSingletonFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace DriverTest
+{
+    using namespace Quarn::Support;
+    using namespace Quarn::ZizedovirIROZ;
+
+    // Installs the factories for the whole test binary, once.
+    class FactoriesEnvironment : public ::testing::Environment
+    {
+    public:
+        void SetUp() override
+        {
+            SupportSingletonFactory factories;
+            if (!SingletonWrapperT<SqlDataFactory>::HasInstance())
+            {
+                SingletonWrapperT<SqlDataFactory>::SetInstance(factories.CreateSqlDataFactory());
+            }
+            if (!SingletonWrapperT<SqlTypeMetadataFactory>::HasInstance())
+            {
+                SingletonWrapperT<SqlTypeMetadataFactory>::SetInstance(factories.CreateSqlTypeMetadataFactory());
+            }
+        }
+    };
+
+    inline void InstallFactories()
+    {
+        static const bool s_installed = [] {
+            ::testing::AddGlobalTestEnvironment(new FactoriesEnvironment());
+            return true;
+        }();
+        (void)s_installed;
+    }
+
+    class LineLogger : public ILogger
+    {
+    public:
+        quarn_string GetLocale() override { return "en-US"; }
+        LogLevel GetLogLevel() override { return LOG_TRACE; }
+        void SetLocale(const quarn_string&) override {}
+        void SetLogLevel(LogLevel) override {}
+        void LogError(const char*, const char*, const char*, const ErrorException&) override {}
+        void LogFunctionEntrance(const char*, const char*, const char*) override {}
+
+#define DRIVER_TEST_LOG(name, tag)                                                                  \
+    void name(const char*, const char*, const char*, const char* in_format, ...) override            \
+    {                                                                                               \
+        va_list args;                                                                               \
+        va_start(args, in_format);                                                                  \
+        Record(tag, in_format, args);                                                               \
+        va_end(args);                                                                               \
+    }
+        DRIVER_TEST_LOG(LogDebug, "DEBUG")
+        DRIVER_TEST_LOG(LogError, "ERROR")
+        DRIVER_TEST_LOG(LogFatal, "FATAL")
+        DRIVER_TEST_LOG(LogInfo, "INFO")
+        DRIVER_TEST_LOG(LogTrace, "TRACE")
+        DRIVER_TEST_LOG(LogWarning, "WARNING")
+#undef DRIVER_TEST_LOG
+
+        std::vector<std::string> Lines(const std::string& in_tag)
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            std::vector<std::string> result;
+            for (const auto& line : m_lines)
+            {
+                if (line.first == in_tag)
+                {
+                    result.push_back(line.second);
+                }
+            }
+            return result;
+        }
+
+    private:
+        void Record(const char* in_tag, const char* in_format, va_list in_args)
+        {
+            char buffer[2048];
+            std::vsnprintf(buffer, sizeof(buffer), in_format, in_args);
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_lines.emplace_back(in_tag, buffer);
+        }
+
+        std::mutex m_lock;
+        std::vector<std::pair<std::string, std::string>> m_lines;
+    };
+
+    // A value of the SQL type, its description owned beside it.
+    struct TypedValue
+    {
+        explicit TypedValue(quarn_int16 in_sqlType, quarn_uint32 in_length = 0)
+        {
+            m_metadata.Reset(SingletonWrapperT<SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(in_sqlType));
+            if (0 != in_length)
+            {
+                m_metadata->SetLengthOrIntervalPrecision(in_length);
+            }
+            m_data = SingletonWrapperT<SqlDataFactory>::GetInstance()->CreateNewSqlData(m_metadata.Get());
+        }
+
+        template <typename T>
+        T& As()
+        {
+            return *static_cast<T*>(m_data->GetBuffer());
+        }
+
+        std::string Bytes() const
+        {
+            return std::string(static_cast<const char*>(m_data->GetBuffer()), m_data->GetLength());
+        }
+
+        AutoPtr<SqlTypeMetadata> m_metadata;
+        AutoPtr<SqlData> m_data;
+    };
+
+    // The message key of the driver error the callable raises ("" if none).
+    template <typename F>
+    std::string ErrorKeyOf(F&& in_call)
+    {
+        try
+        {
+            in_call();
+        }
+        catch (const ErrorException& e)
+        {
+            return e.GetLocalizableDiagnostic().GetMessageKey().GetAsAnsiString(ENC_UTF8);
+        }
+        return "";
+    }
+
+    template <typename F>
+    std::vector<std::string> ErrorParametersOf(F&& in_call)
+    {
+        try
+        {
+            in_call();
+        }
+        catch (const ErrorException& e)
+        {
+            std::vector<std::string> parameters;
+            for (const quarn_wstring& p : e.GetParameterTexts())
+            {
+                parameters.push_back(p.GetAsAnsiString(ENC_UTF8));
+            }
+            return parameters;
+        }
+        return {};
+    }
+
+    inline const char* Env(const char* in_name)
+    {
+        const char* value = std::getenv(in_name);
+        return (nullptr != value && '\0' != *value) ? value : nullptr;
+    }
+
+    // Settings of a connection to the plain node.
+    inline COConnectionSettings PlainSettings()
+    {
+        COConnectionSettings settings;
+        settings.Host = Env("QUARN_TEST_CASSANDRA_HOST") ? Env("QUARN_TEST_CASSANDRA_HOST") : "127.0.0.1";
+        settings.Port = Env("QUARN_TEST_CASSANDRA_PORT") ? std::atoi(Env("QUARN_TEST_CASSANDRA_PORT")) : 9042;
+        settings.LoginTimeout = 20;
+        settings.RequestTimeout = 60;
+        return settings;
+    }
+}
