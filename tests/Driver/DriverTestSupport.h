@@ -31,12 +31,10 @@ namespace DriverTest
     using namespace Quarn::Support;
     using namespace Quarn::ZizedovirIROZ;
 
-    // Installs the factories for the whole test binary, once.
-    class FactoriesEnvironment : public ::testing::Environment
+    // Installs the value and type factories for the rest of the test binary.
+    inline void InstallFactories()
     {
-    public:
-        void SetUp() override
-        {
+        static const bool s_installed = [] {
             SupportSingletonFactory factories;
             if (!SingletonWrapperT<SqlDataFactory>::HasInstance())
             {
@@ -44,15 +42,8 @@ namespace DriverTest
             }
             if (!SingletonWrapperT<SqlTypeMetadataFactory>::HasInstance())
             {
-                SingletonWrapperT<SqlTypeMetadataFactory>::SetInstance(factories.CreateSqlTypeMetadataFactory());
+                SingletonWrapperT<SqlTypeMetadataFactory>::SetInstance(factories.CreateSqlTypeMetadataFactory(ENC_UTF8, ENC_UTF16_LE));
             }
-        }
-    };
-
-    inline void InstallFactories()
-    {
-        static const bool s_installed = [] {
-            ::testing::AddGlobalTestEnvironment(new FactoriesEnvironment());
             return true;
         }();
         (void)s_installed;
