@@ -108,6 +108,8 @@ namespace
              "Invalid SSLMode. The chosen mode can only apply to a cloud connection"},
             {"bundle without cloud mode", [](COConnectionSettings& s) { s.AuthMech = 2; },
              "Invalid SSLMode for Cloud connection"},
+            {"white list without the node", [](COConnectionSettings& s) { s.WhitelistFilteringHosts = u"127.0.0.99"; },
+             "COExecutionFailed"},
             {"missing trusted certificates",
              [](COConnectionSettings& s) {
                  s.SSLMode = 1;
