@@ -3,6 +3,8 @@
 // of a connection to the local node.
 #pragma once
 
+#include "../DSI/Core/DSITestObjects.h"
+
 #include "Core/COConnectionSettings.h"
 #include "Core/COError.h"
 
@@ -49,58 +51,8 @@ namespace DriverTest
         (void)s_installed;
     }
 
-    class LineLogger : public ILogger
-    {
-    public:
-        quarn_string GetLocale() override { return "en-US"; }
-        LogLevel GetLogLevel() override { return LOG_TRACE; }
-        void SetLocale(const quarn_string&) override {}
-        void SetLogLevel(LogLevel) override {}
-        void LogError(const char*, const char*, const char*, const ErrorException&) override {}
-        void LogFunctionEntrance(const char*, const char*, const char*) override {}
-
-#define DRIVER_TEST_LOG(name, tag)                                                                  \
-    void name(const char*, const char*, const char*, const char* in_format, ...) override            \
-    {                                                                                               \
-        va_list args;                                                                               \
-        va_start(args, in_format);                                                                  \
-        Record(tag, in_format, args);                                                               \
-        va_end(args);                                                                               \
-    }
-        DRIVER_TEST_LOG(LogDebug, "DEBUG")
-        DRIVER_TEST_LOG(LogError, "ERROR")
-        DRIVER_TEST_LOG(LogFatal, "FATAL")
-        DRIVER_TEST_LOG(LogInfo, "INFO")
-        DRIVER_TEST_LOG(LogTrace, "TRACE")
-        DRIVER_TEST_LOG(LogWarning, "WARNING")
-#undef DRIVER_TEST_LOG
-
-        std::vector<std::string> Lines(const std::string& in_tag)
-        {
-            std::lock_guard<std::mutex> lock(m_lock);
-            std::vector<std::string> result;
-            for (const auto& line : m_lines)
-            {
-                if (line.first == in_tag)
-                {
-                    result.push_back(line.second);
-                }
-            }
-            return result;
-        }
-
-    private:
-        void Record(const char* in_tag, const char* in_format, va_list in_args)
-        {
-            char buffer[2048];
-            std::vsnprintf(buffer, sizeof(buffer), in_format, in_args);
-            std::lock_guard<std::mutex> lock(m_lock);
-            m_lines.emplace_back(in_tag, buffer);
-        }
-
-        std::mutex m_lock;
-        std::vector<std::pair<std::string, std::string>> m_lines;
-    };
+    // The logger of the interface's tests, which keeps every line.
+    using QuarnDsiCoreTest::LineLogger;
 
     // A value of the SQL type, its description owned beside it.
     struct TypedValue

@@ -39,28 +39,6 @@ namespace ZizedovirIROZ
             return (in_year >= std::numeric_limits<quarn_int16>::min()) &&
                    (in_year <= std::numeric_limits<quarn_int16>::max());
         }
-
-        bool SecondsToTimestamp(quarn_int64 in_seconds, quarn_uint32 in_fraction, Support::TDWTimestamp& out_timestamp)
-        {
-            const quarn_int64 days = FloorDiv(in_seconds, 86400);
-            const quarn_int64 secondOfDay = in_seconds - days * 86400;
-            quarn_int64 year = 0;
-            quarn_uint16 month = 0;
-            quarn_uint16 day = 0;
-            CivilFromDays(days, year, month, day);
-            if (!FitsYear(year))
-            {
-                return false;
-            }
-            out_timestamp.Year = static_cast<quarn_int16>(year);
-            out_timestamp.Month = month;
-            out_timestamp.Day = day;
-            out_timestamp.Hour = static_cast<quarn_uint16>(secondOfDay / 3600);
-            out_timestamp.Minute = static_cast<quarn_uint16>((secondOfDay % 3600) / 60);
-            out_timestamp.Second = static_cast<quarn_uint16>(secondOfDay % 60);
-            out_timestamp.Fraction = in_fraction;
-            return true;
-        }
     }
 
     bool DaysToDate(quarn_int64 in_days, Support::TDWDate& out_date)
@@ -77,6 +55,28 @@ namespace ZizedovirIROZ
         out_date.Month = month;
         out_date.Day = day;
         return true;
+    }
+
+    namespace
+    {
+        bool SecondsToTimestamp(quarn_int64 in_seconds, quarn_uint32 in_fraction, Support::TDWTimestamp& out_timestamp)
+        {
+            const quarn_int64 days = FloorDiv(in_seconds, 86400);
+            const quarn_int64 secondOfDay = in_seconds - days * 86400;
+            Support::TDWDate date;
+            if (!DaysToDate(days, date))
+            {
+                return false;
+            }
+            out_timestamp.Year = date.Year;
+            out_timestamp.Month = date.Month;
+            out_timestamp.Day = date.Day;
+            out_timestamp.Hour = static_cast<quarn_uint16>(secondOfDay / 3600);
+            out_timestamp.Minute = static_cast<quarn_uint16>((secondOfDay % 3600) / 60);
+            out_timestamp.Second = static_cast<quarn_uint16>(secondOfDay % 60);
+            out_timestamp.Fraction = in_fraction;
+            return true;
+        }
     }
 
     bool MillisecondsToTimestamp(quarn_int64 in_milliseconds, Support::TDWTimestamp& out_timestamp)

@@ -1,6 +1,7 @@
 // Cassandra values into SqlData and into their text forms.
 #include "Core/CODataConverter.h"
 
+#include "Core/CassandraClient.h"
 #include "Core/COCalendar.h"
 #include "Core/COColumnMetadata.h"
 #include "Core/COError.h"
@@ -272,15 +273,8 @@ namespace ZizedovirIROZ
                 const char* name = nullptr;
                 size_t length = 0;
                 cass_iterator_get_user_type_field_name(fields.Get(), &name, &length);
-                quarn_string fieldName;
-                for (size_t i = 0; (nullptr != name) && (i < length); ++i)
-                {
-                    if ('"' == name[i])
-                    {
-                        fieldName.push_back('"');
-                    }
-                    fieldName.push_back(name[i]);
-                }
+                const quarn_string fieldName =
+                    DoubleEmbeddedQuotes((nullptr == name) ? quarn_string() : quarn_string(name, length));
                 if (fieldName == wanted)
                 {
                     value = cass_iterator_get_user_type_field_value(fields.Get());
@@ -299,6 +293,74 @@ namespace ZizedovirIROZ
 
     // ---------------------------------------------------------------- convert
 
+    namespace
+    {
+        // What a refused getter logs, per target.
+        struct GetterText
+        {
+            const char* m_method;
+            const char* m_text;
+        };
+
+        constexpr GetterText BIT_TEXT{"SQL_BIT", "Error while converting to SQL Bit"};
+        constexpr GetterText TINYINT_TEXT{"SQL_TINYINT", "Error while converting to SQL TinyInt"};
+        constexpr GetterText SMALLINT_TEXT{"SQL_SMALLINT", "Error while converting to SQL SmallInt"};
+        constexpr GetterText INTEGER_TEXT{"SQL_INTEGER", "Error while converting to SQL Integer"};
+        constexpr GetterText BIGINT_TEXT{"SQL_BIGINT", "Error while converting to SQL BigInt"};
+        constexpr GetterText REAL_TEXT{"SQL_REAL", "Error while converting to SQL Real"};
+        constexpr GetterText FLOAT_TEXT{"SQL_FLOAT", "Error while converting to SQL Float"};
+        constexpr GetterText DECIMAL_TEXT{"SQL_DECIMAL", "Error while converting to SQL Decimal"};
+        constexpr GetterText NUMERIC_TEXT{"SQL_NUMERIC", "Error while converting to SQL Numeric"};
+        constexpr GetterText GUID_TEXT{"SQL_GUID", "Error while converting to SQL Guid"};
+        constexpr GetterText DATE_TEXT{"SQL_TYPE_DATE", "Error while converting to SQL Date"};
+        constexpr GetterText TIME_TEXT{"SQL_TYPE_TIME", "Error while converting to SQL Time"};
+        constexpr GetterText TIMESTAMP_TEXT{"SQL_TYPE_TIMESTAMP", "Error while converting to SQL TimeStamp"};
+        constexpr GetterText BINARY_TEXT{"SQL_LONGVARBINARY", "Error while converting to SQL Long Binary"};
+        constexpr GetterText UUID_TEXT{"CASS_VALUE_TYPE_UUID", "Error while converting to UUID"};
+        constexpr GetterText INET_TEXT{"CASS_VALUE_TYPE_INET", "Error while converting to Inet"};
+        constexpr GetterText STRING_TEXT{"default", "Error while converting to String"};
+
+        // One typed getter; a refusal is an error, never stale success.
+        template <typename T, CassError (*Getter)(const CassValue*, T*)>
+        T Read(const CassValue* in_value, Support::ILogger* in_log, quarn_int32 in_code, const GetterText& in_text)
+        {
+            T value{};
+            if (CASS_OK != Getter(in_value, &value))
+            {
+                GetterFailed(in_log, in_code, in_text.m_method, in_text.m_text);
+            }
+            return value;
+        }
+
+        Support::TDWExactNumericType ReadDecimal(const CassValue* in_value, Support::ILogger* in_log,
+                                                 quarn_int32 in_code)
+        {
+            const cass_byte_t* bytes = nullptr;
+            size_t size = 0;
+            cass_int32_t scale = 0;
+            if (CASS_OK != cass_value_get_decimal(in_value, &bytes, &size, &scale))
+            {
+                GetterFailed(in_log, in_code, DECIMAL_TEXT.m_method, DECIMAL_TEXT.m_text);
+            }
+            return DecodeVarint(bytes, size, scale);
+        }
+
+        Support::TDWExactNumericType ReadVarint(const CassValue* in_value, Support::ILogger* in_log,
+                                                quarn_int32 in_code)
+        {
+            const cass_byte_t* bytes = nullptr;
+            size_t size = 0;
+            GetBytes(in_value, bytes, size, in_code, in_log, NUMERIC_TEXT.m_method, NUMERIC_TEXT.m_text);
+            return DecodeVarint(bytes, size, 0);
+        }
+
+        Support::TDWGuid ReadGuid(const CassValue* in_value, Support::ILogger* in_log, quarn_int32 in_code,
+                                  const GetterText& in_text)
+        {
+            return UuidToGuid(Read<CassUuid, cass_value_get_uuid>(in_value, in_log, in_code, in_text));
+        }
+    }
+
     bool CODataConverter::ConvertCassValueToSqlData(quarn_int32 in_valueType, const CassValue* in_value,
                                                     quarn_int16 in_sqlType, Support::SqlData* io_data,
                                                     quarn_signed_native in_offset, quarn_signed_native in_maxSize,
@@ -311,127 +373,65 @@ namespace ZizedovirIROZ
             return false;
         }
 
+        const cass_byte_t* bytes = nullptr;
+        size_t size = 0;
         switch (in_sqlType)
         {
         case SQL_BIT:
-        {
-            cass_bool_t flag = cass_false;
-            if (CASS_OK != cass_value_get_bool(in_value, &flag))
-            {
-                GetterFailed(in_log, in_sqlType, "SQL_BIT", "Error while converting to SQL Bit");
-            }
-            BufferAs<quarn_uint8>(io_data) = (cass_true == flag) ? 1 : 0;
+            BufferAs<quarn_uint8>(io_data) =
+                (cass_true == Read<cass_bool_t, cass_value_get_bool>(in_value, in_log, in_sqlType, BIT_TEXT)) ? 1 : 0;
             return false;
-        }
         case SQL_TINYINT:
-            if (CASS_OK != cass_value_get_int8(in_value, &BufferAs<cass_int8_t>(io_data)))
-            {
-                GetterFailed(in_log, in_sqlType, "SQL_TINYINT", "Error while converting to SQL TinyInt");
-            }
+            BufferAs<cass_int8_t>(io_data) = Read<cass_int8_t, cass_value_get_int8>(in_value, in_log, in_sqlType, TINYINT_TEXT);
             return false;
         case SQL_SMALLINT:
-            if (CASS_OK != cass_value_get_int16(in_value, &BufferAs<cass_int16_t>(io_data)))
-            {
-                GetterFailed(in_log, in_sqlType, "SQL_SMALLINT", "Error while converting to SQL SmallInt");
-            }
+            BufferAs<cass_int16_t>(io_data) =
+                Read<cass_int16_t, cass_value_get_int16>(in_value, in_log, in_sqlType, SMALLINT_TEXT);
             return false;
         case SQL_INTEGER:
-            if (CASS_OK != cass_value_get_int32(in_value, &BufferAs<cass_int32_t>(io_data)))
-            {
-                GetterFailed(in_log, in_sqlType, "SQL_INTEGER", "Error while converting to SQL Integer");
-            }
+            BufferAs<cass_int32_t>(io_data) =
+                Read<cass_int32_t, cass_value_get_int32>(in_value, in_log, in_sqlType, INTEGER_TEXT);
             return false;
         case SQL_BIGINT:
-            if (CASS_OK != cass_value_get_int64(in_value, &BufferAs<cass_int64_t>(io_data)))
-            {
-                GetterFailed(in_log, in_sqlType, "SQL_BIGINT", "Error while converting to SQL BigInt");
-            }
+            BufferAs<cass_int64_t>(io_data) =
+                Read<cass_int64_t, cass_value_get_int64>(in_value, in_log, in_sqlType, BIGINT_TEXT);
             return false;
         case SQL_REAL:
-            if (CASS_OK != cass_value_get_float(in_value, &BufferAs<cass_float_t>(io_data)))
-            {
-                GetterFailed(in_log, in_sqlType, "SQL_REAL", "Error while converting to SQL Real");
-            }
+            BufferAs<cass_float_t>(io_data) = Read<cass_float_t, cass_value_get_float>(in_value, in_log, in_sqlType, REAL_TEXT);
             return false;
         case SQL_FLOAT:
         case SQL_DOUBLE:
-            if (CASS_OK != cass_value_get_double(in_value, &BufferAs<cass_double_t>(io_data)))
-            {
-                GetterFailed(in_log, in_sqlType, "SQL_FLOAT", "Error while converting to SQL Float");
-            }
+            BufferAs<cass_double_t>(io_data) =
+                Read<cass_double_t, cass_value_get_double>(in_value, in_log, in_sqlType, FLOAT_TEXT);
             return false;
         case SQL_DECIMAL:
-        {
-            const cass_byte_t* bytes = nullptr;
-            size_t size = 0;
-            cass_int32_t scale = 0;
-            if (CASS_OK != cass_value_get_decimal(in_value, &bytes, &size, &scale))
-            {
-                GetterFailed(in_log, in_sqlType, "SQL_DECIMAL", "Error while converting to SQL Decimal");
-            }
-            BufferAs<Support::TDWExactNumericType>(io_data) = DecodeVarint(bytes, size, scale);
+            BufferAs<Support::TDWExactNumericType>(io_data) = ReadDecimal(in_value, in_log, in_sqlType);
             return false;
-        }
         case SQL_NUMERIC:
-        {
-            const cass_byte_t* bytes = nullptr;
-            size_t size = 0;
-            GetBytes(in_value, bytes, size, in_sqlType, in_log, "SQL_NUMERIC", "Error while converting to SQL Numeric");
-            BufferAs<Support::TDWExactNumericType>(io_data) = DecodeVarint(bytes, size, 0);
+            BufferAs<Support::TDWExactNumericType>(io_data) = ReadVarint(in_value, in_log, in_sqlType);
             return false;
-        }
         case SQL_GUID:
-        {
-            CassUuid uuid;
-            if (CASS_OK != cass_value_get_uuid(in_value, &uuid))
-            {
-                GetterFailed(in_log, in_sqlType, "SQL_GUID", "Error while converting to SQL Guid");
-            }
-            BufferAs<Support::TDWGuid>(io_data) = UuidToGuid(uuid);
+            BufferAs<Support::TDWGuid>(io_data) = ReadGuid(in_value, in_log, in_sqlType, GUID_TEXT);
             return false;
-        }
         case SQL_DATE:
         case SQL_TYPE_DATE:
-        {
-            cass_uint32_t dayNumber = 0;
-            if (CASS_OK != cass_value_get_uint32(in_value, &dayNumber))
-            {
-                GetterFailed(in_log, in_sqlType, "SQL_TYPE_DATE", "Error while converting to SQL Date");
-            }
-            BufferAs<Support::TDWDate>(io_data) = DayNumberToDate(dayNumber);
+            BufferAs<Support::TDWDate>(io_data) =
+                DayNumberToDate(Read<cass_uint32_t, cass_value_get_uint32>(in_value, in_log, in_sqlType, DATE_TEXT));
             return false;
-        }
         case SQL_TIME:
         case SQL_TYPE_TIME:
-        {
-            cass_int64_t nanoseconds = 0;
-            if (CASS_OK != cass_value_get_int64(in_value, &nanoseconds))
-            {
-                GetterFailed(in_log, in_sqlType, "SQL_TYPE_TIME", "Error while converting to SQL Time");
-            }
-            BufferAs<Support::TDWTime>(io_data) = NanosecondsToTime(nanoseconds);
+            BufferAs<Support::TDWTime>(io_data) =
+                NanosecondsToTime(Read<cass_int64_t, cass_value_get_int64>(in_value, in_log, in_sqlType, TIME_TEXT));
             return false;
-        }
         case SQL_TIMESTAMP:
         case SQL_TYPE_TIMESTAMP:
-        {
-            cass_int64_t milliseconds = 0;
-            if (CASS_OK != cass_value_get_int64(in_value, &milliseconds))
-            {
-                GetterFailed(in_log, in_sqlType, "SQL_TYPE_TIMESTAMP", "Error while converting to SQL TimeStamp");
-            }
-            BufferAs<Support::TDWTimestamp>(io_data) = MillisecondsToUtc(milliseconds);
+            BufferAs<Support::TDWTimestamp>(io_data) = MillisecondsToUtc(
+                Read<cass_int64_t, cass_value_get_int64>(in_value, in_log, in_sqlType, TIMESTAMP_TEXT));
             return false;
-        }
         case SQL_VARBINARY:
         case SQL_LONGVARBINARY:
-        {
-            const cass_byte_t* bytes = nullptr;
-            size_t size = 0;
-            GetBytes(in_value, bytes, size, in_sqlType, in_log, "SQL_LONGVARBINARY",
-                     "Error while converting to SQL Long Binary");
+            GetBytes(in_value, bytes, size, in_sqlType, in_log, BINARY_TEXT.m_method, BINARY_TEXT.m_text);
             return DSI::DSITypeUtilities::OutputVarBinaryData(bytes, size, io_data, in_offset, in_maxSize);
-        }
         case SQL_VARCHAR:
         case SQL_WVARCHAR:
             break;
@@ -446,25 +446,11 @@ namespace ZizedovirIROZ
         {
         case CASS_VALUE_TYPE_UUID:
         case CASS_VALUE_TYPE_TIMEUUID:
-        {
-            CassUuid uuid;
-            if (CASS_OK != cass_value_get_uuid(in_value, &uuid))
-            {
-                GetterFailed(in_log, in_sqlType, "CASS_VALUE_TYPE_UUID", "Error while converting to UUID");
-            }
-            text = UuidToGuid(uuid).ToString();
+            text = ReadGuid(in_value, in_log, in_sqlType, UUID_TEXT).ToString();
             break;
-        }
         case CASS_VALUE_TYPE_INET:
-        {
-            CassInet inet;
-            if (CASS_OK != cass_value_get_inet(in_value, &inet))
-            {
-                GetterFailed(in_log, in_sqlType, "CASS_VALUE_TYPE_INET", "Error while converting to Inet");
-            }
-            ConvertCassInetToString(inet, text);
+            ConvertCassInetToString(Read<CassInet, cass_value_get_inet>(in_value, in_log, in_sqlType, INET_TEXT), text);
             break;
-        }
         case CASS_VALUE_TYPE_LIST:
         case CASS_VALUE_TYPE_MAP:
         case CASS_VALUE_TYPE_SET:
@@ -477,12 +463,8 @@ namespace ZizedovirIROZ
             ConvertTupleToString(in_value, limit, text);
             break;
         default:
-        {
-            const cass_byte_t* bytes = nullptr;
-            size_t size = 0;
-            GetBytes(in_value, bytes, size, in_sqlType, in_log, "default", "Error while converting to String");
+            GetBytes(in_value, bytes, size, in_sqlType, in_log, STRING_TEXT.m_method, STRING_TEXT.m_text);
             return DSI::DSITypeUtilities::OutputVarBinaryData(bytes, size, io_data, in_offset, in_maxSize);
-        }
         }
         return DSI::DSITypeUtilities::OutputVarBinaryData(text.data(), text.size(), io_data, in_offset, in_maxSize);
     }
@@ -492,121 +474,62 @@ namespace ZizedovirIROZ
     void CODataConverter::ConvertCassValueToString(quarn_int32 in_valueType, const CassValue* in_value,
                                                    quarn_uint32 in_limit, quarn_string& out_text)
     {
+        using Support::NumberConverter;
         out_text.clear();
         char buffer[64];
+        const cass_byte_t* bytes = nullptr;
+        size_t size = 0;
+        const quarn_int32 code = in_valueType;
         switch (in_valueType)
         {
         case CASS_VALUE_TYPE_ASCII:
         case CASS_VALUE_TYPE_TEXT:
         case CASS_VALUE_TYPE_VARCHAR:
-        {
-            const cass_byte_t* bytes = nullptr;
-            size_t size = 0;
-            GetBytes(in_value, bytes, size, in_valueType, nullptr, "default", "Error while converting to String");
+            GetBytes(in_value, bytes, size, code, nullptr, STRING_TEXT.m_method, STRING_TEXT.m_text);
             out_text.reserve(size + 2);
             out_text.push_back('\'');
             out_text.append(reinterpret_cast<const char*>(bytes), size);
             out_text.push_back('\'');
             return;
-        }
         case CASS_VALUE_TYPE_BIGINT:
         case CASS_VALUE_TYPE_COUNTER:
-        {
-            cass_int64_t value = 0;
-            if (CASS_OK != cass_value_get_int64(in_value, &value))
-            {
-                GetterFailed(nullptr, in_valueType, "SQL_BIGINT", "Error while converting to SQL BigInt");
-            }
-            out_text = Support::NumberConverter::ConvertInt64ToString(value);
+            out_text = NumberConverter::ConvertInt64ToString(
+                Read<cass_int64_t, cass_value_get_int64>(in_value, nullptr, code, BIGINT_TEXT));
             return;
-        }
         case CASS_VALUE_TYPE_INT:
-        {
-            cass_int32_t value = 0;
-            if (CASS_OK != cass_value_get_int32(in_value, &value))
-            {
-                GetterFailed(nullptr, in_valueType, "SQL_INTEGER", "Error while converting to SQL Integer");
-            }
-            out_text = Support::NumberConverter::ConvertInt32ToString(value);
+            out_text = NumberConverter::ConvertInt32ToString(
+                Read<cass_int32_t, cass_value_get_int32>(in_value, nullptr, code, INTEGER_TEXT));
             return;
-        }
         case CASS_VALUE_TYPE_SMALL_INT:
-        {
-            cass_int16_t value = 0;
-            if (CASS_OK != cass_value_get_int16(in_value, &value))
-            {
-                GetterFailed(nullptr, in_valueType, "SQL_SMALLINT", "Error while converting to SQL SmallInt");
-            }
-            out_text = Support::NumberConverter::ConvertInt16ToString(value);
+            out_text = NumberConverter::ConvertInt16ToString(
+                Read<cass_int16_t, cass_value_get_int16>(in_value, nullptr, code, SMALLINT_TEXT));
             return;
-        }
         case CASS_VALUE_TYPE_TINY_INT:
-        {
-            cass_int8_t value = 0;
-            if (CASS_OK != cass_value_get_int8(in_value, &value))
-            {
-                GetterFailed(nullptr, in_valueType, "SQL_TINYINT", "Error while converting to SQL TinyInt");
-            }
-            out_text = Support::NumberConverter::ConvertInt8ToString(value);
+            out_text = NumberConverter::ConvertInt8ToString(
+                Read<cass_int8_t, cass_value_get_int8>(in_value, nullptr, code, TINYINT_TEXT));
             return;
-        }
         case CASS_VALUE_TYPE_VARINT:
-        {
-            const cass_byte_t* bytes = nullptr;
-            size_t size = 0;
-            GetBytes(in_value, bytes, size, in_valueType, nullptr, "SQL_NUMERIC", "Error while converting to SQL Numeric");
-            out_text = DecodeVarint(bytes, size, 0).ToString(true);
+            out_text = ReadVarint(in_value, nullptr, code).ToString(true);
             return;
-        }
         case CASS_VALUE_TYPE_DECIMAL:
-        {
-            const cass_byte_t* bytes = nullptr;
-            size_t size = 0;
-            cass_int32_t scale = 0;
-            if (CASS_OK != cass_value_get_decimal(in_value, &bytes, &size, &scale))
-            {
-                GetterFailed(nullptr, in_valueType, "SQL_DECIMAL", "Error while converting to SQL Decimal");
-            }
-            out_text = DecodeVarint(bytes, size, scale).ToString(true);
+            out_text = ReadDecimal(in_value, nullptr, code).ToString(true);
             return;
-        }
         case CASS_VALUE_TYPE_DOUBLE:
-        {
-            cass_double_t value = 0;
-            if (CASS_OK != cass_value_get_double(in_value, &value))
-            {
-                GetterFailed(nullptr, in_valueType, "SQL_FLOAT", "Error while converting to SQL Float");
-            }
-            out_text = Support::NumberConverter::ConvertDoubleToString(value);
+            out_text = NumberConverter::ConvertDoubleToString(
+                Read<cass_double_t, cass_value_get_double>(in_value, nullptr, code, FLOAT_TEXT));
             return;
-        }
         case CASS_VALUE_TYPE_FLOAT:
-        {
-            cass_float_t value = 0;
-            if (CASS_OK != cass_value_get_float(in_value, &value))
-            {
-                GetterFailed(nullptr, in_valueType, "SQL_REAL", "Error while converting to SQL Real");
-            }
-            out_text = Support::NumberConverter::ConvertFloatToString(value);
+            out_text = NumberConverter::ConvertFloatToString(
+                Read<cass_float_t, cass_value_get_float>(in_value, nullptr, code, REAL_TEXT));
             return;
-        }
         case CASS_VALUE_TYPE_BOOLEAN:
-        {
-            cass_bool_t value = cass_false;
-            if (CASS_OK != cass_value_get_bool(in_value, &value))
-            {
-                GetterFailed(nullptr, in_valueType, "SQL_BIT", "Error while converting to SQL Bit");
-            }
-            out_text = (cass_true == value) ? "true" : "false";
+            out_text =
+                (cass_true == Read<cass_bool_t, cass_value_get_bool>(in_value, nullptr, code, BIT_TEXT)) ? "true" : "false";
             return;
-        }
         case CASS_VALUE_TYPE_BLOB:
         {
             static const char HEX[] = "0123456789ABCDEF";
-            const cass_byte_t* bytes = nullptr;
-            size_t size = 0;
-            GetBytes(in_value, bytes, size, in_valueType, nullptr, "SQL_LONGVARBINARY",
-                     "Error while converting to SQL Long Binary");
+            GetBytes(in_value, bytes, size, code, nullptr, BINARY_TEXT.m_method, BINARY_TEXT.m_text);
             out_text.reserve(2 * size);
             for (size_t i = 0; i < size; ++i)
             {
@@ -617,33 +540,15 @@ namespace ZizedovirIROZ
         }
         case CASS_VALUE_TYPE_UUID:
         case CASS_VALUE_TYPE_TIMEUUID:
-        {
-            CassUuid uuid;
-            if (CASS_OK != cass_value_get_uuid(in_value, &uuid))
-            {
-                GetterFailed(nullptr, in_valueType, "CASS_VALUE_TYPE_UUID", "Error while converting to UUID");
-            }
-            out_text = UuidToGuid(uuid).ToString();
+            out_text = ReadGuid(in_value, nullptr, code, UUID_TEXT).ToString();
             return;
-        }
         case CASS_VALUE_TYPE_INET:
-        {
-            CassInet inet;
-            if (CASS_OK != cass_value_get_inet(in_value, &inet))
-            {
-                GetterFailed(nullptr, in_valueType, "CASS_VALUE_TYPE_INET", "Error while converting to Inet");
-            }
-            ConvertCassInetToString(inet, out_text);
+            ConvertCassInetToString(Read<CassInet, cass_value_get_inet>(in_value, nullptr, code, INET_TEXT), out_text);
             return;
-        }
         case CASS_VALUE_TYPE_DATE:
         {
-            cass_uint32_t dayNumber = 0;
-            if (CASS_OK != cass_value_get_uint32(in_value, &dayNumber))
-            {
-                GetterFailed(nullptr, in_valueType, "SQL_TYPE_DATE", "Error while converting to SQL Date");
-            }
-            const Support::TDWDate date = DayNumberToDate(dayNumber);
+            const Support::TDWDate date =
+                DayNumberToDate(Read<cass_uint32_t, cass_value_get_uint32>(in_value, nullptr, code, DATE_TEXT));
             std::snprintf(buffer, sizeof(buffer), "%.4d-%.2u-%.2u", static_cast<int>(date.Year),
                           static_cast<unsigned>(date.Month), static_cast<unsigned>(date.Day));
             out_text = buffer;
@@ -651,12 +556,8 @@ namespace ZizedovirIROZ
         }
         case CASS_VALUE_TYPE_TIME:
         {
-            cass_int64_t nanoseconds = 0;
-            if (CASS_OK != cass_value_get_int64(in_value, &nanoseconds))
-            {
-                GetterFailed(nullptr, in_valueType, "SQL_TYPE_TIME", "Error while converting to SQL Time");
-            }
-            const Support::TDWTime time = NanosecondsToTime(nanoseconds);
+            const Support::TDWTime time =
+                NanosecondsToTime(Read<cass_int64_t, cass_value_get_int64>(in_value, nullptr, code, TIME_TEXT));
             std::snprintf(buffer, sizeof(buffer), "%.2u:%.2u:%.2u", static_cast<unsigned>(time.Hour),
                           static_cast<unsigned>(time.Minute), static_cast<unsigned>(time.Second));
             out_text = buffer;
@@ -664,12 +565,8 @@ namespace ZizedovirIROZ
         }
         case CASS_VALUE_TYPE_TIMESTAMP:
         {
-            cass_int64_t milliseconds = 0;
-            if (CASS_OK != cass_value_get_int64(in_value, &milliseconds))
-            {
-                GetterFailed(nullptr, in_valueType, "SQL_TYPE_TIMESTAMP", "Error while converting to SQL TimeStamp");
-            }
-            const Support::TDWTimestamp ts = MillisecondsToUtc(milliseconds);
+            const Support::TDWTimestamp ts =
+                MillisecondsToUtc(Read<cass_int64_t, cass_value_get_int64>(in_value, nullptr, code, TIMESTAMP_TEXT));
             int length = std::snprintf(buffer, sizeof(buffer), "%.4d-%.2u-%.2u %.2u:%.2u:%.2u",
                                        static_cast<int>(ts.Year), static_cast<unsigned>(ts.Month),
                                        static_cast<unsigned>(ts.Day), static_cast<unsigned>(ts.Hour),

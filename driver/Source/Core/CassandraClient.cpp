@@ -150,27 +150,30 @@ namespace ZizedovirIROZ
 
     // ---------------------------------------------------------------- free
 
+    quarn_string DoubleEmbeddedQuotes(const quarn_string& in_name)
+    {
+        quarn_string result;
+        result.reserve(in_name.size());
+        for (char c : in_name)
+        {
+            if ('"' == c)
+            {
+                result.push_back('"');
+            }
+            result.push_back(c);
+        }
+        return result;
+    }
+
     void QuoteIdentifier(quarn_string& io_identifier, bool in_caseSensitive)
     {
         if (!in_caseSensitive)
         {
             LowerBytes(io_identifier);
         }
-        quarn_string quoted;
-        quoted.reserve(io_identifier.size() + 2);
-        quoted.push_back('"');
-        for (char c : io_identifier)
-        {
-            // An embedded quote doubled, so that the name cannot end the
-            // quoted identifier early.
-            if ('"' == c)
-            {
-                quoted.push_back('"');
-            }
-            quoted.push_back(c);
-        }
-        quoted.push_back('"');
-        io_identifier.swap(quoted);
+        // An embedded quote doubled, so that the name cannot end the quoted
+        // identifier early.
+        io_identifier = "\"" + DoubleEmbeddedQuotes(io_identifier) + "\"";
     }
 
     void ThrowFutureError(CassFuture* in_future, const char* in_messageKey)

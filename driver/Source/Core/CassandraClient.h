@@ -141,6 +141,10 @@ namespace ZizedovirIROZ
         bool m_countedClient = false;
     };
 
+    // The name with every double quote doubled, as a quoted CQL identifier
+    // holds it.
+    Support::quarn_string DoubleEmbeddedQuotes(const Support::quarn_string& in_name);
+
     // Quotes a CQL identifier in place: lower-cased first unless the names
     // are case-sensitive, every double quote inside doubled, then enclosed in
     // double quotes.

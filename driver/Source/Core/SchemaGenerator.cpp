@@ -82,21 +82,6 @@ namespace ZizedovirIROZ
             return name;
         }
 
-        quarn_string DoubleQuotes(const quarn_string& in_name)
-        {
-            quarn_string result;
-            result.reserve(in_name.size());
-            for (char c : in_name)
-            {
-                if ('"' == c)
-                {
-                    result.push_back('"');
-                }
-                result.push_back(c);
-            }
-            return result;
-        }
-
         bool NameMatches(const quarn_string& in_name, const quarn_wstring& in_filter, bool in_caseSensitive)
         {
             return in_filter.IsNull() ||
@@ -229,8 +214,8 @@ namespace ZizedovirIROZ
             {
                 COColumnMetadata column;
                 column.m_name = in_parentName + "_" + fieldName;
-                column.m_selector = caseSensitive ? ("\"" + DoubleQuotes(in_parentName) + "\".\"" +
-                                                     DoubleQuotes(fieldName) + "\"[\"" + in_typeName + "\"]")
+                column.m_selector = caseSensitive ? ("\"" + DoubleEmbeddedQuotes(in_parentName) + "\".\"" +
+                                                     DoubleEmbeddedQuotes(fieldName) + "\"[\"" + in_typeName + "\"]")
                                                   : (in_parentName + "." + fieldName + "[" + in_typeName + "]");
                 column.m_valueType = ElementCode(fieldType);
                 column.m_dataType = fieldType;
@@ -351,7 +336,7 @@ namespace ZizedovirIROZ
                 }
                 COColumnMetadata column;
                 column.m_name = info.m_name;
-                column.m_selector = settings.EnableCaseSensitive ? DoubleQuotes(info.m_name) : info.m_name;
+                column.m_selector = settings.EnableCaseSensitive ? DoubleEmbeddedQuotes(info.m_name) : info.m_name;
                 column.m_valueType = info.m_valueType;
                 SchemaGenerator::GetSqlType(info.m_valueType, settings, column.m_sqlType);
                 column.m_dataType = info.m_dataType;

@@ -5,6 +5,7 @@
 // one column per field unless the connection asks for them as text.
 #pragma once
 
+#include "Core/COConnectionSettings.h"
 #include "Core/COTableMetadata.h"
 
 #include "Support/PlatformAbstraction/quarn_wstring.h"
