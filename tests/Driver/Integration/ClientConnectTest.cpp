@@ -75,23 +75,16 @@ namespace
 
     TEST_F(ClientConnectTest, MixedCaseDefaultKeyspaceIsQuoted)
     {
-        {
-            ConnectedClient admin;
-            admin.Run("CREATE KEYSPACE IF NOT EXISTS \"Cdriver_Mixed\" WITH replication = "
-                      "{'class': 'SimpleStrategy', 'replication_factor': 1}");
-            admin.Run("CREATE TABLE IF NOT EXISTS \"Cdriver_Mixed\".t (id int PRIMARY KEY)");
-        }
-        {
-            ConnectedClient client(PlainSettings(), u"Cdriver_Mixed");
-            quarn_wstring keyspace;
-            client->GetDefaultKeyspace(keyspace);
-            EXPECT_EQ(quarn_wstring(u"Cdriver_Mixed"), keyspace);
-            EXPECT_TRUE(client.m_log.Lines("WARNING").empty());
-            auto context = client.Run("SELECT id FROM t");
-            EXPECT_NE(nullptr, context->m_result.Get());
-        }
         ConnectedClient admin;
-        admin.Run("DROP KEYSPACE \"Cdriver_Mixed\"");
+        ScratchKeyspace mixed(admin, "Cdriver_Mixed");
+        admin.Run("CREATE TABLE \"" + mixed.m_name + "\".t (id int PRIMARY KEY)");
+        ConnectedClient client(PlainSettings(), quarn_wstring(mixed.m_name.c_str()));
+        quarn_wstring keyspace;
+        client->GetDefaultKeyspace(keyspace);
+        EXPECT_EQ(quarn_wstring(mixed.m_name.c_str()), keyspace);
+        EXPECT_TRUE(client.m_log.Lines("WARNING").empty());
+        auto context = client.Run("SELECT id FROM t");
+        EXPECT_NE(nullptr, context->m_result.Get());
     }
 
     TEST_F(ClientConnectTest, FailuresArriveAsOneKeyWithTheCauseAsText)

@@ -8,6 +8,9 @@
 #include "Core/ResultPaging.h"
 
 #include <memory>
+#include <string>
+
+#include <unistd.h>
 
 namespace DriverTest
 {
@@ -52,6 +55,36 @@ namespace DriverTest
     {
         return FetchNextRow(io_context, false) ? cass_iterator_get_row(io_context.m_rowIterator.Get()) : nullptr;
     }
+
+    // A keyspace name of this process's own, so that test processes running
+    // side by side never create or drop each other's keyspaces.
+    inline std::string OwnKeyspace(const std::string& in_prefix)
+    {
+        return in_prefix + "_" + std::to_string(static_cast<long>(getpid()));
+    }
+
+    // Creates the keyspace on construction and drops it again.
+    struct ScratchKeyspace
+    {
+        ScratchKeyspace(ConnectedClient& io_client, const std::string& in_prefix) :
+            m_client(io_client), m_name(OwnKeyspace(in_prefix))
+        {
+            m_client.Run("CREATE KEYSPACE IF NOT EXISTS \"" + m_name +
+                         "\" WITH replication = {'class': 'SimpleStrategy', 'replication_factor': 1}");
+        }
+        ~ScratchKeyspace()
+        {
+            try
+            {
+                m_client.Run("DROP KEYSPACE IF EXISTS \"" + m_name + "\"");
+            }
+            catch (...)
+            {
+            }
+        }
+        ConnectedClient& m_client;
+        std::string m_name;
+    };
 
     inline bool NodeAvailable()
     {

@@ -50,31 +50,7 @@ namespace
     class SchemaGenerationTest : public ::testing::Test
     {
     protected:
-        static void SetUpTestSuite()
-        {
-            InstallFactories();
-            if (!NodeAvailable())
-            {
-                return;
-            }
-            ConnectedClient admin;
-            admin.Run("CREATE KEYSPACE IF NOT EXISTS cdriver_schema WITH replication = "
-                      "{'class': 'SimpleStrategy', 'replication_factor': 1}");
-            admin.Run("CREATE TABLE IF NOT EXISTS cdriver_schema.lists "
-                      "(pk int, ck int, l list<text>, d duration, PRIMARY KEY (pk, ck))");
-            admin.Run("INSERT INTO cdriver_schema.lists (pk, ck, l, d) VALUES (1, 1, ['a', 'b'], 1h)");
-            admin.Run("INSERT INTO cdriver_schema.lists (pk, ck) VALUES (1, 2)");
-            admin.Run("INSERT INTO cdriver_schema.lists (pk, ck, l) VALUES (1, 3, ['c'])");
-        }
-
-        static void TearDownTestSuite()
-        {
-            if (NodeAvailable())
-            {
-                ConnectedClient admin;
-                admin.Run("DROP KEYSPACE IF EXISTS cdriver_schema");
-            }
-        }
+        static void SetUpTestSuite() { InstallFactories(); }
 
         void SetUp() override { DRIVER_REQUIRE_NODE(); }
 
@@ -377,15 +353,23 @@ namespace
         COConnectionSettings settings = PlainSettings();
         settings.RowsPerPage = 1;
         ConnectedClient client(settings);
+        ScratchKeyspace keyspace(client, "cdriver_schema");
+        const std::string lists = keyspace.m_name + ".lists";
+        client.Run("CREATE TABLE " + lists + " (pk int, ck int, l list<text>, d duration, PRIMARY KEY (pk, ck))");
+        client.Run("INSERT INTO " + lists + " (pk, ck, l, d) VALUES (1, 1, ['a', 'b'], 1h)");
+        client.Run("INSERT INTO " + lists + " (pk, ck) VALUES (1, 2)");
+        client.Run("INSERT INTO " + lists + " (pk, ck, l) VALUES (1, 3, ['c'])");
+
         COTableMap map;
         DSIResultSetColumns columns(true);
         COTableMetadata table;
-        ASSERT_TRUE(client->HasTable(quarn_wstring(), u"cdriver_schema", u"lists_vt_l", map, columns, table, false));
+        ASSERT_TRUE(client->HasTable(quarn_wstring(), quarn_wstring(keyspace.m_name.c_str()), u"lists_vt_l", map,
+                                     columns, table, false));
         // pk, ck, the hidden list, l_index, l_value; the duration is left out.
         ASSERT_EQ(5u, table.GetColumnCount());
-        EXPECT_EQ(0u, map.at("cdriver_schema.lists").m_columnPositions.count("d"));
+        EXPECT_EQ(0u, map.at(lists).m_columnPositions.count("d"));
 
-        auto context = client.Run("SELECT pk, ck, l FROM cdriver_schema.lists WHERE pk = 1");
+        auto context = client.Run("SELECT pk, ck, l FROM " + lists + " WHERE pk = 1");
         context->m_flattenCollection = true;
         context->m_collectionColumnNumber = 3;
         context->m_tableMetadata = &table;

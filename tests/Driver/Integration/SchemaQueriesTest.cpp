@@ -19,17 +19,17 @@ namespace
     TEST_F(SchemaQueriesTest, KeyspacesTablesAndIndexes)
     {
         ConnectedClient client;
-        client.Run("CREATE KEYSPACE IF NOT EXISTS cdriver_empty WITH replication = "
-                   "{'class': 'SimpleStrategy', 'replication_factor': 1}");
+        ScratchKeyspace empty(client, "cdriver_empty");
+        const quarn_wstring emptyName(empty.m_name.c_str());
         const COKeyspaceMap keyspaces = client->GetKeyspaces();
         ASSERT_EQ(1u, keyspaces.m_keyspaces.count(u"quarn_fixture"));
-        ASSERT_EQ(1u, keyspaces.m_keyspaces.count(u"cdriver_empty"));
+        ASSERT_EQ(1u, keyspaces.m_keyspaces.count(emptyName));
 
         const COTableMetaMap tables = client->GetTables(keyspaces.m_keyspaces.at(u"quarn_fixture"));
         EXPECT_EQ(1u, tables.count(u"all_types"));
         EXPECT_EQ(1u, tables.count(u"MixedCase"));
         EXPECT_EQ(0u, tables.count(u"events_by_payload"));
-        EXPECT_TRUE(client->GetTables(keyspaces.m_keyspaces.at(u"cdriver_empty")).empty());
+        EXPECT_TRUE(client->GetTables(keyspaces.m_keyspaces.at(emptyName)).empty());
         EXPECT_EQ("CONoKeyspaceMetadata", ErrorKeyOf([&] { client->GetTables(nullptr); }));
 
         const COIndexMap indexes = client->GetIndexes(tables.at(u"events"));
@@ -38,7 +38,6 @@ namespace
         EXPECT_EQ(quarn_wstring(u"events_payload_idx"), indexes.begin()->first.second);
         EXPECT_TRUE(client->GetIndexes(tables.at(u"all_types")).empty());
         EXPECT_TRUE(client->GetIndexes(nullptr).empty());
-        client.Run("DROP KEYSPACE cdriver_empty");
     }
 
     TEST_F(SchemaQueriesTest, PrimaryKeysInKeyOrder)

@@ -87,17 +87,12 @@ namespace
                 return;
             }
             s_client = new ConnectedClient();
-            s_client->Run("CREATE KEYSPACE IF NOT EXISTS cdriver_values WITH replication = "
-                          "{'class': 'SimpleStrategy', 'replication_factor': 1}");
-            s_client->Run("CREATE TABLE IF NOT EXISTS cdriver_values.texts (id int PRIMARY KEY, l list<text>)");
-            s_client->Run("INSERT INTO cdriver_values.texts (id, l) VALUES (1, ['\xC3\xA9\xC3\xA9\xC3\xA9'])");
         }
 
         static void TearDownTestSuite()
         {
             if (nullptr != s_client)
             {
-                s_client->Run("DROP KEYSPACE IF EXISTS cdriver_values");
                 delete s_client;
                 s_client = nullptr;
             }
@@ -348,9 +343,13 @@ namespace
         EXPECT_EQ("[3, 1, 2,...", Convert(Cell("l", 1, "collections"), SQL_VARCHAR, 12));
 
         // ['ééé'] in 6 bytes: a cut at 3 bytes would split the first é.
-        const std::string cut = Convert(Cell("SELECT l FROM cdriver_values.texts WHERE id = 1"), SQL_VARCHAR, 6);
+        ScratchKeyspace keyspace(*s_client, "cdriver_values");
+        const std::string table = keyspace.m_name + ".texts";
+        s_client->Run("CREATE TABLE " + table + " (id int PRIMARY KEY, l list<text>)");
+        s_client->Run("INSERT INTO " + table + " (id, l) VALUES (1, ['\xC3\xA9\xC3\xA9\xC3\xA9'])");
+        const std::string cut = Convert(Cell("SELECT l FROM " + table + " WHERE id = 1"), SQL_VARCHAR, 6);
         EXPECT_EQ("['...", cut);
-        const std::string longer = Convert(Cell("SELECT l FROM cdriver_values.texts WHERE id = 1"), SQL_VARCHAR, 7);
+        const std::string longer = Convert(Cell("SELECT l FROM " + table + " WHERE id = 1"), SQL_VARCHAR, 7);
         EXPECT_EQ("['\xC3\xA9...", longer);
     }
 }
