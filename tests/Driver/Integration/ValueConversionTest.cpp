@@ -168,6 +168,10 @@ namespace
             {1, "c_uuid", SQL_GUID, "123E4567-E89B-12D3-A456-426614174000", "123E4567-E89B-12D3-A456-426614174000"},
             {1, "c_varchar", SQL_VARCHAR, "varchar text", "'varchar text'"},
             {1, "c_varint", SQL_NUMERIC, "123456789012345678901234567890", "123456789012345678901234567890"},
+            // Uuids in character columns (ODBC 2), and text read wide.
+            {1, "c_uuid", SQL_VARCHAR, "123E4567-E89B-12D3-A456-426614174000", nullptr},
+            {1, "c_timeuuid", SQL_WVARCHAR, "50554D6E-29BB-11E5-B345-FEFF819CDC9F", nullptr},
+            {1, "c_varchar", SQL_WVARCHAR, "varchar text", nullptr},
             // Minimums.
             {2, "c_bigint", SQL_BIGINT, "-9223372036854775808", "-9223372036854775808"},
             {2, "c_decimal", SQL_DECIMAL, "-1234567890123456789012345678901234567890",
