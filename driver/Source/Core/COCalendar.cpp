@@ -20,6 +20,14 @@ namespace ZizedovirIROZ
             return quotient;
         }
 
+        // The remainder of FloorDiv, never negative; no product that could
+        // overflow at the ends of the 64-bit range.
+        quarn_int64 FloorMod(quarn_int64 in_value, quarn_int64 in_divisor)
+        {
+            const quarn_int64 remainder = in_value % in_divisor;
+            return (remainder < 0) ? remainder + in_divisor : remainder;
+        }
+
         void CivilFromDays(quarn_int64 in_days, quarn_int64& out_year, quarn_uint16& out_month,
                            quarn_uint16& out_day)
         {
@@ -43,6 +51,12 @@ namespace ZizedovirIROZ
 
     bool DaysToDate(quarn_int64 in_days, Support::TDWDate& out_date)
     {
+        // Far beyond any 16-bit year, and keeps the era arithmetic in range.
+        constexpr quarn_int64 DAY_LIMIT = 1000000000000LL;
+        if ((in_days > DAY_LIMIT) || (in_days < -DAY_LIMIT))
+        {
+            return false;
+        }
         quarn_int64 year = 0;
         quarn_uint16 month = 0;
         quarn_uint16 day = 0;
@@ -62,7 +76,7 @@ namespace ZizedovirIROZ
         bool SecondsToTimestamp(quarn_int64 in_seconds, quarn_uint32 in_fraction, Support::TDWTimestamp& out_timestamp)
         {
             const quarn_int64 days = FloorDiv(in_seconds, 86400);
-            const quarn_int64 secondOfDay = in_seconds - days * 86400;
+            const quarn_int64 secondOfDay = FloorMod(in_seconds, 86400);
             Support::TDWDate date;
             if (!DaysToDate(days, date))
             {
@@ -82,16 +96,14 @@ namespace ZizedovirIROZ
     bool MillisecondsToTimestamp(quarn_int64 in_milliseconds, Support::TDWTimestamp& out_timestamp)
     {
         // Split before scaling: the whole range of the count stays exact.
-        const quarn_int64 seconds = FloorDiv(in_milliseconds, 1000);
-        const quarn_int64 remainder = in_milliseconds - seconds * 1000;
-        return SecondsToTimestamp(seconds, static_cast<quarn_uint32>(remainder * 1000000), out_timestamp);
+        return SecondsToTimestamp(FloorDiv(in_milliseconds, 1000),
+                                  static_cast<quarn_uint32>(FloorMod(in_milliseconds, 1000) * 1000000), out_timestamp);
     }
 
     bool MicrosecondsToTimestamp(quarn_int64 in_microseconds, Support::TDWTimestamp& out_timestamp)
     {
-        const quarn_int64 seconds = FloorDiv(in_microseconds, 1000000);
-        const quarn_int64 remainder = in_microseconds - seconds * 1000000;
-        return SecondsToTimestamp(seconds, static_cast<quarn_uint32>(remainder * 1000), out_timestamp);
+        return SecondsToTimestamp(FloorDiv(in_microseconds, 1000000),
+                                  static_cast<quarn_uint32>(FloorMod(in_microseconds, 1000000) * 1000), out_timestamp);
     }
 }
 }

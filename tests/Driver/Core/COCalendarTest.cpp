@@ -51,6 +51,8 @@ namespace
         TDWDate date(2000, 1, 1);
         EXPECT_FALSE(DaysToDate(static_cast<quarn_int64>(0) - (static_cast<quarn_int64>(1) << 31), date));
         EXPECT_EQ(2000, date.Year);
+        EXPECT_FALSE(DaysToDate(std::numeric_limits<quarn_int64>::max(), date));
+        EXPECT_FALSE(DaysToDate(std::numeric_limits<quarn_int64>::min(), date));
         TDWTimestamp ts;
         EXPECT_FALSE(MillisecondsToTimestamp(std::numeric_limits<quarn_int64>::min(), ts));
         EXPECT_FALSE(MillisecondsToTimestamp(std::numeric_limits<quarn_int64>::max(), ts));
