@@ -300,6 +300,28 @@ namespace
         EXPECT_EQ(1u, map.count("quarn_fixture.collections_vt_m")) << "the record enters the table map";
     }
 
+    TEST_F(SchemaGenerationTest, CaseInsensitiveNamesAreFoundThroughTheRetry)
+    {
+        COConnectionSettings settings = PlainSettings();
+        settings.EnableCaseSensitive = false;
+        ConnectedClient client(settings);
+        for (bool retry : {false, true})
+        {
+            COTableMap map;
+            DSIResultSetColumns columns(true);
+            COTableMetadata table;
+            EXPECT_EQ(retry, client->HasTable(quarn_wstring(), u"Quarn_Fixture", u"Collections_vt_L", map, columns,
+                                              table, retry));
+        }
+        COTableMap map;
+        SchemaGenerator::GenerateTables(*client, map, u"quarn_fixture", u"collections");
+        const COTableMetadata& addresses = map.at("quarn_fixture.collections_vt_addresses");
+        EXPECT_EQ("addresses.street[address]",
+                  addresses.GetColumn(addresses.m_columnPositions.at("addresses_street")).m_selector);
+        const COTableMetadata& mixed = Generate(client, "quarn_fixture", u"mixedcase").at("quarn_fixture.MixedCase");
+        EXPECT_EQ("camelValue", mixed.GetColumn(mixed.m_columnPositions.at("camelValue")).m_selector);
+    }
+
     TEST_F(SchemaGenerationTest, HasTableLearnsTablesMissingFromAFilledMap)
     {
         ConnectedClient client;
