@@ -10,7 +10,7 @@ namespace ZizedovirIROZ
 {
     namespace
     {
-        quarn_int64 FloorDiv(quarn_int64 in_value, quarn_int64 in_divisor)
+        quarn_int64 CalendarFloorDiv(quarn_int64 in_value, quarn_int64 in_divisor)
         {
             quarn_int64 quotient = in_value / in_divisor;
             if (((in_value % in_divisor) != 0) && ((in_value < 0) != (in_divisor < 0)))
@@ -20,9 +20,9 @@ namespace ZizedovirIROZ
             return quotient;
         }
 
-        // The remainder of FloorDiv, never negative; no product that could
+        // The remainder of CalendarFloorDiv, never negative; no product that could
         // overflow at the ends of the 64-bit range.
-        quarn_int64 FloorMod(quarn_int64 in_value, quarn_int64 in_divisor)
+        quarn_int64 CalendarFloorMod(quarn_int64 in_value, quarn_int64 in_divisor)
         {
             const quarn_int64 remainder = in_value % in_divisor;
             return (remainder < 0) ? remainder + in_divisor : remainder;
@@ -32,7 +32,7 @@ namespace ZizedovirIROZ
                            quarn_uint16& out_day)
         {
             const quarn_int64 z = in_days + 719468;
-            const quarn_int64 era = FloorDiv(z, 146097);
+            const quarn_int64 era = CalendarFloorDiv(z, 146097);
             const quarn_int64 dayOfEra = z - era * 146097;
             const quarn_int64 yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
             const quarn_int64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
@@ -75,8 +75,8 @@ namespace ZizedovirIROZ
     {
         bool SecondsToTimestamp(quarn_int64 in_seconds, quarn_uint32 in_fraction, Support::TDWTimestamp& out_timestamp)
         {
-            const quarn_int64 days = FloorDiv(in_seconds, 86400);
-            const quarn_int64 secondOfDay = FloorMod(in_seconds, 86400);
+            const quarn_int64 days = CalendarFloorDiv(in_seconds, 86400);
+            const quarn_int64 secondOfDay = CalendarFloorMod(in_seconds, 86400);
             Support::TDWDate date;
             if (!DaysToDate(days, date))
             {
@@ -96,14 +96,14 @@ namespace ZizedovirIROZ
     bool MillisecondsToTimestamp(quarn_int64 in_milliseconds, Support::TDWTimestamp& out_timestamp)
     {
         // Split before scaling: the whole range of the count stays exact.
-        return SecondsToTimestamp(FloorDiv(in_milliseconds, 1000),
-                                  static_cast<quarn_uint32>(FloorMod(in_milliseconds, 1000) * 1000000), out_timestamp);
+        return SecondsToTimestamp(CalendarFloorDiv(in_milliseconds, 1000),
+                                  static_cast<quarn_uint32>(CalendarFloorMod(in_milliseconds, 1000) * 1000000), out_timestamp);
     }
 
     bool MicrosecondsToTimestamp(quarn_int64 in_microseconds, Support::TDWTimestamp& out_timestamp)
     {
-        return SecondsToTimestamp(FloorDiv(in_microseconds, 1000000),
-                                  static_cast<quarn_uint32>(FloorMod(in_microseconds, 1000000) * 1000), out_timestamp);
+        return SecondsToTimestamp(CalendarFloorDiv(in_microseconds, 1000000),
+                                  static_cast<quarn_uint32>(CalendarFloorMod(in_microseconds, 1000000) * 1000), out_timestamp);
     }
 }
 }

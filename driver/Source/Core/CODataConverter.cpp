@@ -40,7 +40,7 @@ namespace ZizedovirIROZ
         // The largest magnitude the exact numeric structure takes, in bytes.
         constexpr size_t MAX_NUMERIC_BYTES = 55;
 
-        quarn_wstring Decimal(quarn_int64 in_value)
+        quarn_wstring DecimalParameter(quarn_int64 in_value)
         {
             return Support::NumberConverter::ConvertInt64ToWString(in_value);
         }
@@ -52,16 +52,16 @@ namespace ZizedovirIROZ
                                        const char* in_text)
         {
             QUARN_LOG_ERROR(in_log, CONV_NS, CONV_CLASS, in_method, "%s", in_text);
-            ThrowCOError("CORetrieveFailed", {Decimal(in_code), quarn_wstring(in_text)});
+            ThrowCOError("CORetrieveFailed", {DecimalParameter(in_code), quarn_wstring(in_text)});
         }
 
         [[noreturn]] void OutOfRange(quarn_int32 in_code)
         {
-            ThrowCOError("CORetrieveFailed", {Decimal(in_code), u"Value out of range"});
+            ThrowCOError("CORetrieveFailed", {DecimalParameter(in_code), u"Value out of range"});
         }
 
         template <typename T>
-        T& BufferAs(Support::SqlData* io_data)
+        T& TargetBufferAs(Support::SqlData* io_data)
         {
             return *static_cast<T*>(io_data->GetBuffer());
         }
@@ -175,7 +175,7 @@ namespace ZizedovirIROZ
         }
 
         // The bytes of any value; an empty value is empty, not null.
-        void GetBytes(const CassValue* in_value, const cass_byte_t*& out_bytes, size_t& out_size, quarn_int32 in_code,
+        void ReadValueBytes(const CassValue* in_value, const cass_byte_t*& out_bytes, size_t& out_size, quarn_int32 in_code,
                       Support::ILogger* in_log, const char* in_method, const char* in_text)
         {
             out_bytes = nullptr;
@@ -218,7 +218,7 @@ namespace ZizedovirIROZ
         }
         else if ((nullptr != record) && (CO_ROLE_ELEMENT_INDEX == record->m_role))
         {
-            BufferAs<quarn_int32>(io_data) = in_context.m_elementIndex;
+            TargetBufferAs<quarn_int32>(io_data) = in_context.m_elementIndex;
             return false;
         }
         else if ((nullptr != record) && (CO_ROLE_ELEMENT_VALUE == record->m_role))
@@ -309,7 +309,7 @@ namespace ZizedovirIROZ
         constexpr GetterText BIGINT_TEXT{"SQL_BIGINT", "Error while converting to SQL BigInt"};
         constexpr GetterText REAL_TEXT{"SQL_REAL", "Error while converting to SQL Real"};
         constexpr GetterText FLOAT_TEXT{"SQL_FLOAT", "Error while converting to SQL Float"};
-        constexpr GetterText DECIMAL_TEXT{"SQL_DECIMAL", "Error while converting to SQL Decimal"};
+        constexpr GetterText DECIMAL_TEXT{"SQL_DECIMAL", "Error while converting to SQL DecimalParameter"};
         constexpr GetterText NUMERIC_TEXT{"SQL_NUMERIC", "Error while converting to SQL Numeric"};
         constexpr GetterText GUID_TEXT{"SQL_GUID", "Error while converting to SQL Guid"};
         constexpr GetterText DATE_TEXT{"SQL_TYPE_DATE", "Error while converting to SQL Date"};
@@ -322,7 +322,7 @@ namespace ZizedovirIROZ
 
         // One typed getter; a refusal is an error, never stale success.
         template <typename T, CassError (*Getter)(const CassValue*, T*)>
-        T Read(const CassValue* in_value, Support::ILogger* in_log, quarn_int32 in_code, const GetterText& in_text)
+        T ReadTyped(const CassValue* in_value, Support::ILogger* in_log, quarn_int32 in_code, const GetterText& in_text)
         {
             T value{};
             if (CASS_OK != Getter(in_value, &value))
@@ -350,14 +350,14 @@ namespace ZizedovirIROZ
         {
             const cass_byte_t* bytes = nullptr;
             size_t size = 0;
-            GetBytes(in_value, bytes, size, in_code, in_log, NUMERIC_TEXT.m_method, NUMERIC_TEXT.m_text);
+            ReadValueBytes(in_value, bytes, size, in_code, in_log, NUMERIC_TEXT.m_method, NUMERIC_TEXT.m_text);
             return DecodeVarint(bytes, size, 0);
         }
 
         Support::TDWGuid ReadGuid(const CassValue* in_value, Support::ILogger* in_log, quarn_int32 in_code,
                                   const GetterText& in_text)
         {
-            return UuidToGuid(Read<CassUuid, cass_value_get_uuid>(in_value, in_log, in_code, in_text));
+            return UuidToGuid(ReadTyped<CassUuid, cass_value_get_uuid>(in_value, in_log, in_code, in_text));
         }
     }
 
@@ -378,65 +378,65 @@ namespace ZizedovirIROZ
         switch (in_sqlType)
         {
         case SQL_BIT:
-            BufferAs<quarn_uint8>(io_data) =
-                (cass_true == Read<cass_bool_t, cass_value_get_bool>(in_value, in_log, in_sqlType, BIT_TEXT)) ? 1 : 0;
+            TargetBufferAs<quarn_uint8>(io_data) =
+                (cass_true == ReadTyped<cass_bool_t, cass_value_get_bool>(in_value, in_log, in_sqlType, BIT_TEXT)) ? 1 : 0;
             return false;
         case SQL_TINYINT:
-            BufferAs<cass_int8_t>(io_data) = Read<cass_int8_t, cass_value_get_int8>(in_value, in_log, in_sqlType, TINYINT_TEXT);
+            TargetBufferAs<cass_int8_t>(io_data) = ReadTyped<cass_int8_t, cass_value_get_int8>(in_value, in_log, in_sqlType, TINYINT_TEXT);
             return false;
         case SQL_SMALLINT:
-            BufferAs<cass_int16_t>(io_data) =
-                Read<cass_int16_t, cass_value_get_int16>(in_value, in_log, in_sqlType, SMALLINT_TEXT);
+            TargetBufferAs<cass_int16_t>(io_data) =
+                ReadTyped<cass_int16_t, cass_value_get_int16>(in_value, in_log, in_sqlType, SMALLINT_TEXT);
             return false;
         case SQL_INTEGER:
-            BufferAs<cass_int32_t>(io_data) =
-                Read<cass_int32_t, cass_value_get_int32>(in_value, in_log, in_sqlType, INTEGER_TEXT);
+            TargetBufferAs<cass_int32_t>(io_data) =
+                ReadTyped<cass_int32_t, cass_value_get_int32>(in_value, in_log, in_sqlType, INTEGER_TEXT);
             return false;
         case SQL_BIGINT:
-            BufferAs<cass_int64_t>(io_data) =
-                Read<cass_int64_t, cass_value_get_int64>(in_value, in_log, in_sqlType, BIGINT_TEXT);
+            TargetBufferAs<cass_int64_t>(io_data) =
+                ReadTyped<cass_int64_t, cass_value_get_int64>(in_value, in_log, in_sqlType, BIGINT_TEXT);
             return false;
         case SQL_REAL:
-            BufferAs<cass_float_t>(io_data) = Read<cass_float_t, cass_value_get_float>(in_value, in_log, in_sqlType, REAL_TEXT);
+            TargetBufferAs<cass_float_t>(io_data) = ReadTyped<cass_float_t, cass_value_get_float>(in_value, in_log, in_sqlType, REAL_TEXT);
             return false;
         case SQL_FLOAT:
         case SQL_DOUBLE:
-            BufferAs<cass_double_t>(io_data) =
-                Read<cass_double_t, cass_value_get_double>(in_value, in_log, in_sqlType, FLOAT_TEXT);
+            TargetBufferAs<cass_double_t>(io_data) =
+                ReadTyped<cass_double_t, cass_value_get_double>(in_value, in_log, in_sqlType, FLOAT_TEXT);
             return false;
         case SQL_DECIMAL:
-            BufferAs<Support::TDWExactNumericType>(io_data) = ReadDecimal(in_value, in_log, in_sqlType);
+            TargetBufferAs<Support::TDWExactNumericType>(io_data) = ReadDecimal(in_value, in_log, in_sqlType);
             return false;
         case SQL_NUMERIC:
-            BufferAs<Support::TDWExactNumericType>(io_data) = ReadVarint(in_value, in_log, in_sqlType);
+            TargetBufferAs<Support::TDWExactNumericType>(io_data) = ReadVarint(in_value, in_log, in_sqlType);
             return false;
         case SQL_GUID:
-            BufferAs<Support::TDWGuid>(io_data) = ReadGuid(in_value, in_log, in_sqlType, GUID_TEXT);
+            TargetBufferAs<Support::TDWGuid>(io_data) = ReadGuid(in_value, in_log, in_sqlType, GUID_TEXT);
             return false;
         case SQL_DATE:
         case SQL_TYPE_DATE:
-            BufferAs<Support::TDWDate>(io_data) =
-                DayNumberToDate(Read<cass_uint32_t, cass_value_get_uint32>(in_value, in_log, in_sqlType, DATE_TEXT));
+            TargetBufferAs<Support::TDWDate>(io_data) =
+                DayNumberToDate(ReadTyped<cass_uint32_t, cass_value_get_uint32>(in_value, in_log, in_sqlType, DATE_TEXT));
             return false;
         case SQL_TIME:
         case SQL_TYPE_TIME:
-            BufferAs<Support::TDWTime>(io_data) =
-                NanosecondsToTime(Read<cass_int64_t, cass_value_get_int64>(in_value, in_log, in_sqlType, TIME_TEXT));
+            TargetBufferAs<Support::TDWTime>(io_data) =
+                NanosecondsToTime(ReadTyped<cass_int64_t, cass_value_get_int64>(in_value, in_log, in_sqlType, TIME_TEXT));
             return false;
         case SQL_TIMESTAMP:
         case SQL_TYPE_TIMESTAMP:
-            BufferAs<Support::TDWTimestamp>(io_data) = MillisecondsToUtc(
-                Read<cass_int64_t, cass_value_get_int64>(in_value, in_log, in_sqlType, TIMESTAMP_TEXT));
+            TargetBufferAs<Support::TDWTimestamp>(io_data) = MillisecondsToUtc(
+                ReadTyped<cass_int64_t, cass_value_get_int64>(in_value, in_log, in_sqlType, TIMESTAMP_TEXT));
             return false;
         case SQL_VARBINARY:
         case SQL_LONGVARBINARY:
-            GetBytes(in_value, bytes, size, in_sqlType, in_log, BINARY_TEXT.m_method, BINARY_TEXT.m_text);
+            ReadValueBytes(in_value, bytes, size, in_sqlType, in_log, BINARY_TEXT.m_method, BINARY_TEXT.m_text);
             return DSI::DSITypeUtilities::OutputVarBinaryData(bytes, size, io_data, in_offset, in_maxSize);
         case SQL_VARCHAR:
         case SQL_WVARCHAR:
             break;
         default:
-            ThrowCOError("CORetrieveFailed", {Decimal(in_sqlType), u"Unmatched SQL type"});
+            ThrowCOError("CORetrieveFailed", {DecimalParameter(in_sqlType), u"Unmatched SQL type"});
         }
 
         // Character targets: the bytes as Cassandra sent them, or a text form.
@@ -449,7 +449,7 @@ namespace ZizedovirIROZ
             text = ReadGuid(in_value, in_log, in_sqlType, UUID_TEXT).ToString();
             break;
         case CASS_VALUE_TYPE_INET:
-            ConvertCassInetToString(Read<CassInet, cass_value_get_inet>(in_value, in_log, in_sqlType, INET_TEXT), text);
+            ConvertCassInetToString(ReadTyped<CassInet, cass_value_get_inet>(in_value, in_log, in_sqlType, INET_TEXT), text);
             break;
         case CASS_VALUE_TYPE_LIST:
         case CASS_VALUE_TYPE_MAP:
@@ -463,7 +463,7 @@ namespace ZizedovirIROZ
             ConvertTupleToString(in_value, limit, text);
             break;
         default:
-            GetBytes(in_value, bytes, size, in_sqlType, in_log, STRING_TEXT.m_method, STRING_TEXT.m_text);
+            ReadValueBytes(in_value, bytes, size, in_sqlType, in_log, STRING_TEXT.m_method, STRING_TEXT.m_text);
             return DSI::DSITypeUtilities::OutputVarBinaryData(bytes, size, io_data, in_offset, in_maxSize);
         }
         return DSI::DSITypeUtilities::OutputVarBinaryData(text.data(), text.size(), io_data, in_offset, in_maxSize);
@@ -485,7 +485,7 @@ namespace ZizedovirIROZ
         case CASS_VALUE_TYPE_ASCII:
         case CASS_VALUE_TYPE_TEXT:
         case CASS_VALUE_TYPE_VARCHAR:
-            GetBytes(in_value, bytes, size, code, nullptr, STRING_TEXT.m_method, STRING_TEXT.m_text);
+            ReadValueBytes(in_value, bytes, size, code, nullptr, STRING_TEXT.m_method, STRING_TEXT.m_text);
             out_text.reserve(size + 2);
             out_text.push_back('\'');
             out_text.append(reinterpret_cast<const char*>(bytes), size);
@@ -494,19 +494,19 @@ namespace ZizedovirIROZ
         case CASS_VALUE_TYPE_BIGINT:
         case CASS_VALUE_TYPE_COUNTER:
             out_text = NumberConverter::ConvertInt64ToString(
-                Read<cass_int64_t, cass_value_get_int64>(in_value, nullptr, code, BIGINT_TEXT));
+                ReadTyped<cass_int64_t, cass_value_get_int64>(in_value, nullptr, code, BIGINT_TEXT));
             return;
         case CASS_VALUE_TYPE_INT:
             out_text = NumberConverter::ConvertInt32ToString(
-                Read<cass_int32_t, cass_value_get_int32>(in_value, nullptr, code, INTEGER_TEXT));
+                ReadTyped<cass_int32_t, cass_value_get_int32>(in_value, nullptr, code, INTEGER_TEXT));
             return;
         case CASS_VALUE_TYPE_SMALL_INT:
             out_text = NumberConverter::ConvertInt16ToString(
-                Read<cass_int16_t, cass_value_get_int16>(in_value, nullptr, code, SMALLINT_TEXT));
+                ReadTyped<cass_int16_t, cass_value_get_int16>(in_value, nullptr, code, SMALLINT_TEXT));
             return;
         case CASS_VALUE_TYPE_TINY_INT:
             out_text = NumberConverter::ConvertInt8ToString(
-                Read<cass_int8_t, cass_value_get_int8>(in_value, nullptr, code, TINYINT_TEXT));
+                ReadTyped<cass_int8_t, cass_value_get_int8>(in_value, nullptr, code, TINYINT_TEXT));
             return;
         case CASS_VALUE_TYPE_VARINT:
             out_text = ReadVarint(in_value, nullptr, code).ToString(true);
@@ -516,20 +516,20 @@ namespace ZizedovirIROZ
             return;
         case CASS_VALUE_TYPE_DOUBLE:
             out_text = NumberConverter::ConvertDoubleToString(
-                Read<cass_double_t, cass_value_get_double>(in_value, nullptr, code, FLOAT_TEXT));
+                ReadTyped<cass_double_t, cass_value_get_double>(in_value, nullptr, code, FLOAT_TEXT));
             return;
         case CASS_VALUE_TYPE_FLOAT:
             out_text = NumberConverter::ConvertFloatToString(
-                Read<cass_float_t, cass_value_get_float>(in_value, nullptr, code, REAL_TEXT));
+                ReadTyped<cass_float_t, cass_value_get_float>(in_value, nullptr, code, REAL_TEXT));
             return;
         case CASS_VALUE_TYPE_BOOLEAN:
             out_text =
-                (cass_true == Read<cass_bool_t, cass_value_get_bool>(in_value, nullptr, code, BIT_TEXT)) ? "true" : "false";
+                (cass_true == ReadTyped<cass_bool_t, cass_value_get_bool>(in_value, nullptr, code, BIT_TEXT)) ? "true" : "false";
             return;
         case CASS_VALUE_TYPE_BLOB:
         {
             static const char HEX[] = "0123456789ABCDEF";
-            GetBytes(in_value, bytes, size, code, nullptr, BINARY_TEXT.m_method, BINARY_TEXT.m_text);
+            ReadValueBytes(in_value, bytes, size, code, nullptr, BINARY_TEXT.m_method, BINARY_TEXT.m_text);
             out_text.reserve(2 * size);
             for (size_t i = 0; i < size; ++i)
             {
@@ -543,12 +543,12 @@ namespace ZizedovirIROZ
             out_text = ReadGuid(in_value, nullptr, code, UUID_TEXT).ToString();
             return;
         case CASS_VALUE_TYPE_INET:
-            ConvertCassInetToString(Read<CassInet, cass_value_get_inet>(in_value, nullptr, code, INET_TEXT), out_text);
+            ConvertCassInetToString(ReadTyped<CassInet, cass_value_get_inet>(in_value, nullptr, code, INET_TEXT), out_text);
             return;
         case CASS_VALUE_TYPE_DATE:
         {
             const Support::TDWDate date =
-                DayNumberToDate(Read<cass_uint32_t, cass_value_get_uint32>(in_value, nullptr, code, DATE_TEXT));
+                DayNumberToDate(ReadTyped<cass_uint32_t, cass_value_get_uint32>(in_value, nullptr, code, DATE_TEXT));
             std::snprintf(buffer, sizeof(buffer), "%.4d-%.2u-%.2u", static_cast<int>(date.Year),
                           static_cast<unsigned>(date.Month), static_cast<unsigned>(date.Day));
             out_text = buffer;
@@ -557,7 +557,7 @@ namespace ZizedovirIROZ
         case CASS_VALUE_TYPE_TIME:
         {
             const Support::TDWTime time =
-                NanosecondsToTime(Read<cass_int64_t, cass_value_get_int64>(in_value, nullptr, code, TIME_TEXT));
+                NanosecondsToTime(ReadTyped<cass_int64_t, cass_value_get_int64>(in_value, nullptr, code, TIME_TEXT));
             std::snprintf(buffer, sizeof(buffer), "%.2u:%.2u:%.2u", static_cast<unsigned>(time.Hour),
                           static_cast<unsigned>(time.Minute), static_cast<unsigned>(time.Second));
             out_text = buffer;
@@ -566,7 +566,7 @@ namespace ZizedovirIROZ
         case CASS_VALUE_TYPE_TIMESTAMP:
         {
             const Support::TDWTimestamp ts =
-                MillisecondsToUtc(Read<cass_int64_t, cass_value_get_int64>(in_value, nullptr, code, TIMESTAMP_TEXT));
+                MillisecondsToUtc(ReadTyped<cass_int64_t, cass_value_get_int64>(in_value, nullptr, code, TIMESTAMP_TEXT));
             int length = std::snprintf(buffer, sizeof(buffer), "%.4d-%.2u-%.2u %.2u:%.2u:%.2u",
                                        static_cast<int>(ts.Year), static_cast<unsigned>(ts.Month),
                                        static_cast<unsigned>(ts.Day), static_cast<unsigned>(ts.Hour),
@@ -591,7 +591,7 @@ namespace ZizedovirIROZ
             ConvertTupleToString(in_value, in_limit, out_text);
             return;
         default:
-            ThrowCOError("COUnsupportedType", {Decimal(in_valueType)});
+            ThrowCOError("COUnsupportedType", {DecimalParameter(in_valueType)});
         }
     }
 
@@ -628,7 +628,7 @@ namespace ZizedovirIROZ
             }
             break;
         default:
-            ThrowCOError("COUnsupportedType", {Decimal(in_valueType)});
+            ThrowCOError("COUnsupportedType", {DecimalParameter(in_valueType)});
         }
 
         bool first = true;
@@ -778,7 +778,7 @@ namespace ZizedovirIROZ
         }
         if (nullptr == text)
         {
-            ThrowCOError("CORetrieveFailed", {u"16", Decimal(errno)});
+            ThrowCOError("CORetrieveFailed", {u"16", DecimalParameter(errno)});
         }
         out_text = text;
     }

@@ -48,12 +48,12 @@ namespace ZizedovirIROZ
             return s_count;
         }
 
-        quarn_string ToUtf8(const quarn_wstring& in_text)
+        quarn_string ClientUtf8(const quarn_wstring& in_text)
         {
             return in_text.IsNull() ? quarn_string() : in_text.GetAsAnsiString(ENC_UTF8);
         }
 
-        quarn_wstring DecimalText(quarn_int64 in_value)
+        quarn_wstring ClientDecimalText(quarn_int64 in_value)
         {
             return Support::NumberConverter::ConvertInt64ToWString(in_value);
         }
@@ -94,7 +94,7 @@ namespace ZizedovirIROZ
         }
 
         // The raw bytes of a non-null value as narrow text.
-        bool ReadText(const CassValue* in_value, quarn_string& out_text)
+        bool ReadSystemText(const CassValue* in_value, quarn_string& out_text)
         {
             if ((nullptr == in_value) || cass_value_is_null(in_value))
             {
@@ -110,7 +110,7 @@ namespace ZizedovirIROZ
             return true;
         }
 
-        quarn_wstring ToWide(const quarn_string& in_text)
+        quarn_wstring ClientWide(const quarn_string& in_text)
         {
             return quarn_wstring(in_text.data(), static_cast<quarn_int32>(in_text.size()));
         }
@@ -139,7 +139,7 @@ namespace ZizedovirIROZ
             return (nullptr == name) ? quarn_string() : quarn_string(name, length);
         }
 
-        void LowerBytes(quarn_string& io_text)
+        void LowerAsciiBytes(quarn_string& io_text)
         {
             for (char& c : io_text)
             {
@@ -169,7 +169,7 @@ namespace ZizedovirIROZ
     {
         if (!in_caseSensitive)
         {
-            LowerBytes(io_identifier);
+            LowerAsciiBytes(io_identifier);
         }
         // An embedded quote doubled, so that the name cannot end the quoted
         // identifier early.
@@ -185,7 +185,7 @@ namespace ZizedovirIROZ
         const quarn_wstring text = (nullptr == message)
                                        ? quarn_wstring(cass_error_desc(code))
                                        : quarn_wstring(message, static_cast<quarn_int32>(length));
-        ThrowCOError(in_messageKey, {DecimalText(static_cast<quarn_int64>(code)), text});
+        ThrowCOError(in_messageKey, {ClientDecimalText(static_cast<quarn_int64>(code)), text});
     }
 
     // ---------------------------------------------------------------- life
@@ -292,8 +292,8 @@ namespace ZizedovirIROZ
     {
         CassCluster* cluster = m_cluster.Get();
         const COConnectionSettings& settings = *m_settings;
-        const quarn_string user = ToUtf8(m_userName);
-        const quarn_string password = ToUtf8(m_password);
+        const quarn_string user = ClientUtf8(m_userName);
+        const quarn_string password = ClientUtf8(m_password);
 
         if (2 != settings.AuthMech)
         {
@@ -325,7 +325,7 @@ namespace ZizedovirIROZ
             if (CASS_OK != cass_cluster_set_cloud_secure_connection_bundle_n(cluster, bundle.data(), bundle.size()))
             {
                 ThrowConnectError(quarn_wstring("Unable to configure cloud using the secure connection bundle: ") +
-                                  ToWide(bundle));
+                                  ClientWide(bundle));
             }
             cass_cluster_set_credentials_n(cluster, user.data(), user.size(), password.data(), password.size());
         }
@@ -350,10 +350,10 @@ namespace ZizedovirIROZ
         {
             cass_cluster_set_latency_aware_routing(cluster, cass_true);
         }
-        cass_cluster_set_blacklist_dc_filtering(cluster, ToUtf8(settings.BlacklistDatacenterFilteringHosts).c_str());
-        cass_cluster_set_blacklist_filtering(cluster, ToUtf8(settings.BlacklistFilteringHosts).c_str());
-        cass_cluster_set_whitelist_dc_filtering(cluster, ToUtf8(settings.WhitelistDatacenterFilteringHosts).c_str());
-        cass_cluster_set_whitelist_filtering(cluster, ToUtf8(settings.WhitelistFilteringHosts).c_str());
+        cass_cluster_set_blacklist_dc_filtering(cluster, ClientUtf8(settings.BlacklistDatacenterFilteringHosts).c_str());
+        cass_cluster_set_blacklist_filtering(cluster, ClientUtf8(settings.BlacklistFilteringHosts).c_str());
+        cass_cluster_set_whitelist_dc_filtering(cluster, ClientUtf8(settings.WhitelistDatacenterFilteringHosts).c_str());
+        cass_cluster_set_whitelist_filtering(cluster, ClientUtf8(settings.WhitelistFilteringHosts).c_str());
 
         if ((1 != settings.CoreConnectionsPerHost) &&
             (CASS_OK != cass_cluster_set_core_connections_per_host(cluster, settings.CoreConnectionsPerHost)))
@@ -391,7 +391,7 @@ namespace ZizedovirIROZ
         CassError rc = cass_ssl_add_trusted_cert_n(ssl.Get(), buffer.data(), buffer.size() - 1);
         if (CASS_OK != rc)
         {
-            ThrowConnectError(DecimalText(rc));
+            ThrowConnectError(ClientDecimalText(rc));
         }
 
         if (2 == settings.SSLMode)
@@ -404,7 +404,7 @@ namespace ZizedovirIROZ
             rc = cass_ssl_set_cert_n(ssl.Get(), buffer.data(), buffer.size() - 1);
             if (CASS_OK != rc)
             {
-                ThrowConnectError(DecimalText(rc));
+                ThrowConnectError(ClientDecimalText(rc));
             }
             if (!ReadWholeFile(settings.SSLUserKeyPath, buffer))
             {
@@ -417,7 +417,7 @@ namespace ZizedovirIROZ
                                                   keyPassword.size());
             if (CASS_OK != rc)
             {
-                ThrowConnectError(DecimalText(rc));
+                ThrowConnectError(ClientDecimalText(rc));
             }
         }
 
@@ -442,14 +442,14 @@ namespace ZizedovirIROZ
         const std::vector<quarn_wstring> names = GetKeyspaceNames();
         if (std::binary_search(names.begin(), names.end(), m_defaultKeyspace))
         {
-            quarn_string keyspace = ToUtf8(m_defaultKeyspace);
+            quarn_string keyspace = ClientUtf8(m_defaultKeyspace);
             QuoteIdentifier(keyspace, true);
             StatementContext context;
             context.m_session = m_session.Get();
             SubmitStatementInternal("USE " + keyspace, context, false);
             return;
         }
-        const quarn_string name = ToUtf8(m_defaultKeyspace);
+        const quarn_string name = ClientUtf8(m_defaultKeyspace);
         QUARN_LOG_WARNING(m_log, CLIENT_NS, CLIENT_CLASS, "Connect",
                           "The Keyspace %s was not valid. Reverting to not specifying a keyspace.", name.c_str());
         m_defaultKeyspace.SetNull();
@@ -523,7 +523,7 @@ namespace ZizedovirIROZ
         CassStatement* statement = io_context.m_statement.Get();
         if (nullptr == statement)
         {
-            ThrowCOError("COExecutionFailed", {DecimalText(CASS_ERROR_LIB_BAD_PARAMS), u"No statement to execute"});
+            ThrowCOError("COExecutionFailed", {ClientDecimalText(CASS_ERROR_LIB_BAD_PARAMS), u"No statement to execute"});
         }
         if (m_settings->EnablePaging)
         {
@@ -580,8 +580,8 @@ namespace ZizedovirIROZ
         const CassRow* row = cass_result_first_row(context.m_result.Get());
         if (nullptr != row)
         {
-            ReadText(cass_row_get_column(row, 0), out_cqlVersion);
-            ReadText(cass_row_get_column(row, 1), out_releaseVersion);
+            ReadSystemText(cass_row_get_column(row, 0), out_cqlVersion);
+            ReadSystemText(cass_row_get_column(row, 1), out_releaseVersion);
         }
     }
 
@@ -656,16 +656,16 @@ namespace ZizedovirIROZ
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, CLIENT_NS, CLIENT_CLASS, "GetSchemas");
         StatementContext context;
         const quarn_string query =
-            "SELECT keyspace_name FROM " + ToUtf8(m_schemaKeyspace) + "." + ToUtf8(m_keyspacesTable);
+            "SELECT keyspace_name FROM " + ClientUtf8(m_schemaKeyspace) + "." + ClientUtf8(m_keyspacesTable);
         RunSystemQuery(query.c_str(), context);
         out_keyspaces.reserve(out_keyspaces.size() + cass_result_row_count(context.m_result.Get()));
         // Every page: a small RowsPerPage must not hide keyspaces.
         while (FetchNextRow(context, true))
         {
             quarn_string name;
-            if (ReadText(cass_row_get_column(cass_iterator_get_row(context.m_rowIterator.Get()), 0), name))
+            if (ReadSystemText(cass_row_get_column(cass_iterator_get_row(context.m_rowIterator.Get()), 0), name))
             {
-                out_keyspaces.push_back(ToWide(name));
+                out_keyspaces.push_back(ClientWide(name));
             }
         }
     }
@@ -721,7 +721,7 @@ namespace ZizedovirIROZ
             {
                 ThrowCOError("CONoKeyspaceMetadata");
             }
-            keyspaces.m_keyspaces[ToWide(KeyspaceName(meta))] = meta;
+            keyspaces.m_keyspaces[ClientWide(KeyspaceName(meta))] = meta;
         }
         if (keyspaces.m_keyspaces.empty())
         {
@@ -748,7 +748,7 @@ namespace ZizedovirIROZ
             const CassTableMeta* meta = cass_iterator_get_table_meta(iterator.Get());
             if (nullptr != meta)
             {
-                tables[ToWide(TableName(meta))] = meta;
+                tables[ClientWide(TableName(meta))] = meta;
             }
         }
         return tables;
@@ -780,7 +780,7 @@ namespace ZizedovirIROZ
             const quarn_string target = (nullptr == text) ? quarn_string() : quarn_string(text, length);
             cass_index_meta_name(meta, &text, &length);
             const quarn_string name = (nullptr == text) ? quarn_string() : quarn_string(text, length);
-            indexes[std::make_pair(ToWide(target), ToWide(name))] = meta;
+            indexes[std::make_pair(ClientWide(target), ClientWide(name))] = meta;
         }
         return indexes;
     }
@@ -826,7 +826,7 @@ namespace ZizedovirIROZ
         RunSystemQuery("SELECT partitioner FROM system.local", context);
         const CassRow* row = cass_result_first_row(context.m_result.Get());
         quarn_string partitioner;
-        if ((nullptr == row) || !ReadText(cass_row_get_column(row, 0), partitioner))
+        if ((nullptr == row) || !ReadSystemText(cass_row_get_column(row, 0), partitioner))
         {
             return false;
         }
@@ -874,7 +874,7 @@ namespace ZizedovirIROZ
         quarn_string keyspace;
         if (in_schemaName.IsNull())
         {
-            keyspace = ToUtf8(m_defaultKeyspace);
+            keyspace = ClientUtf8(m_defaultKeyspace);
             if (keyspace.empty())
             {
                 ThrowCOError("CONullKeyspace");
@@ -887,10 +887,10 @@ namespace ZizedovirIROZ
             {
                 schema.ToLower();
             }
-            keyspace = ToUtf8(schema);
+            keyspace = ClientUtf8(schema);
         }
 
-        const quarn_string table = ToUtf8(in_tableName);
+        const quarn_string table = ClientUtf8(in_tableName);
         quarn_string baseTable = table;
         const quarn_string& separator = m_settings->VTTableNameSeparator;
         if (!separator.empty())
@@ -903,7 +903,7 @@ namespace ZizedovirIROZ
         }
         if (!caseSensitive)
         {
-            LowerBytes(baseTable);
+            LowerAsciiBytes(baseTable);
         }
 
         const quarn_string key = keyspace + "." + table;
@@ -912,7 +912,7 @@ namespace ZizedovirIROZ
         {
             // Generated into the caller's map, so that a map filled for other
             // keyspaces or tables still learns this one.
-            SchemaGenerator::GenerateTables(*this, io_tableMap, ToWide(keyspace), ToWide(baseTable));
+            SchemaGenerator::GenerateTables(*this, io_tableMap, ClientWide(keyspace), ClientWide(baseTable));
             found = io_tableMap.find(key);
         }
         if (found != io_tableMap.end())

@@ -48,7 +48,7 @@ namespace ZizedovirIROZ
 
         // One generation run: the client, its settings, the outputs and the
         // working maps.
-        struct Run
+        struct GenerationRun
         {
             CassandraClient& m_client;
             const COConnectionSettings& m_settings;
@@ -60,7 +60,7 @@ namespace ZizedovirIROZ
             UserTypeMap m_userTypes;
         };
 
-        quarn_string TypeName(const CassDataType* in_type)
+        quarn_string DataTypeName(const CassDataType* in_type)
         {
             const char* name = nullptr;
             size_t length = 0;
@@ -74,7 +74,7 @@ namespace ZizedovirIROZ
 
         quarn_string GetUnquotedTypeName(const CassDataType* in_type)
         {
-            quarn_string name = TypeName(in_type);
+            quarn_string name = DataTypeName(in_type);
             if ((name.size() >= 3) && ('"' == name.front()) && ('"' == name.back()))
             {
                 name = name.substr(1, name.size() - 2);
@@ -105,7 +105,7 @@ namespace ZizedovirIROZ
             return type;
         }
 
-        const CassDataType* FindUserType(const Run& in_run, const CassDataType* in_type)
+        const CassDataType* FindUserType(const GenerationRun& in_run, const CassDataType* in_type)
         {
             auto found = in_run.m_userTypes.find(GetUnquotedTypeName(in_type));
             return (found == in_run.m_userTypes.end()) ? nullptr : found->second;
@@ -114,7 +114,7 @@ namespace ZizedovirIROZ
         // Adds a record; a presented column of a type the column factory
         // cannot describe (duration) is left out with a warning, so that the
         // rest of its table can still be opened.
-        void AddPresentedColumn(Run& io_run, const quarn_string& in_keyspace, COTableMetadata& io_table,
+        void AddPresentedColumn(GenerationRun& io_run, const quarn_string& in_keyspace, COTableMetadata& io_table,
                                 const COColumnMetadata& in_column)
         {
             if (!in_column.m_hidden && !COTypeMapper::HasTypeName(in_column.m_valueType))
@@ -128,7 +128,7 @@ namespace ZizedovirIROZ
             io_table.AddOrReplaceColumn(in_column);
         }
 
-        void RegisterUserType(Run& io_run, const quarn_string& in_keyspace, const CassDataType* in_userType,
+        void RegisterUserType(GenerationRun& io_run, const quarn_string& in_keyspace, const CassDataType* in_userType,
                               quarn_string& out_name)
         {
             QUARN_LOG_FUNCTION_ENTRANCE(io_run.m_client.GetLog(), GEN_NS, GEN_CLASS, "RegisterUserType");
@@ -136,7 +136,7 @@ namespace ZizedovirIROZ
             {
                 return;
             }
-            out_name = TypeName(in_userType);
+            out_name = DataTypeName(in_userType);
             const quarn_string key = in_keyspace + "." + out_name;
             if (io_run.m_schemaMap.count(key) > 0)
             {
@@ -160,7 +160,7 @@ namespace ZizedovirIROZ
             io_run.m_schemaMap.emplace(key, std::move(fields));
         }
 
-        void RecordCollectionTypes(Run& io_run, const quarn_string& in_keyspace, const CassDataType* in_type,
+        void RecordCollectionTypes(GenerationRun& io_run, const quarn_string& in_keyspace, const CassDataType* in_type,
                                    ColumnInfo& io_info)
         {
             QUARN_LOG_FUNCTION_ENTRANCE(io_run.m_client.GetLog(), GEN_NS, GEN_CLASS, "RecordCollectionTypes");
@@ -199,7 +199,7 @@ namespace ZizedovirIROZ
             }
         }
 
-        void AddUDTColumns(Run& io_run, const quarn_string& in_keyspace, const quarn_string& in_parentName,
+        void AddUDTColumns(GenerationRun& io_run, const quarn_string& in_keyspace, const quarn_string& in_parentName,
                            const quarn_string& in_typeName, bool in_isKey, bool in_isVirtual,
                            std::vector<COColumnMetadata>& io_keyColumns, COTableMetadata& io_table)
         {
@@ -236,7 +236,7 @@ namespace ZizedovirIROZ
             }
         }
 
-        void DeriveVirtualTables(Run& io_run, const quarn_string& in_keyspace, const quarn_string& in_table,
+        void DeriveVirtualTables(GenerationRun& io_run, const quarn_string& in_keyspace, const quarn_string& in_table,
                                  const ColumnInfo& in_info, const COColumnMetadata& in_collection,
                                  const std::vector<COColumnMetadata>& in_keyColumns)
         {
@@ -320,7 +320,7 @@ namespace ZizedovirIROZ
             io_run.m_tableMap.emplace(key, std::move(table));
         }
 
-        void AddColumnsByType(Run& io_run, const quarn_string& in_keyspace, const quarn_string& in_table,
+        void AddColumnsByType(GenerationRun& io_run, const quarn_string& in_keyspace, const quarn_string& in_table,
                               bool in_isKey, const std::vector<ColumnInfo>& in_columns, COTableMetadata& io_table,
                               std::vector<COColumnMetadata>& io_keyColumns)
         {
@@ -369,7 +369,7 @@ namespace ZizedovirIROZ
             }
         }
 
-        void FinalizeSourceTableMetadata(Run& io_run, const quarn_string& in_keyspace, const quarn_string& in_table)
+        void FinalizeSourceTableMetadata(GenerationRun& io_run, const quarn_string& in_keyspace, const quarn_string& in_table)
         {
             QUARN_LOG_FUNCTION_ENTRANCE(io_run.m_client.GetLog(), GEN_NS, GEN_CLASS, "FinalizeSourceTableMetadata");
             const quarn_string key = in_keyspace + "." + in_table;
@@ -393,7 +393,7 @@ namespace ZizedovirIROZ
             }
         }
 
-        void SetTableMetadata(Run& io_run, CassIterator* in_columns, const quarn_string& in_keyspace,
+        void SetTableMetadata(GenerationRun& io_run, CassIterator* in_columns, const quarn_string& in_keyspace,
                               const quarn_string& in_table)
         {
             QUARN_LOG_FUNCTION_ENTRANCE(io_run.m_client.GetLog(), GEN_NS, GEN_CLASS, "SetTableMetadata");
@@ -454,7 +454,7 @@ namespace ZizedovirIROZ
             FinalizeSourceTableMetadata(io_run, in_keyspace, in_table);
         }
 
-        void GenerateSourceTablesForAtLeastCass2_0(Run& io_run, const quarn_wstring& in_keyspaceFilter,
+        void GenerateSourceTablesForAtLeastCass2_0(GenerationRun& io_run, const quarn_wstring& in_keyspaceFilter,
                                                    const quarn_wstring& in_tableFilter)
         {
             QUARN_LOG_FUNCTION_ENTRANCE(io_run.m_client.GetLog(), GEN_NS, GEN_CLASS,
@@ -491,7 +491,7 @@ namespace ZizedovirIROZ
                     const CassDataType* type = cass_iterator_get_user_type(types.Get());
                     if (nullptr != type)
                     {
-                        io_run.m_userTypes[TypeName(type)] = type;
+                        io_run.m_userTypes[DataTypeName(type)] = type;
                     }
                 }
 
@@ -532,7 +532,7 @@ namespace ZizedovirIROZ
                                          const quarn_wstring& in_keyspaceFilter, const quarn_wstring& in_tableFilter)
     {
         QUARN_LOG_FUNCTION_ENTRANCE(in_client.GetLog(), GEN_NS, GEN_CLASS, "GenerateTables");
-        Run run{in_client, *in_client.GetSettings(), io_tableMap, in_client.GetSchemaMap(), {}, {}, {}, {}};
+        GenerationRun run{in_client, *in_client.GetSettings(), io_tableMap, in_client.GetSchemaMap(), {}, {}, {}, {}};
         GenerateSourceTablesForAtLeastCass2_0(run, in_keyspaceFilter, in_tableFilter);
     }
 

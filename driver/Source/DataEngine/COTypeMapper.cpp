@@ -83,7 +83,7 @@ namespace ZizedovirIROZ
             return s_table;
         }
 
-        const TypeEntry& FindType(quarn_int32 in_cassType)
+        const TypeEntry& FindCassandraType(quarn_int32 in_cassType)
         {
             const auto& table = GetTypeTable();
             auto found = table.find(in_cassType);
@@ -94,12 +94,12 @@ namespace ZizedovirIROZ
             return found->second;
         }
 
-        void Describe(Support::AutoPtr<DSI::DSIResultSetColumn>& out_column, const quarn_wstring& in_catalogName,
+        void DescribeCassandraColumn(Support::AutoPtr<DSI::DSIResultSetColumn>& out_column, const quarn_wstring& in_catalogName,
                       const quarn_wstring& in_schemaName, const quarn_wstring& in_tableName,
                       const quarn_wstring& in_columnName, const COConnectionSettings& in_settings,
                       quarn_int32 in_cassType, quarn_int16 in_sqlType, quarn_int32 in_nullable)
         {
-            const TypeEntry& type = FindType(in_cassType);
+            const TypeEntry& type = FindCassandraType(in_cassType);
             Support::SqlTypeMetadataFactory* factory =
                 Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance();
             Support::AutoPtr<Support::SqlTypeMetadata> metadata(factory->CreateNewSqlTypeMetadata(in_sqlType));
@@ -185,7 +185,7 @@ namespace ZizedovirIROZ
 
     const quarn_string& COTypeMapper::GetTypeName(quarn_int32 in_cassType)
     {
-        return FindType(in_cassType).m_name;
+        return FindCassandraType(in_cassType).m_name;
     }
 
     bool COTypeMapper::HasTypeName(quarn_int32 in_cassType)
@@ -209,9 +209,9 @@ namespace ZizedovirIROZ
                                           const quarn_wstring& in_tableName, const quarn_wstring& in_columnName,
                                           const COConnectionSettings& in_settings, quarn_int32 in_cassType)
     {
-        const TypeEntry& type = FindType(in_cassType);
+        const TypeEntry& type = FindCassandraType(in_cassType);
         const quarn_int16 sqlType = (in_settings.OdbcVersion >= 3) ? type.m_row->m_odbc3Type : type.m_row->m_odbc2Type;
-        Describe(out_column, in_catalogName, in_schemaName, in_tableName, in_columnName, in_settings, in_cassType,
+        DescribeCassandraColumn(out_column, in_catalogName, in_schemaName, in_tableName, in_columnName, in_settings, in_cassType,
                  sqlType, SQL_NULLABLE);
     }
 
@@ -221,7 +221,7 @@ namespace ZizedovirIROZ
                                          const COConnectionSettings& in_settings, quarn_int32 in_cassType,
                                          quarn_int16 in_sqlType, quarn_int32 in_nullable)
     {
-        Describe(out_column, in_catalogName, in_schemaName, in_tableName, in_columnName, in_settings, in_cassType,
+        DescribeCassandraColumn(out_column, in_catalogName, in_schemaName, in_tableName, in_columnName, in_settings, in_cassType,
                  in_sqlType, in_nullable);
     }
 }
