@@ -598,37 +598,35 @@ namespace ZizedovirIROZ
     void CODataConverter::ConvertCollectionToString(quarn_int32 in_valueType, const CassValue* in_value,
                                                     quarn_uint32 in_limit, quarn_string& io_text)
     {
-        CassIteratorHandle elements;
-        const bool isList = (CASS_VALUE_TYPE_LIST == in_valueType);
-        const bool isMap = (CASS_VALUE_TYPE_MAP == in_valueType);
-        switch (in_valueType)
+        // How each kind of collection opens, closes and is walked.
+        struct CollectionForm
         {
-        case CASS_VALUE_TYPE_LIST:
-            io_text.push_back('[');
-            elements.Reset(cass_iterator_from_collection(in_value));
-            if (!elements)
-            {
-                ThrowCOError("CONullListIterator");
-            }
-            break;
-        case CASS_VALUE_TYPE_SET:
-            io_text.push_back('{');
-            elements.Reset(cass_iterator_from_collection(in_value));
-            if (!elements)
-            {
-                ThrowCOError("CONullSetIterator");
-            }
-            break;
-        case CASS_VALUE_TYPE_MAP:
-            io_text.push_back('{');
-            elements.Reset(cass_iterator_from_map(in_value));
-            if (!elements)
-            {
-                ThrowCOError("CONullMapIterator");
-            }
-            break;
-        default:
+            quarn_int32 m_type;
+            char m_open;
+            char m_close;
+            CassIterator* (*m_iterate)(const CassValue*);
+            const char* m_nullKey;
+        };
+        static const CollectionForm FORMS[] = {
+            {CASS_VALUE_TYPE_LIST, '[', ']', cass_iterator_from_collection, "CONullListIterator"},
+            {CASS_VALUE_TYPE_SET, '{', '}', cass_iterator_from_collection, "CONullSetIterator"},
+            {CASS_VALUE_TYPE_MAP, '{', '}', cass_iterator_from_map, "CONullMapIterator"},
+        };
+        const CollectionForm* form = nullptr;
+        for (const CollectionForm& candidate : FORMS)
+        {
+            form = (candidate.m_type == in_valueType) ? &candidate : form;
+        }
+        if (nullptr == form)
+        {
             ThrowCOError("COUnsupportedType", {DecimalParameter(in_valueType)});
+        }
+        const bool isMap = (CASS_VALUE_TYPE_MAP == in_valueType);
+        io_text.push_back(form->m_open);
+        CassIteratorHandle elements(form->m_iterate(in_value));
+        if (!elements)
+        {
+            ThrowCOError(form->m_nullKey);
         }
 
         bool first = true;
@@ -653,7 +651,7 @@ namespace ZizedovirIROZ
                 AppendTextOf(cass_value_type(value), value, in_limit, io_text);
             }
         }
-        io_text.push_back(isList ? ']' : '}');
+        io_text.push_back(form->m_close);
 
         if (io_text.size() >= in_limit)
         {
