@@ -1,0 +1,784 @@
+// Cassandra values into SqlData and into their text forms.
+#include "Core/CODataConverter.h"
+
+#include "Core/CassandraClient.h"
+#include "Core/COCalendar.h"
+#include "Core/COColumnMetadata.h"
+#include "Core/COError.h"
+#include "Core/COTableMetadata.h"
+
+#include "DSI/DSITypeUtilities.h"
+#include "Support/Logging/QuarnLog.h"
+#include "Support/PlatformAbstraction/NumberConverter.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
+#include "Support/TypedDataWrapper/TDWGuid.h"
+#include "Support/TypedDataWrapper/TDWTime.h"
+
+#include <arpa/inet.h>
+#include <sql.h>
+#include <sqlext.h>
+#include <sqlucode.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <limits>
+
+namespace Quarn
+{
+namespace ZizedovirIROZ
+{
+    using Support::quarn_string;
+    using Support::quarn_wstring;
+
+    namespace
+    {
+        const char* const CONV_NS = "Quarn::ZizedovirIROZ";
+        const char* const CONV_CLASS = "CODataConverter";
+
+        // The largest magnitude the exact numeric structure takes, in bytes.
+        constexpr size_t MAX_NUMERIC_BYTES = 55;
+
+        quarn_wstring DecimalParameter(quarn_int64 in_value)
+        {
+            return Support::NumberConverter::ConvertInt64ToWString(in_value);
+        }
+
+        // A getter that refuses the value: the value does not have the form
+        // the column's type asks for.  Reported, never passed off as success
+        // with the target's previous contents.
+        [[noreturn]] void GetterFailed(Support::ILogger* in_log, quarn_int32 in_code, const char* in_method,
+                                       const char* in_text)
+        {
+            QUARN_LOG_ERROR(in_log, CONV_NS, CONV_CLASS, in_method, "%s", in_text);
+            ThrowCOError("CORetrieveFailed", {DecimalParameter(in_code), quarn_wstring(in_text)});
+        }
+
+        [[noreturn]] void OutOfRange(quarn_int32 in_code)
+        {
+            ThrowCOError("CORetrieveFailed", {DecimalParameter(in_code), u"Value out of range"});
+        }
+
+        template <typename T>
+        T& TargetBufferAs(Support::SqlData* io_data)
+        {
+            return *static_cast<T*>(io_data->GetBuffer());
+        }
+
+        // Big-endian two's complement bytes into an exact numeric value.
+        Support::TDWExactNumericType DecodeVarint(const cass_byte_t* in_bytes, size_t in_size, cass_int32_t in_scale)
+        {
+            Support::TDWExactNumericType value;
+            if ((in_size > MAX_NUMERIC_BYTES) || (in_scale > std::numeric_limits<quarn_int16>::max()) ||
+                (in_scale < std::numeric_limits<quarn_int16>::min()))
+            {
+                ThrowCOError("CONumberOverflow");
+            }
+            if (0 == in_size)
+            {
+                // No bytes at all reads as zero.
+                value.Set(nullptr, 0, true, static_cast<quarn_int16>(in_scale), false);
+                return value;
+            }
+            quarn_uint8 magnitude[MAX_NUMERIC_BYTES];
+            for (size_t i = 0; i < in_size; ++i)
+            {
+                magnitude[i] = in_bytes[in_size - 1 - i];
+            }
+            const bool negative = 0 != (magnitude[in_size - 1] & 0x80);
+            if (negative)
+            {
+                quarn_uint32 carry = 1;
+                for (size_t i = 0; i < in_size; ++i)
+                {
+                    const quarn_uint32 sum = static_cast<quarn_uint8>(~magnitude[i]) + carry;
+                    magnitude[i] = static_cast<quarn_uint8>(sum);
+                    carry = (sum > 0xFF) ? 1 : 0;
+                }
+            }
+            try
+            {
+                value.Set(magnitude, static_cast<quarn_int16>(in_size), !negative, static_cast<quarn_int16>(in_scale),
+                          true);
+            }
+            catch (...)
+            {
+                ThrowCOError("CONumberOverflow");
+            }
+            return value;
+        }
+
+        Support::TDWGuid UuidToGuid(const CassUuid& in_uuid)
+        {
+            Support::QuarnGuid guid;
+            guid.Data1 = static_cast<quarn_uint32>(in_uuid.time_and_version & 0xFFFFFFFFu);
+            guid.Data2 = static_cast<quarn_uint16>((in_uuid.time_and_version >> 32) & 0xFFFFu);
+            guid.Data3 = static_cast<quarn_uint16>((in_uuid.time_and_version >> 48) & 0xFFFFu);
+            for (int i = 0; i < 8; ++i)
+            {
+                guid.Data4[i] = static_cast<quarn_uint8>((in_uuid.clock_seq_and_node >> (56 - 8 * i)) & 0xFF);
+            }
+            return Support::TDWGuid(guid);
+        }
+
+        Support::TDWTime NanosecondsToTime(cass_int64_t in_nanoseconds)
+        {
+            const cass_int64_t seconds = in_nanoseconds / 1000000000;
+            Support::TDWTime time;
+            time.Hour = static_cast<quarn_uint16>(seconds / 3600);
+            time.Minute = static_cast<quarn_uint16>((seconds % 3600) / 60);
+            time.Second = static_cast<quarn_uint16>(seconds % 60);
+            time.Fraction = static_cast<quarn_uint32>(in_nanoseconds - seconds * 1000000000);
+            return time;
+        }
+
+        Support::TDWDate DayNumberToDate(cass_uint32_t in_dayNumber)
+        {
+            Support::TDWDate date;
+            if (!DaysToDate(static_cast<quarn_int64>(in_dayNumber) - (static_cast<quarn_int64>(1) << 31), date))
+            {
+                OutOfRange(CASS_VALUE_TYPE_DATE);
+            }
+            return date;
+        }
+
+        Support::TDWTimestamp MillisecondsToUtc(cass_int64_t in_milliseconds)
+        {
+            Support::TDWTimestamp timestamp;
+            if (!MillisecondsToTimestamp(in_milliseconds, timestamp))
+            {
+                OutOfRange(CASS_VALUE_TYPE_TIMESTAMP);
+            }
+            return timestamp;
+        }
+
+        // Where a cut at in_length bytes falls on a character boundary: never
+        // inside a multi-byte UTF-8 sequence.
+        size_t CharacterBoundary(const quarn_string& in_text, size_t in_length)
+        {
+            size_t cut = std::min(in_length, in_text.size());
+            while ((cut > 0) && (cut < in_text.size()) &&
+                   (0x80 == (static_cast<unsigned char>(in_text[cut]) & 0xC0)))
+            {
+                --cut;
+            }
+            return cut;
+        }
+
+        void AppendTextOf(quarn_int32 in_valueType, const CassValue* in_value, quarn_uint32 in_limit,
+                          quarn_string& io_text)
+        {
+            quarn_string item;
+            CODataConverter::ConvertCassValueToString(in_valueType, in_value, in_limit, item);
+            io_text += item;
+        }
+
+        // The bytes of any value; an empty value is empty, not null.
+        void ReadValueBytes(const CassValue* in_value, const cass_byte_t*& out_bytes, size_t& out_size, quarn_int32 in_code,
+                      Support::ILogger* in_log, const char* in_method, const char* in_text)
+        {
+            out_bytes = nullptr;
+            out_size = 0;
+            if (CASS_OK != cass_value_get_bytes(in_value, &out_bytes, &out_size))
+            {
+                GetterFailed(in_log, in_code, in_method, in_text);
+            }
+            if (nullptr == out_bytes)
+            {
+                static const cass_byte_t s_empty = 0;
+                out_bytes = &s_empty;
+                out_size = 0;
+            }
+        }
+    }
+
+    // ---------------------------------------------------------------- retrieve
+
+    bool CODataConverter::RetrieveData(quarn_uint16 in_cassColumn, quarn_uint32 in_resultColumn,
+                                       Support::SqlData* io_data, quarn_signed_native in_offset,
+                                       quarn_signed_native in_maxSize, StatementContext& in_context,
+                                       Support::ILogger* in_log)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(in_log, CONV_NS, CONV_CLASS, "RetrieveData");
+        const COColumnMetadata* record = nullptr;
+        if ((nullptr != in_context.m_columnRecords) && (in_resultColumn < in_context.m_columnRecords->size()))
+        {
+            record = &(*in_context.m_columnRecords)[in_resultColumn];
+        }
+        const quarn_int16 sqlType = (nullptr != record) ? static_cast<quarn_int16>(record->m_sqlType)
+                                                        : io_data->GetMetadata()->GetSqlType();
+
+        const CassRow* row = in_context.m_rowIterator ? cass_iterator_get_row(in_context.m_rowIterator.Get()) : nullptr;
+        const CassValue* value = nullptr;
+        const bool elementMode = in_context.m_flattenCollection;
+        if (!elementMode)
+        {
+            value = (nullptr == row) ? nullptr : cass_row_get_column(row, in_cassColumn);
+        }
+        else if ((nullptr != record) && (CO_ROLE_ELEMENT_INDEX == record->m_role))
+        {
+            TargetBufferAs<quarn_int32>(io_data) = in_context.m_elementIndex;
+            return false;
+        }
+        else if ((nullptr != record) && (CO_ROLE_ELEMENT_VALUE == record->m_role))
+        {
+            CassIterator* elements = in_context.m_elementIterator.Get();
+            const bool isMap = (nullptr != in_context.m_tableMetadata) &&
+                               (CASS_VALUE_TYPE_MAP == in_context.m_tableMetadata->m_collectionType);
+            if (nullptr == elements)
+            {
+                value = nullptr;
+            }
+            else if (isMap)
+            {
+                const quarn_int64 columns = static_cast<quarn_int64>(in_context.m_columnRecords->size());
+                value = (static_cast<quarn_int64>(in_resultColumn) < columns - in_context.m_elementStep)
+                            ? cass_iterator_get_map_key(elements)
+                            : cass_iterator_get_map_value(elements);
+            }
+            else
+            {
+                value = cass_iterator_get_value(elements);
+            }
+        }
+        else
+        {
+            quarn_uint32 column = in_cassColumn;
+            if ((in_context.m_collectionColumnNumber > 0) && (column >= in_context.m_collectionColumnNumber))
+            {
+                column = in_context.m_collectionColumnNumber - 1;
+            }
+            value = (nullptr == row) ? nullptr : cass_row_get_column(row, column);
+        }
+
+        if (nullptr == value)
+        {
+            io_data->SetNull(true);
+            return false;
+        }
+        quarn_int32 valueType = cass_value_type(value);
+
+        if (elementMode && (CASS_VALUE_TYPE_UDT == valueType) && !cass_value_is_null(value))
+        {
+            quarn_string wanted;
+            if ((nullptr != in_context.m_tableColumns) && (in_resultColumn < in_context.m_tableColumns->size()) &&
+                ((*in_context.m_tableColumns)[in_resultColumn].size() > 1))
+            {
+                wanted = (*in_context.m_tableColumns)[in_resultColumn][1];
+            }
+            CassIteratorHandle fields(cass_iterator_fields_from_user_type(value));
+            while (fields && cass_iterator_next(fields.Get()))
+            {
+                const char* name = nullptr;
+                size_t length = 0;
+                cass_iterator_get_user_type_field_name(fields.Get(), &name, &length);
+                const quarn_string fieldName =
+                    DoubleEmbeddedQuotes((nullptr == name) ? quarn_string() : quarn_string(name, length));
+                if (fieldName == wanted)
+                {
+                    value = cass_iterator_get_user_type_field_value(fields.Get());
+                    valueType = (nullptr == value) ? valueType : cass_value_type(value);
+                    break;
+                }
+            }
+            if (nullptr == value)
+            {
+                io_data->SetNull(true);
+                return false;
+            }
+        }
+        return ConvertCassValueToSqlData(valueType, value, sqlType, io_data, in_offset, in_maxSize, nullptr);
+    }
+
+    // ---------------------------------------------------------------- convert
+
+    namespace
+    {
+        // What a refused getter logs, per target.
+        struct GetterText
+        {
+            const char* m_method;
+            const char* m_text;
+        };
+
+        constexpr GetterText BIT_TEXT{"SQL_BIT", "Error while converting to SQL Bit"};
+        constexpr GetterText TINYINT_TEXT{"SQL_TINYINT", "Error while converting to SQL TinyInt"};
+        constexpr GetterText SMALLINT_TEXT{"SQL_SMALLINT", "Error while converting to SQL SmallInt"};
+        constexpr GetterText INTEGER_TEXT{"SQL_INTEGER", "Error while converting to SQL Integer"};
+        constexpr GetterText BIGINT_TEXT{"SQL_BIGINT", "Error while converting to SQL BigInt"};
+        constexpr GetterText REAL_TEXT{"SQL_REAL", "Error while converting to SQL Real"};
+        constexpr GetterText FLOAT_TEXT{"SQL_FLOAT", "Error while converting to SQL Float"};
+        constexpr GetterText DECIMAL_TEXT{"SQL_DECIMAL", "Error while converting to SQL DecimalParameter"};
+        constexpr GetterText NUMERIC_TEXT{"SQL_NUMERIC", "Error while converting to SQL Numeric"};
+        constexpr GetterText GUID_TEXT{"SQL_GUID", "Error while converting to SQL Guid"};
+        constexpr GetterText DATE_TEXT{"SQL_TYPE_DATE", "Error while converting to SQL Date"};
+        constexpr GetterText TIME_TEXT{"SQL_TYPE_TIME", "Error while converting to SQL Time"};
+        constexpr GetterText TIMESTAMP_TEXT{"SQL_TYPE_TIMESTAMP", "Error while converting to SQL TimeStamp"};
+        constexpr GetterText BINARY_TEXT{"SQL_LONGVARBINARY", "Error while converting to SQL Long Binary"};
+        constexpr GetterText UUID_TEXT{"CASS_VALUE_TYPE_UUID", "Error while converting to UUID"};
+        constexpr GetterText INET_TEXT{"CASS_VALUE_TYPE_INET", "Error while converting to Inet"};
+        constexpr GetterText STRING_TEXT{"default", "Error while converting to String"};
+
+        // One typed getter; a refusal is an error, never stale success.
+        template <typename T, CassError (*Getter)(const CassValue*, T*)>
+        T ReadTyped(const CassValue* in_value, Support::ILogger* in_log, quarn_int32 in_code, const GetterText& in_text)
+        {
+            T value{};
+            if (CASS_OK != Getter(in_value, &value))
+            {
+                GetterFailed(in_log, in_code, in_text.m_method, in_text.m_text);
+            }
+            return value;
+        }
+
+        Support::TDWExactNumericType ReadDecimal(const CassValue* in_value, Support::ILogger* in_log,
+                                                 quarn_int32 in_code)
+        {
+            const cass_byte_t* bytes = nullptr;
+            size_t size = 0;
+            cass_int32_t scale = 0;
+            if (CASS_OK != cass_value_get_decimal(in_value, &bytes, &size, &scale))
+            {
+                GetterFailed(in_log, in_code, DECIMAL_TEXT.m_method, DECIMAL_TEXT.m_text);
+            }
+            return DecodeVarint(bytes, size, scale);
+        }
+
+        Support::TDWExactNumericType ReadVarint(const CassValue* in_value, Support::ILogger* in_log,
+                                                quarn_int32 in_code)
+        {
+            const cass_byte_t* bytes = nullptr;
+            size_t size = 0;
+            ReadValueBytes(in_value, bytes, size, in_code, in_log, NUMERIC_TEXT.m_method, NUMERIC_TEXT.m_text);
+            return DecodeVarint(bytes, size, 0);
+        }
+
+        Support::TDWGuid ReadGuid(const CassValue* in_value, Support::ILogger* in_log, quarn_int32 in_code,
+                                  const GetterText& in_text)
+        {
+            return UuidToGuid(ReadTyped<CassUuid, cass_value_get_uuid>(in_value, in_log, in_code, in_text));
+        }
+    }
+
+    bool CODataConverter::ConvertCassValueToSqlData(quarn_int32 in_valueType, const CassValue* in_value,
+                                                    quarn_int16 in_sqlType, Support::SqlData* io_data,
+                                                    quarn_signed_native in_offset, quarn_signed_native in_maxSize,
+                                                    Support::ILogger* in_log)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(in_log, CONV_NS, CONV_CLASS, "ConvertCassValueToSqlData");
+        if ((nullptr == in_value) || cass_value_is_null(in_value))
+        {
+            io_data->SetNull(true);
+            return false;
+        }
+
+        const cass_byte_t* bytes = nullptr;
+        size_t size = 0;
+        switch (in_sqlType)
+        {
+        case SQL_BIT:
+            TargetBufferAs<quarn_uint8>(io_data) =
+                (cass_true == ReadTyped<cass_bool_t, cass_value_get_bool>(in_value, in_log, in_sqlType, BIT_TEXT)) ? 1 : 0;
+            return false;
+        case SQL_TINYINT:
+            TargetBufferAs<cass_int8_t>(io_data) = ReadTyped<cass_int8_t, cass_value_get_int8>(in_value, in_log, in_sqlType, TINYINT_TEXT);
+            return false;
+        case SQL_SMALLINT:
+            TargetBufferAs<cass_int16_t>(io_data) =
+                ReadTyped<cass_int16_t, cass_value_get_int16>(in_value, in_log, in_sqlType, SMALLINT_TEXT);
+            return false;
+        case SQL_INTEGER:
+            TargetBufferAs<cass_int32_t>(io_data) =
+                ReadTyped<cass_int32_t, cass_value_get_int32>(in_value, in_log, in_sqlType, INTEGER_TEXT);
+            return false;
+        case SQL_BIGINT:
+            TargetBufferAs<cass_int64_t>(io_data) =
+                ReadTyped<cass_int64_t, cass_value_get_int64>(in_value, in_log, in_sqlType, BIGINT_TEXT);
+            return false;
+        case SQL_REAL:
+            TargetBufferAs<cass_float_t>(io_data) = ReadTyped<cass_float_t, cass_value_get_float>(in_value, in_log, in_sqlType, REAL_TEXT);
+            return false;
+        case SQL_FLOAT:
+        case SQL_DOUBLE:
+            TargetBufferAs<cass_double_t>(io_data) =
+                ReadTyped<cass_double_t, cass_value_get_double>(in_value, in_log, in_sqlType, FLOAT_TEXT);
+            return false;
+        case SQL_DECIMAL:
+            TargetBufferAs<Support::TDWExactNumericType>(io_data) = ReadDecimal(in_value, in_log, in_sqlType);
+            return false;
+        case SQL_NUMERIC:
+            TargetBufferAs<Support::TDWExactNumericType>(io_data) = ReadVarint(in_value, in_log, in_sqlType);
+            return false;
+        case SQL_GUID:
+            TargetBufferAs<Support::TDWGuid>(io_data) = ReadGuid(in_value, in_log, in_sqlType, GUID_TEXT);
+            return false;
+        case SQL_DATE:
+        case SQL_TYPE_DATE:
+            TargetBufferAs<Support::TDWDate>(io_data) =
+                DayNumberToDate(ReadTyped<cass_uint32_t, cass_value_get_uint32>(in_value, in_log, in_sqlType, DATE_TEXT));
+            return false;
+        case SQL_TIME:
+        case SQL_TYPE_TIME:
+            TargetBufferAs<Support::TDWTime>(io_data) =
+                NanosecondsToTime(ReadTyped<cass_int64_t, cass_value_get_int64>(in_value, in_log, in_sqlType, TIME_TEXT));
+            return false;
+        case SQL_TIMESTAMP:
+        case SQL_TYPE_TIMESTAMP:
+            TargetBufferAs<Support::TDWTimestamp>(io_data) = MillisecondsToUtc(
+                ReadTyped<cass_int64_t, cass_value_get_int64>(in_value, in_log, in_sqlType, TIMESTAMP_TEXT));
+            return false;
+        case SQL_VARBINARY:
+        case SQL_LONGVARBINARY:
+            ReadValueBytes(in_value, bytes, size, in_sqlType, in_log, BINARY_TEXT.m_method, BINARY_TEXT.m_text);
+            return DSI::DSITypeUtilities::OutputVarBinaryData(bytes, size, io_data, in_offset, in_maxSize);
+        case SQL_VARCHAR:
+        case SQL_WVARCHAR:
+            break;
+        default:
+            ThrowCOError("CORetrieveFailed", {DecimalParameter(in_sqlType), u"Unmatched SQL type"});
+        }
+
+        // Character targets: the bytes as Cassandra sent them, or a text form.
+        const quarn_uint32 limit = io_data->GetMetadata()->GetLengthOrIntervalPrecision();
+        quarn_string text;
+        switch (in_valueType)
+        {
+        case CASS_VALUE_TYPE_UUID:
+        case CASS_VALUE_TYPE_TIMEUUID:
+            text = ReadGuid(in_value, in_log, in_sqlType, UUID_TEXT).ToString();
+            break;
+        case CASS_VALUE_TYPE_INET:
+            ConvertCassInetToString(ReadTyped<CassInet, cass_value_get_inet>(in_value, in_log, in_sqlType, INET_TEXT), text);
+            break;
+        case CASS_VALUE_TYPE_LIST:
+        case CASS_VALUE_TYPE_MAP:
+        case CASS_VALUE_TYPE_SET:
+            ConvertCollectionToString(in_valueType, in_value, limit, text);
+            break;
+        case CASS_VALUE_TYPE_UDT:
+            ConvertUdtToString(in_value, limit, text);
+            break;
+        case CASS_VALUE_TYPE_TUPLE:
+            ConvertTupleToString(in_value, limit, text);
+            break;
+        default:
+            ReadValueBytes(in_value, bytes, size, in_sqlType, in_log, STRING_TEXT.m_method, STRING_TEXT.m_text);
+            return DSI::DSITypeUtilities::OutputVarBinaryData(bytes, size, io_data, in_offset, in_maxSize);
+        }
+        return DSI::DSITypeUtilities::OutputVarBinaryData(text.data(), text.size(), io_data, in_offset, in_maxSize);
+    }
+
+    // ---------------------------------------------------------------- text forms
+
+    void CODataConverter::ConvertCassValueToString(quarn_int32 in_valueType, const CassValue* in_value,
+                                                   quarn_uint32 in_limit, quarn_string& out_text)
+    {
+        using Support::NumberConverter;
+        out_text.clear();
+        char buffer[64];
+        const cass_byte_t* bytes = nullptr;
+        size_t size = 0;
+        const quarn_int32 code = in_valueType;
+        switch (in_valueType)
+        {
+        case CASS_VALUE_TYPE_ASCII:
+        case CASS_VALUE_TYPE_TEXT:
+        case CASS_VALUE_TYPE_VARCHAR:
+            ReadValueBytes(in_value, bytes, size, code, nullptr, STRING_TEXT.m_method, STRING_TEXT.m_text);
+            out_text.reserve(size + 2);
+            out_text.push_back('\'');
+            out_text.append(reinterpret_cast<const char*>(bytes), size);
+            out_text.push_back('\'');
+            return;
+        case CASS_VALUE_TYPE_BIGINT:
+        case CASS_VALUE_TYPE_COUNTER:
+            out_text = NumberConverter::ConvertInt64ToString(
+                ReadTyped<cass_int64_t, cass_value_get_int64>(in_value, nullptr, code, BIGINT_TEXT));
+            return;
+        case CASS_VALUE_TYPE_INT:
+            out_text = NumberConverter::ConvertInt32ToString(
+                ReadTyped<cass_int32_t, cass_value_get_int32>(in_value, nullptr, code, INTEGER_TEXT));
+            return;
+        case CASS_VALUE_TYPE_SMALL_INT:
+            out_text = NumberConverter::ConvertInt16ToString(
+                ReadTyped<cass_int16_t, cass_value_get_int16>(in_value, nullptr, code, SMALLINT_TEXT));
+            return;
+        case CASS_VALUE_TYPE_TINY_INT:
+            out_text = NumberConverter::ConvertInt8ToString(
+                ReadTyped<cass_int8_t, cass_value_get_int8>(in_value, nullptr, code, TINYINT_TEXT));
+            return;
+        case CASS_VALUE_TYPE_VARINT:
+            out_text = ReadVarint(in_value, nullptr, code).ToString(true);
+            return;
+        case CASS_VALUE_TYPE_DECIMAL:
+            out_text = ReadDecimal(in_value, nullptr, code).ToString(true);
+            return;
+        case CASS_VALUE_TYPE_DOUBLE:
+            out_text = NumberConverter::ConvertDoubleToString(
+                ReadTyped<cass_double_t, cass_value_get_double>(in_value, nullptr, code, FLOAT_TEXT));
+            return;
+        case CASS_VALUE_TYPE_FLOAT:
+            out_text = NumberConverter::ConvertFloatToString(
+                ReadTyped<cass_float_t, cass_value_get_float>(in_value, nullptr, code, REAL_TEXT));
+            return;
+        case CASS_VALUE_TYPE_BOOLEAN:
+            out_text =
+                (cass_true == ReadTyped<cass_bool_t, cass_value_get_bool>(in_value, nullptr, code, BIT_TEXT)) ? "true" : "false";
+            return;
+        case CASS_VALUE_TYPE_BLOB:
+        {
+            static const char HEX[] = "0123456789ABCDEF";
+            ReadValueBytes(in_value, bytes, size, code, nullptr, BINARY_TEXT.m_method, BINARY_TEXT.m_text);
+            out_text.reserve(2 * size);
+            for (size_t i = 0; i < size; ++i)
+            {
+                out_text.push_back(HEX[bytes[i] >> 4]);
+                out_text.push_back(HEX[bytes[i] & 0x0F]);
+            }
+            return;
+        }
+        case CASS_VALUE_TYPE_UUID:
+        case CASS_VALUE_TYPE_TIMEUUID:
+            out_text = ReadGuid(in_value, nullptr, code, UUID_TEXT).ToString();
+            return;
+        case CASS_VALUE_TYPE_INET:
+            ConvertCassInetToString(ReadTyped<CassInet, cass_value_get_inet>(in_value, nullptr, code, INET_TEXT), out_text);
+            return;
+        case CASS_VALUE_TYPE_DATE:
+        {
+            const Support::TDWDate date =
+                DayNumberToDate(ReadTyped<cass_uint32_t, cass_value_get_uint32>(in_value, nullptr, code, DATE_TEXT));
+            std::snprintf(buffer, sizeof(buffer), "%.4d-%.2u-%.2u", static_cast<int>(date.Year),
+                          static_cast<unsigned>(date.Month), static_cast<unsigned>(date.Day));
+            out_text = buffer;
+            return;
+        }
+        case CASS_VALUE_TYPE_TIME:
+        {
+            const Support::TDWTime time =
+                NanosecondsToTime(ReadTyped<cass_int64_t, cass_value_get_int64>(in_value, nullptr, code, TIME_TEXT));
+            std::snprintf(buffer, sizeof(buffer), "%.2u:%.2u:%.2u", static_cast<unsigned>(time.Hour),
+                          static_cast<unsigned>(time.Minute), static_cast<unsigned>(time.Second));
+            out_text = buffer;
+            return;
+        }
+        case CASS_VALUE_TYPE_TIMESTAMP:
+        {
+            const Support::TDWTimestamp ts =
+                MillisecondsToUtc(ReadTyped<cass_int64_t, cass_value_get_int64>(in_value, nullptr, code, TIMESTAMP_TEXT));
+            int length = std::snprintf(buffer, sizeof(buffer), "%.4d-%.2u-%.2u %.2u:%.2u:%.2u",
+                                       static_cast<int>(ts.Year), static_cast<unsigned>(ts.Month),
+                                       static_cast<unsigned>(ts.Day), static_cast<unsigned>(ts.Hour),
+                                       static_cast<unsigned>(ts.Minute), static_cast<unsigned>(ts.Second));
+            if ((0 != ts.Fraction) && (length > 0))
+            {
+                std::snprintf(buffer + length, sizeof(buffer) - static_cast<size_t>(length), ".%.9u",
+                              static_cast<unsigned>(ts.Fraction));
+            }
+            out_text = buffer;
+            return;
+        }
+        case CASS_VALUE_TYPE_LIST:
+        case CASS_VALUE_TYPE_SET:
+        case CASS_VALUE_TYPE_MAP:
+            ConvertCollectionToString(in_valueType, in_value, in_limit, out_text);
+            return;
+        case CASS_VALUE_TYPE_UDT:
+            ConvertUdtToString(in_value, in_limit, out_text);
+            return;
+        case CASS_VALUE_TYPE_TUPLE:
+            ConvertTupleToString(in_value, in_limit, out_text);
+            return;
+        default:
+            ThrowCOError("COUnsupportedType", {DecimalParameter(in_valueType)});
+        }
+    }
+
+    void CODataConverter::ConvertCollectionToString(quarn_int32 in_valueType, const CassValue* in_value,
+                                                    quarn_uint32 in_limit, quarn_string& io_text)
+    {
+        // How each kind of collection opens, closes and is walked.
+        struct CollectionForm
+        {
+            quarn_int32 m_type;
+            char m_open;
+            char m_close;
+            CassIterator* (*m_iterate)(const CassValue*);
+            const char* m_nullKey;
+        };
+        static const CollectionForm FORMS[] = {
+            {CASS_VALUE_TYPE_LIST, '[', ']', cass_iterator_from_collection, "CONullListIterator"},
+            {CASS_VALUE_TYPE_SET, '{', '}', cass_iterator_from_collection, "CONullSetIterator"},
+            {CASS_VALUE_TYPE_MAP, '{', '}', cass_iterator_from_map, "CONullMapIterator"},
+        };
+        const CollectionForm* form = nullptr;
+        for (const CollectionForm& candidate : FORMS)
+        {
+            form = (candidate.m_type == in_valueType) ? &candidate : form;
+        }
+        if (nullptr == form)
+        {
+            ThrowCOError("COUnsupportedType", {DecimalParameter(in_valueType)});
+        }
+        const bool isMap = (CASS_VALUE_TYPE_MAP == in_valueType);
+        io_text.push_back(form->m_open);
+        CassIteratorHandle elements(form->m_iterate(in_value));
+        if (!elements)
+        {
+            ThrowCOError(form->m_nullKey);
+        }
+
+        bool first = true;
+        while ((io_text.size() < in_limit) && cass_iterator_next(elements.Get()))
+        {
+            if (!first)
+            {
+                io_text += ", ";
+            }
+            first = false;
+            if (isMap)
+            {
+                const CassValue* key = cass_iterator_get_map_key(elements.Get());
+                const CassValue* value = cass_iterator_get_map_value(elements.Get());
+                AppendTextOf(cass_value_type(key), key, in_limit, io_text);
+                io_text += " : ";
+                AppendTextOf(cass_value_type(value), value, in_limit, io_text);
+            }
+            else
+            {
+                const CassValue* value = cass_iterator_get_value(elements.Get());
+                AppendTextOf(cass_value_type(value), value, in_limit, io_text);
+            }
+        }
+        io_text.push_back(form->m_close);
+
+        if (io_text.size() >= in_limit)
+        {
+            // Cut so that "..." fits the column, and never inside a character.
+            const size_t keep = (in_limit >= 3) ? (in_limit - 3) : 0;
+            io_text.resize(CharacterBoundary(io_text, keep));
+            io_text += "...";
+        }
+    }
+
+    void CODataConverter::ConvertTupleToString(const CassValue* in_value, quarn_uint32 in_limit, quarn_string& io_text)
+    {
+        io_text.push_back('(');
+        CassIteratorHandle items(cass_iterator_from_tuple(in_value));
+        if (!items)
+        {
+            ThrowCOError("CONullTupleIterator");
+        }
+        if (io_text.size() >= in_limit)
+        {
+            io_text.push_back(')');
+            return;
+        }
+        bool shown = false;
+        while (cass_iterator_next(items.Get()))
+        {
+            const CassValue* item = cass_iterator_get_value(items.Get());
+            if ((nullptr == item) || cass_value_is_null(item))
+            {
+                continue;
+            }
+            if (shown)
+            {
+                io_text += ", ";
+            }
+            shown = true;
+            const quarn_int32 type = cass_value_type(item);
+            if (CASS_VALUE_TYPE_TUPLE == type)
+            {
+                ConvertTupleToString(item, in_limit, io_text);
+            }
+            else
+            {
+                AppendTextOf(type, item, in_limit, io_text);
+            }
+            if (io_text.size() >= in_limit)
+            {
+                break;
+            }
+        }
+        io_text.push_back(')');
+    }
+
+    void CODataConverter::ConvertUdtToString(const CassValue* in_value, quarn_uint32 in_limit, quarn_string& io_text)
+    {
+        io_text.push_back('{');
+        CassIteratorHandle fields(cass_iterator_fields_from_user_type(in_value));
+        if (!fields)
+        {
+            ThrowCOError("CONullUDTIterator");
+        }
+        bool first = true;
+        while (cass_iterator_next(fields.Get()))
+        {
+            if (!first)
+            {
+                io_text += ", ";
+            }
+            first = false;
+            const char* name = nullptr;
+            size_t length = 0;
+            cass_iterator_get_user_type_field_name(fields.Get(), &name, &length);
+            if (nullptr != name)
+            {
+                io_text.append(name, length);
+            }
+            io_text += ": ";
+            const CassValue* value = cass_iterator_get_user_type_field_value(fields.Get());
+            if ((nullptr == value) || cass_value_is_null(value))
+            {
+                continue;
+            }
+            const quarn_int32 type = cass_value_type(value);
+            switch (type)
+            {
+            case CASS_VALUE_TYPE_LIST:
+            case CASS_VALUE_TYPE_SET:
+            case CASS_VALUE_TYPE_MAP:
+                ConvertCollectionToString(type, value, in_limit, io_text);
+                break;
+            case CASS_VALUE_TYPE_UDT:
+                ConvertUdtToString(value, in_limit, io_text);
+                break;
+            case CASS_VALUE_TYPE_TUPLE:
+                ConvertTupleToString(value, in_limit, io_text);
+                break;
+            default:
+                AppendTextOf(type, value, in_limit, io_text);
+                break;
+            }
+        }
+        io_text.push_back('}');
+    }
+
+    void CODataConverter::ConvertCassInetToString(const CassInet& in_inet, quarn_string& out_text)
+    {
+        char buffer[INET6_ADDRSTRLEN];
+        const char* text = nullptr;
+        switch (in_inet.address_length)
+        {
+        case 0:
+            out_text.clear();
+            return;
+        case CASS_INET_V4_LENGTH:
+            text = inet_ntop(AF_INET, in_inet.address, buffer, sizeof(buffer));
+            break;
+        case CASS_INET_V6_LENGTH:
+            text = inet_ntop(AF_INET6, in_inet.address, buffer, sizeof(buffer));
+            break;
+        default:
+            ThrowCOError("CORetrieveFailed", {u"16", u"Unrecognized format"});
+        }
+        if (nullptr == text)
+        {
+            ThrowCOError("CORetrieveFailed", {u"16", DecimalParameter(errno)});
+        }
+        out_text = text;
+    }
+}
+}

@@ -1,0 +1,52 @@
+// Single values between the client library's value representation and the
+// system's SqlData, read direction: the value a result column shows in the
+// current row (or collection element), its conversion into the column's SQL
+// type, piece by piece for long character and binary values, and the text
+// forms of the values that have no SQL counterpart.
+#pragma once
+
+#include "Core/StatementContext.h"
+
+#include "Support/Logging/ILogger.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+
+#include "cass.h"
+
+namespace Quarn
+{
+namespace ZizedovirIROZ
+{
+    class CODataConverter
+    {
+    public:
+        CODataConverter() = delete;
+
+        // The value of one result column of the context's current row (or
+        // element); true when more of it remains beyond what was delivered.
+        static bool RetrieveData(quarn_uint16 in_cassColumn, quarn_uint32 in_resultColumn, Support::SqlData* io_data,
+                                 quarn_signed_native in_offset, quarn_signed_native in_maxSize,
+                                 StatementContext& in_context, Support::ILogger* in_log);
+
+        // One value into the SQL type; in_maxSize -1 asks for all that remains.
+        static bool ConvertCassValueToSqlData(quarn_int32 in_valueType, const CassValue* in_value,
+                                              quarn_int16 in_sqlType, Support::SqlData* io_data,
+                                              quarn_signed_native in_offset, quarn_signed_native in_maxSize,
+                                              Support::ILogger* in_log);
+
+        // The text form of a value; the output is replaced.
+        static void ConvertCassValueToString(quarn_int32 in_valueType, const CassValue* in_value, quarn_uint32 in_limit,
+                                             Support::quarn_string& out_text);
+
+        // These append to the output.
+        static void ConvertCollectionToString(quarn_int32 in_valueType, const CassValue* in_value,
+                                              quarn_uint32 in_limit, Support::quarn_string& io_text);
+        static void ConvertTupleToString(const CassValue* in_value, quarn_uint32 in_limit,
+                                         Support::quarn_string& io_text);
+        static void ConvertUdtToString(const CassValue* in_value, quarn_uint32 in_limit,
+                                       Support::quarn_string& io_text);
+
+        // The address text; the output is replaced.
+        static void ConvertCassInetToString(const CassInet& in_inet, Support::quarn_string& out_text);
+    };
+}
+}

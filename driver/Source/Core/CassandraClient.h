@@ -1,0 +1,156 @@
+// The driver's one road to a Cassandra cluster: one client per connection,
+// owner of the client library's cluster configuration and session.  It
+// connects when it is made, runs CQL text and prepared statements with the
+// connection's consistency and page size, describes result columns, answers
+// the schema and system queries and looks tables up for the data engine.
+#pragma once
+
+#include "Core/CassHandle.h"
+#include "Core/COConnectionSettings.h"
+#include "Core/COSchemaMap.h"
+#include "Core/COTableMetadata.h"
+#include "Core/StatementContext.h"
+
+#include "Support/Logging/ILogger.h"
+#include "Support/PlatformAbstraction/CriticalSection.h"
+
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace Quarn
+{
+namespace DSI
+{
+    class DSIResultSetColumns;
+}
+
+namespace ZizedovirIROZ
+{
+    // Keyspace and table metadata are views into a schema snapshot: the maps
+    // keep the snapshot alive for as long as they live.
+    using COSchemaSnapshot = std::shared_ptr<const CassSchemaMeta>;
+
+    struct COKeyspaceMap
+    {
+        COSchemaSnapshot m_snapshot;
+        std::map<Support::quarn_wstring, const CassKeyspaceMeta*> m_keyspaces;
+    };
+
+    using COTableMetaMap = std::map<Support::quarn_wstring, const CassTableMeta*>;
+    using COIndexMap = std::map<std::pair<Support::quarn_wstring, Support::quarn_wstring>, const CassIndexMeta*>;
+
+    class CassandraClient
+    {
+    public:
+        // Connects at once; a failure leaves by "CQLNativeError" with the
+        // specific error's text as its parameter.
+        CassandraClient(const COConnectionSettings* in_settings, const Support::quarn_wstring& in_userName,
+                        const Support::quarn_wstring& in_password, const Support::quarn_wstring& in_defaultKeyspace,
+                        Support::ILogger* in_log);
+        virtual ~CassandraClient();
+
+        CassandraClient(const CassandraClient&) = delete;
+        CassandraClient& operator=(const CassandraClient&) = delete;
+
+        virtual Support::ILogger* GetLog() { return m_log; }
+
+        // Frees the cluster and the session; the client is not usable again.
+        void Disconnect();
+
+        CassSession* GetSession() const { return m_session.Get(); }
+        const COConnectionSettings* GetSettings() const { return m_settings; }
+        void GetDefaultKeyspace(Support::quarn_wstring& out_keyspace) const { out_keyspace = m_defaultKeyspace; }
+        COSchemaMap& GetSchemaMap() { return m_schemaMap; }
+        const std::vector<quarn_uint16>& GetReleaseVersionComponents() const { return m_releaseVersion; }
+
+        // ---- statements ----
+        // Executes (or only prepares) the text and stores the outcome in the
+        // context; takes no lock.
+        void SubmitStatementInternal(const Support::quarn_string& in_query, StatementContext& io_context,
+                                     bool in_prepareOnly);
+        void ExecuteStatementDirect(const Support::quarn_string& in_query, StatementContext& io_context);
+        void PrepareStatement(const Support::quarn_string& in_query, StatementContext& io_context);
+        // With in_bindNew, first binds a new statement from the prepared one.
+        void ExecutePreparedStatement(StatementContext& io_context, bool in_bindNew);
+        // One column description per column of the context's result.
+        void GetResultSetMetadata(StatementContext& io_context, const Support::quarn_wstring& in_schemaName,
+                                  const Support::quarn_wstring& in_tableName, DSI::DSIResultSetColumns& io_columns);
+
+        // ---- schema and system queries ----
+        void GetVersions(Support::quarn_string& out_cqlVersion, Support::quarn_string& out_releaseVersion);
+        void GetReleaseVersion(Support::quarn_string& out_releaseVersion);
+        bool IsServerVersionBelow() const;
+        void GetSchemas(std::vector<Support::quarn_wstring>& out_keyspaces);
+        COKeyspaceMap GetKeyspaces();
+        COTableMetaMap GetTables(const CassKeyspaceMeta* in_keyspace);
+        COIndexMap GetIndexes(const CassTableMeta* in_table);
+        void GetPrimaryKeys(const Support::quarn_string& in_keyspace, const Support::quarn_string& in_table,
+                            std::vector<Support::quarn_string>& out_partitionKeys,
+                            std::vector<Support::quarn_string>& out_clusteringKeys);
+        bool IsOrderedPartitioner();
+
+        void RequestSchemaRefresh();
+        void RefreshSchemas();
+        // The keyspace names as last refreshed, sorted by code units.
+        std::vector<Support::quarn_wstring> GetKeyspaceNames();
+
+        // A schema snapshot that the client keeps for its own life, so that
+        // the data types that table records and the schema map borrow from it
+        // stay valid.  Null when there is no session.
+        const CassSchemaMeta* RetainSchemaSnapshot();
+
+        // ---- table lookup ----
+        // Whether the keyspace holds the base or virtual table; when it does,
+        // fills the column list and the table record.  A table missing from
+        // the table map is generated into it.
+        bool HasTable(const Support::quarn_wstring& in_catalogName, const Support::quarn_wstring& in_schemaName,
+                      const Support::quarn_wstring& in_tableName, COTableMap& io_tableMap,
+                      DSI::DSIResultSetColumns& io_columns, COTableMetadata& out_table, bool in_retryLowerCase);
+
+        // "-SNAPSHOT" and what follows dropped; each "."-separated piece as a
+        // 16-bit number, 0 for a piece that is not one.
+        static std::vector<quarn_uint16> ParseVersion(const Support::quarn_string& in_version);
+        static bool IsVersionBelow(const std::vector<quarn_uint16>& in_version,
+                                   const std::vector<quarn_uint16>& in_reference);
+
+    private:
+        void Connect();
+        void ConfigureCluster();
+        void ConfigureSsl();
+        void SelectDefaultKeyspace();
+        void RunSystemQuery(const char* in_query, StatementContext& io_context);
+        static void LeaveClientCount(bool in_failedConnect);
+
+        Support::quarn_wstring m_defaultKeyspace;
+        Support::quarn_wstring m_keyspacesTable;
+        Support::quarn_wstring m_password;
+        bool m_schemaRefreshRequested = true;
+        std::vector<quarn_uint16> m_releaseVersion;
+        std::vector<Support::quarn_wstring> m_keyspaceNames;
+        Support::CriticalSection m_clientLock;
+        const COConnectionSettings* m_settings;
+        Support::quarn_wstring m_schemaKeyspace;
+        Support::quarn_wstring m_userName;
+        CassClusterHandle m_cluster;
+        CassSessionHandle m_session;
+        COSchemaMap m_schemaMap;
+        Support::ILogger* m_log;
+        std::map<const CassSchemaMeta*, CassSchemaHandle> m_retainedSnapshots;
+        bool m_countedClient = false;
+    };
+
+    // The name with every double quote doubled, as a quoted CQL identifier
+    // holds it.
+    Support::quarn_string DoubleEmbeddedQuotes(const Support::quarn_string& in_name);
+
+    // Quotes a CQL identifier in place: lower-cased first unless the names
+    // are case-sensitive, every double quote inside doubled, then enclosed in
+    // double quotes.
+    void QuoteIdentifier(Support::quarn_string& io_identifier, bool in_caseSensitive);
+
+    // Raises the future's error with the message key: code, then message.
+    [[noreturn]] void ThrowFutureError(CassFuture* in_future, const char* in_messageKey);
+}
+}

@@ -1,0 +1,86 @@
+// The state of one statement against Cassandra: its result, prepared and
+// bound statement, row and element iterators, batch and asynchronous queue,
+// and the fields of the row stepping of virtual tables.  The caller owns it;
+// the Cassandra client fills it.
+#pragma once
+
+#include "Core/CassHandle.h"
+#include "Core/COSchemaMap.h"
+
+#include "Support/IWarningListener.h"
+#include "Support/PlatformAbstraction/QuarnTypes.h"
+
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace Quarn
+{
+namespace ZizedovirIROZ
+{
+    class COTableMetadata;
+    class COColumnMetadata;
+
+    // For each result column of a table the parts of its dotted name.
+    using COTableColumnNames = std::vector<std::vector<Support::quarn_string>>;
+
+    struct StatementContext
+    {
+        StatementContext() = default;
+        ~StatementContext();
+
+        StatementContext(const StatementContext&) = delete;
+        StatementContext& operator=(const StatementContext&) = delete;
+
+        // Frees every queued asynchronous statement and empties the queue,
+        // its ranges and its threads.
+        void ClearAsyncQueue();
+
+        // Frees every batch statement and the batch.
+        void ClearBatch();
+
+        CassSession* m_session = nullptr;
+        CassResultHandle m_result;
+        CassPreparedHandle m_prepared;
+        CassStatementHandle m_statement;
+        std::vector<CassStatementHandle> m_asyncStatements;
+        quarn_uint32 m_threadCount = 0;
+        quarn_uint32 m_asyncStatementCount = 0;
+        quarn_uint32 m_requestsPerThread = 0;
+        std::vector<std::pair<quarn_uint32, quarn_uint32>> m_threadRanges;
+        std::vector<std::thread> m_threads;
+        std::vector<CassStatementHandle> m_batchStatements;
+        CassBatchHandle m_batch;
+        CassIteratorHandle m_rowIterator;
+        CassIteratorHandle m_elementIterator;
+        const COTableMetadata* m_tableMetadata = nullptr;
+        const std::vector<COColumnMetadata>* m_columnRecords = nullptr;
+        const COTableColumnNames* m_tableColumns = nullptr;
+        Support::IWarningListener* m_warningListener = nullptr;
+        quarn_uint32 m_collectionSourceColumn = 0;
+        quarn_uint32 m_collectionColumnNumber = 0;
+        quarn_int16 m_parameterCount = 0;
+        bool m_flattenCollection = false;
+        quarn_int32 m_elementIndex = -1;
+        quarn_int32 m_elementStep = 1;
+        COSchemaMap m_schemaMap;
+        // In-elements, then new-base-row.
+        bool m_elementFlags[2] = {false, false};
+        // Seconds of the statement's query timeout; 0 leaves the client
+        // library's default request timeout.
+        quarn_uint32 m_queryTimeout = 0;
+    };
+
+    // Releases everything the context holds from the client library and
+    // empties its lists; pointers, counts and flags stay.
+    void ResetStatementContext(StatementContext& io_context);
+
+    // Frees the queued asynchronous statements and empties their bookkeeping.
+    void ResetAsyncQueue(StatementContext& io_context);
+
+    // Every field of the source into the target.  The library handles move:
+    // the target's previous handles are freed and the source's pass to it, so
+    // that no handle ends up owned twice.
+    void AssignStatementContext(StatementContext& io_target, StatementContext& io_source);
+}
+}

@@ -1,0 +1,240 @@
+// Connecting the client: versions and schema tables, the default keyspace,
+// authentication, TLS verification and the connect failures.
+#include "ClientTestSupport.h"
+
+#include <algorithm>
+
+namespace
+{
+    using namespace DriverTest;
+
+    class ClientConnectTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            InstallFactories();
+            DRIVER_REQUIRE_NODE();
+        }
+    };
+
+    TEST_F(ClientConnectTest, ReadsVersionsAndListsKeyspaces)
+    {
+        ConnectedClient client;
+        std::string cql;
+        std::string release;
+        client->GetVersions(cql, release);
+        EXPECT_FALSE(cql.empty());
+        EXPECT_EQ(0u, release.rfind("5.", 0)) << release;
+        EXPECT_FALSE(client->IsServerVersionBelow());
+        EXPECT_EQ(5u, client->GetReleaseVersionComponents().at(0));
+
+        std::vector<quarn_wstring> names;
+        client->GetSchemas(names);
+        EXPECT_NE(names.end(), std::find(names.begin(), names.end(), quarn_wstring(u"quarn_fixture")));
+        EXPECT_NE(names.end(), std::find(names.begin(), names.end(), quarn_wstring(u"system_schema")));
+        EXPECT_FALSE(client->IsOrderedPartitioner());
+    }
+
+    TEST_F(ClientConnectTest, SmallPagesStillListEveryKeyspace)
+    {
+        COConnectionSettings settings = PlainSettings();
+        settings.RowsPerPage = 2;
+        ConnectedClient client(settings, u"quarn_paging");
+        quarn_wstring keyspace;
+        client->GetDefaultKeyspace(keyspace);
+        EXPECT_EQ(quarn_wstring(u"quarn_paging"), keyspace);
+        std::vector<quarn_wstring> names;
+        client->GetSchemas(names);
+        EXPECT_GT(names.size(), 4u);
+    }
+
+    TEST_F(ClientConnectTest, DefaultKeyspaceIsSelected)
+    {
+        ConnectedClient client(PlainSettings(), u"quarn_fixture");
+        quarn_wstring keyspace;
+        client->GetDefaultKeyspace(keyspace);
+        EXPECT_EQ(quarn_wstring(u"quarn_fixture"), keyspace);
+        auto context = client.Run("SELECT id FROM all_types WHERE id = 1");
+        EXPECT_NE(nullptr, FirstRow(*context));
+        EXPECT_TRUE(client.m_log.Lines("WARNING").empty());
+    }
+
+    TEST_F(ClientConnectTest, UnknownDefaultKeyspaceWarnsAndConnectsWithout)
+    {
+        // Names compare exactly: a keyspace differing only in case is another.
+        ConnectedClient client(PlainSettings(), u"Quarn_Fixture");
+        quarn_wstring keyspace;
+        client->GetDefaultKeyspace(keyspace);
+        EXPECT_TRUE(keyspace.IsNull());
+        const std::vector<std::string> warnings = client.m_log.Lines("WARNING");
+        ASSERT_EQ(1u, warnings.size());
+        EXPECT_EQ("The Keyspace Quarn_Fixture was not valid. Reverting to not specifying a keyspace.", warnings[0]);
+        EXPECT_EQ("COExecutionFailed", ErrorKeyOf([&] { client.Run("SELECT id FROM all_types"); }));
+    }
+
+    TEST_F(ClientConnectTest, MixedCaseDefaultKeyspaceIsQuoted)
+    {
+        ConnectedClient admin;
+        ScratchKeyspace mixed(admin, "Cdriver_Mixed");
+        admin.Run("CREATE TABLE \"" + mixed.m_name + "\".t (id int PRIMARY KEY)");
+        ConnectedClient client(PlainSettings(), quarn_wstring(mixed.m_name.c_str()));
+        quarn_wstring keyspace;
+        client->GetDefaultKeyspace(keyspace);
+        EXPECT_EQ(quarn_wstring(mixed.m_name.c_str()), keyspace);
+        EXPECT_TRUE(client.m_log.Lines("WARNING").empty());
+        auto context = client.Run("SELECT id FROM t");
+        EXPECT_NE(nullptr, context->m_result.Get());
+    }
+
+    TEST_F(ClientConnectTest, FailuresArriveAsOneKeyWithTheCauseAsText)
+    {
+        struct FailCase
+        {
+            const char* m_name;
+            void (*m_change)(COConnectionSettings&);
+            const char* m_cause;
+        };
+        const FailCase cases[] = {
+            {"closed port", [](COConnectionSettings& s) { s.Port = 1; }, "COExecutionFailed"},
+            {"cloud mode without bundle", [](COConnectionSettings& s) { s.SSLMode = 3; },
+             "Invalid SSLMode. The chosen mode can only apply to a cloud connection"},
+            {"bundle without cloud mode", [](COConnectionSettings& s) { s.AuthMech = 2; },
+             "Invalid SSLMode for Cloud connection"},
+            {"white list without the node", [](COConnectionSettings& s) { s.WhitelistFilteringHosts = u"127.0.0.99"; },
+             "COExecutionFailed"},
+            {"missing trusted certificates",
+             [](COConnectionSettings& s) {
+                 s.SSLMode = 1;
+                 s.SSLTrustedCertsPath = "/nonexistent/ca.pem";
+             },
+             "The SSL is enabled, couldn't open the Trusted Certificate file"},
+        };
+        for (const FailCase& c : cases)
+        {
+            COConnectionSettings settings = PlainSettings();
+            settings.LoginTimeout = 5;
+            c.m_change(settings);
+            LineLogger log;
+            std::string text;
+            const std::string key = ErrorKeyOf([&] {
+                try
+                {
+                    CassandraClient client(&settings, u"", u"", quarn_wstring(), &log);
+                }
+                catch (const ErrorException& e)
+                {
+                    text = e.GetParameterTexts().empty() ? "" : e.GetParameterTexts()[0].GetAsAnsiString(ENC_UTF8);
+                    throw;
+                }
+            });
+            EXPECT_EQ("CQLNativeError", key) << c.m_name;
+            EXPECT_NE(std::string::npos, text.find(c.m_cause)) << c.m_name << ": " << text;
+        }
+    }
+
+    TEST_F(ClientConnectTest, PasswordAuthentication)
+    {
+        if (!Env("QUARN_TEST_AUTH_HOST"))
+        {
+            GTEST_SKIP() << "the auth variant is not running";
+        }
+        COConnectionSettings settings = PlainSettings();
+        settings.Host = Env("QUARN_TEST_AUTH_HOST");
+        settings.Port = std::atoi(Env("QUARN_TEST_AUTH_PORT"));
+        settings.AuthMech = 1;
+        const quarn_wstring user(Env("QUARN_TEST_AUTH_USER"));
+        ConnectedClient client(settings, quarn_wstring(), user, quarn_wstring(Env("QUARN_TEST_AUTH_PASSWORD")));
+        EXPECT_NE(nullptr, FirstRow(*client.Run("SELECT release_version FROM system.local")));
+
+        LineLogger log;
+        EXPECT_EQ("CQLNativeError", ErrorKeyOf([&] {
+                      CassandraClient wrong(&settings, user, u"not the password", quarn_wstring(), &log);
+                  }));
+    }
+
+    struct TlsCase
+    {
+        const char* m_name;
+        const char* m_hostVariable;
+        const char* m_portVariable;
+        quarn_uint32 m_sslMode;
+        const char* m_caVariable;
+        bool m_identityCheck;
+        bool m_connects;
+    };
+
+    TEST_F(ClientConnectTest, TlsVerifiesTheServerInEveryMode)
+    {
+        if (!Env("QUARN_TEST_TLS_HOST") || !Env("QUARN_TEST_TLS_WRONG_HOST") || !Env("QUARN_TEST_MTLS_HOST"))
+        {
+            GTEST_SKIP() << "the TLS variants are not running";
+        }
+        const TlsCase cases[] = {
+            {"trusted chain", "QUARN_TEST_TLS_HOST", "QUARN_TEST_TLS_PORT", 1, "QUARN_TEST_TLS_CA", false, true},
+            {"trusted chain and identity", "QUARN_TEST_TLS_HOST", "QUARN_TEST_TLS_PORT", 1, "QUARN_TEST_TLS_CA", true,
+             true},
+            // One-way TLS checks the chain even without the identity check.
+            {"untrusted server", "QUARN_TEST_TLS_HOST", "QUARN_TEST_TLS_PORT", 1, "QUARN_TEST_TLS_ROGUE_CA", false,
+             false},
+            {"wrong identity, not checked", "QUARN_TEST_TLS_WRONG_HOST", "QUARN_TEST_TLS_WRONG_PORT", 1,
+             "QUARN_TEST_TLS_CA", false, true},
+            {"wrong identity, checked", "QUARN_TEST_TLS_WRONG_HOST", "QUARN_TEST_TLS_WRONG_PORT", 1,
+             "QUARN_TEST_TLS_CA", true, false},
+            {"two-way", "QUARN_TEST_MTLS_HOST", "QUARN_TEST_MTLS_PORT", 2, "QUARN_TEST_TLS_CA", false, true},
+            {"two-way, untrusted server", "QUARN_TEST_MTLS_HOST", "QUARN_TEST_MTLS_PORT", 2,
+             "QUARN_TEST_TLS_ROGUE_CA", false, false},
+            {"two-way needs a client certificate", "QUARN_TEST_MTLS_HOST", "QUARN_TEST_MTLS_PORT", 1,
+             "QUARN_TEST_TLS_CA", false, false},
+        };
+        for (const TlsCase& c : cases)
+        {
+            COConnectionSettings settings = PlainSettings();
+            settings.LoginTimeout = 10;
+            settings.Host = Env(c.m_hostVariable);
+            settings.Port = std::atoi(Env(c.m_portVariable));
+            settings.SSLMode = c.m_sslMode;
+            settings.SSLTrustedCertsPath = Env(c.m_caVariable);
+            settings.UseSslIdentityCheck = c.m_identityCheck;
+            settings.SSLUserCertsPath = Env("QUARN_TEST_TLS_CLIENT_CERT");
+            settings.SSLUserKeyPath = Env("QUARN_TEST_TLS_CLIENT_KEY");
+            LineLogger log;
+            const std::string key = ErrorKeyOf([&] {
+                CassandraClient client(&settings, u"", u"", quarn_wstring(), &log);
+                client.Disconnect();
+            });
+            EXPECT_EQ(c.m_connects ? "" : "CQLNativeError", key) << c.m_name;
+        }
+    }
+
+    TEST_F(ClientConnectTest, EncryptedClientKeyTakesItsPassword)
+    {
+        if (!Env("QUARN_TEST_MTLS_HOST") || !Env("QUARN_TEST_TLS_KEY_PASSWORD"))
+        {
+            GTEST_SKIP() << "the mtls variant is not running";
+        }
+        COConnectionSettings settings = PlainSettings();
+        settings.Host = Env("QUARN_TEST_MTLS_HOST");
+        settings.Port = std::atoi(Env("QUARN_TEST_MTLS_PORT"));
+        settings.SSLMode = 2;
+        settings.SSLTrustedCertsPath = Env("QUARN_TEST_TLS_CA");
+        settings.SSLUserCertsPath = Env("QUARN_TEST_TLS_PROTECTED_CERT");
+        settings.SSLUserKeyPath = Env("QUARN_TEST_TLS_PROTECTED_KEY");
+        settings.SSLUserKeyPWD = Env("QUARN_TEST_TLS_KEY_PASSWORD");
+        ConnectedClient client(settings);
+        EXPECT_NE(nullptr, FirstRow(*client.Run("SELECT release_version FROM system.local")));
+
+        settings.SSLUserKeyPWD = "wrong";
+        LineLogger log;
+        std::string text;
+        try
+        {
+            CassandraClient wrong(&settings, u"", u"", quarn_wstring(), &log);
+        }
+        catch (const ErrorException& e)
+        {
+            text = e.GetParameterTexts().at(0).GetAsAnsiString(ENC_UTF8);
+        }
+        EXPECT_NE(std::string::npos, text.find("COConnectError")) << text;
+    }
+}
