@@ -1,0 +1,57 @@
+// Connection: the object behind an ODBC connection handle.  It owns the data
+// store connection and its diagnostics and belongs to its environment.
+//
+// Only the part the environment and the entry layer rely on so far is here:
+// a connection that has not connected, and so refuses what needs an open
+// connection with 08003.
+#pragma once
+
+#include <memory>
+
+#include <sql.h>
+
+#include "DSI/IConnection.h"
+#include "ODBC/Driver/ObjectWithHandle.h"
+#include "ODBC/ODBCDiagnostics/DiagManager.h"
+
+namespace Quarn
+{
+namespace ODBC
+{
+    class Environment;
+
+    class Connection : public ObjectWithHandle
+    {
+    public:
+        Connection(Environment& in_environment, std::unique_ptr<DSI::IConnection> in_dsiConnection);
+        ~Connection() override;
+
+        /// Removes the connection's handle from the driver's map.
+        void Unregister();
+
+        DiagManager& GetDiagManager() { return m_diagManager; }
+        DSI::IConnection* GetDSIConnection() { return m_dsiConnection.get(); }
+        Environment& GetParentEnvironment() { return m_environment; }
+
+        bool IsTransactionInProgress() const { return m_isTransactionInProgress; }
+        bool SupportsMultipleActiveTransactions();
+        bool IsTransactionCapable();
+
+        /// A statement or descriptor on this connection.
+        SQLRETURN SQLAllocHandle(SQLSMALLINT in_handleType, SQLHANDLE in_inputHandle, SQLHANDLE* out_outputHandle);
+        SQLRETURN SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle);
+
+        /// Commit (0) or rollback (1); the origin is the handle kind the call came through.
+        SQLRETURN SQLEndTran(SQLSMALLINT in_origin, SQLSMALLINT in_completionType);
+
+    private:
+        SQLRETURN RefuseWithoutConnection(const char* in_name);
+
+        Environment& m_environment;
+        Support::SharedPtr<DSI::IMessageSource> m_messageSource;
+        DiagManager m_diagManager;
+        std::unique_ptr<DSI::IConnection> m_dsiConnection;
+        bool m_isTransactionInProgress = false;
+    };
+}
+}

@@ -1,0 +1,68 @@
+// The connection as far as the environment and the entry layer need it: its
+// data store connection, diagnostics in the environment's ODBC version, and
+// the refusals of a connection that is not open.
+#include "ODBC/Connection/Connection.h"
+
+#include "ODBC/Driver/Driver.h"
+#include "ODBC/Environment/Environment.h"
+#include "ODBC/ODBCExceptions.h"
+#include "Support/Logging/QuarnLog.h"
+
+using namespace Quarn::ODBC;
+using namespace Quarn::Support;
+
+Connection::Connection(Environment& in_environment, std::unique_ptr<DSI::IConnection> in_dsiConnection)
+    : m_environment(in_environment),
+      m_messageSource(in_dsiConnection->GetMessageSource()),
+      m_diagManager(m_messageSource.Get()),
+      m_dsiConnection(std::move(in_dsiConnection))
+{
+    m_diagManager.SetODBCVersion(in_environment.GetDiagManager().GetODBCVersion());
+}
+
+Connection::~Connection()
+{
+    m_dsiConnection->RegisterWarningListener(nullptr);
+}
+
+void Connection::Unregister()
+{
+    if (GetHandle() != reinterpret_cast<SQLHANDLE>(static_cast<SQLLEN>(SQL_INVALID_HANDLE)) && Driver::HasInstance())
+    {
+        Driver::GetInstanceUnlocked()->UnregisterConnection(GetHandle());
+    }
+}
+
+bool Connection::SupportsMultipleActiveTransactions()
+{
+    return false;
+}
+
+bool Connection::IsTransactionCapable()
+{
+    return false;
+}
+
+SQLRETURN Connection::RefuseWithoutConnection(const char* in_name)
+{
+    QUARN_LOG_FUNCTION_ENTRANCE(m_dsiConnection->GetLog(), "Quarn::ODBC", "Connection", in_name);
+    m_diagManager.Clear();
+    m_diagManager.PostError(DIAG_CONN_NOT_OPEN, ODBC_ERROR, u"NoEstConn");
+    return SQL_ERROR;
+}
+
+SQLRETURN Connection::SQLAllocHandle(SQLSMALLINT, SQLHANDLE, SQLHANDLE*)
+{
+    return RefuseWithoutConnection("SQLAllocHandle");
+}
+
+SQLRETURN Connection::SQLFreeHandle(SQLSMALLINT, SQLHANDLE)
+{
+    // No statement or descriptor can exist on a connection that never opened.
+    return SQL_INVALID_HANDLE;
+}
+
+SQLRETURN Connection::SQLEndTran(SQLSMALLINT, SQLSMALLINT)
+{
+    return RefuseWithoutConnection("SQLEndTran");
+}
