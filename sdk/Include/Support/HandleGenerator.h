@@ -21,7 +21,11 @@ namespace Support
     class HandleGenerator
     {
     public:
-        HandleGenerator() : m_inputVec(&m_first), m_outputVec(&m_second) {}
+        /// A smaller maximum than the largest unsigned 32-bit value only serves tests.
+        explicit HandleGenerator(quarn_uint64 in_maxValue = 4294967295ULL)
+            : m_inputVec(&m_first), m_outputVec(&m_second), m_maxValue(in_maxValue)
+        {
+        }
 
         HandleGenerator(const HandleGenerator&) = delete;
         HandleGenerator& operator=(const HandleGenerator&) = delete;
@@ -32,7 +36,7 @@ namespace Support
             CriticalSectionLock lock(m_lock);
             if (m_inputVec->empty() && m_outputVec->empty())
             {
-                if (m_nextValue == static_cast<T>(s_maxValue + 1))
+                if (m_nextValue == static_cast<T>(m_maxValue + 1))
                 {
                     return 0;
                 }
@@ -55,8 +59,6 @@ namespace Support
         }
 
     private:
-        static constexpr quarn_uint64 s_maxValue = 4294967295ULL;
-
         T Pop()
         {
             if (m_outputVec->empty())
@@ -76,6 +78,7 @@ namespace Support
         std::vector<T> m_second;
         std::vector<T>* m_inputVec;
         std::vector<T>* m_outputVec;
+        quarn_uint64 m_maxValue;
         T m_nextValue = 1;
     };
 }
