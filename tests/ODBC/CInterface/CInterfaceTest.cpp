@@ -4,6 +4,9 @@
 // without validation, start and end events, and floating-point masking.
 #include <fenv.h>
 
+#include <atomic>
+#include <thread>
+
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/Environment/Environment.h"
 #include "ODBCTestFixture.h"
@@ -206,4 +209,47 @@ TEST_F(CInterfaceTest, FloatingPointExceptionsAreMaskedForTheCallAndRestoredAfte
         Events().m_enabled = false;
         FreeEnv(again);
     }
+}
+
+TEST_F(CInterfaceTest, FreeingAnEnvironmentRetiresTheHandlesOfItsConnections)
+{
+    UseSettings("EnableODBCHandleValidation=1\n");
+    const SQLHANDLE keeper = AllocEnv();
+    const SQLHANDLE doomed = AllocEnv();
+    const SQLHANDLE orphan = AllocConnection(doomed);
+    FreeEnv(doomed);
+    EXPECT_EQ(SQL_INVALID_HANDLE, CI::SQLFreeHandle(SQL_HANDLE_DBC, orphan));
+    EXPECT_EQ(SQL_INVALID_HANDLE, CI::SQLGetDiagRecW(SQL_HANDLE_DBC, orphan, 1, nullptr, nullptr, nullptr, 0, nullptr));
+    const SQLHANDLE next = AllocConnection(keeper);
+    EXPECT_EQ(SQL_SUCCESS, CI::SQLFreeHandle(SQL_HANDLE_DBC, next));
+}
+
+TEST_F(CInterfaceTest, ThreadsStartingAndStoppingTheLibraryTogether)
+{
+    // Every thread's last free may stop the library while another starts it.
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+    {
+        threads.emplace_back([&failures] {
+            for (int i = 0; i < 25; ++i)
+            {
+                SQLHANDLE environment = SQL_NULL_HANDLE;
+                SQLHANDLE connection = SQL_NULL_HANDLE;
+                if (SQL_SUCCESS != CI::SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment)
+                    || SQL_SUCCESS != CI::SQLAllocHandle(SQL_HANDLE_DBC, environment, &connection)
+                    || SQL_SUCCESS != CI::SQLFreeHandle(SQL_HANDLE_DBC, connection)
+                    || SQL_SUCCESS != CI::SQLFreeHandle(SQL_HANDLE_ENV, environment))
+                {
+                    ++failures;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+    {
+        thread.join();
+    }
+    EXPECT_EQ(0, failures.load());
+    EXPECT_EQ(CI::DRIVER_NOT_INITIALIZED, CI::GetDriverState());
 }

@@ -305,3 +305,33 @@ TEST_F(DiagManagerTest, OnlyKnownVersionsAreAccepted)
     EXPECT_FALSE(diag.IsODBCVersionAtLeast(SQL_OV_ODBC3_80));
     EXPECT_FALSE(diag.IsODBCVersionAtLeast(4));
 }
+
+TEST_F(DiagManagerTest, TheDataStoreObjectPostsTextsKeysAndExceptions)
+{
+    DiagManager diag(&m_source);
+    PostedDiagnostic ready;
+    ready.m_sqlState = SQLState("01S02");
+    ready.m_messageKey = quarn_wstring(u"a ready text");
+    ready.m_isPreformatted = true;
+    diag.Post(ready);
+
+    PostedDiagnostic keyed;
+    keyed.m_isError = true;
+    keyed.m_diagState = DIAG_COLUMN_NOT_FOUND;
+    keyed.m_componentId = 1;
+    keyed.m_messageKey = quarn_wstring(u"GenErr");
+    keyed.m_rowNumber = 4;
+    keyed.m_columnNumber = 2;
+    diag.Post(keyed);
+
+    EXPECT_TRUE(diag.HasError());
+    EXPECT_TRUE(diag.HasWarning());
+    ASSERT_EQ(2, diag.GetRecordCount());
+    EXPECT_EQ("01S02", State(diag, 1));
+    EXPECT_EQ("a ready text", TextField(diag, 1, SQL_DIAG_MESSAGE_TEXT));
+    EXPECT_EQ("42S22", State(diag, 2));
+    EXPECT_EQ("text of GenErr", TextField(diag, 2, SQL_DIAG_MESSAGE_TEXT));
+    SQLINTEGER column = 0;
+    EXPECT_EQ(SQL_SUCCESS, diag.SQLGetDiagFieldW(2, SQL_DIAG_COLUMN_NUMBER, &column, 0, nullptr));
+    EXPECT_EQ(2, column);
+}

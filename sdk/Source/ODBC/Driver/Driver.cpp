@@ -20,6 +20,7 @@
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/PlatformAbstraction/QuarnSettingReader.h"
 #include "Support/QuarnAssert.h"
+#include "Support/SingletonWrapperT.h"
 
 using namespace Quarn::ODBC;
 using namespace Quarn::Support;
@@ -132,6 +133,12 @@ void Driver::Initialize()
                        static_cast<int>(quarn_wstring::GetAppCharEncoding()));
         QUARN_LOG_INFO(m_log, "Quarn::ODBC", "Driver", "Initialize", "Driver Manager WCHAR Encoding: %d",
                        static_cast<int>(quarn_wstring::GetDriverManagerEncoding()));
+        if (SingletonWrapperT<DMCharacteristics>::HasInstance())
+        {
+            const DMCharacteristics* manager = SingletonWrapperT<DMCharacteristics>::GetInstance();
+            QUARN_LOG_INFO(m_log, "Quarn::ODBC", "Driver", "Initialize", "Detected Driver Manager: %s, %s",
+                           manager->m_dmName.c_str(), manager->m_dmVersion.c_str());
+        }
         QUARN_LOG_INFO(m_log, "Quarn::ODBC", "Driver", "Initialize", "Locale name: %s",
                        QuarnSettingReader::GetDriverLocale().c_str());
         QUARN_LOG_INFO(m_log, "Quarn::ODBC", "Driver", "Initialize", "Bitness: %d-bit",
