@@ -53,4 +53,20 @@ extern "C"
         return CI::SQLGetDiagRecW(HandleType, Handle, RecNumber, SQLState, NativeErrorPtr, MessageText,
                                   BufferLength, TextLengthPtr);
     }
+
+    SQLRETURN SQL_API SQLGetDiagField(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLSMALLINT RecNumber,
+                                      SQLSMALLINT DiagIdentifier, SQLPOINTER DiagInfoPtr, SQLSMALLINT BufferLength,
+                                      SQLSMALLINT* StringLengthPtr)
+    {
+        return CI::SQLGetDiagField(HandleType, Handle, RecNumber, DiagIdentifier, DiagInfoPtr, BufferLength,
+                                   StringLengthPtr);
+    }
+
+    SQLRETURN SQL_API SQLGetDiagRec(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLSMALLINT RecNumber,
+                                    SQLCHAR* SQLState, SQLINTEGER* NativeErrorPtr, SQLCHAR* MessageText,
+                                    SQLSMALLINT BufferLength, SQLSMALLINT* TextLengthPtr)
+    {
+        return CI::SQLGetDiagRec(HandleType, Handle, RecNumber, SQLState, NativeErrorPtr, MessageText, BufferLength,
+                                 TextLengthPtr);
+    }
 }

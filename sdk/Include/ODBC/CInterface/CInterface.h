@@ -39,6 +39,13 @@ namespace ODBC
                                  SQLWCHAR* out_sqlState, SQLINTEGER* out_nativeError, SQLWCHAR* out_messageText,
                                  SQLSMALLINT in_bufferLength, SQLSMALLINT* out_textLength);
 
+        SQLRETURN SQLGetDiagField(SQLSMALLINT in_handleType, SQLHANDLE in_handle, SQLSMALLINT in_recNumber,
+                                  SQLSMALLINT in_diagIdentifier, SQLPOINTER out_diagInfo, SQLSMALLINT in_bufferLength,
+                                  SQLSMALLINT* out_stringLength);
+        SQLRETURN SQLGetDiagRec(SQLSMALLINT in_handleType, SQLHANDLE in_handle, SQLSMALLINT in_recNumber,
+                                SQLCHAR* out_sqlState, SQLINTEGER* out_nativeError, SQLCHAR* out_messageText,
+                                SQLSMALLINT in_bufferLength, SQLSMALLINT* out_textLength);
+
         /// Frees a handle of any kind; the environment allocation lock is the caller's.
         SQLRETURN DoSQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle);
 

@@ -13,6 +13,7 @@
 #include "DSI/IConnection.h"
 #include "ODBC/Driver/ObjectWithHandle.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
+#include "Support/PlatformAbstraction/ICU/EncodingType.h"
 
 namespace Quarn
 {
@@ -33,6 +34,9 @@ namespace ODBC
         DSI::IConnection* GetDSIConnection() { return m_dsiConnection.get(); }
         Environment& GetParentEnvironment() { return m_environment; }
 
+        /// The encoding of the application's narrow text, both ways.
+        Support::EncodingType GetApplicationEncoding() const { return m_applicationEncoding; }
+
         bool IsTransactionInProgress() const { return m_isTransactionInProgress; }
         bool SupportsMultipleActiveTransactions();
         bool IsTransactionCapable();
@@ -51,6 +55,7 @@ namespace ODBC
         Support::SharedPtr<DSI::IMessageSource> m_messageSource;
         DiagManager m_diagManager;
         std::unique_ptr<DSI::IConnection> m_dsiConnection;
+        Support::EncodingType m_applicationEncoding;
         bool m_isTransactionInProgress = false;
     };
 }

@@ -4,6 +4,7 @@
 // functions.
 #include "ODBC/CInterface/CInterface.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -12,10 +13,13 @@
 #include <new>
 #include <optional>
 
+#include "DSI/DSIDriverSingleton.h"
 #include "DSI/IConnection.h"
+#include "DSI/IMessageSource.h"
 #include "ODBC/CInterface/CInterfaceUtilities.h"
 #include "ODBC/CInterface/EventHandlerHelper.h"
 #include "ODBC/CInterface/FPExceptionDisabler.h"
+#include "ODBC/CInterface/NarrowTextAdapters.h"
 #include "ODBC/CInterface/ProfileLogger.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Descriptor/Descriptor.h"
@@ -582,6 +586,86 @@ SQLRETURN CInterface::SQLSetEnvAttr(SQLHENV in_environment, SQLINTEGER in_attrib
     });
 }
 
+namespace
+{
+    /// The diagnostic functions record nothing of their own failures; they only log them.
+    SQLRETURN LogDiagnosticFailure(const char* in_name) noexcept
+    {
+        try
+        {
+            try
+            {
+                throw;
+            }
+            catch (const std::bad_alloc&)
+            {
+                LogError(in_name, "MemAllocErr");
+            }
+            catch (...)
+            {
+                std::string text;
+                DescribeCurrentException().GetAsAnsiString(text);
+                LogError(in_name, text.c_str());
+            }
+        }
+        catch (...)
+        {
+            QUARN_TRACE(1, "%s", "Exception thrown during EXCEPTION_LOG_SWALLOW_EXCEPTIONS.");
+        }
+        return SQL_ERROR;
+    }
+
+    /// A cut diagnostic text is said in the log, never as a record on the handle it is read from.
+    void LogDiagnosticTruncation(const char* in_name)
+    {
+        try
+        {
+            ILogger* log = DriverLog();
+            quarn_wstring text(u"StrRightTruncWarn");
+            if (Quarn::Support::IMessageSource* source = Quarn::DSI::DSIDriverSingleton::GetMessageSource())
+            {
+                quarn_int32 native = 0;
+                text = source->LoadMessage(nullptr == log ? quarn_string("en-US") : log->GetLocale(), text, ODBC_ERROR,
+                                           native);
+            }
+            std::string narrow;
+            text.GetAsAnsiString(narrow);
+            QUARN_LOG_WARNING(log, "", "CInterface", in_name, "%s", narrow.c_str());
+        }
+        catch (...)
+        {
+            QUARN_TRACE(1, "Exception thrown during %s", "WARNING_LOG");
+        }
+    }
+
+    bool IsCharacterDiagField(SQLSMALLINT in_identifier)
+    {
+        switch (in_identifier)
+        {
+            case SQL_DIAG_SQLSTATE:
+            case SQL_DIAG_MESSAGE_TEXT:
+            case SQL_DIAG_DYNAMIC_FUNCTION:
+            case SQL_DIAG_CLASS_ORIGIN:
+            case SQL_DIAG_SUBCLASS_ORIGIN:
+            case SQL_DIAG_CONNECTION_NAME:
+            case SQL_DIAG_SERVER_NAME:
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    bool HandleHasDiagnostics(SQLSMALLINT in_handleType, SQLHANDLE in_handle, const char* in_name)
+    {
+        if (nullptr == CInterfaceUtilities::GetDiagManager(Driver::GetInstanceUnlocked(), in_handleType, in_handle))
+        {
+            LogError(in_name, "Invalid handle.");
+            return false;
+        }
+        return true;
+    }
+}
+
 SQLRETURN CInterface::SQLGetDiagFieldW(SQLSMALLINT in_handleType, SQLHANDLE in_handle, SQLSMALLINT in_recNumber,
                                        SQLSMALLINT in_diagIdentifier, SQLPOINTER out_diagInfo,
                                        SQLSMALLINT in_bufferLength, SQLSMALLINT* out_stringLength)
@@ -589,14 +673,19 @@ SQLRETURN CInterface::SQLGetDiagFieldW(SQLSMALLINT in_handleType, SQLHANDLE in_h
     QUARN_ODBC_GATE("SQLGetDiagFieldW");
     FPExceptionDisabler masking;
     ProfileLogger profile("SQLGetDiagFieldW");
+    EventHandlerHelper events(SQL_API_SQLGETDIAGFIELD);
     try
     {
+        if (!HandleHasDiagnostics(in_handleType, in_handle, "SQLGetDiagFieldW"))
+        {
+            return SQL_INVALID_HANDLE;
+        }
         return CInterfaceUtilities::DoGetDiagFieldW(in_handleType, in_handle, in_recNumber, in_diagIdentifier,
                                                     out_diagInfo, in_bufferLength, out_stringLength);
     }
     catch (...)
     {
-        return SQL_ERROR;
+        return LogDiagnosticFailure("SQLGetDiagFieldW");
     }
 }
 
@@ -607,13 +696,136 @@ SQLRETURN CInterface::SQLGetDiagRecW(SQLSMALLINT in_handleType, SQLHANDLE in_han
     QUARN_ODBC_GATE("SQLGetDiagRecW");
     FPExceptionDisabler masking;
     ProfileLogger profile("SQLGetDiagRecW");
+    EventHandlerHelper events(SQL_API_SQLGETDIAGREC);
     try
     {
+        if (!HandleHasDiagnostics(in_handleType, in_handle, "SQLGetDiagRecW"))
+        {
+            return SQL_INVALID_HANDLE;
+        }
         return CInterfaceUtilities::DoGetDiagRecW(in_handleType, in_handle, in_recNumber, out_sqlState,
                                                   out_nativeError, out_messageText, in_bufferLength, out_textLength);
     }
     catch (...)
     {
-        return SQL_ERROR;
+        return LogDiagnosticFailure("SQLGetDiagRecW");
+    }
+}
+
+SQLRETURN CInterface::SQLGetDiagField(SQLSMALLINT in_handleType, SQLHANDLE in_handle, SQLSMALLINT in_recNumber,
+                                      SQLSMALLINT in_diagIdentifier, SQLPOINTER out_diagInfo,
+                                      SQLSMALLINT in_bufferLength, SQLSMALLINT* out_stringLength)
+{
+    QUARN_ODBC_GATE("SQLGetDiagField");
+    FPExceptionDisabler masking;
+    ProfileLogger profile("SQLGetDiagField");
+    EventHandlerHelper events(SQL_API_SQLGETDIAGFIELD);
+    try
+    {
+        if (!IsCharacterDiagField(in_diagIdentifier))
+        {
+            return CInterfaceUtilities::DoGetDiagFieldW(in_handleType, in_handle, in_recNumber, in_diagIdentifier,
+                                                        out_diagInfo, in_bufferLength, out_stringLength);
+        }
+        if (in_bufferLength < 0)
+        {
+            return SQL_ERROR;
+        }
+        bool truncated = false;
+        quarn_int64 length = 0;
+        SQLRETURN rc = NarrowTextAdapters::ReadText(
+            [&](SQLPOINTER out_buffer, quarn_int64 in_room, quarn_int64* out_length) {
+                SQLSMALLINT wideLength = -1;
+                const SQLRETURN result = CInterfaceUtilities::DoGetDiagFieldW(
+                    in_handleType, in_handle, in_recNumber, in_diagIdentifier, out_buffer,
+                    static_cast<SQLSMALLINT>(std::min<quarn_int64>(in_room, 32767)), &wideLength);
+                *out_length = wideLength;
+                return result;
+            },
+            true, 32767, static_cast<SQLCHAR*>(out_diagInfo), in_bufferLength, &length,
+            NarrowTextAdapters::GetApplicationEncoding(in_handleType, in_handle), truncated);
+        if (SQL_SUCCEEDED(rc) && nullptr != out_stringLength)
+        {
+            *out_stringLength = static_cast<SQLSMALLINT>(std::min<quarn_int64>(length, 32767));
+        }
+        if (truncated)
+        {
+            LogDiagnosticTruncation("SQLGetDiagField");
+            if (SQL_SUCCESS == rc)
+            {
+                rc = SQL_SUCCESS_WITH_INFO;
+            }
+        }
+        return rc;
+    }
+    catch (...)
+    {
+        return LogDiagnosticFailure("SQLGetDiagField");
+    }
+}
+
+SQLRETURN CInterface::SQLGetDiagRec(SQLSMALLINT in_handleType, SQLHANDLE in_handle, SQLSMALLINT in_recNumber,
+                                    SQLCHAR* out_sqlState, SQLINTEGER* out_nativeError, SQLCHAR* out_messageText,
+                                    SQLSMALLINT in_bufferLength, SQLSMALLINT* out_textLength)
+{
+    QUARN_ODBC_GATE("SQLGetDiagRec");
+    FPExceptionDisabler masking;
+    ProfileLogger profile("SQLGetDiagRec");
+    EventHandlerHelper events(SQL_API_SQLGETDIAGREC);
+    try
+    {
+        if (nullptr != out_messageText && in_bufferLength < 0)
+        {
+            return SQL_ERROR;
+        }
+        SQLWCHAR wideState[6] = {};
+        bool truncated = false;
+        quarn_int64 length = 0;
+        SQLRETURN rc = NarrowTextAdapters::ReadText(
+            [&](SQLPOINTER out_buffer, quarn_int64 in_room, quarn_int64* out_length) {
+                SQLSMALLINT wideLength = -1;
+                const SQLRETURN result = CInterfaceUtilities::DoGetDiagRecW(
+                    in_handleType, in_handle, in_recNumber, (nullptr == out_sqlState) ? nullptr : wideState,
+                    out_nativeError, static_cast<SQLWCHAR*>(out_buffer),
+                    static_cast<SQLSMALLINT>(std::min<quarn_int64>(in_room, 32767)), &wideLength);
+                *out_length = wideLength;
+                return result;
+            },
+            false, 32767, out_messageText, in_bufferLength, &length,
+            NarrowTextAdapters::GetApplicationEncoding(in_handleType, in_handle), truncated);
+        if (!SQL_SUCCEEDED(rc))
+        {
+            return rc;
+        }
+        if (nullptr != out_sqlState)
+        {
+            // SQLSTATEs are plain ASCII in every encoding.
+            for (int i = 0; i < 5; ++i)
+            {
+                if (0 == wideState[i] || wideState[i] > 0x7F)
+                {
+                    return SQL_ERROR;
+                }
+                out_sqlState[i] = static_cast<SQLCHAR>(wideState[i]);
+            }
+            out_sqlState[5] = 0;
+        }
+        if (nullptr != out_textLength)
+        {
+            *out_textLength = static_cast<SQLSMALLINT>(std::min<quarn_int64>(length, 32767));
+        }
+        if (truncated)
+        {
+            LogDiagnosticTruncation("SQLGetDiagRec");
+            if (SQL_SUCCESS == rc)
+            {
+                rc = SQL_SUCCESS_WITH_INFO;
+            }
+        }
+        return rc;
+    }
+    catch (...)
+    {
+        return LogDiagnosticFailure("SQLGetDiagRec");
     }
 }

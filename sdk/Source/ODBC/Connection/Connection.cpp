@@ -15,7 +15,8 @@ Connection::Connection(Environment& in_environment, std::unique_ptr<DSI::IConnec
     : m_environment(in_environment),
       m_messageSource(in_dsiConnection->GetMessageSource()),
       m_diagManager(m_messageSource.Get()),
-      m_dsiConnection(std::move(in_dsiConnection))
+      m_dsiConnection(std::move(in_dsiConnection)),
+      m_applicationEncoding(quarn_wstring::GetAppCharEncoding())
 {
     m_diagManager.SetODBCVersion(in_environment.GetDiagManager().GetODBCVersion());
 }
