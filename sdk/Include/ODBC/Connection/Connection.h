@@ -13,6 +13,7 @@
 #include "DSI/IConnection.h"
 #include "ODBC/Driver/ObjectWithHandle.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
+#include "ODBC/Task/ODBCTaskContainer.h"
 #include "Support/PlatformAbstraction/ICU/EncodingType.h"
 
 namespace Quarn
@@ -20,12 +21,18 @@ namespace Quarn
 namespace ODBC
 {
     class Environment;
+    class EventHandlerHelper;
 
-    class Connection : public ObjectWithHandle
+    class Connection : public ObjectWithHandle, public ODBCTaskContainer
     {
     public:
         Connection(Environment& in_environment, std::unique_ptr<DSI::IConnection> in_dsiConnection);
         ~Connection() override;
+
+        Support::ILogger* GetLog() override;
+
+        /// The start event of a function on this connection.
+        void RaiseStartEvent(EventHandlerHelper& io_events);
 
         /// Removes the connection's handle from the driver's map.
         void Unregister();

@@ -3,6 +3,7 @@
 // the refusals of a connection that is not open.
 #include "ODBC/Connection/Connection.h"
 
+#include "ODBC/CInterface/EventHandlerHelper.h"
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/Environment/Environment.h"
 #include "ODBC/ODBCExceptions.h"
@@ -23,7 +24,19 @@ Connection::Connection(Environment& in_environment, std::unique_ptr<DSI::IConnec
 
 Connection::~Connection()
 {
+    // A task still running on a worker uses this connection.
+    WaitUntilIdle();
     m_dsiConnection->RegisterWarningListener(nullptr);
+}
+
+ILogger* Connection::GetLog()
+{
+    return m_dsiConnection->GetLog();
+}
+
+void Connection::RaiseStartEvent(EventHandlerHelper& io_events)
+{
+    io_events.StartConnectionFunction(m_dsiConnection.get());
 }
 
 void Connection::Unregister()

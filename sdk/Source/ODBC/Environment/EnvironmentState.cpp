@@ -96,6 +96,11 @@ std::unique_ptr<EnvironmentState> EnvironmentState2Connection::SQLFreeHandle(SQL
     {
         QUARN_THROW(ODBCInternalException(u"InvalidConn"));
     }
+    if (connection->IsBusy())
+    {
+        // A call still runs on the connection, perhaps on a worker.
+        QUARN_THROW(ErrorException(DIAG_FUNC_SQNCE_ERR, ODBC_ERROR, u"FuncSeqErr"));
+    }
     connection->Unregister();
     m_environment.RemoveConnection(connection);
     if (0 == m_environment.GetConnectionCount())
