@@ -69,4 +69,9 @@ extern "C"
         return CI::SQLGetDiagRec(HandleType, Handle, RecNumber, SQLState, NativeErrorPtr, MessageText, BufferLength,
                                  TextLengthPtr);
     }
+
+    SQLRETURN SQL_API SQLGetFunctions(SQLHDBC ConnectionHandle, SQLUSMALLINT FunctionId, SQLUSMALLINT* SupportedPtr)
+    {
+        return CI::SQLGetFunctions(ConnectionHandle, FunctionId, SupportedPtr);
+    }
 }

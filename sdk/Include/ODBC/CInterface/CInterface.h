@@ -46,6 +46,8 @@ namespace ODBC
                                 SQLCHAR* out_sqlState, SQLINTEGER* out_nativeError, SQLCHAR* out_messageText,
                                 SQLSMALLINT in_bufferLength, SQLSMALLINT* out_textLength);
 
+        SQLRETURN SQLGetFunctions(SQLHDBC in_connection, SQLUSMALLINT in_functionId, SQLUSMALLINT* out_supported);
+
         /// Frees a handle of any kind; the environment allocation lock is the caller's.
         SQLRETURN DoSQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle);
 

@@ -52,6 +52,9 @@ namespace ODBC
         SQLRETURN SQLAllocHandle(SQLSMALLINT in_handleType, SQLHANDLE in_inputHandle, SQLHANDLE* out_outputHandle);
         SQLRETURN SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle);
 
+        /// The supported functions: all at once in the ODBC 3 or ODBC 2 form, or one.
+        SQLRETURN SQLGetFunctions(SQLUSMALLINT in_functionId, SQLUSMALLINT* out_supported);
+
         /// Commit (0) or rollback (1); the origin is the handle kind the call came through.
         SQLRETURN SQLEndTran(SQLSMALLINT in_origin, SQLSMALLINT in_completionType);
 

@@ -20,6 +20,7 @@
 #include "ODBC/CInterface/EventHandlerHelper.h"
 #include "ODBC/CInterface/FPExceptionDisabler.h"
 #include "ODBC/CInterface/NarrowTextAdapters.h"
+#include "ODBC/CInterface/ODBCFunctionsHelper.h"
 #include "ODBC/CInterface/ProfileLogger.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Descriptor/Descriptor.h"
@@ -29,6 +30,8 @@
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "ODBC/ODBCExceptions.h"
 #include "ODBC/Statement/Statement.h"
+#include "ODBC/Task/DoTask.h"
+#include "ODBC/Task/SQLEndTranTask.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
@@ -518,14 +521,8 @@ SQLRETURN CInterface::SQLEndTran(SQLSMALLINT in_handleType, SQLHANDLE in_handle,
         }
         if (SQL_HANDLE_DBC == in_handleType)
         {
-            Connection* connection = driver->GetConnection(in_handle);
-            if (nullptr == connection)
-            {
-                LogError("SQLEndTran", "Invalid connection handle.");
-                return SQL_INVALID_HANDLE;
-            }
-            events.StartConnectionFunction(connection->GetDSIConnection());
-            return connection->SQLEndTran(SQL_HANDLE_DBC, in_completionType);
+            SQLEndTranTask::Arguments arguments{in_completionType};
+            return DoTask<SQLEndTranTask>("SQLEndTran", in_handle, arguments);
         }
         LogError("SQLEndTran", "Invalid handle.");
         return SQL_INVALID_HANDLE;
@@ -827,5 +824,33 @@ SQLRETURN CInterface::SQLGetDiagRec(SQLSMALLINT in_handleType, SQLHANDLE in_hand
     catch (...)
     {
         return LogDiagnosticFailure("SQLGetDiagRec");
+    }
+}
+
+SQLRETURN CInterface::SQLGetFunctions(SQLHDBC in_connection, SQLUSMALLINT in_functionId, SQLUSMALLINT* out_supported)
+{
+    QUARN_ODBC_GATE("SQLGetFunctions");
+    FPExceptionDisabler masking;
+    ProfileLogger profile("SQLGetFunctions");
+    EventHandlerHelper events(SQL_API_SQLGETFUNCTIONS);
+    try
+    {
+        Connection* connection = Driver::GetInstanceUnlocked()->GetConnection(in_connection);
+        if (nullptr == connection)
+        {
+            LogError("SQLGetFunctions", "Invalid connection handle.");
+            if (nullptr != out_supported)
+            {
+                *out_supported = 0;
+            }
+            return SQL_INVALID_HANDLE;
+        }
+        events.StartConnectionFunction(connection->GetDSIConnection());
+        return connection->SQLGetFunctions(in_functionId, out_supported);
+    }
+    catch (...)
+    {
+        LogODBCApiException(SQL_HANDLE_DBC, in_connection, "SQLGetFunctions");
+        return SQL_ERROR;
     }
 }

@@ -4,6 +4,7 @@
 #include "ODBC/Connection/Connection.h"
 
 #include "ODBC/CInterface/EventHandlerHelper.h"
+#include "ODBC/CInterface/ODBCFunctionsHelper.h"
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/Environment/Environment.h"
 #include "ODBC/ODBCExceptions.h"
@@ -79,4 +80,30 @@ SQLRETURN Connection::SQLFreeHandle(SQLSMALLINT, SQLHANDLE)
 SQLRETURN Connection::SQLEndTran(SQLSMALLINT, SQLSMALLINT)
 {
     return RefuseWithoutConnection("SQLEndTran");
+}
+
+SQLRETURN Connection::SQLGetFunctions(SQLUSMALLINT in_functionId, SQLUSMALLINT* out_supported)
+{
+    QUARN_LOG_FUNCTION_ENTRANCE(m_dsiConnection->GetLog(), "Quarn::ODBC", "Connection", "SQLGetFunctions");
+    m_diagManager.Clear();
+    if (nullptr == out_supported)
+    {
+        m_diagManager.PostError(DIAG_INVALID_NULL_PTR, ODBC_ERROR, u"InvalidNullPtr");
+        return SQL_ERROR;
+    }
+    switch (in_functionId)
+    {
+        case SQL_API_ODBC3_ALL_FUNCTIONS:
+            ODBCFunctionsHelper::GetFunctionsODBC3(out_supported);
+            break;
+        case SQL_API_ALL_FUNCTIONS:
+            ODBCFunctionsHelper::GetFunctionsODBC2(out_supported);
+            break;
+        default:
+            *out_supported = ODBCFunctionsHelper::IsSupported(in_functionId, SQL_OV_ODBC2 == m_diagManager.GetODBCVersion())
+                                 ? SQL_TRUE
+                                 : SQL_FALSE;
+            break;
+    }
+    return SQL_SUCCESS;
 }
