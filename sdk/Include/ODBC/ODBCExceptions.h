@@ -21,6 +21,14 @@ namespace ODBC
         }
     };
 
+    /// The text that describes the exception in flight (call inside a handler).
+    Support::quarn_wstring DescribeCurrentException();
+
+    /// The exception in flight as the one error it becomes on a handle: an
+    /// ErrorException as it is, exhausted memory as HY001 "MemAllocErr",
+    /// anything else as HY000 "GenErr1" with its description (call inside a handler).
+    Support::ErrorException CurrentExceptionAsODBCError();
+
     class NoDataException : public std::exception
     {
     public:

@@ -118,31 +118,6 @@ namespace
         }
     }
 
-    /// The text of the exception in flight, for the general-error record.
-    quarn_wstring DescribeCurrentException()
-    {
-        try
-        {
-            throw;
-        }
-        catch (const ErrorException& e)
-        {
-            return e.GetMessageKeyOrText();
-        }
-        catch (const std::exception& e)
-        {
-            return quarn_wstring(e.what());
-        }
-        catch (const char* text)
-        {
-            return quarn_wstring(text);
-        }
-        catch (...)
-        {
-            return quarn_wstring(u"Unknown exception");
-        }
-    }
-
     /// Reads the relaxed-unload setting; true when reading failed.
     bool SetFakeCleanupDuringStaticDestruction(ILogger* in_log)
     {
@@ -372,24 +347,7 @@ void CInterface::LogODBCApiException(SQLSMALLINT in_handleType, SQLHANDLE in_han
 {
     try
     {
-        std::optional<ErrorException> error;
-        try
-        {
-            throw;
-        }
-        catch (const ErrorException& e)
-        {
-            error.emplace(e);
-        }
-        catch (const std::bad_alloc&)
-        {
-            error.emplace(DIAG_MEM_ALLOC_ERR, ODBC_ERROR, quarn_wstring(u"MemAllocErr"));
-        }
-        catch (...)
-        {
-            error.emplace(DIAG_GENERAL_ERROR, ODBC_ERROR, quarn_wstring(u"GenErr1"),
-                          std::vector<quarn_wstring>{DescribeCurrentException()});
-        }
+        const ErrorException error = CurrentExceptionAsODBCError();
         QUARN_LOG_ERROR(DriverLog(), "", "CInterface", in_functionName, "Exception thrown during %s",
                         in_functionName);
         if (!Driver::HasInstance())
@@ -401,7 +359,7 @@ void CInterface::LogODBCApiException(SQLSMALLINT in_handleType, SQLHANDLE in_han
         if (nullptr != diagnostics)
         {
             diagnostics->Clear();
-            diagnostics->PostError(*error);
+            diagnostics->PostError(error);
         }
     }
     catch (...)

@@ -17,29 +17,6 @@
 using namespace Quarn::ODBC;
 using namespace Quarn::Support;
 
-namespace EnvironmentDetail
-{
-    quarn_wstring DescribeCurrentException()
-    {
-        try
-        {
-            throw;
-        }
-        catch (const ErrorException& e)
-        {
-            return e.GetMessageKeyOrText();
-        }
-        catch (const std::exception& e)
-        {
-            return quarn_wstring(e.what());
-        }
-        catch (...)
-        {
-            return quarn_wstring(u"Unknown exception");
-        }
-    }
-}
-
 Environment::Environment(std::unique_ptr<DSI::IEnvironment> in_dsiEnvironment)
     : m_messageSource(in_dsiEnvironment->GetMessageSource()),
       m_diagManager(m_messageSource.Get()),
@@ -130,7 +107,7 @@ SQLRETURN Environment::RunInState(const char* in_name, bool in_isAttributeCall, 
     {
         QUARN_LOG_ERROR(m_log, "Quarn::ODBC", "Environment", in_name, "Exception thrown during %s", in_name);
         m_diagManager.PostError(DIAG_GENERAL_ERROR, ODBC_ERROR, u"GenErr1",
-                                {EnvironmentDetail::DescribeCurrentException()});
+                                {DescribeCurrentException()});
         return SQL_ERROR;
     }
 }

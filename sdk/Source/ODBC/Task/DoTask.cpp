@@ -10,27 +10,9 @@ void DoTaskDetail::RecordFailure(DiagManager& io_diagnostics) noexcept
 {
     try
     {
+        const ErrorException error = CurrentExceptionAsODBCError();
         io_diagnostics.Clear();
-        try
-        {
-            throw;
-        }
-        catch (const ErrorException& e)
-        {
-            io_diagnostics.PostError(e);
-        }
-        catch (const std::bad_alloc&)
-        {
-            io_diagnostics.PostError(DIAG_MEM_ALLOC_ERR, ODBC_ERROR, u"MemAllocErr");
-        }
-        catch (const std::exception& e)
-        {
-            io_diagnostics.PostError(DIAG_GENERAL_ERROR, ODBC_ERROR, u"GenErr1", {quarn_wstring(e.what())});
-        }
-        catch (...)
-        {
-            io_diagnostics.PostError(DIAG_GENERAL_ERROR, ODBC_ERROR, u"GenErr1", {quarn_wstring(u"Unknown exception")});
-        }
+        io_diagnostics.PostError(error);
     }
     catch (...)
     {

@@ -14,25 +14,6 @@
 using namespace Quarn::ODBC;
 using namespace Quarn::Support;
 
-namespace ODBCTaskDetail
-{
-    quarn_wstring DescribeCurrent()
-    {
-        try
-        {
-            throw;
-        }
-        catch (const std::exception& e)
-        {
-            return quarn_wstring(e.what());
-        }
-        catch (...)
-        {
-            return quarn_wstring(u"Unknown exception");
-        }
-    }
-}
-
 bool ODBCTask::IsDone()
 {
     CriticalSectionLock lock(m_taskLock);
@@ -82,20 +63,11 @@ void ODBCTask::Run()
         RaiseStartEvent(events);
         result = RunBody();
     }
-    catch (const ErrorException& e)
-    {
-        PostRunError(e);
-    }
-    catch (const std::bad_alloc&)
-    {
-        PostRunError(ErrorException(DIAG_MEM_ALLOC_ERR, ODBC_ERROR, quarn_wstring(u"MemAllocErr")));
-    }
     catch (...)
     {
         try
         {
-            PostRunError(ErrorException(DIAG_GENERAL_ERROR, ODBC_ERROR, quarn_wstring(u"GenErr1"),
-                                        std::vector<quarn_wstring>{ODBCTaskDetail::DescribeCurrent()}));
+            PostRunError(CurrentExceptionAsODBCError());
         }
         catch (...)
         {
