@@ -39,11 +39,18 @@ namespace DirectLoadTestDetail
     Exports g_exports;
     SQLHANDLE g_environment = SQL_NULL_HANDLE;
 
-    /// Settings for the library in a fresh folder ($XDG_CONFIG_HOME/quarn/quarn.ini).
+    /// The settings folder of the test process; its children write into it.
+    std::string SettingsFolder()
+    {
+        static const std::string dir = std::filesystem::temp_directory_path().string() + "/quarn-odbc-direct-"
+            + std::to_string(::getpid());
+        return dir;
+    }
+
+    /// Settings for the library ($XDG_CONFIG_HOME/quarn/quarn.ini).
     void UseSettings(const std::string& in_lines)
     {
-        const std::string dir = std::filesystem::temp_directory_path().string() + "/quarn-odbc-direct-"
-            + std::to_string(::getpid());
+        const std::string dir = SettingsFolder();
         std::filesystem::create_directories(dir + "/quarn");
         std::ofstream(dir + "/quarn/quarn.ini") << "[Driver]\nLogPath=" << dir << "\n" << in_lines;
         ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
@@ -110,7 +117,14 @@ namespace DirectLoadTestDetail
 
 using namespace DirectLoadTestDetail;
 
-TEST(DirectLoadTest, TheLibraryAnswersItsOwnHandlesAndDiagnostics)
+class DirectLoadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { SettingsFolder(); }
+    void TearDown() override { std::filesystem::remove_all(SettingsFolder()); }
+};
+
+TEST_F(DirectLoadTest, TheLibraryAnswersItsOwnHandlesAndDiagnostics)
 {
     EXPECT_EXIT(
         {
@@ -145,7 +159,7 @@ TEST(DirectLoadTest, TheLibraryAnswersItsOwnHandlesAndDiagnostics)
         "frozen=-1:S1010 row=-1 kind=-2");
 }
 
-TEST(DirectLoadTest, AfterTeardownTheExportsRefuseUnlessRelaxed)
+TEST_F(DirectLoadTest, AfterTeardownTheExportsRefuseUnlessRelaxed)
 {
     EXPECT_EXIT(TeardownScenario(""), testing::ExitedWithCode(0),
                 "SQLGetDiagRecW:[0-9]+: Driver already destroyed!\n.*SQLFreeHandle_IMPL:[0-9]+: Driver already "
@@ -154,7 +168,7 @@ TEST(DirectLoadTest, AfterTeardownTheExportsRefuseUnlessRelaxed)
                 "after: diag=-1 free=0 alloc=-1");
 }
 
-TEST(DirectLoadTest, TheDriverLibraryLoadsAndRefusesToStartWithoutADataSource)
+TEST_F(DirectLoadTest, TheDriverLibraryLoadsAndRefusesToStartWithoutADataSource)
 {
     EXPECT_EXIT(
         {
