@@ -21,6 +21,7 @@ namespace DirectLoadTestDetail
 {
     typedef SQLRETURN (*AllocHandleFn)(SQLSMALLINT, SQLHANDLE, SQLHANDLE*);
     typedef SQLRETURN (*FreeHandleFn)(SQLSMALLINT, SQLHANDLE);
+    typedef SQLRETURN (*FreeStmtFn)(SQLHSTMT, SQLUSMALLINT);
     typedef SQLRETURN (*SetEnvAttrFn)(SQLHENV, SQLINTEGER, SQLPOINTER, SQLINTEGER);
     typedef SQLRETURN (*GetDiagRecWFn)(SQLSMALLINT, SQLHANDLE, SQLSMALLINT, SQLWCHAR*, SQLINTEGER*, SQLWCHAR*,
                                       SQLSMALLINT, SQLSMALLINT*);
@@ -31,6 +32,7 @@ namespace DirectLoadTestDetail
     {
         AllocHandleFn m_alloc = nullptr;
         FreeHandleFn m_free = nullptr;
+        FreeStmtFn m_freeStmt = nullptr;
         SetEnvAttrFn m_setEnvAttr = nullptr;
         GetDiagRecWFn m_getDiagRec = nullptr;
         GetDiagFieldWFn m_getDiagField = nullptr;
@@ -67,10 +69,11 @@ namespace DirectLoadTestDetail
         Exports exports;
         exports.m_alloc = reinterpret_cast<AllocHandleFn>(::dlsym(library, "SQLAllocHandle"));
         exports.m_free = reinterpret_cast<FreeHandleFn>(::dlsym(library, "SQLFreeHandle"));
+        exports.m_freeStmt = reinterpret_cast<FreeStmtFn>(::dlsym(library, "SQLFreeStmt"));
         exports.m_setEnvAttr = reinterpret_cast<SetEnvAttrFn>(::dlsym(library, "SQLSetEnvAttr"));
         exports.m_getDiagRec = reinterpret_cast<GetDiagRecWFn>(::dlsym(library, "SQLGetDiagRecW"));
         exports.m_getDiagField = reinterpret_cast<GetDiagFieldWFn>(::dlsym(library, "SQLGetDiagFieldW"));
-        if (!exports.m_alloc || !exports.m_free || !exports.m_setEnvAttr || !exports.m_getDiagRec)
+        if (!exports.m_alloc || !exports.m_free || !exports.m_freeStmt || !exports.m_setEnvAttr || !exports.m_getDiagRec)
         {
             std::fprintf(stderr, "missing export\n");
             std::exit(4);
@@ -97,9 +100,11 @@ namespace DirectLoadTestDetail
         const SQLRETURN diag = g_exports.m_getDiagRec(SQL_HANDLE_ENV, g_environment, 1, nullptr, nullptr, nullptr, 0,
                                                       nullptr);
         const SQLRETURN free = g_exports.m_free(SQL_HANDLE_ENV, g_environment);
+        const SQLRETURN drop = g_exports.m_freeStmt(reinterpret_cast<SQLHSTMT>(9), SQL_DROP);
+        const SQLRETURN close = g_exports.m_freeStmt(reinterpret_cast<SQLHSTMT>(9), SQL_CLOSE);
         SQLHANDLE another = SQL_NULL_HANDLE;
         const SQLRETURN alloc = g_exports.m_alloc(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &another);
-        std::fprintf(stderr, "after: diag=%d free=%d alloc=%d\n", diag, free, alloc);
+        std::fprintf(stderr, "after: diag=%d free=%d drop=%d close=%d alloc=%d\n", diag, free, drop, close, alloc);
     }
 
     void TeardownScenario(const char* in_settings)
@@ -147,25 +152,27 @@ TEST_F(DirectLoadTest, TheLibraryAnswersItsOwnHandlesAndDiagnostics)
             const SQLRETURN rowOnConnection =
                 g_exports.m_getDiagField(SQL_HANDLE_DBC, connection, 1, SQL_DIAG_ROW_NUMBER, &row, 0, nullptr);
             const SQLRETURN wrongKind = g_exports.m_free(SQL_HANDLE_STMT, connection);
+            const SQLRETURN dropWrongKind = g_exports.m_freeStmt(connection, SQL_DROP);
+            const SQLRETURN closeWrongKind = g_exports.m_freeStmt(connection, SQL_CLOSE);
             g_exports.m_free(SQL_HANDLE_DBC, connection);
             g_exports.m_free(SQL_HANDLE_ENV, environment);
-            std::fprintf(stderr, "early=%d env=%d:%p dbc=%d:%p stmt=%d:%s version=%d frozen=%d:%s row=%d kind=%d\n",
+            std::fprintf(stderr, "early=%d env=%d:%p dbc=%d:%p stmt=%d:%s version=%d frozen=%d:%s row=%d kind=%d:%d:%d\n",
                          early, env, environment, dbc, connection, stmt, connectionState.c_str(), version, frozen,
-                         environmentState.c_str(), rowOnConnection, wrongKind);
+                         environmentState.c_str(), rowOnConnection, wrongKind, dropWrongKind, closeWrongKind);
             std::exit(0);
         },
         testing::ExitedWithCode(0),
         "SQLAllocHandle:[0-9]+: Driver not yet initialized!\n.*early=-1 env=0:0x1 dbc=0:0x2 stmt=-1:08003 version=0 "
-        "frozen=-1:S1010 row=-1 kind=-2");
+        "frozen=-1:S1010 row=-1 kind=-2:-2:-2");
 }
 
 TEST_F(DirectLoadTest, AfterTeardownTheExportsRefuseUnlessRelaxed)
 {
     EXPECT_EXIT(TeardownScenario(""), testing::ExitedWithCode(0),
                 "SQLGetDiagRecW:[0-9]+: Driver already destroyed!\n.*SQLFreeHandle_IMPL:[0-9]+: Driver already "
-                "destroyed!\n.*after: diag=-1 free=-1 alloc=-1");
+                "destroyed!\n.*after: diag=-1 free=-1 drop=-1 close=-1 alloc=-1");
     EXPECT_EXIT(TeardownScenario("RelaxedErrorReportingDuringUnload=yes\n"), testing::ExitedWithCode(0),
-                "after: diag=-1 free=0 alloc=-1");
+                "after: diag=-1 free=0 drop=0 close=-1 alloc=-1");
 }
 
 TEST_F(DirectLoadTest, TheDriverLibraryLoadsAndRefusesToStartWithoutADataSource)

@@ -21,6 +21,11 @@ extern "C"
         return CI::SQLFreeHandle(HandleType, Handle);
     }
 
+    SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT StatementHandle, SQLUSMALLINT Option)
+    {
+        return CI::SQLFreeStmt(StatementHandle, Option);
+    }
+
     SQLRETURN SQL_API SQLEndTran(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLSMALLINT CompletionType)
     {
         return CI::SQLEndTran(HandleType, Handle, CompletionType);

@@ -27,6 +27,8 @@ namespace ODBC
 
         SQLRETURN SQLAllocHandle(SQLSMALLINT in_handleType, SQLHANDLE in_inputHandle, SQLHANDLE* out_outputHandle);
         SQLRETURN SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle);
+        /// SQL_DROP frees the statement exactly as SQLFreeHandle does; other options go to the statement.
+        SQLRETURN SQLFreeStmt(SQLHSTMT in_statement, SQLUSMALLINT in_option);
         SQLRETURN SQLEndTran(SQLSMALLINT in_handleType, SQLHANDLE in_handle, SQLSMALLINT in_completionType);
         SQLRETURN SQLGetEnvAttr(SQLHENV in_environment, SQLINTEGER in_attribute, SQLPOINTER out_value,
                                 SQLINTEGER in_bufferLength, SQLINTEGER* out_stringLength);

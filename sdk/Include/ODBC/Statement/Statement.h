@@ -25,6 +25,9 @@ namespace ODBC
         virtual Connection* GetParentConnection() = 0;
         virtual DSI::IStatement* GetDSIStatement() = 0;
         virtual DiagManager& GetDiagManager() = 0;
+
+        /// SQL_CLOSE, SQL_UNBIND or SQL_RESET_PARAMS; SQL_DROP frees the handle instead.
+        virtual SQLRETURN SQLFreeStmt(SQLUSMALLINT in_option) = 0;
     };
 }
 }

@@ -457,6 +457,34 @@ SQLRETURN CInterface::SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_hand
     return SQLFreeHandleImpl(in_handleType, in_handle);
 }
 
+SQLRETURN CInterface::SQLFreeStmt(SQLHSTMT in_statement, SQLUSMALLINT in_option)
+{
+    if (SQL_DROP == in_option)
+    {
+        return SQLFreeHandleImpl(SQL_HANDLE_STMT, in_statement);
+    }
+    QUARN_ODBC_GATE("SQLFreeStmt");
+    FPExceptionDisabler masking;
+    ProfileLogger profile("SQLFreeStmt");
+    EventHandlerHelper events(SQL_API_SQLFREESTMT);
+    try
+    {
+        Statement* statement = Driver::GetInstanceUnlocked()->GetStatement(in_statement);
+        if (nullptr == statement)
+        {
+            LogError("SQLFreeStmt", "Invalid statement handle.");
+            return SQL_INVALID_HANDLE;
+        }
+        events.StartStatementFunction(statement->GetDSIStatement());
+        return statement->SQLFreeStmt(in_option);
+    }
+    catch (...)
+    {
+        LogODBCApiException(SQL_HANDLE_STMT, in_statement, "SQLFreeStmt");
+        return SQL_ERROR;
+    }
+}
+
 SQLRETURN CInterface::SQLEndTran(SQLSMALLINT in_handleType, SQLHANDLE in_handle, SQLSMALLINT in_completionType)
 {
     QUARN_ODBC_GATE("SQLEndTran");
