@@ -22,6 +22,7 @@ namespace DirectLoadTestDetail
     typedef SQLRETURN (*AllocHandleFn)(SQLSMALLINT, SQLHANDLE, SQLHANDLE*);
     typedef SQLRETURN (*FreeHandleFn)(SQLSMALLINT, SQLHANDLE);
     typedef SQLRETURN (*FreeStmtFn)(SQLHSTMT, SQLUSMALLINT);
+    typedef SQLRETURN (*DisconnectFn)(SQLHDBC);
     typedef SQLRETURN (*SetEnvAttrFn)(SQLHENV, SQLINTEGER, SQLPOINTER, SQLINTEGER);
     typedef SQLRETURN (*GetDiagRecWFn)(SQLSMALLINT, SQLHANDLE, SQLSMALLINT, SQLWCHAR*, SQLINTEGER*, SQLWCHAR*,
                                       SQLSMALLINT, SQLSMALLINT*);
@@ -33,6 +34,7 @@ namespace DirectLoadTestDetail
         AllocHandleFn m_alloc = nullptr;
         FreeHandleFn m_free = nullptr;
         FreeStmtFn m_freeStmt = nullptr;
+        DisconnectFn m_disconnect = nullptr;
         SetEnvAttrFn m_setEnvAttr = nullptr;
         GetDiagRecWFn m_getDiagRec = nullptr;
         GetDiagFieldWFn m_getDiagField = nullptr;
@@ -70,10 +72,11 @@ namespace DirectLoadTestDetail
         exports.m_alloc = reinterpret_cast<AllocHandleFn>(::dlsym(library, "SQLAllocHandle"));
         exports.m_free = reinterpret_cast<FreeHandleFn>(::dlsym(library, "SQLFreeHandle"));
         exports.m_freeStmt = reinterpret_cast<FreeStmtFn>(::dlsym(library, "SQLFreeStmt"));
+        exports.m_disconnect = reinterpret_cast<DisconnectFn>(::dlsym(library, "SQLDisconnect"));
         exports.m_setEnvAttr = reinterpret_cast<SetEnvAttrFn>(::dlsym(library, "SQLSetEnvAttr"));
         exports.m_getDiagRec = reinterpret_cast<GetDiagRecWFn>(::dlsym(library, "SQLGetDiagRecW"));
         exports.m_getDiagField = reinterpret_cast<GetDiagFieldWFn>(::dlsym(library, "SQLGetDiagFieldW"));
-        if (!exports.m_alloc || !exports.m_free || !exports.m_freeStmt || !exports.m_setEnvAttr || !exports.m_getDiagRec)
+        if (!exports.m_alloc || !exports.m_free || !exports.m_freeStmt || !exports.m_disconnect || !exports.m_setEnvAttr || !exports.m_getDiagRec)
         {
             std::fprintf(stderr, "missing export\n");
             std::exit(4);
@@ -102,9 +105,11 @@ namespace DirectLoadTestDetail
         const SQLRETURN free = g_exports.m_free(SQL_HANDLE_ENV, g_environment);
         const SQLRETURN drop = g_exports.m_freeStmt(reinterpret_cast<SQLHSTMT>(9), SQL_DROP);
         const SQLRETURN close = g_exports.m_freeStmt(reinterpret_cast<SQLHSTMT>(9), SQL_CLOSE);
+        const SQLRETURN disconnect = g_exports.m_disconnect(reinterpret_cast<SQLHDBC>(9));
         SQLHANDLE another = SQL_NULL_HANDLE;
         const SQLRETURN alloc = g_exports.m_alloc(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &another);
-        std::fprintf(stderr, "after: diag=%d free=%d drop=%d close=%d alloc=%d\n", diag, free, drop, close, alloc);
+        std::fprintf(stderr, "after: diag=%d free=%d drop=%d close=%d disconnect=%d alloc=%d\n", diag, free, drop,
+                     close, disconnect, alloc);
     }
 
     void TeardownScenario(const char* in_settings)
@@ -170,9 +175,9 @@ TEST_F(DirectLoadTest, AfterTeardownTheExportsRefuseUnlessRelaxed)
 {
     EXPECT_EXIT(TeardownScenario(""), testing::ExitedWithCode(0),
                 "SQLGetDiagRecW:[0-9]+: Driver already destroyed!\n.*SQLFreeHandle_IMPL:[0-9]+: Driver already "
-                "destroyed!\n.*after: diag=-1 free=-1 drop=-1 close=-1 alloc=-1");
+                "destroyed!\n.*after: diag=-1 free=-1 drop=-1 close=-1 disconnect=-1 alloc=-1");
     EXPECT_EXIT(TeardownScenario("RelaxedErrorReportingDuringUnload=yes\n"), testing::ExitedWithCode(0),
-                "after: diag=-1 free=0 drop=0 close=-1 alloc=-1");
+                "after: diag=-1 free=0 drop=0 close=-1 disconnect=0 alloc=-1");
 }
 
 TEST_F(DirectLoadTest, TheDriverLibraryLoadsAndRefusesToStartWithoutADataSource)

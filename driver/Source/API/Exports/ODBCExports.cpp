@@ -21,6 +21,11 @@ extern "C"
         return CI::SQLFreeHandle(HandleType, Handle);
     }
 
+    SQLRETURN SQL_API SQLDisconnect(SQLHDBC ConnectionHandle)
+    {
+        return CI::SQLDisconnect(ConnectionHandle);
+    }
+
     SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT StatementHandle, SQLUSMALLINT Option)
     {
         return CI::SQLFreeStmt(StatementHandle, Option);

@@ -27,6 +27,8 @@ namespace ODBC
 
         SQLRETURN SQLAllocHandle(SQLSMALLINT in_handleType, SQLHANDLE in_inputHandle, SQLHANDLE* out_outputHandle);
         SQLRETURN SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle);
+        SQLRETURN SQLDisconnect(SQLHDBC in_connection);
+
         /// SQL_DROP frees the statement exactly as SQLFreeHandle does; other options go to the statement.
         SQLRETURN SQLFreeStmt(SQLHSTMT in_statement, SQLUSMALLINT in_option);
         SQLRETURN SQLEndTran(SQLSMALLINT in_handleType, SQLHANDLE in_handle, SQLSMALLINT in_completionType);

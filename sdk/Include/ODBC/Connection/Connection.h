@@ -55,6 +55,8 @@ namespace ODBC
         /// The supported functions: all at once in the ODBC 3 or ODBC 2 form, or one.
         SQLRETURN SQLGetFunctions(SQLUSMALLINT in_functionId, SQLUSMALLINT* out_supported);
 
+        SQLRETURN SQLDisconnect();
+
         /// Commit (0) or rollback (1); the origin is the handle kind the call came through.
         SQLRETURN SQLEndTran(SQLSMALLINT in_origin, SQLSMALLINT in_completionType);
 

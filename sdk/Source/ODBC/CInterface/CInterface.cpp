@@ -31,6 +31,7 @@
 #include "ODBC/ODBCExceptions.h"
 #include "ODBC/Statement/Statement.h"
 #include "ODBC/Task/DoTask.h"
+#include "ODBC/Task/SQLDisconnectTask.h"
 #include "ODBC/Task/SQLEndTranTask.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/QuarnLog.h"
@@ -455,6 +456,18 @@ SQLRETURN CInterface::SQLAllocHandle(SQLSMALLINT in_handleType, SQLHANDLE in_inp
 SQLRETURN CInterface::SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle)
 {
     return SQLFreeHandleImpl(in_handleType, in_handle);
+}
+
+SQLRETURN CInterface::SQLDisconnect(SQLHDBC in_connection)
+{
+    if (DRIVER_INITIALIZED != s_driverState && s_relaxedUnload)
+    {
+        return SQL_SUCCESS;
+    }
+    QUARN_ODBC_GATE("SQLDisconnect");
+    FPExceptionDisabler masking;
+    SQLDisconnectTask::Arguments arguments;
+    return DoTask<SQLDisconnectTask>("SQLDisconnect", in_connection, arguments);
 }
 
 SQLRETURN CInterface::SQLFreeStmt(SQLHSTMT in_statement, SQLUSMALLINT in_option)

@@ -77,6 +77,11 @@ SQLRETURN Connection::SQLFreeHandle(SQLSMALLINT, SQLHANDLE)
     return SQL_INVALID_HANDLE;
 }
 
+SQLRETURN Connection::SQLDisconnect()
+{
+    return RefuseWithoutConnection("SQLDisconnect");
+}
+
 SQLRETURN Connection::SQLEndTran(SQLSMALLINT, SQLSMALLINT)
 {
     return RefuseWithoutConnection("SQLEndTran");

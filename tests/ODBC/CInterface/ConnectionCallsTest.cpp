@@ -1,7 +1,7 @@
-// SQLGetFunctions as the library answers it (the driver manager answers it
-// itself for applications): the ODBC 3 bitmap, the ODBC 2 table, single
-// functions, and a bad handle; and the connection's SQLEndTran, which runs
-// as a task-capable call.
+// The connection calls the library answers before a connection opens:
+// SQLGetFunctions (the driver manager answers it itself for applications)
+// with its ODBC 3 bitmap, ODBC 2 table, single functions and a bad handle;
+// and SQLEndTran and SQLDisconnect, which run as task-capable calls.
 #include <chrono>
 #include <thread>
 
@@ -11,9 +11,9 @@
 
 using namespace QuarnOdbcTest;
 
-namespace GetFunctionsTestDetail
+namespace ConnectionCallsTestDetail
 {
-    class GetFunctionsTest : public OdbcFixture
+    class ConnectionCallsTest : public OdbcFixture
     {
     };
 
@@ -23,9 +23,9 @@ namespace GetFunctionsTestDetail
     }
 }
 
-using namespace GetFunctionsTestDetail;
+using namespace ConnectionCallsTestDetail;
 
-TEST_F(GetFunctionsTest, AllFunctionsInBothForms)
+TEST_F(ConnectionCallsTest, AllFunctionsInBothForms)
 {
     const SQLHANDLE connection = AllocConnection(AllocEnv());
     SQLUSMALLINT bitmap[SQL_API_ODBC3_ALL_FUNCTIONS_SIZE + 1];
@@ -58,7 +58,7 @@ TEST_F(GetFunctionsTest, AllFunctionsInBothForms)
     }
 }
 
-TEST_F(GetFunctionsTest, OneFunctionAtATime)
+TEST_F(ConnectionCallsTest, OneFunctionAtATime)
 {
     const SQLHANDLE connection = AllocConnection(AllocEnv());
     const std::vector<std::pair<SQLUSMALLINT, SQLUSMALLINT>> cases = {
@@ -75,7 +75,7 @@ TEST_F(GetFunctionsTest, OneFunctionAtATime)
     EXPECT_EQ("HY009", States(SQL_HANDLE_DBC, connection));
 }
 
-TEST_F(GetFunctionsTest, ABadHandleZeroesTheAnswer)
+TEST_F(ConnectionCallsTest, ABadHandleZeroesTheAnswer)
 {
     UseSettings("EnableODBCHandleValidation=1\n");
     const SQLHANDLE env = AllocEnv();
@@ -84,7 +84,7 @@ TEST_F(GetFunctionsTest, ABadHandleZeroesTheAnswer)
     EXPECT_EQ(0, supported);
 }
 
-TEST_F(GetFunctionsTest, AConnectionsTransactionEndRunsAsATask)
+TEST_F(ConnectionCallsTest, AConnectionsTransactionEndRunsAsATask)
 {
     const SQLHANDLE connection = AllocConnection(AllocEnv());
     EXPECT_EQ(SQL_ERROR, CI::SQLEndTran(SQL_HANDLE_DBC, connection, SQL_COMMIT));
@@ -98,5 +98,12 @@ TEST_F(GetFunctionsTest, AConnectionsTransactionEndRunsAsATask)
         rc = CI::SQLEndTran(SQL_HANDLE_DBC, connection, SQL_COMMIT);
     }
     EXPECT_EQ(SQL_ERROR, rc);
+    EXPECT_EQ("08003", States(SQL_HANDLE_DBC, connection));
+}
+
+TEST_F(ConnectionCallsTest, ANeverConnectedConnectionCannotDisconnect)
+{
+    const SQLHANDLE connection = AllocConnection(AllocEnv());
+    EXPECT_EQ(SQL_ERROR, CI::SQLDisconnect(connection));
     EXPECT_EQ("08003", States(SQL_HANDLE_DBC, connection));
 }
