@@ -23,3 +23,32 @@ quarn_configure() {
 quarn_build() {
   cmake --build "$QUARN_BUILD" -j "$JOBS" "$@"
 }
+
+# quarn_odbc_config <folder> <driver name> <library> [<dsn name> <dsn lines>]...
+# Adds a driver and its DSNs to a private unixODBC configuration in <folder>
+# (odbcinst.ini, odbc.ini); ODBCSYSINI=<folder> and ODBCINI=<folder>/odbc.ini
+# select it.  quarn_odbc_config_reset empties it first.  Shared by the demo
+# and the tests.
+quarn_odbc_config_reset() {
+  mkdir -p "$1"
+  : > "$1/odbcinst.ini"
+  : > "$1/odbc.ini"
+}
+
+quarn_odbc_config() {
+  local folder=$1 driver=$2 lib=$3; shift 3
+  mkdir -p "$folder"
+  cat >> "$folder/odbcinst.ini" <<INI
+[$driver]
+Description=ODBC driver for Apache Cassandra
+Driver=$lib
+Setup=$lib
+DontDLClose=1
+Threading=0
+
+INI
+  while (($# >= 2)); do
+    printf '[%s]\nDriver=%s\n%s\n\n' "$1" "$driver" "$2" >> "$folder/odbc.ini"
+    shift 2
+  done
+}

@@ -72,6 +72,11 @@ namespace DSI
         /// A folder the driver removes when it is destroyed (the engine's spill folder).
         virtual void SetTemporaryFolder(const quarn_wstring& in_path);
 
+        /// The function told when an ODBC function starts on one of the data
+        /// source's objects and when it ends (event code, argument), or null.
+        typedef void (*EventHandler)(quarn_int32 in_event, quarn_signed_native in_argument);
+        virtual EventHandler GetEventHandler() { return nullptr; }
+
     private:
         bool IsSwitchOn(quarn_int32 in_key);
 

@@ -163,6 +163,11 @@ void SharedSingletonManager::SetDriverFactory(DriverFactory in_factory)
     Startup().m_factory.store(in_factory);
 }
 
+bool SharedSingletonManager::HasDriverFactory()
+{
+    return nullptr != Startup().m_factory.load();
+}
+
 quarn_uint32 SharedSingletonManager::GetInitCount()
 {
     StartupState& state = Startup();

@@ -1,0 +1,62 @@
+// CInterface: the ODBC functions as the library exports them.  Each passes
+// the driver-state gate, masks floating-point exceptions for the call and
+// runs its body; the exported C symbols in the driver library only forward
+// here.
+#pragma once
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include "Support/PlatformAbstraction/QuarnTypes.h"
+
+namespace Quarn
+{
+namespace ODBC
+{
+    namespace CInterface
+    {
+        /// 0 not yet initialized, 1 initialized, 2 destroyed.
+        enum DriverState : quarn_int32
+        {
+            DRIVER_NOT_INITIALIZED = 0,
+            DRIVER_INITIALIZED = 1,
+            DRIVER_DESTROYED = 2
+        };
+
+        DriverState GetDriverState();
+
+        SQLRETURN SQLAllocHandle(SQLSMALLINT in_handleType, SQLHANDLE in_inputHandle, SQLHANDLE* out_outputHandle);
+        SQLRETURN SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle);
+        SQLRETURN SQLDisconnect(SQLHDBC in_connection);
+
+        /// SQL_DROP frees the statement exactly as SQLFreeHandle does; other options go to the statement.
+        SQLRETURN SQLFreeStmt(SQLHSTMT in_statement, SQLUSMALLINT in_option);
+        SQLRETURN SQLEndTran(SQLSMALLINT in_handleType, SQLHANDLE in_handle, SQLSMALLINT in_completionType);
+        SQLRETURN SQLGetEnvAttr(SQLHENV in_environment, SQLINTEGER in_attribute, SQLPOINTER out_value,
+                                SQLINTEGER in_bufferLength, SQLINTEGER* out_stringLength);
+        SQLRETURN SQLSetEnvAttr(SQLHENV in_environment, SQLINTEGER in_attribute, SQLPOINTER in_value,
+                                SQLINTEGER in_stringLength);
+        SQLRETURN SQLGetDiagFieldW(SQLSMALLINT in_handleType, SQLHANDLE in_handle, SQLSMALLINT in_recNumber,
+                                   SQLSMALLINT in_diagIdentifier, SQLPOINTER out_diagInfo,
+                                   SQLSMALLINT in_bufferLength, SQLSMALLINT* out_stringLength);
+        SQLRETURN SQLGetDiagRecW(SQLSMALLINT in_handleType, SQLHANDLE in_handle, SQLSMALLINT in_recNumber,
+                                 SQLWCHAR* out_sqlState, SQLINTEGER* out_nativeError, SQLWCHAR* out_messageText,
+                                 SQLSMALLINT in_bufferLength, SQLSMALLINT* out_textLength);
+
+        SQLRETURN SQLGetDiagField(SQLSMALLINT in_handleType, SQLHANDLE in_handle, SQLSMALLINT in_recNumber,
+                                  SQLSMALLINT in_diagIdentifier, SQLPOINTER out_diagInfo, SQLSMALLINT in_bufferLength,
+                                  SQLSMALLINT* out_stringLength);
+        SQLRETURN SQLGetDiagRec(SQLSMALLINT in_handleType, SQLHANDLE in_handle, SQLSMALLINT in_recNumber,
+                                SQLCHAR* out_sqlState, SQLINTEGER* out_nativeError, SQLCHAR* out_messageText,
+                                SQLSMALLINT in_bufferLength, SQLSMALLINT* out_textLength);
+
+        SQLRETURN SQLGetFunctions(SQLHDBC in_connection, SQLUSMALLINT in_functionId, SQLUSMALLINT* out_supported);
+
+        /// Frees a handle of any kind; the environment allocation lock is the caller's.
+        SQLRETURN DoSQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle);
+
+        /// Records the exception in flight on the handle's diagnostics (called in a handler).
+        void LogODBCApiException(SQLSMALLINT in_handleType, SQLHANDLE in_handle, const char* in_functionName) noexcept;
+    }
+}
+}

@@ -1,0 +1,108 @@
+// Driver: the one process-wide object of the ODBC layer.  It lives from the
+// first environment allocation to the freeing of the last environment,
+// keeps the data store interface's shared singletons running meanwhile,
+// owns the environments, holds the driver-wide switches the entry layer
+// reads on every call, and turns handles into objects and back through one
+// handle map per kind.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <sql.h>
+
+#include "DSI/IDriver.h"
+#include "ODBC/Driver/HandleMap.h"
+#include "Support/PlatformAbstraction/CriticalSection.h"
+
+namespace Quarn
+{
+namespace Support
+{
+    class ILogger;
+}
+
+namespace ODBC
+{
+    class AppDescriptor;
+    class Connection;
+    class Descriptor;
+    class Environment;
+    class Statement;
+
+    class Driver
+    {
+    public:
+        ~Driver();
+
+        /// The driver, created (and initialised) when there is none.
+        static Driver* GetInstance();
+
+        /// The existing driver; none is a program error.
+        static Driver* GetInstanceUnlocked();
+
+        static bool HasInstance();
+
+        /// Takes the driver out of its holder; it must have no environments.
+        static std::unique_ptr<Driver> TakeDriver();
+
+        // Driver-wide switches, read when a driver is initialised.
+        static bool IsSqlGetDataAsyncAllowed();
+        static bool IsAsyncExecutionDisabled();
+        static bool IsConnectionLockOff();
+
+        /// Creates an environment and writes its handle.
+        SQLRETURN CreateEnvironment(SQLHANDLE* out_handle);
+
+        /// Frees an environment; after the last one the driver moves itself into out_driver.
+        SQLRETURN FreeEnvironment(SQLHANDLE in_handle, std::unique_ptr<Driver>& out_driver);
+
+        Environment* GetEnvironment(SQLHANDLE in_handle);
+        Connection* GetConnection(SQLHANDLE in_handle);
+        Statement* GetStatement(SQLHANDLE in_handle);
+        AppDescriptor* GetAppDescriptor(SQLHANDLE in_handle);
+
+        /// Implementation descriptors first, then application descriptors.
+        Descriptor* GetDescriptor(SQLHANDLE in_handle);
+
+        SQLHANDLE RegisterEnvironment(Environment* in_environment);
+        SQLHANDLE RegisterConnection(Connection* in_connection);
+        SQLHANDLE RegisterStatement(Statement* in_statement);
+        SQLHANDLE RegisterImplDescriptor(Descriptor* in_descriptor);
+        SQLHANDLE RegisterAppDescriptor(AppDescriptor* in_descriptor);
+
+        void UnregisterEnvironment(SQLHANDLE in_handle);
+        void UnregisterConnection(SQLHANDLE in_handle);
+        void UnregisterStatement(SQLHANDLE in_handle);
+        void UnregisterImplDescriptor(SQLHANDLE in_handle);
+        void UnregisterAppDescriptor(SQLHANDLE in_handle);
+
+        /// Null only after a failed initialisation.
+        Support::ILogger* GetDriverLog() { return m_log; }
+
+        DSI::IDriver::EventHandler GetEventHandler() { return m_eventHandler; }
+
+        size_t GetEnvironmentCount();
+
+    private:
+        friend class DriverSingleton;
+
+        Driver();
+
+        void Initialize();
+        void ReleaseSingletons() noexcept;
+
+        Support::CriticalSection m_lock;
+        Support::ILogger* m_log = nullptr;
+        DSI::IDriver::EventHandler m_eventHandler = nullptr;
+        bool m_singletonsStarted = false;
+        ODBCHandleGenerator m_handleGenerator;
+        std::unique_ptr<HandleMap<Statement>> m_statements;
+        std::unique_ptr<HandleMap<Connection>> m_connections;
+        std::unique_ptr<HandleMap<Environment>> m_environmentMap;
+        std::unique_ptr<HandleMap<Descriptor>> m_implDescriptors;
+        std::unique_ptr<HandleMap<AppDescriptor>> m_appDescriptors;
+        std::vector<std::unique_ptr<Environment>> m_environments;
+    };
+}
+}

@@ -1,0 +1,159 @@
+// DiagManager: the diagnostics of one handle object.  It keeps the records
+// that the last function on the handle produced and the header fields of
+// SQLGetDiagField, receives the warnings and errors of the handle's data
+// store object, maps SQLSTATEs to their ODBC 2 forms for ODBC 2
+// applications, orders the records by row and rank when they are first
+// read, and answers the wide diagnostic functions.
+#pragma once
+
+#include <vector>
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include "DSI/IMessageSource.h"
+#include "ODBC/ODBCDiagnostics/DiagRecord.h"
+#include "Support/AutoPtr.h"
+#include "Support/IWarningListener.h"
+#include "Support/PlatformAbstraction/CriticalSection.h"
+
+namespace Quarn
+{
+namespace Support
+{
+    class ErrorException;
+}
+
+namespace DSI
+{
+    class IResult;
+}
+
+namespace ODBC
+{
+    class IParameterSetMapper
+    {
+    public:
+        virtual ~IParameterSetMapper() = default;
+
+        /// The application's row for a data store parameter-set number.
+        virtual quarn_signed_native MapDSIIParameterSetToApplicationParameterSet(quarn_signed_native in_set) = 0;
+    };
+
+    class DiagManager : public Support::IWarningListener
+    {
+    public:
+        /// The ODBC 2 form of an ODBC 3 SQLSTATE (unchanged when it has none).
+        static Support::SQLState MapToODBC2(const Support::SQLState& in_state);
+
+        /// Whether the diagnostic state is one that ODBC itself defines.
+        static bool IsODBCDefined(Support::DiagState in_diagState);
+
+        DiagManager(DSI::IMessageSource* in_messageSource,
+                    const Support::quarn_wstring& in_serverName = Support::quarn_wstring(u""),
+                    const Support::quarn_wstring& in_connectionName = Support::quarn_wstring(u""));
+        ~DiagManager() override;
+
+        DiagManager(const DiagManager&) = delete;
+        DiagManager& operator=(const DiagManager&) = delete;
+
+        // Warning listener of the data store object.
+        void Post(const Support::PostedDiagnostic& in_diagnostic) override;
+        Support::quarn_string GetLocale() override;
+        void SetLocale(const Support::quarn_string& in_locale) override;
+
+        void PostError(const Support::ErrorException& in_exception);
+        void PostWarning(const Support::ErrorException& in_exception);
+        void PostError(Support::DiagState in_diagState, quarn_int32 in_componentId,
+                       const Support::quarn_wstring& in_messageKey,
+                       const std::vector<Support::quarn_wstring>& in_parameters = {},
+                       quarn_signed_native in_row = -1, quarn_int32 in_column = -1);
+        void PostWarning(Support::DiagState in_diagState, quarn_int32 in_componentId,
+                         const Support::quarn_wstring& in_messageKey,
+                         const std::vector<Support::quarn_wstring>& in_parameters = {},
+                         quarn_signed_native in_row = -1, quarn_int32 in_column = -1);
+
+        /// Only for ODBC 2 applications: the 01S05 warning of a cancel that closed a cursor.
+        void OnCancelTreatedAsCloseCursor();
+
+        /// Takes the header fields from a new result.
+        void OnNewResult(DSI::IResult* in_result);
+
+        /// Row counts 0, dynamic function back to none.
+        void ResetHeader();
+
+        /// 2, 3 or 380; anything else is HY024 "InvalidAttrVal".
+        void SetODBCVersion(quarn_int32 in_version);
+        quarn_int32 GetODBCVersion();
+        bool IsODBCVersionAtLeast(quarn_int32 in_version);
+
+        bool HasSQLState(const Support::SQLState& in_state);
+
+        void RegisterParameterSetMapper(IParameterSetMapper* in_mapper);
+        void UnregisterParameterSetMapper(IParameterSetMapper* in_mapper);
+
+        /// The text of the 01004 truncation warning, looked up once per locale.
+        const Support::quarn_wstring& GetTruncationMessage();
+
+        /// Records back to the pool, both flags reset; the header fields stay.
+        void Clear();
+
+        bool HasError();
+        bool HasWarning();
+
+        /// The number of records as SQL_DIAG_NUMBER reports it.
+        quarn_int32 GetRecordCount();
+
+        SQLRETURN SQLGetDiagRecW(SQLSMALLINT in_recNumber, SQLWCHAR* out_sqlState, SQLINTEGER* out_nativeError,
+                                 SQLWCHAR* out_messageText, SQLSMALLINT in_bufferLength,
+                                 SQLSMALLINT* out_textLength);
+
+        SQLRETURN SQLGetDiagFieldW(SQLSMALLINT in_recNumber, SQLSMALLINT in_diagIdentifier, SQLPOINTER out_diagInfo,
+                                   SQLSMALLINT in_bufferLength, SQLSMALLINT* out_stringLength);
+
+    private:
+        void PostDiagnostic(quarn_signed_native in_row, quarn_int32 in_column, Support::DiagState in_diagState,
+                            Support::SQLState in_sqlState, quarn_int32 in_nativeErrorCode,
+                            const Support::quarn_wstring& in_text, const Support::quarn_wstring* in_referencedText);
+
+        void PostFromKey(bool in_isError, Support::DiagState in_diagState, const Support::SQLState& in_sqlState,
+                         quarn_int32 in_componentId, const Support::quarn_wstring& in_messageKey,
+                         const std::vector<Support::quarn_wstring>& in_parameters, quarn_signed_native in_row,
+                         quarn_int32 in_column);
+
+        void PostException(const Support::ErrorException& in_exception, bool in_isError);
+
+        void SortRecords();
+
+        void GetField(SQLSMALLINT in_recNumber, SQLSMALLINT in_diagIdentifier, SQLSMALLINT in_bufferLength,
+                      bool in_lengthInBytes, SQLPOINTER out_value, bool& out_truncated,
+                      SQLSMALLINT* out_stringLength);
+
+        void GetStringField(const Support::quarn_wstring& in_text, SQLSMALLINT in_bufferLength,
+                            bool in_lengthInBytes, SQLPOINTER out_buffer, bool& out_truncated,
+                            SQLSMALLINT* out_stringLength);
+
+        void SetFlag(bool in_isError);
+
+        SQLLEN m_rowCount = 0;
+        SQLLEN m_cursorRowCount = 0;
+        Support::quarn_wstring m_dynamicFunction;
+        quarn_int32 m_dynamicFunctionCode = 0;
+        Support::quarn_wstring m_serverName;
+        Support::quarn_wstring m_connectionName;
+        Support::quarn_string m_locale;
+        Support::CriticalSection m_lock;
+        DiagRecordPool m_pool;
+        DiagRecordList m_records;
+        DSI::IMessageSource* m_messageSource;
+        IParameterSetMapper* m_parameterSetMapper = nullptr;
+        Support::quarn_wstring m_truncationMessage;
+        quarn_int32 m_truncationNativeCode = -1;
+        bool m_isTruncationMessageCached = false;
+        bool m_hasError = false;
+        bool m_hasWarning = false;
+        bool m_areRecordsSorted = false;
+        quarn_int32 m_odbcVersion = SQL_OV_ODBC3_80;
+    };
+}
+}

@@ -1,0 +1,69 @@
+// ODBCTaskContainer: the per-handle state of task-capable calls, a base of
+// connections (and statements).  It holds at most one pending asynchronous
+// task, the flag of a call running synchronously right now, and whether the
+// application enabled asynchronous execution on the handle.  Whatever the
+// mode, one call at a time runs on a handle: a second call waits for a
+// synchronous one to finish, and a handle is never torn down under a task
+// that still runs on a worker.
+#pragma once
+
+#include <memory>
+
+#include "ODBC/Task/ODBCTask.h"
+#include "Support/PlatformAbstraction/ConditionVariable.h"
+
+namespace Quarn
+{
+namespace Support
+{
+    class ILogger;
+}
+
+namespace ODBC
+{
+    class ODBCTaskContainer
+    {
+    public:
+        virtual ~ODBCTaskContainer();
+
+        ODBCTaskContainer(const ODBCTaskContainer&) = delete;
+        ODBCTaskContainer& operator=(const ODBCTaskContainer&) = delete;
+
+        virtual Support::ILogger* GetLog() = 0;
+
+        /// A task is installed on a handle that had none.
+        virtual void OnStartAsync() {}
+
+        /// The installed task is removed.
+        virtual void OnFinishAsync() {}
+
+        /// The lock of every field below; the condition wakes waiters of a synchronous call.
+        Support::ConditionVariable& GetContainerLock() { return m_lock; }
+
+        /// Installs the task (or none) and gives it; the caller holds the lock.
+        ODBCTask* SetTask(std::unique_ptr<ODBCTask> in_task);
+        ODBCTask* GetTask() { return m_task.get(); }
+
+        void SetExecutionModeAtomic(bool in_isAsync);
+        bool IsAsyncEnabled();
+
+        bool IsOperationExecutingSynchronously() const { return m_operationExecutingSynchronously; }
+        void SetOperationExecutingSynchronously(bool in_executing);
+
+        /// True while a call runs on the handle (synchronously, or as a task not yet done).
+        bool IsBusy();
+
+        /// Waits until no call runs on the handle, then drops a finished task nobody collected.
+        void WaitUntilIdle();
+
+    protected:
+        ODBCTaskContainer() = default;
+
+    private:
+        Support::ConditionVariable m_lock;
+        std::unique_ptr<ODBCTask> m_task;
+        bool m_isAsyncEnabled = false;
+        bool m_operationExecutingSynchronously = false;
+    };
+}
+}

@@ -1,0 +1,855 @@
+// The ODBC functions as exported: the driver-state gate, floating-point
+// masking, handle allocation (whose first environment starts the library),
+// handle freeing, and the direct bodies of the environment and diagnostic
+// functions.
+#include "ODBC/CInterface/CInterface.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <optional>
+
+#include "DSI/DSIDriverSingleton.h"
+#include "DSI/IConnection.h"
+#include "DSI/IMessageSource.h"
+#include "ODBC/CInterface/CInterfaceUtilities.h"
+#include "ODBC/CInterface/EventHandlerHelper.h"
+#include "ODBC/CInterface/FPExceptionDisabler.h"
+#include "ODBC/CInterface/NarrowTextAdapters.h"
+#include "ODBC/CInterface/ODBCFunctionsHelper.h"
+#include "ODBC/CInterface/ProfileLogger.h"
+#include "ODBC/Connection/Connection.h"
+#include "ODBC/Descriptor/Descriptor.h"
+#include "ODBC/Driver/Driver.h"
+#include "ODBC/Driver/ODBCSettings.h"
+#include "ODBC/Environment/Environment.h"
+#include "ODBC/ODBCDiagnostics/DiagManager.h"
+#include "ODBC/ODBCExceptions.h"
+#include "ODBC/Statement/Statement.h"
+#include "ODBC/Task/DoTask.h"
+#include "ODBC/Task/SQLDisconnectTask.h"
+#include "ODBC/Task/SQLEndTranTask.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/Logging/QuarnLog.h"
+#include "Support/PlatformAbstraction/CriticalSection.h"
+#include "Support/PlatformAbstraction/Platform.h"
+#include "Support/QuarnAssert.h"
+#include "quarn_trace.h"
+
+using namespace Quarn::ODBC;
+using namespace Quarn::Support;
+
+namespace
+{
+    std::atomic<quarn_int32> s_driverState{CInterface::DRIVER_NOT_INITIALIZED};
+    std::atomic<bool> s_staticDestruction{false};
+    std::atomic<bool> s_relaxedUnload{false};
+    std::atomic<bool> s_exitHandlerRegistered{false};
+
+    void SetStaticDestruction()
+    {
+        s_staticDestruction = true;
+    }
+
+    void SetDriverDestroyed()
+    {
+        s_driverState = CInterface::DRIVER_DESTROYED;
+    }
+
+    // Registered while the library loads, so that it runs after the handler
+    // that marks the driver destroyed (registered by the first environment).
+    __attribute__((constructor)) void RegisterStaticDestructionHandler()
+    {
+        std::atexit(&SetStaticDestruction);
+    }
+
+    CriticalSection& EnvironmentAllocationLock()
+    {
+        static CriticalSection lock;
+        return lock;
+    }
+
+    ILogger* DriverLog()
+    {
+        return Driver::HasInstance() ? Driver::GetInstanceUnlocked()->GetDriverLog() : nullptr;
+    }
+
+    /// The gate's refusal: one line on standard error, no diagnostic.
+    SQLRETURN Refuse(const char* in_function, int in_line)
+    {
+        const char* format = (CInterface::DRIVER_DESTROYED == s_driverState)
+                                 ? "%s:%s:%d: Driver already destroyed!\n"
+                                 : "%s:%s:%d: Driver not yet initialized!\n";
+        std::fprintf(stderr, format, __FILE__, in_function, in_line);
+        std::fflush(stderr);
+        return SQL_ERROR;
+    }
+
+#define QUARN_ODBC_GATE(name)                                                                                       \
+    if (CInterface::DRIVER_INITIALIZED != s_driverState)                                                             \
+    {                                                                                                                \
+        return Refuse(name, __LINE__);                                                                               \
+    }
+
+    void LogInfo(const char* in_function, const char* in_text)
+    {
+        try
+        {
+            QUARN_LOG_INFO(DriverLog(), "", "CInterface", in_function, "%s", in_text);
+        }
+        catch (...)
+        {
+            QUARN_TRACE(1, "Exception thrown during %s", "INFO_LOG");
+        }
+    }
+
+    void LogError(const char* in_function, const char* in_text)
+    {
+        try
+        {
+            QUARN_LOG_ERROR(DriverLog(), "", "CInterface", in_function, "%s", in_text);
+        }
+        catch (...)
+        {
+            QUARN_TRACE(1, "Exception thrown during %s", "ERROR_LOG");
+        }
+    }
+
+    /// Reads the relaxed-unload setting; true when reading failed.
+    bool SetFakeCleanupDuringStaticDestruction(ILogger* in_log)
+    {
+        try
+        {
+            s_relaxedUnload = ODBCSettings::ReadBool(ODBCSettings::RELAXED_UNLOAD);
+            return false;
+        }
+        catch (...)
+        {
+            try
+            {
+                QUARN_LOG_ERROR(in_log, "<ANONYMOUS NAMESPACE>", "<NAMESPACE SCOPE>",
+                                "SetFakeCleanupDuringStaticDestruction", "%s",
+                                "The setting RelaxedErrorReportingDuringUnload could not be read.");
+            }
+            catch (...)
+            {
+                QUARN_TRACE(1, "%s", "Exception thrown during EXCEPTION_LOG_SWALLOW_EXCEPTIONS.");
+            }
+            return true;
+        }
+    }
+
+    /// Deletes a driver that this call created but that ended up with no environment.
+    class DriverGuard
+    {
+    public:
+        DriverGuard(Driver* in_driver, bool in_owns) : m_driver(in_driver), m_owns(in_owns) {}
+        ~DriverGuard()
+        {
+            if (m_owns && !m_keep && nullptr != m_driver && Driver::HasInstance()
+                && 0 == m_driver->GetEnvironmentCount())
+            {
+                Driver::TakeDriver().reset();
+            }
+        }
+        void Keep() { m_keep = true; }
+
+    private:
+        Driver* m_driver;
+        bool m_owns;
+        bool m_keep = false;
+    };
+
+    SQLRETURN AllocEnvironment(Driver* in_driver, DriverGuard& io_guard, SQLHANDLE in_inputHandle,
+                               SQLHANDLE* out_outputHandle)
+    {
+        LogInfo("SQLAllocHandle", "Allocating environment handle.");
+        if (nullptr != in_inputHandle)
+        {
+            LogError("SQLAllocHandle", "Invalid non-null handle.");
+            return SQL_INVALID_HANDLE;
+        }
+        if (nullptr == out_outputHandle)
+        {
+            return SQL_ERROR;
+        }
+        const SQLRETURN rc = in_driver->CreateEnvironment(out_outputHandle);
+        if (!SQL_SUCCEEDED(rc))
+        {
+            return rc;
+        }
+        io_guard.Keep();
+        if (CInterface::DRIVER_NOT_INITIALIZED != s_driverState)
+        {
+            return rc;
+        }
+        if (!SetFakeCleanupDuringStaticDestruction(in_driver->GetDriverLog()))
+        {
+            if (s_exitHandlerRegistered || 0 == std::atexit(&SetDriverDestroyed))
+            {
+                s_exitHandlerRegistered = true;
+                s_driverState = CInterface::DRIVER_INITIALIZED;
+                return rc;
+            }
+            QUARN_TRACE(1, "%s", "atexit() failed:");
+            QUARN_LOG_ERROR(in_driver->GetDriverLog(), "<GLOBAL NAMESPACE>", "<NAMESPACE SCOPE>", "SQLAllocHandle",
+                            "%s", "atexit() failed:");
+        }
+        QUARN_ASSERT(SQL_SUCCEEDED(CInterface::DoSQLFreeHandle(SQL_HANDLE_ENV, *out_outputHandle)));
+        *out_outputHandle = SQL_NULL_HANDLE;
+        return SQL_ERROR;
+    }
+
+    SQLRETURN SQLAllocHandleBody(SQLHANDLE* out_outputHandle, SQLSMALLINT in_handleType, SQLHANDLE in_inputHandle)
+    {
+        if (nullptr != out_outputHandle)
+        {
+            *out_outputHandle = SQL_NULL_HANDLE;
+        }
+        std::optional<CriticalSectionLock> environmentLock;
+        if (SQL_HANDLE_ENV == in_handleType)
+        {
+            environmentLock.emplace(EnvironmentAllocationLock());
+        }
+        try
+        {
+            const bool firstStart = (CInterface::DRIVER_NOT_INITIALIZED == s_driverState);
+            const bool created = firstStart && !Driver::HasInstance();
+            Driver* driver = firstStart ? Driver::GetInstance() : Driver::GetInstanceUnlocked();
+            DriverGuard guard(driver, created);
+            if (nullptr == driver->GetDriverLog())
+            {
+                Platform::LogToStdErr("[ODBC] Failed to initialize IDriver log, check that a non-null log is being "
+                                      "returned for your IDriver instance.");
+                return SQL_ERROR;
+            }
+            if (firstStart)
+            {
+                const bool skip = ODBCSettings::ReadBool(ODBCSettings::SKIP_FP_EXCEPTION_DISABLE);
+                FPExceptionDisabler::SetEnabled(!skip);
+                if (skip)
+                {
+                    LogInfo("SQLAllocHandle", "FPExceptionDisabler disabled by config.");
+                }
+            }
+            ProfileLogger profile("SQLAllocHandle");
+            EventHandlerHelper events(SQL_API_SQLALLOCHANDLE);
+            switch (in_handleType)
+            {
+                case SQL_HANDLE_ENV:
+                    return AllocEnvironment(driver, guard, in_inputHandle, out_outputHandle);
+                case SQL_HANDLE_DBC:
+                {
+                    LogInfo("SQLAllocHandle", "Allocating connection handle.");
+                    Environment* environment = driver->GetEnvironment(in_inputHandle);
+                    if (nullptr == environment)
+                    {
+                        LogError("SQLAllocHandle", "Invalid environment handle.");
+                        return SQL_INVALID_HANDLE;
+                    }
+                    events.StartEnvironmentFunction(environment->GetDSIEnvironment());
+                    const SQLRETURN rc = environment->SQLAllocHandle(in_handleType, in_inputHandle, out_outputHandle);
+                    if (SQL_ERROR == rc && nullptr != out_outputHandle)
+                    {
+                        *out_outputHandle = SQL_NULL_HANDLE;
+                    }
+                    return rc;
+                }
+                case SQL_HANDLE_STMT:
+                case SQL_HANDLE_DESC:
+                {
+                    if (SQL_HANDLE_STMT == in_handleType)
+                    {
+                        LogInfo("SQLAllocHandle", "Allocating statement handle.");
+                    }
+                    Connection* connection = driver->GetConnection(in_inputHandle);
+                    if (nullptr == connection)
+                    {
+                        LogError("SQLAllocHandle", "Invalid connection handle.");
+                        return SQL_INVALID_HANDLE;
+                    }
+                    events.StartConnectionFunction(connection->GetDSIConnection());
+                    const SQLRETURN rc = connection->SQLAllocHandle(in_handleType, in_inputHandle, out_outputHandle);
+                    if (SQL_ERROR == rc && nullptr != out_outputHandle)
+                    {
+                        *out_outputHandle = SQL_NULL_HANDLE;
+                    }
+                    return rc;
+                }
+                default:
+                    return SQL_ERROR;
+            }
+        }
+        catch (...)
+        {
+            if (CInterface::DRIVER_INITIALIZED != s_driverState)
+            {
+                if (SQL_HANDLE_ENV == in_handleType)
+                {
+                    std::string text;
+                    DescribeCurrentException().GetAsAnsiString(text);
+                    Platform::LogToStdErr("[ODBC] Failed to allocate environment handle:" + text);
+                }
+                return SQL_ERROR;
+            }
+            try
+            {
+                if (SQL_HANDLE_DBC == in_handleType)
+                {
+                    CInterface::LogODBCApiException(SQL_HANDLE_ENV, in_inputHandle, "SQLAllocHandle");
+                }
+                else if (SQL_HANDLE_STMT == in_handleType || SQL_HANDLE_DESC == in_handleType)
+                {
+                    CInterface::LogODBCApiException(SQL_HANDLE_DBC, in_inputHandle, "SQLAllocHandle");
+                }
+                else
+                {
+                    std::string text;
+                    DescribeCurrentException().GetAsAnsiString(text);
+                    Platform::LogToStdErr("[ODBC] Failed to allocate environment handle:" + text);
+                }
+            }
+            catch (...)
+            {
+                Platform::LogToStdErr("[ODBC] Unknown error.");
+            }
+            return SQL_ERROR;
+        }
+    }
+
+    SQLRETURN SQLFreeHandleImpl(SQLSMALLINT in_handleType, SQLHANDLE in_handle)
+    {
+        if (CInterface::DRIVER_INITIALIZED != s_driverState && s_relaxedUnload)
+        {
+            return SQL_SUCCESS;
+        }
+        QUARN_ODBC_GATE("`anonymous-namespace'::SQLFreeHandle_IMPL");
+        FPExceptionDisabler masking;
+        if (SQL_HANDLE_ENV == in_handleType)
+        {
+            CriticalSectionLock lock(EnvironmentAllocationLock());
+            return CInterface::DoSQLFreeHandle(in_handleType, in_handle);
+        }
+        return CInterface::DoSQLFreeHandle(in_handleType, in_handle);
+    }
+}
+
+CInterface::DriverState CInterface::GetDriverState()
+{
+    return static_cast<DriverState>(s_driverState.load());
+}
+
+void CInterface::LogODBCApiException(SQLSMALLINT in_handleType, SQLHANDLE in_handle,
+                                     const char* in_functionName) noexcept
+{
+    try
+    {
+        const ErrorException error = CurrentExceptionAsODBCError();
+        QUARN_LOG_ERROR(DriverLog(), "", "CInterface", in_functionName, "Exception thrown during %s",
+                        in_functionName);
+        if (!Driver::HasInstance())
+        {
+            return;
+        }
+        DiagManager* diagnostics =
+            CInterfaceUtilities::GetDiagManager(Driver::GetInstanceUnlocked(), in_handleType, in_handle);
+        if (nullptr != diagnostics)
+        {
+            diagnostics->Clear();
+            diagnostics->PostError(error);
+        }
+    }
+    catch (...)
+    {
+        QUARN_TRACE(1, "Exception thrown during %s", "LogODBCApiException");
+    }
+}
+
+SQLRETURN CInterface::DoSQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle)
+{
+    // Declared first, so that a driver handed back is destroyed after the
+    // end event and the exit record.
+    std::unique_ptr<Driver> releasedDriver;
+    ProfileLogger profile("SQLFreeHandle");
+    EventHandlerHelper events(SQL_API_SQLFREEHANDLE);
+    Driver* driver = Driver::GetInstanceUnlocked();
+    try
+    {
+        switch (in_handleType)
+        {
+            case SQL_HANDLE_ENV:
+            {
+                LogInfo("SQLFreeHandle", "Freeing environment handle.");
+                const SQLRETURN rc = driver->FreeEnvironment(in_handle, releasedDriver);
+                if (releasedDriver)
+                {
+                    s_driverState = DRIVER_NOT_INITIALIZED;
+                }
+                return rc;
+            }
+            case SQL_HANDLE_DBC:
+            {
+                LogInfo("SQLFreeHandle", "Freeing connection handle.");
+                Connection* connection = driver->GetConnection(in_handle);
+                if (nullptr == connection)
+                {
+                    LogError("SQLFreeHandle", "Invalid connection handle.");
+                    QUARN_TRACE(1, "%s", "Invalid connection handle.");
+                    return SQL_INVALID_HANDLE;
+                }
+                events.StartConnectionFunction(connection->GetDSIConnection());
+                return connection->GetParentEnvironment().SQLFreeHandle(in_handleType, in_handle);
+            }
+            case SQL_HANDLE_STMT:
+            {
+                LogInfo("SQLFreeHandle", "Freeing statement handle.");
+                Statement* statement = driver->GetStatement(in_handle);
+                if (nullptr == statement)
+                {
+                    LogError("SQLFreeHandle", "Invalid statement handle.");
+                    return SQL_INVALID_HANDLE;
+                }
+                events.StartStatementFunction(statement->GetDSIStatement());
+                return statement->GetParentConnection()->SQLFreeHandle(in_handleType, in_handle);
+            }
+            case SQL_HANDLE_DESC:
+            {
+                LogInfo("SQLFreeHandle", "Freeing descriptor handle.");
+                Descriptor* descriptor = driver->GetDescriptor(in_handle);
+                if (nullptr == descriptor)
+                {
+                    LogError("SQLFreeHandle", "Invalid descriptor handle.");
+                    return SQL_INVALID_HANDLE;
+                }
+                Connection* connection = descriptor->GetParentConnection();
+                QUARN_ASSERT(connection);
+                events.StartConnectionFunction(connection->GetDSIConnection());
+                return connection->SQLFreeHandle(in_handleType, in_handle);
+            }
+            default:
+                return SQL_ERROR;
+        }
+    }
+    catch (...)
+    {
+        LogODBCApiException(in_handleType, in_handle, "SQLFreeHandle");
+        return SQL_ERROR;
+    }
+}
+
+SQLRETURN CInterface::SQLAllocHandle(SQLSMALLINT in_handleType, SQLHANDLE in_inputHandle, SQLHANDLE* out_outputHandle)
+{
+    const quarn_int32 state = s_driverState;
+    if (DRIVER_INITIALIZED != state
+        && !(SQL_HANDLE_ENV == in_handleType && !s_staticDestruction && DRIVER_DESTROYED != state))
+    {
+        return Refuse("SQLAllocHandle", __LINE__);
+    }
+    FPExceptionDisabler masking;
+    return SQLAllocHandleBody(out_outputHandle, in_handleType, in_inputHandle);
+}
+
+SQLRETURN CInterface::SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle)
+{
+    return SQLFreeHandleImpl(in_handleType, in_handle);
+}
+
+SQLRETURN CInterface::SQLDisconnect(SQLHDBC in_connection)
+{
+    if (DRIVER_INITIALIZED != s_driverState && s_relaxedUnload)
+    {
+        return SQL_SUCCESS;
+    }
+    QUARN_ODBC_GATE("SQLDisconnect");
+    FPExceptionDisabler masking;
+    SQLDisconnectTask::Arguments arguments;
+    return DoTask<SQLDisconnectTask>("SQLDisconnect", in_connection, arguments);
+}
+
+SQLRETURN CInterface::SQLFreeStmt(SQLHSTMT in_statement, SQLUSMALLINT in_option)
+{
+    if (SQL_DROP == in_option)
+    {
+        return SQLFreeHandleImpl(SQL_HANDLE_STMT, in_statement);
+    }
+    QUARN_ODBC_GATE("SQLFreeStmt");
+    FPExceptionDisabler masking;
+    ProfileLogger profile("SQLFreeStmt");
+    EventHandlerHelper events(SQL_API_SQLFREESTMT);
+    try
+    {
+        Statement* statement = Driver::GetInstanceUnlocked()->GetStatement(in_statement);
+        if (nullptr == statement)
+        {
+            LogError("SQLFreeStmt", "Invalid statement handle.");
+            return SQL_INVALID_HANDLE;
+        }
+        events.StartStatementFunction(statement->GetDSIStatement());
+        return statement->SQLFreeStmt(in_option);
+    }
+    catch (...)
+    {
+        LogODBCApiException(SQL_HANDLE_STMT, in_statement, "SQLFreeStmt");
+        return SQL_ERROR;
+    }
+}
+
+SQLRETURN CInterface::SQLEndTran(SQLSMALLINT in_handleType, SQLHANDLE in_handle, SQLSMALLINT in_completionType)
+{
+    QUARN_ODBC_GATE("SQLEndTran");
+    FPExceptionDisabler masking;
+    ProfileLogger profile("SQLEndTran");
+    EventHandlerHelper events(SQL_API_SQLENDTRAN);
+    try
+    {
+        Driver* driver = Driver::GetInstanceUnlocked();
+        if (SQL_HANDLE_ENV == in_handleType)
+        {
+            Environment* environment = driver->GetEnvironment(in_handle);
+            if (nullptr == environment)
+            {
+                LogError("SQLEndTran", "Invalid environment handle.");
+                return SQL_INVALID_HANDLE;
+            }
+            events.StartEnvironmentFunction(environment->GetDSIEnvironment());
+            return environment->SQLEndTran(in_completionType);
+        }
+        if (SQL_HANDLE_DBC == in_handleType)
+        {
+            SQLEndTranTask::Arguments arguments{in_completionType};
+            return DoTask<SQLEndTranTask>("SQLEndTran", in_handle, arguments);
+        }
+        LogError("SQLEndTran", "Invalid handle.");
+        return SQL_INVALID_HANDLE;
+    }
+    catch (...)
+    {
+        LogODBCApiException(in_handleType, in_handle, "SQLEndTran");
+        return SQL_ERROR;
+    }
+}
+
+namespace
+{
+    /// The skeleton of an environment body: find the environment, raise the
+    /// start event, run the operation, and record what escapes it.
+    template <typename TOperation>
+    SQLRETURN RunOnEnvironment(const char* in_name, quarn_uint32 in_functionId, SQLHENV in_handle,
+                               TOperation in_operation)
+    {
+        ProfileLogger profile(in_name);
+        EventHandlerHelper events(in_functionId);
+        try
+        {
+            Environment* environment = Driver::GetInstanceUnlocked()->GetEnvironment(in_handle);
+            if (nullptr == environment)
+            {
+                LogError(in_name, "Invalid environment handle.");
+                return SQL_INVALID_HANDLE;
+            }
+            events.StartEnvironmentFunction(environment->GetDSIEnvironment());
+            return in_operation(*environment);
+        }
+        catch (...)
+        {
+            CInterface::LogODBCApiException(SQL_HANDLE_ENV, in_handle, in_name);
+            return SQL_ERROR;
+        }
+    }
+}
+
+SQLRETURN CInterface::SQLGetEnvAttr(SQLHENV in_environment, SQLINTEGER in_attribute, SQLPOINTER out_value,
+                                    SQLINTEGER in_bufferLength, SQLINTEGER* out_stringLength)
+{
+    QUARN_ODBC_GATE("SQLGetEnvAttr");
+    FPExceptionDisabler masking;
+    return RunOnEnvironment("SQLGetEnvAttr", SQL_API_SQLGETENVATTR, in_environment, [&](Environment& in_env) {
+        return in_env.SQLGetEnvAttr(in_attribute, out_value, in_bufferLength, out_stringLength);
+    });
+}
+
+SQLRETURN CInterface::SQLSetEnvAttr(SQLHENV in_environment, SQLINTEGER in_attribute, SQLPOINTER in_value,
+                                    SQLINTEGER in_stringLength)
+{
+    QUARN_ODBC_GATE("SQLSetEnvAttr");
+    FPExceptionDisabler masking;
+    return RunOnEnvironment("SQLSetEnvAttr", SQL_API_SQLSETENVATTR, in_environment, [&](Environment& in_env) {
+        return in_env.SQLSetEnvAttr(in_attribute, in_value, in_stringLength);
+    });
+}
+
+namespace
+{
+    /// The diagnostic functions record nothing of their own failures; they only log them.
+    SQLRETURN LogDiagnosticFailure(const char* in_name) noexcept
+    {
+        try
+        {
+            try
+            {
+                throw;
+            }
+            catch (const std::bad_alloc&)
+            {
+                LogError(in_name, "MemAllocErr");
+            }
+            catch (...)
+            {
+                std::string text;
+                DescribeCurrentException().GetAsAnsiString(text);
+                LogError(in_name, text.c_str());
+            }
+        }
+        catch (...)
+        {
+            QUARN_TRACE(1, "%s", "Exception thrown during EXCEPTION_LOG_SWALLOW_EXCEPTIONS.");
+        }
+        return SQL_ERROR;
+    }
+
+    /// A cut diagnostic text is said in the log, never as a record on the handle it is read from.
+    void LogDiagnosticTruncation(const char* in_name)
+    {
+        try
+        {
+            ILogger* log = DriverLog();
+            quarn_wstring text(u"StrRightTruncWarn");
+            if (Quarn::Support::IMessageSource* source = Quarn::DSI::DSIDriverSingleton::GetMessageSource())
+            {
+                quarn_int32 native = 0;
+                text = source->LoadMessage(nullptr == log ? quarn_string("en-US") : log->GetLocale(), text, ODBC_ERROR,
+                                           native);
+            }
+            std::string narrow;
+            text.GetAsAnsiString(narrow);
+            QUARN_LOG_WARNING(log, "", "CInterface", in_name, "%s", narrow.c_str());
+        }
+        catch (...)
+        {
+            QUARN_TRACE(1, "Exception thrown during %s", "WARNING_LOG");
+        }
+    }
+
+    bool IsCharacterDiagField(SQLSMALLINT in_identifier)
+    {
+        switch (in_identifier)
+        {
+            case SQL_DIAG_SQLSTATE:
+            case SQL_DIAG_MESSAGE_TEXT:
+            case SQL_DIAG_DYNAMIC_FUNCTION:
+            case SQL_DIAG_CLASS_ORIGIN:
+            case SQL_DIAG_SUBCLASS_ORIGIN:
+            case SQL_DIAG_CONNECTION_NAME:
+            case SQL_DIAG_SERVER_NAME:
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    bool HandleHasDiagnostics(SQLSMALLINT in_handleType, SQLHANDLE in_handle, const char* in_name)
+    {
+        if (nullptr == CInterfaceUtilities::GetDiagManager(Driver::GetInstanceUnlocked(), in_handleType, in_handle))
+        {
+            LogError(in_name, "Invalid handle.");
+            return false;
+        }
+        return true;
+    }
+}
+
+SQLRETURN CInterface::SQLGetDiagFieldW(SQLSMALLINT in_handleType, SQLHANDLE in_handle, SQLSMALLINT in_recNumber,
+                                       SQLSMALLINT in_diagIdentifier, SQLPOINTER out_diagInfo,
+                                       SQLSMALLINT in_bufferLength, SQLSMALLINT* out_stringLength)
+{
+    QUARN_ODBC_GATE("SQLGetDiagFieldW");
+    FPExceptionDisabler masking;
+    ProfileLogger profile("SQLGetDiagFieldW");
+    EventHandlerHelper events(SQL_API_SQLGETDIAGFIELD);
+    try
+    {
+        if (!HandleHasDiagnostics(in_handleType, in_handle, "SQLGetDiagFieldW"))
+        {
+            return SQL_INVALID_HANDLE;
+        }
+        return CInterfaceUtilities::DoGetDiagFieldW(in_handleType, in_handle, in_recNumber, in_diagIdentifier,
+                                                    out_diagInfo, in_bufferLength, out_stringLength);
+    }
+    catch (...)
+    {
+        return LogDiagnosticFailure("SQLGetDiagFieldW");
+    }
+}
+
+SQLRETURN CInterface::SQLGetDiagRecW(SQLSMALLINT in_handleType, SQLHANDLE in_handle, SQLSMALLINT in_recNumber,
+                                     SQLWCHAR* out_sqlState, SQLINTEGER* out_nativeError, SQLWCHAR* out_messageText,
+                                     SQLSMALLINT in_bufferLength, SQLSMALLINT* out_textLength)
+{
+    QUARN_ODBC_GATE("SQLGetDiagRecW");
+    FPExceptionDisabler masking;
+    ProfileLogger profile("SQLGetDiagRecW");
+    EventHandlerHelper events(SQL_API_SQLGETDIAGREC);
+    try
+    {
+        if (!HandleHasDiagnostics(in_handleType, in_handle, "SQLGetDiagRecW"))
+        {
+            return SQL_INVALID_HANDLE;
+        }
+        return CInterfaceUtilities::DoGetDiagRecW(in_handleType, in_handle, in_recNumber, out_sqlState,
+                                                  out_nativeError, out_messageText, in_bufferLength, out_textLength);
+    }
+    catch (...)
+    {
+        return LogDiagnosticFailure("SQLGetDiagRecW");
+    }
+}
+
+SQLRETURN CInterface::SQLGetDiagField(SQLSMALLINT in_handleType, SQLHANDLE in_handle, SQLSMALLINT in_recNumber,
+                                      SQLSMALLINT in_diagIdentifier, SQLPOINTER out_diagInfo,
+                                      SQLSMALLINT in_bufferLength, SQLSMALLINT* out_stringLength)
+{
+    QUARN_ODBC_GATE("SQLGetDiagField");
+    FPExceptionDisabler masking;
+    ProfileLogger profile("SQLGetDiagField");
+    EventHandlerHelper events(SQL_API_SQLGETDIAGFIELD);
+    try
+    {
+        if (!IsCharacterDiagField(in_diagIdentifier))
+        {
+            return CInterfaceUtilities::DoGetDiagFieldW(in_handleType, in_handle, in_recNumber, in_diagIdentifier,
+                                                        out_diagInfo, in_bufferLength, out_stringLength);
+        }
+        if (in_bufferLength < 0)
+        {
+            return SQL_ERROR;
+        }
+        bool truncated = false;
+        quarn_int64 length = 0;
+        SQLRETURN rc = NarrowTextAdapters::ReadText(
+            [&](SQLPOINTER out_buffer, quarn_int64 in_room, quarn_int64* out_length) {
+                SQLSMALLINT wideLength = -1;
+                const SQLRETURN result = CInterfaceUtilities::DoGetDiagFieldW(
+                    in_handleType, in_handle, in_recNumber, in_diagIdentifier, out_buffer,
+                    static_cast<SQLSMALLINT>(std::min<quarn_int64>(in_room, 32767)), &wideLength);
+                *out_length = wideLength;
+                return result;
+            },
+            true, 32767, static_cast<SQLCHAR*>(out_diagInfo), in_bufferLength, &length,
+            NarrowTextAdapters::GetApplicationEncoding(in_handleType, in_handle), truncated);
+        if (SQL_SUCCEEDED(rc) && nullptr != out_stringLength)
+        {
+            *out_stringLength = static_cast<SQLSMALLINT>(std::min<quarn_int64>(length, 32767));
+        }
+        if (truncated)
+        {
+            LogDiagnosticTruncation("SQLGetDiagField");
+            if (SQL_SUCCESS == rc)
+            {
+                rc = SQL_SUCCESS_WITH_INFO;
+            }
+        }
+        return rc;
+    }
+    catch (...)
+    {
+        return LogDiagnosticFailure("SQLGetDiagField");
+    }
+}
+
+SQLRETURN CInterface::SQLGetDiagRec(SQLSMALLINT in_handleType, SQLHANDLE in_handle, SQLSMALLINT in_recNumber,
+                                    SQLCHAR* out_sqlState, SQLINTEGER* out_nativeError, SQLCHAR* out_messageText,
+                                    SQLSMALLINT in_bufferLength, SQLSMALLINT* out_textLength)
+{
+    QUARN_ODBC_GATE("SQLGetDiagRec");
+    FPExceptionDisabler masking;
+    ProfileLogger profile("SQLGetDiagRec");
+    EventHandlerHelper events(SQL_API_SQLGETDIAGREC);
+    try
+    {
+        if (nullptr != out_messageText && in_bufferLength < 0)
+        {
+            return SQL_ERROR;
+        }
+        SQLWCHAR wideState[6] = {};
+        bool truncated = false;
+        quarn_int64 length = 0;
+        SQLRETURN rc = NarrowTextAdapters::ReadText(
+            [&](SQLPOINTER out_buffer, quarn_int64 in_room, quarn_int64* out_length) {
+                SQLSMALLINT wideLength = -1;
+                const SQLRETURN result = CInterfaceUtilities::DoGetDiagRecW(
+                    in_handleType, in_handle, in_recNumber, (nullptr == out_sqlState) ? nullptr : wideState,
+                    out_nativeError, static_cast<SQLWCHAR*>(out_buffer),
+                    static_cast<SQLSMALLINT>(std::min<quarn_int64>(in_room, 32767)), &wideLength);
+                *out_length = wideLength;
+                return result;
+            },
+            false, 32767, out_messageText, in_bufferLength, &length,
+            NarrowTextAdapters::GetApplicationEncoding(in_handleType, in_handle), truncated);
+        if (!SQL_SUCCEEDED(rc))
+        {
+            return rc;
+        }
+        if (nullptr != out_sqlState)
+        {
+            // SQLSTATEs are plain ASCII in every encoding.
+            for (int i = 0; i < 5; ++i)
+            {
+                if (0 == wideState[i] || wideState[i] > 0x7F)
+                {
+                    return SQL_ERROR;
+                }
+                out_sqlState[i] = static_cast<SQLCHAR>(wideState[i]);
+            }
+            out_sqlState[5] = 0;
+        }
+        if (nullptr != out_textLength)
+        {
+            *out_textLength = static_cast<SQLSMALLINT>(std::min<quarn_int64>(length, 32767));
+        }
+        if (truncated)
+        {
+            LogDiagnosticTruncation("SQLGetDiagRec");
+            if (SQL_SUCCESS == rc)
+            {
+                rc = SQL_SUCCESS_WITH_INFO;
+            }
+        }
+        return rc;
+    }
+    catch (...)
+    {
+        return LogDiagnosticFailure("SQLGetDiagRec");
+    }
+}
+
+SQLRETURN CInterface::SQLGetFunctions(SQLHDBC in_connection, SQLUSMALLINT in_functionId, SQLUSMALLINT* out_supported)
+{
+    QUARN_ODBC_GATE("SQLGetFunctions");
+    FPExceptionDisabler masking;
+    ProfileLogger profile("SQLGetFunctions");
+    EventHandlerHelper events(SQL_API_SQLGETFUNCTIONS);
+    try
+    {
+        Connection* connection = Driver::GetInstanceUnlocked()->GetConnection(in_connection);
+        if (nullptr == connection)
+        {
+            LogError("SQLGetFunctions", "Invalid connection handle.");
+            if (nullptr != out_supported)
+            {
+                *out_supported = 0;
+            }
+            return SQL_INVALID_HANDLE;
+        }
+        events.StartConnectionFunction(connection->GetDSIConnection());
+        return connection->SQLGetFunctions(in_functionId, out_supported);
+    }
+    catch (...)
+    {
+        LogODBCApiException(SQL_HANDLE_DBC, in_connection, "SQLGetFunctions");
+        return SQL_ERROR;
+    }
+}

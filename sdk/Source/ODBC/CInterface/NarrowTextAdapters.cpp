@@ -1,0 +1,165 @@
+// The output and input adapters of the ANSI entry points.
+#include "ODBC/CInterface/NarrowTextAdapters.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "ODBC/CInterface/CInterfaceUtilities.h"
+#include "ODBC/Connection/Connection.h"
+#include "ODBC/Descriptor/Descriptor.h"
+#include "ODBC/Driver/Driver.h"
+#include "ODBC/ODBCExceptions.h"
+#include "ODBC/Statement/Statement.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/PlatformAbstraction/ICU/IODBCStringConverter.h"
+#include "Support/PlatformAbstraction/Platform.h"
+#include "Support/PlatformAbstraction/quarn_wstring.h"
+#include "Support/QuarnAssert.h"
+
+using namespace Quarn::ODBC;
+using namespace Quarn::Support;
+
+namespace NarrowTextAdaptersDetail
+{
+    /// Calls the wide method into a buffer of in_units code units (plus a terminator).
+    SQLRETURN CallInto(const NarrowTextAdapters::WideTextMethod& in_method, bool in_inBytes, quarn_int64 in_units,
+                       std::vector<quarn_uint8>& out_buffer, quarn_int64& out_length)
+    {
+        const quarn_int64 unit = CInterfaceUtilities::GetCodeUnitSize();
+        out_buffer.assign(static_cast<size_t>((in_units + 1) * unit), 0);
+        out_length = -1;
+        return in_method(out_buffer.data(), in_inBytes ? (in_units + 1) * unit : in_units + 1, &out_length);
+    }
+}
+
+EncodingType NarrowTextAdapters::GetApplicationEncoding(SQLSMALLINT in_handleType, SQLHANDLE in_handle)
+{
+    if (Driver::HasInstance())
+    {
+        Driver* driver = Driver::GetInstanceUnlocked();
+        Connection* connection = nullptr;
+        switch (in_handleType)
+        {
+            case SQL_HANDLE_DBC:
+                connection = driver->GetConnection(in_handle);
+                break;
+            case SQL_HANDLE_STMT:
+                if (Statement* statement = driver->GetStatement(in_handle))
+                {
+                    connection = statement->GetParentConnection();
+                }
+                break;
+            case SQL_HANDLE_DESC:
+                if (Descriptor* descriptor = driver->GetDescriptor(in_handle))
+                {
+                    connection = descriptor->GetParentConnection();
+                }
+                break;
+            default:
+                break;
+        }
+        if (nullptr != connection)
+        {
+            return connection->GetApplicationEncoding();
+        }
+    }
+    return quarn_wstring::GetAppCharEncoding();
+}
+
+SQLRETURN NarrowTextAdapters::ReadText(const WideTextMethod& in_method, bool in_wideLengthInBytes, quarn_int64 in_cap,
+                                       SQLCHAR* out_buffer, quarn_int64 in_bufferLength, quarn_int64* out_length,
+                                       EncodingType in_encoding, bool& out_truncated)
+{
+    using namespace NarrowTextAdaptersDetail;
+    out_truncated = false;
+    if (nullptr != out_buffer && in_bufferLength < 0)
+    {
+        QUARN_THROW(ErrorException(DIAG_INVALID_STR_OR_BUFFER_LENGTH, ODBC_ERROR, u"InvalidStrOrBuffLen"));
+    }
+    const quarn_int64 unit = CInterfaceUtilities::GetCodeUnitSize();
+    // n narrow bytes hold at most n characters, and none needs more code units than bytes.
+    quarn_int64 units = (nullptr == out_buffer) ? 0 : std::min(in_bufferLength, in_cap);
+    std::vector<quarn_uint8> wide;
+    quarn_int64 reported = -1;
+    SQLRETURN rc = CallInto(in_method, in_wideLengthInBytes, units, wide, reported);
+    if (!SQL_SUCCEEDED(rc))
+    {
+        return rc;
+    }
+    if (reported < 0)
+    {
+        // The method gave no text (a field that is not text).
+        return rc;
+    }
+    quarn_int64 reportedUnits = in_wideLengthInBytes ? reported / unit : reported;
+    if (reportedUnits > units)
+    {
+        // The wide text was cut: the application's length counts bytes of the
+        // whole text in its own encoding, so ask for all of it.
+        units = std::min<quarn_int64>(reportedUnits, 2147483646 / unit);
+        rc = CallInto(in_method, in_wideLengthInBytes, units, wide, reported);
+        if (!SQL_SUCCEEDED(rc))
+        {
+            return rc;
+        }
+        reportedUnits = std::min(units, in_wideLengthInBytes ? reported / unit : reported);
+    }
+    const quarn_wstring text(wide.data(), static_cast<quarn_int32>(reportedUnits * unit),
+                             quarn_wstring::GetDriverManagerEncoding());
+    const quarn_string narrow = text.GetAsAnsiString(in_encoding);
+    const quarn_int64 length = static_cast<quarn_int64>(narrow.size());
+    if (nullptr != out_length)
+    {
+        *out_length = length;
+    }
+    if (nullptr != out_buffer)
+    {
+        out_truncated = (length + 1) > in_bufferLength;
+        if (in_bufferLength > 0)
+        {
+            const quarn_int64 copied = std::min(length, in_bufferLength - 1);
+            std::memcpy(out_buffer, narrow.data(), static_cast<size_t>(copied));
+            out_buffer[copied] = 0;
+        }
+    }
+    return rc;
+}
+
+quarn_int64 NarrowTextAdapters::ConvertInput(const SQLCHAR* in_text, quarn_int64 in_length, bool in_lengthInBytes,
+                                             EncodingType in_encoding, std::vector<quarn_uint8>& out_wide)
+{
+    out_wide.clear();
+    if (nullptr == in_text)
+    {
+        return 0;
+    }
+    if (SQL_NTS == in_length)
+    {
+        in_length = static_cast<quarn_int64>(std::strlen(reinterpret_cast<const char*>(in_text)));
+    }
+    else if (in_length < 0)
+    {
+        QUARN_THROW(ErrorException(DIAG_INVALID_STR_OR_BUFFER_LENGTH, ODBC_ERROR, u"InvalidStrOrBuffLen"));
+    }
+    if (in_length > 2147483647)
+    {
+        QUARN_THROW(ErrorException(DIAG_INVALID_STR_OR_BUFFER_LENGTH, ODBC_ERROR, u"InvalidStrOrBuffLen"));
+    }
+    const quarn_wstring text(in_text, static_cast<quarn_int32>(in_length), in_encoding);
+    // Text that does not survive the way back was not valid in the encoding.
+    const quarn_string back = text.GetAsAnsiString(in_encoding);
+    if (back.size() != static_cast<size_t>(in_length) || 0 != std::memcmp(back.data(), in_text, back.size()))
+    {
+        QUARN_THROW(ErrorException(DIAG_GENERAL_ERROR, ODBC_ERROR, u"InputStringToUnicodeConvErr"));
+    }
+    const quarn_int64 unit = CInterfaceUtilities::GetCodeUnitSize();
+    IODBCStringConverter* converter = Platform::GetPlatform()->GetODBCStringConverter();
+    const quarn_int32 needed = converter->GetLengthAsSQLWCHARString(text, true);
+    out_wide.assign(static_cast<size_t>(needed + unit), 0);
+    bool truncated = false;
+    const quarn_int32 written = converter->ConvertWStringToSQLWCHARString(
+        text, out_wide.data(), static_cast<quarn_int32>(out_wide.size()), true, truncated);
+    out_wide.resize(static_cast<size_t>(written));
+    const quarn_int64 wideBytes = static_cast<quarn_int64>(out_wide.size());
+    return in_lengthInBytes ? wideBytes : wideBytes / unit;
+}

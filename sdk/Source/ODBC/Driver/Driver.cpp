@@ -1,0 +1,328 @@
+// The ODBC layer's driver object: start-up of the data store interface, the
+// driver-wide switches, the environments and the five handle maps.
+#include "ODBC/Driver/Driver.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "DSI/DSIDriverSingleton.h"
+#include "DSI/IEnvironment.h"
+#include "DSI/SharedSingletonManager.h"
+#include "ODBC/Connection/Connection.h"
+#include "ODBC/Descriptor/Descriptor.h"
+#include "ODBC/Driver/DriverSingleton.h"
+#include "ODBC/Driver/ODBCSettings.h"
+#include "ODBC/Environment/Environment.h"
+#include "ODBC/Statement/Statement.h"
+#include "Support/AttributeData.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/Logging/QuarnLog.h"
+#include "Support/PlatformAbstraction/Platform.h"
+#include "Support/PlatformAbstraction/QuarnSettingReader.h"
+#include "Support/QuarnAssert.h"
+#include "Support/SingletonWrapperT.h"
+
+using namespace Quarn::ODBC;
+using namespace Quarn::Support;
+
+namespace DriverDetail
+{
+    std::atomic<bool> s_sqlGetDataAsync{false};
+    std::atomic<bool> s_asyncDisabled{false};
+    std::atomic<bool> s_connectionLockOff{false};
+
+    template <typename T>
+    std::unique_ptr<HandleMap<T>> MakeMap(bool in_generated, ODBCHandleGenerator& in_generator)
+    {
+        if (in_generated)
+        {
+            return std::make_unique<GeneratedHandleMap<T>>(in_generator);
+        }
+        return std::make_unique<IdentityHandleMap<T>>();
+    }
+}
+
+using namespace DriverDetail;
+
+#define DRIVER_ENTRANCE(name) QUARN_LOG_FUNCTION_ENTRANCE(m_log, "Quarn::ODBC", "Driver", name)
+
+Driver::Driver() = default;
+
+Driver::~Driver()
+{
+    ReleaseSingletons();
+}
+
+Driver* Driver::GetInstance()
+{
+    return DriverSingleton::GetInstance();
+}
+
+Driver* Driver::GetInstanceUnlocked()
+{
+    Driver* result = DriverSingleton::PeekInstance();
+    QUARN_ASSERT(result);
+    return result;
+}
+
+bool Driver::HasInstance()
+{
+    return nullptr != DriverSingleton::PeekInstance();
+}
+
+std::unique_ptr<Driver> Driver::TakeDriver()
+{
+    std::unique_ptr<Driver> result = DriverSingleton::TakeDriver();
+    QUARN_ASSERT(result->m_environments.empty());
+    return result;
+}
+
+bool Driver::IsSqlGetDataAsyncAllowed()
+{
+    return s_sqlGetDataAsync.load();
+}
+
+bool Driver::IsAsyncExecutionDisabled()
+{
+    return s_asyncDisabled.load();
+}
+
+bool Driver::IsConnectionLockOff()
+{
+    return s_connectionLockOff.load();
+}
+
+void Driver::Initialize()
+{
+    try
+    {
+        if (!DSI::SharedSingletonManager::HasDriverFactory())
+        {
+            // A library without a data source cannot start; refuse instead of
+            // ending the host process.
+            QUARN_THROW(ErrorException(PreformattedMessageTag(), DIAG_GENERAL_ERROR, -1,
+                                       quarn_wstring(u"No data source is registered with the ODBC layer.")));
+        }
+        DSI::SharedSingletonManager::Initialize(DriverType::DRIVER);
+        m_singletonsStarted = true;
+        m_log = DSI::DSIDriverSingleton::GetDriverLog();
+        DSI::IDriver* dsiDriver = DSI::DSIDriverSingleton::GetInstance();
+        QUARN_ASSERT(dsiDriver);
+        m_eventHandler = dsiDriver->GetEventHandler();
+
+        const AttributeData* lockProperty = dsiDriver->GetProperty(29);
+        s_connectionLockOff = (ATTR_UINT32 == lockProperty->GetAttributeType()) && (1 == lockProperty->GetUInt32Value());
+
+        s_sqlGetDataAsync = ODBCSettings::ReadBool(ODBCSettings::SQL_GET_DATA_ASYNC);
+        if (s_sqlGetDataAsync)
+        {
+            QUARN_LOG_INFO(m_log, "Quarn::ODBC", "Driver", "Initialize",
+                           "SqlGetDataCanBeCancelledOrRunAsynchronously enabled by config.");
+        }
+        s_asyncDisabled = ODBCSettings::ReadBool(ODBCSettings::DISABLE_ASYNC);
+        if (s_asyncDisabled)
+        {
+            QUARN_LOG_INFO(m_log, "Quarn::ODBC", "Driver", "Initialize",
+                           "DisableOdbcAsyncExecution enabled by config (async execution support disabled).");
+        }
+        QUARN_LOG_INFO(m_log, "Quarn::ODBC", "Driver", "Initialize", "Default Database CHAR Encoding: %d",
+                       static_cast<int>(quarn_wstring::GetDatabaseCharEncoding()));
+        QUARN_LOG_INFO(m_log, "Quarn::ODBC", "Driver", "Initialize", "Default Database WCHAR Encoding: %d",
+                       static_cast<int>(GetDataBaseWCharEncoding()));
+        QUARN_LOG_INFO(m_log, "Quarn::ODBC", "Driver", "Initialize", "Driver ANSI CHAR Encoding: %d",
+                       static_cast<int>(quarn_wstring::GetAppCharEncoding()));
+        QUARN_LOG_INFO(m_log, "Quarn::ODBC", "Driver", "Initialize", "Driver Manager WCHAR Encoding: %d",
+                       static_cast<int>(quarn_wstring::GetDriverManagerEncoding()));
+        if (SingletonWrapperT<DMCharacteristics>::HasInstance())
+        {
+            const DMCharacteristics* manager = SingletonWrapperT<DMCharacteristics>::GetInstance();
+            QUARN_LOG_INFO(m_log, "Quarn::ODBC", "Driver", "Initialize", "Detected Driver Manager: %s, %s",
+                           manager->m_dmName.c_str(), manager->m_dmVersion.c_str());
+        }
+        QUARN_LOG_INFO(m_log, "Quarn::ODBC", "Driver", "Initialize", "Locale name: %s",
+                       QuarnSettingReader::GetDriverLocale().c_str());
+        QUARN_LOG_INFO(m_log, "Quarn::ODBC", "Driver", "Initialize", "Bitness: %d-bit",
+                       static_cast<int>(8 * sizeof(void*)));
+
+        const bool generated = QuarnSettingReader::GetEnableODBCHandleValidation();
+        m_statements = MakeMap<Statement>(generated, m_handleGenerator);
+        m_connections = MakeMap<Connection>(generated, m_handleGenerator);
+        m_environmentMap = MakeMap<Environment>(generated, m_handleGenerator);
+        m_implDescriptors = MakeMap<Descriptor>(generated, m_handleGenerator);
+        m_appDescriptors = MakeMap<AppDescriptor>(generated, m_handleGenerator);
+    }
+    catch (const std::exception& e)
+    {
+        std::string text = e.what();
+        if (const ErrorException* error = dynamic_cast<const ErrorException*>(&e))
+        {
+            error->GetMessageKeyOrText().GetAsAnsiString(text);
+        }
+        if (nullptr != m_log)
+        {
+            QUARN_LOG_ERROR(m_log, "Quarn::ODBC", "Driver", "Initialize", "%s", text.c_str());
+            m_log = nullptr;
+        }
+        else
+        {
+            Platform::LogToStdErr("[ODBC] Driver initialization error: " + text);
+        }
+        ReleaseSingletons();
+        throw;
+    }
+}
+
+void Driver::ReleaseSingletons() noexcept
+{
+    if (!m_singletonsStarted)
+    {
+        return;
+    }
+    m_singletonsStarted = false;
+    try
+    {
+        DSI::SharedSingletonManager::Uninitialize();
+    }
+    catch (...)
+    {
+        QUARN_TRACE(1, "Exception thrown during %s", "ReleaseSingletons");
+    }
+}
+
+SQLRETURN Driver::CreateEnvironment(SQLHANDLE* out_handle)
+{
+    DRIVER_ENTRANCE("CreateEnvironment");
+    CriticalSectionLock lock(m_lock);
+    DSI::IDriver* dsiDriver = DSI::DSIDriverSingleton::GetInstance();
+    std::unique_ptr<DSI::IEnvironment> dsiEnvironment(dsiDriver->CreateEnvironment());
+    if (!dsiEnvironment)
+    {
+        QUARN_THROW(ErrorException(PreformattedMessageTag(), DIAG_GENERAL_ERROR, -1,
+                                   quarn_wstring(u"The data source made no environment.")));
+    }
+    std::unique_ptr<Environment> environment = std::make_unique<Environment>(std::move(dsiEnvironment));
+    Environment* raw = environment.get();
+    raw->GetDSIEnvironment()->RegisterWarningListener(&raw->GetDiagManager());
+    raw->GetDSIEnvironment()->SetProperty(DSI::DSI_ENV_CLIENT_KIND, AttributeData::MakeNewInt32AttributeData(0));
+    m_environments.push_back(std::move(environment));
+    try
+    {
+        const SQLHANDLE handle = RegisterEnvironment(raw);
+        if (nullptr != out_handle)
+        {
+            *out_handle = handle;
+        }
+    }
+    catch (...)
+    {
+        m_environments.pop_back();
+        throw;
+    }
+    return SQL_SUCCESS;
+}
+
+SQLRETURN Driver::FreeEnvironment(SQLHANDLE in_handle, std::unique_ptr<Driver>& out_driver)
+{
+    DRIVER_ENTRANCE("FreeEnvironment");
+    CriticalSectionLock lock(m_lock);
+    Environment* environment = GetEnvironment(in_handle);
+    const auto found = std::find_if(m_environments.begin(), m_environments.end(),
+                                    [environment](const std::unique_ptr<Environment>& in_env) {
+                                        return in_env.get() == environment;
+                                    });
+    if (nullptr == environment || m_environments.end() == found)
+    {
+        return SQL_INVALID_HANDLE;
+    }
+    std::unique_ptr<Environment> owned = std::move(*found);
+    m_environments.erase(found);
+    UnregisterEnvironment(in_handle);
+    owned.reset();
+    if (m_environments.empty())
+    {
+        out_driver = TakeDriver();
+    }
+    return SQL_SUCCESS;
+}
+
+size_t Driver::GetEnvironmentCount()
+{
+    CriticalSectionLock lock(m_lock);
+    return m_environments.size();
+}
+
+Environment* Driver::GetEnvironment(SQLHANDLE in_handle)
+{
+    return m_environmentMap->Lookup(in_handle);
+}
+
+Connection* Driver::GetConnection(SQLHANDLE in_handle)
+{
+    return m_connections->Lookup(in_handle);
+}
+
+Statement* Driver::GetStatement(SQLHANDLE in_handle)
+{
+    return m_statements->Lookup(in_handle);
+}
+
+AppDescriptor* Driver::GetAppDescriptor(SQLHANDLE in_handle)
+{
+    return m_appDescriptors->Lookup(in_handle);
+}
+
+Descriptor* Driver::GetDescriptor(SQLHANDLE in_handle)
+{
+    Descriptor* result = m_implDescriptors->Lookup(in_handle);
+    return (nullptr != result) ? result : m_appDescriptors->Lookup(in_handle);
+}
+
+SQLHANDLE Driver::RegisterEnvironment(Environment* in_environment)
+{
+    return m_environmentMap->GenerateHandle(in_environment);
+}
+
+SQLHANDLE Driver::RegisterConnection(Connection* in_connection)
+{
+    return m_connections->GenerateHandle(in_connection);
+}
+
+SQLHANDLE Driver::RegisterStatement(Statement* in_statement)
+{
+    return m_statements->GenerateHandle(in_statement);
+}
+
+SQLHANDLE Driver::RegisterImplDescriptor(Descriptor* in_descriptor)
+{
+    return m_implDescriptors->GenerateHandle(in_descriptor);
+}
+
+SQLHANDLE Driver::RegisterAppDescriptor(AppDescriptor* in_descriptor)
+{
+    return m_appDescriptors->GenerateHandle(in_descriptor);
+}
+
+void Driver::UnregisterEnvironment(SQLHANDLE in_handle)
+{
+    m_environmentMap->Remove(in_handle);
+}
+
+void Driver::UnregisterConnection(SQLHANDLE in_handle)
+{
+    m_connections->Remove(in_handle);
+}
+
+void Driver::UnregisterStatement(SQLHANDLE in_handle)
+{
+    m_statements->Remove(in_handle);
+}
+
+void Driver::UnregisterImplDescriptor(SQLHANDLE in_handle)
+{
+    m_implDescriptors->Remove(in_handle);
+}
+
+void Driver::UnregisterAppDescriptor(SQLHANDLE in_handle)
+{
+    m_appDescriptors->Remove(in_handle);
+}

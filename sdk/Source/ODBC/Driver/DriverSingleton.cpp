@@ -1,0 +1,63 @@
+// The holder of the one ODBC Driver: created on first use under the lock,
+// read without it afterwards, taken out whole when the last environment goes.
+#include "ODBC/Driver/DriverSingleton.h"
+
+#include <atomic>
+
+#include "ODBC/Driver/Driver.h"
+#include "Support/PlatformAbstraction/CriticalSection.h"
+#include "Support/QuarnAssert.h"
+
+using namespace Quarn::ODBC;
+
+namespace DriverSingletonDetail
+{
+    struct Holder
+    {
+        Quarn::Support::CriticalSection m_lock;
+        std::atomic<Driver*> m_instance{nullptr};
+    };
+
+    /// A driver that still has environments at exit is left alone.
+    Holder& TheHolder()
+    {
+        static Holder holder;
+        return holder;
+    }
+}
+
+using namespace DriverSingletonDetail;
+
+Driver* DriverSingleton::GetInstance()
+{
+    Holder& holder = TheHolder();
+    Driver* result = holder.m_instance.load(std::memory_order_acquire);
+    if (nullptr != result)
+    {
+        return result;
+    }
+    Quarn::Support::CriticalSectionLock lock(holder.m_lock);
+    result = holder.m_instance.load(std::memory_order_relaxed);
+    if (nullptr == result)
+    {
+        std::unique_ptr<Driver> driver(new Driver());
+        driver->Initialize();
+        result = driver.release();
+        holder.m_instance.store(result, std::memory_order_release);
+    }
+    return result;
+}
+
+Driver* DriverSingleton::PeekInstance()
+{
+    return TheHolder().m_instance.load(std::memory_order_acquire);
+}
+
+std::unique_ptr<Driver> DriverSingleton::TakeDriver()
+{
+    Holder& holder = TheHolder();
+    Quarn::Support::CriticalSectionLock lock(holder.m_lock);
+    Driver* result = holder.m_instance.exchange(nullptr);
+    QUARN_ASSERT(nullptr != result);
+    return std::unique_ptr<Driver>(result);
+}

@@ -1,0 +1,123 @@
+// The environment states E1 and E2: connection allocation, freeing,
+// transaction ends and attribute setting by state.
+#include "ODBC/Environment/EnvironmentState.h"
+
+#include <sqlext.h>
+
+#include "DSI/IConnection.h"
+#include "ODBC/Connection/Connection.h"
+#include "ODBC/Driver/Driver.h"
+#include "ODBC/Environment/Environment.h"
+#include "ODBC/ODBCExceptions.h"
+
+using namespace Quarn::ODBC;
+using namespace Quarn::Support;
+
+void EnvironmentState::SQLGetEnvAttr(SQLINTEGER in_attribute, SQLPOINTER out_value, SQLINTEGER in_bufferLength,
+                                     SQLINTEGER* out_stringLength)
+{
+    m_environment.GetAttributes().GetAttribute(in_attribute, out_value, in_bufferLength, out_stringLength);
+}
+
+void EnvironmentState::AllocateConnection(SQLSMALLINT in_handleType, SQLHANDLE* out_outputHandle)
+{
+    if (SQL_HANDLE_DBC != in_handleType)
+    {
+        QUARN_THROW(ODBCInternalException(u"AllocNonConnInEnv"));
+    }
+    if (nullptr == out_outputHandle)
+    {
+        QUARN_THROW(ErrorException(DIAG_INVALID_NULL_PTR, ODBC_ERROR, u"InvalidNullPtr"));
+    }
+    std::unique_ptr<Quarn::DSI::IConnection> dsiConnection(m_environment.GetDSIEnvironment()->CreateConnection());
+    if (!dsiConnection)
+    {
+        QUARN_THROW(ODBCInternalException(u"InvalidConn"));
+    }
+    std::unique_ptr<Connection> connection = std::make_unique<Connection>(m_environment, std::move(dsiConnection));
+    Connection* raw = connection.get();
+    raw->GetDSIConnection()->RegisterWarningListener(&raw->GetDiagManager());
+    m_environment.AddConnection(std::move(connection));
+    try
+    {
+        *out_outputHandle = Driver::GetInstanceUnlocked()->RegisterConnection(raw);
+    }
+    catch (...)
+    {
+        m_environment.RemoveConnection(raw);
+        throw;
+    }
+}
+
+EnvironmentStateResult EnvironmentState1Allocated::SQLAllocHandle(SQLSMALLINT in_handleType, SQLHANDLE,
+                                                                  SQLHANDLE* out_outputHandle)
+{
+    AllocateConnection(in_handleType, out_outputHandle);
+    EnvironmentStateResult result;
+    result.m_newState = std::make_unique<EnvironmentState2Connection>(m_environment);
+    return result;
+}
+
+EnvironmentStateResult EnvironmentState2Connection::SQLAllocHandle(SQLSMALLINT in_handleType, SQLHANDLE,
+                                                                   SQLHANDLE* out_outputHandle)
+{
+    AllocateConnection(in_handleType, out_outputHandle);
+    return EnvironmentStateResult();
+}
+
+EnvironmentStateResult EnvironmentState1Allocated::SQLEndTran(SQLSMALLINT)
+{
+    EnvironmentStateResult result;
+    result.m_returnCode = SQL_ERROR;
+    return result;
+}
+
+EnvironmentStateResult EnvironmentState2Connection::SQLEndTran(SQLSMALLINT in_completionType)
+{
+    if (SQL_COMMIT != in_completionType && SQL_ROLLBACK != in_completionType)
+    {
+        QUARN_THROW(ErrorException(DIAG_INVALID_TRANSACTION_OPCODE, ODBC_ERROR, u"InvalidTransType"));
+    }
+    EnvironmentStateResult result;
+    result.m_returnCode = m_environment.EndAll(in_completionType);
+    return result;
+}
+
+std::unique_ptr<EnvironmentState> EnvironmentState1Allocated::SQLFreeHandle(SQLSMALLINT, SQLHANDLE)
+{
+    QUARN_THROW(ODBCInternalException(u"InvalidFreeHandleOperationInEnvAllocState"));
+}
+
+std::unique_ptr<EnvironmentState> EnvironmentState2Connection::SQLFreeHandle(SQLSMALLINT, SQLHANDLE in_handle)
+{
+    Driver* driver = Driver::GetInstanceUnlocked();
+    Connection* connection = driver->GetConnection(in_handle);
+    if (nullptr == connection || &connection->GetParentEnvironment() != &m_environment)
+    {
+        QUARN_THROW(ODBCInternalException(u"InvalidConn"));
+    }
+    if (connection->IsBusy())
+    {
+        // A call still runs on the connection, perhaps on a worker.
+        QUARN_THROW(ErrorException(DIAG_FUNC_SQNCE_ERR, ODBC_ERROR, u"FuncSeqErr"));
+    }
+    connection->Unregister();
+    m_environment.RemoveConnection(connection);
+    if (0 == m_environment.GetConnectionCount())
+    {
+        return std::make_unique<EnvironmentState1Allocated>(m_environment);
+    }
+    return nullptr;
+}
+
+EnvironmentStateResult EnvironmentState1Allocated::SQLSetEnvAttr(SQLINTEGER in_attribute, SQLPOINTER in_value,
+                                                                 SQLINTEGER in_stringLength)
+{
+    m_environment.GetAttributes().SetAttribute(in_attribute, in_value, in_stringLength);
+    return EnvironmentStateResult();
+}
+
+EnvironmentStateResult EnvironmentState2Connection::SQLSetEnvAttr(SQLINTEGER, SQLPOINTER, SQLINTEGER)
+{
+    QUARN_THROW(ErrorException(DIAG_FUNC_SQNCE_ERR, ODBC_ERROR, u"FuncSeqErr"));
+}

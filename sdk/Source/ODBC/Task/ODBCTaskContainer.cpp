@@ -1,0 +1,68 @@
+// The per-handle state of task-capable calls.
+#include "ODBC/Task/ODBCTaskContainer.h"
+
+#include "Support/QuarnAssert.h"
+
+using namespace Quarn::ODBC;
+using namespace Quarn::Support;
+
+ODBCTaskContainer::~ODBCTaskContainer()
+{
+    // The owner waits before it tears down what a task uses; this is the last guard.
+    WaitUntilIdle();
+}
+
+ODBCTask* ODBCTaskContainer::SetTask(std::unique_ptr<ODBCTask> in_task)
+{
+    QUARN_ASSERT(!m_operationExecutingSynchronously);
+    if (!m_task && in_task)
+    {
+        OnStartAsync();
+    }
+    else if (m_task && !in_task)
+    {
+        OnFinishAsync();
+    }
+    m_task = std::move(in_task);
+    return m_task.get();
+}
+
+void ODBCTaskContainer::SetExecutionModeAtomic(bool in_isAsync)
+{
+    CriticalSectionLock lock(m_lock);
+    m_isAsyncEnabled = in_isAsync;
+}
+
+bool ODBCTaskContainer::IsAsyncEnabled()
+{
+    CriticalSectionLock lock(m_lock);
+    return m_isAsyncEnabled;
+}
+
+void ODBCTaskContainer::SetOperationExecutingSynchronously(bool in_executing)
+{
+    m_operationExecutingSynchronously = in_executing;
+    if (!in_executing)
+    {
+        m_lock.NotifyAll();
+    }
+}
+
+bool ODBCTaskContainer::IsBusy()
+{
+    CriticalSectionLock lock(m_lock);
+    return m_operationExecutingSynchronously || (m_task && !m_task->IsDone());
+}
+
+void ODBCTaskContainer::WaitUntilIdle()
+{
+    CriticalSectionLock lock(m_lock);
+    while (m_operationExecutingSynchronously || (m_task && !m_task->IsDone()))
+    {
+        m_lock.Wait();
+    }
+    if (m_task)
+    {
+        SetTask(nullptr);
+    }
+}

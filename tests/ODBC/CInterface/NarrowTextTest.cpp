@@ -1,0 +1,165 @@
+// The ANSI diagnostic functions and the narrow-text adapters: SQLSTATE and
+// message in the application's encoding, cuts that are reported without a
+// record, lengths in bytes of that encoding however little fits, refused
+// buffer lengths, and narrow input that is not valid text.
+#include <cstring>
+
+#include "ODBC/CInterface/NarrowTextAdapters.h"
+#include "ODBC/Connection/Connection.h"
+#include "ODBC/Driver/Driver.h"
+#include "ODBCTestFixture.h"
+#include "Support/Exceptions/ErrorException.h"
+
+using namespace QuarnOdbcTest;
+
+namespace NarrowTextTestDetail
+{
+    class NarrowTextTest : public OdbcFixture
+    {
+    protected:
+        /// An environment whose only record is HY024 from a refused version.
+        SQLHANDLE EnvironmentWithARecord()
+        {
+            const SQLHANDLE env = AllocEnv();
+            EXPECT_EQ(SQL_ERROR, CI::SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(4), 0));
+            return env;
+        }
+
+        /// A connection whose only record has a text with characters outside ASCII.
+        SQLHANDLE ConnectionWithText(const char16_t* in_text)
+        {
+            const SQLHANDLE env = AllocEnv();
+            const SQLHANDLE connection = AllocConnection(env);
+            Quarn::Support::PostedDiagnostic record;
+            record.m_sqlState = Quarn::Support::SQLState("01000");
+            record.m_messageKey = Quarn::Support::quarn_wstring(in_text);
+            record.m_isPreformatted = true;
+            Quarn::ODBC::Driver::GetInstanceUnlocked()->GetConnection(connection)->GetDiagManager().Post(record);
+            return connection;
+        }
+    };
+}
+
+using namespace NarrowTextTestDetail;
+
+TEST_F(NarrowTextTest, ARecordReadsAsNarrowText)
+{
+    const SQLHANDLE env = EnvironmentWithARecord();
+    SQLCHAR state[8];
+    std::memset(state, 'x', sizeof(state));
+    SQLCHAR text[256];
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    ASSERT_EQ(SQL_SUCCESS, CI::SQLGetDiagRec(SQL_HANDLE_ENV, env, 1, state, &native, text, sizeof(text), &length));
+    EXPECT_STREQ("HY024", reinterpret_cast<char*>(state));
+    EXPECT_EQ('x', state[6]) << "six bytes in all";
+    EXPECT_EQ(1003, native);
+    const std::string message(reinterpret_cast<char*>(text));
+    EXPECT_NE(std::string::npos, message.find("Invalid attribute value."));
+    EXPECT_EQ(static_cast<SQLSMALLINT>(message.size()), length);
+
+    // A cut message: nine bytes and a terminator, no new record, a line in the log.
+    SQLCHAR small[10];
+    SQLSMALLINT cutLength = 0;
+    EXPECT_EQ(SQL_SUCCESS_WITH_INFO, CI::SQLGetDiagRec(SQL_HANDLE_ENV, env, 1, state, &native, small, 10, &cutLength));
+    EXPECT_EQ(message.substr(0, 9), reinterpret_cast<char*>(small));
+    EXPECT_EQ(length, cutLength);
+    EXPECT_EQ(SQL_NO_DATA, CI::SQLGetDiagRec(SQL_HANDLE_ENV, env, 2, state, &native, text, sizeof(text), &length));
+    EXPECT_NE(std::string::npos, DriverLogText().find("String data, right truncated."));
+
+    // Fields: text fields converted, numbers passed through, refused lengths.
+    SQLINTEGER number = 0;
+    EXPECT_EQ(SQL_SUCCESS, CI::SQLGetDiagField(SQL_HANDLE_ENV, env, 0, SQL_DIAG_NUMBER, &number, 0, nullptr));
+    EXPECT_EQ(1, number);
+    SQLCHAR origin[16];
+    SQLSMALLINT originLength = 0;
+    EXPECT_EQ(SQL_SUCCESS, CI::SQLGetDiagField(SQL_HANDLE_ENV, env, 1, SQL_DIAG_CLASS_ORIGIN, origin, sizeof(origin),
+                                               &originLength));
+    EXPECT_STREQ("ISO 9075", reinterpret_cast<char*>(origin));
+    EXPECT_EQ(8, originLength);
+    std::memset(origin, 'x', sizeof(origin));
+    EXPECT_EQ(SQL_ERROR, CI::SQLGetDiagField(SQL_HANDLE_ENV, env, 1, SQL_DIAG_MESSAGE_TEXT, origin, SQL_NTS, nullptr));
+    EXPECT_EQ('x', origin[0]);
+    SQLLEN row = 0;
+    EXPECT_EQ(SQL_ERROR, CI::SQLGetDiagField(SQL_HANDLE_ENV, env, 1, SQL_DIAG_ROW_NUMBER, &row, 0, nullptr));
+    EXPECT_EQ(1, Records(SQL_HANDLE_ENV, env).size()) << "reading records nothing";
+}
+
+TEST_F(NarrowTextTest, LengthsCountBytesOfTheApplicationEncoding)
+{
+    // Eight characters, eleven bytes in UTF-8.
+    const SQLHANDLE connection = ConnectionWithText(u"caf\u00e9 \u00e0 \u00e9");
+    struct Case
+    {
+        SQLSMALLINT m_bufferLength;
+        SQLRETURN m_rc;
+        const char* m_written;
+    };
+    for (const Case& c : {Case{0, SQL_SUCCESS_WITH_INFO, nullptr}, Case{5, SQL_SUCCESS_WITH_INFO, "caf\xc3"},
+                          Case{12, SQL_SUCCESS, "caf\xc3\xa9 \xc3\xa0 \xc3\xa9"}})
+    {
+        SQLCHAR text[32];
+        std::memset(text, 'x', sizeof(text));
+        SQLSMALLINT length = 0;
+        EXPECT_EQ(c.m_rc, CI::SQLGetDiagRec(SQL_HANDLE_DBC, connection, 1, nullptr, nullptr, text, c.m_bufferLength,
+                                            &length))
+            << c.m_bufferLength;
+        EXPECT_EQ(11, length) << c.m_bufferLength;
+        if (nullptr == c.m_written)
+        {
+            EXPECT_EQ('x', text[0]);
+        }
+        else
+        {
+            EXPECT_STREQ(c.m_written, reinterpret_cast<char*>(text));
+        }
+        SQLSMALLINT fieldLength = 0;
+        CI::SQLGetDiagField(SQL_HANDLE_DBC, connection, 1, SQL_DIAG_MESSAGE_TEXT, text, c.m_bufferLength, &fieldLength);
+        EXPECT_EQ(11, fieldLength) << c.m_bufferLength;
+    }
+    SQLSMALLINT length = 0;
+    EXPECT_EQ(SQL_SUCCESS, CI::SQLGetDiagRec(SQL_HANDLE_DBC, connection, 1, nullptr, nullptr, nullptr, 0, &length));
+    EXPECT_EQ(11, length) << "no buffer at all";
+}
+
+TEST_F(NarrowTextTest, HandlesThatAreNotFound)
+{
+    AllocEnv();
+    SQLCHAR state[6];
+    SQLWCHAR wideState[6];
+    EXPECT_EQ(SQL_INVALID_HANDLE, CI::SQLGetDiagRec(5, nullptr, 1, state, nullptr, nullptr, 0, nullptr));
+    EXPECT_EQ(std::string::npos, DriverLogText().find("Invalid handle."));
+    EXPECT_EQ(SQL_INVALID_HANDLE, CI::SQLGetDiagRecW(5, nullptr, 1, wideState, nullptr, nullptr, 0, nullptr));
+    EXPECT_NE(std::string::npos, DriverLogText().find("Invalid handle."));
+}
+
+TEST_F(NarrowTextTest, NarrowInputBecomesWideTextOrIsRefused)
+{
+    AllocEnv();
+    using Quarn::ODBC::NarrowTextAdapters;
+    std::vector<quarn_uint8> wide;
+    const SQLCHAR* valid = reinterpret_cast<const SQLCHAR*>("d\xc3\xa9j\xc3\xa0");
+    EXPECT_EQ(4, NarrowTextAdapters::ConvertInput(valid, SQL_NTS, false, Quarn::Support::ENC_UTF8, wide));
+    EXPECT_EQ(8u, wide.size());
+    EXPECT_EQ(u"d\u00e9j\u00e0", std::u16string(reinterpret_cast<const char16_t*>(wide.data()), 4));
+    EXPECT_EQ(4, NarrowTextAdapters::ConvertInput(valid, 3, true, Quarn::Support::ENC_UTF8, wide));
+    struct Case
+    {
+        const char* m_text;
+        SQLINTEGER m_length;
+        const char* m_state;
+    };
+    for (const Case& c : {Case{"\xff\xfe", SQL_NTS, "HY000"}, Case{"d\xc3", 2, "HY000"}, Case{"abc", -7, "HY090"}})
+    {
+        try
+        {
+            NarrowTextAdapters::ConvertInput(reinterpret_cast<const SQLCHAR*>(c.m_text), c.m_length, false,
+                                             Quarn::Support::ENC_UTF8, wide);
+            ADD_FAILURE() << "accepted " << c.m_text;
+        }
+        catch (const Quarn::Support::ErrorException& e)
+        {
+            EXPECT_STREQ(c.m_state, Quarn::Support::SQLState(e.GetDiagState()).GetState());
+        }
+    }
+}

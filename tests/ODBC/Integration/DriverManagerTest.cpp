@@ -1,0 +1,112 @@
+// The driver as applications reach it, through unixODBC with the private
+// configuration of the tests: the driver manager loads the library, starts
+// and stops it around every connection attempt, and reports what the
+// library cannot do yet.  The test data source's library stands in for a
+// data source; the driver library itself, which has none registered yet,
+// must refuse to start without harming the application.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <sql.h>
+#include <sqlext.h>
+
+namespace DriverManagerTestDetail
+{
+    struct Record
+    {
+        std::string m_state;
+        std::string m_text;
+    };
+
+    std::vector<Record> Records(SQLSMALLINT in_type, SQLHANDLE in_handle)
+    {
+        std::vector<Record> result;
+        for (SQLSMALLINT i = 1;; ++i)
+        {
+            SQLCHAR state[6] = {};
+            SQLCHAR text[512] = {};
+            SQLINTEGER native = 0;
+            SQLSMALLINT length = 0;
+            if (!SQL_SUCCEEDED(SQLGetDiagRec(in_type, in_handle, i, state, &native, text, sizeof(text), &length)))
+            {
+                return result;
+            }
+            result.push_back({reinterpret_cast<char*>(state), reinterpret_cast<char*>(text)});
+        }
+    }
+
+    class DriverManagerTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env));
+            ASSERT_EQ(SQL_SUCCESS, SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0));
+            ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc));
+        }
+
+        void TearDown() override
+        {
+            SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
+            SQLFreeHandle(SQL_HANDLE_ENV, m_env);
+        }
+
+        /// The records of a failed connection attempt to the DSN.
+        std::vector<Record> FailedConnect(const char* in_dsn)
+        {
+            std::string dsn(in_dsn);
+            const SQLRETURN rc = SQLConnect(m_dbc, reinterpret_cast<SQLCHAR*>(dsn.data()), SQL_NTS, nullptr, 0,
+                                            nullptr, 0);
+            EXPECT_EQ(SQL_ERROR, rc) << in_dsn;
+            return Records(SQL_HANDLE_DBC, m_dbc);
+        }
+
+        SQLHENV m_env = SQL_NULL_HANDLE;
+        SQLHDBC m_dbc = SQL_NULL_HANDLE;
+    };
+
+    bool HasState(const std::vector<Record>& in_records, const std::string& in_state)
+    {
+        for (const Record& record : in_records)
+        {
+            if (record.m_state == in_state)
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+}
+
+using namespace DriverManagerTestDetail;
+
+TEST_F(DriverManagerTest, TheLibraryStartsAndStopsAroundEveryConnectionAttempt)
+{
+    // Each attempt allocates the driver's environment and connection and
+    // frees them again, so the library starts from scratch every time.
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        const std::vector<Record> records = FailedConnect("QuarnTestDSN");
+        ASSERT_FALSE(records.empty());
+        EXPECT_EQ("IM001", records[0].m_state) << records[0].m_text;
+        EXPECT_NE(std::string::npos, records[0].m_text.find("Driver does not support this function"));
+    }
+
+    SQLCHAR out[256];
+    SQLSMALLINT outLength = 0;
+    std::string text = "DRIVER={Quarn Test Driver};Host=127.0.0.1";
+    EXPECT_EQ(SQL_ERROR, SQLDriverConnect(m_dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS, out,
+                                          sizeof(out), &outLength, SQL_DRIVER_NOPROMPT));
+    EXPECT_TRUE(HasState(Records(SQL_HANDLE_DBC, m_dbc), "IM001"));
+}
+
+TEST_F(DriverManagerTest, TheDriverLibraryWithoutADataSourceRefusesToStart)
+{
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        const std::vector<Record> records = FailedConnect("QuarnPlainDSN");
+        EXPECT_TRUE(HasState(records, "IM004")) << (records.empty() ? "" : records[0].m_text);
+    }
+}

@@ -1,0 +1,337 @@
+// The diagnostics of a handle over a message source of the test's own:
+// the ODBC 2 forms of SQLSTATEs, ordering by row and rank, the header fields
+// and their sizes, class origins, truncated texts and the truncation
+// warning's text.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+
+#include "DSI/IResult.h"
+#include "DSI/SharedSingletonManager.h"
+#include "ODBC/ODBCDiagnostics/DiagManager.h"
+#include "ODBCTestFixture.h"
+#include "Support/Exceptions/ErrorException.h"
+
+using namespace Quarn::ODBC;
+using namespace Quarn::Support;
+using namespace QuarnOdbcTest;
+
+namespace DiagManagerTestDetail
+{
+    /// Texts "text of <key>" with native code 7; keys listed as missing give the fallback and -1.
+    class KeyMessageSource : public Quarn::DSI::IMessageSource
+    {
+    public:
+        quarn_int32 GetNativeErrorCode(const quarn_wstring&, quarn_int32) override { return 7; }
+        quarn_wstring LoadMessage(const quarn_string&, const quarn_wstring& in_key, quarn_int32,
+                                  const std::vector<quarn_wstring>&, quarn_int32& out_native) override
+        {
+            return Load(in_key, out_native);
+        }
+        quarn_wstring LoadMessage(const quarn_string&, const quarn_wstring& in_key, quarn_int32,
+                                  quarn_int32& out_native) override
+        {
+            return Load(in_key, out_native);
+        }
+        bool m_truncationMissing = false;
+        int m_truncationLookups = 0;
+
+    private:
+        quarn_wstring Load(const quarn_wstring& in_key, quarn_int32& out_native)
+        {
+            std::string key;
+            in_key.GetAsAnsiString(key);
+            if ("StrRightTruncWarn" == key)
+            {
+                ++m_truncationLookups;
+                if (m_truncationMissing)
+                {
+                    out_native = -1;
+                    return quarn_wstring(u"fallback");
+                }
+            }
+            out_native = 7;
+            return quarn_wstring(("text of " + key).c_str());
+        }
+    };
+
+    /// A result with only a type and a row count.
+    class CountResult : public Quarn::DSI::IResult
+    {
+    public:
+        CountResult(Quarn::DSI::DSIResultType in_type, quarn_uint64 in_count) : m_type(in_type), m_count(in_count) {}
+        quarn_unsigned_native BulkFetch(quarn_unsigned_native, Quarn::DSI::IBulkBindings*) override { return 0; }
+        void CloseCursor() override {}
+        bool SetDataNeeded(quarn_uint16, bool) override { return false; }
+        bool GetDataNeeded(quarn_uint16) override { return false; }
+        void MarkCell(const void*) override {}
+        Quarn::DSI::DSIResultType GetResultType() override { return m_type; }
+        bool HasRowCount() override { return true; }
+        bool TryGetRowCount(quarn_uint64& out_count) override
+        {
+            out_count = m_count;
+            return true;
+        }
+        Quarn::DSI::IColumns* GetSelectColumns() override { return nullptr; }
+        bool IsBulkFetchSupported(quarn_unsigned_native) override { return false; }
+        void SetCursorType(quarn_int32) override {}
+        void SetFetchRowsetSize(quarn_unsigned_native) override {}
+        bool Move(quarn_int32, quarn_signed_native) override { return false; }
+
+    private:
+        Quarn::DSI::DSIResultType m_type;
+        quarn_uint64 m_count;
+    };
+
+    /// The string converters of a started platform, without any handle.
+    class DiagManagerTest : public OdbcFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            OdbcFixture::SetUp();
+            Quarn::DSI::SharedSingletonManager::Initialize(2);
+        }
+        void TearDown() override
+        {
+            Quarn::DSI::SharedSingletonManager::Uninitialize();
+            OdbcFixture::TearDown();
+        }
+
+        std::string State(DiagManager& io_diag, SQLSMALLINT in_record)
+        {
+            SQLWCHAR state[6] = {};
+            EXPECT_EQ(SQL_SUCCESS, io_diag.SQLGetDiagRecW(in_record, state, nullptr, nullptr, 0, nullptr));
+            return N16(state, 5);
+        }
+
+        std::string TextField(DiagManager& io_diag, SQLSMALLINT in_record, SQLSMALLINT in_field)
+        {
+            SQLWCHAR text[64] = {};
+            SQLSMALLINT length = 0;
+            EXPECT_EQ(SQL_SUCCESS, io_diag.SQLGetDiagFieldW(in_record, in_field, text, sizeof(text), &length));
+            return N16(text, length / 2);
+        }
+
+        KeyMessageSource m_source;
+    };
+}
+
+using namespace DiagManagerTestDetail;
+
+TEST_F(DiagManagerTest, Odbc2ApplicationsSeeOdbc2States)
+{
+    const std::map<std::string, std::string> cases = {
+        {"HY010", "S1010"}, {"42S02", "S0002"}, {"08S01", "08S01"}, {"HYC00", "S1C00"}, {"HY000", "S1000"},
+        {"07005", "24000"}, {"07009", "S1002"}, {"22018", "22005"}, {"42000", "37000"}, {"01S07", "01000"},
+        {"01004", "01004"}, {"HY024", "S1000"}, {"XX123", "XX123"}};
+    for (const auto& [odbc3, odbc2] : cases)
+    {
+        EXPECT_EQ(odbc2, DiagManager::MapToODBC2(SQLState(odbc3.c_str())).GetState()) << odbc3;
+        DiagManager diag(&m_source);
+        diag.SetODBCVersion(SQL_OV_ODBC2);
+        diag.PostError(ErrorException(SQLState(odbc3.c_str()), 1, u"GenErr"));
+        EXPECT_EQ(odbc2, State(diag, 1));
+        EXPECT_TRUE(diag.HasSQLState(SQLState(odbc3.c_str())));
+        DiagManager odbc3Diag(&m_source);
+        odbc3Diag.PostError(ErrorException(SQLState(odbc3.c_str()), 1, u"GenErr"));
+        EXPECT_EQ(odbc3, State(odbc3Diag, 1));
+    }
+}
+
+TEST_F(DiagManagerTest, RecordsAreOrderedByRowThenRank)
+{
+    DiagManager diag(&m_source);
+    diag.PostWarning(DIAG_STR_RIGHT_TRUNC_WARNING, 1, u"StrRightTruncWarn");
+    diag.PostError(DIAG_GENERAL_ERROR, 1, u"GenErr");
+    diag.PostError(DIAG_SERIALIZATION_FAILURE, 1, u"GenErr");
+    diag.PostError(DIAG_GENERAL_ERROR, 1, u"GenErr", {}, 3);
+    diag.PostWarning(DIAG_FRACTIONAL_TRUNC, 1, u"GenErr", {}, 1);
+    diag.PostWarning(DIAG_STR_RIGHT_TRUNC_WARNING, 1, u"GenErr", {}, 1);
+    diag.PostError(DIAG_GENERAL_ERROR, 1, u"GenErr", {}, 1);
+    EXPECT_TRUE(diag.HasError());
+    EXPECT_TRUE(diag.HasWarning());
+    std::vector<std::string> order;
+    for (SQLSMALLINT i = 1; i <= 7; ++i)
+    {
+        SQLLEN row = 0;
+        ASSERT_EQ(SQL_SUCCESS, diag.SQLGetDiagFieldW(i, SQL_DIAG_ROW_NUMBER, &row, 0, nullptr));
+        order.push_back(std::to_string(row) + ":" + State(diag, i));
+    }
+    // Row 1: an ODBC-defined warning (01S07) ranks just below the errors, a plain one far below.
+    const std::vector<std::string> expected = {"-1:40001", "-1:HY000", "-1:01004", "1:HY000",
+                                               "1:01S07",  "1:01004",  "3:HY000"};
+    EXPECT_EQ(expected, order);
+
+    diag.Clear();
+    EXPECT_FALSE(diag.HasError());
+    EXPECT_EQ(0, diag.GetRecordCount());
+}
+
+TEST_F(DiagManagerTest, HeaderFieldsNeedNoRecordAndRecordFieldsNeedOne)
+{
+    DiagManager diag(&m_source);
+    diag.PostError(DIAG_GENERAL_ERROR, 1, u"GenErr");
+    diag.PostError(DIAG_GENERAL_ERROR, 1, u"GenErr");
+    SQLINTEGER number = 0;
+    EXPECT_EQ(SQL_SUCCESS, diag.SQLGetDiagFieldW(0, SQL_DIAG_NUMBER, &number, 0, nullptr));
+    EXPECT_EQ(2, number);
+    SQLWCHAR text[32];
+    EXPECT_EQ(SQL_ERROR, diag.SQLGetDiagFieldW(0, SQL_DIAG_MESSAGE_TEXT, text, sizeof(text), nullptr));
+    EXPECT_EQ(SQL_NO_DATA, diag.SQLGetDiagFieldW(3, SQL_DIAG_MESSAGE_TEXT, text, sizeof(text), nullptr));
+    EXPECT_EQ(SQL_ERROR, diag.SQLGetDiagFieldW(1, SQL_DIAG_RETURNCODE, text, sizeof(text), nullptr));
+    EXPECT_EQ(SQL_ERROR, diag.SQLGetDiagFieldW(1, SQL_DIAG_MESSAGE_TEXT, text, -1, nullptr));
+    EXPECT_EQ(SQL_ERROR, diag.SQLGetDiagRecW(0, nullptr, nullptr, nullptr, 0, nullptr));
+    EXPECT_EQ(SQL_NO_DATA, diag.SQLGetDiagRecW(3, nullptr, nullptr, nullptr, 0, nullptr));
+    EXPECT_EQ(2, diag.GetRecordCount()) << "reading posts nothing";
+
+    SQLINTEGER native = 0;
+    EXPECT_EQ(SQL_SUCCESS, diag.SQLGetDiagFieldW(1, SQL_DIAG_NATIVE, &native, 0, nullptr));
+    EXPECT_EQ(7, native);
+    EXPECT_EQ("text of GenErr", TextField(diag, 1, SQL_DIAG_MESSAGE_TEXT));
+    EXPECT_EQ("", TextField(diag, 1, SQL_DIAG_SERVER_NAME));
+}
+
+TEST_F(DiagManagerTest, RowCountsAreFullWidth)
+{
+    DiagManager diag(&m_source);
+    struct Case
+    {
+        Quarn::DSI::DSIResultType m_type;
+        quarn_uint64 m_count;
+        SQLLEN m_rowCount;
+        SQLLEN m_cursorRowCount;
+    };
+    for (const Case& c : {Case{Quarn::DSI::ROW_COUNT, 3000000000ULL, 3000000000LL, -1},
+                          Case{Quarn::DSI::RESULT_SET, 5, -1, 5},
+                          Case{Quarn::DSI::ROW_COUNT, 0xFFFFFFFFFFFFFFFFULL, -1, -1}})
+    {
+        CountResult result(c.m_type, c.m_count);
+        diag.OnNewResult(&result);
+        SQLLEN values[2];
+        std::memset(values, 0xAB, sizeof(values));
+        EXPECT_EQ(SQL_SUCCESS, diag.SQLGetDiagFieldW(0, SQL_DIAG_ROW_COUNT, &values[0], 0, nullptr));
+        EXPECT_EQ(SQL_SUCCESS, diag.SQLGetDiagFieldW(0, SQL_DIAG_CURSOR_ROW_COUNT, &values[1], 0, nullptr));
+        EXPECT_EQ(c.m_rowCount, values[0]);
+        EXPECT_EQ(c.m_cursorRowCount, values[1]);
+    }
+    diag.ResetHeader();
+    SQLLEN rowCount = 9;
+    EXPECT_EQ(SQL_SUCCESS, diag.SQLGetDiagFieldW(0, SQL_DIAG_ROW_COUNT, &rowCount, 0, nullptr));
+    EXPECT_EQ(0, rowCount);
+}
+
+TEST_F(DiagManagerTest, ClassAndSubclassOrigins)
+{
+    struct Case
+    {
+        DiagState m_state;
+        const char* m_class;
+        const char* m_subclass;
+    };
+    for (const Case& c : {Case{DIAG_TABLE_NOT_FOUND, "ISO 9075", "ODBC 3.0"},
+                          Case{DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION, "ISO 9075", "ISO 9075"},
+                          Case{DIAG_DIALOG_FAILED, "ODBC 3.0", "ODBC 3.0"},
+                          Case{DIAG_GENERAL_ERROR, "ISO 9075", "ISO 9075"}})
+    {
+        DiagManager diag(&m_source);
+        diag.PostError(c.m_state, 1, u"GenErr");
+        EXPECT_EQ(c.m_class, TextField(diag, 1, SQL_DIAG_CLASS_ORIGIN)) << c.m_state;
+        EXPECT_EQ(c.m_subclass, TextField(diag, 1, SQL_DIAG_SUBCLASS_ORIGIN)) << c.m_state;
+    }
+}
+
+TEST_F(DiagManagerTest, ACutMessageTextReportsItsFullLength)
+{
+    DiagManager diag(&m_source);
+    diag.PostError(DIAG_GENERAL_ERROR, 1, u"GenErr");
+    SQLWCHAR state[6] = {};
+    SQLWCHAR text[6] = {};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    EXPECT_EQ(SQL_SUCCESS_WITH_INFO, diag.SQLGetDiagRecW(1, state, &native, text, 6, &length));
+    EXPECT_EQ("HY000", N16(state, 5));
+    EXPECT_EQ(7, native);
+    EXPECT_EQ("text ", N16(text, 5));
+    EXPECT_EQ(0, text[5]);
+    EXPECT_EQ(14, length);
+    EXPECT_EQ(1, diag.GetRecordCount()) << "the cut is reported by the return code, not a record";
+}
+
+TEST_F(DiagManagerTest, TheTruncationTextIsLookedUpOncePerLocale)
+{
+    DiagManager diag(&m_source);
+    for (int i = 0; i < 3; ++i)
+    {
+        diag.PostWarning(DIAG_STR_RIGHT_TRUNC_WARNING, 1, u"StrRightTruncWarn");
+    }
+    EXPECT_EQ(1, m_source.m_truncationLookups);
+    EXPECT_EQ("text of StrRightTruncWarn", TextField(diag, 3, SQL_DIAG_MESSAGE_TEXT));
+    diag.SetLocale("fr-FR");
+    diag.PostWarning(DIAG_STR_RIGHT_TRUNC_WARNING, 1, u"StrRightTruncWarn");
+    EXPECT_EQ(2, m_source.m_truncationLookups);
+
+    // A text that is missing is said once, with an extra general warning.
+    KeyMessageSource missing;
+    missing.m_truncationMissing = true;
+    DiagManager other(&missing);
+    other.PostWarning(DIAG_STR_RIGHT_TRUNC_WARNING, 1, u"StrRightTruncWarn");
+    other.PostWarning(DIAG_STR_RIGHT_TRUNC_WARNING, 1, u"StrRightTruncWarn");
+    EXPECT_EQ(3, other.GetRecordCount());
+    EXPECT_EQ("01000", State(other, 1));
+    SQLINTEGER native = 0;
+    other.SQLGetDiagFieldW(1, SQL_DIAG_NATIVE, &native, 0, nullptr);
+    EXPECT_EQ(-1, native);
+}
+
+TEST_F(DiagManagerTest, OnlyKnownVersionsAreAccepted)
+{
+    DiagManager diag(&m_source);
+    EXPECT_EQ(SQL_OV_ODBC3_80, diag.GetODBCVersion());
+    try
+    {
+        diag.SetODBCVersion(4);
+        FAIL() << "version 4 accepted";
+    }
+    catch (const ErrorException& e)
+    {
+        EXPECT_STREQ("HY024", SQLState(e.GetDiagState()).GetState());
+    }
+    EXPECT_EQ(SQL_OV_ODBC3_80, diag.GetODBCVersion());
+    diag.SetODBCVersion(SQL_OV_ODBC3);
+    EXPECT_TRUE(diag.IsODBCVersionAtLeast(SQL_OV_ODBC2));
+    EXPECT_TRUE(diag.IsODBCVersionAtLeast(SQL_OV_ODBC3));
+    EXPECT_FALSE(diag.IsODBCVersionAtLeast(SQL_OV_ODBC3_80));
+    EXPECT_FALSE(diag.IsODBCVersionAtLeast(4));
+}
+
+TEST_F(DiagManagerTest, TheDataStoreObjectPostsTextsKeysAndExceptions)
+{
+    DiagManager diag(&m_source);
+    PostedDiagnostic ready;
+    ready.m_sqlState = SQLState("01S02");
+    ready.m_messageKey = quarn_wstring(u"a ready text");
+    ready.m_isPreformatted = true;
+    diag.Post(ready);
+
+    PostedDiagnostic keyed;
+    keyed.m_isError = true;
+    keyed.m_diagState = DIAG_COLUMN_NOT_FOUND;
+    keyed.m_componentId = 1;
+    keyed.m_messageKey = quarn_wstring(u"GenErr");
+    keyed.m_rowNumber = 4;
+    keyed.m_columnNumber = 2;
+    diag.Post(keyed);
+
+    EXPECT_TRUE(diag.HasError());
+    EXPECT_TRUE(diag.HasWarning());
+    ASSERT_EQ(2, diag.GetRecordCount());
+    EXPECT_EQ("01S02", State(diag, 1));
+    EXPECT_EQ("a ready text", TextField(diag, 1, SQL_DIAG_MESSAGE_TEXT));
+    EXPECT_EQ("42S22", State(diag, 2));
+    EXPECT_EQ("text of GenErr", TextField(diag, 2, SQL_DIAG_MESSAGE_TEXT));
+    SQLINTEGER column = 0;
+    EXPECT_EQ(SQL_SUCCESS, diag.SQLGetDiagFieldW(2, SQL_DIAG_COLUMN_NUMBER, &column, 0, nullptr));
+    EXPECT_EQ(2, column);
+}
