@@ -48,6 +48,7 @@ namespace KeyCoverageTestDetail
     {
         const std::string components = "(SUPPORT_ERROR|ODBC_ERROR|ODBC_COMPONENT|DSI_ERROR|SQL_ENGINE_ERROR)";
         const std::string key = "(?:quarn_wstring\\()?u\"(\\w+)\"";
+        const std::string engine = "QRSql|QRLogicError|QRInvalidParseTree|AEInvalidAet|PSParser";
         // Each form: the regex, the group of the component name (0: fixed), the key group, the fixed component.
         struct Form
         {
@@ -61,7 +62,11 @@ namespace KeyCoverageTestDetail
             {std::regex("u\"(\\w+)\"\\s*,\\s*(?:false|true)\\s*,\\s*" + components), 2, 1, 0},
             {std::regex("static_cast<DiagState>\\(\\d+\\)\\s*,\\s*u\"(\\w+)\""), 0, 1, 3},
             {std::regex("\\b(?:DSI|BadColumn|InvalidCatalog)\\w*Exception\\(\\s*" + key), 0, 1, 2},
-            {std::regex("\\b(?!DSI|BadColumn|InvalidCatalog|ODBCInternal)\\w*Exception\\(\\s*" + key), 0, 1, 3},
+            // The SQL engine's own exceptions (the parser's among them) speak for component 4; its
+            // QRInvalidArgument and QRInvalidOperation forms are the support library's errors.
+            {std::regex("\\b(?:" + engine + ")\\w*Exception\\(\\s*" + key), 0, 1, 4},
+            {std::regex("\\b(?!DSI|BadColumn|InvalidCatalog|ODBCInternal|" + engine + ")\\w*Exception\\(\\s*" + key),
+             0, 1, 3},
             {std::regex("\\bODBCInternalException\\(\\s*" + key), 0, 1, 1},
             {std::regex("QUARN_BF_THROW\\(\\s*u\"(\\w+)\""), 0, 1, 3},
             {std::regex("ThrowFileError\\(\\s*u\"(\\w+)\""), 0, 1, 3},
