@@ -26,6 +26,9 @@ namespace DSI
         /// The driver registers its factory here before the first start-up.
         static void SetDriverFactory(DriverFactory in_factory);
 
+        /// Whether a driver factory was registered (a start-up without one cannot succeed).
+        static bool HasDriverFactory();
+
         /// Counted start-up; the driver type is the platform's bit set (1 server, 2 driver).
         static void Initialize(quarn_uint32 in_driverType);
 

@@ -158,6 +158,11 @@ namespace StartupDetail
 
 using namespace StartupDetail;
 
+bool SharedSingletonManager::HasDriverFactory()
+{
+    return nullptr != Startup().m_factory.load();
+}
+
 void SharedSingletonManager::SetDriverFactory(DriverFactory in_factory)
 {
     Startup().m_factory.store(in_factory);
