@@ -9,7 +9,7 @@
 
 namespace QuarnDriverSupportTest
 {
-    namespace
+    namespace DSNConfigurationTestDetail
     {
         /// A driver of two keys with defaults.
         class TwoKeyConfiguration : public DSDSNConfiguration
@@ -51,6 +51,8 @@ namespace QuarnDriverSupportTest
             return 999;
         }
     }
+
+    using namespace DSNConfigurationTestDetail;
 
     class DSDSNConfigurationTest : public DSNSetupTest
     {
