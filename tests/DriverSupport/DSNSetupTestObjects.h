@@ -113,14 +113,40 @@ namespace QuarnDriverSupportTest
             DriverSupportTest::TearDown();
         }
 
-        /// A value of the user's odbc.ini, "<none>" when absent.
+        /// A value of the user's odbc.ini, "<none>" when absent.  Read from
+        /// the file itself: the installer's own reads may answer from a cache
+        /// that a removal within the same second leaves behind.
         std::string Stored(const std::string& in_dsn, const std::string& in_key)
         {
-            char value[1024] = {0};
-            SQLSetConfigMode(ODBC_USER_DSN);
-            const int length = SQLGetPrivateProfileString(in_dsn.c_str(), in_key.c_str(), "<none>", value,
-                                                          sizeof(value), "odbc.ini");
-            return std::string(value, (length < 0) ? 0 : static_cast<std::size_t>(length));
+            std::ifstream in(m_odbcDir + "/user-odbc.ini");
+            bool inSection = false;
+            for (std::string line; std::getline(in, line);)
+            {
+                if (!line.empty() && ('[' == line[0]))
+                {
+                    inSection = ("[" + in_dsn + "]") == line;
+                    continue;
+                }
+                const std::string::size_type equals = line.find('=');
+                if (inSection && (std::string::npos != equals))
+                {
+                    std::string key = line.substr(0, equals);
+                    std::string value = line.substr(equals + 1);
+                    while (!key.empty() && (' ' == key.back()))
+                    {
+                        key.pop_back();
+                    }
+                    while (!value.empty() && (' ' == value.front()))
+                    {
+                        value.erase(0, 1);
+                    }
+                    if (key == in_key)
+                    {
+                        return value;
+                    }
+                }
+            }
+            return "<none>";
         }
 
         /// Stores a DSN in the user's odbc.ini.
