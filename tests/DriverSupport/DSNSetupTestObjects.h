@@ -76,6 +76,16 @@ namespace QuarnDriverSupportTest
         return N(in_dialog.GetForm().GetControl(in_id).m_text);
     }
 
+    /// A ConfigDSN attribute list; "|" stands for the NUL between entries.
+    inline quarn_wstring AttributeList(std::string in_entries)
+    {
+        for (char& c : in_entries)
+        {
+            c = ('|' == c) ? '\0' : c;
+        }
+        return quarn_wstring(in_entries.data(), static_cast<quarn_int32>(in_entries.size()), Quarn::Support::ENC_UTF8);
+    }
+
     class DSNSetupTest : public DriverSupportTest
     {
     protected:

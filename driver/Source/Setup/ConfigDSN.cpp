@@ -94,7 +94,7 @@ namespace ZizedovirIROZ
         {
             CODSNConfiguration configuration(in_driver, in_log, DriverSupport::DS_REQUEST_REMOVE);
             configuration.Load(in_attributes);
-            QUARN_LOG_INFO(in_log, CD_NS, CD_CLS, CD_FN, "Removing DSN: %s", ToUtf8(configuration.GetDSN()).c_str());
+            QUARN_LOG_INFO(in_log, CD_NS, CD_CLS, CD_FN, "Removing DSN: %s", DriverSupport::ToUtf8(configuration.GetDSN()).c_str());
             return DriverSupport::DSInstaller::RemoveDSNFromIni(configuration.GetDSN()) ? CD_TRUE : CD_FALSE;
         }
 
@@ -133,13 +133,13 @@ namespace ZizedovirIROZ
                 ProtectGivenPassword(configuration);
             }
             const quarn_wstring loadedName = configuration.GetDSN();
-            QUARN_LOG_INFO(in_log, CD_NS, CD_CLS, CD_FN, "Loaded settings for DSN: %s", ToUtf8(loadedName).c_str());
+            QUARN_LOG_INFO(in_log, CD_NS, CD_CLS, CD_FN, "Loaded settings for DSN: %s", DriverSupport::ToUtf8(loadedName).c_str());
             if (in_hasWindow && !COMainDialog::Show(in_parent, configuration))
             {
                 return CD_TRUE;
             }
             QUARN_LOG_INFO(in_log, CD_NS, CD_CLS, CD_FN, "Saving settings for DSN: %s",
-                           ToUtf8(configuration.GetDSN()).c_str());
+                           DriverSupport::ToUtf8(configuration.GetDSN()).c_str());
             configuration.Save();
             if (!configuration.GetDSN().CaseInsensitiveEquals(loadedName))
             {
@@ -183,7 +183,7 @@ namespace ZizedovirIROZ
             }
             catch (const DriverSupport::DSSetupException& e)
             {
-                QUARN_LOG_ERROR(log, CD_NS, CD_CLS, CD_FN, "%s", ToUtf8(e.GetMessage()).c_str());
+                QUARN_LOG_ERROR(log, CD_NS, CD_CLS, CD_FN, "%s", DriverSupport::ToUtf8(e.GetMessage()).c_str());
                 throw;
             }
         }

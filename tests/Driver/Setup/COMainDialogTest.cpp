@@ -56,27 +56,13 @@ namespace QuarnDriverSetupTest
         int Config(quarn_uint16 in_request, const std::string& in_attributes, const ScriptedFormHost::Script& in_script)
         {
             m_host.m_scripts[M::RESOURCE_ID] = in_script;
-            std::string list = in_attributes;
-            for (char& c : list)
-            {
-                c = ('|' == c) ? '\0' : c;
-            }
-            return ConfigDSNInternal(true, nullptr, in_request, W("D"),
-                                     quarn_wstring(list.data(), static_cast<quarn_int32>(list.size()),
-                                                   Quarn::Support::ENC_UTF8));
+            return ConfigDSNInternal(true, nullptr, in_request, W("D"), AttributeList(in_attributes));
         }
 
         /// ConfigDSN without a window.
         int Quiet(quarn_uint16 in_request, const std::string& in_attributes)
         {
-            std::string list = in_attributes;
-            for (char& c : list)
-            {
-                c = ('|' == c) ? '\0' : c;
-            }
-            return ConfigDSNInternal(false, nullptr, in_request, W("D"),
-                                     quarn_wstring(list.data(), static_cast<quarn_int32>(list.size()),
-                                                   Quarn::Support::ENC_UTF8));
+            return ConfigDSNInternal(false, nullptr, in_request, W("D"), AttributeList(in_attributes));
         }
     };
 

@@ -27,17 +27,6 @@ namespace QuarnDriverSupportTest
             }
         };
 
-        quarn_wstring List(const std::string& in_entries)
-        {
-            // "|" stands for the NUL between entries.
-            std::string list = in_entries;
-            for (char& c : list)
-            {
-                c = ('|' == c) ? '\0' : c;
-            }
-            return quarn_wstring(list.data(), static_cast<quarn_int32>(list.size()), Quarn::Support::ENC_UTF8);
-        }
-
         quarn_uint32 CodeOf(const std::function<void()>& in_call)
         {
             try
@@ -62,7 +51,7 @@ namespace QuarnDriverSupportTest
     {
         StoreDSN("Test", {{"Host", "a"}, {"Port", "1"}});
         TwoKeyConfiguration stored;
-        stored.Load(List("DSN=Test"));
+        stored.Load(AttributeList("DSN=Test"));
         EXPECT_EQ("Test", N(stored.GetDSN()));
         EXPECT_EQ("a", N(stored.Get(u"Host")));
         EXPECT_EQ("1", N(stored.Get(u"Port")));
@@ -71,7 +60,7 @@ namespace QuarnDriverSupportTest
         EXPECT_EQ("20", N(stored.GetLogFileSize()));
 
         TwoKeyConfiguration given;
-        given.Load(List("DSN=Test|Host=b"));
+        given.Load(AttributeList("DSN=Test|Host=b"));
         EXPECT_EQ("b", N(given.Get(u"Host")));
         EXPECT_EQ("1", N(given.Get(u"Port")));
     }
@@ -79,7 +68,7 @@ namespace QuarnDriverSupportTest
     TEST_F(DSDSNConfigurationTest, AttributeEntriesAreCutAtTheFirstEqualsSign)
     {
         TwoKeyConfiguration configuration;
-        configuration.ParseDSNAttribute(List("dsn=Lower|Description=a=b|junk|=x"));
+        configuration.ParseDSNAttribute(AttributeList("dsn=Lower|Description=a=b|junk|=x"));
         // Not the exact key "DSN": no name check, but the same key without regard to case.
         EXPECT_EQ("Lower", N(configuration.GetDSN()));
         EXPECT_EQ("a=b", N(configuration.GetDescription()));
@@ -92,8 +81,8 @@ namespace QuarnDriverSupportTest
     {
         TwoKeyConfiguration configuration;
         EXPECT_EQ(7u, CodeOf([&] { configuration.SetDSN(W("bad[name")); }));
-        EXPECT_EQ(7u, CodeOf([&] { configuration.ParseDSNAttribute(List("DSN=a;b")); }));
-        EXPECT_EQ(1u, CodeOf([&] { configuration.Load(List("dsn=a{b")); }));
+        EXPECT_EQ(7u, CodeOf([&] { configuration.ParseDSNAttribute(AttributeList("DSN=a;b")); }));
+        EXPECT_EQ(1u, CodeOf([&] { configuration.Load(AttributeList("dsn=a{b")); }));
         EXPECT_NO_THROW(configuration.SetDSN(W("Good Name")));
 
         // A configuration of a connection keeps its name.
@@ -107,7 +96,7 @@ namespace QuarnDriverSupportTest
     {
         LineLogger log;
         TwoKeyConfiguration configuration(&log);
-        configuration.ParseDSNAttribute(List("DSN=x|PWD=pw1|ENCRYPTED_PWD=pw2|SSLUserKeyPWD=pw3|Host=h"));
+        configuration.ParseDSNAttribute(AttributeList("DSN=x|PWD=pw1|ENCRYPTED_PWD=pw2|SSLUserKeyPWD=pw3|Host=h"));
         const std::vector<std::string> lines = log.Lines("INFO");
         ASSERT_EQ(1u, lines.size());
         EXPECT_EQ("DSN=x; PWD=****; ENCRYPTED_PWD=****; SSLUserKeyPWD=****; Host=h", lines[0]);
@@ -194,7 +183,7 @@ namespace QuarnDriverSupportTest
 
         // Saved again without the key: the section is written anew.
         TwoKeyConfiguration again;
-        again.Load(List("DSN=Saved"));
+        again.Load(AttributeList("DSN=Saved"));
         again.Remove(W("Empty"));
         again.Save();
         EXPECT_EQ("<none>", Stored("Saved", "Empty"));
