@@ -194,17 +194,23 @@ namespace QuarnDriverSupportTest
             return text.str();
         }
 
-        /// The last installer error posted: code and text.
+        /// The last installer error posted: code and text (the installer's
+        /// entry points clear its errors; a direct call does not).
         std::pair<DWORD, std::string> InstallerError()
         {
-            DWORD code = 0;
-            char message[1024] = {0};
-            WORD length = 0;
-            if (SQL_SUCCESS != SQLInstallerError(1, &code, message, sizeof(message), &length))
+            std::pair<DWORD, std::string> last{0, ""};
+            for (WORD record = 1; record <= 8; ++record)
             {
-                return {0, ""};
+                DWORD code = 0;
+                char message[1024] = {0};
+                WORD length = 0;
+                if (SQL_SUCCESS != SQLInstallerError(record, &code, message, sizeof(message), &length))
+                {
+                    break;
+                }
+                last = {code, message};
             }
-            return {code, message};
+            return last;
         }
 
         ScriptedFormHost m_host;

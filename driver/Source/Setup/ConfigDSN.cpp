@@ -194,7 +194,12 @@ namespace ZizedovirIROZ
         catch (const DriverSupport::DSSetupException& e)
         {
             const quarn_wstring message = e.GetMessage();
-            DriverSupport::ShowErrorBox(in_parent, message);
+            // A caller without a window asked for no user interface: the
+            // installer error alone tells it what went wrong.
+            if (in_hasWindow)
+            {
+                DriverSupport::ShowErrorBox(in_parent, message);
+            }
             const quarn_uint32 code = e.GetErrorCode();
             Post((code > ODBC_ERROR_REQUEST_FAILED) ? ODBC_ERROR_REQUEST_FAILED : code, message);
         }

@@ -258,5 +258,9 @@ namespace QuarnDriverSetupTest
         EXPECT_EQ(DWORD(8), InstallerError().first);
         EXPECT_EQ(0, Quiet(ODBC_REMOVE_DSN, "DSN=bad[name"));
         EXPECT_EQ(DWORD(11), InstallerError().first);
+        EXPECT_EQ(0, Quiet(9, "DSN=x"));
+        EXPECT_EQ(DWORD(5), InstallerError().first);
+        // No window, no message box.
+        EXPECT_TRUE(m_host.m_boxes.empty());
     }
 }
