@@ -179,6 +179,29 @@ namespace QuarnDriverSetupTest
         EXPECT_EQ("h", Stored("NEW", "Host"));
     }
 
+    TEST_F(COMainDialogTest, AConnectionPromptNeitherNeedsNorChangesTheName)
+    {
+        CODSNConfiguration prompt(nullptr, DS_REQUEST_PROMPT, false);
+        DSConnectionSettingsMap settings;
+        settings[W("DSN")] = Variant(W("FromApp"));
+        settings[W("Host")] = Variant(W("h"));
+        prompt.Load(settings, true);
+        m_host.m_scripts[M::RESOURCE_ID] = [](DSDialog& d) {
+            EXPECT_EQ("D Connection Dialog", N(d.GetForm().GetCaption()));
+            EXPECT_FALSE(d.IsEnabled(M::ID_DSN));
+            EXPECT_FALSE(d.IsEnabled(M::ID_DESCRIPTION));
+            EXPECT_FALSE(d.IsEnabled(M::ID_KEYSPACE));
+            d.GetForm().GetControl(M::ID_DSN).m_text = W("bad[name");
+            d.Type(M::ID_HOST, W("h2"));
+            EXPECT_TRUE(d.IsEnabled(DS_ID_OK));
+            d.Click(DS_ID_OK);
+        };
+        EXPECT_TRUE(M::Show(nullptr, prompt));
+        EXPECT_EQ("FromApp", N(prompt.GetDSN()));
+        EXPECT_EQ("h2", N(prompt.GetHost()));
+        EXPECT_TRUE(m_host.m_boxes.empty());
+    }
+
     TEST_F(COMainDialogTest, CancellingAnAddStoresNothing)
     {
         EXPECT_EQ(1, Config(ODBC_ADD_DSN, "", [](DSDialog& d) {
