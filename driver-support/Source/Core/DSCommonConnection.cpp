@@ -128,7 +128,12 @@ namespace DriverSupport
 
     bool DSCommonConnection::IsSensitiveAttribute(const quarn_wstring& in_settingName)
     {
-        return (0 != SensitiveNames().count(in_settingName)) || DSI::DSIConnection::IsSensitiveAttribute(in_settingName);
+        return IsSecretSetting(in_settingName) || DSI::DSIConnection::IsSensitiveAttribute(in_settingName);
+    }
+
+    bool DSCommonConnection::IsSecretSetting(const quarn_wstring& in_settingName)
+    {
+        return 0 != SensitiveNames().count(in_settingName);
     }
 
     bool DSCommonConnection::GetIgnoreTransactions()

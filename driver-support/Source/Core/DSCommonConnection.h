@@ -44,6 +44,10 @@ namespace DriverSupport
         /// The passwords and keys of every kind, then the base's user and password.
         bool IsSensitiveAttribute(const quarn_wstring& in_settingName) override;
 
+        /// Whether the setting's value is a secret (a password or its protected
+        /// form): never shown, logged, exported or echoed.
+        static bool IsSecretSetting(const quarn_wstring& in_settingName);
+
         virtual bool GetIgnoreTransactions();
 
         /// The reading rules of one connect; the base's: no aliases, every flag off.

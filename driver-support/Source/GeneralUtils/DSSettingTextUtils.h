@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Support/PlatformAbstraction/QuarnTypes.h"
+#include "Support/PlatformAbstraction/quarn_wstring.h"
 
 namespace Quarn
 {
@@ -22,6 +23,11 @@ namespace DriverSupport
     /// An unsigned decimal count; the fallback when the text is empty, does
     /// not read, or reads as 0.
     quarn_int32 ParseCount(const std::string& in_text, quarn_int32 in_fallback);
+
+    /// The whole text as a decimal number (a leading "-" only where in_min is
+    /// negative) within [in_min, in_max]; false when it is none.
+    bool ReadDecimal(const Support::quarn_wstring& in_text, quarn_int64 in_min, quarn_int64 in_max,
+                     quarn_int64& out_value);
 
     /// Advances io_cursor over the characters 9 to 13 and 32, never past
     /// in_last (the last character that may be examined).

@@ -148,35 +148,47 @@ namespace DriverSupport
         return quarn_wstring(name.data(), static_cast<quarn_int32>(name.size()), Support::ENC_UTF8);
     }
 
+    namespace ProductHelperDetail
+    {
+        /// The record that answers product values; null before the driver named its file.
+        const DSProductFile* CurrentRecord()
+        {
+            const DSProductFile* record = nullptr;
+            quarn_wstring path;
+            {
+                ProductState& state = Product();
+                Support::CriticalSectionLock lock(state.m_lock);
+                record = state.m_testRecord;
+                if ((nullptr == record) && (0 == state.m_productFileName.GetLength()))
+                {
+                    // Asked before the driver named its file: no values yet, and
+                    // nothing is fixed that the later set-up could not change.
+                    return nullptr;
+                }
+                if (nullptr == record)
+                {
+                    if (state.m_productFilePath.IsNull())
+                    {
+                        state.m_productFilePath = DSProductHelper::GetModuleDirectory() + state.m_productFileName;
+                    }
+                    path = state.m_productFilePath;
+                }
+            }
+            return (nullptr == record) ? &DSProductFile::GetProcessRecord(path) : record;
+        }
+    }
+
     const quarn_wstring& DSProductHelper::GetProductValue(const quarn_wstring& in_key)
     {
         static const quarn_wstring* const s_null = new quarn_wstring();
-        const DSProductFile* record = nullptr;
-        quarn_wstring path;
-        {
-            ProductState& state = Product();
-            Support::CriticalSectionLock lock(state.m_lock);
-            record = state.m_testRecord;
-            if ((nullptr == record) && (0 == state.m_productFileName.GetLength()))
-            {
-                // Asked before the driver named its file: no values yet, and
-                // nothing is fixed that the later set-up could not change.
-                return *s_null;
-            }
-            if (nullptr == record)
-            {
-                if (state.m_productFilePath.IsNull())
-                {
-                    state.m_productFilePath = GetModuleDirectory() + state.m_productFileName;
-                }
-                path = state.m_productFilePath;
-            }
-        }
-        if (nullptr == record)
-        {
-            record = &DSProductFile::GetProcessRecord(path);
-        }
-        return record->GetValue(in_key);
+        const DSProductFile* record = ProductHelperDetail::CurrentRecord();
+        return (nullptr == record) ? *s_null : record->GetValue(in_key);
+    }
+
+    bool DSProductHelper::IsProductFileLoaded()
+    {
+        const DSProductFile* record = ProductHelperDetail::CurrentRecord();
+        return (nullptr != record) && record->IsLoaded();
     }
 
     quarn_wstring DSProductHelper::GetProductFilePath()

@@ -31,6 +31,9 @@ namespace DriverSupport
         /// The product value of the key; a null string when absent.
         static const quarn_wstring& GetProductValue(const quarn_wstring& in_key);
 
+        /// Whether the product-identification file was read (false before the driver named it).
+        static bool IsProductFileLoaded();
+
         /// The module directory + the product file name (fixed on first use).
         static quarn_wstring GetProductFilePath();
 

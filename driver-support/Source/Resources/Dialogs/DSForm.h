@@ -8,6 +8,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "Support/PlatformAbstraction/QuarnTypes.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
@@ -30,10 +31,19 @@ namespace DriverSupport
         quarn_int32 Height() const { return m_bottom - m_top; }
     };
 
+    /// One control: its text, whether the user can reach it and see it, the
+    /// check mark of a check box or radio button, the entries and the selected
+    /// index of a list (-1 for none), and the longest text an edit accepts (0:
+    /// no limit).
     struct DSFormControl
     {
         quarn_wstring m_text = quarn_wstring(u"");
         bool m_isEnabled = true;
+        bool m_isVisible = true;
+        bool m_isChecked = false;
+        std::vector<quarn_wstring> m_items;
+        quarn_int32 m_selection = -1;
+        quarn_int32 m_textLimit = 0;
     };
 
     class DSForm
@@ -45,6 +55,10 @@ namespace DriverSupport
         DSForm* GetParent() const { return m_parent; }
 
         const DSRect& GetRect() const { return m_rect; }
+
+        /// The window's caption.
+        void SetCaption(const quarn_wstring& in_caption) { m_caption = in_caption; }
+        const quarn_wstring& GetCaption() const { return m_caption; }
         /// Moves the form, keeping or changing its size.
         void Move(quarn_int32 in_left, quarn_int32 in_top, quarn_int32 in_width, quarn_int32 in_height);
 
@@ -63,6 +77,7 @@ namespace DriverSupport
     private:
         DSForm* m_parent;
         DSRect m_rect;
+        quarn_wstring m_caption;
         std::map<quarn_int32, DSFormControl> m_controls;
         std::map<std::string, void*> m_properties;
         quarn_uint32 m_smallIcon;

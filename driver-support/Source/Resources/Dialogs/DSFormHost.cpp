@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "DSI/DSIDriverSingleton.h"
+#include "Resources/Dialogs/DSDialog.h"
 #include "Support/Logging/QuarnLog.h"
 
 namespace Quarn
@@ -29,6 +30,12 @@ namespace DriverSupport
             bool ChooseFile(DSForm*, const quarn_wstring&, quarn_wstring&) override { return false; }
 
             bool HasIcon(quarn_uint32) override { return false; }
+
+            void RunModal(DSDialog& io_dialog) override
+            {
+                QUARN_LOG_WARNING(DSI::DSIDriverSingleton::GetDriverLog(), "DriverSupport", "DSFormHost", "RunModal",
+                                  "No screen to show dialog %u on: it ends as cancelled.", io_dialog.GetResourceId());
+            }
         };
 
         std::atomic<DSFormHost*>& Installed()

@@ -11,6 +11,8 @@ namespace Quarn
 {
 namespace DriverSupport
 {
+    class DSDialog;
+
     class DSFormHost
     {
     public:
@@ -26,6 +28,25 @@ namespace DriverSupport
 
         /// Whether the library has the icon resource.
         virtual bool HasIcon(quarn_uint32 in_iconId) = 0;
+
+        /// Lets the user work a modal dialog that was just initialised, until
+        /// it ends.  Without a screen nobody can: the dialog ends as cancelled.
+        virtual void RunModal(DSDialog& io_dialog) {}
+
+        /// Lets the user name a file to write (in_forSaving) or an existing one
+        /// to read; io_path holds the offered name.  False when none was named.
+        virtual bool ChooseTransferFile(DSForm* in_owner, bool in_forSaving, const quarn_wstring& in_title,
+                                        const quarn_wstring& in_filter, const quarn_wstring& in_defaultExtension,
+                                        quarn_wstring& io_path)
+        {
+            return false;
+        }
+
+        /// Lets the user pick a folder; false when none was picked.
+        virtual bool ChooseFolder(DSForm* in_owner, const quarn_wstring& in_title, quarn_wstring& out_path)
+        {
+            return false;
+        }
 
         /// The process's host (the headless one unless another was set).
         static DSFormHost& Get();

@@ -1,0 +1,107 @@
+// ConfigDSN as a user reaches it: unixODBC's SQLConfigDataSource loads the
+// built library named by Setup= in a private odbcinst.ini and calls it with
+// no window, to add, configure and remove a DSN of attributes; bad requests
+// come back as installer errors.
+#include <gtest/gtest.h>
+
+#include <odbcinst.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace QuarnDriverIntegrationTest
+{
+    class ConfigDSNThroughInstallerTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            // The installer keeps its folders for the process: one per process.
+            static const std::string s_dir = [] {
+                const std::string dir =
+                    std::string(QUARN_TEST_ODBC_FOLDER) + "/config-dsn-" + std::to_string(::getpid());
+                ::setenv("ODBCSYSINI", dir.c_str(), 1);
+                ::setenv("ODBCINI", (dir + "/user-odbc.ini").c_str(), 1);
+                ::setenv("XDG_CONFIG_HOME", (dir + "/xdg").c_str(), 1);
+                return dir;
+            }();
+            m_dir = s_dir;
+            std::filesystem::remove_all(m_dir);
+            std::filesystem::create_directories(m_dir);
+            std::ofstream(m_dir + "/odbcinst.ini") << "[Quarn Setup Test]\nDriver=" << QUARN_DRIVER_LIBRARY
+                                                   << "\nSetup=" << QUARN_DRIVER_LIBRARY << "\nDontDLClose=1\n";
+            std::ofstream(m_dir + "/odbc.ini");
+            std::ofstream(m_dir + "/user-odbc.ini");
+        }
+
+        void TearDown() override { std::filesystem::remove_all(m_dir); }
+
+        /// "|" stands for the NUL between attributes.
+        static bool Config(WORD in_request, const std::string& in_attributes)
+        {
+            std::string list = in_attributes + "||";
+            for (char& c : list)
+            {
+                c = ('|' == c) ? '\0' : c;
+            }
+            return SQLConfigDataSource(nullptr, in_request, "Quarn Setup Test", list.data());
+        }
+
+        std::string UserIni()
+        {
+            std::ifstream in(m_dir + "/user-odbc.ini");
+            std::stringstream text;
+            text << in.rdbuf();
+            return text.str();
+        }
+
+        static std::pair<DWORD, std::string> LastError()
+        {
+            DWORD code = 0;
+            char message[512] = {0};
+            WORD length = 0;
+            if (SQL_SUCCESS != SQLInstallerError(1, &code, message, sizeof(message), &length))
+            {
+                return {0, ""};
+            }
+            return {code, message};
+        }
+
+        std::string m_dir;
+    };
+
+    TEST_F(ConfigDSNThroughInstallerTest, AddConfigureAndRemoveWithoutAWindow)
+    {
+        ASSERT_TRUE(Config(ODBC_ADD_DSN, "DSN=quarn_setup|Host=127.0.0.1|DefaultKeyspace=ks")) << LastError().second;
+        std::string ini = UserIni();
+        EXPECT_NE(std::string::npos, ini.find("[quarn_setup]")) << ini;
+        EXPECT_NE(std::string::npos, ini.find("Host=127.0.0.1")) << ini;
+        EXPECT_NE(std::string::npos, ini.find("Port=9042")) << ini;
+        EXPECT_NE(std::string::npos, ini.find("EnableNullInsert=1")) << ini;
+        EXPECT_NE(std::string::npos, ini.find("Driver=Quarn Setup Test")) << ini;
+
+        ASSERT_TRUE(Config(ODBC_CONFIG_DSN, "DSN=quarn_setup|Port=9043"));
+        ini = UserIni();
+        EXPECT_NE(std::string::npos, ini.find("Port=9043")) << ini;
+        EXPECT_NE(std::string::npos, ini.find("DefaultKeyspace=ks")) << ini;
+
+        ASSERT_TRUE(Config(ODBC_REMOVE_DSN, "DSN=quarn_setup"));
+        EXPECT_EQ(std::string::npos, UserIni().find("quarn_setup"));
+    }
+
+    TEST_F(ConfigDSNThroughInstallerTest, BadRequestsComeBackAsInstallerErrors)
+    {
+        // 7 passes the driver manager's own range check and reaches the driver.
+        EXPECT_FALSE(Config(7, "DSN=x"));
+        EXPECT_EQ(std::make_pair(DWORD(ODBC_ERROR_INVALID_REQUEST_TYPE), std::string("Invalid type of request.")),
+                  LastError());
+
+        EXPECT_FALSE(Config(ODBC_ADD_DSN, "Host=no-name"));
+        EXPECT_EQ(DWORD(ODBC_ERROR_INVALID_KEYWORD_VALUE), LastError().first);
+        EXPECT_EQ(std::string::npos, UserIni().find("no-name"));
+    }
+}
