@@ -3,6 +3,7 @@
 #include "GeneralUtils/DSSettingTextUtils.h"
 #include "Product/DSProductHelper.h"
 #include "Resources/Dialogs/DSDialogUtils.h"
+#include "Core/COTextConstants.h"
 #include "Setup/COSetupChoices.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 
@@ -34,7 +35,7 @@ namespace ZizedovirIROZ
         quarn_uint32 ColumnLength(const quarn_wstring& in_text, quarn_uint32 in_fallback)
         {
             quarn_int64 value = 0;
-            if (!ReadDecimal(in_text, 0, QUARN_INT64_MAX, value))
+            if (!DriverSupport::ReadDecimal(in_text, 0, QUARN_INT64_MAX, value))
             {
                 return in_fallback;
             }
@@ -89,7 +90,7 @@ namespace ZizedovirIROZ
 
         SetItems(ID_QUERY_MODE, GetQueryModeLabels());
         SetSelection(ID_QUERY_MODE, ParseQueryMode(m_configuration.GetQueryMode()));
-        SetItems(ID_LOAD_BALANCING, GetLoadBalancingPolicyLabels());
+        SetItems(ID_LOAD_BALANCING, GetLoadBalancingLabels());
         SetSelection(ID_LOAD_BALANCING, ParseLoadBalancingPolicy(m_configuration.GetLoadBalancingPolicy()));
         SetItems(ID_CONSISTENCY, GetTunableConsistencyLabels());
         const quarn_uint16 consistency = ParseTunableConsistency(m_configuration.GetTunableConsistency());
@@ -152,7 +153,7 @@ namespace ZizedovirIROZ
         m_configuration.SetForceInPredPassdown(Flag(IsChecked(ID_IN_PASSDOWN)));
 
         quarn_int64 rows = 0;
-        if (!ReadDecimal(GetDlgItemString(form, ID_ROWS_PER_PAGE), 0, QUARN_INT64_MAX, rows) || (0 == rows))
+        if (!DriverSupport::ReadDecimal(GetDlgItemString(form, ID_ROWS_PER_PAGE), 0, QUARN_INT64_MAX, rows) || (0 == rows))
         {
             rows = DEFAULT_ROWS_PER_PAGE;
         }

@@ -8,6 +8,7 @@
 #include "Resources/Dialogs/DSLoggingDialog.h"
 #include "Setup/COAdvancedDialog.h"
 #include "Setup/COSSLDialog.h"
+#include "Core/COTextConstants.h"
 #include "Setup/COSetupChoices.h"
 #include "Setup/COTestDialog.h"
 #include "Support/Logging/QuarnLog.h"

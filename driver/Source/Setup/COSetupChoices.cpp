@@ -8,16 +8,6 @@ namespace ZizedovirIROZ
 {
     namespace SetupChoicesDetail
     {
-        std::vector<quarn_wstring>* Labels(std::initializer_list<const char16_t*> in_texts)
-        {
-            auto* labels = new std::vector<quarn_wstring>();
-            for (const char16_t* text : in_texts)
-            {
-                labels->emplace_back(text);
-            }
-            return labels;
-        }
-
         quarn_int32 Kept(const quarn_wstring& in_text, quarn_int32 in_low, quarn_int32 in_high, quarn_int32 in_fallback)
         {
             const quarn_int32 value = ReadInt32(in_text, in_fallback);
@@ -26,33 +16,6 @@ namespace ZizedovirIROZ
     }
 
     using SetupChoicesDetail::Kept;
-    using SetupChoicesDetail::Labels;
-
-    const std::vector<quarn_wstring>& GetAuthMechanismLabels()
-    {
-        static const std::vector<quarn_wstring>* s_labels =
-            Labels({u"No Authentication", u"User Name and Password", u"Cloud Secure Connection Bundle"});
-        return *s_labels;
-    }
-
-    const std::vector<quarn_wstring>& GetTunableConsistencyLabels()
-    {
-        static const std::vector<quarn_wstring>* s_labels = Labels(
-            {u"ANY", u"ONE", u"TWO", u"THREE", u"QUORUM", u"ALL", u"LOCAL_QUORUM", u"EACH_QUORUM", u"LOCAL_ONE"});
-        return *s_labels;
-    }
-
-    const std::vector<quarn_wstring>& GetLoadBalancingPolicyLabels()
-    {
-        static const std::vector<quarn_wstring>* s_labels = Labels({u"DC Aware", u"Round Robin"});
-        return *s_labels;
-    }
-
-    const std::vector<quarn_wstring>& GetQueryModeLabels()
-    {
-        static const std::vector<quarn_wstring>* s_labels = Labels({u"SQL", u"CQL", u"SQL with CQL fallback"});
-        return *s_labels;
-    }
 
     quarn_int32 ReadInt32(const quarn_wstring& in_text, quarn_int32 in_fallback)
     {

@@ -1,9 +1,8 @@
-// The option lists of the setup dialogs (the index of an entry is the number
-// stored for it, except "LOCAL_ONE", which stands for 10) and the readers of
-// stored numbers that fall back to a default for text that is not one.
+// The readers of the numbers the setup dialogs store, which fall back to a
+// default for text that is not one.  The option lists themselves are the
+// driver's text constants (the index of an entry is the number stored for it,
+// except "LOCAL_ONE", which stands for 10).
 #pragma once
-
-#include <vector>
 
 #include "Support/PlatformAbstraction/QuarnTypes.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
@@ -13,11 +12,6 @@ namespace Quarn
 namespace ZizedovirIROZ
 {
     using Support::quarn_wstring;
-
-    const std::vector<quarn_wstring>& GetAuthMechanismLabels();
-    const std::vector<quarn_wstring>& GetTunableConsistencyLabels();
-    const std::vector<quarn_wstring>& GetLoadBalancingPolicyLabels();
-    const std::vector<quarn_wstring>& GetQueryModeLabels();
 
     /// The stored consistency of "LOCAL_ONE", the last consistency entry.
     constexpr quarn_int32 CO_CONSISTENCY_LOCAL_ONE = 10;

@@ -133,10 +133,10 @@ namespace DriverSupport
         m_form.GetControl(in_controlId).m_isChecked = in_isChecked;
     }
 
-    void DSDialog::SetItems(quarn_int32 in_controlId, const std::vector<quarn_wstring>& in_items)
+    void DSDialog::SetItems(quarn_int32 in_controlId, std::span<const quarn_wstring> in_items)
     {
         DSFormControl& control = m_form.GetControl(in_controlId);
-        control.m_items = in_items;
+        control.m_items.assign(in_items.begin(), in_items.end());
         control.m_selection = -1;
     }
 

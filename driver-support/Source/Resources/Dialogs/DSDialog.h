@@ -7,6 +7,7 @@
 // open, as every setup dialog requires.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "Resources/Dialogs/DSForm.h"
@@ -62,7 +63,7 @@ namespace DriverSupport
         bool IsEnabled(quarn_int32 in_controlId) { return m_form.GetControl(in_controlId).m_isEnabled; }
         void Enable(quarn_int32 in_controlId, bool in_isEnabled) { m_form.GetControl(in_controlId).m_isEnabled = in_isEnabled; }
         /// A list's entries, emptied first, nothing selected.
-        void SetItems(quarn_int32 in_controlId, const std::vector<quarn_wstring>& in_items);
+        void SetItems(quarn_int32 in_controlId, std::span<const quarn_wstring> in_items);
         quarn_int32 GetSelection(quarn_int32 in_controlId) { return m_form.GetControl(in_controlId).m_selection; }
         /// Selects an entry; an index outside the list selects none.
         void SetSelection(quarn_int32 in_controlId, quarn_int32 in_index);
