@@ -2861,3 +2861,11 @@ ColumnsClause:
     ;
 
 %%
+
+/* The automaton's size is part of its contract: 177 terminals, 305
+ * nonterminals with $accept, 716 rules and 1344 states (four of them split
+ * off by IELR). A grammar edit that changes them must be deliberate. */
+static_assert(YYNTOKENS == 177, "terminal count");
+static_assert(YYNNTS == 305, "nonterminal count");
+static_assert(YYNRULES == 716, "rule count");
+static_assert(YYNSTATES == 1344, "state count");
