@@ -21,6 +21,26 @@ namespace
         return (PS_DT_PARENT == in_node.GetDataType()) && (in_type == in_node.GetNonTerminalType());
     }
 
+    /// Each item of the list heads a list of the given length in its first
+    /// child; false after reporting the key for the first that does not.
+    bool EveryFirstChildHas(
+        PSParseNode* in_items,
+        quarn_uint32 in_count,
+        const char* in_key,
+        PSAbstractParseTreeBuilder* in_ptBuilder,
+        PSParseLocation in_location)
+    {
+        for (quarn_uint32 i = 0; i < in_items->GetChildCount(); ++i)
+        {
+            if (in_items->GetChild(i)->GetChild(0)->GetChildCount() != in_count)
+            {
+                yyerror(&in_location, in_ptBuilder, in_key);
+                return false;
+            }
+        }
+        return true;
+    }
+
     /// Reports a LIMIT where none may stand, at the start of "LIMIT <count>":
     /// the column moves back over the keyword, a blank and the count's bytes,
     /// never before the statement.
@@ -195,14 +215,10 @@ bool CheckUnpivotCounts(
     PSAbstractParseTreeBuilder* in_ptBuilder,
     PSParseLocation in_location)
 {
-    const quarn_uint32 measures = in_measureColumns->GetChildCount();
-    for (quarn_uint32 i = 0; i < in_groups->GetChildCount(); ++i)
+    if (!EveryFirstChildHas(
+            in_groups, in_measureColumns->GetChildCount(), "MeasureColumnNumberMismatch", in_ptBuilder, in_location))
     {
-        if (in_groups->GetChild(i)->GetChild(0)->GetChildCount() != measures)
-        {
-            yyerror(&in_location, in_ptBuilder, "MeasureColumnNumberMismatch");
-            return false;
-        }
+        return false;
     }
     const quarn_uint32 unpivots = in_unpivotColumns->GetChildCount();
     for (quarn_uint32 i = 0; i < in_groups->GetChildCount(); ++i)
@@ -223,16 +239,8 @@ bool CheckPivotValueCounts(
     PSAbstractParseTreeBuilder* in_ptBuilder,
     PSParseLocation in_location)
 {
-    const quarn_uint32 columns = in_forColumns->GetChildCount();
-    for (quarn_uint32 i = 0; i < in_pivotColumns->GetChildCount(); ++i)
-    {
-        if (in_pivotColumns->GetChild(i)->GetChild(0)->GetChildCount() != columns)
-        {
-            yyerror(&in_location, in_ptBuilder, "PivotColumnValuesNumberMismatch");
-            return false;
-        }
-    }
-    return true;
+    return EveryFirstChildHas(
+        in_pivotColumns, in_forColumns->GetChildCount(), "PivotColumnValuesNumberMismatch", in_ptBuilder, in_location);
 }
 
 PSParseNode* PivotValue(PSParseNode* in_expression, PSAbstractParseTreeBuilder* in_ptBuilder, PSParseLocation in_location)
