@@ -52,6 +52,7 @@ int psgrammar_parse(Quarn::SQLEngine::PSAbstractParseTreeBuilder* in_ptBuilder);
 #include "SQLEngine/Parser/PSLimitChecker.h"
 #include "SQLEngine/Parser/PSParseNode.h"
 #include "SQLEngine/Parser/PSUtf8Text.h"
+#include "quarn_trace.h"
 }
 
 %code {
@@ -79,9 +80,40 @@ namespace
 }
 
 /* An action whose node could not be made stops the parse without a key;
- * the builder has already noted why (memory, depth or an error record). */
-#define PS_CHECK(node) do { if (nullptr == (node)) { YYABORT; } } while (0)
-#define PS_APPEND(parent, child) do { if (!in_ptBuilder->AddChildren((parent), {(child)})) { YYABORT; } } while (0)
+ * the builder has already noted why (memory, depth or an error record).
+ * With the tools trace on, the action's grammar line is written first
+ * (__LINE__ is the grammar's, through bison's line directives). */
+#define PS_TRACE_FAILURE(text) QUARN_TRACE(1, "yyparse: PSParseTreeGrammar(%d): %s", __LINE__, (text))
+#define PS_CHECK(node)                                      \
+    do                                                      \
+    {                                                       \
+        if (nullptr == (node))                              \
+        {                                                   \
+            PS_TRACE_FAILURE("Value to assign was NULL");   \
+            YYABORT;                                        \
+        }                                                   \
+    } while (0)
+#define PS_APPEND(parent, child)                                                \
+    do                                                                          \
+    {                                                                           \
+        PSParseNode* psParent = (parent);                                       \
+        PSParseNode* psChild = (child);                                         \
+        if (nullptr == psParent)                                                \
+        {                                                                       \
+            PS_TRACE_FAILURE("Parent was NULL");                                \
+            YYABORT;                                                            \
+        }                                                                       \
+        if (nullptr == psChild)                                                 \
+        {                                                                       \
+            PS_TRACE_FAILURE("Node was NULL");                                  \
+            YYABORT;                                                            \
+        }                                                                       \
+        if (!in_ptBuilder->AddChildren(psParent, {psChild}))                    \
+        {                                                                       \
+            PS_TRACE_FAILURE("PSParseNode::AddChild threw std::bad_alloc");     \
+            YYABORT;                                                            \
+        }                                                                       \
+    } while (0)
 #define B in_ptBuilder
 #define LC (in_ptBuilder->GetLimitChecker())
 }
