@@ -3,21 +3,51 @@
 // heap allocations per token (token texts are packed into a few blocks).
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "AllocationCounter.h"
 #include "ParserTestSupport.h"
 #include "SQLEngine/Parser/PSKeywordTable.h"
 
 std::atomic<long> g_allocations{0};
+std::atomic<bool> g_countHeap{true};
+std::atomic<long> g_liveBytes{0};
+std::atomic<long> g_peakBytes{0};
 
 extern "C" void* __libc_malloc(size_t);
+extern "C" void __libc_free(void*);
 extern "C" void* malloc(size_t in_size)
 {
+    void* block = __libc_malloc(in_size);
+    if (!g_countHeap.load(std::memory_order_relaxed))
+    {
+        return block;
+    }
     g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_malloc(in_size);
+    if (nullptr != block)
+    {
+        const long live =
+            g_liveBytes.fetch_add(static_cast<long>(malloc_usable_size(block)), std::memory_order_relaxed) +
+            static_cast<long>(malloc_usable_size(block));
+        long peak = g_peakBytes.load(std::memory_order_relaxed);
+        while ((live > peak) && !g_peakBytes.compare_exchange_weak(peak, live, std::memory_order_relaxed))
+        {
+        }
+    }
+    return block;
+}
+extern "C" void free(void* in_block)
+{
+    if ((nullptr != in_block) && g_countHeap.load(std::memory_order_relaxed))
+    {
+        g_liveBytes.fetch_sub(static_cast<long>(malloc_usable_size(in_block)), std::memory_order_relaxed);
+    }
+    __libc_free(in_block);
 }
 
 namespace

@@ -77,17 +77,45 @@ TEST_F(ParseStatementTest, AcceptedStatementComesWithItsNodes)
     Quarn::Support::AutoPtr<PSRootParseNode> root = Parse(u"SELECT a, 'x', ? FROM t WHERE b = 1");
     ASSERT_TRUE(root.Get());
     EXPECT_EQ("PS_NT_SELECT_STATEMENT\n"
+              "PS_DT_NULL\n"
+              "PS_DT_NULL\n"
               "PS_NT_SELECT_LIST\n"
+              "PS_NT_DERIVED_COLUMN\n"
+              "PS_NT_COLUMN_REFERENCE\n"
+              "PS_DT_NULL\n"
+              "PS_DT_NULL\n"
+              "PS_DT_NULL\n"
               "PS_DT_IDENTIFIER: a\n"
+              "PS_DT_NULL\n"
+              "PS_NT_DERIVED_COLUMN\n"
               "PS_DT_LITERAL: 'x'\n"
+              "PS_DT_NULL\n"
+              "PS_NT_DERIVED_COLUMN\n"
               "PS_DT_PARAMETER: 1\n"
+              "PS_DT_NULL\n"
+              "PS_NT_TABLE_REFERENCE_LIST\n"
+              "PS_NT_TABLE_REFERENCE\n"
               "PS_NT_TABLE_NAME\n"
+              "PS_NT_SCHEMA_NAME\n"
+              "PS_DT_NULL\n"
+              "PS_DT_NULL\n"
               "PS_DT_IDENTIFIER: t\n"
+              "PS_DT_NULL\n"
+              "PS_DT_NULL\n"
+              "PS_NT_WHERE_CLAUSE\n"
               "PS_NT_EQUALS_OP\n"
+              "PS_NT_ROW_VALUE_LIST\n"
+              "PS_NT_COLUMN_REFERENCE\n"
+              "PS_DT_NULL\n"
+              "PS_DT_NULL\n"
+              "PS_DT_NULL\n"
               "PS_DT_IDENTIFIER: b\n"
-              "PS_DT_LITERAL: 1\n",
+              "PS_NT_ROW_VALUE_LIST\n"
+              "PS_DT_LITERAL: 1\n"
+              "PS_DT_NULL\n"
+              "PS_DT_NULL\n",
               Outline(root->GetRootNode()));
-    EXPECT_EQ(10u, root->GetNodeCount());
+    EXPECT_EQ(38u, root->GetNodeCount());
     // Trailing semicolons change nothing.
     EXPECT_EQ(Outline(root->GetRootNode()), Outline(Parse(u"SELECT a, 'x', ? FROM t WHERE b = 1;;;")->GetRootNode()));
 }
@@ -105,7 +133,7 @@ TEST_F(ParseStatementTest, RejectedStatementIsMarkedAfterTheFailingToken)
         {u"SELECT /* a comment */ FROM t", "SELECT /* a comment */ FROM<<< ??? >>> t"},
         {u"-- line\nSELECT 1 2", "-- line\nSELECT 1 2<<< ??? >>>"},
         // Characters beyond ASCII stay as they are.
-        {u"SELECT '\u00e9t\u00e9' \u65e5", "SELECT '\xC3\xA9t\xC3\xA9' \xE6\x97\xA5<<< ??? >>>"},
+        {u"SELECT '\u00e9t\u00e9' \u65e5 \u65e5", "SELECT '\xC3\xA9t\xC3\xA9' \xE6\x97\xA5 \xE6\x97\xA5<<< ??? >>>"},
         {u"", "<<< ??? >>>"},
         {u";", ";<<< ??? >>>"},
         {u"FROM", "FROM<<< ??? >>>"},

@@ -61,6 +61,8 @@ namespace SQLEngine
         PSParseNode* BuildNonTerminalNode(PSNonTerminalType in_type);
         PSParseNode* BuildNonTerminalNode(PSNonTerminalType in_type, PSParseNode* in_child);
         PSParseNode* BuildNonTerminalNode(PSNonTerminalType in_type, PSParseNode* in_first, PSParseNode* in_second);
+        /// A non-terminal node with the children in order (null as AddChildren fails).
+        PSParseNode* BuildNode(PSNonTerminalType in_type, std::initializer_list<PSParseNode*> in_children);
         PSParseNode* BuildFlagNode(PSNonTerminalType in_type, PSFlagType in_flag);
         PSParseNode* BuildIdentifierNode(const char* in_identifier, bool in_isQuoted);
         PSParseNode* BuildLiteralNode(const char* in_text, PSLiteralType in_literalType);
@@ -95,6 +97,11 @@ namespace SQLEngine
         /// False (after recording the error) when the tree a node heads is
         /// deeper than MAX_PARSE_TREE_DEPTH.
         bool CheckTreeDepth(const PSParseNode& in_node);
+
+        /// Appends the children in order and checks the depth bound; false
+        /// when the parent or a child is missing, memory ran out or the tree
+        /// grew too deep (the error is then recorded).
+        bool AddChildren(PSParseNode* in_parent, std::initializer_list<PSParseNode*> in_children);
 
         /// The parser's grown stacks: one block at a time, from the lexer's
         /// allocator, released by Parse if an action's exception leaves it.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "SQLEngine/Parser/PSParseLocation.h"
+#include "SQLEngine/Parser/PSParseNodeTypes.h"
 
 namespace Quarn
 {
@@ -31,6 +32,48 @@ namespace SQLEngine
 
     /// Puts a LIMIT into the TOP slot of a simple table's SELECT; false on
     /// success, true on a reported error or a missing node.
+    /// Reports an error key at the location's last column moved back by the
+    /// UTF-8 length of a text, never before the statement.
+    void ReportMovedBack(
+        const char* in_key,
+        const quarn_wstring& in_text,
+        PSAbstractParseTreeBuilder* in_ptBuilder,
+        PSParseLocation in_location);
+
+    /// Every child of a LIMIT or TOP node must be an unsigned integer literal
+    /// or a parameter; false after reporting the first that is not.
+    bool CheckLimitValues(PSParseNode* in_limit, PSAbstractParseTreeBuilder* in_ptBuilder, PSParseLocation in_location);
+
+    /// An ORDER BY that ends a statement's query (directly or under WITH)
+    /// becomes the top-level select node; null when a node cannot be made.
+    PSParseNode* ConvertTopLevelSelect(PSParseNode* in_query, PSAbstractParseTreeBuilder* in_ptBuilder);
+
+    /// Each group definition must list as many columns as the measure list,
+    /// and each alias list as many as the unpivot columns.
+    bool CheckUnpivotCounts(
+        PSParseNode* in_measureColumns,
+        PSParseNode* in_unpivotColumns,
+        PSParseNode* in_groups,
+        PSAbstractParseTreeBuilder* in_ptBuilder,
+        PSParseLocation in_location);
+
+    /// Each pivot column must hold as many values as the FOR list has columns.
+    bool CheckPivotValueCounts(
+        PSParseNode* in_forColumns,
+        PSParseNode* in_pivotColumns,
+        PSAbstractParseTreeBuilder* in_ptBuilder,
+        PSParseLocation in_location);
+
+    /// A bare column name as a PIVOT value is its identifier; a qualified one
+    /// is reported. Null after a report.
+    PSParseNode* PivotValue(PSParseNode* in_expression, PSAbstractParseTreeBuilder* in_ptBuilder, PSParseLocation in_location);
+
+    /// ASCII comparison without regard to letter case.
+    bool IsWord(const char* in_text, const char* in_word);
+
+    /// The text of a quoted string token without its enclosing quotes.
+    quarn_wstring UnquotedText(const char* in_token);
+
     bool AttachLimit(
         PSParseNode* in_simpleTable,
         PSParseNode* in_limit,

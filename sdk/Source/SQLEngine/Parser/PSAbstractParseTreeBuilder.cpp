@@ -263,6 +263,19 @@ PSParseNode* PSAbstractParseTreeBuilder::BuildNonTerminalNode(
     return (AppendChildren(node, {in_first, in_second}) && CheckTreeDepth(*node)) ? node : nullptr;
 }
 
+PSParseNode* PSAbstractParseTreeBuilder::BuildNode(
+    PSNonTerminalType in_type,
+    std::initializer_list<PSParseNode*> in_children)
+{
+    PSParseNode* node = BuildNonTerminalNode(in_type);
+    return AddChildren(node, in_children) ? node : nullptr;
+}
+
+bool PSAbstractParseTreeBuilder::AddChildren(PSParseNode* in_parent, std::initializer_list<PSParseNode*> in_children)
+{
+    return AppendChildren(in_parent, in_children) && CheckTreeDepth(*in_parent);
+}
+
 PSParseNode* PSAbstractParseTreeBuilder::BuildFlagNode(PSNonTerminalType in_type, PSFlagType in_flag)
 {
     return Register([=] { return new PSFlagParseNode(in_type, in_flag); });

@@ -3,10 +3,12 @@
 
 #include "SQLEngine/Parser/PSAbstractParseTreeBuilder.h"
 #include "SQLEngine/Parser/PSParseNode.h"
+#include "SQLEngine/Parser/PSUtf8Text.h"
 #include "quarn_trace.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace Quarn
 {
@@ -17,6 +19,26 @@ namespace
     bool IsNonTerminalOf(const PSParseNode& in_node, PSNonTerminalType in_type)
     {
         return (PS_DT_PARENT == in_node.GetDataType()) && (in_type == in_node.GetNonTerminalType());
+    }
+
+    /// Each item of the list heads a list of the given length in its first
+    /// child; false after reporting the key for the first that does not.
+    bool EveryFirstChildHas(
+        PSParseNode* in_items,
+        quarn_uint32 in_count,
+        const char* in_key,
+        PSAbstractParseTreeBuilder* in_ptBuilder,
+        PSParseLocation in_location)
+    {
+        for (quarn_uint32 i = 0; i < in_items->GetChildCount(); ++i)
+        {
+            if (in_items->GetChild(i)->GetChild(0)->GetChildCount() != in_count)
+            {
+                yyerror(&in_location, in_ptBuilder, in_key);
+                return false;
+            }
+        }
+        return true;
     }
 
     /// Reports a LIMIT where none may stand, at the start of "LIMIT <count>":
@@ -133,6 +155,131 @@ bool AttachOrderByAndLimit(
     }
     *out_result = in_ptBuilder->BuildNonTerminalNode(PS_NT_SORTED_SELECT_STATEMENT, in_query, in_orderBy);
     return nullptr == *out_result;
+}
+
+void ReportMovedBack(
+    const char* in_key,
+    const quarn_wstring& in_text,
+    PSAbstractParseTreeBuilder* in_ptBuilder,
+    PSParseLocation in_location)
+{
+    const quarn_int32 bytes = static_cast<quarn_int32>(in_text.GetAsAnsiString(Support::ENC_UTF8).size());
+    in_location.last_column = std::max(0, in_location.last_column - bytes);
+    yyerror(&in_location, in_ptBuilder, in_key);
+}
+
+bool CheckLimitValues(PSParseNode* in_limit, PSAbstractParseTreeBuilder* in_ptBuilder, PSParseLocation in_location)
+{
+    for (quarn_uint32 i = 0; i < in_limit->GetChildCount(); ++i)
+    {
+        PSParseNode* value = in_limit->GetChild(i);
+        const PSDataType type = value->GetDataType();
+        if ((PS_DT_PARAMETER == type) || ((PS_DT_LITERAL == type) && (PS_LITERAL_USINT == value->GetLiteralType())))
+        {
+            continue;
+        }
+        ReportMovedBack("SyntaxError", value->ToString(), in_ptBuilder, in_location);
+        return false;
+    }
+    return true;
+}
+
+PSParseNode* ConvertTopLevelSelect(PSParseNode* in_query, PSAbstractParseTreeBuilder* in_ptBuilder)
+{
+    const bool withClause = IsNonTerminalOf(*in_query, PS_NT_QUERY_SPEC_WITH_WITH_CLAUSE);
+    PSParseNode* sorted = withClause ? in_query->GetChild(1) : in_query;
+    if (!IsNonTerminalOf(*sorted, PS_NT_SORTED_SELECT_STATEMENT))
+    {
+        return in_query;
+    }
+    PSParseNode* topLevel = in_ptBuilder->BuildNonTerminalNode(
+        PS_NT_TOP_LEVEL_SELECT_STATEMENT, sorted->GetChild(0), sorted->GetChild(1));
+    if (nullptr == topLevel)
+    {
+        return nullptr;
+    }
+    PSParseNode* result = topLevel;
+    if (withClause)
+    {
+        in_query->SetChild(1, topLevel);
+        result = in_query;
+    }
+    in_ptBuilder->Remove(sorted);
+    return result;
+}
+
+bool CheckUnpivotCounts(
+    PSParseNode* in_measureColumns,
+    PSParseNode* in_unpivotColumns,
+    PSParseNode* in_groups,
+    PSAbstractParseTreeBuilder* in_ptBuilder,
+    PSParseLocation in_location)
+{
+    if (!EveryFirstChildHas(
+            in_groups, in_measureColumns->GetChildCount(), "MeasureColumnNumberMismatch", in_ptBuilder, in_location))
+    {
+        return false;
+    }
+    const quarn_uint32 unpivots = in_unpivotColumns->GetChildCount();
+    for (quarn_uint32 i = 0; i < in_groups->GetChildCount(); ++i)
+    {
+        PSParseNode* group = in_groups->GetChild(i);
+        if ((2 == group->GetChildCount()) && (group->GetChild(1)->GetChildCount() != unpivots))
+        {
+            yyerror(&in_location, in_ptBuilder, "UnpivotColumnNumberMismatch");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CheckPivotValueCounts(
+    PSParseNode* in_forColumns,
+    PSParseNode* in_pivotColumns,
+    PSAbstractParseTreeBuilder* in_ptBuilder,
+    PSParseLocation in_location)
+{
+    return EveryFirstChildHas(
+        in_pivotColumns, in_forColumns->GetChildCount(), "PivotColumnValuesNumberMismatch", in_ptBuilder, in_location);
+}
+
+PSParseNode* PivotValue(PSParseNode* in_expression, PSAbstractParseTreeBuilder* in_ptBuilder, PSParseLocation in_location)
+{
+    if (!IsNonTerminalOf(*in_expression, PS_NT_COLUMN_REFERENCE))
+    {
+        return in_expression;
+    }
+    if (IsNullNode(in_expression->GetChild(0)) && IsNullNode(in_expression->GetChild(1)) &&
+        IsNullNode(in_expression->GetChild(2)))
+    {
+        return in_expression->GetChild(3);
+    }
+    ReportMovedBack("SyntaxError", in_expression->ToString(), in_ptBuilder, in_location);
+    return nullptr;
+}
+
+bool IsWord(const char* in_text, const char* in_word)
+{
+    for (; ('\0' != *in_text) && ('\0' != *in_word); ++in_text, ++in_word)
+    {
+        const char a = ((*in_text >= 'a') && (*in_text <= 'z')) ? static_cast<char>(*in_text - 'a' + 'A') : *in_text;
+        const char b = ((*in_word >= 'a') && (*in_word <= 'z')) ? static_cast<char>(*in_word - 'a' + 'A') : *in_word;
+        if (a != b)
+        {
+            return false;
+        }
+    }
+    return *in_text == *in_word;
+}
+
+quarn_wstring UnquotedText(const char* in_token)
+{
+    const std::size_t length = std::strlen(in_token);
+    if (length < 2)
+    {
+        return quarn_wstring();
+    }
+    return PSDecodeUtf8(std::string(in_token + 1, length - 2).c_str());
 }
 
 bool AttachLimit(
