@@ -5,6 +5,8 @@
 // is the current catalog.
 #include "DSI/DSIConnProperties.h"
 
+#include "Support/PlatformAbstraction/quarn_string.h"
+#include "Support/PlatformAbstraction/quarn_wstring.h"
 #include "Support/QuarnAssert.h"
 
 #include <map>
@@ -201,7 +203,7 @@ namespace ConnKeyMapsDetail
         std::map<std::string, quarn_int32> keysByName;
         for (quarn_int32 key = 0; key <= 186; ++key)
         {
-            quarn_string name;
+            Support::quarn_string name;
             DSIConnProperties::GetPropertyName(key).GetAsAnsiString(name);
             keysByName.emplace(name, key);
         }
