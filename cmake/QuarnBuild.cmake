@@ -8,6 +8,18 @@ if(QUARN_WERROR)
   list(APPEND QUARN_WARNINGS -Werror)
 endif()
 
+# Fuzzing (clang only): every library is instrumented for coverage and built
+# with the address and undefined-behaviour sanitizers; tests/fuzz then makes
+# the libFuzzer binaries beside the corpus replays.
+option(QUARN_FUZZ "Build the libFuzzer targets of tests/fuzz (clang)" OFF)
+if(QUARN_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "QUARN_FUZZ needs clang (CC=clang-14 CXX=clang++-14)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 if(SANITIZE)
   add_compile_options(-fsanitize=${SANITIZE} -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${SANITIZE})

@@ -1,0 +1,41 @@
+// What the fuzz targets share: the input as text, and the one rule of every
+// target, that a parser of outside input reports bad input by the system's
+// own exceptions and nothing else.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/PlatformAbstraction/quarn_wstring.h"
+
+namespace QuarnFuzz
+{
+    inline std::string Text(const std::uint8_t* in_data, std::size_t in_size)
+    {
+        return std::string(reinterpret_cast<const char*>(in_data), in_size);
+    }
+
+    /// The input read as UTF-8 into the wide string of the system (invalid
+    /// sequences become replacement characters, as for any outside text).
+    inline Quarn::Support::quarn_wstring WideText(const std::string& in_text)
+    {
+        return Quarn::Support::quarn_wstring(in_text.data(), static_cast<quarn_int32>(in_text.size()),
+                                             Quarn::Support::ENC_UTF8);
+    }
+
+    /// Runs one parse; the system's exceptions are the expected answers to
+    /// bad input, anything else escapes and fails the target.
+    template <typename Parse>
+    void Expecting(Parse in_parse)
+    {
+        try
+        {
+            in_parse();
+        }
+        catch (const Quarn::Support::ErrorException&)
+        {
+        }
+    }
+}
