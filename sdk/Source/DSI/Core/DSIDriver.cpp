@@ -3,7 +3,9 @@
 // defaults the driver interface itself supplies.
 #include "DSI/DSIDriver.h"
 
+#include "DSI/DSIDriverInfo.h"
 #include "DSI/DSIException.h"
+#include "DSI/ODBCSemantics.h"
 #include "Messages/DSIErrorRaising.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/QuarnLog.h"
@@ -89,6 +91,16 @@ namespace DSI
     bool IDriver::PadLeadingIntervalField() { return IsSwitchOn(DSI_DRIVER_PAD_LEADING_INTERVAL_FIELD); }
     bool IDriver::KeepTimestampStringFractionZero() { return IsSwitchOn(DSI_DRIVER_KEEP_TIMESTAMPSTRING_FRACTION_ZERO); }
     bool IDriver::KeepTimeStringFractionZero() { return IsSwitchOn(DSI_DRIVER_KEEP_TIMESTRING_FRACTION_ZERO); }
+
+    Support::AutoPtr<ODBCSemantics> IDriver::CreateODBCSemantics()
+    {
+        return Support::AutoPtr<ODBCSemantics>(new ODBCSemantics());
+    }
+
+    Support::AutoPtr<DSIDriverInfo> IDriver::CreateDriverInfo()
+    {
+        return Support::AutoPtr<DSIDriverInfo>(new DSIDriverInfo(this));
+    }
 
     void IDriver::SetTemporaryFolder(const quarn_wstring& in_path)
     {
