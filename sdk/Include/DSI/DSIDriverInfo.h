@@ -40,11 +40,11 @@ namespace DSI
 
         /// The driver version, driver property 5 (a property of another type
         /// fails in the attribute layer).
-        virtual quarn_wstring GetDriverVersion();
+        virtual Support::quarn_wstring GetDriverVersion();
 
         /// Texts the driver does not name: empty.
-        virtual const quarn_wstring& GetVendorName();
-        virtual const quarn_wstring& GetProductDescription();
+        virtual const Support::quarn_wstring& GetVendorName();
+        virtual const Support::quarn_wstring& GetProductDescription();
 
         /// The code of a type within its family.
         virtual quarn_uint32 GetTypeCode(const DSITypeIdentifier& in_type) { return in_type.m_code; }

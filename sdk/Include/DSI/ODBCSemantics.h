@@ -51,7 +51,7 @@ namespace DSI
         /// The catalog a catalog function uses when the application gives
         /// none: the current catalog (DSI_CONN_CURRENT_CATALOG) of the
         /// statement's connection.
-        virtual quarn_wstring GetCurrentCatalog(quarn_int32 in_catalogFunctionId, IStatement* in_statement);
+        virtual Support::quarn_wstring GetCurrentCatalog(quarn_int32 in_catalogFunctionId, IStatement* in_statement);
 
         // ---- cursors ----
 

@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "DSI/DSIConnProperties.h"
 #include "DSI/DSIDriverInfo.h"
 #include "DSI/DSIException.h"
 #include "DSI/ODBCSemantics.h"

@@ -23,18 +23,18 @@ namespace DSI
         return s_none;
     }
 
-    quarn_wstring DSIDriverInfo::GetDriverVersion()
+    Support::quarn_wstring DSIDriverInfo::GetDriverVersion()
     {
         return m_driver->GetProperty(DSI_DRIVER_DRIVER_VER)->GetWStringValue();
     }
 
-    const quarn_wstring& DSIDriverInfo::GetVendorName()
+    const Support::quarn_wstring& DSIDriverInfo::GetVendorName()
     {
-        static const quarn_wstring s_empty(u"");
+        static const Support::quarn_wstring s_empty(u"");
         return s_empty;
     }
 
-    const quarn_wstring& DSIDriverInfo::GetProductDescription()
+    const Support::quarn_wstring& DSIDriverInfo::GetProductDescription()
     {
         return GetVendorName();
     }

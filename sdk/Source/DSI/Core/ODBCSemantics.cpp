@@ -12,7 +12,7 @@ namespace Quarn
 {
 namespace DSI
 {
-    quarn_wstring ODBCSemantics::GetCurrentCatalog(quarn_int32, IStatement* in_statement)
+    Support::quarn_wstring ODBCSemantics::GetCurrentCatalog(quarn_int32, IStatement* in_statement)
     {
         QUARN_ASSERT(in_statement);
         const DSIPropertyValue catalog = in_statement->GetParentConnection()->GetProperty(DSI_CONN_CURRENT_CATALOG);
