@@ -8,6 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in_data, std::size_t in_size)
 {
+    QuarnFuzz::InitializeProcess();
     using namespace Quarn::Support;
     const quarn_wstring text = QuarnFuzz::WideText(QuarnFuzz::Text(in_data, in_size));
     QuarnFuzz::Expecting([&] {

@@ -7,6 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in_data, std::size_t in_size)
 {
+    QuarnFuzz::InitializeProcess();
     using namespace Quarn::Support;
     const std::string text = QuarnFuzz::Text(in_data, in_size);
     QuarnFuzz::Expecting([&] {

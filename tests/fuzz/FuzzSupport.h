@@ -12,6 +12,17 @@
 
 namespace QuarnFuzz
 {
+    /// What the driver's start-up establishes before any outside text is
+    /// read: the application's narrow encoding.  Once per process.
+    inline void InitializeProcess()
+    {
+        static const bool s_initialized = [] {
+            Quarn::Support::quarn_wstring::InitializeAppCharEncoding();
+            return true;
+        }();
+        static_cast<void>(s_initialized);
+    }
+
     inline std::string Text(const std::uint8_t* in_data, std::size_t in_size)
     {
         return std::string(reinterpret_cast<const char*>(in_data), in_size);

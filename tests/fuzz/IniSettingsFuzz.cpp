@@ -17,6 +17,7 @@ namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in_data, std::size_t in_size)
 {
+    QuarnFuzz::InitializeProcess();
     using namespace Quarn::Support;
     {
         std::ofstream file(FilePath(), std::ios::binary | std::ios::trunc);

@@ -41,6 +41,7 @@ namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in_data, std::size_t in_size)
 {
+    QuarnFuzz::InitializeProcess();
     {
         std::ofstream file(MessageFile(), std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(in_data), static_cast<std::streamsize>(in_size));

@@ -42,7 +42,7 @@ namespace Support
         void SetNull(bool in_isNull) { m_isNull = in_isNull; }
         bool IsBufferValid() const { return m_isBufferValid; }
         void SetBufferValid(bool in_isValid) { m_isBufferValid = in_isValid; }
-        bool OwnsMetadata() const { return m_ownsMetadata; }
+        bool OwnsMetadata() const { return nullptr != m_ownedMetadata; }
 
         /// Back to a fresh object for the code: pointer, offset and converted
         /// length 0, not null, buffer valid. The description is reset in
@@ -51,6 +51,8 @@ namespace Support
 
     private:
         SqlCTypeMetadataFactory* m_factory;
+        // Set when this object made its description; m_metadata then points at it.
+        std::unique_ptr<SqlCTypeMetadata> m_ownedMetadata;
         SqlCTypeMetadata* m_metadata;
         void* m_data;
         quarn_signed_native m_dataLength;
@@ -58,7 +60,6 @@ namespace Support
         quarn_signed_native m_convertedLength;
         bool m_isNull;
         bool m_isBufferValid;
-        bool m_ownsMetadata;
     };
 }
 }

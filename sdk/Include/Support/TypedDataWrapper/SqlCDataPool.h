@@ -18,7 +18,6 @@ namespace Support
     public:
         /// Null means the process-wide C description factory.
         explicit SqlCDataPool(SqlCTypeMetadataFactory* in_factory = nullptr);
-        ~SqlCDataPool();
 
         SqlCDataPool(const SqlCDataPool&) = delete;
         SqlCDataPool& operator=(const SqlCDataPool&) = delete;
@@ -35,7 +34,7 @@ namespace Support
         quarn_size_t GetFreeCount();
 
     private:
-        std::vector<SqlCData*> m_freeList;
+        std::vector<std::unique_ptr<SqlCData>> m_freeList;
         CriticalSection m_lock;
         SqlCTypeMetadataFactory* m_factory;
     };

@@ -4,20 +4,20 @@
 
 #include "Support/QuarnAssert.h"
 
+#include <memory>
+
 namespace Quarn
 {
 namespace Support
 {
     namespace SqlCDataDetail
     {
-        SqlCTypeMetadata* MakeOwnedCMetadata(SqlCTypeMetadataFactory* in_factory, quarn_int16 in_cType)
+        std::unique_ptr<SqlCTypeMetadata> MakeDescription(SqlCTypeMetadataFactory* in_factory, quarn_int16 in_cType)
         {
             QUARN_ASSERT(in_factory);
-            return in_factory->CreateNewSqlCTypeMetadata(in_cType);
+            return std::unique_ptr<SqlCTypeMetadata>(in_factory->CreateNewSqlCTypeMetadata(in_cType));
         }
     }
-
-    using namespace SqlCDataDetail;
 
     SqlCData::SqlCData(SqlCTypeMetadataFactory* in_factory, SqlCTypeMetadata* in_metadata) :
         m_factory(in_factory),
@@ -27,26 +27,26 @@ namespace Support
         m_offset(0),
         m_convertedLength(0),
         m_isNull(false),
-        m_isBufferValid(true),
-        m_ownsMetadata(false)
+        m_isBufferValid(true)
     {
         QUARN_ASSERT(in_factory);
         QUARN_ASSERT(in_metadata);
     }
 
     SqlCData::SqlCData(SqlCTypeMetadataFactory* in_factory, quarn_int16 in_cType) :
-        SqlCData(in_factory, MakeOwnedCMetadata(in_factory, in_cType))
+        m_factory(in_factory),
+        m_ownedMetadata(SqlCDataDetail::MakeDescription(in_factory, in_cType)),
+        m_metadata(m_ownedMetadata.get()),
+        m_data(nullptr),
+        m_dataLength(0),
+        m_offset(0),
+        m_convertedLength(0),
+        m_isNull(false),
+        m_isBufferValid(true)
     {
-        m_ownsMetadata = true;
     }
 
-    SqlCData::~SqlCData()
-    {
-        if (m_ownsMetadata)
-        {
-            delete m_metadata;
-        }
-    }
+    SqlCData::~SqlCData() = default;
 
     void SqlCData::Reset(quarn_int16 in_cType)
     {
@@ -57,13 +57,9 @@ namespace Support
         else
         {
             // Made first, so a failure leaves this object as it was.
-            SqlCTypeMetadata* replacement = m_factory->CreateNewSqlCTypeMetadata(in_cType);
-            if (m_ownsMetadata)
-            {
-                delete m_metadata;
-            }
-            m_metadata = replacement;
-            m_ownsMetadata = true;
+            std::unique_ptr<SqlCTypeMetadata> replacement(m_factory->CreateNewSqlCTypeMetadata(in_cType));
+            m_ownedMetadata = std::move(replacement);
+            m_metadata = m_ownedMetadata.get();
         }
         m_data = nullptr;
         m_offset = 0;

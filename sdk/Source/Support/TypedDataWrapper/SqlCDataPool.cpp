@@ -12,14 +12,6 @@ namespace Support
     {
     }
 
-    SqlCDataPool::~SqlCDataPool()
-    {
-        for (SqlCData* data : m_freeList)
-        {
-            delete data;
-        }
-    }
-
     std::unique_ptr<SqlCData> SqlCDataPool::Acquire(quarn_int16 in_cType)
     {
         std::unique_ptr<SqlCData> taken;
@@ -27,7 +19,7 @@ namespace Support
             CriticalSectionLock lock(m_lock);
             if (!m_freeList.empty())
             {
-                taken.reset(m_freeList.back());
+                taken = std::move(m_freeList.back());
                 m_freeList.pop_back();
             }
         }
@@ -52,8 +44,7 @@ namespace Support
     {
         QUARN_ASSERT(in_data);
         CriticalSectionLock lock(m_lock);
-        m_freeList.push_back(in_data.get());
-        in_data.release();
+        m_freeList.push_back(std::move(in_data));
     }
 
     quarn_size_t SqlCDataPool::GetFreeCount()
