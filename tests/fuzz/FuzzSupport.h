@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "Support/Exceptions/ErrorException.h"
@@ -48,5 +49,27 @@ namespace QuarnFuzz
         catch (const Quarn::Support::ErrorException&)
         {
         }
+    }
+
+    /// Reads a value from the text strictly and leniently; a value that
+    /// reads strictly is printed and read again, and must come back equal.
+    template <typename T, typename Print>
+    void ReadAndRoundTrip(const std::string& in_text, Print in_print)
+    {
+        Expecting([&] {
+            T value;
+            value.Set(in_text.data(), in_text.size(), true);
+            const std::string printed = in_print(value);
+            T again;
+            again.Set(printed.data(), printed.size(), true);
+            if (!(again == value))
+            {
+                std::abort();
+            }
+        });
+        Expecting([&] {
+            T lenient;
+            lenient.Set(in_text.data(), in_text.size(), false);
+        });
     }
 }

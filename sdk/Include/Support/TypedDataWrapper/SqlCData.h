@@ -54,12 +54,12 @@ namespace Support
         // Set when this object made its description; m_metadata then points at it.
         std::unique_ptr<SqlCTypeMetadata> m_ownedMetadata;
         SqlCTypeMetadata* m_metadata;
-        void* m_data;
-        quarn_signed_native m_dataLength;
-        quarn_signed_native m_offset;
-        quarn_signed_native m_convertedLength;
-        bool m_isNull;
-        bool m_isBufferValid;
+        void* m_data = nullptr;
+        quarn_signed_native m_dataLength = 0;
+        quarn_signed_native m_offset = 0;
+        quarn_signed_native m_convertedLength = 0;
+        bool m_isNull = false;
+        bool m_isBufferValid = true;
     };
 }
 }

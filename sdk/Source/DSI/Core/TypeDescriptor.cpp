@@ -4,6 +4,7 @@
 
 #include "DSI/DSIDriverSingleton.h"
 #include "Support/Logging/QuarnLog.h"
+#include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
 #include "Support/PlatformAbstraction/ICU/EncodingType.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -173,22 +174,6 @@ namespace DSI
             return ((TDW_SQL_CHAR <= in_id) && (in_id <= TDW_SQL_WLONGVARCHAR)) ||
                    ((TDW_SQL_BINARY <= in_id) && (in_id <= TDW_SQL_LONGVARBINARY));
         }
-
-        /// Bytes per code unit: 2 for UTF-16, 4 for UTF-32, 1 for any other encoding.
-        quarn_uint32 CodeUnitWidth(EncodingType in_encoding)
-        {
-            switch (in_encoding)
-            {
-            case ENC_UTF16_LE:
-            case ENC_UTF16_BE:
-                return 2;
-            case ENC_UTF32_LE:
-            case ENC_UTF32_BE:
-                return 4;
-            default:
-                return 1;
-            }
-        }
     }
 
     TypeDescriptor::TypeDescriptor(const std::vector<Field>& in_fields, quarn_size_t in_typeSize,
@@ -252,8 +237,8 @@ namespace DSI
         const quarn_int32 id = in_metadata->GetTDWType();
         if (IsCharacterOrBinary(id))
         {
-            const quarn_uint64 size =
-                static_cast<quarn_uint64>(in_metadata->GetLengthOrIntervalPrecision()) * CodeUnitWidth(in_metadata->GetEncoding());
+            const quarn_uint64 size = static_cast<quarn_uint64>(in_metadata->GetLengthOrIntervalPrecision()) *
+                                      EncodingInfo::GetNumBytesInCodeUnit(in_metadata->GetEncoding());
             return TypeDescriptor(
                 Field{FIELD_VAR_BYTES, 0, static_cast<quarn_uint32>(std::min<quarn_uint64>(size, QUARN_UINT32_MAX))}, 0);
         }

@@ -21,13 +21,7 @@ namespace Support
 
     SqlCData::SqlCData(SqlCTypeMetadataFactory* in_factory, SqlCTypeMetadata* in_metadata) :
         m_factory(in_factory),
-        m_metadata(in_metadata),
-        m_data(nullptr),
-        m_dataLength(0),
-        m_offset(0),
-        m_convertedLength(0),
-        m_isNull(false),
-        m_isBufferValid(true)
+        m_metadata(in_metadata)
     {
         QUARN_ASSERT(in_factory);
         QUARN_ASSERT(in_metadata);
@@ -36,13 +30,7 @@ namespace Support
     SqlCData::SqlCData(SqlCTypeMetadataFactory* in_factory, quarn_int16 in_cType) :
         m_factory(in_factory),
         m_ownedMetadata(SqlCDataDetail::MakeDescription(in_factory, in_cType)),
-        m_metadata(m_ownedMetadata.get()),
-        m_data(nullptr),
-        m_dataLength(0),
-        m_offset(0),
-        m_convertedLength(0),
-        m_isNull(false),
-        m_isBufferValid(true)
+        m_metadata(m_ownedMetadata.get())
     {
     }
 
