@@ -8,14 +8,58 @@ if(QUARN_WERROR)
   list(APPEND QUARN_WARNINGS -Werror)
 endif()
 
+# Fuzzing (clang only): every library is instrumented for coverage and built
+# with the address and undefined-behaviour sanitizers; tests/fuzz then makes
+# the libFuzzer binaries beside the corpus replays.
+option(QUARN_FUZZ "Build the libFuzzer targets of tests/fuzz (clang)" OFF)
+if(QUARN_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "QUARN_FUZZ needs clang (CC=clang-14 CXX=clang++-14)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 if(SANITIZE)
   add_compile_options(-fsanitize=${SANITIZE} -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${SANITIZE})
 endif()
 
+# The large-integer tables are computed by the compiler; clang's default
+# budget of constant-evaluation steps is too small for them.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fconstexpr-steps=50000000>)
+endif()
+
 # Keeps unused-function noise of unity builds down and makes the debug
 # information usable in back traces.
 add_compile_options(-fno-strict-aliasing)
+
+# quarn_unity_batches(<target> <root> <sources>...)
+# Unity batches never cross a folder: the sources of one folder, in name
+# order, are cut into batches of 16, so that adding a file moves files only
+# between the batches of its own folder.  Every file compiles on its own too
+# (-DQUARN_UNITY=OFF); the batches are only a speed-up.
+function(quarn_unity_batches target root)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  set(sorted ${ARGN})
+  list(SORT sorted)
+  foreach(src ${sorted})
+    get_source_file_property(skip ${src} SKIP_UNITY_BUILD_INCLUSION)
+    if(skip)
+      continue()
+    endif()
+    get_filename_component(dir ${src} DIRECTORY)
+    file(RELATIVE_PATH rel ${root} ${dir})
+    string(MAKE_C_IDENTIFIER "d_${rel}" key)
+    if(NOT DEFINED count_${key})
+      set(count_${key} 0)
+    endif()
+    math(EXPR batch "${count_${key}} / 16")
+    math(EXPR count_${key} "${count_${key}} + 1")
+    set_source_files_properties(${src} PROPERTIES UNITY_GROUP "${key}_${batch}")
+  endforeach()
+endfunction()
 
 # quarn_add_layer(<name> DIR <folder> [PUBLIC_INCLUDE <dir>...] [DEPS <targets>...]
 #                 [EXCLUDE <folder>...])
@@ -48,8 +92,7 @@ function(quarn_add_layer name)
     target_link_libraries(quarn_${name} PUBLIC ${deps})
     target_compile_options(quarn_${name} PRIVATE ${QUARN_WARNINGS})
     if(QUARN_UNITY)
-      set_target_properties(quarn_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
-                            UNITY_BUILD_BATCH_SIZE 16)
+      quarn_unity_batches(quarn_${name} ${QUARN_ROOT}/${L_DIR} ${srcs})
     endif()
   else()
     add_library(quarn_${name} INTERFACE)
@@ -77,8 +120,7 @@ function(quarn_add_tests bin)
   target_include_directories(${bin} PRIVATE ${T_DIR} ${QUARN_ROOT}/tests/common)
   target_compile_options(${bin} PRIVATE ${QUARN_WARNINGS})
   if(QUARN_UNITY)
-    set_target_properties(${bin} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
-                          UNITY_BUILD_BATCH_SIZE 16)
+    quarn_unity_batches(${bin} ${T_DIR} ${srcs})
   endif()
   gtest_discover_tests(${bin}
     DISCOVERY_MODE PRE_TEST

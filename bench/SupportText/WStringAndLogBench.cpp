@@ -58,6 +58,7 @@ BENCHMARK(BM_CaseInsensitiveEquals)->Arg(CASE_INSENSITIVE_LOCALE)->Arg(CASE_INSE
 class SilentLogger : public ILogger
 {
 public:
+    SilentLogger() { PublishLogLevel(LOG_ERROR); }
     quarn_string GetLocale() override { return "en-US"; }
     LogLevel GetLogLevel() override { return LOG_ERROR; }
     void LogDebug(const char*, const char*, const char*, const char*, ...) override {}
@@ -88,5 +89,20 @@ void BM_LogCall(benchmark::State& io_state)
     }
 }
 BENCHMARK(BM_LogCall)->Arg(4)->Arg(1);
+
+// The same disabled debug message through the macro, as code on a per-row
+// path writes it: the inline compare against the logger's published level
+// and the trace word, no call.
+void BM_DisabledLogMacro(benchmark::State& io_state)
+{
+    SilentLogger logger;
+    int value = 7;
+    for (auto _ : io_state)
+    {
+        QUARN_LOG_DEBUG(&logger, "Quarn::Bench", "Class", "Method", "value %d of %s", value, "text");
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_DisabledLogMacro);
 
 } // namespace QuarnTextBench

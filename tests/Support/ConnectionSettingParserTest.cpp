@@ -68,6 +68,28 @@ TEST(ConnectionSettingParserTest, SeparatorsAndWhiteSpace)
     EXPECT_EQ((Pairs{{"A", "1"}, {"B", "2"}}), Entries(Parse(u"A=1;\tB=2;;").settings));
 }
 
+// What the scanner skips as blank is exactly what is trimmed off a key:
+// the information separators are blanks, white space beyond ASCII is not.
+TEST(ConnectionSettingParserTest, OneDefinitionOfBlankForSkippingAndTrimming)
+{
+    const struct
+    {
+        const char16_t* m_text;
+        Pairs m_settings;
+    } cases[] = {
+        {u"\x1c;a=b", {{"a", "b"}}},
+        {u"\x1f a \x1c=\x1d v", {{"a", "v"}}},
+        {u"\x0b\x0c KEY\r\n=1", {{"KEY", "1"}}},
+        {u"\u3000=1", {{"\xE3\x80\x80", "1"}}},
+        {u"K\u2028=1", {{"K\xE2\x80\xA8", "1"}}},
+        {u"\u00a0K=1", {{"\xC2\xA0K", "1"}}},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(c.m_settings, Entries(Parse(c.m_text).settings)) << Utf8(quarn_wstring(c.m_text));
+    }
+}
+
 TEST(ConnectionSettingParserTest, BracedValuesAndTheirRawForm)
 {
     Parsed p = Parse(u"OPT={a;b}}c};X=a}}b;Y={}");
@@ -88,7 +110,8 @@ TEST(ConnectionSettingParserTest, FirstOccurrenceOfAKeyWins)
 
 TEST(ConnectionSettingParserTest, MalformedTextsFail)
 {
-    for (const char16_t* text : {u"KEY", u"=v", u"OPT={abc", u"  ", u"KEY=v;; ", u"A=1;B", u"A=1; =2", u"X={a}}"})
+    for (const char16_t* text : {u"KEY", u"=v", u"OPT={abc", u"  ", u"KEY=v;; ", u"A=1;B", u"A=1; =2", u"X={a}}",
+                                  u"\x1c=", u"\x1c\x1d=v", u"A=1;\x1f\t=2"})
     {
         DSIConnSettingRequestMap settings, raw;
         try

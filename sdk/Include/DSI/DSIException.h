@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Support/Exceptions/ErrorException.h"
+#include "Support/Exceptions/LocalizableDiagnostic.h"
 
 #include <vector>
 
@@ -15,6 +16,9 @@ namespace DSI
     /// The message-file component of the data store interface.
     constexpr quarn_int32 DSI_ERROR = 2;
 
+    /// Row is the row (or parameter set), column the column (or parameter)
+    /// that the failure concerns; -1 for none.  Keys are of the DSI
+    /// component; a form without a state is the general error.
     class DSIException : public Support::ErrorException
     {
     public:
@@ -23,7 +27,22 @@ namespace DSI
                               Support::DiagState in_diagState = Support::DIAG_GENERAL_ERROR);
 
         DSIException(Support::DiagState in_diagState, const quarn_wstring& in_messageKey,
-                     const std::vector<quarn_wstring>& in_parameters = {});
+                     const std::vector<quarn_wstring>& in_parameters = {}, quarn_signed_native in_row = -1,
+                     quarn_int32 in_column = -1);
+
+        DSIException(Support::DiagState in_diagState, const Support::LocalizableDiagnostic& in_diagnostic,
+                     quarn_signed_native in_row = -1, quarn_int32 in_column = -1);
+
+        explicit DSIException(const Support::LocalizableDiagnostic& in_diagnostic, quarn_signed_native in_row = -1,
+                              quarn_int32 in_column = -1);
+
+        DSIException(Support::DiagState in_diagState, const quarn_wstring& in_messageKey, quarn_signed_native in_row,
+                     quarn_int32 in_column);
+
+        DSIException(const quarn_wstring& in_messageKey, quarn_signed_native in_row, quarn_int32 in_column);
+
+        DSIException(const quarn_wstring& in_messageKey, const std::vector<quarn_wstring>& in_parameters,
+                     quarn_signed_native in_row, quarn_int32 in_column);
     };
 
     class BadColumnException : public DSIException
@@ -32,8 +51,9 @@ namespace DSI
         using DSIException::DSIException;
     };
 
-    /// The invalid-catalog-name state (SQLSTATE 3D000).
-    class InvalidCatalogException : public DSIException
+    /// The invalid-catalog-name state (SQLSTATE 3D000), of the DSI component.
+    /// Not a DSIException: a handler of those does not take it.
+    class InvalidCatalogException : public Support::ErrorException
     {
     public:
         explicit InvalidCatalogException(const quarn_wstring& in_messageKey,

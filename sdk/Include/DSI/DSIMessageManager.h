@@ -57,7 +57,9 @@ namespace DSI
             const std::vector<quarn_wstring>* in_parameters = nullptr);
 
     private:
-        typedef std::map<quarn_wstring, std::unique_ptr<DSIXmlMessageReader>> ReaderMap;
+        // Shared: a lookup keeps its reader alive while a reload (a settings
+        // change heard during the read) empties the map.
+        typedef std::map<quarn_wstring, std::shared_ptr<DSIXmlMessageReader>> ReaderMap;
 
         void FindMessage(
             const quarn_string& in_locale,

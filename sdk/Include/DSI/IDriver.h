@@ -20,7 +20,9 @@ namespace Support
 
 namespace DSI
 {
+    class DSIDriverInfo;
     class IEnvironment;
+    class ODBCSemantics;
 
     class IDriver : public Support::IConversionSettings
     {
@@ -68,6 +70,13 @@ namespace DSI
 
         /// The folder of the library file, ending in a separator.
         virtual const quarn_wstring& GetDriverDirectory() = 0;
+
+        /// The ODBC layer's hooks with their default answers; owned by the caller.
+        virtual Support::AutoPtr<ODBCSemantics> CreateODBCSemantics();
+
+        /// The driver's information object, keeping a pointer to this
+        /// driver; owned by the caller.
+        virtual Support::AutoPtr<DSIDriverInfo> CreateDriverInfo();
 
         /// A folder the driver removes when it is destroyed (the engine's spill folder).
         virtual void SetTemporaryFolder(const quarn_wstring& in_path);

@@ -51,9 +51,13 @@ namespace DSI
         /// The settings from raw property values (a null pointer: no value).
         static MemoryManagerSettings FromProperties(
             const quarn_uint16* in_strategy,
-            const quarn_uint32* in_memoryLimitMiB,
+            const quarn_unsigned_native* in_memoryLimitMiB,
             const quarn_uint16* in_thresholdPercent,
-            const quarn_uint32* in_swapDiskLimitMiB);
+            const quarn_unsigned_native* in_swapDiskLimitMiB);
+
+        /// The settings from the installed driver's properties (the defaults
+        /// without a driver); each property is read as the type it is stored as.
+        static MemoryManagerSettings FromDriver();
     };
 
     class MemoryManager

@@ -20,12 +20,6 @@ namespace DSI
     class StatementMemoryContext : public IMemoryContext
     {
     public:
-        /// Reads a statement's query timeout in seconds (its DSI_STMT_QUERY_TIMEOUT).
-        typedef quarn_uint64 (*QueryTimeoutReader)(IStatement* in_statement);
-
-        /// The statement base installs the reader; without one the timeout is 0 (no limit).
-        static void SetQueryTimeoutReader(QueryTimeoutReader in_reader);
-
         /// The statement's live context, or a new one (the statement must not be null).
         static Support::SharedPtr<StatementMemoryContext> Create(IStatement* in_statement);
 
@@ -33,7 +27,9 @@ namespace DSI
 
         const std::atomic<bool>* GetCancelFlag() override;
         const void* GetQueryID() override;
-        /// The query timeout in milliseconds, saturated at 4294967295 (about 49 days).
+        /// The statement's DSI_STMT_QUERY_TIMEOUT (seconds, read through its
+        /// GetProperty on every call) in milliseconds, saturated at
+        /// 4294967295 (about 49 days); 0 is no limit.
         quarn_uint32 GetTimeout() override;
 
     protected:

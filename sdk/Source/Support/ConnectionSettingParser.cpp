@@ -13,9 +13,13 @@ namespace Quarn::Support {
 
 namespace ConnectionStringDetail {
 
+// The one definition of a blank, for skipping and for trimming keys: space,
+// TAB to CR, and the four information separators U+001C to U+001F, which
+// Unicode counts as white space too.  Other characters, even white space
+// beyond ASCII, belong to the key.
 inline bool IsWhiteSpace(char in_c)
 {
-    return (' ' == in_c) || (('\t' <= in_c) && (in_c <= '\r'));
+    return (' ' == in_c) || (('\t' <= in_c) && (in_c <= '\r')) || (('\x1c' <= in_c) && (in_c <= '\x1f'));
 }
 
 [[noreturn]] void ThrowInvalidConnectionString()
@@ -79,13 +83,21 @@ bool ConnectionSettingParser::ParseConnectionString(const quarn_wstring& in_conn
         {
             ThrowInvalidConnectionString();
         }
-        quarn_wstring key = FromUtf8(s + keyStart, pos - keyStart);
+        quarn_size_t keyEnd = pos;
+        while ((keyEnd > keyStart) && IsWhiteSpace(s[keyEnd - 1]))
+        {
+            --keyEnd;
+        }
+        if (keyEnd == keyStart)
+        {
+            ThrowInvalidConnectionString();
+        }
+        quarn_wstring key = FromUtf8(s + keyStart, keyEnd - keyStart);
         ++pos;
         while (IsWhiteSpace(s[pos]))
         {
             ++pos;
         }
-        key.Trim();
 
         if (!decided)
         {

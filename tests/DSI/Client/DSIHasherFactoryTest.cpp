@@ -11,6 +11,7 @@
 #include "DSI/DSIBinaryCollation.h"
 #include "DSI/DSIColumn.h"
 #include "DSI/DSIHasherFactory.h"
+#include "Support/Exceptions/ErrorException.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 #include "Support/TypedDataWrapper/TDWDayHourInterval.h"

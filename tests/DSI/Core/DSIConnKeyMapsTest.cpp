@@ -99,5 +99,49 @@ namespace QuarnDsiConnKeyMapsTest
             throw WriteToInputParamException(Quarn::Support::DIAG_GENERAL_ERROR, DSI_ERROR, quarn_wstring(u"GenErr1"),
                                              std::vector<quarn_wstring>());
         }));
+        EXPECT_FALSE(isDsi([] { throw InvalidCatalogException(quarn_wstring(u"InvalidCurrentCatalog"), {u"c"}); }));
+    }
+
+    // Every constructor form: its state (general unless given), key or
+    // diagnostic of the DSI component, parameters, row and column.
+    TEST(DSIExceptionTest, TheSixFormsCarryStateKeyParametersRowAndColumn)
+    {
+        using Quarn::Support::DIAG_GENERAL_ERROR;
+        using Quarn::Support::DIAG_INVALID_ATTR_OPT_IDENT;
+        using Quarn::Support::LocalizableDiagnostic;
+        const quarn_wstring key(u"GenErr1");
+        const std::vector<quarn_wstring> parameters{quarn_wstring(u"p")};
+        const LocalizableDiagnostic diagnostic(DSI_ERROR, key, parameters);
+        struct Case
+        {
+            const char* m_form;
+            DSIException m_exception;
+            Quarn::Support::DiagState m_state;
+            size_t m_parameters;
+            quarn_signed_native m_row;
+            quarn_int32 m_column;
+        };
+        const Case cases[] = {
+            {"state, diagnostic", DSIException(DIAG_INVALID_ATTR_OPT_IDENT, diagnostic, 3, 4), DIAG_INVALID_ATTR_OPT_IDENT, 1, 3, 4},
+            {"diagnostic", DSIException(diagnostic, 5, 6), DIAG_GENERAL_ERROR, 1, 5, 6},
+            {"state, key, parameters", DSIException(DIAG_INVALID_ATTR_OPT_IDENT, key, parameters, 7, 8), DIAG_INVALID_ATTR_OPT_IDENT, 1, 7, 8},
+            {"state, key", DSIException(DIAG_INVALID_ATTR_OPT_IDENT, key, 9, 10), DIAG_INVALID_ATTR_OPT_IDENT, 0, 9, 10},
+            {"key", DSIException(key, 11, 12), DIAG_GENERAL_ERROR, 0, 11, 12},
+            {"key, parameters", DSIException(key, parameters, 13, 14), DIAG_GENERAL_ERROR, 1, 13, 14},
+            {"key alone", DSIException(key), DIAG_GENERAL_ERROR, 0, -1, -1},
+            {"default parameter", BadDefaultParamException(quarn_wstring(u"DefaultParamNotAllowed"), 2, 1), DIAG_GENERAL_ERROR, 0, 2, 1},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.m_form);
+            EXPECT_EQ(c.m_state, c.m_exception.GetDiagState());
+            EXPECT_EQ(DSI_ERROR, c.m_exception.GetComponentId());
+            EXPECT_EQ(c.m_parameters, c.m_exception.GetParameterTexts().size());
+            EXPECT_EQ(c.m_row, c.m_exception.GetRowNumber());
+            EXPECT_EQ(c.m_column, c.m_exception.GetColumnNumber());
+        }
+        const InvalidCatalogException catalog(quarn_wstring(u"InvalidCurrentCatalog"), {quarn_wstring(u"c")});
+        EXPECT_EQ(Quarn::Support::DIAG_INVALID_CATALOG_NAME, catalog.GetDiagState());
+        EXPECT_EQ(DSI_ERROR, catalog.GetComponentId());
     }
 }

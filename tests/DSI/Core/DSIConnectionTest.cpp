@@ -13,6 +13,7 @@
 #include "Support/PlatformAbstraction/ICU/ICUUtils.h"
 #include "Support/TypedDataWrapper/SqlConverterFactory.h"
 #include "Support/TypedDataWrapper/SqlCData.h"
+#include "DSI/ISqlToCBulkConverterFactory.h"
 #include "DSITestObjects.h"
 
 namespace QuarnDsiCoreTest
@@ -228,12 +229,30 @@ namespace QuarnDsiCoreTest
     TEST_F(DSIConnectionTest, PerConnectionSupportObjects)
     {
         SqlConverterFactory* factory = m_connection.GetSqlConverterFactory();
+        ASSERT_NE(nullptr, m_connection.GetTypeConversionInfo());
         EXPECT_EQ(m_connection.GetTypeConversionInfo(), factory->GetTypeConversionInfo());
         std::unique_ptr<SqlCData> data = m_connection.GetSqlCDataPool()->Acquire(1);
         EXPECT_EQ(TDW_C_CHAR, data->GetMetadata()->GetTDWType());
         m_connection.GetSqlCDataPool()->Release(std::move(data));
         EXPECT_NE(nullptr, m_connection.GetSqlCTypeMetadataFactory());
-        EXPECT_EQ(m_connection.GetSqlToCBulkConverterFactory(), m_connection.GetSqlToCBulkConverterFactory());
+        // The base makes no bulk converters; a connection that does makes
+        // its factory once.
+        EXPECT_EQ(nullptr, m_connection.GetSqlToCBulkConverterFactory());
+        struct BulkConnection : public TestConnection
+        {
+            using TestConnection::TestConnection;
+            std::unique_ptr<ISqlToCBulkConverterFactory> CreateSqlToCBulkConverterFactory() override
+            {
+                ++m_made;
+                return std::make_unique<ISqlToCBulkConverterFactory>();
+            }
+            int m_made = 0;
+        };
+        BulkConnection bulk(&m_environment);
+        ISqlToCBulkConverterFactory* first = bulk.GetSqlToCBulkConverterFactory();
+        ASSERT_NE(nullptr, first);
+        EXPECT_EQ(first, bulk.GetSqlToCBulkConverterFactory());
+        EXPECT_EQ(1, bulk.m_made);
     }
 
     TEST_F(DSIConnectionTest, LocaleComesFromTheSettingWhenItIsALocaleName)

@@ -4,7 +4,12 @@
 
 #include <thread>
 
+#include "DSI/DSIConnProperties.h"
+#include "DSI/DSIDriverInfo.h"
 #include "DSI/DSIException.h"
+#include "DSI/ODBCSemantics.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+#include "Support/TypedDataWrapper/TDWGuid.h"
 #include "MessageTestSupport.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/Security/QuarnSecurity.h"
@@ -137,5 +142,63 @@ namespace QuarnDsiCoreTest
         driver.SetDefaultDriverVersion(3, 1, 0, 7);
         EXPECT_EQ(quarn_wstring(u"03.01.0007"), driver.GetProperty(5)->GetWStringValue());
         EXPECT_DEATH(driver.SetDefaultDriverVersion(100, 1, 0, 7), "10 == length");
+    }
+
+    // The default semantics: the answers of a data source that adjusts
+    // nothing, the current catalog of the statement's connection, and a
+    // row-limit notification that must not be reached.
+    TEST_F(DSIDriverTest, TheDefaultODBCSemantics)
+    {
+        TestDriver driver;
+        SetStartupEncodings();
+        TestEnvironment environment(&driver);
+        TestConnection connection(&environment);
+        TestStatement statement(&connection);
+        connection.SetProperty(DSI_CONN_CURRENT_CATALOG, AttributeData::MakeNewWStringAttributeData(quarn_wstring(u"ks")));
+        AutoPtr<ODBCSemantics> semantics = driver.CreateODBCSemantics();
+        ASSERT_FALSE(semantics.IsNull());
+        EXPECT_EQ(quarn_wstring(u"ks"), semantics->GetCurrentCatalog(1, &statement));
+        EXPECT_EQ(0u, semantics->GetRowLimit(&statement));
+        EXPECT_TRUE(semantics->IsScrollingRejected(&connection));
+        EXPECT_TRUE(semantics->AcceptsAutoIPD(&connection));
+        EXPECT_FALSE(semantics->CanDisableAutoCommitWithoutTransactions());
+        EXPECT_FALSE(semantics->SkipsEmptyUid());
+        EXPECT_FALSE(semantics->SkipsEmptyPwd());
+        EXPECT_EQ(0, semantics->GetSettingKeyCaseFolding());
+        EXPECT_FALSE(semantics->UseInternalParamStatusArray(nullptr, nullptr, nullptr, 3));
+        for (const auto& [context, computes] : {std::pair{0, true}, std::pair{1, true}, std::pair{2, false}})
+        {
+            EXPECT_EQ(computes, semantics->ShouldComputeFullLength(context, nullptr)) << context;
+        }
+        EXPECT_DEATH(semantics->OnRowLimitReached(&statement), "Should never be called, unless GetRowLimit is overriden.");
+
+        struct LimitOnly : public ODBCSemantics
+        {
+            quarn_uint64 GetRowLimit(IStatement*) override { return 10; }
+        } limitOnly;
+        EXPECT_DEATH(limitOnly.OnRowLimitReached(&statement), "OnRowLimitReached must be overriden if GetRowLimit is.");
+    }
+
+    TEST_F(DSIDriverTest, TheDefaultDriverInformation)
+    {
+        TestDriver driver;
+        AutoPtr<DSIDriverInfo> info = driver.CreateDriverInfo();
+        ASSERT_FALSE(info.IsNull());
+        EXPECT_FALSE(info->GetDriverId().IsValid());
+        EXPECT_EQ(0u, info->GetDriverId().Data1);
+        EXPECT_EQ(quarn_wstring(u"10.02.1000"), info->GetDriverVersion());
+        driver.SetDefaultDriverVersion(3, 1, 0, 7);
+        EXPECT_EQ(quarn_wstring(u"03.01.0007"), info->GetDriverVersion());
+        EXPECT_EQ(0, info->GetVendorName().GetLength());
+        EXPECT_EQ(0, info->GetProductDescription().GetLength());
+        EXPECT_EQ(7u, info->GetTypeCode(DSITypeIdentifier{3, 7}));
+        EXPECT_TRUE(info->SupportsStandardTypes());
+        EXPECT_EQ(nullptr, info->GetExtension());
+        SqlTypeMetadataFactory types(ENC_UTF8, ENC_UTF16_LE);
+        std::unique_ptr<SqlTypeMetadata> date(types.CreateNewSqlTypeMetadata(91, false));
+        EXPECT_EQ(6u, info->GetTypeDescriptor(date.get()).GetTypeSize());
+        // A version that is no text is an error of the attribute layer.
+        driver.SetProperty(DSI_DRIVER_DRIVER_VER, AttributeData::MakeNewUInt32AttributeData(1));
+        EXPECT_THROW(info->GetDriverVersion(), ErrorException);
     }
 }

@@ -4,6 +4,7 @@
 
 #include "DSI/DSIMessageSource.h"
 #include "DSITestObjects.h"
+#include "MessageTestSupport.h"
 
 namespace QuarnDsiCoreTest
 {
@@ -57,5 +58,30 @@ namespace QuarnDsiCoreTest
         EXPECT_EQ(-1, nativeErrorCode);
         EXPECT_NE(-1, text.Find(quarn_wstring(u"NoSuchKey%1%")));
         EXPECT_EQ(-1, source->GetNativeErrorCode(quarn_wstring(u"NoSuchKey"), 9999));
+    }
+}
+
+namespace QuarnDsiCoreTest
+{
+    class DSIMessageSourceSettingsTest : public QuarnDsiTest::SettingsFolderTest
+    {
+    };
+
+    // The first lookup loads the settings; the new message folder reloads
+    // the manager in the middle of that lookup, whose reader must outlive it.
+    TEST_F(DSIMessageSourceSettingsTest, SettingsLoadedDuringALookupReloadWithoutLosingItsReader)
+    {
+        Write("en-US/SQLEngineMessages.xml",
+              "<Messages><Package ID=\"4\" DefaultComponent=\"SQLEngine\">"
+              "<Error Key=\"A\" NativeErrorCode=\"7\">text of A</Error>"
+              "</Package></Messages>");
+        UseSettings("ERRORMESSAGESPATH=" + m_dir + "\n");
+        SharedPtr<DSIMessageSource> source(new DSIMessageSource(true));
+        quarn_int32 nativeErrorCode = 0;
+        const quarn_wstring text = source->LoadMessage("en-US", quarn_wstring(u"A"), 4, nativeErrorCode);
+        EXPECT_EQ("[Quarn][SQLEngine] (7) text of A", N(text));
+        EXPECT_EQ(7, nativeErrorCode);
+        // The reloaded manager answers from the same folder.
+        EXPECT_EQ(7, source->GetNativeErrorCode(quarn_wstring(u"A"), 4));
     }
 }

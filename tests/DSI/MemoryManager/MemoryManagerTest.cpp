@@ -6,6 +6,8 @@
 #include <chrono>
 #include <thread>
 
+#include "Core/DSITestObjects.h"
+#include "DSI/DSIDriverSingleton.h"
 #include "DSI/MemoryManager.h"
 #include "MessageTestSupport.h"
 #include "Support/Exceptions/SupportException.h"
@@ -112,7 +114,7 @@ using namespace MemoryManagerTestDetail;
 
 TEST_F(MemoryManagerTest, SettingsFromTheDriverProperties)
 {
-    const quarn_uint32 limits[] = {0, 1, 4095, 4096};
+    const quarn_unsigned_native limits[] = {0, 1, 4095, 4096};
     const quarn_uint64 expected[] = {1024 * MIB, MIB, 4293918720ULL, 1024 * MIB};
     for (size_t i = 0; i < 4; ++i)
     {
@@ -121,7 +123,7 @@ TEST_F(MemoryManagerTest, SettingsFromTheDriverProperties)
     }
     EXPECT_EQ(1024 * MIB, MemoryManagerSettings::FromProperties(nullptr, nullptr, nullptr, nullptr).m_maximumMemorySize);
 
-    const quarn_uint32 oneGiB = 1024;
+    const quarn_unsigned_native oneGiB = 1024;
     for (quarn_uint16 percent : {quarn_uint16(100), quarn_uint16(150)})
     {
         EXPECT_EQ(1024 * MIB, MemoryManagerSettings::FromProperties(nullptr, &oneGiB, &percent, nullptr).m_lowMemoryThreshold);
@@ -132,7 +134,7 @@ TEST_F(MemoryManagerTest, SettingsFromTheDriverProperties)
 
     // Strategy 1 is memory only: threshold at the maximum, no swap limit.
     const quarn_uint16 memoryOnly = 1;
-    const quarn_uint32 swap = 10;
+    const quarn_unsigned_native swap = 10;
     const MemoryManagerSettings s1 = MemoryManagerSettings::FromProperties(&memoryOnly, &oneGiB, &half, &swap);
     EXPECT_EQ(1, s1.m_strategy);
     EXPECT_EQ(1024 * MIB, s1.m_lowMemoryThreshold);
@@ -390,4 +392,54 @@ TEST_F(MemoryManagerTest, CleaningUpAQueryThatStillHoldsTokensIsAFault)
     EXPECT_DEATH(manager.CleanupMemoryRecords(&context), "Status map still contains sub-requesters");
     manager.ReleaseMemoryToken(token);
     manager.CleanupMemoryRecords(&context);
+}
+
+namespace MemoryManagerTestDetail
+{
+    class MemoryManagerDriverTest : public SettingsFolderTest
+    {
+    protected:
+        void TearDown() override
+        {
+            Quarn::DSI::DSIDriverSingleton::SetInstance(nullptr, nullptr);
+            MemoryManager restore(MemoryManagerSettings{});
+            SettingsFolderTest::TearDown();
+        }
+    };
+}
+
+// The limits are stored by the driver as native unsigned values: the manager
+// reads them as such, whatever the settings say.
+TEST_F(MemoryManagerDriverTest, TheLimitSettingsReachTheManagerThroughAnInstalledDriver)
+{
+    const struct
+    {
+        const char* m_lines;
+        quarn_uint64 m_maximum;
+        quarn_uint64 m_swapLimit;
+    } cases[] = {
+        {"", 1024 * MIB, 0},
+        {"MemoryManagerMemoryLimit=64\nMemoryManagerSwapDiskLimit=10\n", 64 * MIB, 10 * MIB},
+        {"MemoryManagerMemoryLimit=4095\nMemoryManagerSwapDiskLimit=4294967295\n", 4095 * MIB, 4294967295ULL * MIB},
+        {"MemoryManagerMemoryLimit=4096\nMemoryManagerStrategy=1\nMemoryManagerSwapDiskLimit=5\n", 1024 * MIB, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_lines);
+        UseSettings(c.m_lines);
+        QuarnDsiCoreTest::TestDriver driver;
+        Quarn::DSI::DSIDriverSingleton::SetInstance(&driver, nullptr);
+        MemoryManagerSettings settings;
+        ASSERT_NO_THROW(settings = MemoryManagerSettings::FromDriver());
+        EXPECT_EQ(c.m_maximum, settings.m_maximumMemorySize);
+        EXPECT_EQ(c.m_swapLimit, settings.m_swapDiskLimit);
+        Quarn::DSI::DSIDriverSingleton::SetInstance(nullptr, nullptr);
+    }
+
+    UseSettings("MemoryManagerMemoryLimit=64\n");
+    QuarnDsiCoreTest::TestDriver driver;
+    Quarn::DSI::DSIDriverSingleton::SetInstance(&driver, nullptr);
+    MemoryManager* manager = nullptr;
+    ASSERT_NO_THROW(manager = MemoryManager::GetInstance());
+    ASSERT_NE(nullptr, manager);
 }

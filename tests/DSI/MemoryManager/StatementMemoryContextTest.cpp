@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "Core/DSITestObjects.h"
+#include "DSI/DSIStmtProperties.h"
 #include "DSI/MemoryManager.h"
 #include "DSI/StatementMemoryContext.h"
 
@@ -13,18 +15,21 @@ using namespace Quarn::DSI;
 
 namespace StatementContextTestDetail
 {
-    quarn_uint64 g_timeoutSeconds = 0;
+    using QuarnDsiCoreTest::TestStatement;
 
-    quarn_uint64 ReadTimeout(IStatement*) { return g_timeoutSeconds; }
-
-    /// Any address serves as a statement: the context only keys on it.
-    IStatement* FakeStatement(int& in_slot) { return reinterpret_cast<IStatement*>(&in_slot); }
-
+    /// A driver, an environment and a connection whose statements the
+    /// contexts serve.
     class StatementMemoryContextTest : public ::testing::Test
     {
     protected:
-        void SetUp() override { StatementMemoryContext::SetQueryTimeoutReader(&ReadTimeout); }
-        void TearDown() override { StatementMemoryContext::SetQueryTimeoutReader(nullptr); }
+        StatementMemoryContextTest() :
+            m_environment((QuarnDsiCoreTest::SetStartupEncodings(), &m_driver)), m_connection(&m_environment)
+        {
+        }
+
+        QuarnDsiCoreTest::TestDriver m_driver;
+        QuarnDsiCoreTest::TestEnvironment m_environment;
+        QuarnDsiCoreTest::TestConnection m_connection;
     };
 }
 
@@ -32,11 +37,11 @@ using namespace StatementContextTestDetail;
 
 TEST_F(StatementMemoryContextTest, OneLiveContextPerStatement)
 {
-    int a = 0;
-    int b = 0;
-    Quarn::Support::SharedPtr<StatementMemoryContext> first = StatementMemoryContext::Create(FakeStatement(a));
-    Quarn::Support::SharedPtr<StatementMemoryContext> second = StatementMemoryContext::Create(FakeStatement(a));
-    Quarn::Support::SharedPtr<StatementMemoryContext> other = StatementMemoryContext::Create(FakeStatement(b));
+    TestStatement a(&m_connection);
+    TestStatement b(&m_connection);
+    Quarn::Support::SharedPtr<StatementMemoryContext> first = StatementMemoryContext::Create(&a);
+    Quarn::Support::SharedPtr<StatementMemoryContext> second = StatementMemoryContext::Create(&a);
+    Quarn::Support::SharedPtr<StatementMemoryContext> other = StatementMemoryContext::Create(&b);
     EXPECT_EQ(first.Get(), second.Get());
     EXPECT_NE(first.Get(), other.Get());
     EXPECT_EQ(2, first->GetRefCount());
@@ -47,36 +52,37 @@ TEST_F(StatementMemoryContextTest, OneLiveContextPerStatement)
     first.Reset();
     second.Reset();
     // A fresh context: not canceled, its own count.
-    Quarn::Support::SharedPtr<StatementMemoryContext> third = StatementMemoryContext::Create(FakeStatement(a));
+    Quarn::Support::SharedPtr<StatementMemoryContext> third = StatementMemoryContext::Create(&a);
     EXPECT_FALSE(third->GetCancelFlag()->load());
     EXPECT_EQ(1, third->GetRefCount());
 }
 
+// The timeout is the statement's own query timeout, read whenever it is
+// asked for, so a changed timeout reaches a wait that starts later.
 TEST_F(StatementMemoryContextTest, TheTimeoutComesFromTheQueryTimeoutAndSaturates)
 {
-    int s = 0;
-    Quarn::Support::SharedPtr<StatementMemoryContext> context = StatementMemoryContext::Create(FakeStatement(s));
-    const std::pair<quarn_uint64, quarn_uint32> cases[] = {
-        {0, 0}, {30, 30000}, {4294967, 4294967000U}, {4294968, 4294967295U}, {1ULL << 40, 4294967295U}};
+    TestStatement statement(&m_connection);
+    Quarn::Support::SharedPtr<StatementMemoryContext> context = StatementMemoryContext::Create(&statement);
+    EXPECT_EQ(0u, context->GetTimeout());
+    const std::pair<quarn_unsigned_native, quarn_uint32> cases[] = {
+        {30, 30000}, {0, 0}, {4294967, 4294967000U}, {4294968, 4294967295U}, {1ULL << 40, 4294967295U}};
     for (const auto& c : cases)
     {
-        g_timeoutSeconds = c.first;
+        statement.SetProperty(DSI_STMT_QUERY_TIMEOUT, Quarn::Support::AttributeData::MakeNewUIntNativeAttributeData(c.first));
         EXPECT_EQ(c.second, context->GetTimeout()) << c.first;
     }
-    StatementMemoryContext::SetQueryTimeoutReader(nullptr);
-    EXPECT_EQ(0u, context->GetTimeout());
 }
 
 TEST_F(StatementMemoryContextTest, CreateRacingTheFinalReleaseNeverSharesADyingContext)
 {
-    int s = 0;
+    TestStatement s(&m_connection);
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
     {
         threads.emplace_back([&] {
             for (int i = 0; i < 20000; ++i)
             {
-                Quarn::Support::SharedPtr<StatementMemoryContext> context = StatementMemoryContext::Create(FakeStatement(s));
+                Quarn::Support::SharedPtr<StatementMemoryContext> context = StatementMemoryContext::Create(&s);
                 ASSERT_GT(context->GetRefCount(), 0);
             }
         });
@@ -85,17 +91,17 @@ TEST_F(StatementMemoryContextTest, CreateRacingTheFinalReleaseNeverSharesADyingC
     {
         t.join();
     }
-    Quarn::Support::SharedPtr<StatementMemoryContext> last = StatementMemoryContext::Create(FakeStatement(s));
+    Quarn::Support::SharedPtr<StatementMemoryContext> last = StatementMemoryContext::Create(&s);
     EXPECT_EQ(1, last->GetRefCount());
 }
 
 TEST_F(StatementMemoryContextTest, TheLastReleaseDropsTheStatementsAccounting)
 {
-    int s = 0;
+    TestStatement s(&m_connection);
     MemoryManager* manager = MemoryManager::GetInstance();
     const void* queryID = nullptr;
     {
-        Quarn::Support::SharedPtr<StatementMemoryContext> context = StatementMemoryContext::Create(FakeStatement(s));
+        Quarn::Support::SharedPtr<StatementMemoryContext> context = StatementMemoryContext::Create(&s);
         queryID = context->GetQueryID();
         const MemoryManager::MemoryToken token = MemoryManager::GetUniqueMemoryToken();
         manager->ReserveBlocks(context.Get(), token, 4, 1024);

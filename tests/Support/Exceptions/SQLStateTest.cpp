@@ -43,7 +43,7 @@ TEST(SQLStateDeathTest, StatesOutsideTheTableEndTheProcess)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(SQLState(static_cast<DiagState>(107)), "Assertion Failed: \\(\\(FIRST_WARNING <= in_diagState\\)");
-    EXPECT_DEATH(SQLState(Quarn::Support::DIAG_INVALID), "Assertion Failed: ");
+    EXPECT_DEATH(SQLState{Quarn::Support::DIAG_INVALID}, "Assertion Failed: ");
     EXPECT_DEATH(SQLState(static_cast<const char*>(nullptr)), "Assertion Failed: in_sqlState");
 }
 

@@ -138,6 +138,45 @@ TEST(LogEntry, LoggerAtErrorNeverFormatsAWarning)
     EXPECT_EQ("value <Q>", logger.m_calls[0].m_text);
 }
 
+// A logger that publishes its level: a disabled message is dropped inline,
+// without asking the logger and without evaluating its arguments.
+class PublishingLogger : public RecordingLogger
+{
+public:
+    explicit PublishingLogger(LogLevel in_level) : RecordingLogger(in_level) { PublishLogLevel(in_level); }
+    void SetLogLevel(LogLevel in_level) override
+    {
+        RecordingLogger::SetLogLevel(in_level);
+        PublishLogLevel(in_level);
+    }
+};
+
+TEST(LogEntry, APublishedLevelDropsDisabledMessagesWithoutACall)
+{
+    PublishingLogger logger(LOG_ERROR);
+    int evaluated = 0;
+    auto argument = [&evaluated] { return ++evaluated; };
+    QUARN_LOG_DEBUG(&logger, "Quarn::Test", "Class", "Method", "%d", argument());
+    QUARN_LOG_TRACE(&logger, "Quarn::Test", "Class", "Method", "%d", argument());
+    EXPECT_EQ(0, logger.m_levelQueries);
+    EXPECT_EQ(0, evaluated);
+    EXPECT_TRUE(logger.m_calls.empty());
+
+    QUARN_LOG_ERROR(&logger, "Quarn::Test", "Class", "Method", "%d", argument());
+    EXPECT_EQ(1, evaluated);
+    ASSERT_EQ(1u, logger.m_calls.size());
+    EXPECT_EQ("1", logger.m_calls[0].m_text);
+
+    logger.SetLogLevel(LOG_DEBUG);
+    QUARN_LOG_DEBUG(&logger, "Quarn::Test", "Class", "Method", "%d", argument());
+    EXPECT_EQ(2u, logger.m_calls.size());
+
+    // Without a published level every message still asks the logger.
+    RecordingLogger silent(LOG_OFF);
+    QUARN_LOG_DEBUG(&silent, "Quarn::Test", "Class", "Method", "%d", 1);
+    EXPECT_EQ(1, silent.m_levelQueries);
+}
+
 TEST(LogEntry, EachMacroLevelReachesItsOperation)
 {
     RecordingLogger logger(LOG_TRACE);
@@ -207,7 +246,9 @@ TEST(LogEntry, TraceLevelDecidesWhatIsTraced)
 
 TEST(LogEntry, MissingNamesEndTheProcess)
 {
-    EXPECT_DEATH(QUARN_LOG_ERROR(nullptr, nullptr, "C", "F", "x"),
+    // Checked when the message goes somewhere; a disabled one is dropped inline.
+    RecordingLogger logger(LOG_ERROR);
+    EXPECT_DEATH(QUARN_LOG_ERROR(&logger, nullptr, "C", "F", "x"),
                  "Assertion Failed: in_file && in_namespace && in_className && in_functionName && in_messageFormat");
     EXPECT_DEATH(Impl::LogAndOrTr4ce(nullptr, 7, true, __FILE__, "N", "C", "F", __LINE__, "x"),
                  "Invalid enum value 7");

@@ -255,26 +255,24 @@ TEST_F(ThreadPoolFixture, CountedStopsDrainTheQueue)
     EXPECT_EQ(1u, m_pool.GetThreadCount());
 
     // The last stop waits for the queue; a start meanwhile waits for the stop.
-    std::atomic<int> sequence(0);
-    std::atomic<int> stopDone(0);
-    std::atomic<int> startDone(0);
-    std::thread stopper([&] {
-        m_pool.Stop();
-        stopDone = ++sequence;
-    });
+    // Each thread looks at the pool's work when its call returns (a counter
+    // moved after the return would race the other thread's).
+    std::atomic<bool> startReturned(false);
+    std::atomic<size_t> tasksRunWhenStartReturned(0);
+    std::thread stopper([&] { m_pool.Stop(); });
     ASSERT_TRUE(Eventually([&] { return 0u == m_pool.GetThreadCount(); }));  // the stop has taken the workers
     std::thread starter([&] {
         m_pool.Start();
-        startDone = ++sequence;
+        tasksRunWhenStartReturned = Log().size();
+        startReturned = true;
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(0, startDone.load());
+    EXPECT_FALSE(startReturned.load());
     EXPECT_EQ("CannotPostTaskToInactiveThreadPool", ErrorKeyOf([&] { m_pool.PostTask(&queued); }));
     gate.Open();
     stopper.join();
     starter.join();
-    EXPECT_EQ(1, stopDone.load());
-    EXPECT_EQ(2, startDone.load());
+    EXPECT_EQ(2u, tasksRunWhenStartReturned.load());
     EXPECT_EQ((std::vector<int>{0, 1}), Log());
     EXPECT_FALSE(m_pool.IsInactive());
     m_pool.Stop();

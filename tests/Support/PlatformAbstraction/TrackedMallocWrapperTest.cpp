@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "SanitizerSkips.h"
+
 #include <cstring>
 #include <new>
 
@@ -36,9 +38,7 @@ TEST(TrackedMallocWrapperTest, RecordsResizesAndFrees)
 
 TEST(TrackedMallocWrapperTest, FailedResizeKeepsTheOldBlockRecorded)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer refuses impossible allocations itself";
-#endif
+    QUARN_SKIP_UNDER_ALLOCATING_SANITIZER();
     TrackedMallocWrapper wrapper;
     void* a = wrapper.Malloc(16);
     std::memcpy(a, "still valid", 12);

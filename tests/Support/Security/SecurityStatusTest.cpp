@@ -23,7 +23,7 @@ TEST(SecurityStatusText, UnknownStatusIsItsUnsignedNumber)
 
 TEST(SecurityStatusText, AuthenticatedCredentialsRefuseHandles)
 {
-    QuarnAuthenticatedCredentials credentials(nullptr, new CtxtHandle());
+    QuarnAuthenticatedCredentials credentials(nullptr, CtxtHandleOwner(new CtxtHandle()));
     const std::vector<std::string> handle = QuarnFileTest::CaughtError([&] { credentials.GetCredentialHandle(); });
     ASSERT_EQ(4u, handle.size());
     EXPECT_EQ("InvalidOperation", handle[0]);

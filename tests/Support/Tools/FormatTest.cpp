@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "SanitizerSkips.h"
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
@@ -112,9 +114,7 @@ TEST(FormatTest, GetenvAndFopenWrapTheRuntimeLibrary)
 
 TEST(FormatTest, ReallocKeepsOrFreesTheOldBlockOnFailure)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer refuses impossible allocations itself";
-#endif
+    QUARN_SKIP_UNDER_ALLOCATING_SANITIZER();
     void* block = Quarn::MALLOC(16);
     ASSERT_NE(nullptr, block);
     void* kept = block;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "SanitizerSkips.h"
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
@@ -169,9 +171,7 @@ TEST(TraceTest, StackAndThrowTraceListFramesAndModules)
 
 TEST(TraceTest, AllocationFailureIsTracedBeforeItIsThrown)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer refuses impossible allocations itself";
-#endif
+    QUARN_SKIP_UNDER_ALLOCATING_SANITIZER();
     const std::string base = TraceFilePath("alloc");
     RemoveOldFile(base + ".log");
     QUARN_RUN_TRACED("1n:" + base, "", {

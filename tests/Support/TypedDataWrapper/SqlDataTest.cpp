@@ -134,10 +134,11 @@ TEST_F(SqlDataTest, OwnedArraysGrowAndKeepTheirBytes)
     EXPECT_EQ(10u, value->GetLength());
     EXPECT_TRUE(HoldsCounting(*value, 256));
 
-    // Growth to 64 KiB and more dropped the bytes held; it keeps them now.
+    // Growth to 64 KiB and more keeps the bytes held, and stays geometric.
     FillCounting(*value, 384);
     value->SetLength(70000);
-    EXPECT_EQ(70000u, owned.GetCapacity());
+    EXPECT_LE(70000u, owned.GetCapacity());
+    EXPECT_GT(105000u, owned.GetCapacity());
     EXPECT_TRUE(HoldsCounting(*value, 384));
 
     // The halves: 10 grows through 15, 22, 33, 50, 75 to 113 for 100.
@@ -168,6 +169,30 @@ TEST_F(SqlDataTest, AppendingPieceByPieceKeepsThePrefix)
     }
     EXPECT_EQ(written, value->GetLength());
     EXPECT_TRUE(HoldsCounting(*value, written));
+}
+
+// 1 MiB in 4 KiB pieces: the array is replaced a few dozen times at most,
+// not once per piece beyond 64 KiB.
+TEST_F(SqlDataTest, SmallPiecesGrowTheArrayGeometrically)
+{
+    const std::unique_ptr<SqlTypeMetadata> meta = Describe(SQLDATA_CODE_BINARY);
+    meta->SetLengthOrIntervalPrecision(4096);
+    AutoPtr<SqlData> value = m_factory.CreateNewSqlData(meta.get());
+    SqlVarLengthOwnedType& owned = static_cast<SqlVarLengthOwnedType&>(*value);
+    value->SetLength(0);
+    int growths = 0;
+    quarn_uint32 capacity = owned.GetCapacity();
+    for (quarn_uint32 length = 4096; length <= 1048576; length += 4096)
+    {
+        value->SetLength(length);
+        if (owned.GetCapacity() != capacity)
+        {
+            ++growths;
+            capacity = owned.GetCapacity();
+        }
+    }
+    EXPECT_GE(capacity, 1048576u);
+    EXPECT_LT(growths, 20);
 }
 
 TEST_F(SqlDataTest, EmptyOwnedArrayGetsTheExactSize)

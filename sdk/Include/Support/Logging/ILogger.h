@@ -8,6 +8,8 @@
 #include "Support/Logging/LogLevel.h"
 #include "Support/PlatformAbstraction/quarn_string.h"
 
+#include <atomic>
+
 namespace Quarn
 {
 namespace Support
@@ -50,6 +52,19 @@ namespace Support
 
         virtual void SetLocale(const quarn_string& in_locale) = 0;
         virtual void SetLogLevel(LogLevel in_level) = 0;
+
+        /// The level the logging macros compare with inline, without a call:
+        /// a message above it is dropped at once.  LOG_TRACE (ask
+        /// GetLogLevel every time) until the logger publishes its level.
+        LogLevel GetPublishedLogLevel() const { return m_publishedLevel.load(std::memory_order_relaxed); }
+
+    protected:
+        /// A logger whose GetLogLevel is its stored level calls this whenever
+        /// that level changes, so that disabled messages cost one compare.
+        void PublishLogLevel(LogLevel in_level) { m_publishedLevel.store(in_level, std::memory_order_relaxed); }
+
+    private:
+        std::atomic<LogLevel> m_publishedLevel{LOG_TRACE};
     };
 }
 }

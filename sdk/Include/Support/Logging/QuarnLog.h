@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Support/Logging/ILogger.h"
+#include "quarn_trace.h"
 
 #include <cstdarg>
 
@@ -24,6 +25,26 @@ namespace Support
 
 namespace Impl
 {
+    /// Per macro level (0 fatal .. 6 function entrance): the logger level a
+    /// message needs, and the trace level at which it is traced.
+    inline constexpr LogLevel s_macroNeededLevel[] = {LOG_FATAL, LOG_ERROR, LOG_WARNING, LOG_INFO,
+                                                      LOG_DEBUG, LOG_TRACE, LOG_TRACE};
+    inline constexpr int s_macroTraceLevel[] = {1, 1, 2, 3, 3, 4, 4};
+    inline constexpr int s_macroLevelCount = 7;
+
+    /// The inline test of every logging macro: whether the message may go
+    /// to the logger (by its published level) or to the trace.  A level out
+    /// of range answers true, so that the entry reports it.
+    inline bool IsLogOrTraceOn(int in_macroLevel, const ILogger* in_logger)
+    {
+        if ((in_macroLevel < 0) || (in_macroLevel >= s_macroLevelCount))
+        {
+            return true;
+        }
+        return ((nullptr != in_logger) && (in_logger->GetPublishedLogLevel() >= s_macroNeededLevel[in_macroLevel]))
+            || (s_macroTraceLevel[in_macroLevel] <= ::Quarn::quarn_trace_level());
+    }
+
     /// Forwards one finished text to a logger operation.
     typedef void (*LogMethod)(
         ILogger* in_logger, const char* in_namespace, const char* in_className,
@@ -65,8 +86,18 @@ namespace Impl
 }
 
 // The logging macros: logger (may be null), namespace, class, function, format, arguments.
-#define QUARN_LOG_IMPL(level, logger, ns, cls, fn, ...) \
-    ::Quarn::Support::Impl::LogAndOrTr4ce((logger), (level), true, __FILE__, (ns), (cls), (fn), __LINE__, __VA_ARGS__)
+// A disabled message costs the inline compares: its arguments are not even
+// evaluated.
+#define QUARN_LOG_IMPL(level, logger, ns, cls, fn, ...)                                                      \
+    do                                                                                                        \
+    {                                                                                                         \
+        ::Quarn::Support::ILogger* const quarnLogTarget_ = (logger);                                          \
+        if (::Quarn::Support::Impl::IsLogOrTraceOn((level), quarnLogTarget_))                                \
+        {                                                                                                     \
+            ::Quarn::Support::Impl::LogAndOrTr4ce(quarnLogTarget_, (level), true, __FILE__, (ns), (cls), (fn), \
+                                                  __LINE__, __VA_ARGS__);                                     \
+        }                                                                                                     \
+    } while (0)
 #define QUARN_LOG_FATAL(logger, ns, cls, fn, ...) QUARN_LOG_IMPL(0, logger, ns, cls, fn, __VA_ARGS__)
 #define QUARN_LOG_ERROR(logger, ns, cls, fn, ...) QUARN_LOG_IMPL(1, logger, ns, cls, fn, __VA_ARGS__)
 #define QUARN_LOG_WARNING(logger, ns, cls, fn, ...) QUARN_LOG_IMPL(2, logger, ns, cls, fn, __VA_ARGS__)

@@ -7,6 +7,7 @@
 #include "Support/Security/SecurityInterfaces.h"
 
 #include <map>
+#include <memory>
 
 namespace Quarn
 {
@@ -18,6 +19,18 @@ namespace Support
 
     /// GSSAPI's own texts of a major and minor status.
     quarn_wstring GetSecurityStatusText(OM_uint32 in_major, OM_uint32 in_minor);
+
+    /// Release the GSSAPI state a handle holds, then the handle.
+    struct CredHandleRelease
+    {
+        void operator()(CredHandle* in_handle) const;
+    };
+    struct CtxtHandleRelease
+    {
+        void operator()(CtxtHandle* in_handle) const;
+    };
+    typedef std::unique_ptr<CredHandle, CredHandleRelease> CredHandleOwner;
+    typedef std::unique_ptr<CtxtHandle, CtxtHandleRelease> CtxtHandleOwner;
 
     class QuarnLocalCredentials : public ICredentials
     {
@@ -42,14 +55,15 @@ namespace Support
 
     private:
         bool m_isInbound;
+        // Borrowed: one of the handles of m_credentials.
         CredHandle* m_defaultCredentialHandle;
-        std::map<quarn_wstring, CredHandle*, CaseInsensitiveComparator> m_credentials;
+        std::map<quarn_wstring, CredHandleOwner, CaseInsensitiveComparator> m_credentials;
     };
 
     class QuarnAuthenticatedCredentials : public ICredentials
     {
     public:
-        QuarnAuthenticatedCredentials(ILogger* in_log, CtxtHandle* in_context);
+        QuarnAuthenticatedCredentials(ILogger* in_log, CtxtHandleOwner in_context);
         ~QuarnAuthenticatedCredentials() override;
 
         QuarnAuthenticatedCredentials(const QuarnAuthenticatedCredentials&) = delete;
@@ -65,7 +79,7 @@ namespace Support
         CredHandle* GetCredentialHandle() override;
 
     private:
-        CtxtHandle* m_context;
+        CtxtHandleOwner m_context;
     };
 
     class QuarnCredentialFactory : public ICredentialFactory
@@ -86,8 +100,8 @@ namespace Support
 
     private:
         ILogger* m_log;
-        QuarnLocalCredentials* m_serverCredentials;
-        CtxtHandle* m_context;
+        std::unique_ptr<QuarnLocalCredentials> m_serverCredentials;
+        CtxtHandleOwner m_context;
     };
 
     class QuarnSecurityContext : public ISecurityContext
@@ -114,7 +128,7 @@ namespace Support
         ILogger* m_log;
         CredHandle* m_credentialHandle;
         quarn_wstring m_targetName;
-        CtxtHandle* m_context;
+        CtxtHandleOwner m_context;
         bool m_requestMutualAuthentication;
         bool m_requestDelegation;
         OM_uint32 m_lastRequestFlags;

@@ -1,16 +1,12 @@
-// SqlCData: one application buffer seen through its C type description, and
-// SqlCDataPool, which recycles these objects for the statements of a
-// connection (or of the process) under a lock.
+// SqlCData: one application buffer seen through its C type description.
 //
 // While the buffer-valid flag is set converters write the value at
 // GetBufferAtOffset; while it is clear they only report the length.
 #pragma once
 
-#include "Support/PlatformAbstraction/CriticalSection.h"
 #include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
 
 #include <memory>
-#include <vector>
 
 namespace Quarn
 {
@@ -46,7 +42,7 @@ namespace Support
         void SetNull(bool in_isNull) { m_isNull = in_isNull; }
         bool IsBufferValid() const { return m_isBufferValid; }
         void SetBufferValid(bool in_isValid) { m_isBufferValid = in_isValid; }
-        bool OwnsMetadata() const { return m_ownsMetadata; }
+        bool OwnsMetadata() const { return nullptr != m_ownedMetadata; }
 
         /// Back to a fresh object for the code: pointer, offset and converted
         /// length 0, not null, buffer valid. The description is reset in
@@ -55,41 +51,19 @@ namespace Support
 
     private:
         SqlCTypeMetadataFactory* m_factory;
+        // Set when this object made its description; m_metadata then points at it.
+        std::unique_ptr<SqlCTypeMetadata> m_ownedMetadata;
         SqlCTypeMetadata* m_metadata;
-        void* m_data;
-        quarn_signed_native m_dataLength;
-        quarn_signed_native m_offset;
-        quarn_signed_native m_convertedLength;
-        bool m_isNull;
-        bool m_isBufferValid;
-        bool m_ownsMetadata;
-    };
-
-    class SqlCDataPool
-    {
-    public:
-        /// Null means the process-wide C description factory.
-        explicit SqlCDataPool(SqlCTypeMetadataFactory* in_factory = nullptr);
-        ~SqlCDataPool();
-
-        SqlCDataPool(const SqlCDataPool&) = delete;
-        SqlCDataPool& operator=(const SqlCDataPool&) = delete;
-
-        /// A pooled object reset for the code, or a new one; the caller owns
-        /// it until it gives it back. Objects are made and reset outside the
-        /// lock, so a failure leaves the pool unchanged.
-        std::unique_ptr<SqlCData> Acquire(quarn_int16 in_cType);
-
-        /// Gives an object back; a null object is a programming error.
-        void Release(std::unique_ptr<SqlCData> in_data);
-
-        /// The number of free objects (for tests and logs).
-        quarn_size_t GetFreeCount();
-
-    private:
-        std::vector<SqlCData*> m_freeList;
-        CriticalSection m_lock;
-        SqlCTypeMetadataFactory* m_factory;
+        void* m_data = nullptr;
+        quarn_signed_native m_dataLength = 0;
+        quarn_signed_native m_offset = 0;
+        quarn_signed_native m_convertedLength = 0;
+        bool m_isNull = false;
+        bool m_isBufferValid = true;
     };
 }
 }
+
+// The pool is declared in a header of its own, which those who include
+// this one for it still get.
+#include "Support/TypedDataWrapper/SqlCDataPool.h"

@@ -92,6 +92,7 @@ namespace Support
         void SetCreateParams(const quarn_wstring& in_params) { m_createParams = in_params; }
         void SetCustomTypeCode(quarn_int16 in_code) { m_customTypeCode = in_code; }
         void SetCustomTypeSubcode(quarn_int16 in_subcode) { m_customTypeSubcode = in_subcode; }
+        void SetCustomDescValue(quarn_int16 in_value) { m_customDescValue = in_value; }
         void SetSqlType(quarn_int16 in_sqlType) { m_sqlType = in_sqlType; }
         void SetVerboseType(quarn_int16 in_verboseType) { m_verboseType = in_verboseType; }
         void SetIntervalCode(quarn_int16 in_intervalCode) { m_intervalCode = in_intervalCode; }

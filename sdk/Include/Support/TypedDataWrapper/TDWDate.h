@@ -83,10 +83,12 @@ namespace Support
         quarn_int64 GetDayNumber() const;
 
     private:
-        /// Walks in_days days forward or backward; stops as soon as the year
-        /// leaves the valid range, where failure is certain.
+        /// Moves in_days days forward or backward in constant time, through
+        /// the day count; beyond the valid range the date becomes the first
+        /// day outside it, which is invalid.
         void AddDays(quarn_uint64 in_days);
         void SubtractDays(quarn_uint64 in_days);
+        void SetFromDaysSinceEpoch(quarn_int64 in_days);
 
         /// Moves by a signed count, failing on an invalid start or result.
         TDWDate MoveDays(bool in_isForward, quarn_uint64 in_days) const;

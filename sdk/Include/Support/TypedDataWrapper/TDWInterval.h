@@ -69,7 +69,9 @@ namespace Support
         /// Flips the sign of the value itself; a zero stays positive.
         T& operator-();
 
-        bool operator==(const T& in_other) const;
+        /// Takes the base, so that the reversed form C++20 also considers has
+        /// the same conversions and the written form wins without ambiguity.
+        bool operator==(const TDWIntervalBase& in_other) const;
         bool operator!=(const T& in_other) const;
         bool operator<(const T& in_other) const;
         bool operator<=(const T& in_other) const;

@@ -14,7 +14,7 @@ namespace Quarn
 {
 namespace Support
 {
-    enum TDWType
+    enum TDWType : quarn_int32
     {
         // C types. The interval ids follow the alphabetical order of the
         // interval names, not the order of their ODBC codes.

@@ -61,7 +61,8 @@ private:
 
     quarn_int32 m_sqlToTDWMap[TDWTypeTables::MAP_SIZE];
     quarn_int32 m_cToTDWMap[TDWTypeTables::MAP_SIZE];
-    const void* m_converterFactory;
+    // Kept for the factory that made the tables; nothing reads it yet.
+    [[maybe_unused]] const void* m_converterFactory;
     SqlDataTypeUtilities* m_sqlUtilities;
     SqlCDataTypeUtilities* m_cUtilities;
 };

@@ -3,7 +3,9 @@
 // defaults the driver interface itself supplies.
 #include "DSI/DSIDriver.h"
 
+#include "DSI/DSIDriverInfo.h"
 #include "DSI/DSIException.h"
+#include "DSI/ODBCSemantics.h"
 #include "Messages/DSIErrorRaising.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/QuarnLog.h"
@@ -84,11 +86,21 @@ namespace DSI
         return 1 == GetProperty(in_key)->GetUInt32Value();
     }
 
-    bool IDriver::KeepNumStringLeadingZero() { return IsSwitchOn(17); }
-    bool IDriver::TruncateNumStringZero() { return IsSwitchOn(27); }
-    bool IDriver::PadLeadingIntervalField() { return IsSwitchOn(21); }
-    bool IDriver::KeepTimestampStringFractionZero() { return IsSwitchOn(25); }
-    bool IDriver::KeepTimeStringFractionZero() { return IsSwitchOn(26); }
+    bool IDriver::KeepNumStringLeadingZero() { return IsSwitchOn(DSI_DRIVER_KEEP_NUMSTRING_LEADING_ZERO); }
+    bool IDriver::TruncateNumStringZero() { return IsSwitchOn(DSI_DRIVER_TRUNCATE_NUMSTRING_ZERO); }
+    bool IDriver::PadLeadingIntervalField() { return IsSwitchOn(DSI_DRIVER_PAD_LEADING_INTERVAL_FIELD); }
+    bool IDriver::KeepTimestampStringFractionZero() { return IsSwitchOn(DSI_DRIVER_KEEP_TIMESTAMPSTRING_FRACTION_ZERO); }
+    bool IDriver::KeepTimeStringFractionZero() { return IsSwitchOn(DSI_DRIVER_KEEP_TIMESTRING_FRACTION_ZERO); }
+
+    Support::AutoPtr<ODBCSemantics> IDriver::CreateODBCSemantics()
+    {
+        return Support::AutoPtr<ODBCSemantics>(new ODBCSemantics());
+    }
+
+    Support::AutoPtr<DSIDriverInfo> IDriver::CreateDriverInfo()
+    {
+        return Support::AutoPtr<DSIDriverInfo>(new DSIDriverInfo(this));
+    }
 
     void IDriver::SetTemporaryFolder(const quarn_wstring& in_path)
     {
@@ -132,34 +144,35 @@ namespace DSI
     {
         const bool isListedHost = IsListedHostApplication(Support::Platform::GetApplicationPath());
 
-        SetProperty(1, AttributeData::MakeNewUInt16AttributeData(0));
-        SetProperty(29, AttributeData::MakeNewUInt32AttributeData(1));
+        SetProperty(DSI_DRIVER_ACTIVE_ENVIRONMENTS, AttributeData::MakeNewUInt16AttributeData(0));
+        SetProperty(DSI_DRIVER_STATEMENT_CALLS_WITHOUT_CONNECTION_LOCK, AttributeData::MakeNewUInt32AttributeData(1));
         SetDefaultDriverVersion(10, 2, 12, 1000);
-        SetProperty(3, AttributeData::MakeNewWStringAttributeData(quarn_wstring(u"")));
-        SetProperty(4, AttributeData::MakeNewWStringAttributeData(quarn_wstring(u"03.80")));
-        SetProperty(16, AttributeData::MakeNewWStringAttributeData(quarn_wstring(u"1995")));
-        SetProperty(6, AttributeData::MakeNewUInt16AttributeData(0));
-        SetProperty(7, AttributeData::MakeNewInt32AttributeData(65532));
-        SetProperty(9, AttributeData::MakeNewInt32AttributeData(65532));
-        SetProperty(8, AttributeData::MakeNewInt32AttributeData(65532));
-        SetProperty(10, AttributeData::MakeNewInt32AttributeData(0));
-        SetProperty(11, AttributeData::MakeNewUInt32AttributeData(1));
-        SetProperty(12, AttributeData::MakeNewInt16AttributeData(1));
-        SetProperty(13, AttributeData::MakeNewUInt32AttributeData(2));
-        SetProperty(17, AttributeData::MakeNewUInt32AttributeData(0));
-        SetProperty(27, AttributeData::MakeNewUInt32AttributeData(1));
-        SetProperty(21, AttributeData::MakeNewUInt32AttributeData(0));
-        SetProperty(25, AttributeData::MakeNewUInt32AttributeData(0));
-        SetProperty(26, AttributeData::MakeNewUInt32AttributeData(0));
-        SetProperty(22, AttributeData::MakeNewUInt32AttributeData(1));
-        SetProperty(30, AttributeData::MakeNewUInt32AttributeData(1));
-        SetProperty(32, AttributeData::MakeNewUInt32AttributeData(0));
-        SetProperty(33, AttributeData::MakeNewUInt32AttributeData(0));
-        for (quarn_int32 key : { 34, 38, 39 })
+        SetProperty(DSI_DRIVER_DRIVER_NAME, AttributeData::MakeNewWStringAttributeData(quarn_wstring(u"")));
+        SetProperty(DSI_DRIVER_DRIVER_ODBC_VER, AttributeData::MakeNewWStringAttributeData(quarn_wstring(u"03.80")));
+        SetProperty(DSI_DRIVER_XOPEN_CLI_YEAR, AttributeData::MakeNewWStringAttributeData(quarn_wstring(u"1995")));
+        SetProperty(DSI_DRIVER_FILE_USAGE, AttributeData::MakeNewUInt16AttributeData(0));
+        SetProperty(DSI_DRIVER_MAXIMUM_RETRIEVE_DATA_FOR_LENGTH, AttributeData::MakeNewInt32AttributeData(65532));
+        SetProperty(DSI_DRIVER_MAXIMUM_RETRIEVE_DATA_CHUNK_SIZE, AttributeData::MakeNewInt32AttributeData(65532));
+        SetProperty(DSI_DRIVER_MAXIMUM_PUSH_PARAM_DATA_CHUNK_SIZE, AttributeData::MakeNewInt32AttributeData(65532));
+        SetProperty(DSI_DRIVER_BATCH_PREPARE_OPTION, AttributeData::MakeNewInt32AttributeData(0));
+        SetProperty(DSI_DRIVER_ODBC_INTERFACE_CONFORMANCE, AttributeData::MakeNewUInt32AttributeData(1));
+        SetProperty(DSI_DRIVER_ODBC_LAYER_OPTION, AttributeData::MakeNewInt16AttributeData(1));
+        SetProperty(DSI_DRIVER_STANDARD_CLI_CONFORMANCE, AttributeData::MakeNewUInt32AttributeData(2));
+        SetProperty(DSI_DRIVER_KEEP_NUMSTRING_LEADING_ZERO, AttributeData::MakeNewUInt32AttributeData(0));
+        SetProperty(DSI_DRIVER_TRUNCATE_NUMSTRING_ZERO, AttributeData::MakeNewUInt32AttributeData(1));
+        SetProperty(DSI_DRIVER_PAD_LEADING_INTERVAL_FIELD, AttributeData::MakeNewUInt32AttributeData(0));
+        SetProperty(DSI_DRIVER_KEEP_TIMESTAMPSTRING_FRACTION_ZERO, AttributeData::MakeNewUInt32AttributeData(0));
+        SetProperty(DSI_DRIVER_KEEP_TIMESTRING_FRACTION_ZERO, AttributeData::MakeNewUInt32AttributeData(0));
+        SetProperty(DSI_DRIVER_FILTER_CATALOG_ROWS, AttributeData::MakeNewUInt32AttributeData(1));
+        SetProperty(DSI_DRIVER_DESCRIBE_OPTION, AttributeData::MakeNewUInt32AttributeData(1));
+        SetProperty(DSI_DRIVER_ENABLE_DEFAULT_ENCODING_FOR_BINARY_CONVERSION, AttributeData::MakeNewUInt32AttributeData(0));
+        SetProperty(DSI_DRIVER_ENCRYPT_SWAP_FILES, AttributeData::MakeNewUInt32AttributeData(0));
+        for (quarn_int32 key : { DSI_DRIVER_OPTION_34, DSI_DRIVER_OPTION_38, DSI_DRIVER_OPTION_39 })
         {
             SetProperty(key, AttributeData::MakeNewUInt32AttributeData(1));
         }
-        for (quarn_int32 key : { 35, 36, 37 })
+        for (quarn_int32 key : { DSI_DRIVER_TRANSACTION_ATTRIBUTE_OPTION, DSI_DRIVER_EXECUTE_OPTION,
+                                  DSI_DRIVER_CONNECTION_ATTRIBUTE_OPTION })
         {
             SetProperty(key, AttributeData::MakeNewUInt32AttributeData(0));
         }
@@ -178,12 +191,12 @@ namespace DSI
             quarn_wstring::InitializeAppCharEncoding();
             appEncoding = quarn_wstring::GetAppCharEncoding();
         }
-        SetProperty(14, AttributeData::MakeNewInt16AttributeData(static_cast<quarn_int16>(appEncoding)));
-        SetProperty(15, AttributeData::MakeNewInt16AttributeData(static_cast<quarn_int16>(Support::ENC_UTF16_LE)));
-        SetProperty(20, AttributeData::MakeNewUInt32AttributeData(0));
-        SetProperty(24, AttributeData::MakeNewWStringAttributeData(quarn_wstring()));
-        SetProperty(28, AttributeData::MakeNewUInt32AttributeData(isListedHost ? 0 : 1));
-        SetProperty(2, AttributeData::MakeNewUInt32AttributeData(isListedHost ? 0 : 2));
+        SetProperty(DSI_DRIVER_STRING_DATA_ENCODING, AttributeData::MakeNewInt16AttributeData(static_cast<quarn_int16>(appEncoding)));
+        SetProperty(DSI_DRIVER_WIDE_STRING_DATA_ENCODING, AttributeData::MakeNewInt16AttributeData(static_cast<quarn_int16>(Support::ENC_UTF16_LE)));
+        SetProperty(DSI_DRIVER_CONNECTION_ALLOCATION_OPTION, AttributeData::MakeNewUInt32AttributeData(0));
+        SetProperty(DSI_DRIVER_RESERVED_TEXT, AttributeData::MakeNewWStringAttributeData(quarn_wstring()));
+        SetProperty(DSI_DRIVER_ASYNC_DBC_FUNCTIONS, AttributeData::MakeNewUInt32AttributeData(isListedHost ? 0 : 1));
+        SetProperty(DSI_DRIVER_ASYNC_MODE, AttributeData::MakeNewUInt32AttributeData(isListedHost ? 0 : 2));
 
         // Only the text "1" turns swap encryption on; any other text that is
         // not "0" is most likely meant as on, so say that it is not.
@@ -191,9 +204,9 @@ namespace DSI
         const bool isBadEncryptSetting = !encryptSwapFile.empty() && ("0" != encryptSwapFile) && ("1" != encryptSwapFile);
         if ("1" == encryptSwapFile)
         {
-            SetProperty(33, AttributeData::MakeNewUInt32AttributeData(1));
+            SetProperty(DSI_DRIVER_ENCRYPT_SWAP_FILES, AttributeData::MakeNewUInt32AttributeData(1));
         }
-        SetProperty(40, AttributeData::MakeNewInt32AttributeData(4));
+        SetProperty(DSI_DRIVER_BATCH_PREPARE_LEVEL, AttributeData::MakeNewInt32AttributeData(4));
 
         quarn_uint32 strategy =
             ReadNumberSetting(Support::QuarnSettingReader::GetMemoryManagerStrategy(), 0, true);
@@ -201,7 +214,7 @@ namespace DSI
         {
             strategy = 2;
         }
-        SetProperty(18, AttributeData::MakeNewUInt16AttributeData(static_cast<quarn_uint16>(strategy)));
+        SetProperty(DSI_DRIVER_MEMORY_MANAGER_STRATEGY, AttributeData::MakeNewUInt16AttributeData(static_cast<quarn_uint16>(strategy)));
 
         quarn_uint32 memoryLimit =
             ReadNumberSetting(Support::QuarnSettingReader::GetMemoryManagerMemoryLimit(), 1024, false);
@@ -209,7 +222,7 @@ namespace DSI
         {
             memoryLimit = 1024;
         }
-        SetProperty(19, AttributeData::MakeNewUIntNativeAttributeData(memoryLimit));
+        SetProperty(DSI_DRIVER_MEMORY_MANAGER_MEMORY_LIMIT, AttributeData::MakeNewUIntNativeAttributeData(memoryLimit));
 
         quarn_uint32 threshold =
             ReadNumberSetting(Support::QuarnSettingReader::GetMemoryManagerThresholdPercent(), 80, true);
@@ -217,9 +230,9 @@ namespace DSI
         {
             threshold = 80;
         }
-        SetProperty(23, AttributeData::MakeNewUInt16AttributeData(static_cast<quarn_uint16>(threshold)));
+        SetProperty(DSI_DRIVER_MEMORY_MANAGER_THRESHOLD_PERCENT, AttributeData::MakeNewUInt16AttributeData(static_cast<quarn_uint16>(threshold)));
 
-        SetProperty(31, AttributeData::MakeNewUIntNativeAttributeData(
+        SetProperty(DSI_DRIVER_MEMORY_MANAGER_SWAP_DISK_LIMIT, AttributeData::MakeNewUIntNativeAttributeData(
                             ReadNumberSetting(Support::QuarnSettingReader::GetMemoryManagerSwapDiskLimit(), 0, false)));
 
         if (isBadEncryptSetting)
@@ -237,7 +250,7 @@ namespace DSI
         char text[16];
         const int length = std::snprintf(text, sizeof(text), "%02d.%02d.%04d", in_major, in_minor, in_build);
         QUARN_ASSERT(10 == length);
-        SetProperty(5, AttributeData::MakeNewWStringAttributeData(quarn_wstring(text)));
+        SetProperty(DSI_DRIVER_DRIVER_VER, AttributeData::MakeNewWStringAttributeData(quarn_wstring(text)));
     }
 
     void DSIDriver::SetProperty(quarn_int32 in_key, AttributeData* in_value)

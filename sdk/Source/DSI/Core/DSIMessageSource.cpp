@@ -5,6 +5,7 @@
 
 #include "DSI/DSIDriverSingleton.h"
 #include "DSI/DSIMessageManager.h"
+#include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/PlatformAbstraction/QuarnSettingReader.h"

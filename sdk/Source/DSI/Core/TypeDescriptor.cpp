@@ -1,13 +1,18 @@
-// The type descriptors of the fixed-size standard SQL types.
+// The checking constructors of type descriptors, the descriptors of the
+// standard SQL types, and their lookup by type metadata.
 #include "DSI/TypeDescriptor.h"
 
-#include "Support/Exceptions/SupportException.h"
-#include "Support/PlatformAbstraction/NumberConverter.h"
-#include "Support/TypedDataWrapper/TDWExactNumericType.h"
+#include "DSI/DSIDriverSingleton.h"
+#include "Support/Logging/QuarnLog.h"
+#include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
+#include "Support/PlatformAbstraction/ICU/EncodingType.h"
+#include "Support/QuarnAssert.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
 #include "Support/TypedDataWrapper/TDWDayHourInterval.h"
 #include "Support/TypedDataWrapper/TDWDayMinuteInterval.h"
 #include "Support/TypedDataWrapper/TDWDaySecondInterval.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
 #include "Support/TypedDataWrapper/TDWGuid.h"
 #include "Support/TypedDataWrapper/TDWHourMinuteInterval.h"
 #include "Support/TypedDataWrapper/TDWHourSecondInterval.h"
@@ -16,9 +21,14 @@
 #include "Support/TypedDataWrapper/TDWSingleFieldInterval.h"
 #include "Support/TypedDataWrapper/TDWTime.h"
 #include "Support/TypedDataWrapper/TDWTimestamp.h"
+#include "Support/TypedDataWrapper/TDWType.h"
 #include "Support/TypedDataWrapper/TDWYearMonthInterval.h"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
+#include <optional>
+#include <stdexcept>
 
 namespace Quarn
 {
@@ -45,115 +55,201 @@ namespace DSI
         static_assert(sizeof(TDWGuid) == 20 && sizeof(QuarnGuid) == 16);
         static_assert(sizeof(TDWExactNumericType) == 68);
 
-        /// Fields of count unsigned 32-bit words followed by the sign byte of an interval.
-        TypeDescriptor IntervalDescriptor(quarn_uint32 in_words, quarn_uint32 in_size)
+        void ValidateExactNumeric(quarn_uint32, const void* in_data, quarn_size_t in_length)
         {
-            std::vector<TypeDescriptorField> fields;
-            for (quarn_uint32 i = 0; i < in_words; ++i)
-            {
-                fields.push_back({ TD_UINT32, 4 * i, 4 });
-            }
-            fields.push_back({ TD_UINT8, 4 * in_words, 1 });
-            return TypeDescriptor(std::move(fields), in_size);
+            TDWExactNumericType::Validate(in_data, in_length);
         }
 
+        /// Unsigned 32-bit words followed by the negative flag of an interval.
+        TypeDescriptor IntervalDescriptor(quarn_uint32 in_words, quarn_uint32 in_size)
+        {
+            std::vector<Field> fields;
+            for (quarn_uint32 i = 0; i < in_words; ++i)
+            {
+                fields.push_back({FIELD_UINT32, 4 * i, 4});
+            }
+            fields.push_back({FIELD_UINT8, 4 * in_words, 1});
+            return TypeDescriptor(fields, in_size);
+        }
+
+        /// The 14 magnitude words, the word count, sign and flag, then the exponent at offset 0.
         TypeDescriptor ExactNumericDescriptor()
         {
-            std::vector<TypeDescriptorField> fields;
+            std::vector<Field> fields;
             for (quarn_uint32 offset = 4; offset <= 56; offset += 4)
             {
-                fields.push_back({ TD_UINT32, offset, 4 });
+                fields.push_back({FIELD_UINT32, offset, 4});
             }
-            fields.push_back({ TD_UINT16, 60, 2 });
-            fields.push_back({ TD_INT8, 64, 1 });
-            fields.push_back({ TD_INT8, 65, 1 });
-            fields.push_back({ TD_INT32, 0, 4 });
-            return TypeDescriptor(std::move(fields), 68, &TDWExactNumericType::Validate);
+            fields.push_back({FIELD_UINT16, 60, 2});
+            fields.push_back({FIELD_INT8, 64, 1});
+            fields.push_back({FIELD_INT8, 65, 1});
+            fields.push_back({FIELD_INT32, 0, 4});
+            return TypeDescriptor(fields, 68, &ValidateExactNumeric);
+        }
+
+        constexpr quarn_int32 FIRST_SQL_TYPE = TDW_SQL_CHAR;
+        constexpr quarn_int32 LAST_SQL_TYPE = TDW_SQL_GUID;
+
+        /// One descriptor per row of layouts; the ids that share a layout share it.
+        class StandardDescriptors
+        {
+        public:
+            StandardDescriptors()
+            {
+                const TypeDescriptor byte({FIELD_UINT8, 0, 1}, 1);
+                const TypeDescriptor single = IntervalDescriptor(1, 8);
+                const TypeDescriptor two = IntervalDescriptor(2, 12);
+                const TypeDescriptor three = IntervalDescriptor(3, 16);
+                const TypeDescriptor exact = ExactNumericDescriptor();
+                const TypeDescriptor doubles({FIELD_DOUBLE, 0, 8}, 8);
+                Put(TDW_SQL_BIT, byte);
+                Put(TDW_SQL_UTINYINT, byte);
+                Put(TDW_SQL_STINYINT, TypeDescriptor({FIELD_INT8, 0, 1}, 1));
+                Put(TDW_SQL_SSMALLINT, TypeDescriptor({FIELD_INT16, 0, 2}, 2));
+                Put(TDW_SQL_USMALLINT, TypeDescriptor({FIELD_UINT16, 0, 2}, 2));
+                Put(TDW_SQL_SINTEGER, TypeDescriptor({FIELD_INT32, 0, 4}, 4));
+                Put(TDW_SQL_UINTEGER, TypeDescriptor({FIELD_UINT32, 0, 4}, 4));
+                Put(TDW_SQL_SBIGINT, TypeDescriptor({FIELD_INT64, 0, 8}, 8));
+                Put(TDW_SQL_UBIGINT, TypeDescriptor({FIELD_UINT64, 0, 8}, 8));
+                Put(TDW_SQL_REAL, TypeDescriptor({FIELD_FLOAT, 0, 4}, 4));
+                Put(TDW_SQL_FLOAT, doubles);
+                Put(TDW_SQL_DOUBLE, doubles);
+                Put(TDW_SQL_NUMERIC, exact);
+                Put(TDW_SQL_DECIMAL, exact);
+                Put(TDW_SQL_TYPE_DATE,
+                    TypeDescriptor(std::vector<Field>{{FIELD_INT16, 0, 2}, {FIELD_UINT16, 2, 2}, {FIELD_UINT16, 4, 2}}, 6));
+                Put(TDW_SQL_TYPE_TIME,
+                    TypeDescriptor(std::vector<Field>{{FIELD_UINT16, 0, 2}, {FIELD_UINT16, 2, 2}, {FIELD_UINT16, 4, 2},
+                                                      {FIELD_UINT32, 8, 4}},
+                                   12));
+                Put(TDW_SQL_TYPE_TIMESTAMP,
+                    TypeDescriptor(std::vector<Field>{{FIELD_INT16, 0, 2}, {FIELD_UINT16, 2, 2}, {FIELD_UINT16, 4, 2},
+                                                      {FIELD_UINT16, 6, 2}, {FIELD_UINT16, 8, 2}, {FIELD_UINT16, 10, 2},
+                                                      {FIELD_UINT32, 12, 4}},
+                                   16));
+                for (TDWType id : {TDW_SQL_INTERVAL_DAY, TDW_SQL_INTERVAL_HOUR, TDW_SQL_INTERVAL_MINUTE,
+                                   TDW_SQL_INTERVAL_MONTH, TDW_SQL_INTERVAL_YEAR})
+                {
+                    Put(id, single);
+                }
+                for (TDWType id : {TDW_SQL_INTERVAL_DAY_TO_HOUR, TDW_SQL_INTERVAL_HOUR_TO_MINUTE,
+                                   TDW_SQL_INTERVAL_SECOND, TDW_SQL_INTERVAL_YEAR_TO_MONTH})
+                {
+                    Put(id, two);
+                }
+                Put(TDW_SQL_INTERVAL_DAY_TO_MINUTE, three);
+                Put(TDW_SQL_INTERVAL_MINUTE_TO_SECOND, three);
+                Put(TDW_SQL_INTERVAL_HOUR_TO_SECOND, IntervalDescriptor(4, 20));
+                Put(TDW_SQL_INTERVAL_DAY_TO_SECOND, IntervalDescriptor(5, 24));
+                Put(TDW_SQL_GUID,
+                    TypeDescriptor(std::vector<Field>{{FIELD_UINT32, 0, 4}, {FIELD_UINT16, 4, 2}, {FIELD_UINT16, 6, 2},
+                                                      {FIELD_BYTES, 8, 8}, {FIELD_UINT8, 16, 1}},
+                                   20));
+            }
+
+            /// The descriptor of a fixed-size id of the SQL range (39 to 78).
+            const TypeDescriptor& Get(quarn_int32 in_id) const
+            {
+                QUARN_ASSERT(m_descriptors[in_id - FIRST_SQL_TYPE].has_value());
+                return *m_descriptors[in_id - FIRST_SQL_TYPE];
+            }
+
+        private:
+            void Put(TDWType in_id, const TypeDescriptor& in_descriptor)
+            {
+                m_descriptors[in_id - FIRST_SQL_TYPE].emplace(in_descriptor);
+            }
+
+            std::array<std::optional<TypeDescriptor>, LAST_SQL_TYPE - FIRST_SQL_TYPE + 1> m_descriptors;
+        };
+
+        const StandardDescriptors& Standard()
+        {
+            static const StandardDescriptors s_descriptors;
+            return s_descriptors;
+        }
+
+        bool IsCharacterOrBinary(quarn_int32 in_id)
+        {
+            return ((TDW_SQL_CHAR <= in_id) && (in_id <= TDW_SQL_WLONGVARCHAR)) ||
+                   ((TDW_SQL_BINARY <= in_id) && (in_id <= TDW_SQL_LONGVARBINARY));
         }
     }
 
-    const TypeDescriptor& TypeDescriptor::GetDescriptorForStandardType(TDWType in_sqlType)
+    TypeDescriptor::TypeDescriptor(const std::vector<Field>& in_fields, quarn_size_t in_typeSize,
+                                   Validator in_validator, quarn_uint32 in_context) :
+        m_fields(in_fields), m_typeSize(in_typeSize), m_validator(in_validator), m_context(in_context)
+    {
+        if (m_fields.empty())
+        {
+            QUARN_THROW(std::runtime_error("Quarn::TypeDescriptor::TypeDescriptor(): in_fields is empty."));
+        }
+        QUARN_ASSERT(in_fields.size() < QUARN_UINT32_MAX);
+        std::vector<Field> sorted(m_fields);
+        if (sorted.size() >= 2)
+        {
+            std::stable_sort(sorted.begin(), sorted.end(),
+                             [](const Field& in_a, const Field& in_b) { return in_a.m_offset < in_b.m_offset; });
+        }
+        for (size_t i = 1; i < sorted.size(); ++i)
+        {
+            const Field& earlier = sorted[i - 1];
+            const Field& later = sorted[i];
+            if (static_cast<quarn_uint64>(earlier.m_offset) + earlier.m_size > later.m_offset)
+            {
+                QUARN_THROW(std::runtime_error("Quarn::TypeDescriptor::TypeDescriptor(): Fields overlap."));
+            }
+            if (FIELD_VAR_BYTES == earlier.m_type)
+            {
+                QUARN_THROW(std::runtime_error(
+                    "Quarn::TypeDescriptor::TypeDescriptor(): Only highest-offset field may be of type FIELD_VAR_BYTES."));
+            }
+        }
+        const Field& highest = sorted.back();
+        if ((0 != m_typeSize) && (static_cast<quarn_uint64>(highest.m_offset) + highest.m_size > m_typeSize))
+        {
+            QUARN_THROW(std::runtime_error("Quarn::TypeDescriptor::TypeDescriptor(const std::vector<Field>&, size_t): "
+                                           "in_typeSize non-zero and too small for given field(s)."));
+        }
+    }
+
+    TypeDescriptor::TypeDescriptor(const Field& in_field, quarn_size_t in_typeSize, Validator in_validator,
+                                   quarn_uint32 in_context) :
+        m_typeSize(in_typeSize), m_validator(in_validator), m_context(in_context)
+    {
+        if ((0 != m_typeSize) && (static_cast<quarn_uint64>(in_field.m_offset) + in_field.m_size > m_typeSize))
+        {
+            QUARN_THROW(std::runtime_error("Quarn::TypeDescriptor::TypeDescriptor(const Field&, size_t): "
+                                           "in_typeSize non-zero and too small for given field."));
+        }
+        m_fields.push_back(in_field);
+    }
+
+    TypeDescriptor TypeDescriptor::GetDescriptorForStandardType(const SqlTypeMetadata* in_metadata)
     {
         using namespace TypeDescriptorDetail;
-        // Each type has a descriptor of its own, equal ones included.
-        static const TypeDescriptor s_bit({ { TD_UINT8, 0, 1 } }, 1);
-        static const TypeDescriptor s_utinyint({ { TD_UINT8, 0, 1 } }, 1);
-        static const TypeDescriptor s_stinyint({ { TD_INT8, 0, 1 } }, 1);
-        static const TypeDescriptor s_ssmallint({ { TD_INT16, 0, 2 } }, 2);
-        static const TypeDescriptor s_usmallint({ { TD_UINT16, 0, 2 } }, 2);
-        static const TypeDescriptor s_sinteger({ { TD_INT32, 0, 4 } }, 4);
-        static const TypeDescriptor s_uinteger({ { TD_UINT32, 0, 4 } }, 4);
-        static const TypeDescriptor s_sbigint({ { TD_INT64, 0, 8 } }, 8);
-        static const TypeDescriptor s_ubigint({ { TD_UINT64, 0, 8 } }, 8);
-        static const TypeDescriptor s_real({ { TD_FLOAT, 0, 4 } }, 4);
-        static const TypeDescriptor s_float({ { TD_DOUBLE, 0, 8 } }, 8);
-        static const TypeDescriptor s_double({ { TD_DOUBLE, 0, 8 } }, 8);
-        static const TypeDescriptor s_numeric = ExactNumericDescriptor();
-        static const TypeDescriptor s_decimal = ExactNumericDescriptor();
-        static const TypeDescriptor s_date({ { TD_INT16, 0, 2 }, { TD_UINT16, 2, 2 }, { TD_UINT16, 4, 2 } }, 6);
-        static const TypeDescriptor s_time(
-            { { TD_UINT16, 0, 2 }, { TD_UINT16, 2, 2 }, { TD_UINT16, 4, 2 }, { TD_UINT32, 8, 4 } }, 12);
-        static const TypeDescriptor s_timestamp({ { TD_INT16, 0, 2 },
-                                                  { TD_UINT16, 2, 2 },
-                                                  { TD_UINT16, 4, 2 },
-                                                  { TD_UINT16, 6, 2 },
-                                                  { TD_UINT16, 8, 2 },
-                                                  { TD_UINT16, 10, 2 },
-                                                  { TD_UINT32, 12, 4 } },
-                                                16);
-        static const TypeDescriptor s_day = IntervalDescriptor(1, 8);
-        static const TypeDescriptor s_hour = IntervalDescriptor(1, 8);
-        static const TypeDescriptor s_minute = IntervalDescriptor(1, 8);
-        static const TypeDescriptor s_month = IntervalDescriptor(1, 8);
-        static const TypeDescriptor s_year = IntervalDescriptor(1, 8);
-        static const TypeDescriptor s_dayToHour = IntervalDescriptor(2, 12);
-        static const TypeDescriptor s_hourToMinute = IntervalDescriptor(2, 12);
-        static const TypeDescriptor s_second = IntervalDescriptor(2, 12);
-        static const TypeDescriptor s_yearToMonth = IntervalDescriptor(2, 12);
-        static const TypeDescriptor s_dayToMinute = IntervalDescriptor(3, 16);
-        static const TypeDescriptor s_minuteToSecond = IntervalDescriptor(3, 16);
-        static const TypeDescriptor s_dayToSecond = IntervalDescriptor(5, 24);
-        static const TypeDescriptor s_hourToSecond = IntervalDescriptor(4, 20);
-        static const TypeDescriptor s_guid(
-            { { TD_UINT32, 0, 4 }, { TD_UINT16, 4, 2 }, { TD_UINT16, 6, 2 }, { TD_BYTES, 8, 8 }, { TD_UINT8, 16, 1 } }, 20);
-
-        switch (in_sqlType)
+        QUARN_ASSERT(in_metadata);
+        if ((0 != in_metadata->GetCustomTypeSubcode()) || (1 != in_metadata->GetCustomDescValue()))
         {
-        case TDW_SQL_BIT: return s_bit;
-        case TDW_SQL_UTINYINT: return s_utinyint;
-        case TDW_SQL_STINYINT: return s_stinyint;
-        case TDW_SQL_SSMALLINT: return s_ssmallint;
-        case TDW_SQL_USMALLINT: return s_usmallint;
-        case TDW_SQL_SINTEGER: return s_sinteger;
-        case TDW_SQL_UINTEGER: return s_uinteger;
-        case TDW_SQL_SBIGINT: return s_sbigint;
-        case TDW_SQL_UBIGINT: return s_ubigint;
-        case TDW_SQL_REAL: return s_real;
-        case TDW_SQL_FLOAT: return s_float;
-        case TDW_SQL_DOUBLE: return s_double;
-        case TDW_SQL_NUMERIC: return s_numeric;
-        case TDW_SQL_DECIMAL: return s_decimal;
-        case TDW_SQL_TYPE_DATE: return s_date;
-        case TDW_SQL_TYPE_TIME: return s_time;
-        case TDW_SQL_TYPE_TIMESTAMP: return s_timestamp;
-        case TDW_SQL_INTERVAL_DAY: return s_day;
-        case TDW_SQL_INTERVAL_HOUR: return s_hour;
-        case TDW_SQL_INTERVAL_MINUTE: return s_minute;
-        case TDW_SQL_INTERVAL_MONTH: return s_month;
-        case TDW_SQL_INTERVAL_YEAR: return s_year;
-        case TDW_SQL_INTERVAL_DAY_TO_HOUR: return s_dayToHour;
-        case TDW_SQL_INTERVAL_HOUR_TO_MINUTE: return s_hourToMinute;
-        case TDW_SQL_INTERVAL_SECOND: return s_second;
-        case TDW_SQL_INTERVAL_YEAR_TO_MONTH: return s_yearToMonth;
-        case TDW_SQL_INTERVAL_DAY_TO_MINUTE: return s_dayToMinute;
-        case TDW_SQL_INTERVAL_MINUTE_TO_SECOND: return s_minuteToSecond;
-        case TDW_SQL_INTERVAL_DAY_TO_SECOND: return s_dayToSecond;
-        case TDW_SQL_INTERVAL_HOUR_TO_SECOND: return s_hourToSecond;
-        case TDW_SQL_GUID: return s_guid;
-        default:
-            QUARN_THROW(SupportException(SupportError(QU_ERR_INVALID_SQL_TDW_TYPE),
-                                         std::vector<quarn_wstring>{ NumberConverter::ConvertInt32ToWString(in_sqlType) }));
+            QUARN_THROW(std::runtime_error(
+                "Quarn::TypeDescriptor::GetDescriptorForStandardType(): Non-standard type given."));
         }
+        const quarn_int32 id = in_metadata->GetTDWType();
+        if (IsCharacterOrBinary(id))
+        {
+            const quarn_uint64 size = static_cast<quarn_uint64>(in_metadata->GetLengthOrIntervalPrecision()) *
+                                      EncodingInfo::GetNumBytesInCodeUnit(in_metadata->GetEncoding());
+            return TypeDescriptor(
+                Field{FIELD_VAR_BYTES, 0, static_cast<quarn_uint32>(std::min<quarn_uint64>(size, QUARN_UINT32_MAX))}, 0);
+        }
+        if ((id < FIRST_SQL_TYPE) || (id > LAST_SQL_TYPE))
+        {
+            QUARN_LOG_ERROR(DSIDriverSingleton::GetDriverLog(), "Quarn::DSI", "TypeDescriptor",
+                            "GetDescriptorForStandardType", "Invalid TDWType %d (SQL type is: %d)", id,
+                            static_cast<int>(in_metadata->GetSqlType()));
+            QUARN_THROW(std::runtime_error("Quarn::TypeDescriptor::GetDescriptorForStandardType(): Invalid TDWType."));
+        }
+        return Standard().Get(id);
     }
 }
 }

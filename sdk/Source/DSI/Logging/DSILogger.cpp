@@ -30,6 +30,7 @@ DSILogger::DSILogger()
       m_namespaceFilter(Support::QuarnSettingReader::GetLogNamespace()),
       m_locale(Support::QuarnSettingReader::GetDriverLocale())
 {
+    PublishLogLevel(m_level);
 }
 
 DSILogger::DSILogger(Support::LogLevel in_level, const std::string& in_namespaceFilter)
@@ -42,6 +43,7 @@ DSILogger::DSILogger(Support::LogLevel in_level, const std::string& in_namespace
         Support::quarn_abort(__func__, __FILE__, __LINE__, "Assertion Failed: %s",
                              "(\"Invalid Log Level\", (in_logLevel >= LOG_MIN) && (in_logLevel <= LOG_MAX))");
     }
+    PublishLogLevel(m_level);
 }
 
 DSILogger::~DSILogger() = default;
@@ -49,7 +51,11 @@ DSILogger::~DSILogger() = default;
 quarn_string DSILogger::GetLocale() { return m_locale; }
 Support::LogLevel DSILogger::GetLogLevel() { return m_level; }
 void DSILogger::SetLocale(const quarn_string& in_locale) { m_locale = in_locale; }
-void DSILogger::SetLogLevel(Support::LogLevel in_level) { m_level = in_level; }
+void DSILogger::SetLogLevel(Support::LogLevel in_level)
+{
+    m_level = in_level;
+    PublishLogLevel(in_level);
+}
 void DSILogger::SetLogNamespace(const std::string& in_namespaceFilter) { m_namespaceFilter = in_namespaceFilter; }
 
 bool DSILogger::ShouldWrite(Support::LogLevel in_level, const char* in_namespace) const

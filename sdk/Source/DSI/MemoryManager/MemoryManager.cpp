@@ -10,6 +10,7 @@
 #include <chrono>
 #include <new>
 
+#include "DSI/DSIDriver.h"
 #include "DSI/DSIDriverSingleton.h"
 #include "Messages/DSIErrorRaising.h"
 #include "Support/AttributeData.h"
@@ -79,9 +80,9 @@ OperationCanceledException::OperationCanceledException(quarn_int32 in_componentI
 
 MemoryManagerSettings MemoryManagerSettings::FromProperties(
     const quarn_uint16* in_strategy,
-    const quarn_uint32* in_memoryLimitMiB,
+    const quarn_unsigned_native* in_memoryLimitMiB,
     const quarn_uint16* in_thresholdPercent,
-    const quarn_uint32* in_swapDiskLimitMiB)
+    const quarn_unsigned_native* in_swapDiskLimitMiB)
 {
     MemoryManagerSettings settings;
     if ((nullptr != in_strategy) && (1 <= *in_strategy) && (*in_strategy <= 3))
@@ -99,6 +100,24 @@ MemoryManagerSettings MemoryManagerSettings::FromProperties(
     return settings;
 }
 
+MemoryManagerSettings MemoryManagerSettings::FromDriver()
+{
+    quarn_uint16 strategy = 0;
+    quarn_unsigned_native limit = 0;
+    quarn_uint16 percent = 0;
+    quarn_unsigned_native swapLimit = 0;
+    const bool hasStrategy = ReadProperty<quarn_uint16>(
+        DSI_DRIVER_MEMORY_MANAGER_STRATEGY, &Support::AttributeData::GetUInt16Value, strategy);
+    const bool hasLimit = ReadProperty<quarn_unsigned_native>(
+        DSI_DRIVER_MEMORY_MANAGER_MEMORY_LIMIT, &Support::AttributeData::GetUIntNativeValue, limit);
+    const bool hasPercent = ReadProperty<quarn_uint16>(
+        DSI_DRIVER_MEMORY_MANAGER_THRESHOLD_PERCENT, &Support::AttributeData::GetUInt16Value, percent);
+    const bool hasSwapLimit = ReadProperty<quarn_unsigned_native>(
+        DSI_DRIVER_MEMORY_MANAGER_SWAP_DISK_LIMIT, &Support::AttributeData::GetUIntNativeValue, swapLimit);
+    return FromProperties(hasStrategy ? &strategy : nullptr, hasLimit ? &limit : nullptr,
+                          hasPercent ? &percent : nullptr, hasSwapLimit ? &swapLimit : nullptr);
+}
+
 MemoryManager* MemoryManager::GetInstance()
 {
     ProcessState& process = Process();
@@ -107,17 +126,7 @@ MemoryManager* MemoryManager::GetInstance()
     {
         // A property the driver lacks throws here and no manager is kept, so
         // the next call tries again.  Without a driver the defaults apply.
-        quarn_uint16 strategy = 0;
-        quarn_uint32 limit = 0;
-        quarn_uint16 percent = 0;
-        quarn_uint32 swapLimit = 0;
-        const bool hasStrategy = ReadProperty<quarn_uint16>(18, &Support::AttributeData::GetUInt16Value, strategy);
-        const bool hasLimit = ReadProperty<quarn_uint32>(19, &Support::AttributeData::GetUInt32Value, limit);
-        const bool hasPercent = ReadProperty<quarn_uint16>(23, &Support::AttributeData::GetUInt16Value, percent);
-        const bool hasSwapLimit = ReadProperty<quarn_uint32>(31, &Support::AttributeData::GetUInt32Value, swapLimit);
-        const MemoryManagerSettings settings = MemoryManagerSettings::FromProperties(
-            hasStrategy ? &strategy : nullptr, hasLimit ? &limit : nullptr, hasPercent ? &percent : nullptr,
-            hasSwapLimit ? &swapLimit : nullptr);
+        const MemoryManagerSettings settings = MemoryManagerSettings::FromDriver();
         // A limit below the swap space in use is refused here, before any
         // manager exists.
         Support::SwapFile::SetSwapFileLimit(settings.m_swapDiskLimit);

@@ -8,7 +8,10 @@
 
 #include <map>
 
+#include "DSI/DSIStmtProperties.h"
+#include "DSI/IStatement.h"
 #include "DSI/MemoryManager.h"
+#include "Support/AttributeData.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
 #include "Support/QuarnAssert.h"
@@ -23,7 +26,6 @@ namespace StatementContextDetail
     {
         Support::CriticalSection m_lock;
         std::map<IStatement*, StatementMemoryContext*> m_contexts;
-        std::atomic<StatementMemoryContext::QueryTimeoutReader> m_timeoutReader{nullptr};
     };
 
     ContextMap& Contexts()
@@ -34,11 +36,6 @@ namespace StatementContextDetail
 }
 
 using namespace StatementContextDetail;
-
-void StatementMemoryContext::SetQueryTimeoutReader(QueryTimeoutReader in_reader)
-{
-    Contexts().m_timeoutReader.store(in_reader);
-}
 
 Support::SharedPtr<StatementMemoryContext> StatementMemoryContext::Create(IStatement* in_statement)
 {
@@ -119,8 +116,7 @@ const void* StatementMemoryContext::GetQueryID()
 
 quarn_uint32 StatementMemoryContext::GetTimeout()
 {
-    const QueryTimeoutReader reader = Contexts().m_timeoutReader.load();
-    const quarn_uint64 seconds = (nullptr == reader) ? 0 : reader(m_statement);
+    const quarn_uint64 seconds = m_statement->GetProperty(DSI_STMT_QUERY_TIMEOUT)->GetUIntNativeValue();
     const quarn_uint64 limit = QUARN_UINT32_MAX / 1000ULL;
     return (seconds > limit) ? QUARN_UINT32_MAX : static_cast<quarn_uint32>(seconds * 1000ULL);
 }

@@ -125,7 +125,7 @@ void DSIMessageManager::LoadBuiltInReaders(const quarn_string& in_locale)
     ReaderMap& readers = m_readers[in_locale];
     for (const BuiltInFile& file : BuiltInFiles())
     {
-        readers[quarn_wstring(file.m_name)] = std::make_unique<DSIXmlMessageReader>(quarn_wstring(file.m_name), in_locale, true);
+        readers[quarn_wstring(file.m_name)] = std::make_shared<DSIXmlMessageReader>(quarn_wstring(file.m_name), in_locale, true);
     }
     m_loadedLocales.insert(in_locale);
 }
@@ -206,22 +206,26 @@ void DSIMessageManager::FindMessage(
             return;
         }
         reader = readers.emplace(file->second,
-                                 std::make_unique<DSIXmlMessageReader>(file->second, in_locale, true)).first;
+                                 std::make_shared<DSIXmlMessageReader>(file->second, in_locale, true)).first;
     }
 
-    switch (m_cache.GetErrorMessage(*reader->second, in_locale, in_key, in_componentId,
+    // Reading the file may load the settings for the first time, and a
+    // changed message folder reloads this manager on the same thread: from
+    // here on neither the map nor its iterators may be used.
+    const std::shared_ptr<DSIXmlMessageReader> current = reader->second;
+    switch (m_cache.GetErrorMessage(*current, in_locale, in_key, in_componentId,
                                     m_useVendorPrefix ? &m_vendorName : nullptr, out_text, out_nativeErrorCode))
     {
         case DSIMessageCache::FOUND:
             return;
         case DSIMessageCache::NOT_IN_FILE:
             MakeFallbackText(in_key, in_parameters, in_componentId,
-                             quarn_wstring(u"Message not found in file ") + reader->second->GetFilePath(),
+                             quarn_wstring(u"Message not found in file ") + current->GetFilePath(),
                              out_text, out_nativeErrorCode);
             return;
         case DSIMessageCache::NO_FILE:
         {
-            const std::vector<quarn_wstring> paths = reader->second->GetCandidateFilePaths(true);
+            const std::vector<quarn_wstring> paths = current->GetCandidateFilePaths(true);
             MakeFallbackText(in_key, in_parameters, in_componentId,
                              quarn_wstring(u"Could not open error message files - Check that ") + paths[0]
                                  + quarn_wstring(u" or ") + paths[1]

@@ -24,6 +24,7 @@
 #include "Support/QuarnAssert.h"
 #include "quarn_cache.h"
 
+#include "DSI/DSIDriver.h"
 #include "DSI/IDriver.h"
 
 namespace Quarn
@@ -116,9 +117,9 @@ void DSIDriverSingleton::SetInstance(IDriver* in_driver, void* in_moduleHandle)
         quarn_int32 SingletonState::*m_field;
     };
     static const Limit limits[] = {
-        {9, "RETRIEVE_DATA_CHUNK_SIZE", &SingletonState::m_maxRetrieveDataChunkSize},
-        {8, "PUSH_PARAM_DATA_CHUNK_SIZE", &SingletonState::m_maxPushParamDataChunkSize},
-        {7, "RETRIEVE_DATA_FOR_LENGTH", &SingletonState::m_maxRetrieveDataForLength}};
+        {DSI_DRIVER_MAXIMUM_RETRIEVE_DATA_CHUNK_SIZE, "RETRIEVE_DATA_CHUNK_SIZE", &SingletonState::m_maxRetrieveDataChunkSize},
+        {DSI_DRIVER_MAXIMUM_PUSH_PARAM_DATA_CHUNK_SIZE, "PUSH_PARAM_DATA_CHUNK_SIZE", &SingletonState::m_maxPushParamDataChunkSize},
+        {DSI_DRIVER_MAXIMUM_RETRIEVE_DATA_FOR_LENGTH, "RETRIEVE_DATA_FOR_LENGTH", &SingletonState::m_maxRetrieveDataForLength}};
     for (const Limit& limit : limits)
     {
         const quarn_int32 value = in_driver->GetProperty(limit.m_key)->GetInt32Value();
@@ -132,7 +133,7 @@ void DSIDriverSingleton::SetInstance(IDriver* in_driver, void* in_moduleHandle)
     Support::CriticalSectionLock lock(state.m_folderLock);
     state.m_chilbertPath = Support::QuarnSettingReader::GetSwapFilePath() + NewSequentialUuidString() + "/";
     state.m_folderState = FOLDER_NOT_MADE;
-    if (1 == in_driver->GetProperty(33)->GetUInt32Value())
+    if (1 == in_driver->GetProperty(DSI_DRIVER_ENCRYPT_SWAP_FILES)->GetUInt32Value())
     {
         state.m_chilbertPrivate = true;
     }

@@ -28,25 +28,18 @@ namespace quarn_log_detail
         in_logger->LogFunctionEntrance(in_ns, in_cls, in_fn);
     }
 
-    struct MacroLevelRow
-    {
-        Impl::LogMethod m_method;
-        LogLevel m_neededLevel;
-        int m_traceLevel;
+    // Indexed by macro level; the levels each needs are those of the inline test.
+    const Impl::LogMethod s_macroMethods[] = {
+        &Forward<&ILogger::LogFatal>,
+        &Forward<static_cast<FormatOperation>(&ILogger::LogError)>,
+        &Forward<&ILogger::LogWarning>,
+        &Forward<&ILogger::LogInfo>,
+        &Forward<&ILogger::LogDebug>,
+        &Forward<&ILogger::LogTrace>,
+        &ForwardFunctionEntrance,
     };
-
-    // Indexed by macro level.
-    const MacroLevelRow s_macroLevels[] = {
-        { &Forward<&ILogger::LogFatal>, LOG_FATAL, 1 },
-        { &Forward<static_cast<FormatOperation>(&ILogger::LogError)>, LOG_ERROR, 1 },
-        { &Forward<&ILogger::LogWarning>, LOG_WARNING, 2 },
-        { &Forward<&ILogger::LogInfo>, LOG_INFO, 3 },
-        { &Forward<&ILogger::LogDebug>, LOG_DEBUG, 3 },
-        { &Forward<&ILogger::LogTrace>, LOG_TRACE, 4 },
-        { &ForwardFunctionEntrance, LOG_TRACE, 4 },
-    };
-
-    const int s_macroLevelCount = static_cast<int>(sizeof(s_macroLevels) / sizeof(s_macroLevels[0]));
+    static_assert(sizeof(s_macroMethods) / sizeof(s_macroMethods[0]) == Impl::s_macroLevelCount);
+    using Impl::s_macroLevelCount;
 
     // The formatting buffer starts as 508 bytes on the stack.
     typedef Quarn::stack_buf<508 + QUARN_SCRATCH_HEADER> LogBuffer;
@@ -100,13 +93,13 @@ namespace Impl
         {
             QUARN_INVALID_ENUM(in_macroLevel);
         }
-        const quarn_log_detail::MacroLevelRow& row = quarn_log_detail::s_macroLevels[in_macroLevel];
-        out_traceLevel = row.m_traceLevel;
+        out_traceLevel = s_macroTraceLevel[in_macroLevel];
         if (nullptr == in_logger)
         {
             return nullptr;
         }
-        return (row.m_neededLevel <= in_logger->GetLogLevel()) ? row.m_method : nullptr;
+        return (s_macroNeededLevel[in_macroLevel] <= in_logger->GetLogLevel())
+            ? quarn_log_detail::s_macroMethods[in_macroLevel] : nullptr;
     }
 
     void LogAndOrTr4ceV(

@@ -67,32 +67,6 @@ namespace QuarnCredentialsDetail
         return (hasAt && !hasSlash) ? GSS_C_NT_HOSTBASED_SERVICE : GSS_KRB5_NT_PRINCIPAL_NAME;
     }
 
-    void ReleaseCredential(CredHandle* io_handle)
-    {
-        if (io_handle)
-        {
-            OM_uint32 minor;
-            if (GSS_C_NO_CREDENTIAL != io_handle->m_credential)
-            {
-                gss_release_cred(&minor, &io_handle->m_credential);
-            }
-            delete io_handle;
-        }
-    }
-
-    void DeleteContext(CtxtHandle* io_handle)
-    {
-        if (io_handle)
-        {
-            OM_uint32 minor;
-            if (GSS_C_NO_CONTEXT != io_handle->m_context)
-            {
-                gss_delete_sec_context(&minor, &io_handle->m_context, GSS_C_NO_BUFFER);
-            }
-            delete io_handle;
-        }
-    }
-
     SecurityToken TakeToken(gss_buffer_desc& io_buffer)
     {
         SecurityToken out;
@@ -164,6 +138,32 @@ namespace QuarnCredentialsDetail
 
     // ---- QuarnLocalCredentials ----
 
+    void CredHandleRelease::operator()(CredHandle* in_handle) const
+    {
+        if (in_handle)
+        {
+            OM_uint32 minor;
+            if (GSS_C_NO_CREDENTIAL != in_handle->m_credential)
+            {
+                gss_release_cred(&minor, &in_handle->m_credential);
+            }
+            delete in_handle;
+        }
+    }
+
+    void CtxtHandleRelease::operator()(CtxtHandle* in_handle) const
+    {
+        if (in_handle)
+        {
+            OM_uint32 minor;
+            if (GSS_C_NO_CONTEXT != in_handle->m_context)
+            {
+                gss_delete_sec_context(&minor, &in_handle->m_context, GSS_C_NO_BUFFER);
+            }
+            delete in_handle;
+        }
+    }
+
     QuarnLocalCredentials::QuarnLocalCredentials(ILogger* in_log, bool in_isInbound) :
         ICredentials(in_log),
         m_isInbound(in_isInbound),
@@ -172,13 +172,7 @@ namespace QuarnCredentialsDetail
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, QuarnCredentialsDetail::NS, "QuarnLocalCredentials", "QuarnLocalCredentials");
     }
 
-    QuarnLocalCredentials::~QuarnLocalCredentials()
-    {
-        for (auto& entry : m_credentials)
-        {
-            QuarnCredentialsDetail::ReleaseCredential(entry.second);
-        }
-    }
+    QuarnLocalCredentials::~QuarnLocalCredentials() = default;
 
     CredHandle* QuarnLocalCredentials::DelayAcquireCredentials(const quarn_wstring& in_userPrincipalName)
     {
@@ -197,7 +191,7 @@ namespace QuarnCredentialsDetail
         {
             name = ImportName(principal, GSS_KRB5_NT_PRINCIPAL_NAME, major, minor);
         }
-        CredHandle* handle = new CredHandle();
+        CredHandleOwner handle(new CredHandle());
         if (!GSS_ERROR(major))
         {
             gss_OID_set_desc mechs = {1, const_cast<gss_OID>(gss_mech_krb5)};
@@ -212,59 +206,48 @@ namespace QuarnCredentialsDetail
         }
         if (GSS_ERROR(major))
         {
-            ReleaseCredential(handle);
             QUARN_SECURITY_FAIL(m_log, "QuarnLocalCredentials", "DelayAcquireCredentials",
                                 QU_ERR_IS_ACQUIRE_CRED_FAILED, "Failed to acquire credentials: %s",
                                 GetSecurityStatusText(major, minor));
         }
-        quarn_wstring reported;
-        try
-        {
-            reported = GetName(handle);
-        }
-        catch (...)
-        {
-            ReleaseCredential(handle);
-            throw;
-        }
+        const quarn_wstring reported = GetName(handle.get());
         if (hasPrincipal && 0 != reported.CaseInsensitiveCompare(in_userPrincipalName))
         {
-            ReleaseCredential(handle);
             QUARN_SECURITY_FAIL(m_log, "QuarnLocalCredentials", "DelayAcquireCredentials",
                                 QU_ERR_IS_ACQUIRE_CRED_FAILED, "Failed to acquire credentials: %s",
                                 in_userPrincipalName);
         }
         QUARN_LOG_INFO(m_log, NS, "QuarnLocalCredentials", "DelayAcquireCredentials",
                        "Successfully acquired credentials for current user.");
+        CredHandle* const acquired = handle.get();
         if (!hasPrincipal)
         {
             auto found = m_credentials.find(reported);
             if (found != m_credentials.end())
             {
-                ReleaseCredential(handle);
-                m_defaultCredentialHandle = found->second;
-                return found->second;
+                // The new handle goes; the one held for the name stays.
+                m_defaultCredentialHandle = found->second.get();
+                return found->second.get();
             }
-            m_defaultCredentialHandle = handle;
-            m_credentials[reported] = handle;
-            return handle;
+            m_credentials[reported] = std::move(handle);
+            m_defaultCredentialHandle = acquired;
+            return acquired;
         }
         auto found = m_credentials.find(in_userPrincipalName);
         if (found != m_credentials.end())
         {
             // Only reached when the name was reported under another spelling.
-            if (found->second == m_defaultCredentialHandle)
+            if (found->second.get() == m_defaultCredentialHandle)
             {
-                m_defaultCredentialHandle = handle;
+                m_defaultCredentialHandle = acquired;
             }
-            ReleaseCredential(found->second);
-            found->second = handle;
+            found->second = std::move(handle);
         }
         else
         {
-            m_credentials[in_userPrincipalName] = handle;
+            m_credentials[in_userPrincipalName] = std::move(handle);
         }
-        return handle;
+        return acquired;
     }
 
     CredHandle* QuarnLocalCredentials::GetCredentialHandle()
@@ -283,7 +266,7 @@ namespace QuarnCredentialsDetail
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, QuarnCredentialsDetail::NS, "QuarnLocalCredentials", "GetCredentialHandle");
         auto found = m_credentials.find(in_userPrincipalName);
         CredHandle* credHandle =
-            (found != m_credentials.end()) ? found->second : DelayAcquireCredentials(in_userPrincipalName);
+            (found != m_credentials.end()) ? found->second.get() : DelayAcquireCredentials(in_userPrincipalName);
         QUARN_ASSERT(credHandle);
         return credHandle;
     }
@@ -347,18 +330,15 @@ namespace QuarnCredentialsDetail
 
     // ---- QuarnAuthenticatedCredentials ----
 
-    QuarnAuthenticatedCredentials::QuarnAuthenticatedCredentials(ILogger* in_log, CtxtHandle* in_context) :
+    QuarnAuthenticatedCredentials::QuarnAuthenticatedCredentials(ILogger* in_log, CtxtHandleOwner in_context) :
         ICredentials(in_log),
-        m_context(in_context)
+        m_context(std::move(in_context))
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, QuarnCredentialsDetail::NS, "QuarnAuthenticatedCredentials",
                                     "QuarnAuthenticatedCredentials");
     }
 
-    QuarnAuthenticatedCredentials::~QuarnAuthenticatedCredentials()
-    {
-        QuarnCredentialsDetail::DeleteContext(m_context);
-    }
+    QuarnAuthenticatedCredentials::~QuarnAuthenticatedCredentials() = default;
 
     quarn_wstring QuarnAuthenticatedCredentials::GetName()
     {
@@ -421,18 +401,14 @@ namespace QuarnCredentialsDetail
 
     QuarnCredentialFactory::QuarnCredentialFactory(ILogger* in_log) :
         m_log(in_log),
-        m_serverCredentials(nullptr),
-        m_context(nullptr)
+        m_serverCredentials(),
+        m_context()
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, QuarnCredentialsDetail::NS, "QuarnCredentialFactory",
                                     "QuarnCredentialFactory");
     }
 
-    QuarnCredentialFactory::~QuarnCredentialFactory()
-    {
-        QuarnCredentialsDetail::DeleteContext(m_context);
-        delete m_serverCredentials;
-    }
+    QuarnCredentialFactory::~QuarnCredentialFactory() = default;
 
     AutoPtr<ICredentials> QuarnCredentialFactory::GetLocalCredentials()
     {
@@ -447,11 +423,11 @@ namespace QuarnCredentialsDetail
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, NS, "QuarnCredentialFactory", "GetAuthenticatedCredentials");
         if (!m_serverCredentials)
         {
-            m_serverCredentials = new QuarnLocalCredentials(m_log, true);
+            m_serverCredentials = std::make_unique<QuarnLocalCredentials>(m_log, true);
         }
         if (!m_context)
         {
-            m_context = new CtxtHandle();
+            m_context.reset(new CtxtHandle());
         }
         QUARN_LOG_DEBUG(m_log, NS, "QuarnCredentialFactory", "GetAuthenticatedCredentials",
                         "The size of received security token from client is : %llu bytes",
@@ -490,9 +466,7 @@ namespace QuarnCredentialsDetail
         {
             return AutoPtr<ICredentials>();
         }
-        CtxtHandle* accepted = m_context;
-        m_context = nullptr;
-        return AutoPtr<ICredentials>(new QuarnAuthenticatedCredentials(m_log, accepted));
+        return AutoPtr<ICredentials>(new QuarnAuthenticatedCredentials(m_log, std::move(m_context)));
     }
 
     // ---- QuarnSecurityContext ----
@@ -502,7 +476,7 @@ namespace QuarnCredentialsDetail
         m_log(in_log),
         m_credentialHandle(in_credentialHandle),
         m_targetName(in_targetName),
-        m_context(nullptr),
+        m_context(),
         m_requestMutualAuthentication(false),
         m_requestDelegation(false),
         m_lastRequestFlags(0)
@@ -510,10 +484,7 @@ namespace QuarnCredentialsDetail
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, QuarnCredentialsDetail::NS, "QuarnSecurityContext", "QuarnSecurityContext");
     }
 
-    QuarnSecurityContext::~QuarnSecurityContext()
-    {
-        QuarnCredentialsDetail::DeleteContext(m_context);
-    }
+    QuarnSecurityContext::~QuarnSecurityContext() = default;
 
     SecurityToken QuarnSecurityContext::GetToken()
     {
@@ -531,12 +502,11 @@ namespace QuarnCredentialsDetail
         if (in_token.empty())
         {
             // A new handshake: forget any context of an earlier one.
-            DeleteContext(m_context);
-            m_context = new CtxtHandle();
+            m_context.reset(new CtxtHandle());
         }
         else if (!m_context)
         {
-            m_context = new CtxtHandle();
+            m_context.reset(new CtxtHandle());
         }
         const quarn_string target = KerberosNarrow(m_targetName);
         OM_uint32 major = GSS_S_COMPLETE;

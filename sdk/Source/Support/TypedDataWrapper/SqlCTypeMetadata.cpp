@@ -1,6 +1,6 @@
-// C type descriptions, their factory with the standard values of every C
-// type code, the application-buffer object and its pool.
-#include "Support/TypedDataWrapper/SqlCData.h"
+// C type descriptions and their factory with the standard values of every C
+// type code.
+#include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
 
 #include "Support/Exceptions/SupportException.h"
 #include "Support/QuarnAssert.h"
@@ -96,12 +96,6 @@ namespace Support
         {
             return (SQL_C_INTERVAL_SECOND == in_cType) || (SQL_C_INTERVAL_DAY_TO_SECOND == in_cType) ||
                    (SQL_C_INTERVAL_HOUR_TO_SECOND == in_cType) || (SQL_C_INTERVAL_MINUTE_TO_SECOND == in_cType);
-        }
-
-        SqlCTypeMetadata* MakeOwnedCMetadata(SqlCTypeMetadataFactory* in_factory, quarn_int16 in_cType)
-        {
-            QUARN_ASSERT(in_factory);
-            return in_factory->CreateNewSqlCTypeMetadata(in_cType);
         }
 
         void ApplyFlags(SqlCTypeMetadata* io_metadata, quarn_uint32 in_flags)
@@ -260,118 +254,6 @@ namespace Support
         io_metadata->SetDefaultLength(true);
         io_metadata->SetDefaultPrecision(true);
         ApplyFlags(io_metadata, defaults.m_flags);
-    }
-
-    // ---- SqlCData ----
-
-    SqlCData::SqlCData(SqlCTypeMetadataFactory* in_factory, SqlCTypeMetadata* in_metadata) :
-        m_factory(in_factory),
-        m_metadata(in_metadata),
-        m_data(nullptr),
-        m_dataLength(0),
-        m_offset(0),
-        m_convertedLength(0),
-        m_isNull(false),
-        m_isBufferValid(true),
-        m_ownsMetadata(false)
-    {
-        QUARN_ASSERT(in_factory);
-        QUARN_ASSERT(in_metadata);
-    }
-
-    SqlCData::SqlCData(SqlCTypeMetadataFactory* in_factory, quarn_int16 in_cType) :
-        SqlCData(in_factory, MakeOwnedCMetadata(in_factory, in_cType))
-    {
-        m_ownsMetadata = true;
-    }
-
-    SqlCData::~SqlCData()
-    {
-        if (m_ownsMetadata)
-        {
-            delete m_metadata;
-        }
-    }
-
-    void SqlCData::Reset(quarn_int16 in_cType)
-    {
-        if (m_metadata->GetCType() == in_cType)
-        {
-            m_factory->ResetTypeDefaults(m_metadata);
-        }
-        else
-        {
-            // Made first, so a failure leaves this object as it was.
-            SqlCTypeMetadata* replacement = m_factory->CreateNewSqlCTypeMetadata(in_cType);
-            if (m_ownsMetadata)
-            {
-                delete m_metadata;
-            }
-            m_metadata = replacement;
-            m_ownsMetadata = true;
-        }
-        m_data = nullptr;
-        m_offset = 0;
-        m_convertedLength = 0;
-        m_isNull = false;
-        m_isBufferValid = true;
-    }
-
-    // ---- SqlCDataPool ----
-
-    SqlCDataPool::SqlCDataPool(SqlCTypeMetadataFactory* in_factory) :
-        m_factory((nullptr != in_factory) ? in_factory : GetProcessSqlCTypeMetadataFactory())
-    {
-    }
-
-    SqlCDataPool::~SqlCDataPool()
-    {
-        for (SqlCData* data : m_freeList)
-        {
-            delete data;
-        }
-    }
-
-    std::unique_ptr<SqlCData> SqlCDataPool::Acquire(quarn_int16 in_cType)
-    {
-        std::unique_ptr<SqlCData> taken;
-        {
-            CriticalSectionLock lock(m_lock);
-            if (!m_freeList.empty())
-            {
-                taken.reset(m_freeList.back());
-                m_freeList.pop_back();
-            }
-        }
-        if (!taken)
-        {
-            return std::make_unique<SqlCData>(m_factory, in_cType);
-        }
-        try
-        {
-            taken->Reset(in_cType);
-        }
-        catch (...)
-        {
-            // Back to the list as it was, so a failed reset loses nothing.
-            Release(std::move(taken));
-            throw;
-        }
-        return taken;
-    }
-
-    void SqlCDataPool::Release(std::unique_ptr<SqlCData> in_data)
-    {
-        QUARN_ASSERT(in_data);
-        CriticalSectionLock lock(m_lock);
-        m_freeList.push_back(in_data.get());
-        in_data.release();
-    }
-
-    quarn_size_t SqlCDataPool::GetFreeCount()
-    {
-        CriticalSectionLock lock(m_lock);
-        return m_freeList.size();
     }
 }
 }

@@ -34,9 +34,6 @@ namespace SqlDataDetail
     /// Owned arrays start at most this large, whatever the description says.
     constexpr quarn_uint32 MAX_INITIAL_CAPACITY = 256;
 
-    /// From this size on an array grows to the exact request.
-    constexpr quarn_uint32 EXACT_GROWTH_SIZE = 65536;
-
     // The inline sizes that the value kinds are known by.
     static_assert(sizeof(TDWDate) == 6);
     static_assert(sizeof(TDWTime) == 12);
@@ -182,15 +179,18 @@ namespace SqlDataDetail
     {
         if (in_length > m_capacity)
         {
+            // Geometric at every size, so a value appended in small pieces is
+            // copied a logarithmic number of times, not once per piece.
             quarn_uint32 capacity = in_length;
-            if ((0 != m_capacity) && (in_length < sdd::EXACT_GROWTH_SIZE))
+            if (0 != m_capacity)
             {
                 double grown = m_capacity;
-                while (static_cast<quarn_uint32>(grown) < in_length)
+                while (grown < static_cast<double>(in_length))
                 {
                     grown *= 1.5;
                 }
-                capacity = static_cast<quarn_uint32>(grown);
+                capacity = (grown >= static_cast<double>(QUARN_UINT32_MAX)) ? QUARN_UINT32_MAX
+                                                                           : static_cast<quarn_uint32>(grown);
             }
             // The new array exists before the old one goes, and takes its bytes.
             std::unique_ptr<quarn_uint8[]> buffer(new quarn_uint8[capacity]);

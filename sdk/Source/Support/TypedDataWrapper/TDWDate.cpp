@@ -31,7 +31,7 @@ namespace Support
 
         // Days of the proleptic Gregorian calendar from 1970-01-01, for an
         // astronomical year (0 is the year before 1).
-        quarn_int64 DaysFromCivil(quarn_int64 in_year, quarn_int64 in_month, quarn_int64 in_day)
+        constexpr quarn_int64 DaysFromCivil(quarn_int64 in_year, quarn_int64 in_month, quarn_int64 in_day)
         {
             const quarn_int64 y = in_year - ((in_month <= 2) ? 1 : 0);
             const quarn_int64 era = ((y >= 0) ? y : y - 399) / 400;
@@ -184,63 +184,67 @@ namespace Support
         return *this;
     }
 
+    namespace TDWDateDetail
+    {
+        // The civil date of a day count from 1970-01-01, with an astronomical
+        // year: the inverse of DaysFromCivil.
+        void CivilFromDays(quarn_int64 in_days, quarn_int64& out_year, quarn_int64& out_month, quarn_int64& out_day)
+        {
+            const quarn_int64 z = in_days + 719468;
+            const quarn_int64 era = ((z >= 0) ? z : z - 146096) / 146097;
+            const quarn_int64 dayOfEra = z - era * 146097;
+            const quarn_int64 yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+            const quarn_int64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+            const quarn_int64 monthPrime = (5 * dayOfYear + 2) / 153;
+            out_day = dayOfYear - (153 * monthPrime + 2) / 5 + 1;
+            out_month = monthPrime + ((monthPrime < 10) ? 3 : -9);
+            out_year = yearOfEra + era * 400 + ((out_month <= 2) ? 1 : 0);
+        }
+
+        // The first and last day of the valid range, from 1970-01-01.
+        constexpr quarn_int64 FIRST_DAY = DaysFromCivil(MIN_YEAR + 1, 1, 1);
+        constexpr quarn_int64 LAST_DAY = DaysFromCivil(MAX_YEAR, 12, 31);
+    }
+
+    void TDWDate::SetFromDaysSinceEpoch(quarn_int64 in_days)
+    {
+        // Outside the range the result is the first day beyond it, which is
+        // what the failure reports.
+        if (in_days > tdd::LAST_DAY)
+        {
+            Year = static_cast<quarn_int16>(tdd::MAX_YEAR + 1);
+            Month = 1;
+            Day = 1;
+            return;
+        }
+        if (in_days < tdd::FIRST_DAY)
+        {
+            Year = static_cast<quarn_int16>(tdd::MIN_YEAR - 1);
+            Month = 12;
+            Day = 31;
+            return;
+        }
+        quarn_int64 year = 0;
+        quarn_int64 month = 0;
+        quarn_int64 day = 0;
+        tdd::CivilFromDays(in_days, year, month, day);
+        Year = static_cast<quarn_int16>((year <= 0) ? year - 1 : year);
+        Month = static_cast<quarn_uint16>(month);
+        Day = static_cast<quarn_uint16>(day);
+    }
+
     void TDWDate::AddDays(quarn_uint64 in_days)
     {
-        quarn_uint64 remaining = in_days;
-        quarn_uint16 monthLength = GetDaysInMonth(Year, Month);
-        while (remaining > 0)
-        {
-            const quarn_uint64 toNextMonth = static_cast<quarn_uint64>(monthLength) - Day + 1;
-            if (remaining < toNextMonth)
-            {
-                Day = static_cast<quarn_uint16>(Day + remaining);
-                return;
-            }
-            remaining -= toNextMonth;
-            Day = 1;
-            if (12 == Month)
-            {
-                Month = 1;
-                Year = static_cast<quarn_int16>((-1 == Year) ? 1 : Year + 1);
-                if (Year > tdd::MAX_YEAR)
-                {
-                    return;
-                }
-            }
-            else
-            {
-                ++Month;
-            }
-            monthLength = GetDaysInMonth(Year, Month);
-        }
+        const quarn_int64 start = GetDayNumber() + tdd::DAY_NUMBER_EPOCH;
+        const quarn_uint64 room = static_cast<quarn_uint64>(tdd::LAST_DAY - start);
+        SetFromDaysSinceEpoch((in_days > room) ? tdd::LAST_DAY + 1 : start + static_cast<quarn_int64>(in_days));
     }
 
     void TDWDate::SubtractDays(quarn_uint64 in_days)
     {
-        quarn_uint64 remaining = in_days;
-        while (remaining > 0)
-        {
-            if (remaining < Day)
-            {
-                Day = static_cast<quarn_uint16>(Day - remaining);
-                return;
-            }
-            remaining -= Day;
-            if (1 == Month)
-            {
-                Month = 12;
-                Year = static_cast<quarn_int16>((1 == Year) ? -1 : Year - 1);
-            }
-            else
-            {
-                --Month;
-            }
-            Day = GetDaysInMonth(Year, Month);
-            if (Year < tdd::MIN_YEAR)
-            {
-                return;
-            }
-        }
+        const quarn_int64 start = GetDayNumber() + tdd::DAY_NUMBER_EPOCH;
+        const quarn_uint64 room = static_cast<quarn_uint64>(start - tdd::FIRST_DAY);
+        SetFromDaysSinceEpoch((in_days > room) ? tdd::FIRST_DAY - 1 : start - static_cast<quarn_int64>(in_days));
     }
 
     TDWDate TDWDate::MoveDays(bool in_isForward, quarn_uint64 in_days) const

@@ -547,8 +547,12 @@ void TDWExactNumericType::ToSqlNumericStruct(tagSQL_NUMERIC_STRUCT& out_numeric,
 
 void TDWExactNumericType::Validate(const void* in_data, quarn_size_t in_length)
 {
-    QUARN_ASSERT(in_data);
-    QUARN_ASSERT(sizeof(TDWExactNumericType) == in_length);
+    // The bytes come from outside the value classes: a wrong length is an
+    // invalid value, not a programming error.
+    if ((nullptr == in_data) || (sizeof(TDWExactNumericType) != in_length))
+    {
+        QUARN_THROW(SupportException(SupportError(QU_ERR_INVALID_NUMERIC)));
+    }
     quarn_uint16 wordCount = 0;
     quarn_int8 sign = 0;
     std::memcpy(&wordCount, static_cast<const quarn_uint8*>(in_data) + offsetof(TDWExactNumericType, m_magnitude) + 56,

@@ -367,11 +367,12 @@ namespace TDWIntervalTextDetail
     }
 
     template <typename T>
-    bool TDWIntervalBase<T>::operator==(const T& in_other) const
+    bool TDWIntervalBase<T>::operator==(const TDWIntervalBase& in_other) const
     {
         const T& value = static_cast<const T&>(*this);
-        return (IsIntervalNegative(value) == IsIntervalNegative(in_other)) &&
-               (GetIntervalFields(value) == GetIntervalFields(in_other));
+        const T& other = static_cast<const T&>(in_other);
+        return (IsIntervalNegative(value) == IsIntervalNegative(other)) &&
+               (GetIntervalFields(value) == GetIntervalFields(other));
     }
 
     template <typename T>

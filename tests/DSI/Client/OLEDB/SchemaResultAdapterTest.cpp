@@ -49,7 +49,8 @@ namespace QuarnSchemaResultAdapterTest
             else
             {
                 ASSERT_NE(wrapped, shown.Get());
-                EXPECT_EQ(*adapter->second, typeid(*shown.Get()));
+                const IResult& shownResult = *shown.Get();
+                EXPECT_EQ(*adapter->second, typeid(shownResult));
                 // Ready for use: its columns are there.
                 EXPECT_EQ(wrapped->GetSelectColumns()->GetColumnCount(), shown->GetSelectColumns()->GetColumnCount());
             }

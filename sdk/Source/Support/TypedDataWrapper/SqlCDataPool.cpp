@@ -1,0 +1,56 @@
+// The pool of application-buffer objects.
+#include "Support/TypedDataWrapper/SqlCDataPool.h"
+
+#include "Support/QuarnAssert.h"
+
+namespace Quarn
+{
+namespace Support
+{
+    SqlCDataPool::SqlCDataPool(SqlCTypeMetadataFactory* in_factory) :
+        m_factory((nullptr != in_factory) ? in_factory : GetProcessSqlCTypeMetadataFactory())
+    {
+    }
+
+    std::unique_ptr<SqlCData> SqlCDataPool::Acquire(quarn_int16 in_cType)
+    {
+        std::unique_ptr<SqlCData> taken;
+        {
+            CriticalSectionLock lock(m_lock);
+            if (!m_freeList.empty())
+            {
+                taken = std::move(m_freeList.back());
+                m_freeList.pop_back();
+            }
+        }
+        if (!taken)
+        {
+            return std::make_unique<SqlCData>(m_factory, in_cType);
+        }
+        try
+        {
+            taken->Reset(in_cType);
+        }
+        catch (...)
+        {
+            // Back to the list as it was, so a failed reset loses nothing.
+            Release(std::move(taken));
+            throw;
+        }
+        return taken;
+    }
+
+    void SqlCDataPool::Release(std::unique_ptr<SqlCData> in_data)
+    {
+        QUARN_ASSERT(in_data);
+        CriticalSectionLock lock(m_lock);
+        m_freeList.push_back(std::move(in_data));
+    }
+
+    quarn_size_t SqlCDataPool::GetFreeCount()
+    {
+        CriticalSectionLock lock(m_lock);
+        return m_freeList.size();
+    }
+}
+}

@@ -1,0 +1,57 @@
+// The replay of a fuzz target's seed corpus: runs the target once over each
+// file of the folders (or files) named on the command line, so that every
+// input that ever mattered is tried again with the unit tests, without
+// libFuzzer.  A crash or an escaping exception fails the run.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in_data, std::size_t in_size);
+
+namespace
+{
+    int RunOne(const std::filesystem::path& in_file)
+    {
+        std::ifstream stream(in_file, std::ios::binary);
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+        // A copy of its own, exactly as long as the input, so that an
+        // overread shows under the sanitizers.
+        std::vector<std::uint8_t> input(bytes.begin(), bytes.end());
+        return LLVMFuzzerTestOneInput(input.empty() ? nullptr : input.data(), input.size());
+    }
+}
+
+int main(int argc, char** argv)
+{
+    std::size_t count = 0;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::filesystem::path path(argv[i]);
+        std::vector<std::filesystem::path> files;
+        if (std::filesystem::is_directory(path))
+        {
+            for (const auto& entry : std::filesystem::directory_iterator(path))
+            {
+                if (entry.is_regular_file())
+                {
+                    files.push_back(entry.path());
+                }
+            }
+        }
+        else
+        {
+            files.push_back(path);
+        }
+        for (const auto& file : files)
+        {
+            RunOne(file);
+            ++count;
+        }
+    }
+    std::printf("replayed %zu inputs\n", count);
+    return (0 == count) ? 1 : 0;
+}

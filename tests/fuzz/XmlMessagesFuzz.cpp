@@ -1,0 +1,66 @@
+// The XML message-file reader over any file content: every message the
+// parse delivers is taken, until the file ends or the parse fails.
+#include <filesystem>
+#include <stdexcept>
+#include <fstream>
+#include <unistd.h>
+
+#include "DSI/DSIXmlMessageReader.h"
+#include "FuzzSupport.h"
+#include "Support/PlatformAbstraction/QuarnSettingReader.h"
+
+namespace
+{
+    class CountingSink : public Quarn::DSI::IMessageSink
+    {
+    public:
+        bool OnMessage(quarn_int32, const Quarn::Support::quarn_wstring&, const Quarn::Support::quarn_wstring&,
+                       quarn_int32) override
+        {
+            ++m_count;
+            return false;
+        }
+        std::size_t m_count = 0;
+    };
+
+    /// A private message folder, named in the settings once per process.
+    const std::string& MessageFile()
+    {
+        static const std::string s_file = [] {
+            const std::string folder = "/tmp/quarn-fuzz-xml-" + std::to_string(::getpid());
+            std::filesystem::create_directories(folder + "/en-US");
+            std::ofstream(folder + "/quarn.ini") << "[Driver]\nERRORMESSAGESPATH=" << folder << "\n";
+            Quarn::Support::QuarnSettingReader::SetConfigurationSource(
+                QuarnFuzz::WideText(folder + "/quarn.ini"), Quarn::Support::quarn_wstring(u"Quarn"),
+                Quarn::Support::quarn_wstring(u"Driver"));
+            return folder + "/en-US/FuzzMessages.xml";
+        }();
+        return s_file;
+    }
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in_data, std::size_t in_size)
+{
+    QuarnFuzz::InitializeProcess();
+    {
+        std::ofstream file(MessageFile(), std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(in_data), static_cast<std::streamsize>(in_size));
+    }
+    for (const bool showComponentNames : {true, false})
+    {
+        Quarn::DSI::DSIXmlMessageReader reader(Quarn::Support::quarn_wstring(u"FuzzMessages"), "en-US",
+                                               showComponentNames);
+        CountingSink sink;
+        bool suspended = false;
+        // A file that is no message file fails the parse with a runtime
+        // error, which the message manager turns into its fallback text.
+        try
+        {
+            QuarnFuzz::Expecting([&] { reader.LoadMessages(sink, suspended); });
+        }
+        catch (const std::runtime_error&)
+        {
+        }
+    }
+    return 0;
+}
