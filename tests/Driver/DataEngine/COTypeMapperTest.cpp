@@ -3,6 +3,7 @@
 #include "../DriverTestSupport.h"
 
 #include "DataEngine/COTypeMapper.h"
+#include "cass.h"
 
 #include <sql.h>
 #include <sqlext.h>

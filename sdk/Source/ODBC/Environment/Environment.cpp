@@ -13,6 +13,7 @@
 #include "ODBC/ODBCExceptions.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/QuarnLog.h"
+#include "Support/QuarnAssert.h"
 
 using namespace Quarn::ODBC;
 using namespace Quarn::Support;

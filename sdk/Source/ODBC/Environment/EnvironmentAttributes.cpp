@@ -9,6 +9,7 @@
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "ODBC/ODBCExceptions.h"
 #include "Support/Logging/QuarnLog.h"
+#include "Support/QuarnAssert.h"
 #include "Support/PlatformAbstraction/ICU/EncodingType.h"
 
 using namespace Quarn::ODBC;
