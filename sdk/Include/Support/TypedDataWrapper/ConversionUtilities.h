@@ -116,6 +116,11 @@ namespace Support
                                                           tagSQL_NUMERIC_STRUCT* io_target, quarn_uint16 in_precision,
                                                           quarn_int16 in_scale, IConversionListener* in_listener);
 
+        /// 0 or 1 into the target (null: results only): below 0 and from 2 on
+        /// out of range, between them the bit and FractionalTrunc.
+        static void ConvertExactNumericToBit(const TDWExactNumericType& in_value, quarn_uint8* io_target,
+                                             IConversionListener* in_listener);
+
         // ---- transcoding ----
 
         /// Text of one encoding into another through the cached stream

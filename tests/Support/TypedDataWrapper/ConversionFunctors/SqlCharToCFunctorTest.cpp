@@ -318,15 +318,17 @@ TEST_F(CharConverterTest, FloatKeepsTheFixedLengthAndNullTargetsWriteNothing)
     EXPECT_EQ(1, length);
 }
 
-TEST_F(CharConverterTest, LongIsMissingForTheSourcesTheTableLeavesOut)
+TEST_F(CharConverterTest, EverySourceReachesLongLikeSlong)
 {
-    quarn_int32 value = 0;
-    SQLLEN length = 0;
-    EXPECT_EQ(NOTHING, ConvertTextTo(SQL_CHAR, u"-5", SQL_C_LONG, &value, length));
-    EXPECT_EQ(-5, value);
-    EXPECT_EQ(NOTHING, ConvertTextTo(SQL_LONGVARCHAR, u"6", SQL_C_LONG, &value, length));
-    EXPECT_EQ(6, value);
-    EXPECT_EQ(nullptr, m_converterFactory->GetSqlToCCreator(TDW_SQL_VARCHAR, TDW_C_LONG));
-    EXPECT_EQ(nullptr, m_converterFactory->GetSqlToCCreator(TDW_SQL_WCHAR, TDW_C_LONG));
+    const quarn_int16 sources[] = { SQL_CHAR, SQL_VARCHAR, SQL_LONGVARCHAR, SQL_WCHAR, SQL_WVARCHAR,
+                                    SQL_WLONGVARCHAR };
+    for (const quarn_int16 sqlType : sources)
+    {
+        quarn_int32 value = 0;
+        SQLLEN length = 0;
+        EXPECT_EQ(NOTHING, ConvertTextTo(sqlType, u"-5", SQL_C_LONG, &value, length)) << sqlType;
+        EXPECT_EQ(-5, value);
+        EXPECT_EQ(OutOfRange(0), ConvertTextTo(sqlType, u"3000000000", SQL_C_LONG, &value, length)) << sqlType;
+    }
 }
 }

@@ -350,13 +350,15 @@ TEST_F(IntegerConverterTest, PairsOfTheTableAndTheirConverters)
     EXPECT_EQ(28, multi.GetConvertedLength());
     EXPECT_EQ(0xEE, interval[0]);
 
-    // SINTEGER has no pair into C INTERVAL MINUTE TO SECOND; UINTEGER does.
+    // SINTEGER reaches C INTERVAL MINUTE TO SECOND like its twin UINTEGER.
     SqlCData& minuteToSecond = MakeTarget(SQL_C_INTERVAL_MINUTE_TO_SECOND, interval);
-    EXPECT_THROW(MakeConverter(source, minuteToSecond), ErrorException);
+    AutoPtr<ISqlToCConverter> signedMinutes = MakeConverter(source, minuteToSecond);
+    EXPECT_EQ(FieldOverflow(2), Convert(*signedMinutes, source, minuteToSecond));
     const quarn_uint32 unsignedValue = 7;
     SqlData& unsignedSource = MakeSource(SQL_INTEGER, &unsignedValue, 4);
     unsignedSource.GetMetadata()->SetTDWType(TDW_SQL_UINTEGER);
-    EXPECT_FALSE(MakeConverter(unsignedSource, minuteToSecond).IsNull());
+    AutoPtr<ISqlToCConverter> unsignedMinutes = MakeConverter(unsignedSource, minuteToSecond);
+    EXPECT_EQ(FieldOverflow(2), Convert(*unsignedMinutes, unsignedSource, minuteToSecond));
 
     // No integer converts into a date.
     SQL_DATE_STRUCT date;

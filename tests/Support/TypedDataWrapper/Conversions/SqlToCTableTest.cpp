@@ -24,10 +24,14 @@ TEST(SqlToCTableTest, ListHoldsTheConvertingPairs)
             pairs += IsSqlToCPair(s, c) ? 1 : 0;
         }
     }
-    EXPECT_EQ(887, pairs);
-    EXPECT_FALSE(IsSqlToCPair(TDW_SQL_SINTEGER, TDW_C_INTERVAL_MINUTE_TO_SECOND));
-    EXPECT_TRUE(IsSqlToCPair(TDW_SQL_UINTEGER, TDW_C_INTERVAL_MINUTE_TO_SECOND));
-    EXPECT_FALSE(IsSqlToCPair(TDW_SQL_INTERVAL_MINUTE, TDW_C_TINYINT));
+    // The 887 pairs of the conversion list and the six twins it had left out.
+    EXPECT_EQ(893, pairs);
+    EXPECT_TRUE(IsSqlToCPair(TDW_SQL_SINTEGER, TDW_C_INTERVAL_MINUTE_TO_SECOND));
+    EXPECT_TRUE(IsSqlToCPair(TDW_SQL_INTERVAL_MINUTE, TDW_C_TINYINT));
+    for (int s = TDW_SQL_CHAR; s <= TDW_SQL_WLONGVARCHAR; ++s)
+    {
+        EXPECT_TRUE(IsSqlToCPair(s, TDW_C_LONG)) << s;
+    }
     EXPECT_FALSE(IsSqlToCPair(TDW_SQL_INTERVAL_DAY, TDW_C_BIT));
     EXPECT_FALSE(IsSqlToCPair(TDW_SQL_TYPE_DATE, TDW_C_TYPE_TIME));
     EXPECT_FALSE(IsSqlToCPair(TDW_SQL_NUMERIC, TDW_C_GUID));
@@ -56,7 +60,7 @@ TEST(SqlToCTableTest, BuiltTableFillsOnlyListedPairs)
             }
         }
     }
-    EXPECT_EQ(247, integerPairs);
+    EXPECT_EQ(248, integerPairs);
     // The character sources reach every number target they list.
     for (int s = TDW_SQL_CHAR; s <= TDW_SQL_WLONGVARCHAR; ++s)
     {

@@ -61,6 +61,10 @@ namespace Support
                                                            : 6;
         }
 
+        /// Sets the type code and the one field of a single-field interval
+        /// structure (an SQL_INTERVAL_STRUCT).
+        void SetSingleField(void* io_interval, quarn_int32 in_intervalCode, quarn_uint32 in_field);
+
         /// Writes a magnitude into the field of a single-field interval of
         /// the leading precision; the interval results otherwise.
         void WriteSingleFieldInterval(quarn_uint64 in_magnitude, bool in_isNegative, quarn_int32 in_intervalCode,

@@ -34,14 +34,14 @@ namespace Support
                                          (TDW_C_INTERVAL_YEAR_TO_MONTH == c);
         switch (s)
         {
+            // Every character source reaches C LONG, as it reaches C SLONG.
             case TDW_SQL_CHAR:
             case TDW_SQL_LONGVARCHAR:
-                return true;
             case TDW_SQL_VARCHAR:
             case TDW_SQL_WCHAR:
             case TDW_SQL_WVARCHAR:
             case TDW_SQL_WLONGVARCHAR:
-                return TDW_C_LONG != c;
+                return true;
             case TDW_SQL_BIT:
             case TDW_SQL_NUMERIC:
             case TDW_SQL_DECIMAL:
@@ -49,6 +49,7 @@ namespace Support
             case TDW_SQL_UTINYINT:
             case TDW_SQL_SSMALLINT:
             case TDW_SQL_USMALLINT:
+            case TDW_SQL_SINTEGER:
             case TDW_SQL_UINTEGER:
             case TDW_SQL_SBIGINT:
             case TDW_SQL_UBIGINT:
@@ -56,8 +57,6 @@ namespace Support
             case TDW_SQL_FLOAT:
             case TDW_SQL_DOUBLE:
                 return toText || toNumber || toInterval;
-            case TDW_SQL_SINTEGER:
-                return (toText || toNumber || toInterval) && (TDW_C_INTERVAL_MINUTE_TO_SECOND != c);
             case TDW_SQL_BINARY:
             case TDW_SQL_VARBINARY:
             case TDW_SQL_LONGVARBINARY:
@@ -70,10 +69,9 @@ namespace Support
                 return toText || ((c >= TDW_C_TYPE_DATE) && (c <= TDW_C_TYPE_TIMESTAMP));
             case TDW_SQL_INTERVAL_DAY:
             case TDW_SQL_INTERVAL_HOUR:
+            case TDW_SQL_INTERVAL_MINUTE:
             case TDW_SQL_INTERVAL_SECOND:
                 return toText || toIntegerOrNumeric || toDayTimeInterval;
-            case TDW_SQL_INTERVAL_MINUTE:
-                return toText || (toIntegerOrNumeric && (TDW_C_TINYINT != c)) || toDayTimeInterval;
             case TDW_SQL_INTERVAL_DAY_TO_HOUR:
             case TDW_SQL_INTERVAL_DAY_TO_MINUTE:
             case TDW_SQL_INTERVAL_DAY_TO_SECOND:

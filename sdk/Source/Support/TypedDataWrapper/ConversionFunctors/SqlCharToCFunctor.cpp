@@ -7,6 +7,8 @@
 // dropped fraction.
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlCharToCFunctor.h"
 
+#include "Support/TypedDataWrapper/ConversionFunctors/SqlNumericToCFunctor.h"
+
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/QuarnAssert.h"
@@ -94,27 +96,6 @@ namespace Support
                                                                                  : CONV_INFO_NOT_APPLICABLE));
         }
 
-        template <typename T>
-        T GetInteger(const TDWExactNumericType& in_value, bool& out_overflow)
-        {
-            if constexpr (std::is_same_v<T, quarn_int8>)
-                return in_value.GetInt8(out_overflow);
-            else if constexpr (std::is_same_v<T, quarn_uint8>)
-                return in_value.GetUInt8(out_overflow);
-            else if constexpr (std::is_same_v<T, quarn_int16>)
-                return in_value.GetInt16(out_overflow);
-            else if constexpr (std::is_same_v<T, quarn_uint16>)
-                return in_value.GetUInt16(out_overflow);
-            else if constexpr (std::is_same_v<T, quarn_int32>)
-                return in_value.GetInt32(out_overflow);
-            else if constexpr (std::is_same_v<T, quarn_uint32>)
-                return in_value.GetUInt32(out_overflow);
-            else if constexpr (std::is_same_v<T, quarn_int64>)
-                return in_value.GetInt64(out_overflow);
-            else
-                return in_value.GetUInt64(out_overflow);
-        }
-
         void WriteBit(void* io_target, quarn_uint8 in_bit)
         {
             if (nullptr != io_target)
@@ -174,7 +155,7 @@ namespace Support
             return false;
         }
         bool overflow = false;
-        *out_value = GetInteger<T>(value, overflow);
+        *out_value = SqlToCDetail::ReadExactNumeric<T>(value, overflow);
         const bool isPositive = value.IsPositive();
         if (overflow)
         {

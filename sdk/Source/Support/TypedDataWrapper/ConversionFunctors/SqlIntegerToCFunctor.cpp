@@ -139,6 +139,33 @@ namespace Support
         }
     }
 
+    void SqlToCDetail::SetSingleField(void* io_interval, quarn_int32 in_intervalCode, quarn_uint32 in_field)
+    {
+        SQL_INTERVAL_STRUCT& interval = *static_cast<SQL_INTERVAL_STRUCT*>(io_interval);
+        interval.interval_type = static_cast<SQLINTERVAL>(in_intervalCode);
+        switch (in_intervalCode)
+        {
+            case SQL_IS_YEAR:
+                interval.intval.year_month.year = in_field;
+                break;
+            case SQL_IS_MONTH:
+                interval.intval.year_month.month = in_field;
+                break;
+            case SQL_IS_DAY:
+                interval.intval.day_second.day = in_field;
+                break;
+            case SQL_IS_HOUR:
+                interval.intval.day_second.hour = in_field;
+                break;
+            case SQL_IS_MINUTE:
+                interval.intval.day_second.minute = in_field;
+                break;
+            default:
+                interval.intval.day_second.second = in_field;
+                break;
+        }
+    }
+
     void SqlToCDetail::WriteSingleFieldInterval(quarn_uint64 in_magnitude, bool in_isNegative,
                                                 quarn_int32 in_intervalCode, quarn_uint32 in_leadingPrecision,
                                                 void* io_target, IConversionListener* in_listener)
@@ -161,28 +188,7 @@ namespace Support
         }
         else
         {
-            const SQLUINTEGER field = static_cast<SQLUINTEGER>(in_magnitude);
-            switch (in_intervalCode)
-            {
-                case SQL_IS_YEAR:
-                    interval.intval.year_month.year = field;
-                    break;
-                case SQL_IS_MONTH:
-                    interval.intval.year_month.month = field;
-                    break;
-                case SQL_IS_DAY:
-                    interval.intval.day_second.day = field;
-                    break;
-                case SQL_IS_HOUR:
-                    interval.intval.day_second.hour = field;
-                    break;
-                case SQL_IS_MINUTE:
-                    interval.intval.day_second.minute = field;
-                    break;
-                default:
-                    interval.intval.day_second.second = field;
-                    break;
-            }
+            SetSingleField(&interval, in_intervalCode, static_cast<quarn_uint32>(in_magnitude));
         }
         // The type and sign are set whatever the field holds.
         if (nullptr != io_target)

@@ -4,9 +4,12 @@
 #include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
 #include "Support/TypedDataWrapper/Conversions/SqlToCTable.h"
 
+#include "Support/TypedDataWrapper/ConversionFunctors/SqlBinaryToCFunctor.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/SqlBitToCFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlCharToCFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlCharToCharFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlIntegerToCFunctor.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/SqlNumericToCFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlToCFunctor.h"
 #include "Support/TypedDataWrapper/Conversions/QrvSqlToCConverter.h"
 #include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
