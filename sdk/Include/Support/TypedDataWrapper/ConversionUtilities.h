@@ -27,6 +27,8 @@ namespace Support
     class IWarningListener;
     class IWideStreamConverter;
     struct TDWExactNumericType;
+    struct TDWGuid;
+    struct TDWTimestamp;
 
     /// Receives the outcomes of the conversions of one value or column.
     class IConversionListener
@@ -120,6 +122,31 @@ namespace Support
         /// out of range, between them the bit and FractionalTrunc.
         static void ConvertExactNumericToBit(const TDWExactNumericType& in_value, quarn_uint8* io_target,
                                              IConversionListener* in_listener);
+
+        // ---- date, time and GUID text ----
+        // The value itself or its ODBC escape ("{d '...'}", "{t '...'}",
+        // "{ts '...'}", "{guid '...'}", written exactly so). With in_cToSql a
+        // dropped time part or fraction is DatetimeFieldOverflow (and a blank
+        // text an invalid character value) where the SQL-to-C routines post
+        // FractionalTrunc (and NumericValOutOfRange). True when the value was
+        // stored.
+
+        static bool ConvertCharToDate(const char* in_text, quarn_int32 in_length, bool in_cToSql,
+                                      quarn_int16* out_year, quarn_uint16* out_month, quarn_uint16* out_day,
+                                      IConversionListener* in_listener);
+
+        static bool ConvertCharToTime(const char* in_text, quarn_int32 in_length, bool in_cToSql,
+                                      quarn_int16 in_fractionalPrecision, quarn_uint16* out_hour,
+                                      quarn_uint16* out_minute, quarn_uint16* out_second, quarn_uint32* out_fraction,
+                                      IConversionListener* in_listener);
+
+        static bool ConvertCharToTimestamp(const char* in_text, quarn_int32 in_length, bool in_cToSql,
+                                           quarn_int16 in_fractionalPrecision, TDWTimestamp& out_timestamp,
+                                           IConversionListener* in_listener);
+
+        /// The GUID of the text; NumericValOutOfRange/2 when there is none.
+        static bool ConvertCharToGuid(const char* in_text, quarn_int32 in_length, TDWGuid& out_guid,
+                                      IConversionListener* in_listener);
 
         // ---- transcoding ----
 
