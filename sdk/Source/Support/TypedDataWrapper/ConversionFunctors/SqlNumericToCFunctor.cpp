@@ -7,6 +7,7 @@
 #include "Support/TypedDataWrapper/IConversionSettings.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
+#include <sql.h>
 #include <sqltypes.h>
 
 #include <algorithm>
