@@ -53,6 +53,13 @@ TEST(SqlToCTableTest, BuiltTableFillsOnlyListedPairs)
             {
                 EXPECT_TRUE(IsSqlToCPair(s, c)) << s << " -> " << c;
             }
+            // The sources whose routines are all written: character, bit,
+            // binary, exact numeric, integer and GUID values.
+            const bool complete = ((s >= TDW_SQL_CHAR) && (s <= TDW_SQL_UBIGINT)) || (TDW_SQL_GUID == s);
+            if (complete)
+            {
+                EXPECT_EQ(IsSqlToCPair(s, c), filled) << s << " -> " << c;
+            }
             if ((s >= TDW_SQL_STINYINT) && (s <= TDW_SQL_UBIGINT))
             {
                 EXPECT_EQ(IsSqlToCPair(s, c), filled) << s << " -> " << c;
