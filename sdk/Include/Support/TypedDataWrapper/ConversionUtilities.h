@@ -123,6 +123,26 @@ namespace Support
         static void ConvertExactNumericToBit(const TDWExactNumericType& in_value, quarn_uint8* io_target,
                                              IConversionListener* in_listener);
 
+        /// The value with its fraction dropped, when it fits the type;
+        /// otherwise NumericValOutOfRange (0 positive, 1 negative) and false.
+        /// A dropped fraction is not reported here.
+        static bool ConvertExactNumericToInt8(const TDWExactNumericType& in_value, IConversionListener* in_listener,
+                                              quarn_int8& out_value);
+        static bool ConvertExactNumericToUInt8(const TDWExactNumericType& in_value, IConversionListener* in_listener,
+                                               quarn_uint8& out_value);
+        static bool ConvertExactNumericToInt16(const TDWExactNumericType& in_value, IConversionListener* in_listener,
+                                               quarn_int16& out_value);
+        static bool ConvertExactNumericToUInt16(const TDWExactNumericType& in_value, IConversionListener* in_listener,
+                                                quarn_uint16& out_value);
+        static bool ConvertExactNumericToInt32(const TDWExactNumericType& in_value, IConversionListener* in_listener,
+                                               quarn_int32& out_value);
+        static bool ConvertExactNumericToUInt32(const TDWExactNumericType& in_value, IConversionListener* in_listener,
+                                                quarn_uint32& out_value);
+        static bool ConvertExactNumericToInt64(const TDWExactNumericType& in_value, IConversionListener* in_listener,
+                                               quarn_int64& out_value);
+        static bool ConvertExactNumericToUInt64(const TDWExactNumericType& in_value, IConversionListener* in_listener,
+                                                quarn_uint64& out_value);
+
         // ---- date, time and GUID text ----
         // The value itself or its ODBC escape ("{d '...'}", "{t '...'}",
         // "{ts '...'}", "{guid '...'}", written exactly so). With in_cToSql a

@@ -166,4 +166,43 @@ TEST_F(TextToIntervalTest, WideTextAndTheParserOfLiterals)
     EXPECT_EQ(4u, interval.intval.day_second.day);
     EXPECT_EQ(NOTHING, Convert(*converter, literalSource, target));
 }
+
+TEST(IntervalTextHelpersTest, DaySecondValuesAndPrecisionChecks)
+{
+    AutoPtr<IntervalParser> parser;
+    TDWDaySecondInterval interval;
+    EXPECT_EQ(INTERVAL_OK, IntervalTextConversion::ConvertCharToDaySecondInterval("1 25:00:61.25", 13, 3, interval,
+                                                                                  parser));
+    EXPECT_EQ(2u, interval.Day);
+    EXPECT_EQ(1u, interval.Hour);
+    EXPECT_EQ(1u, interval.Minute);
+    EXPECT_EQ(1u, interval.Second);
+    EXPECT_EQ(250u, interval.Fraction);
+    EXPECT_TRUE(parser.IsNull());
+    const char literal[] = "INTERVAL -'100 1:2:3' DAY(2) TO SECOND";
+    EXPECT_EQ(INTERVAL_LEADING_TOO_LONG_NEGATIVE,
+              IntervalTextConversion::ConvertCharToDaySecondInterval(literal, sizeof(literal) - 1, 6, interval,
+                                                                     parser));
+    EXPECT_FALSE(parser.IsNull());
+
+    TDWSingleFieldInterval single;
+    single.Value = 123;
+    EXPECT_EQ(INTERVAL_OK, IntervalTextConversion::CheckLeadingPrecision(single, 3));
+    EXPECT_EQ(INTERVAL_LEADING_TOO_LONG_POSITIVE, IntervalTextConversion::CheckLeadingPrecision(single, 2));
+    single.IsNegative = true;
+    EXPECT_EQ(INTERVAL_LEADING_TOO_LONG_NEGATIVE, IntervalTextConversion::CheckLeadingPrecision(single, 2));
+
+    TDWDaySecondInterval seconds;
+    seconds.Fraction = 512;
+    quarn_uint32 places = 4;
+    EXPECT_EQ(INTERVAL_CUT_POSITIVE, IntervalTextConversion::ReduceFractionalPrecision(seconds, places, 3));
+    EXPECT_EQ(51u, seconds.Fraction);
+    EXPECT_EQ(3u, places);
+    EXPECT_EQ(INTERVAL_OK, IntervalTextConversion::ReduceFractionalPrecision(seconds, places, 3));
+    // A cut of zeros is a cut too.
+    seconds.Fraction = 1500000;
+    places = 7;
+    EXPECT_EQ(INTERVAL_CUT_POSITIVE, IntervalTextConversion::ReduceFractionalPrecision(seconds, places, 3));
+    EXPECT_EQ(150u, seconds.Fraction);
+}
 }

@@ -243,4 +243,23 @@ TEST_F(ExactNumericConverterTest, TextSwitchesOfTheFactoryWin)
     EXPECT_EQ(4, wideTarget.GetConvertedLength());
     EXPECT_EQ(0, std::memcmp(wide, "\0.\0" "5\0\0", 6));
 }
+
+TEST(ExactNumericReaderTest, ReadersDropTheFractionAndCheckTheRange)
+{
+    RecordingListener listener;
+    quarn_int8 small = 0;
+    EXPECT_TRUE(ConversionUtilities::ConvertExactNumericToInt8(Number("-128.9"), &listener, small));
+    EXPECT_EQ(-128, small);
+    EXPECT_EQ(NOTHING, listener.Last());
+    EXPECT_FALSE(ConversionUtilities::ConvertExactNumericToInt8(Number("128"), &listener, small));
+    EXPECT_EQ(OutOfRange(0), listener.Last());
+    quarn_uint32 unsignedValue = 7;
+    EXPECT_TRUE(ConversionUtilities::ConvertExactNumericToUInt32(Number("-0.7"), &listener, unsignedValue));
+    EXPECT_EQ(0u, unsignedValue);
+    EXPECT_FALSE(ConversionUtilities::ConvertExactNumericToUInt32(Number("-1"), &listener, unsignedValue));
+    EXPECT_EQ(OutOfRange(1), listener.Last());
+    quarn_uint64 big = 0;
+    EXPECT_TRUE(ConversionUtilities::ConvertExactNumericToUInt64(Number("18446744073709551615"), &listener, big));
+    EXPECT_EQ(18446744073709551615ULL, big);
+}
 }

@@ -6,12 +6,16 @@
 
 #include "Support/AutoPtr.h"
 #include "Support/IntervalParser/IntervalParser.h"
+#include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlCharToCFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlIntegerToCFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlToCFunctor.h"
 #include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/TDWDaySecondInterval.h"
+#include "Support/TypedDataWrapper/TDWSingleFieldInterval.h"
 #include "Support/TypedDataWrapper/TDWType.h"
+#include "Support/quarn_pow.h"
 
 #include <type_traits>
 
@@ -84,6 +88,50 @@ namespace Support
                                                         quarn_int16 in_fractionalPrecision);
         static IntervalStatus ParseYearMonthIntervalValue(const char* in_text, quarn_int32 in_length,
                                                           YearMonthIntervalFields& io_fields, quarn_int32 in_kind);
+
+        /// A DAY TO SECOND value into the structure, its fraction at
+        /// in_precision places; the status, without posting.
+        static IntervalStatus ConvertCharToDaySecondInterval(const char* in_text, quarn_int32 in_length,
+                                                             quarn_int16 in_precision,
+                                                             TDWDaySecondInterval& out_interval,
+                                                             AutoPtr<IntervalParser>& io_parser);
+
+        /// 0 when the leading field has at most in_precision digits, else 4
+        /// (3 for a negative interval).
+        template <typename T>
+        static IntervalStatus CheckLeadingPrecision(const T& in_interval, quarn_uint32 in_precision)
+        {
+            quarn_uint32 leading = 0;
+            if constexpr (std::is_same_v<T, TDWSingleFieldInterval>)
+            {
+                leading = in_interval.Value;
+            }
+            else
+            {
+                leading = in_interval.Day;
+            }
+            if (NumberConverter::GetNumberOfDigits(leading) <= in_precision)
+            {
+                return INTERVAL_OK;
+            }
+            return in_interval.IsNegative ? INTERVAL_LEADING_TOO_LONG_NEGATIVE : INTERVAL_LEADING_TOO_LONG_POSITIVE;
+        }
+
+        /// Cuts the fraction, standing for io_places places, to in_precision
+        /// places: 6 (5 negative) when non-zero digits went, else 0.
+        template <typename T>
+        static IntervalStatus ReduceFractionalPrecision(T& io_interval, quarn_uint32& io_places,
+                                                        quarn_uint32 in_precision)
+        {
+            if ((0 == io_interval.Fraction) || (io_places <= in_precision))
+            {
+                return INTERVAL_OK;
+            }
+            const quarn_uint64 divisor = quarn_pow10(static_cast<quarn_int32>(io_places - in_precision));
+            io_interval.Fraction = static_cast<quarn_uint32>(io_interval.Fraction / divisor);
+            io_places = in_precision;
+            return io_interval.IsNegative ? INTERVAL_CUT_NEGATIVE : INTERVAL_CUT_POSITIVE;
+        }
 
         /// The result of a status: cuts as FractionalTrunc, or (the parse
         /// error form) as IntervalFieldOverflow.

@@ -4,6 +4,7 @@
 
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
+#include "Support/TypedDataWrapper/TDWDaySecondInterval.h"
 #include "Support/quarn_pow.h"
 
 #include <sql.h>
@@ -644,6 +645,70 @@ namespace Support
         PostIntervalResult(in_status, in_listener);
     }
 
+    namespace SqlCharToIntervalDetail
+    {
+        /// A value of a kind with seconds: parsed, carried into the kind's
+        /// fields, checked against the literal's own leading precision (3 or
+        /// 4) and cut to its fractional precision, the fraction then standing
+        /// for the target's places when they are more.
+        IntervalStatus ParseWithSeconds(const char* in_text, quarn_int32 in_length, quarn_int32 in_kind,
+                                        quarn_int16 in_precision, AutoPtr<IntervalParser>& io_parser,
+                                        Carried& out_carried, bool& out_isNegative, quarn_uint32& out_fraction,
+                                        quarn_uint32& out_places)
+        {
+            const quarn_uint32 targetPlaces = static_cast<quarn_uint32>((in_precision < 0) ? 0 : in_precision);
+            DayTimeIntervalFields fields;
+            IntervalStatus status = IntervalTextConversion::ParseDayTimeIntervalLiteral(in_text, in_length, fields,
+                                                                                       in_kind, io_parser,
+                                                                                       in_precision);
+            out_isNegative = fields.m_isNegative;
+            out_places = fields.m_fractionPlaces;
+            out_fraction = fields.m_fraction;
+            if (INTERVAL_OK != status)
+            {
+                return status;
+            }
+            out_carried = CarryDayTime(fields, in_kind);
+            if (fields.m_isLeadingPrecisionSet && (DigitsOf(out_carried.m_leading) > fields.m_leadingPrecision))
+            {
+                return TooLong(out_isNegative);
+            }
+            if (fields.m_isFractionalPrecisionSet)
+            {
+                const quarn_uint32 stated = fields.m_fractionalPrecision;
+                status = ReduceFraction(out_fraction, out_places, stated, out_isNegative);
+                if (targetPlaces > stated)
+                {
+                    const quarn_uint64 scale = quarn_pow10(static_cast<quarn_int32>(targetPlaces - stated));
+                    out_fraction = static_cast<quarn_uint32>(out_fraction * scale);
+                    out_places = targetPlaces;
+                }
+            }
+            return status;
+        }
+    }
+
+    IntervalStatus IntervalTextConversion::ConvertCharToDaySecondInterval(const char* in_text, quarn_int32 in_length,
+                                                                          quarn_int16 in_precision,
+                                                                          TDWDaySecondInterval& out_interval,
+                                                                          AutoPtr<IntervalParser>& io_parser)
+    {
+        Carried carried;
+        bool isNegative = false;
+        quarn_uint32 fraction = 0;
+        quarn_uint32 places = 0;
+        const IntervalStatus status = ParseWithSeconds(in_text, in_length, INTERVAL_LITERAL_DAY_TO_SECOND,
+                                                       in_precision, io_parser, carried, isNegative, fraction, places);
+        out_interval = TDWDaySecondInterval();
+        out_interval.Day = static_cast<quarn_uint32>(carried.m_leading);
+        out_interval.Hour = static_cast<quarn_uint32>(carried.m_second);
+        out_interval.Minute = static_cast<quarn_uint32>(carried.m_third);
+        out_interval.Second = static_cast<quarn_uint32>(carried.m_fourth);
+        out_interval.Fraction = fraction;
+        out_interval.IsNegative = isNegative;
+        return status;
+    }
+
     void SqlToCDetail::WriteIntervalOfText(const char* in_text, quarn_int32 in_length, int in_cTypeId,
                                            quarn_uint32 in_leadingPrecision, quarn_int16 in_precision,
                                            AutoPtr<IntervalParser>& io_parser, void* io_target,
@@ -729,33 +794,9 @@ namespace Support
             return;
         }
 
-        DayTimeIntervalFields fields;
-        status = IntervalTextConversion::ParseDayTimeIntervalLiteral(in_text, in_length, fields, kind, io_parser,
-                                                                    in_precision);
-        isNegative = fields.m_isNegative;
-        quarn_uint32 places = fields.m_fractionPlaces;
-        fraction = fields.m_fraction;
-        if (INTERVAL_OK == status)
-        {
-            carried = CarryDayTime(fields, kind);
-            if (fields.m_isLeadingPrecisionSet && (DigitsOf(carried.m_leading) > fields.m_leadingPrecision))
-            {
-                IntervalTextConversion::PostIntervalResult(TooLong(isNegative), in_listener);
-                finish(false);
-                return;
-            }
-            if (fields.m_isFractionalPrecisionSet)
-            {
-                const quarn_uint32 stated = fields.m_fractionalPrecision;
-                status = ReduceFraction(fraction, places, stated, isNegative);
-                if (targetPlaces > stated)
-                {
-                    const quarn_uint64 scale = quarn_pow10(static_cast<quarn_int32>(targetPlaces - stated));
-                    fraction = static_cast<quarn_uint32>(fraction * scale);
-                    places = targetPlaces;
-                }
-            }
-        }
+        quarn_uint32 places = 0;
+        status = ParseWithSeconds(in_text, in_length, kind, in_precision, io_parser, carried, isNegative, fraction,
+                                  places);
         if ((INTERVAL_OK != status) && (INTERVAL_CUT_NEGATIVE != status) && (INTERVAL_CUT_POSITIVE != status))
         {
             IntervalTextConversion::PostIntervalResult(status, in_listener);

@@ -277,6 +277,31 @@ namespace Support
     template quarn_double32 SqlToCDetail::ReadExactNumeric<quarn_double32>(const TDWExactNumericType&, bool&);
     template quarn_double64 SqlToCDetail::ReadExactNumeric<quarn_double64>(const TDWExactNumericType&, bool&);
 
+#define QUARN_EXACT_NUMERIC_READER(Name, T)                                                                       \
+    bool ConversionUtilities::Name(const TDWExactNumericType& in_value, IConversionListener* in_listener,           \
+                                   T& out_value)                                                                  \
+    {                                                                                                             \
+        bool overflow = false;                                                                                    \
+        const T value = SqlToCDetail::ReadExactNumeric<T>(in_value, overflow);                                    \
+        if (overflow)                                                                                             \
+        {                                                                                                         \
+            in_listener->Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(in_value.IsPositive() ? CONV_INFO_ABOVE \
+                                                                                                : CONV_INFO_BELOW)); \
+            return false;                                                                                         \
+        }                                                                                                         \
+        out_value = value;                                                                                        \
+        return true;                                                                                              \
+    }
+    QUARN_EXACT_NUMERIC_READER(ConvertExactNumericToInt8, quarn_int8)
+    QUARN_EXACT_NUMERIC_READER(ConvertExactNumericToUInt8, quarn_uint8)
+    QUARN_EXACT_NUMERIC_READER(ConvertExactNumericToInt16, quarn_int16)
+    QUARN_EXACT_NUMERIC_READER(ConvertExactNumericToUInt16, quarn_uint16)
+    QUARN_EXACT_NUMERIC_READER(ConvertExactNumericToInt32, quarn_int32)
+    QUARN_EXACT_NUMERIC_READER(ConvertExactNumericToUInt32, quarn_uint32)
+    QUARN_EXACT_NUMERIC_READER(ConvertExactNumericToInt64, quarn_int64)
+    QUARN_EXACT_NUMERIC_READER(ConvertExactNumericToUInt64, quarn_uint64)
+#undef QUARN_EXACT_NUMERIC_READER
+
     void SqlToCDetail::WriteExactNumericInterval(const TDWExactNumericType& in_value, quarn_int32 in_intervalCode,
                                                  quarn_uint32 in_leadingPrecision, quarn_int16 in_precision,
                                                  void* io_target, IConversionListener* in_listener)
