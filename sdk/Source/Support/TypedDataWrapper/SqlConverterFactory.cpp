@@ -13,6 +13,7 @@
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 #include "Support/TypedDataWrapper/SupportSingletonFactory.h"
 #include "Support/TypedDataWrapper/TypeConversionInfo.h"
+#include "Support/TypedDataWrapper/Conversions/SqlToCTable.h"
 
 #include <atomic>
 #include <cstring>
@@ -23,7 +24,9 @@ namespace Support
 {
     namespace SqlConverterFactoryDetail
     {
-        std::atomic<SqlToCTableBuilder> s_sqlToCBuilder{ nullptr };
+        // The SQL-to-C routines live in this library, so their table is built in
+        // from the start; a test may register another builder.
+        std::atomic<SqlToCTableBuilder> s_sqlToCBuilder{ &InitSqlToCTable };
         std::atomic<SqlToSqlTableBuilder> s_sqlToSqlBuilder{ nullptr };
         std::atomic<CToSqlTableBuilder> s_cToSqlBuilder{ nullptr };
 

@@ -1,0 +1,180 @@
+// Helpers of the SQL-to-C routine and converter tests: a listener that keeps
+// every posted result, a call of one routine with a given capacity, and a
+// fixture that makes converters through the factory for real source values
+// and target records.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../../PlatformAbstraction/PlatformTestSupport.h"
+#include "Support/IWarningListener.h"
+#include "Support/PlatformAbstraction/quarn_wstring.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/SqlToCFunctor.h"
+#include "Support/TypedDataWrapper/ConversionResult.h"
+#include "Support/TypedDataWrapper/Conversions/SqlToCTable.h"
+#include "Support/TypedDataWrapper/SqlCData.h"
+#include "Support/TypedDataWrapper/SqlConverterFactory.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+
+namespace sql_to_c_test
+{
+using namespace Quarn::Support;
+
+// One posted result as the tests compare it: its key and its direction (the
+// overflow direction, or the fraction direction for FractionalTrunc); "" when
+// nothing was posted.
+struct Posted
+{
+    std::string key;
+    int info = -1;
+
+    bool operator==(const Posted& in_other) const { return (key == in_other.key) && (info == in_other.info); }
+};
+
+inline std::ostream& operator<<(std::ostream& io_stream, const Posted& in_posted)
+{
+    return io_stream << (in_posted.key.empty() ? "(nothing)" : in_posted.key) << "/" << in_posted.info;
+}
+
+inline Posted Describe(const ConversionResult* in_result)
+{
+    Posted posted;
+    if (nullptr == in_result)
+    {
+        return posted;
+    }
+    posted.key = in_result->GetMessageKey().GetAsAnsiString(ENC_UTF8);
+    posted.info = (CONV_FRACTIONAL_TRUNCATION == in_result->GetConversionState())
+        ? in_result->GetFractionalTruncationInfo()
+        : in_result->GetOverflowInfo();
+    return posted;
+}
+
+const Posted NOTHING{};
+inline Posted OutOfRange(int in_info) { return Posted{ "NumericValOutOfRange", in_info }; }
+inline Posted FractionCut(int in_info) { return Posted{ "FractionalTrunc", in_info }; }
+inline Posted FieldOverflow(int in_info) { return Posted{ "IntervalFieldOverflow", in_info }; }
+const Posted TEXT_CUT{ "StrRightTrunc", 2 };
+const Posted TEXT_CUT_ERROR{ "StrRightTruncErr", 2 };
+const Posted INVALID_CHAR{ "InvalidCharValForCast", 2 };
+
+// Keeps every result posted, in order.
+class RecordingListener : public IConversionListener
+{
+public:
+    void Post(const ConversionResult& in_result) override { m_posted.push_back(Describe(&in_result)); }
+
+    Posted Last() const { return m_posted.empty() ? Posted{} : m_posted.back(); }
+    quarn_size_t Count() const { return m_posted.size(); }
+
+private:
+    std::vector<Posted> m_posted;
+};
+
+// What one routine call produced.
+struct Outcome
+{
+    quarn_int32 length;
+    Posted posted;
+};
+
+// Runs a routine with the capacity as the in/out length.
+template <typename F>
+Outcome RunRoutine(F& io_functor, const void* in_source, quarn_int32 in_sourceLength, void* io_target,
+            quarn_int32 in_capacity)
+{
+    RecordingListener listener;
+    quarn_int32 length = in_capacity;
+    io_functor(in_source, in_sourceLength, io_target, &length, &listener);
+    EXPECT_LE(listener.Count(), 1u) << "a routine posts at most once here";
+    return Outcome{ length, listener.Last() };
+}
+
+class NullWarningListener : public IWarningListener
+{
+public:
+    void Post(const PostedDiagnostic&) override {}
+};
+
+// Makes source values and target records and their converters through a
+// factory that holds the SQL-to-C table.
+class ConverterFixture : public ::testing::Test
+{
+protected:
+    ConverterFixture() : m_sqlMetaFactory(ENC_UTF8, ENC_UTF16_LE)
+    {
+        SqlConverterFactory::RegisterSqlToCTableBuilder(&InitSqlToCTable);
+        m_converterFactory = std::make_unique<SqlConverterFactory>();
+    }
+
+    // A value of the SQL type holding the bytes (a character value in the
+    // given encoding when one is given).
+    SqlData& MakeSource(quarn_int16 in_sqlType, const void* in_bytes, quarn_uint32 in_length,
+                        EncodingType in_encoding = ENC_INVALID)
+    {
+        m_sqlMetas.emplace_back(m_sqlMetaFactory.CreateNewSqlTypeMetadata(in_sqlType));
+        if (ENC_INVALID != in_encoding)
+        {
+            m_sqlMetas.back()->SetEncoding(in_encoding);
+        }
+        m_sources.emplace_back(m_sqlDataFactory.CreateNewSqlData(m_sqlMetas.back().get()).Detach());
+        SqlData& source = *m_sources.back();
+        source.SetLength(in_length);
+        if (nullptr != in_bytes)
+        {
+            std::memcpy(source.GetBuffer(), in_bytes, in_length);
+        }
+        return source;
+    }
+
+    // A target record of the C type over the buffer, with the octet length
+    // (the bound buffer length) for the types that are not fixed-length.
+    SqlCData& MakeTarget(quarn_int16 in_cType, void* in_buffer, quarn_uint32 in_octetLength = 0,
+                         EncodingType in_encoding = ENC_INVALID)
+    {
+        m_targets.emplace_back(std::make_unique<SqlCData>(&m_cMetaFactory, in_cType));
+        SqlCData& target = *m_targets.back();
+        target.SetDataPointer(in_buffer);
+        target.SetBufferValid(nullptr != in_buffer);
+        target.GetMetadata()->SetOctetLength(in_octetLength);
+        if (ENC_INVALID != in_encoding)
+        {
+            target.GetMetadata()->SetEncoding(in_encoding);
+        }
+        return target;
+    }
+
+    AutoPtr<ISqlToCConverter> MakeConverter(SqlData& in_source, SqlCData& in_target)
+    {
+        return m_converterFactory->CreateNewSqlToCConverter(&in_source, &in_target, &m_warnings);
+    }
+
+    // Converts once; the returned result description and the record's length.
+    Posted Convert(ISqlToCConverter& io_converter, SqlData& in_source, SqlCData& io_target)
+    {
+        std::unique_ptr<ConversionResult> result = io_converter.Convert(in_source, io_target);
+        return Describe(result.get());
+    }
+
+    platform_test::PlatformScope m_platform;
+    SqlTypeMetadataFactory m_sqlMetaFactory;
+    SqlDataFactory m_sqlDataFactory;
+    SqlCTypeMetadataFactory m_cMetaFactory;
+    std::unique_ptr<SqlConverterFactory> m_converterFactory;
+    std::vector<std::unique_ptr<SqlTypeMetadata>> m_sqlMetas;
+    std::vector<std::unique_ptr<SqlData>> m_sources;
+    std::vector<std::unique_ptr<SqlCData>> m_targets;
+    NullWarningListener m_warnings;
+};
+}
