@@ -5,6 +5,10 @@
 
 #include "DSI/DSIConnProperties.h"
 #include "SQLEngine/AETree/AEUtils.h"
+#include "SQLEngine/Parser/PSFlagParseNode.h"
+#include "SQLEngine/Parser/PSIdentifierParseNode.h"
+#include "SQLEngine/Parser/PSNonTerminalParseNode.h"
+#include "SQLEngine/Parser/PSNullParseNode.h"
 
 namespace QuarnAETreeTest
 {
@@ -150,6 +154,32 @@ namespace
         EXPECT_EQ(QR_QUANTIFIER_ANY, AEUtils::TranslatePTQuantifierFlag(PS_FLAG_ANY));
         EXPECT_EQ(QR_QUANTIFIER_ALL, AEUtils::TranslatePTQuantifierFlag(PS_FLAG_ALL));
         EXPECT_THROW(AEUtils::TranslatePTQuantifierFlag(PS_FLAG_DISTINCT), QRInvalidArgumentException);
+    }
+
+    TEST(AEUtilsTest, ParseTreeQuantifiersAndSearches)
+    {
+        std::vector<std::unique_ptr<PSParseNode>> nodes;
+        auto make = [&](PSParseNode* in_node) {
+            nodes.emplace_back(in_node);
+            return in_node;
+        };
+        PSParseNode* select = make(new PSNonTerminalParseNode(PS_NT_SELECT_STATEMENT));
+        select->AddChild(make(new PSNullParseNode()));
+        select->AddChild(make(new PSFlagParseNode(PS_NT_SET_QUANTIFIER, PS_FLAG_DISTINCT)));
+        select->AddChild(make(new PSFlagParseNode(PS_NT_SET_QUANTIFIER, PS_FLAG_ANY)));
+        PSParseNode* names = make(new PSNonTerminalParseNode(PS_NT_COLUMN_NAME_LIST));
+        names->AddChild(make(new PSIdentifierParseNode(quarn_wstring(u"a"), false)));
+        PSParseNode* sought = make(new PSIdentifierParseNode(quarn_wstring(u"b"), false));
+        names->AddChild(sought);
+        select->AddChild(names);
+
+        EXPECT_EQ(QR_SQ_ALL, AEUtils::GetSetQuantifier(select, 0));
+        EXPECT_EQ(QR_SQ_DISTINCT, AEUtils::GetSetQuantifier(select, 1));
+        EXPECT_THROW(AEUtils::GetSetQuantifier(select, 2), QRInvalidParseTreeException);
+
+        EXPECT_EQ(sought, AEUtils::FindParseNode(select, PS_DT_IDENTIFIER, quarn_wstring(u"b")));
+        EXPECT_EQ(nullptr, AEUtils::FindParseNode(select, PS_DT_IDENTIFIER, quarn_wstring(u"B")));
+        EXPECT_EQ(select->GetChild(1), AEUtils::FindParseNode(select, PS_DT_FLAG, quarn_wstring(u"ignored")));
     }
 
     TEST(AEUtilsTest, SearchesOverTheTree)

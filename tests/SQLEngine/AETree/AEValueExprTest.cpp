@@ -3,6 +3,8 @@
 
 #include <sqlext.h>
 
+#include "SQLEngine/AETree/AEUtils.h"
+
 namespace QuarnAETreeTest
 {
 namespace
@@ -96,6 +98,18 @@ namespace
         AEQColumnName folded;
         folded.m_column = quarn_wstring(u"stra\u00DFe");
         EXPECT_TRUE(german.MatchName(folded, false, false));
+        const std::tuple<const char16_t*, const char16_t*, bool> pairs[] = {
+            {u"Name_1", u"nAME_1", true}, {u"name", u"names", false}, {u"na[e", u"na{e", false},
+            {u"İd", u"id", true},   {u"i", u"İ", true},    {u"Été", u"éTÉ", true},
+            {u"", u"", true},            {u"a", u"", false}};
+        for (const auto& [left, right, equal] : pairs)
+        {
+            EXPECT_EQ(equal, AEUtils::NamesEqual(quarn_wstring(left), quarn_wstring(right), false))
+                << Narrow(quarn_wstring(left)) << " " << Narrow(quarn_wstring(right));
+        }
+        EXPECT_FALSE(AEUtils::NamesEqual(quarn_wstring(u"a"), quarn_wstring(u"A"), true));
+        EXPECT_FALSE(AEUtils::NamesEqual(quarn_wstring(), quarn_wstring(u""), false));
+        EXPECT_TRUE(AEUtils::NamesEqual(quarn_wstring(), quarn_wstring(), false));
     }
 
     TEST_F(AEValueExprTest, ColumnSizeAndCopies)

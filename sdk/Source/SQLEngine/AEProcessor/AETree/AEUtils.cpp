@@ -1,6 +1,7 @@
 // AEUtils: name checks, metadata copies, searches and parse-tree translations.
 #include "SQLEngine/AETree/AEUtils.h"
 
+#include <algorithm>
 #include <set>
 
 #include <sqlext.h>
@@ -72,7 +73,45 @@ namespace
         {
             return in_left == in_right;
         }
-        return in_left.CaseInsensitiveEquals(in_right, Support::CASE_INSENSITIVE_FOLD);
+        // Name resolution compares every column of a relation, mostly plain
+        // ASCII names: those fold letter by letter without ICU. The first
+        // other character hands the whole comparison to ICU's full folding
+        // (up to there both names are aligned code unit for code unit).
+        const quarn_int32 leftLength = in_left.GetLength();
+        const quarn_int32 rightLength = in_right.GetLength();
+        const char16_t* left = in_left.GetConstBuffer();
+        const char16_t* right = in_right.GetConstBuffer();
+        const quarn_int32 common = std::min(leftLength, rightLength);
+        for (quarn_int32 i = 0; i < common; ++i)
+        {
+            char16_t l = left[i];
+            char16_t r = right[i];
+            if ((l >= 0x80) || (r >= 0x80))
+            {
+                return in_left.CaseInsensitiveEquals(in_right, Support::CASE_INSENSITIVE_FOLD);
+            }
+            l = ((l >= u'A') && (l <= u'Z')) ? static_cast<char16_t>(l + 32) : l;
+            r = ((r >= u'A') && (r <= u'Z')) ? static_cast<char16_t>(r + 32) : r;
+            if (l != r)
+            {
+                return false;
+            }
+        }
+        if (leftLength == rightLength)
+        {
+            return true;
+        }
+        // An ASCII rest can never fold away; other characters can (a dotted
+        // capital I folds to i and a combining dot), so ICU decides those.
+        const char16_t* rest = (leftLength > rightLength) ? left : right;
+        for (quarn_int32 i = common; i < std::max(leftLength, rightLength); ++i)
+        {
+            if (rest[i] >= 0x80)
+            {
+                return in_left.CaseInsensitiveEquals(in_right, Support::CASE_INSENSITIVE_FOLD);
+            }
+        }
+        return false;
     }
 
     void AEUtils::AdjustCatalogAndSchema(
