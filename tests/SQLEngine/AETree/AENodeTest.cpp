@@ -3,12 +3,48 @@
 
 #include "SQLEngine/AETree/AELiteral.h"
 #include "SQLEngine/AETree/AENodeIterator.h"
+#include "SQLEngine/AETree/AEQuinaryExprT.h"
+#include "SQLEngine/AETree/AETernaryExprT.h"
 #include "SQLEngine/AETree/AEValueList.h"
 
 namespace QuarnAETreeTest
 {
 namespace
 {
+    using Shared = SharedPtr<AEValueExpr>;
+
+    /// A three-operand value node; its kind is SEARCHEDCASE.
+    class TestTernary : public AETernaryExprT<AEValueExpr, AEValueExpr, AEValueExpr, AEValueExpr, Shared, Shared, Shared>
+    {
+    public:
+        TestTernary(Shared in_first, Shared in_second, Shared in_third)
+            : AETernaryExprT(std::move(in_first), std::move(in_second), std::move(in_third))
+        {
+        }
+
+        void AcceptVisitor(AENodeVisitor&) override {}
+        TestTernary* Clone() const override { return nullptr; }
+        AENodeType GetNodeType() const override { return AE_NT_VX_SEARCHEDCASE; }
+        quarn_wstring GetLogString() const override { return quarn_wstring(u"TestTernary"); }
+    };
+
+    /// A five-operand value node; its kind is SIMPLECASE.
+    class TestQuinary : public AEQuinaryExprT<AEValueExpr, AEValueExpr, AEValueExpr, AEValueExpr, AEValueExpr,
+                                              AEValueExpr, Shared, Shared, Shared, Shared, Shared>
+    {
+    public:
+        TestQuinary()
+            : AEQuinaryExprT(Value<TestValue>(nullptr, 0), Value<TestValue>(nullptr, 1), Value<TestValue>(nullptr, 2),
+                             Value<TestValue>(nullptr, 3), Value<TestValue>(nullptr, 4))
+        {
+        }
+
+        void AcceptVisitor(AENodeVisitor&) override {}
+        TestQuinary* Clone() const override { return nullptr; }
+        AENodeType GetNodeType() const override { return AE_NT_VX_SIMPLECASE; }
+        quarn_wstring GetLogString() const override { return quarn_wstring(u"TestQuinary"); }
+    };
+
     class AENodeTest : public ::testing::Test
     {
     protected:
@@ -53,6 +89,39 @@ namespace
         SharedPtr<AEValueExpr> old = unary.ReplaceOperand(fresh);
         EXPECT_EQ(operand.Get(), old.Get());
         EXPECT_EQ(&unary, fresh->GetParent());
+    }
+
+    TEST_F(AENodeTest, ThreeAndFiveOperandNodesKeepTheirPlaces)
+    {
+        TestTernary ternary(Value<TestValue>(nullptr, 0), Value<TestValue>(nullptr, 1), Value<TestValue>(nullptr, 2));
+        EXPECT_EQ(3u, ternary.GetChildCount());
+        EXPECT_EQ(&ternary, ternary.GetThirdOperand()->GetParent());
+        Shared third = ternary.TakeThirdOperand();
+        EXPECT_EQ(3u, ternary.GetChildCount());
+        EXPECT_EQ(nullptr, ternary.GetChild(2));
+        EXPECT_EQ(ternary.GetSecondOperand(), ternary.GetChild(1));
+        EXPECT_EQ(quarn_wstring(u"TakeThirdOperand"),
+                  ParametersOf<QRInvalidOperationException>([&] { ternary.TakeThirdOperand(); }).at(0));
+        EXPECT_EQ(quarn_wstring(u"SetFirstOperand"),
+                  ParametersOf<QRInvalidOperationException>([&] { ternary.SetFirstOperand(Value<TestValue>()); }).at(0));
+        EXPECT_THROW(ternary.SetThirdOperand(Shared()), QRInvalidArgumentException);
+        ternary.SetThirdOperand(third);
+        EXPECT_EQ(third.Get(), ternary.GetChild(2));
+        EXPECT_THROW(ternary.GetChild(3), QRInvalidArgumentException);
+        EXPECT_THROW(TestTernary(Value<TestValue>(), Shared(), Value<TestValue>()), QRInvalidArgumentException);
+
+        TestQuinary quinary;
+        ASSERT_EQ(5u, quinary.GetChildCount());
+        for (quarn_uint32 i = 0; i < 5; ++i)
+        {
+            EXPECT_EQ(static_cast<int>(i), static_cast<TestValue*>(quinary.GetChild(i))->m_tag);
+        }
+        Shared fifth = quinary.TakeFifthOperand();
+        EXPECT_EQ(nullptr, quinary.GetChild(4));
+        EXPECT_THROW(quinary.GetChild(5), QRInvalidArgumentException);
+        std::vector<AENode*> pointers;
+        quinary.CollectChildPointers(pointers);
+        EXPECT_EQ(5u, pointers.size());
     }
 
     TEST_F(AENodeTest, BadIndexesAndNullChildrenAreInvalidArguments)
