@@ -72,3 +72,31 @@ namespace
         EXPECT_EQ(quarn_wstring(u"t"), QRUtils::BuildQualifiedName(false, u"c", u"s", u"t", dot));
     }
 }
+
+#include "DSI/DSIResultSetColumns.h"
+#include "SQLEngine/Core/TableSpecification.h"
+
+namespace
+{
+    TEST(QRUtilsTest, TableSpecificationsTakeTheirPartsOver)
+    {
+        std::vector<std::unique_ptr<TableConstraint>> constraints;
+        constraints.push_back(std::make_unique<PrimaryKeyConstraint>(std::vector<quarn_uint16>{1, 0}));
+        constraints.push_back(std::make_unique<UniqueConstraint>(std::vector<quarn_uint16>{2}));
+        Quarn::DSI::IColumns* columns = new Quarn::DSI::DSIResultSetColumns(true);
+        Quarn::Support::SharedPtr<TableSpecification> specification(new TableSpecification(
+            u"c", u"s", u"t", constraints, Quarn::Support::AutoPtr<Quarn::DSI::IColumns>(columns)));
+
+        EXPECT_TRUE(constraints.empty());
+        EXPECT_EQ(quarn_wstring(u"t"), specification->GetName());
+        EXPECT_EQ(quarn_wstring(u"s"), specification->GetSchemaName());
+        EXPECT_EQ(columns, specification->GetColumns());
+        ASSERT_EQ(2u, specification->GetConstraints().size());
+        const TableConstraint& key = *specification->GetConstraints()[0];
+        EXPECT_EQ((std::vector<quarn_uint16>{1, 0}), key.GetAsPrimaryKeyConstraint()->GetColumns());
+        EXPECT_THROW(key.GetAsUniqueConstraint(), QRInvalidOperationException);
+        std::unique_ptr<TableConstraint> copy = specification->GetConstraints()[1]->Clone();
+        EXPECT_EQ(TableConstraint::UNIQUE, copy->GetKind());
+        EXPECT_THROW(copy->GetAsPrimaryKeyConstraint(), QRInvalidOperationException);
+    }
+}
