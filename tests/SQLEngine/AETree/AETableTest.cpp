@@ -327,7 +327,15 @@ namespace
         AEColumn bound(&other, 0);
         bound.NotifyNamedRelationDestroyed(table.get());
         EXPECT_TRUE(bound.HasNamedRelation());
-        // Destroying first and second now touches no dead relation (ASan).
+        // Destroying first and second now touches no dead relation (ASan),
+        // and asking them for what only the relation knew is an error.
+        EXPECT_EQ(quarn_wstring(u"Clone"), ParametersOf<QRInvalidOperationException>([&] { first.Clone(); }).at(0));
+        EXPECT_THROW(first.GetMetadata(), QRInvalidOperationException);
+        FakeExecutionNode join(ET_NT_JOIN_FOURTH_KIND, other);
+        second.SetMaterializedRelationalExpr(&join);
+        second.SetColumnNum(0);
+        EXPECT_EQ(quarn_wstring(u"z"), second.GetBaseColumnName()) << "a join still describes it";
+        EXPECT_EQ(quarn_wstring(u"AEColumn: \"z\""), second.GetLogString());
     }
 
     TEST_F(AETableTest, ColumnsReadTheirRelationOrTheirJoinSource)

@@ -69,6 +69,12 @@ namespace
     AEColumn::AEColumn(const AEColumn& in_other) : AETerminalExprT<AEValueExpr>(in_other), m_colInfo(in_other.m_colInfo)
     {
         QUARN_ASSERT(m_colInfo.GetNamedRelationalExpr());
+        // The relation of a column whose relation was destroyed is gone: a
+        // copy must not register with it.
+        if (!in_other.m_hasNamedRelation)
+        {
+            QR_THROW_INVALID_OPERATION("Clone");
+        }
         Register();
     }
 
@@ -97,7 +103,7 @@ namespace
         const quarn_wstring quote(u"\"");
         quarn_wstring text(u"AEColumn: ");
         quarn_wstring part;
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; m_hasNamedRelation && (i < 3); ++i)
         {
             if (0 == i)
             {
@@ -152,6 +158,12 @@ namespace
             (QR_INVALID_COLUMN_NUMBER != m_colInfo.GetMaterializedColNum()))
         {
             return materialized->GetColumn(m_colInfo.GetMaterializedColNum());
+        }
+        if (!m_hasNamedRelation)
+        {
+            // Only a join's execution node can describe a column whose
+            // relation is gone; anything else would read freed memory.
+            QR_THROW_INVALID_OPERATION("GetSourceColumn");
         }
         return m_colInfo.GetNamedRelationalExpr()->GetColumn(m_colInfo.GetColNum());
     }
