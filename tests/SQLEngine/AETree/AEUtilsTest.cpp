@@ -4,6 +4,7 @@
 #include <sqlext.h>
 
 #include "DSI/DSIConnProperties.h"
+#include "SQLEngine/AETree/AETable.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/Parser/PSFlagParseNode.h"
 #include "SQLEngine/Parser/PSIdentifierParseNode.h"
@@ -180,6 +181,37 @@ namespace
         EXPECT_EQ(sought, AEUtils::FindParseNode(select, PS_DT_IDENTIFIER, quarn_wstring(u"b")));
         EXPECT_EQ(nullptr, AEUtils::FindParseNode(select, PS_DT_IDENTIFIER, quarn_wstring(u"B")));
         EXPECT_EQ(select->GetChild(1), AEUtils::FindParseNode(select, PS_DT_FLAG, quarn_wstring(u"ignored")));
+    }
+
+    TEST(AEUtilsTest, MetadataCopies)
+    {
+        TypeFactoryGuard factory;
+        AETable table(MakeTable({u"a"}));
+        DSI::IColumn* column = table.GetColumn(0);
+        column->GetColumnMetadata()->m_nullable = 0;
+        column->GetColumnMetadata()->m_collatingCoercibility = 1;
+        DSI::DSIColumnMetadata target;
+        target.m_name = quarn_wstring(u"kept");
+        AEUtils::CopyColMetadata(column, &target);
+        EXPECT_EQ(column->GetColumnSize(), target.m_columnLength);
+        EXPECT_EQ(0, target.m_nullable);
+        EXPECT_EQ(1, target.m_collatingCoercibility);
+        EXPECT_EQ(column->GetColumnMetadata()->m_collation.Get(), target.m_collation.Get());
+        EXPECT_EQ(quarn_wstring(u"kept"), target.m_name);
+
+        Support::AutoPtr<Support::SqlTypeMetadata> copy = AEUtils::CloneMetadata(column->GetMetadata());
+        EXPECT_NE(column->GetMetadata(), copy.Get());
+        EXPECT_EQ(SQL_INTEGER, copy->GetSqlType());
+        EXPECT_TRUE(AEUtils::IsTypeNumeric(copy.Get()));
+        const std::pair<quarn_int16, bool> numeric[] = {
+            {SQL_BIT, true}, {SQL_DOUBLE, true}, {SQL_DECIMAL, true}, {SQL_TINYINT, true}, {SQL_VARCHAR, false},
+            {SQL_TYPE_DATE, false}};
+        for (const auto& [type, isNumeric] : numeric)
+        {
+            Support::AutoPtr<Support::SqlTypeMetadata> metadata(
+                Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(type));
+            EXPECT_EQ(isNumeric, AEUtils::IsTypeNumeric(metadata.Get())) << type;
+        }
     }
 
     TEST(AEUtilsTest, SearchesOverTheTree)
