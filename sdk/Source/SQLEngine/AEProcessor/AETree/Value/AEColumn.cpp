@@ -1,0 +1,235 @@
+// AEColumn: a column reference that reads the referenced column live.
+#include "SQLEngine/AETree/AEColumn.h"
+
+#include "SQLEngine/AETree/AENamedRelationalExpr.h"
+#include "SQLEngine/AETree/AENodeVisitor.h"
+#include "SQLEngine/Core/QRSqlEngineException.h"
+#include "SQLEngine/ETree/ETRelationalExpr.h"
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+namespace
+{
+    /// The execution kinds whose output a column reads through its naming
+    /// column: the joins.
+    bool IsJoinKind(ETNodeType in_type)
+    {
+        switch (in_type)
+        {
+            case ET_NT_JOIN_FIRST_KIND:
+            case ET_NT_JOIN_SECOND_KIND:
+            case ET_NT_JOIN_THIRD_KIND:
+            case ET_NT_JOIN_FOURTH_KIND:
+            case ET_NT_JOIN_FIFTH_KIND:
+            case ET_NT_JOIN_SIXTH_KIND:
+            case ET_NT_JOIN_SEVENTH_KIND:
+            case ET_NT_JOIN_EIGHTH_KIND:
+                return true;
+        }
+        return false;
+    }
+}
+
+    AEColumnInfo::AEColumnInfo(AENamedRelationalExpr* in_namedRelationalExpr, quarn_uint16 in_colNum)
+        : m_namedRelationalExpr(in_namedRelationalExpr), m_colNum(in_colNum)
+    {
+        if (nullptr == in_namedRelationalExpr)
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+    }
+
+    AEColumn::AEColumn(const AEColumnInfo& in_columnInfo) : m_colInfo(in_columnInfo)
+    {
+        if (!m_colInfo.IsValid())
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        Register();
+    }
+
+    AEColumn::AEColumn(AENamedRelationalExpr* in_namedRelationalExpr, quarn_uint16 in_colNum)
+        : m_colInfo(in_namedRelationalExpr, in_colNum)
+    {
+        Register();
+    }
+
+    AEColumn::AEColumn(
+        AENamedRelationalExpr* in_namedRelationalExpr,
+        quarn_uint16 in_colNum,
+        const Support::SharedPtr<AEQueryScope>& in_queryScope)
+        : m_colInfo(in_namedRelationalExpr, in_colNum)
+    {
+        Register();
+        m_colInfo.SetQueryScope(in_queryScope.Get());
+    }
+
+    AEColumn::AEColumn(const AEColumn& in_other) : AETerminalExprT<AEValueExpr>(in_other), m_colInfo(in_other.m_colInfo)
+    {
+        QUARN_ASSERT(m_colInfo.GetNamedRelationalExpr());
+        // The relation of a column whose relation was destroyed is gone: a
+        // copy must not register with it.
+        if (!in_other.m_hasNamedRelation)
+        {
+            QR_THROW_INVALID_OPERATION("Clone");
+        }
+        Register();
+    }
+
+    AEColumn::~AEColumn()
+    {
+        if (m_hasNamedRelation)
+        {
+            m_colInfo.GetNamedRelationalExpr()->UnregisterColumn(this);
+        }
+    }
+
+    void AEColumn::Register()
+    {
+        m_colInfo.GetNamedRelationalExpr()->RegisterColumn(this);
+        m_hasNamedRelation = true;
+    }
+
+    void AEColumn::AcceptVisitor(AENodeVisitor& in_visitor) { in_visitor.VisitColumn(this); }
+
+    AEColumn* AEColumn::Clone() const { return new AEColumn(*this); }
+
+    quarn_wstring AEColumn::GetLogString() const
+    {
+        AEColumn* self = const_cast<AEColumn*>(this);
+        AENamedRelationalExpr* relation = m_colInfo.GetNamedRelationalExpr();
+        const quarn_wstring quote(u"\"");
+        quarn_wstring text(u"AEColumn: ");
+        quarn_wstring part;
+        for (int i = 0; m_hasNamedRelation && (i < 3); ++i)
+        {
+            if (0 == i)
+            {
+                relation->GetCatalogName(part);
+            }
+            else if (1 == i)
+            {
+                relation->GetSchemaName(part);
+            }
+            else
+            {
+                relation->GetTableName(part);
+            }
+            if (0 < part.GetLength())
+            {
+                text += quote + part + quote + quarn_wstring(u".");
+            }
+        }
+        self->GetSourceColumn()->GetName(part);
+        text += quote + part + quote;
+        return text;
+    }
+
+    void AEColumn::CollectChildPointers(std::vector<AENode*>& io_pointers)
+    {
+        io_pointers.push_back(m_colInfo.GetNamedRelationalExpr());
+    }
+
+    bool AEColumn::IsEqual(const AENode* in_another) const
+    {
+        QUARN_ASSERT(in_another);
+        if (AE_NT_VX_COLUMN != in_another->GetNodeType())
+        {
+            return false;
+        }
+        const AEColumn* other = in_another->GetAsValueExpr()->GetAsColumn();
+        return (m_colInfo.GetColNum() == other->m_colInfo.GetColNum()) &&
+               (m_colInfo.GetNamedRelationalExpr() == other->m_colInfo.GetNamedRelationalExpr()) &&
+               (m_colInfo.GetMaterializedRelationalExpr() == other->m_colInfo.GetMaterializedRelationalExpr()) &&
+               (m_colInfo.GetMaterializedColNum() == other->m_colInfo.GetMaterializedColNum());
+    }
+
+    DSI::IColumn* AEColumn::GetNamingColumn()
+    {
+        return m_hasNamedRelation ? m_colInfo.GetNamedRelationalExpr()->GetColumn(m_colInfo.GetColNum()) : GetSourceColumn();
+    }
+
+    DSI::IColumn* AEColumn::GetSourceColumn()
+    {
+        ETRelationalExpr* materialized = static_cast<ETRelationalExpr*>(m_colInfo.GetMaterializedRelationalExpr());
+        if ((nullptr != materialized) && IsJoinKind(materialized->GetNodeType()) &&
+            (QR_INVALID_COLUMN_NUMBER != m_colInfo.GetMaterializedColNum()))
+        {
+            return materialized->GetColumn(m_colInfo.GetMaterializedColNum());
+        }
+        if (!m_hasNamedRelation)
+        {
+            // Only a join's execution node can describe a column whose
+            // relation is gone; anything else would read freed memory.
+            QR_THROW_INVALID_OPERATION("GetSourceColumn");
+        }
+        return m_colInfo.GetNamedRelationalExpr()->GetColumn(m_colInfo.GetColNum());
+    }
+
+    quarn_unsigned_native AEColumn::GetColumnSize() { return GetSourceColumn()->GetColumnSize(); }
+    quarn_int32 AEColumn::GetSearchable() { return GetSourceColumn()->GetSearchable(); }
+    void AEColumn::GetLabel(quarn_wstring& out_label) { GetNamingColumn()->GetLabel(out_label); }
+    quarn_wstring AEColumn::GetBaseColumnName() { return GetSourceColumn()->GetBaseColumnName(); }
+    void AEColumn::GetName(quarn_wstring& out_name) { GetNamingColumn()->GetName(out_name); }
+    quarn_wstring AEColumn::GetBaseTableName() { return GetSourceColumn()->GetBaseTableName(); }
+    void AEColumn::GetTableName(quarn_wstring& out_name) { GetNamingColumn()->GetTableName(out_name); }
+    void AEColumn::GetCatalogName(quarn_wstring& out_name) { GetNamingColumn()->GetCatalogName(out_name); }
+    void AEColumn::GetSchemaName(quarn_wstring& out_name) { GetNamingColumn()->GetSchemaName(out_name); }
+    Support::SqlTypeMetadata* AEColumn::GetMetadata() { return GetSourceColumn()->GetMetadata(); }
+    DSI::DSIColumnMetadata* AEColumn::GetColumnMetadata() { return GetSourceColumn()->GetColumnMetadata(); }
+    quarn_int32 AEColumn::GetUpdatable() { return GetSourceColumn()->GetUpdatable(); }
+    bool AEColumn::IsAutoUnique() { return GetSourceColumn()->IsAutoUnique(); }
+    bool AEColumn::IsCaseSensitive() { return GetSourceColumn()->IsCaseSensitive(); }
+    quarn_int32 AEColumn::IsNullable() { return GetSourceColumn()->IsNullable(); }
+    bool AEColumn::IsUnnamed() { return GetNamingColumn()->IsUnnamed(); }
+    bool AEColumn::GetFourthFlag() { return GetSourceColumn()->GetFourthFlag(); }
+    quarn_int32 AEColumn::GetCollatingCoercibility() { return GetSourceColumn()->GetCollatingCoercibility(); }
+    Support::SharedPtr<DSI::ICollation> AEColumn::GetCollation() { return GetSourceColumn()->GetCollation(); }
+
+    const Support::SharedPtr<AEQueryScope>& AEColumn::GetQueryScopeResolved() const
+    {
+        QUARN_ASSERT(m_colInfo.GetQueryScopeResolved().Get());
+        return m_colInfo.GetQueryScopeResolved();
+    }
+
+    quarn_uint16 AEColumn::GetColumnNum() const
+    {
+        return (nullptr != m_colInfo.GetMaterializedRelationalExpr()) ? m_colInfo.GetMaterializedColNum()
+                                                                       : m_colInfo.GetColNum();
+    }
+
+    void AEColumn::SetColumnNum(quarn_uint16 in_colNum)
+    {
+        if (nullptr != m_colInfo.GetMaterializedRelationalExpr())
+        {
+            m_colInfo.SetMaterializedColNum(in_colNum);
+        }
+        else
+        {
+            m_colInfo.SetColNum(in_colNum);
+        }
+    }
+
+    void AEColumn::SetNamedRelationalExpr(AENamedRelationalExpr* in_namedRelation)
+    {
+        QUARN_ASSERT(in_namedRelation);
+        if (m_hasNamedRelation)
+        {
+            m_colInfo.GetNamedRelationalExpr()->UnregisterColumn(this);
+        }
+        m_colInfo.SetNamedRelationalExpr(in_namedRelation);
+        Register();
+    }
+
+    void AEColumn::NotifyNamedRelationDestroyed(AENamedRelationalExpr* in_namedRelation)
+    {
+        QUARN_ASSERT(m_hasNamedRelation);
+        if (in_namedRelation == m_colInfo.GetNamedRelationalExpr())
+        {
+            m_hasNamedRelation = false;
+        }
+    }
+}
+}
