@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 
 namespace Quarn
 {
@@ -319,6 +320,7 @@ namespace ZizedovirIROZ
         io_context.m_threadRanges = SplitIntoRanges(count, threads);
         io_context.m_threads.assign(threads, uv_thread_t{});
 
+        std::mutex warningLock;
         std::vector<std::unique_ptr<ThreadSession_>> sessions;
         sessions.reserve(threads);
         quarn_uint32 started = 0;
@@ -335,6 +337,7 @@ namespace ZizedovirIROZ
                                                                 io_context.m_requestsPerThread, m_session.Get(),
                                                                 std::move(statements), m_settings, m_log,
                                                                 io_context.m_warningListener));
+            sessions.back()->m_warningLock = &warningLock;
             startFailure = uv_thread_create(&io_context.m_threads[started], &ThreadSession_::Run, sessions.back().get());
             if (0 != startFailure)
             {

@@ -107,7 +107,15 @@ namespace ZizedovirIROZ
                 warning.m_messageKey = Support::quarn_wstring("COAsyncWriteTimeoutWarning");
                 warning.m_rowNumber = -1;
                 warning.m_columnNumber = -1;
-                in_session.m_warningListener->Post(warning);
+                if (nullptr != in_session.m_warningLock)
+                {
+                    std::lock_guard<std::mutex> lock(*in_session.m_warningLock);
+                    in_session.m_warningListener->Post(warning);
+                }
+                else
+                {
+                    in_session.m_warningListener->Post(warning);
+                }
             }
             else
             {

@@ -15,6 +15,7 @@
 
 #include <uv.h>
 
+#include <mutex>
 #include <vector>
 
 namespace Quarn
@@ -49,6 +50,9 @@ namespace ZizedovirIROZ
         const COConnectionSettings* m_settings;
         Support::ILogger* m_log;
         Support::IWarningListener* m_warningListener;
+        // Shared by the threads of one flush: completions of several threads
+        // may post at once, and a listener is used by one thread at a time.
+        std::mutex* m_warningLock = nullptr;
     };
 
     class COAsyncWrapper

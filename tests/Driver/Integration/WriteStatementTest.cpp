@@ -283,6 +283,51 @@ namespace
         EXPECT_EQ("0." + std::string(101, '1'), decimals.Read(1));
     }
 
+    TEST_F(WriteStatementTest, UserDefinedTypesNeedTheirTypeAndPlainFieldTexts)
+    {
+        ConnectedClient client;
+        ScratchKeyspace keyspace(client, "cdw_udt");
+        client.Run("CREATE TYPE \"" + keyspace.m_name + "\".tagged (name text, tags frozen<list<text>>)");
+        client.Run("CREATE TABLE \"" + keyspace.m_name + "\".items (id int PRIMARY KEY, t tagged)");
+        client->RefreshSchemas();
+        SourceColumnRecord tagged;
+        tagged.m_columnName = "t";
+        tagged.m_columnIndices = {1, 2};
+        tagged.m_keyspace = keyspace.m_name;
+        tagged.m_isUserDefinedType = true;
+        tagged.m_typeName = "tagged";
+        tagged.m_fieldNames = {"name", "tags"};
+        tagged.m_fieldTypes = {CASS_VALUE_TYPE_TEXT, CASS_VALUE_TYPE_LIST};
+        tagged.m_valueType = CASS_VALUE_TYPE_UDT;
+        std::vector<SourceColumnRecord> records = {PlainRecord("id", 0, CASS_VALUE_TYPE_INT), tagged};
+        StatementContext context;
+        context.m_session = client->GetSession();
+        client->PrepareUpsertOperation(quarn_wstring(keyspace.m_name), u"items", {1, 1, 1}, records, context, false);
+
+        TypedValue id(SQL_INTEGER);
+        TypedValue name = Character("n", 1);
+        TypedValue tags = Character("['a']", 1);
+        // A field of a collection type given as text needs the literal
+        // parser; it is refused rather than written wrongly.
+        EXPECT_EQ("COInvalidCustomerInput", ErrorKeyOf([&] {
+                      client->BindParametersOnNewStatement({1, 1, 1}, {}, {id.m_data.Get(), name.m_data.Get(), tags.m_data.Get()},
+                                                           records, context);
+                  }));
+        client->BindParametersOnNewStatement({1, 1, 0}, {0, 1, 0}, {id.m_data.Get(), name.m_data.Get(), nullptr},
+                                             records, context);
+        client->ExecutePreparedStatement(context, false);
+
+        records[1].m_typeName = "missing";
+        EXPECT_EQ(std::vector<std::string>{"missing"}, ErrorParametersOf([&] {
+                      client->BindParametersOnNewStatement({1, 1, 0}, {}, {id.m_data.Get(), name.m_data.Get(), nullptr},
+                                                           records, context);
+                  }));
+        EXPECT_EQ("COUDTTypeNotFound", ErrorKeyOf([&] {
+                      client->BindParametersOnNewStatement({1, 1, 0}, {}, {id.m_data.Get(), name.m_data.Get(), nullptr},
+                                                           records, context);
+                  }));
+    }
+
     TEST_F(WriteStatementTest, UpsertAndDeleteTextsQuoteTheirNames)
     {
         for (const bool caseSensitive : {true, false})
