@@ -188,6 +188,13 @@ namespace
         table.Write(1, null.m_data.Get());
         EXPECT_EQ("NULL", table.Read(1));
 
+        // No written column binds nothing: the server refuses the unset key.
+        table.m_client->BindParametersOnNewStatement({0, 0}, {}, {table.m_id.m_data.Get(), text.m_data.Get()},
+                                                     table.m_records, table.m_context);
+        EXPECT_TRUE(table.m_context.m_statement);
+        EXPECT_EQ("COExecutionFailed",
+                  ErrorKeyOf([&] { table.m_client->ExecutePreparedStatement(table.m_context, false); }));
+
         // A user-defined type given field by field: the unflagged field whose
         // stored value was not read back is left out of the value.
         client.Run("CREATE TYPE \"" + keyspace.m_name + "\".address (street text, zip int)");
