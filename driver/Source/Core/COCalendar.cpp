@@ -105,5 +105,52 @@ namespace ZizedovirIROZ
         return SecondsToTimestamp(CalendarFloorDiv(in_microseconds, 1000000),
                                   static_cast<quarn_uint32>(CalendarFloorMod(in_microseconds, 1000000) * 1000), out_timestamp);
     }
+
+    namespace
+    {
+        // Days since 1970-01-01 of a date of the proleptic Gregorian calendar,
+        // the inverse of CivilFromDays.
+        quarn_int64 DaysFromCivil(quarn_int64 in_year, quarn_uint16 in_month, quarn_uint16 in_day)
+        {
+            const quarn_int64 year = in_year - ((in_month <= 2) ? 1 : 0);
+            const quarn_int64 era = CalendarFloorDiv(year, 400);
+            const quarn_int64 yearOfEra = year - era * 400;
+            const quarn_int64 month = in_month;
+            const quarn_int64 dayOfYear = (153 * (month + ((month > 2) ? -3 : 9)) + 2) / 5 + in_day - 1;
+            const quarn_int64 dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+            return era * 146097 + dayOfEra - 719468;
+        }
+    }
+
+    bool DateToDayCount(const Support::TDWDate& in_date, quarn_int64& out_days)
+    {
+        if (in_date.Year < 0)
+        {
+            return false;
+        }
+        out_days = DaysFromCivil(in_date.Year, in_date.Month, in_date.Day);
+        return true;
+    }
+
+    bool TimestampToMilliseconds(const Support::TDWTimestamp& in_timestamp, quarn_int64& out_milliseconds)
+    {
+        if (in_timestamp.Year < 0)
+        {
+            return false;
+        }
+        const quarn_int64 days = DaysFromCivil(in_timestamp.Year, in_timestamp.Month, in_timestamp.Day);
+        out_milliseconds = ((days * 24 + in_timestamp.Hour) * 3600 + in_timestamp.Minute * 60 + in_timestamp.Second) *
+                                   1000 +
+                           in_timestamp.Fraction / 1000000;
+        return true;
+    }
+
+    bool TimeToMilliseconds(const Support::TDWTime& in_time, quarn_int64& out_milliseconds)
+    {
+        out_milliseconds = (static_cast<quarn_int64>(in_time.Hour) * 3600 + in_time.Minute * 60 + in_time.Second) *
+                                   1000 +
+                           in_time.Fraction / 1000000;
+        return true;
+    }
 }
 }

@@ -6,11 +6,16 @@
 #pragma once
 
 #include "Core/StatementContext.h"
+#include "DataEngine/SourceColumnRecord.h"
 
 #include "Support/Logging/ILogger.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
+
 #include "cass.h"
+
+#include <vector>
 
 namespace Quarn
 {
@@ -47,6 +52,27 @@ namespace ZizedovirIROZ
 
         // The address text; the output is replaced.
         static void ConvertCassInetToString(const CassInet& in_inet, Support::quarn_string& out_text);
+
+        // ---- write direction ----
+        // Binds the record's values to parameter in_index of the context's
+        // bound statement, or, without a context, appends them to the
+        // collection; a user-defined-type record becomes one value made field
+        // by field.  Every refusal of the client library is an error
+        // ("COConvertFailed"): a value is never silently left unbound.
+        static void PushParameter(StatementContext* io_context, quarn_uint16 in_index, CassCollection* io_collection,
+                                  const SourceColumnRecord& in_record, bool in_isOdbc3, Support::ILogger* in_log,
+                                  CassSession* in_session);
+
+        // The address in the text (dotted IPv4 or IPv6 form; no name
+        // resolution).
+        static CassInet ConvertStringToCassInet(const Support::quarn_string& in_text);
+
+        // The unscaled value of the exact numeric as the two's-complement
+        // bytes Cassandra takes, most significant first.  A decimal's scale
+        // may change (trimmed trailing zero digits, or a zero to scale 0); any
+        // other value is made whole at scale 0.
+        static void ConvertNumericToVarint(Support::TDWExactNumericType& io_value, bool in_forDecimal, bool in_trim,
+                                           std::vector<cass_byte_t>& out_bytes);
     };
 }
 }

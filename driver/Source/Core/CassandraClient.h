@@ -10,6 +10,11 @@
 #include "Core/COSchemaMap.h"
 #include "Core/COTableMetadata.h"
 #include "Core/StatementContext.h"
+#include "DataEngine/SourceColumnRecord.h"
+
+#include "Support/AutoPtr.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 #include "Support/Logging/ILogger.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
@@ -77,6 +82,44 @@ namespace ZizedovirIROZ
         // One column description per column of the context's result.
         void GetResultSetMetadata(StatementContext& io_context, const Support::quarn_wstring& in_schemaName,
                                   const Support::quarn_wstring& in_tableName, DSI::DSIResultSetColumns& io_columns);
+
+        // ---- values and binding ----
+        // Binds one row to a new statement of the context's prepared one: the
+        // k-th record with a written column goes to marker k.
+        void BindParametersOnNewStatement(const std::vector<quarn_uint8>& in_writtenFlags,
+                                          const std::vector<quarn_uint8>& in_completedFlags,
+                                          const std::vector<Support::SqlData*>& in_rowValues,
+                                          std::vector<SourceColumnRecord>& io_records, StatementContext& io_context);
+        bool RetrieveData(quarn_uint16 in_cassColumn, quarn_uint32 in_resultColumn, Support::SqlData* io_data,
+                          quarn_signed_native in_offset, quarn_signed_native in_maxSize, StatementContext& in_context);
+        // The elements of the collection in the current row's column, one
+        // value per element (per field of a user-defined-type element), the
+        // metadata used in turn; a null collection adds nothing.
+        void RetrieveCollectionAsSqlDatas(std::vector<Support::SqlTypeMetadata*> in_metadata,
+                                          std::vector<Support::AutoPtr<Support::SqlData>>& io_values,
+                                          StatementContext& in_context, quarn_uint16 in_column);
+
+        // ---- write statements ----
+        // INSERT of the records with a flagged column, prepared into the
+        // context (a refusal: "COExecutionFailed").
+        void PrepareUpsertOperation(const Support::quarn_wstring& in_keyspace, const Support::quarn_wstring& in_table,
+                                    const std::vector<quarn_uint8>& in_flags,
+                                    const std::vector<SourceColumnRecord>& in_records, StatementContext& io_context,
+                                    bool in_unused);
+        // DELETE identified by the records with a flagged column ("COPrepareFailed").
+        void PrepareDeleteOperation(const Support::quarn_wstring& in_keyspace, const Support::quarn_wstring& in_table,
+                                    const std::vector<quarn_uint8>& in_flags,
+                                    const std::vector<SourceColumnRecord>& in_records, StatementContext& io_context);
+
+        // ---- batches and asynchronous writes ----
+        void StartBatch(StatementContext& io_context);
+        void AddCurrentStatementToBatch(StatementContext& io_context);
+        void ExecuteCurrentBatch(StatementContext& io_context);
+        void StartAsync(StatementContext& io_context);
+        void AddCurrentStatementToAsync(StatementContext& io_context);
+        // Sends the queue through the insertion threads and returns once every
+        // write has completed; the queue stays for the caller to clear.
+        void ExecuteCurrentAsyncBatch(StatementContext& io_context);
 
         // ---- schema and system queries ----
         void GetVersions(Support::quarn_string& out_cqlVersion, Support::quarn_string& out_releaseVersion);

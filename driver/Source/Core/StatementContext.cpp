@@ -5,23 +5,6 @@ namespace Quarn
 {
 namespace ZizedovirIROZ
 {
-    namespace
-    {
-        void JoinAll(std::vector<std::thread>& io_threads)
-        {
-            // A joinable thread that is destroyed ends the process: wait for
-            // every one still running before the list is emptied.
-            for (std::thread& thread : io_threads)
-            {
-                if (thread.joinable())
-                {
-                    thread.join();
-                }
-            }
-            io_threads.clear();
-        }
-    }
-
     StatementContext::~StatementContext()
     {
         m_elementIterator.Reset();
@@ -38,7 +21,7 @@ namespace ZizedovirIROZ
     {
         m_asyncStatements.clear();
         m_threadRanges.clear();
-        JoinAll(m_threads);
+        m_threads.clear();
     }
 
     void StatementContext::ClearBatch()

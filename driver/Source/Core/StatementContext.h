@@ -10,7 +10,8 @@
 #include "Support/IWarningListener.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
 
-#include <thread>
+#include <uv.h>
+
 #include <utility>
 #include <vector>
 
@@ -48,7 +49,9 @@ namespace ZizedovirIROZ
         quarn_uint32 m_asyncStatementCount = 0;
         quarn_uint32 m_requestsPerThread = 0;
         std::vector<std::pair<quarn_uint32, quarn_uint32>> m_threadRanges;
-        std::vector<std::thread> m_threads;
+        // Handles of the insertion threads of a flush; every one is joined
+        // before the flush returns.
+        std::vector<uv_thread_t> m_threads;
         std::vector<CassStatementHandle> m_batchStatements;
         CassBatchHandle m_batch;
         CassIteratorHandle m_rowIterator;

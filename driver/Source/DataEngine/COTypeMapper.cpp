@@ -14,6 +14,7 @@
 #include <sqlext.h>
 #include <sqlucode.h>
 
+#include <iterator>
 #include <map>
 
 namespace Quarn
@@ -202,6 +203,20 @@ namespace ZizedovirIROZ
             return 0;
         }
         return found->second.m_row->m_subcode;
+    }
+
+    quarn_int32 COTypeMapper::GetCassTypeForSubcode(quarn_int16 in_subcode)
+    {
+        static constexpr quarn_int32 CASS_TYPES_BY_SUBCODE[] = {
+                CASS_VALUE_TYPE_ASCII, CASS_VALUE_TYPE_TEXT,    CASS_VALUE_TYPE_VARCHAR,  CASS_VALUE_TYPE_INET,
+                CASS_VALUE_TYPE_BIGINT, CASS_VALUE_TYPE_COUNTER, CASS_VALUE_TYPE_UUID,    CASS_VALUE_TYPE_TIMEUUID,
+                CASS_VALUE_TYPE_LIST,  CASS_VALUE_TYPE_MAP,     CASS_VALUE_TYPE_SET,      CASS_VALUE_TYPE_UDT,
+                CASS_VALUE_TYPE_TUPLE};
+        if ((in_subcode < 0) || (in_subcode >= static_cast<quarn_int16>(std::size(CASS_TYPES_BY_SUBCODE))))
+        {
+            ThrowCOError("COUnsupportedType", {Support::NumberConverter::ConvertInt32ToWString(in_subcode)});
+        }
+        return CASS_TYPES_BY_SUBCODE[in_subcode];
     }
 
     void COTypeMapper::CreateResultColumn(Support::AutoPtr<DSI::DSIResultSetColumn>& out_column,

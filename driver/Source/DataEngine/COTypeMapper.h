@@ -26,6 +26,10 @@ namespace ZizedovirIROZ
         // The subcode of the types that share an SQL type; 0 for the others.
         static quarn_int16 GetSubcodeForCassType(quarn_int32 in_cassType);
 
+        // The inverse for the character columns' subcodes 0 to 12 (ascii ...
+        // tuple); "COUnsupportedType" with the subcode for any other.
+        static quarn_int32 GetCassTypeForSubcode(quarn_int16 in_subcode);
+
         // The column of a CQL result: its SQL type from the connection's ODBC
         // version; nullable.
         static void CreateResultColumn(Support::AutoPtr<DSI::DSIResultSetColumn>& out_column,
