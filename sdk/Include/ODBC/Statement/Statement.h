@@ -25,6 +25,13 @@ namespace ODBC
         virtual Connection* GetParentConnection() = 0;
         virtual DSI::IStatement* GetDSIStatement() = 0;
         virtual DiagManager& GetDiagManager() = 0;
+
+        // What the connection asks of its statements when a transaction
+        // ends and before it disconnects; a statement without a cursor has
+        // nothing to do.
+        virtual bool HasOpenCursor() { return false; }
+        virtual void EndTransaction(SQLUSMALLINT, bool) {}
+        virtual SQLRETURN SQLCloseCursor() { return SQL_SUCCESS; }
     };
 }
 }
