@@ -74,6 +74,9 @@ namespace QuarnOdbcTest
         /// Dialogs shown so far.
         int m_dialogsShown = 0;
         int m_connects = 0;
+        /// Commits so far, and whether the next one fails.
+        int m_commits = 0;
+        bool m_failNextCommit = false;
     };
 
     inline DataStoreConfig& StoreConfig()
@@ -119,6 +122,20 @@ namespace QuarnOdbcTest
                 DSIPropertyUtilities::SetTransactionSupport(this, 2);
             }
             ++StoreConfig().m_connects;
+        }
+
+        void BeginTransaction() override {}
+        void Rollback() override {}
+        void Commit() override
+        {
+            ++StoreConfig().m_commits;
+            if (StoreConfig().m_failNextCommit)
+            {
+                StoreConfig().m_failNextCommit = false;
+                throw Quarn::Support::ErrorException(Quarn::Support::PreformattedMessageTag(),
+                                                     Quarn::Support::DIAG_GENERAL_ERROR, 2,
+                                                     quarn_wstring(u"The commit failed."));
+            }
         }
 
         bool CanPrompt(const ConnectionSettingsRequest&) override { return 0 != StoreConfig().m_dialog; }
