@@ -12,6 +12,7 @@
 #include "DSI/DSIDriver.h"
 #include "DSI/DSIEnvironment.h"
 #include "DSI/SharedSingletonManager.h"
+#include "Support/Exceptions/ErrorException.h"
 
 namespace QuarnOdbcTest
 {
@@ -58,6 +59,35 @@ namespace QuarnOdbcTest
         Events().m_recorder(in_event, in_argument);
     }
 
+    /// How the test data store behaves; the in-process tests change it, the
+    /// driver library keeps the defaults.
+    struct DataStoreConfig
+    {
+        /// The one password Connect accepts.
+        quarn_wstring m_password = quarn_wstring(u"secret");
+        /// Transactions are supported once connected.
+        bool m_transactions = false;
+        /// 0: no dialog can be shown; 1: the dialog fills what is asked; 2: the user cancels.
+        int m_dialog = 0;
+        /// What the dialog answers for the user name.
+        quarn_wstring m_dialogUser = quarn_wstring(u"dlg");
+        /// Dialogs shown so far.
+        int m_dialogsShown = 0;
+        int m_connects = 0;
+        /// Commits so far, and whether the next one fails.
+        int m_commits = 0;
+        bool m_failNextCommit = false;
+    };
+
+    inline DataStoreConfig& StoreConfig()
+    {
+        static DataStoreConfig config;
+        return config;
+    }
+
+    /// A data store that needs a host and credentials (Host: label "Server",
+    /// any value; UID and PWD: any value) and offers an optional Port; it
+    /// connects only with the configured password.
     class TestDSIConnection : public DSIConnection
     {
     public:
@@ -67,6 +97,88 @@ namespace QuarnOdbcTest
         void Disconnect() override {}
         bool IsValidCatalog(const quarn_wstring&) override { return true; }
         void DoReset() override {}
+
+        void UpdateConnectionSettings(const DSIConnSettingRequestMap& in_settings,
+                                      DSIConnSettingResponseMap& out_response) override
+        {
+            Ask(in_settings, out_response, u"Host", u"Server", Quarn::Support::ConnectionSetting::SETTING_REQUIRED);
+            Ask(in_settings, out_response, u"UID", u"", Quarn::Support::ConnectionSetting::SETTING_REQUIRED);
+            Ask(in_settings, out_response, u"PWD", u"", Quarn::Support::ConnectionSetting::SETTING_REQUIRED);
+            Ask(in_settings, out_response, u"Port", u"", Quarn::Support::ConnectionSetting::SETTING_OPTIONAL);
+        }
+
+        void Connect(const DSIConnSettingRequestMap& in_settings) override
+        {
+            const auto password = in_settings.find(quarn_wstring(u"PWD"));
+            if ((in_settings.end() == password) || !(StoreConfig().m_password == password->second.GetWStringValue()))
+            {
+                throw Quarn::Support::ErrorException(Quarn::Support::PreformattedMessageTag(),
+                                                     Quarn::Support::DIAG_INVALID_AUTH_SPEC, 1,
+                                                     quarn_wstring(u"The user name or password is wrong."));
+            }
+            SetConnectionSettings(in_settings);
+            if (StoreConfig().m_transactions)
+            {
+                DSIPropertyUtilities::SetTransactionSupport(this, 2);
+            }
+            ++StoreConfig().m_connects;
+        }
+
+        void BeginTransaction() override {}
+        void Rollback() override {}
+        void Commit() override
+        {
+            ++StoreConfig().m_commits;
+            if (StoreConfig().m_failNextCommit)
+            {
+                StoreConfig().m_failNextCommit = false;
+                throw Quarn::Support::ErrorException(Quarn::Support::PreformattedMessageTag(),
+                                                     Quarn::Support::DIAG_GENERAL_ERROR, 2,
+                                                     quarn_wstring(u"The commit failed."));
+            }
+        }
+
+        bool CanPrompt(const ConnectionSettingsRequest&) override { return 0 != StoreConfig().m_dialog; }
+
+        bool PromptDialog(DSIConnSettingResponseMap& io_response, DSIConnSettingRequestMap& io_settings, void*,
+                          quarn_int32) override
+        {
+            ++StoreConfig().m_dialogsShown;
+            if (2 == StoreConfig().m_dialog)
+            {
+                return false;
+            }
+            for (const auto& entry : io_response)
+            {
+                if (quarn_wstring(u"Host").IsEqual(entry.first, false))
+                {
+                    io_settings[entry.first] = Quarn::Support::Variant(quarn_wstring(u"dialoghost"));
+                }
+                else if (quarn_wstring(u"UID").IsEqual(entry.first, false))
+                {
+                    io_settings[entry.first] = Quarn::Support::Variant(StoreConfig().m_dialogUser);
+                }
+                else if (quarn_wstring(u"PWD").IsEqual(entry.first, false))
+                {
+                    io_settings[entry.first] = Quarn::Support::Variant(StoreConfig().m_password);
+                }
+            }
+            return true;
+        }
+
+    private:
+        static void Ask(const DSIConnSettingRequestMap& in_settings, DSIConnSettingResponseMap& io_response,
+                        const char16_t* in_key, const char16_t* in_label, quarn_int32 in_kind)
+        {
+            if (in_settings.end() != in_settings.find(quarn_wstring(in_key)))
+            {
+                return;
+            }
+            Quarn::Support::ConnectionSetting setting(in_kind);
+            setting.SetLabel(quarn_wstring(in_label));
+            setting.AddValue(Quarn::Support::Variant(quarn_wstring(u"?")));
+            io_response[quarn_wstring(in_key)] = setting;
+        }
     };
 
     class TestDSIEnvironment : public DSIEnvironment

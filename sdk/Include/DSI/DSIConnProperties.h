@@ -235,6 +235,10 @@ namespace DSI
         /// The key of an SQLGetInfo information type; false (out untouched)
         /// for a type the ODBC layer answers itself.
         static bool GetKeyForInfoType(quarn_int32 in_infoType, quarn_int32& out_key);
+
+        /// The ODBC name of an information type that a key answers; null for
+        /// a type without a key.
+        static const char* GetInfoTypeName(quarn_int32 in_infoType);
     };
 }
 }

@@ -131,6 +131,12 @@ namespace DSI
                                   DSIConnSettingRequestMap& io_connectionSettings, void* in_parentWindow,
                                   quarn_int32 in_promptType);
 
+        /// Whether the coming connect may show a dialog, and its parent
+        /// window; kept for PromptDialog.  The default keeps nothing.
+        virtual void SetPromptContext(bool in_isPromptAllowed, void* in_parentWindow);
+        /// Whether a dialog can be shown for the request.  False by default:
+        /// a host without a form front end never waits on a prompt.
+        virtual bool CanPrompt(const ConnectionSettingsRequest& in_request);
         virtual void RegisterConnectionAttributes(void* in_connectionAttributes) = 0;
         virtual void Reset() = 0;
         virtual void Rollback() = 0;

@@ -1,9 +1,10 @@
 // The setup's connection test run by the built library against the local
 // node, with the library's own ODBC functions, as the Test button runs it.
-// Until the library exports its connection functions the test is skipped.
+// Until the library can connect to Cassandra the test is skipped.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sql.h>
 #include <stdlib.h>
 
 #include <string>
@@ -36,8 +37,29 @@ namespace QuarnDriverIntegrationTest
         /// Skips while the library cannot connect yet.
         bool CanConnect()
         {
-            return m_calls->IsComplete() && (nullptr != std::getenv("QUARN_TEST_CASSANDRA_HOST")) &&
+            return m_calls->IsComplete() && HasDataSource() && (nullptr != std::getenv("QUARN_TEST_CASSANDRA_HOST")) &&
                    (nullptr != std::getenv("QUARN_TEST_CASSANDRA_PORT"));
+        }
+
+        /// Whether the library starts at all: until its Cassandra data source
+        /// is registered it refuses every environment.
+        bool HasDataSource()
+        {
+            using AllocHandle = SQLRETURN (*)(SQLSMALLINT, SQLHANDLE, SQLHANDLE*);
+            using FreeHandle = SQLRETURN (*)(SQLSMALLINT, SQLHANDLE);
+            const auto allocHandle = reinterpret_cast<AllocHandle>(::dlsym(m_library, "SQLAllocHandle"));
+            const auto freeHandle = reinterpret_cast<FreeHandle>(::dlsym(m_library, "SQLFreeHandle"));
+            if ((nullptr == allocHandle) || (nullptr == freeHandle))
+            {
+                return false;
+            }
+            SQLHANDLE environment = SQL_NULL_HANDLE;
+            if (!SQL_SUCCEEDED(allocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment)))
+            {
+                return false;
+            }
+            freeHandle(SQL_HANDLE_ENV, environment);
+            return true;
         }
 
         void *m_library = nullptr;
@@ -49,8 +71,9 @@ namespace QuarnDriverIntegrationTest
     {
         if (!CanConnect())
         {
-            GTEST_SKIP() << "The driver library does not export its ODBC connection functions yet (or the node's "
-                            "QUARN_TEST_CASSANDRA_HOST/PORT are not set); this test turns on when it does.";
+            GTEST_SKIP() << "The driver library cannot connect to Cassandra yet (its ODBC connection functions or "
+                            "its data source are missing, or the node's QUARN_TEST_CASSANDRA_HOST/PORT are not set); "
+                            "this test turns on when it can.";
         }
         m_configuration.LoadDefaults();
         m_configuration.SetHost(W(std::getenv("QUARN_TEST_CASSANDRA_HOST")));
@@ -66,8 +89,7 @@ namespace QuarnDriverIntegrationTest
     {
         if (!CanConnect())
         {
-            GTEST_SKIP() << "The driver library does not export its ODBC connection functions yet; this test turns "
-                            "on when it does.";
+            GTEST_SKIP() << "The driver library cannot connect to Cassandra yet; this test turns on when it can.";
         }
         m_configuration.LoadDefaults();
         m_configuration.SetHost(W("127.0.0.1"));

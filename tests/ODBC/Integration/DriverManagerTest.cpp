@@ -85,21 +85,70 @@ using namespace DriverManagerTestDetail;
 TEST_F(DriverManagerTest, TheLibraryStartsAndStopsAroundEveryConnectionAttempt)
 {
     // Each attempt allocates the driver's environment and connection and
-    // frees them again, so the library starts from scratch every time.
+    // frees them again, so the library starts from scratch every time.  The
+    // DSN lacks the credentials the test data store needs: 28000 first, then
+    // 08001 naming both keys.
     for (int attempt = 0; attempt < 3; ++attempt)
     {
         const std::vector<Record> records = FailedConnect("QuarnTestDSN");
-        ASSERT_FALSE(records.empty());
-        EXPECT_EQ("IM001", records[0].m_state) << records[0].m_text;
-        EXPECT_NE(std::string::npos, records[0].m_text.find("Driver does not support this function"));
+        ASSERT_EQ(2u, records.size());
+        EXPECT_EQ("28000", records[0].m_state) << records[0].m_text;
+        EXPECT_EQ("08001", records[1].m_state) << records[1].m_text;
+        EXPECT_NE(std::string::npos, records[1].m_text.find("{[PWD] [UID]}")) << records[1].m_text;
     }
-
     SQLCHAR out[256];
     SQLSMALLINT outLength = 0;
-    std::string text = "DRIVER={Quarn Test Driver};Host=127.0.0.1";
+    std::string text = "DRIVER={Quarn Test Driver};Host=127.0.0.1;UID=u";
     EXPECT_EQ(SQL_ERROR, SQLDriverConnect(m_dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS, out,
                                           sizeof(out), &outLength, SQL_DRIVER_NOPROMPT));
-    EXPECT_TRUE(HasState(Records(SQL_HANDLE_DBC, m_dbc), "IM001"));
+    const std::vector<Record> records = Records(SQL_HANDLE_DBC, m_dbc);
+    ASSERT_EQ(2u, records.size());
+    EXPECT_EQ("28000", records[0].m_state);
+    EXPECT_NE(std::string::npos, records[1].m_text.find("{[PWD]}")) << records[1].m_text;
+}
+
+TEST_F(DriverManagerTest, ConnectingThroughTheDriverManager)
+{
+    // SQLConnect with the DSN's host and the arguments' credentials.
+    std::string dsn = "QuarnTestDSN";
+    std::string user = "u";
+    std::string password = "secret";
+    ASSERT_EQ(SQL_SUCCESS, SQLConnect(m_dbc, reinterpret_cast<SQLCHAR*>(dsn.data()), SQL_NTS,
+                                      reinterpret_cast<SQLCHAR*>(user.data()), SQL_NTS,
+                                      reinterpret_cast<SQLCHAR*>(password.data()), SQL_NTS));
+    SQLCHAR name[64] = {};
+    SQLSMALLINT length = 0;
+    EXPECT_EQ(SQL_SUCCESS, SQLGetInfo(m_dbc, SQL_DATA_SOURCE_NAME, name, sizeof(name), &length));
+    EXPECT_EQ("QuarnTestDSN", std::string(reinterpret_cast<char*>(name)));
+    SQLUINTEGER autoCommit = 0;
+    EXPECT_EQ(SQL_SUCCESS, SQLGetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, &autoCommit, 0, nullptr));
+    EXPECT_EQ(SQL_AUTOCOMMIT_ON, autoCommit);
+    EXPECT_EQ(SQL_SUCCESS, SQLDisconnect(m_dbc));
+
+    // SQLDriverConnect into a buffer one character short: connected, with 01004.
+    std::string text = "DSN=QuarnTestDSN;UID=u;PWD=secret";
+    const std::string expected = "DSN=QuarnTestDSN;PWD=secret;UID=u;";
+    std::vector<SQLCHAR> out(expected.size());
+    SQLSMALLINT outLength = 0;
+    EXPECT_EQ(SQL_SUCCESS_WITH_INFO,
+              SQLDriverConnect(m_dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS, out.data(),
+                               static_cast<SQLSMALLINT>(out.size()), &outLength, SQL_DRIVER_NOPROMPT));
+    EXPECT_TRUE(HasState(Records(SQL_HANDLE_DBC, m_dbc), "01004"));
+    EXPECT_EQ(static_cast<SQLSMALLINT>(expected.size()), outLength);
+    EXPECT_EQ(expected.substr(0, expected.size() - 1), std::string(reinterpret_cast<char*>(out.data())));
+    EXPECT_EQ(SQL_SUCCESS, SQLDisconnect(m_dbc));
+
+    // SQLBrowseConnect: the request names what is missing, the answer connects.
+    std::string first = "DSN=QuarnTestDSN";
+    SQLCHAR browse[256] = {};
+    EXPECT_EQ(SQL_NEED_DATA, SQLBrowseConnect(m_dbc, reinterpret_cast<SQLCHAR*>(first.data()), SQL_NTS, browse,
+                                              sizeof(browse), &outLength));
+    EXPECT_EQ("PWD=?;UID=?;*Port=?;", std::string(reinterpret_cast<char*>(browse)));
+    std::string second = "UID=u;PWD=secret";
+    EXPECT_EQ(SQL_SUCCESS, SQLBrowseConnect(m_dbc, reinterpret_cast<SQLCHAR*>(second.data()), SQL_NTS, browse,
+                                            sizeof(browse), &outLength));
+    EXPECT_EQ("DSN=QuarnTestDSN;PWD=secret;UID=u;", std::string(reinterpret_cast<char*>(browse)));
+    EXPECT_EQ(SQL_SUCCESS, SQLDisconnect(m_dbc));
 }
 
 TEST_F(DriverManagerTest, TheDriverLibraryWithoutADataSourceRefusesToStart)

@@ -1,7 +1,8 @@
 """The user's view through pyodbc (wide entry points): the driver manager
-loads the library and the library starts and stops for each connection
-attempt; until connections exist, the attempt ends in the driver manager's
-IM001, and the driver library without a data source in IM004."""
+loads the library, which starts and stops for each connection attempt.
+The test data store needs UID and PWD (28000 without them) and accepts one
+password; the shipped library, until its data source is registered, refuses
+to start (IM004)."""
 import sys
 
 import pyodbc
@@ -19,11 +20,28 @@ def expect_failure(connection_string, state):
     return False
 
 
+def expect_connection(connection_string):
+    try:
+        connection = pyodbc.connect(connection_string, autocommit=True)
+    except pyodbc.Error as error:
+        print(f"{connection_string}: expected a connection, got {error.args}")
+        return False
+    ok = True
+    if connection.getinfo(pyodbc.SQL_DRIVER_ODBC_VER) != "03.80":
+        print(f"SQL_DRIVER_ODBC_VER: {connection.getinfo(pyodbc.SQL_DRIVER_ODBC_VER)!r}")
+        ok = False
+    connection.close()
+    return ok
+
+
 def main():
     ok = True
     for _ in range(3):
-        ok &= expect_failure("DSN=QuarnTestDSN", "IM001")
-    ok &= expect_failure("DRIVER={Quarn Test Driver};Host=127.0.0.1", "IM001")
+        ok &= expect_failure("DSN=QuarnTestDSN", "28000")
+    ok &= expect_failure("DRIVER={Quarn Test Driver};Host=127.0.0.1", "28000")
+    ok &= expect_failure("DSN=QuarnTestDSN;UID=someone;PWD=wrong", "28000")
+    ok &= expect_connection("DSN=QuarnTestDSN;UID=someone;PWD=secret")
+    ok &= expect_connection("DRIVER={Quarn Test Driver};Host=127.0.0.1;UID=someone;PWD={secret}")
     ok &= expect_failure("DSN=QuarnPlainDSN", "IM004")
     return 0 if ok else 1
 

@@ -1,27 +1,38 @@
 // Connection: the object behind an ODBC connection handle.  It owns the data
-// store connection and its diagnostics and belongs to its environment.
-//
-// Only the part the environment and the entry layer rely on so far is here:
-// a connection that has not connected, and so refuses what needs an open
-// connection with 08003.
+// store connection and everything the ODBC layer keeps per connection:
+// diagnostics, attributes, the state and transaction managers, its statements,
+// its own information values, and the settings kept between browse-connect
+// calls.  Every state-dependent call runs in one frame: lock, clear the
+// diagnostics, ask the current state, record what it raises.
 #pragma once
 
+#include <map>
 #include <memory>
+#include <vector>
 
 #include <sql.h>
+#include <sqlext.h>
 
 #include "DSI/IConnection.h"
+#include "ODBC/Connection/ConnectionStateManager.h"
+#include "ODBC/Connection/ConnectionTransactionManager.h"
 #include "ODBC/Driver/ObjectWithHandle.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "ODBC/Task/ODBCTaskContainer.h"
+#include "Support/AttributeData.h"
+#include "Support/PlatformAbstraction/CriticalSection.h"
 #include "Support/PlatformAbstraction/ICU/EncodingType.h"
 
 namespace Quarn
 {
 namespace ODBC
 {
+    class ConnectionAttributes;
+    class ConnectionSettings;
+    class ConnectionState;
     class Environment;
     class EventHandlerHelper;
+    class Statement;
 
     class Connection : public ObjectWithHandle, public ODBCTaskContainer
     {
@@ -40,13 +51,23 @@ namespace ODBC
         DiagManager& GetDiagManager() { return m_diagManager; }
         DSI::IConnection* GetDSIConnection() { return m_dsiConnection.get(); }
         Environment& GetParentEnvironment() { return m_environment; }
+        ConnectionAttributes& GetAttributes() { return *m_attributes; }
+        ConnectionStateManager& GetStateManager() { return m_stateManager; }
+        ConnectionTransactionManager& GetTransactionManager() { return m_transactionManager; }
+        Support::CriticalSection& GetConnectionLock() { return m_connectionLock; }
+        Support::CriticalSection& GetStatementLock() { return m_statementLock; }
+        std::vector<Statement*> GetStatements();
 
         /// The encoding of the application's narrow text, both ways.
         Support::EncodingType GetApplicationEncoding() const { return m_applicationEncoding; }
+        quarn_uint32 GetDefaultQueryTimeout() const { return m_defaultQueryTimeout; }
 
-        bool IsTransactionInProgress() const { return m_isTransactionInProgress; }
+        bool IsTransactionInProgress() { return m_transactionManager.IsInTransaction(); }
         bool SupportsMultipleActiveTransactions();
         bool IsTransactionCapable();
+        bool IsConnected() { return m_stateManager.IsConnected(); }
+        bool HasOpenCursors() { return m_stateManager.HasOpenCursors(); }
+        bool HasStatements();
 
         /// A statement or descriptor on this connection.
         SQLRETURN SQLAllocHandle(SQLSMALLINT in_handleType, SQLHANDLE in_inputHandle, SQLHANDLE* out_outputHandle);
@@ -55,20 +76,81 @@ namespace ODBC
         /// The supported functions: all at once in the ODBC 3 or ODBC 2 form, or one.
         SQLRETURN SQLGetFunctions(SQLUSMALLINT in_functionId, SQLUSMALLINT* out_supported);
 
-        SQLRETURN SQLDisconnect();
-
         /// Commit (0) or rollback (1); the origin is the handle kind the call came through.
         SQLRETURN SQLEndTran(SQLSMALLINT in_origin, SQLSMALLINT in_completionType);
 
+        SQLRETURN SQLConnectW(SQLWCHAR* in_server, SQLSMALLINT in_serverLength, SQLWCHAR* in_user,
+                              SQLSMALLINT in_userLength, SQLWCHAR* in_authentication,
+                              SQLSMALLINT in_authenticationLength);
+        SQLRETURN SQLDriverConnectW(SQLHWND in_window, SQLWCHAR* in_input, SQLSMALLINT in_inputLength,
+                                    SQLWCHAR* out_output, SQLSMALLINT in_bufferLength, SQLSMALLINT* out_outputLength,
+                                    SQLUSMALLINT in_completion);
+        SQLRETURN SQLBrowseConnectW(SQLWCHAR* in_input, SQLSMALLINT in_inputLength, SQLWCHAR* out_output,
+                                    SQLSMALLINT in_bufferLength, SQLSMALLINT* out_outputLength);
+        SQLRETURN SQLDisconnect();
+        SQLRETURN SQLCancelHandle();
+        /// A cancelable operation is running.
+        bool IsOperationInProgress();
+        SQLRETURN SQLGetInfoW(SQLUSMALLINT in_infoType, SQLPOINTER out_value, SQLSMALLINT in_bufferLength,
+                              SQLSMALLINT* out_stringLength);
+        SQLRETURN SQLGetConnectAttr(SQLINTEGER in_attribute, SQLPOINTER out_value, SQLINTEGER in_bufferLength,
+                                    SQLINTEGER* out_stringLength);
+        SQLRETURN SQLSetConnectAttr(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength);
+        SQLRETURN SQLNativeSqlW(SQLWCHAR* in_input, SQLINTEGER in_inputLength, SQLWCHAR* out_output,
+                                SQLINTEGER in_bufferLength, SQLINTEGER* out_outputLength);
+
+        /// A data store driver property read as an integer, or the default
+        /// when the driver has none.
+        quarn_int64 GetDriverPropertyValue(quarn_int32 in_key, quarn_int64 in_default);
+        /// An information value read as an integer, or the default when absent.
+        quarn_int64 GetInfoIntegerValue(SQLUSMALLINT in_infoType, quarn_int64 in_default);
+
+        /// The value that answers an information type (owned by its source), or none.
+        std::shared_ptr<const Support::AttributeData> GetInfoValue(SQLUSMALLINT in_infoType);
+
+        /// The last step of every connect: hand the settings to the data store and connect.
+        void CompleteConnection(ConnectionSettings& in_settings);
+
+        /// The settings kept between browse-connect calls (none at first).
+        ConnectionSettings* GetSettings() { return m_browseSettings.get(); }
+        void SetSettings(std::unique_ptr<ConnectionSettings> in_settings);
+
+        void SetDelayedAutocommitOff(bool in_autoCommitOff);
+        bool IsDelayedAutocommitOff() const { return m_delayedAutocommitOff; }
+        void ApplyDelayedAutocommitSetting();
+
+        void OnChildStatementStartAsync();
+        void OnChildStatementFinishAsync();
+        void OnChildStatementEnteringNeedData();
+        void OnChildStatementExitingNeedData();
+
     private:
-        SQLRETURN RefuseWithoutConnection(const char* in_name);
+        template <typename TOperation>
+        SQLRETURN RunFrame(const char* in_name, bool in_cancelable, bool in_lock, TOperation in_operation);
+        SQLRETURN AfterConnect(SQLRETURN in_result, bool in_isBrowse, bool in_isConnect);
+        void SetAutoCommitFromAttribute();
 
         Environment& m_environment;
+        ConnectionTransactionManager m_transactionManager;
+        ConnectionStateManager m_stateManager;
+        std::unique_ptr<DSI::IConnection> m_dsiConnection;
         Support::SharedPtr<DSI::IMessageSource> m_messageSource;
         DiagManager m_diagManager;
-        std::unique_ptr<DSI::IConnection> m_dsiConnection;
+        std::unique_ptr<ConnectionAttributes> m_attributes;
+        std::unique_ptr<ConnectionSettings> m_browseSettings;
+        Support::CriticalSection m_connectionLock;
+        Support::CriticalSection m_cancelLock;
+        Support::CriticalSection m_infoLock;
+        Support::CriticalSection m_statementLock;
+        Support::CriticalSection m_counterLock;
+        std::vector<std::unique_ptr<Statement>> m_statements;
+        std::map<SQLUSMALLINT, std::shared_ptr<const Support::AttributeData>> m_infoValues;
+        quarn_uint32 m_defaultQueryTimeout = 0;
+        bool m_busy = false;
         Support::EncodingType m_applicationEncoding;
-        bool m_isTransactionInProgress = false;
+        bool m_delayedAutocommitOff = false;
+        quarn_uint32 m_numChildStatementsInAsync = 0;
+        quarn_uint32 m_numChildStatementsInNeedData = 0;
     };
 }
 }

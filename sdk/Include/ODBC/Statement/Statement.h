@@ -28,6 +28,13 @@ namespace ODBC
 
         /// SQL_CLOSE, SQL_UNBIND or SQL_RESET_PARAMS; SQL_DROP frees the handle instead.
         virtual SQLRETURN SQLFreeStmt(SQLUSMALLINT in_option) = 0;
+
+        // What the connection asks of its statements when a transaction
+        // ends and before it disconnects; a statement without a cursor has
+        // nothing to do.
+        virtual bool HasOpenCursor() { return false; }
+        virtual void EndTransaction(SQLUSMALLINT, bool) {}
+        virtual SQLRETURN SQLCloseCursor() { return SQL_SUCCESS; }
     };
 }
 }

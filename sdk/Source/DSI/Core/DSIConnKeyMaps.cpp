@@ -269,3 +269,15 @@ bool DSIConnProperties::GetKeyForInfoType(quarn_int32 in_infoType, quarn_int32& 
 }
 }
 }
+
+const char* Quarn::DSI::DSIConnProperties::GetInfoTypeName(quarn_int32 in_infoType)
+{
+    for (const Quarn::DSI::ConnKeyMapsDetail::InfoTypeName& entry : Quarn::DSI::ConnKeyMapsDetail::s_infoTypes)
+    {
+        if (entry.m_infoType == in_infoType)
+        {
+            return entry.m_name;
+        }
+    }
+    return nullptr;
+}

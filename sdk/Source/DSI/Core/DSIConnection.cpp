@@ -123,6 +123,13 @@ namespace DSI
         return IsUserOrPassword(in_settingName);
     }
 
+    void IConnection::SetPromptContext(bool, void*) {}
+
+    bool IConnection::CanPrompt(const ConnectionSettingsRequest&)
+    {
+        return false;
+    }
+
     bool IConnection::IsValueSupported(quarn_int32 in_key, const AttributeData* in_value)
     {
         if ((DSI_CONN_ACCESS_MODE == in_key) || (DSI_CONN_AUTOCOMMIT == in_key))

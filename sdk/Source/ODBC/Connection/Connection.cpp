@@ -1,32 +1,135 @@
-// The connection as far as the environment and the entry layer need it: its
-// data store connection, diagnostics in the environment's ODBC version, and
-// the refusals of a connection that is not open.
+// The connection object: its construction, the frame every call runs in,
+// the follow-up of a connect, and its own information values.
 #include "ODBC/Connection/Connection.h"
 
+#include <new>
+#include <stdexcept>
+
+#include "DSI/DSIConnProperties.h"
+#include "DSI/IDriver.h"
+#include "DSI/IEnvironment.h"
+#include "ODBC/Attributes/ConnectionAttributes.h"
 #include "ODBC/CInterface/EventHandlerHelper.h"
-#include "ODBC/CInterface/ODBCFunctionsHelper.h"
+#include "ODBC/Connection/ConnectionState.h"
+#include "ODBC/Connection/InfoTypes.h"
+#include "ODBC/ConnectionSettings/ConnectionSettings.h"
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/Environment/Environment.h"
 #include "ODBC/ODBCExceptions.h"
+#include "ODBC/Statement/Statement.h"
 #include "Support/Logging/QuarnLog.h"
+#include "Support/QuarnAssert.h"
 
 using namespace Quarn::ODBC;
 using namespace Quarn::Support;
 
+namespace ConnectionDetail
+{
+    typedef std::shared_ptr<const AttributeData> ConnValue;
+
+    ConnValue ConnWString(const char16_t* in_text)
+    {
+        return ConnValue(AttributeData::MakeNewWStringAttributeData(quarn_wstring(in_text)));
+    }
+
+    quarn_int64 ConnAsInteger(const AttributeData& in_value, quarn_int64 in_default)
+    {
+        switch (in_value.GetAttributeType())
+        {
+            case ATTR_INT16:
+                return in_value.GetInt16Value();
+            case ATTR_UINT16:
+                return in_value.GetUInt16Value();
+            case ATTR_INT32:
+                return in_value.GetInt32Value();
+            case ATTR_UINT32:
+                return in_value.GetUInt32Value();
+            case ATTR_INT_NATIVE:
+                return in_value.GetIntNativeValue();
+            case ATTR_UINT_NATIVE:
+                return static_cast<quarn_int64>(in_value.GetUIntNativeValue());
+            default:
+                return in_default;
+        }
+    }
+
+    /// Information types answered by a data store driver property.
+    bool ConnDriverPropertyFor(SQLUSMALLINT in_infoType, quarn_int32& out_key)
+    {
+        switch (in_infoType)
+        {
+            case SQL_ACTIVE_ENVIRONMENTS: out_key = 1; return true;
+            case 10023: out_key = 28; return true;
+            case SQL_ASYNC_MODE: out_key = 2; return true;
+            case SQL_DRIVER_ODBC_VER: out_key = 4; return true;
+            case SQL_FILE_USAGE: out_key = 6; return true;
+            case SQL_ODBC_INTERFACE_CONFORMANCE: out_key = 11; return true;
+            case SQL_STANDARD_CLI_CONFORMANCE: out_key = 13; return true;
+            case SQL_XOPEN_CLI_YEAR: out_key = 16; return true;
+            default: return false;
+        }
+    }
+
+    /// The narrow form of a value for a log line.
+    quarn_string ConnNarrow(const quarn_wstring& in_text)
+    {
+        quarn_string narrow;
+        return in_text.GetAsAnsiString(narrow);
+    }
+}
+
+using namespace ConnectionDetail;
+
 Connection::Connection(Environment& in_environment, std::unique_ptr<DSI::IConnection> in_dsiConnection)
     : m_environment(in_environment),
-      m_messageSource(in_dsiConnection->GetMessageSource()),
-      m_diagManager(m_messageSource.Get()),
+      m_transactionManager(*this),
+      m_stateManager(m_transactionManager),
       m_dsiConnection(std::move(in_dsiConnection)),
+      m_messageSource(m_dsiConnection->GetMessageSource()),
+      m_diagManager(m_messageSource.Get()),
       m_applicationEncoding(quarn_wstring::GetAppCharEncoding())
 {
+    m_attributes = std::make_unique<ConnectionAttributes>(*this);
     m_diagManager.SetODBCVersion(in_environment.GetDiagManager().GetODBCVersion());
+
+    m_infoValues[SQL_NEED_LONG_DATA_LEN] = ConnWString(u"N");
+    m_infoValues[SQL_SCROLL_OPTIONS] = ConnValue(AttributeData::MakeNewUInt32AttributeData(1));
+    m_infoValues[SQL_FETCH_DIRECTION] = ConnValue(AttributeData::MakeNewInt32AttributeData(1));
+    m_infoValues[SQL_LOCK_TYPES] = ConnValue(AttributeData::MakeNewInt32AttributeData(2));
+    m_infoValues[SQL_ODBC_API_CONFORMANCE] = ConnValue(AttributeData::MakeNewInt16AttributeData(2));
+    m_infoValues[SQL_POS_OPERATIONS] = ConnValue(AttributeData::MakeNewInt32AttributeData(0));
+    m_infoValues[SQL_POSITIONED_STATEMENTS] = ConnValue(AttributeData::MakeNewInt32AttributeData(0));
+    m_infoValues[SQL_SCROLL_CONCURRENCY] = ConnValue(AttributeData::MakeNewInt32AttributeData(1));
+    m_infoValues[SQL_STATIC_SENSITIVITY] = ConnValue(AttributeData::MakeNewInt32AttributeData(3));
+    m_infoValues[SQL_ODBC_SAG_CLI_CONFORMANCE] = ConnValue(AttributeData::MakeNewInt16AttributeData(0));
+    m_infoValues[SQL_GETDATA_EXTENSIONS] =
+        ConnValue(AttributeData::MakeNewUInt32AttributeData(1 == GetDriverPropertyValue(12, 0) ? 15 : 4));
+
+    m_dsiConnection->RegisterConnectionAttributes(&m_transactionManager);
 }
 
 Connection::~Connection()
 {
     // A task still running on a worker uses this connection.
     WaitUntilIdle();
+    try
+    {
+        std::vector<std::unique_ptr<Statement>> statements;
+        {
+            CriticalSectionLock lock(m_statementLock);
+            statements.swap(m_statements);
+        }
+        statements.clear();
+        if (m_stateManager.IsConnected() || m_stateManager.IsBrowseConnectNeedData())
+        {
+            m_dsiConnection->Disconnect();
+        }
+    }
+    catch (...)
+    {
+        QUARN_LOG_ERROR(GetLog(), "Quarn::ODBC", "Connection", "~Connection", "Exception thrown during %s",
+                        "connection teardown");
+    }
     m_dsiConnection->RegisterWarningListener(nullptr);
 }
 
@@ -48,67 +151,490 @@ void Connection::Unregister()
     }
 }
 
+std::vector<Statement*> Connection::GetStatements()
+{
+    CriticalSectionLock lock(m_statementLock);
+    std::vector<Statement*> statements;
+    for (const auto& statement : m_statements)
+    {
+        statements.push_back(statement.get());
+    }
+    return statements;
+}
+
+bool Connection::HasStatements()
+{
+    CriticalSectionLock lock(m_statementLock);
+    return !m_statements.empty();
+}
+
+quarn_int64 Connection::GetDriverPropertyValue(quarn_int32 in_key, quarn_int64 in_default)
+{
+    try
+    {
+        DSI::IEnvironment* environment = m_dsiConnection->GetParentEnvironment();
+        const AttributeData* value = environment->GetParentDriver()->GetProperty(in_key);
+        return (nullptr == value) ? in_default : ConnAsInteger(*value, in_default);
+    }
+    catch (const ErrorException&)
+    {
+        return in_default;
+    }
+}
+
+quarn_int64 Connection::GetInfoIntegerValue(SQLUSMALLINT in_infoType, quarn_int64 in_default)
+{
+    const ConnValue value = GetInfoValue(in_infoType);
+    return value ? ConnAsInteger(*value, in_default) : in_default;
+}
+
 bool Connection::SupportsMultipleActiveTransactions()
 {
-    return false;
+    const ConnValue value = GetInfoValue(SQL_MULTIPLE_ACTIVE_TXN);
+    return value && (ATTR_WSTRING == value->GetAttributeType()) && (quarn_wstring(u"Y") == value->GetWStringValue());
 }
 
 bool Connection::IsTransactionCapable()
 {
-    return false;
+    return 0 != GetInfoIntegerValue(SQL_TXN_CAPABLE, 0);
 }
 
-SQLRETURN Connection::RefuseWithoutConnection(const char* in_name)
+ConnValue Connection::GetInfoValue(SQLUSMALLINT in_infoType)
 {
-    QUARN_LOG_FUNCTION_ENTRANCE(m_dsiConnection->GetLog(), "Quarn::ODBC", "Connection", in_name);
+    quarn_int32 key = 0;
+    if (ConnDriverPropertyFor(in_infoType, key))
+    {
+        try
+        {
+            const AttributeData* value = m_dsiConnection->GetParentEnvironment()->GetParentDriver()->GetProperty(key);
+            return value ? ConnValue(value->Clone()) : nullptr;
+        }
+        catch (const ErrorException&)
+        {
+            return nullptr;
+        }
+    }
+    if (SQL_MAX_DRIVER_CONNECTIONS == in_infoType)
+    {
+        try
+        {
+            const AttributeData* value = m_dsiConnection->GetParentEnvironment()->GetProperty(2);
+            return value ? ConnValue(value->Clone()) : nullptr;
+        }
+        catch (const ErrorException&)
+        {
+            return nullptr;
+        }
+    }
+    if (DSI::DSIConnProperties::GetKeyForInfoType(in_infoType, key))
+    {
+        try
+        {
+            return m_dsiConnection->GetProperty(key);
+        }
+        catch (const ErrorException&)
+        {
+            return nullptr;
+        }
+    }
+    CriticalSectionLock lock(m_infoLock);
+    const auto found = m_infoValues.find(in_infoType);
+    return m_infoValues.end() == found ? nullptr : found->second;
+}
+
+template <typename TOperation>
+SQLRETURN Connection::RunFrame(const char* in_name, bool in_cancelable, bool in_lock, TOperation in_operation)
+{
+    std::unique_ptr<CriticalSectionLock> connectionLock;
+    if (in_lock)
+    {
+        connectionLock = std::make_unique<CriticalSectionLock>(m_connectionLock);
+    }
+    std::unique_ptr<CriticalSectionLock> cancelLock;
+    if (in_cancelable)
+    {
+        CriticalSectionLock lock(m_cancelLock);
+        m_busy = true;
+    }
+    else
+    {
+        cancelLock = std::make_unique<CriticalSectionLock>(m_cancelLock);
+        m_busy = false;
+    }
+    struct BusyReset
+    {
+        Connection& m_connection;
+        bool m_cancelable;
+        ~BusyReset()
+        {
+            if (m_cancelable)
+            {
+                CriticalSectionLock lock(m_connection.m_cancelLock);
+                m_connection.m_busy = false;
+            }
+        }
+    } busyReset{*this, in_cancelable};
+
+    QUARN_LOG_FUNCTION_ENTRANCE(GetLog(), "Quarn::ODBC", "Connection", in_name);
     m_diagManager.Clear();
-    m_diagManager.PostError(DIAG_CONN_NOT_OPEN, ODBC_ERROR, u"NoEstConn");
-    return SQL_ERROR;
+    try
+    {
+        const SQLRETURN rc = in_operation(m_stateManager.GetCurrentState());
+        if ((SQL_SUCCESS == rc) && m_diagManager.HasWarning())
+        {
+            return SQL_SUCCESS_WITH_INFO;
+        }
+        return rc;
+    }
+    catch (const NoDataException&)
+    {
+        return SQL_NO_DATA;
+    }
+    catch (...)
+    {
+        const ErrorException error = CurrentExceptionAsODBCError();
+        QUARN_LOG_ERROR(GetLog(), "Quarn::ODBC", "Connection", in_name, "%s",
+                        ConnNarrow(DescribeCurrentException()).c_str());
+        m_diagManager.PostError(error);
+        return SQL_ERROR;
+    }
 }
 
-SQLRETURN Connection::SQLAllocHandle(SQLSMALLINT, SQLHANDLE, SQLHANDLE*)
+SQLRETURN Connection::SQLAllocHandle(SQLSMALLINT in_handleType, SQLHANDLE, SQLHANDLE* out_outputHandle)
 {
-    return RefuseWithoutConnection("SQLAllocHandle");
+    return RunFrame("SQLAllocHandle", false, !Driver::IsConnectionLockOff(), [&](ConnectionState& in_state) {
+        if (nullptr == out_outputHandle)
+        {
+            QUARN_THROW(ErrorException(DIAG_INVALID_NULL_PTR, ODBC_ERROR, u"InvalidNullPtr"));
+        }
+        return in_state.SQLAllocHandle(*this, in_handleType, out_outputHandle);
+    });
 }
 
-SQLRETURN Connection::SQLFreeHandle(SQLSMALLINT, SQLHANDLE)
+SQLRETURN Connection::SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle)
 {
-    // No statement or descriptor can exist on a connection that never opened.
-    return SQL_INVALID_HANDLE;
-}
-
-SQLRETURN Connection::SQLDisconnect()
-{
-    return RefuseWithoutConnection("SQLDisconnect");
-}
-
-SQLRETURN Connection::SQLEndTran(SQLSMALLINT, SQLSMALLINT)
-{
-    return RefuseWithoutConnection("SQLEndTran");
+    const SQLRETURN rc =
+        RunFrame("SQLFreeHandle", false, !Driver::IsConnectionLockOff(), [&](ConnectionState& in_state) {
+            return in_state.SQLFreeHandle(*this, in_handleType, in_handle);
+        });
+    return rc;
 }
 
 SQLRETURN Connection::SQLGetFunctions(SQLUSMALLINT in_functionId, SQLUSMALLINT* out_supported)
 {
-    QUARN_LOG_FUNCTION_ENTRANCE(m_dsiConnection->GetLog(), "Quarn::ODBC", "Connection", "SQLGetFunctions");
-    m_diagManager.Clear();
-    if (nullptr == out_supported)
+    return RunFrame("SQLGetFunctions", false, true, [&](ConnectionState& in_state) {
+        return in_state.SQLGetFunctions(*this, in_functionId, out_supported);
+    });
+}
+
+SQLRETURN Connection::SQLEndTran(SQLSMALLINT in_origin, SQLSMALLINT in_completionType)
+{
+    return RunFrame("SQLEndTran", true, true, [&](ConnectionState& in_state) -> SQLRETURN {
+        // A connection that is not open has no transaction to end.
+        if (!m_stateManager.IsConnected())
+        {
+            QUARN_THROW(ErrorException(DIAG_CONN_NOT_OPEN, ODBC_ERROR, u"NoEstConn"));
+        }
+        if (!m_transactionManager.IsInTransaction())
+        {
+            if ((SQL_COMMIT != in_completionType) && (SQL_ROLLBACK != in_completionType))
+            {
+                QUARN_THROW(ErrorException(DIAG_INVALID_TRANSACTION_OPCODE, ODBC_ERROR, u"InvalidTransType"));
+            }
+            return SQL_SUCCESS;
+        }
+        try
+        {
+            const SQLRETURN rc = in_state.SQLEndTran(*this, in_origin, in_completionType);
+            m_transactionManager.ClearSuspended();
+            return rc;
+        }
+        catch (...)
+        {
+            m_transactionManager.SetSuspended();
+            throw;
+        }
+    });
+}
+
+void Connection::SetAutoCommitFromAttribute()
+{
+    std::shared_ptr<const AttributeData> value;
+    try
     {
-        m_diagManager.PostError(DIAG_INVALID_NULL_PTR, ODBC_ERROR, u"InvalidNullPtr");
+        value = m_attributes->GetAttribute(SQL_ATTR_AUTOCOMMIT);
+    }
+    catch (...)
+    {
+        value = nullptr;
+    }
+    m_transactionManager.SetAutoCommit(!value || (1 == ConnAsInteger(*value, 1)));
+}
+
+SQLRETURN Connection::AfterConnect(SQLRETURN in_result, bool in_isBrowse, bool in_isConnect)
+{
+    if ((SQL_SUCCESS == in_result) || (SQL_SUCCESS_WITH_INFO == in_result))
+    {
+        ApplyDelayedAutocommitSetting();
+        m_stateManager.NotifyConnected();
+    }
+    else if (in_isBrowse && (SQL_NEED_DATA == in_result))
+    {
+        m_stateManager.NotifyBrowseConnectNeedData();
+    }
+    SetAutoCommitFromAttribute();
+    {
+        CriticalSectionLock lock(m_infoLock);
+        m_infoValues[SQL_DATA_SOURCE_NAME] =
+            ConnValue(AttributeData::MakeNewWStringAttributeData(m_dsiConnection->GetDataSourceName()));
+    }
+    if (in_isConnect)
+    {
+        quarn_string locale = m_dsiConnection->GetLocale();
+        if (locale.empty())
+        {
+            locale = "en-US";
+        }
+        m_diagManager.SetLocale(locale);
+    }
+    try
+    {
+        const DSI::DSIPropertyValue encoding = m_dsiConnection->GetProperty(DSI::DSI_CONN_APP_CHAR_ENCODING);
+        if (encoding)
+        {
+            m_applicationEncoding = static_cast<EncodingType>(ConnAsInteger(*encoding, m_applicationEncoding));
+        }
+    }
+    catch (const ErrorException&)
+    {
+        // The data store keeps the process-wide encoding.
+    }
+    return in_result;
+}
+
+SQLRETURN Connection::SQLConnectW(SQLWCHAR* in_server, SQLSMALLINT in_serverLength, SQLWCHAR* in_user,
+                                  SQLSMALLINT in_userLength, SQLWCHAR* in_authentication,
+                                  SQLSMALLINT in_authenticationLength)
+{
+    return RunFrame("SQLConnectW", true, true, [&](ConnectionState& in_state) {
+        const SQLRETURN rc = in_state.SQLConnectW(*this, in_server, in_serverLength, in_user, in_userLength,
+                                                  in_authentication, in_authenticationLength);
+        return AfterConnect(rc, false, true);
+    });
+}
+
+SQLRETURN Connection::SQLDriverConnectW(SQLHWND in_window, SQLWCHAR* in_input, SQLSMALLINT in_inputLength,
+                                        SQLWCHAR* out_output, SQLSMALLINT in_bufferLength,
+                                        SQLSMALLINT* out_outputLength, SQLUSMALLINT in_completion)
+{
+    return RunFrame("SQLDriverConnectW", true, true, [&](ConnectionState& in_state) {
+        const SQLRETURN rc = in_state.SQLDriverConnectW(*this, in_window, in_input, in_inputLength, out_output,
+                                                        in_bufferLength, out_outputLength, in_completion);
+        return AfterConnect(rc, false, false);
+    });
+}
+
+SQLRETURN Connection::SQLBrowseConnectW(SQLWCHAR* in_input, SQLSMALLINT in_inputLength, SQLWCHAR* out_output,
+                                        SQLSMALLINT in_bufferLength, SQLSMALLINT* out_outputLength)
+{
+    return RunFrame("SQLBrowseConnectW", true, true, [&](ConnectionState& in_state) {
+        const SQLRETURN rc =
+            in_state.SQLBrowseConnectW(*this, in_input, in_inputLength, out_output, in_bufferLength, out_outputLength);
+        return AfterConnect(rc, true, false);
+    });
+}
+
+SQLRETURN Connection::SQLDisconnect()
+{
+    return RunFrame("SQLDisconnect", true, true, [&](ConnectionState& in_state) -> SQLRETURN {
+        if (m_transactionManager.IsInTransaction())
+        {
+            if (!m_transactionManager.IsSuspended())
+            {
+                QUARN_THROW(ErrorException(DIAG_INVALID_TRANSACTION_STATE, ODBC_ERROR,
+                                           u"OutstandingTransDuringDisconn"));
+            }
+            QUARN_LOG_WARNING(GetLog(), "Quarn::ODBC", "Connection", "SQLDisconnect",
+                              "Allowing disconnect because connection is in suspended state");
+            m_transactionManager.SetInTransaction(false);
+            m_transactionManager.SetAutoCommit(true);
+            m_environment.EndTransaction();
+        }
+        if (m_transactionManager.IsAutoCommit())
+        {
+            for (Statement* statement : GetStatements())
+            {
+                if (statement->HasOpenCursor())
+                {
+                    statement->SQLCloseCursor();
+                }
+            }
+        }
+        // The current state is taken again: closing cursors can leave C6.
+        const SQLRETURN rc = m_stateManager.GetCurrentState().SQLDisconnect(*this);
+        (void)in_state;
+        m_stateManager.NotifyDisconnected();
+        m_browseSettings.reset();
+        return rc;
+    });
+}
+
+SQLRETURN Connection::SQLCancelHandle()
+{
+    // Runs beside the call it cancels: neither the connection lock nor a section.
+    QUARN_LOG_FUNCTION_ENTRANCE(GetLog(), "Quarn::ODBC", "Connection", "SQLCancelHandle");
+    m_diagManager.Clear();
+    try
+    {
+        return m_stateManager.GetCurrentState().SQLCancelHandle(*this);
+    }
+    catch (...)
+    {
+        m_diagManager.PostError(CurrentExceptionAsODBCError());
         return SQL_ERROR;
     }
-    switch (in_functionId)
+}
+
+bool Connection::IsOperationInProgress()
+{
+    CriticalSectionLock lock(m_cancelLock);
+    return m_busy;
+}
+
+SQLRETURN Connection::SQLGetInfoW(SQLUSMALLINT in_infoType, SQLPOINTER out_value, SQLSMALLINT in_bufferLength,
+                                  SQLSMALLINT* out_stringLength)
+{
+    return RunFrame("SQLGetInfoW", false, true, [&](ConnectionState& in_state) {
+        QUARN_LOG_INFO(GetLog(), "Quarn::ODBC", "Connection", "SQLGetInfoW", "InfoType: %s (%u)",
+                       InfoTypes::GetInfoTypeName(in_infoType), static_cast<unsigned>(in_infoType));
+        return in_state.SQLGetInfoW(*this, in_infoType, out_value, in_bufferLength, out_stringLength);
+    });
+}
+
+SQLRETURN Connection::SQLGetConnectAttr(SQLINTEGER in_attribute, SQLPOINTER out_value, SQLINTEGER in_bufferLength,
+                                        SQLINTEGER* out_stringLength)
+{
+    return RunFrame("SQLGetConnectAttr", false, true, [&](ConnectionState& in_state) -> SQLRETURN {
+        QUARN_LOG_INFO(GetLog(), "Quarn::ODBC", "Connection", "SQLGetConnectAttr", "Attribute: %s (%d)",
+                       ConnectionAttributes::GetAttributeLogName(in_attribute), static_cast<int>(in_attribute));
+        in_state.SQLGetConnectAttr(*this, in_attribute, out_value, in_bufferLength, out_stringLength);
+        return SQL_SUCCESS;
+    });
+}
+
+SQLRETURN Connection::SQLSetConnectAttr(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength)
+{
+    return RunFrame("SQLSetConnectAttr", true, true, [&](ConnectionState& in_state) -> SQLRETURN {
+        QUARN_LOG_INFO(GetLog(), "Quarn::ODBC", "Connection", "SQLSetConnectAttr", "Attribute: %s (%d)",
+                       ConnectionAttributes::GetAttributeLogName(in_attribute), static_cast<int>(in_attribute));
+        {
+            CriticalSectionLock lock(m_counterLock);
+            if ((0 != m_numChildStatementsInAsync) || (0 != m_numChildStatementsInNeedData))
+            {
+                QUARN_LOG_ERROR(GetLog(), "Quarn::ODBC", "Connection", "SQLSetConnectAttr",
+                                "Cannot set an attribute, since %u child statements are running asynchronously, "
+                                "and %u child statements are in a NEED DATA state.",
+                                static_cast<unsigned>(m_numChildStatementsInAsync),
+                                static_cast<unsigned>(m_numChildStatementsInNeedData));
+                QUARN_THROW(ErrorException(DIAG_FUNC_SQNCE_ERR, ODBC_ERROR, u"FuncSeqErr"));
+            }
+        }
+        in_state.SQLSetConnectAttr(*this, in_attribute, in_value, in_stringLength);
+        if (SQL_ATTR_AUTOCOMMIT == in_attribute)
+        {
+            // An explicit setting replaces a request recorded before connecting.
+            SetDelayedAutocommitOff(false);
+        }
+        return SQL_SUCCESS;
+    });
+}
+
+SQLRETURN Connection::SQLNativeSqlW(SQLWCHAR* in_input, SQLINTEGER in_inputLength, SQLWCHAR* out_output,
+                                    SQLINTEGER in_bufferLength, SQLINTEGER* out_outputLength)
+{
+    return RunFrame("SQLNativeSqlW", false, true, [&](ConnectionState& in_state) -> SQLRETURN {
+        in_state.SQLNativeSqlW(*this, in_input, in_inputLength, out_output, in_bufferLength, out_outputLength);
+        return SQL_SUCCESS;
+    });
+}
+
+void Connection::CompleteConnection(ConnectionSettings& in_settings)
+{
+    const quarn_wstring connectionString = in_settings.GetResultConnectionString();
+    m_dsiConnection->SetProperty(DSI::DSI_CONN_CONNECTION_STRING,
+                                 AttributeData::MakeNewWStringAttributeData(connectionString));
+    try
     {
-        case SQL_API_ODBC3_ALL_FUNCTIONS:
-            ODBCFunctionsHelper::GetFunctionsODBC3(out_supported);
-            break;
-        case SQL_API_ALL_FUNCTIONS:
-            ODBCFunctionsHelper::GetFunctionsODBC2(out_supported);
-            break;
-        default:
-            *out_supported = ODBCFunctionsHelper::IsSupported(in_functionId, SQL_OV_ODBC2 == m_diagManager.GetODBCVersion())
-                                 ? SQL_TRUE
-                                 : SQL_FALSE;
-            break;
+        DSI::DSIConnSettingRequestMap requestMap = in_settings.GetMasterSettings();
+        const DSI::ConnectionSettingsRequest request(requestMap);
+        m_dsiConnection->Connect(request);
     }
-    return SQL_SUCCESS;
+    catch (...)
+    {
+        m_dsiConnection->SetProperty(DSI::DSI_CONN_CONNECTION_STRING,
+                                     AttributeData::MakeNewWStringAttributeData(quarn_wstring(u"")));
+        QUARN_LOG_DEBUG(GetLog(), "Quarn::ODBC", "Connection", "CompleteConnection", "Rethrowing current exception");
+        throw;
+    }
+    m_diagManager.SetLocale(m_dsiConnection->GetLocale());
+}
+
+void Connection::SetSettings(std::unique_ptr<ConnectionSettings> in_settings)
+{
+    m_browseSettings = std::move(in_settings);
+}
+
+void Connection::SetDelayedAutocommitOff(bool in_autoCommitOff)
+{
+    QUARN_LOG_DEBUG(GetLog(), "Quarn::ODBC", "Connection", "SetDelayedAutocommitOff", "in_autocommitSetting=%s",
+                    in_autoCommitOff ? "True" : "False");
+    m_delayedAutocommitOff = in_autoCommitOff;
+}
+
+void Connection::ApplyDelayedAutocommitSetting()
+{
+    if (!m_delayedAutocommitOff || !IsTransactionCapable())
+    {
+        return;
+    }
+    m_attributes->SetAttribute(SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), SQL_IS_INTEGER);
+    const std::shared_ptr<const AttributeData> value = m_attributes->GetAttribute(SQL_ATTR_AUTOCOMMIT);
+    QUARN_ASSERT(value);
+    m_transactionManager.SetAutoCommit(1 == ConnAsInteger(*value, 1));
+    // Applied once: a later reconnect keeps what the application set since.
+    m_delayedAutocommitOff = false;
+}
+
+void Connection::OnChildStatementStartAsync()
+{
+    CriticalSectionLock lock(m_counterLock);
+    if (0xFFFFFFFFu == m_numChildStatementsInAsync)
+    {
+        throw std::overflow_error("Too many async statements.");
+    }
+    ++m_numChildStatementsInAsync;
+}
+
+void Connection::OnChildStatementFinishAsync()
+{
+    CriticalSectionLock lock(m_counterLock);
+    QUARN_ASSERT(0 != m_numChildStatementsInAsync);
+    --m_numChildStatementsInAsync;
+}
+
+void Connection::OnChildStatementEnteringNeedData()
+{
+    CriticalSectionLock lock(m_counterLock);
+    if (0xFFFFFFFFu == m_numChildStatementsInNeedData)
+    {
+        throw std::overflow_error("Too many NEED DATA statements.");
+    }
+    ++m_numChildStatementsInNeedData;
+}
+
+void Connection::OnChildStatementExitingNeedData()
+{
+    CriticalSectionLock lock(m_counterLock);
+    QUARN_ASSERT(0 != m_numChildStatementsInNeedData);
+    --m_numChildStatementsInNeedData;
 }

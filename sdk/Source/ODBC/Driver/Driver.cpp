@@ -14,6 +14,7 @@
 #include "ODBC/Driver/ODBCSettings.h"
 #include "ODBC/Environment/Environment.h"
 #include "ODBC/Statement/Statement.h"
+#include "quarn_trace.h"
 #include "Support/AttributeData.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/QuarnLog.h"

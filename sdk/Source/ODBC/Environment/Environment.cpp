@@ -204,7 +204,12 @@ size_t Environment::GetConnectionCount()
 
 SQLRETURN Environment::EndAll(SQLSMALLINT in_completionType)
 {
+    // Every connection is ended, also after one has failed: stopping early
+    // would leave the later connections' work uncommitted while the caller
+    // is told of success.
     CriticalSectionLock lock(m_stateLock);
+    bool anyFailed = false;
+    bool anyWarning = false;
     for (const auto& connection : m_connections)
     {
         if (!connection->IsTransactionInProgress())
@@ -212,10 +217,18 @@ SQLRETURN Environment::EndAll(SQLSMALLINT in_completionType)
             continue;
         }
         const SQLRETURN rc = connection->SQLEndTran(SQL_HANDLE_ENV, in_completionType);
-        if (SQL_SUCCESS != rc)
+        if (SQL_SUCCESS_WITH_INFO == rc)
         {
-            return rc;
+            anyWarning = true;
+        }
+        else if (SQL_SUCCESS != rc)
+        {
+            anyFailed = true;
         }
     }
-    return SQL_SUCCESS;
+    if (anyFailed)
+    {
+        return SQL_ERROR;
+    }
+    return anyWarning ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
 }
