@@ -11,6 +11,7 @@
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 #include "SQLEngine/Parser/PSNullParseNode.h"
 #include "SQLEngine/Parser/PSParameterParseNode.h"
+#include "SQLEngine/Parser/PSScalarOrAggrFnParseNode.h"
 #include "SQLEngine/Parser/PSSql92Generator.h"
 
 #include <gtest/gtest.h>
@@ -412,6 +413,70 @@ TEST_F(PSSql92GeneratorTest, LeavesAndShapesMadeByHand)
     generator.AddWordWithComma(text, quarn_wstring(u"x"));
     generator.AddWord(text, quarn_wstring(u"y"));
     EXPECT_EQ(" .x, y", Narrow(text));
+}
+
+TEST_F(PSSql92GeneratorTest, ShapesTheParserDoesNotMakeFollowTheSameRules)
+{
+    HandTree tree;
+    const auto null = [&] { return tree.Make<PSNullParseNode>(); };
+    const auto param = [&] { return tree.Make<PSParameterParseNode>(quarn_uint16(1), false); };
+    const auto name = [&](const char16_t* in_name, bool in_quoted) {
+        return tree.Make<PSIdentifierParseNode>(quarn_wstring(in_name), in_quoted);
+    };
+    const auto call = [&](const char16_t* in_name, std::initializer_list<PSParseNode*> in_arguments) {
+        return tree.NonTerminal(
+            PS_NT_SCALAR_OR_AGGR_FN,
+            {tree.NonTerminal(PS_NT_FUNC, {tree.Make<PSScalarOrAggrFnParseNode>(quarn_wstring(in_name)),
+                                           tree.NonTerminal(PS_NT_PARAMETER_LIST, in_arguments)})});
+    };
+    // A TOP limit with a PERCENT marker shows it only as TOP.
+    PSParseNode* percent = tree.NonTerminal(PS_NT_SELECT_LIMIT, {param(), param()});
+    EXPECT_EQ("TOP ? PERCENT", Narrow(PSSql92Generator(true, false).GenerateSelectLimit(percent)));
+    EXPECT_EQ("LIMIT ?", Narrow(PSSql92Generator(true, true).GenerateSelectLimit(percent)));
+
+    PSSql92Generator generator(true, false);
+    // CAST prints a type name not marked as quoted bare; CONVERT always visits it.
+    EXPECT_EQ("CAST(? AS INTEGER)", Narrow(generator.GenerateSqlFragment(call(u"CAST", {param(), name(u"INTEGER", false)}))));
+    EXPECT_EQ("CONVERT(?, \"INTEGER\")", Narrow(generator.GenerateSqlFragment(call(u"CONVERT", {param(), name(u"INTEGER", false)}))));
+    // The three names are matched in capitals only.
+    EXPECT_EQ("cast(?, \"INTEGER\")", Narrow(generator.GenerateSqlFragment(call(u"cast", {param(), name(u"INTEGER", false)}))));
+    EXPECT_EQ("error InvalidParseTree", KeyOfCall([&] { return generator.GenerateSqlFragment(call(u"CAST", {param()})); }));
+    EXPECT_EQ("error InvalidParseTree", KeyOfCall([&] { return generator.GenerateSqlFragment(call(u"CONVERT", {param()})); }));
+    EXPECT_EQ("error InvalidParseTree",
+              KeyOfCall([&] { return generator.GenerateSqlFragment(call(u"EXTRACT", {param(), param(), param()})); }));
+    EXPECT_EQ("error InvalidArgument", KeyOfCall([&] { return generator.GenerateCastScalarFn(call(u"CONVERT", {param(), param()})); }));
+
+    // WITH wants the RECURSIVE flag or nothing; a WITH element's SEARCH wants one of its two orders.
+    PSParseNode* select = tree.NonTerminal(
+        PS_NT_SELECT_STATEMENT,
+        {null(), null(), tree.NonTerminal(PS_NT_SELECT_LIST, {param()}), null(), null(), null(), null()});
+    const auto cte = [&](PSParseNode* in_searchOrCycle) {
+        return tree.NonTerminal(PS_NT_COMMON_TABLE_EXPRESSION, {select, name(u"w", false), null(), in_searchOrCycle});
+    };
+    const auto with = [&](PSParseNode* in_element, PSParseNode* in_flag) {
+        return tree.NonTerminal(PS_NT_QUERY_SPEC_WITH_WITH_CLAUSE,
+                                {tree.NonTerminal(PS_NT_WITH_CLAUSE_LIST, {in_element}), select, in_flag});
+    };
+    EXPECT_EQ("WITH \"w\" AS ((SELECT ?)) (SELECT ?)", Narrow(generator.GenerateSqlStatement(with(cte(null()), null()))));
+    EXPECT_EQ("error InvalidParseTree", KeyOfCall([&] {
+                  return generator.GenerateSqlStatement(with(cte(null()), tree.Make<PSFlagParseNode>(PS_NT_WITH_CLAUSE_TYPE, PS_FLAG_ALL)));
+              }));
+    PSParseNode* wrongOrder = tree.NonTerminal(
+        PS_NT_SEARCH_OR_CYCLE_CLAUSE,
+        {tree.NonTerminal(PS_NT_SEARCH_CLAUSE, {tree.Make<PSFlagParseNode>(PS_NT_SEARCH_CLAUSE_TYPE, PS_FLAG_ASC),
+                                                tree.NonTerminal(PS_NT_SORT_SPECIFICATION_LIST, {}), name(u"s", false)}),
+         null()});
+    EXPECT_EQ("error InvalidParseTree", KeyOfCall([&] { return generator.GenerateCommonTableExpression(cte(wrongOrder)); }));
+    PSParseNode* neither = tree.NonTerminal(PS_NT_SEARCH_OR_CYCLE_CLAUSE, {null(), null()});
+    EXPECT_EQ("error InvalidParseTree", KeyOfCall([&] { return generator.GenerateCommonTableExpression(cte(neither)); }));
+
+    // A RETURN escape is a statement without SQL-92 form and no fragment at all.
+    PSParseNode* returnEscape = tree.NonTerminal(PS_NT_RETURN_ESCAPE, {});
+    EXPECT_EQ("error FeatureNotSupported", KeyOfCall([&] { return generator.GenerateSqlStatement(returnEscape); }));
+    EXPECT_EQ("error InvalidArgument", KeyOfCall([&] { return generator.GenerateSqlFragment(returnEscape); }));
+    PSParseNode* intersect = tree.NonTerminal(PS_NT_INTERSECT, {select, select});
+    EXPECT_EQ("error InvalidOperation", KeyOfCall([&] { return generator.GenerateSqlStatement(intersect); }));
+    EXPECT_EQ("error InvalidArgument", KeyOfCall([&] { return generator.GenerateSqlFragment(intersect); }));
 }
 
 namespace PSSql92GeneratorTestDetail
