@@ -5,6 +5,10 @@
 #include "Support/PlatformAbstraction/QuarnSettingReader.h"
 #include "Support/QuarnAssert.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace Quarn
 {
 namespace DSI
@@ -34,7 +38,17 @@ void DSILog::PrepareStream()
     }
     std::string name;
     m_fileName.GetAsAnsiStringInAppEncoding(name);
-    FILE* file = name.empty() ? nullptr : fopen(name.c_str(), "a+e");
+    // The dumps hold statement text and literals: a new file is the owner's alone.
+    FILE* file = nullptr;
+    if (!name.empty())
+    {
+        const int descriptor = open(name.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        file = (0 <= descriptor) ? fdopen(descriptor, "a+") : nullptr;
+        if ((nullptr == file) && (0 <= descriptor))
+        {
+            close(descriptor);
+        }
+    }
     if (nullptr != file)
     {
         m_stream = file;
