@@ -105,5 +105,55 @@ namespace ZizedovirIROZ
         return SecondsToTimestamp(CalendarFloorDiv(in_microseconds, 1000000),
                                   static_cast<quarn_uint32>(CalendarFloorMod(in_microseconds, 1000000) * 1000), out_timestamp);
     }
+
+    bool DateToDays(const Support::TDWDate& in_date, quarn_int64& out_days)
+    {
+        static constexpr quarn_int64 MONTH_DAYS[2][12] = {
+            {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334},
+            {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335}};
+        const quarn_int64 year = in_date.Year;
+        if ((year < 0) || (in_date.Month < 1) || (in_date.Month > 12))
+        {
+            return false;
+        }
+        const bool isLeap = ((0 == year % 4) && (0 != year % 100)) || (0 == year % 400);
+        quarn_int64 leapDays = year / 4 - year / 100 + year / 400;
+        if (isLeap)
+        {
+            --leapDays;
+        }
+        out_days = 365 * year + leapDays + MONTH_DAYS[isLeap ? 1 : 0][in_date.Month - 1] + in_date.Day - 719528;
+        return true;
+    }
+
+    bool TimestampToMilliseconds(const Support::TDWTimestamp& in_timestamp, quarn_int64& out_milliseconds)
+    {
+        Support::TDWDate date;
+        date.Year = in_timestamp.Year;
+        date.Month = in_timestamp.Month;
+        date.Day = in_timestamp.Day;
+        quarn_int64 days = 0;
+        if (!DateToDays(date, days))
+        {
+            return false;
+        }
+        out_milliseconds = days * 86400000 + static_cast<quarn_int64>(in_timestamp.Hour) * 3600000 +
+                           static_cast<quarn_int64>(in_timestamp.Minute) * 60000 +
+                           static_cast<quarn_int64>(in_timestamp.Second) * 1000 + in_timestamp.Fraction / 1000000;
+        return true;
+    }
+
+    bool TimeToMilliseconds(const Support::TDWTime& in_time, quarn_int64& out_milliseconds)
+    {
+        Support::TDWTimestamp stamp;
+        stamp.Year = 1970;
+        stamp.Month = 1;
+        stamp.Day = 1;
+        stamp.Hour = in_time.Hour;
+        stamp.Minute = in_time.Minute;
+        stamp.Second = in_time.Second;
+        stamp.Fraction = in_time.Fraction;
+        return TimestampToMilliseconds(stamp, out_milliseconds);
+    }
 }
 }

@@ -5,6 +5,7 @@
 
 #include "Support/PlatformAbstraction/QuarnTypes.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
+#include "Support/TypedDataWrapper/TDWTime.h"
 #include "Support/TypedDataWrapper/TDWTimestamp.h"
 
 namespace Quarn
@@ -18,5 +19,12 @@ namespace ZizedovirIROZ
     // The fraction is the remainder below the second, never negative.
     bool MillisecondsToTimestamp(quarn_int64 in_milliseconds, Support::TDWTimestamp& out_timestamp);
     bool MicrosecondsToTimestamp(quarn_int64 in_microseconds, Support::TDWTimestamp& out_timestamp);
+
+    // The other direction.  Each returns false, leaving the count unset, for
+    // a negative year; sub-millisecond fractions are cut off.
+    bool DateToDays(const Support::TDWDate& in_date, quarn_int64& out_days);
+    bool TimestampToMilliseconds(const Support::TDWTimestamp& in_timestamp, quarn_int64& out_milliseconds);
+    // The milliseconds of the time of day on 1970-01-01.
+    bool TimeToMilliseconds(const Support::TDWTime& in_time, quarn_int64& out_milliseconds);
 }
 }

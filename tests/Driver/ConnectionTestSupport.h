@@ -1,0 +1,81 @@
+// Shared by the tests of the driver's own objects: one driver and
+// environment for the test binary, connections whose log keeps its lines,
+// and settings maps written as key/value pairs.
+#pragma once
+
+#include "DriverTestSupport.h"
+
+#include "Core/COConnection.h"
+#include "Core/CODriver.h"
+#include "DSI/IEnvironment.h"
+#include "Support/ConnectionSettingParser.h"
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace DriverTest
+{
+    using Quarn::DSI::IEnvironment;
+
+    // The driver as the library's start-up makes it, and one environment.
+    struct DriverObjects
+    {
+        DriverObjects()
+        {
+            void* module = nullptr;
+            m_driver.reset(CreateDriverInstance(module));
+            // As the library's start-up does with a new driver.
+            quarn_wstring::SetDatabaseWCharEncoding(static_cast<EncodingType>(m_driver->GetProperty(15)->GetInt16Value()));
+            quarn_wstring::SetDatabaseCharEncoding(static_cast<EncodingType>(m_driver->GetProperty(14)->GetInt16Value()));
+            quarn_wstring::InitializeAppCharEncoding();
+            m_environment.reset(m_driver->CreateEnvironment());
+        }
+
+        std::unique_ptr<Quarn::DSI::IDriver> m_driver;
+        std::unique_ptr<IEnvironment> m_environment;
+    };
+
+    inline DriverObjects& Driver()
+    {
+        InstallFactories();
+        static DriverObjects s_objects;
+        return s_objects;
+    }
+
+    // A connection whose log is a line logger.
+    class LoggedConnection : public COConnection
+    {
+    public:
+        LoggedConnection() : COConnection(Driver().m_environment.get()) {}
+        ILogger* GetLog() override { return &m_lines; }
+
+        using COConnection::HandleUpdateConnectionSettings;
+
+        LineLogger m_lines;
+    };
+
+    inline DSIConnSettingRequestMap Settings(
+        std::initializer_list<std::pair<const char16_t*, const char16_t*>> in_pairs)
+    {
+        DSIConnSettingRequestMap settings;
+        for (const auto& pair : in_pairs)
+        {
+            settings[quarn_wstring(pair.first)] = Variant(quarn_wstring(pair.second));
+        }
+        return settings;
+    }
+
+    inline bool AnyLineContains(const std::vector<std::string>& in_lines, const std::string& in_text)
+    {
+        for (const std::string& line : in_lines)
+        {
+            if (std::string::npos != line.find(in_text))
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+}
