@@ -4,6 +4,7 @@
 #include "Core/COError.h"
 
 #include "DSI/DSIBinaryCollation.h"
+#include "Product/DSProductHelper.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
@@ -178,7 +179,8 @@ namespace ZizedovirIROZ
             column->m_label = in_columnName;
             column->m_unnamed = false;
             column->m_nullable = in_nullable;
-            column->m_updatable = SQL_ATTR_WRITE;
+            column->m_updatable =
+                DriverSupport::DSProductHelper::IsReadOnlyAccessMode() ? SQL_ATTR_READONLY : SQL_ATTR_WRITE;
             out_column.Reset(new DSI::DSIResultSetColumn(std::move(metadata), std::move(column)));
         }
     }
@@ -202,6 +204,31 @@ namespace ZizedovirIROZ
             return 0;
         }
         return found->second.m_row->m_subcode;
+    }
+
+    quarn_int16 COTypeMapper::GetSubcodeForTypeName(const quarn_string& in_typeName)
+    {
+        for (const TypeRow& row : TYPE_ROWS)
+        {
+            if ((row.m_subcode >= 0) && (in_typeName == row.m_name))
+            {
+                return row.m_subcode;
+            }
+        }
+        ThrowCOError("COUnsupportedType",
+                     {quarn_wstring(in_typeName.data(), static_cast<quarn_int32>(in_typeName.size()), Support::ENC_UTF8)});
+    }
+
+    quarn_int32 COTypeMapper::GetCassTypeForSubcode(quarn_int16 in_subcode)
+    {
+        for (const TypeRow& row : TYPE_ROWS)
+        {
+            if ((row.m_subcode >= 0) && (in_subcode == row.m_subcode))
+            {
+                return row.m_cassType;
+            }
+        }
+        ThrowCOError("COUnsupportedType", {Support::NumberConverter::ConvertInt16ToWString(in_subcode)});
     }
 
     void COTypeMapper::CreateResultColumn(Support::AutoPtr<DSI::DSIResultSetColumn>& out_column,
