@@ -8,6 +8,11 @@
 #include "DSI/IDataEngine.h"
 #include "DSI/IStatement.h"
 #include "GeneralUtils/DSEncryptionUtils.h"
+#include "SQLEngine/DSIExt/DSIExtSupportedConversions.h"
+
+#include <sql.h>
+#include <sqlext.h>
+#include <sqlucode.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -312,4 +317,56 @@ TEST(COConnectionTest, EachConnectionLogGetsTheNextNumber)
         return std::stoul(name.substr(at + 12));
     };
     EXPECT_EQ(number(first) + 1, number(second));
+}
+
+TEST(COConnectionTest, TheEngineConvertsWhatTheConnectionReports)
+{
+    // The conversion masks of the connection, source by source; the engine
+    // must accept exactly those pairs in SQL text.
+    const std::pair<quarn_int32, quarn_int16> sources[] = {
+        {Quarn::DSI::DSI_CONN_SUPPORTED_SQL_BIGINT_CONVERSIONS, SQL_BIGINT},
+        {Quarn::DSI::DSI_CONN_SUPPORTED_SQL_BINARY_CONVERSIONS, SQL_BINARY},
+        {Quarn::DSI::DSI_CONN_SUPPORTED_SQL_BIT_CONVERSIONS, SQL_BIT},
+        {Quarn::DSI::DSI_CONN_SUPPORTED_SQL_CHAR_CONVERSIONS, SQL_CHAR},
+        {Quarn::DSI::DSI_CONN_SUPPORTED_SQL_GUID_CONVERSIONS, SQL_GUID},
+        {Quarn::DSI::DSI_CONN_SUPPORTED_SQL_DATE_CONVERSIONS, SQL_TYPE_DATE},
+        {Quarn::DSI::DSI_CONN_SUPPORTED_SQL_DECIMAL_CONVERSIONS, SQL_DECIMAL},
+        {Quarn::DSI::DSI_CONN_SUPPORTED_SQL_DOUBLE_CONVERSIONS, SQL_DOUBLE},
+        {Quarn::DSI::DSI_CONN_SUPPORTED_SQL_FLOAT_CONVERSIONS, SQL_FLOAT},
+        {Quarn::DSI::DSI_CONN_SUPPORTED_SQL_INTEGER_CONVERSIONS, SQL_INTEGER},
+        {Quarn::DSI::DSI_CONN_SUPPORTED_SQL_INTERVAL_YEAR_MONTH_CONVERSIONS, SQL_INTERVAL_YEAR},
+        {Quarn::DSI::DSI_CONN_SUPPORTED_SQL_INTERVAL_DAY_TIME_CONVERSIONS, SQL_INTERVAL_DAY},
+        {Quarn::DSI::DSI_CONN_SUPPORTED_SQL_LONGVARBINARY_CONVERSIONS, SQL_LONGVARBINARY},
+        {Quarn::DSI::DSI_CONN_SUPPORTED_SQL_LONGVARCHAR_CONVERSIONS, SQL_LONGVARCHAR},
+        {Quarn::DSI::DSI_CONN_SUPPORTED_SQL_NUMERIC_CONVERSIONS, SQL_NUMERIC},
+        {Quarn::DSI::DSI_CONN_SUPPORTED_SQL_REAL_CONVERSIONS, SQL_REAL},
+        {Quarn::DSI::DSI_CONN_SUPPORTED_SQL_SMALLINT_CONVERSIONS, SQL_SMALLINT},
+        {Quarn::DSI::DSI_CONN_SUPPORTED_SQL_TIME_CONVERSIONS, SQL_TYPE_TIME},
+        {Quarn::DSI::DSI_CONN_SUPPORTED_SQL_TIMESTAMP_CONVERSIONS, SQL_TYPE_TIMESTAMP},
+        {Quarn::DSI::DSI_CONN_SUPPORTED_SQL_TINYINT_CONVERSIONS, SQL_TINYINT},
+        {Quarn::DSI::DSI_CONN_SUPPORTED_SQL_VARBINARY_CONVERSIONS, SQL_VARBINARY},
+        {Quarn::DSI::DSI_CONN_SUPPORTED_SQL_VARCHAR_CONVERSIONS, SQL_VARCHAR},
+        {Quarn::DSI::DSI_CONN_SUPPORTED_SQL_WCHAR_CONVERSIONS, SQL_WCHAR},
+        {Quarn::DSI::DSI_CONN_SUPPORTED_SQL_WLONGVARCHAR_CONVERSIONS, SQL_WLONGVARCHAR},
+        {Quarn::DSI::DSI_CONN_SUPPORTED_SQL_WVARCHAR_CONVERSIONS, SQL_WVARCHAR},
+    };
+    const quarn_int16 targets[] = {SQL_CHAR,      SQL_NUMERIC,       SQL_DECIMAL,       SQL_INTEGER,     SQL_SMALLINT,
+                                   SQL_FLOAT,     SQL_REAL,          SQL_DOUBLE,        SQL_VARCHAR,     SQL_LONGVARCHAR,
+                                   SQL_BINARY,    SQL_VARBINARY,     SQL_BIT,           SQL_TINYINT,     SQL_BIGINT,
+                                   SQL_TYPE_DATE, SQL_TYPE_TIME,     SQL_TYPE_TIMESTAMP, SQL_LONGVARBINARY,
+                                   SQL_INTERVAL_MONTH, SQL_INTERVAL_HOUR, SQL_WCHAR,   SQL_WLONGVARCHAR, SQL_WVARCHAR,
+                                   SQL_GUID};
+    LoggedConnection connection;
+    Quarn::SQLEngine::DSIExtSupportedConversions conversions;
+    for (const auto& source : sources)
+    {
+        const quarn_uint32 reported = connection.GetProperty(source.first)->GetUInt32Value();
+        for (const quarn_int16 target : targets)
+        {
+            const bool byConnection =
+                0 != (reported & Quarn::SQLEngine::DSIExtSupportedConversions::SqlTypeToBitMask(target));
+            EXPECT_EQ(byConnection, conversions.IsSupportedConversion(source.second, target))
+                << source.second << " -> " << target;
+        }
+    }
 }
