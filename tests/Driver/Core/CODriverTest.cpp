@@ -68,6 +68,16 @@ TEST(CODriverTest, ClientLibraryLinesReachTheLogAtTheirLevel)
         ASSERT_EQ(1u, lines.size()) << c.m_tag;
         EXPECT_EQ(std::string(c.m_prefix) + "a 100% message", lines[0]);
     }
+    // A quoted statement that sets a password loses the password.
+    LineLogger masked;
+    CassLogMessage statement{};
+    statement.severity = CASS_LOG_ERROR;
+    std::strcpy(statement.message, "Failed: CREATE ROLE r WITH PASSWORD = 'hunter2' AND LOGIN = true");
+    CassandraClient::CassandraLoggingCallback(&statement, &masked);
+    ASSERT_EQ(1u, masked.Lines("ERROR").size());
+    EXPECT_EQ(std::string::npos, masked.Lines("ERROR")[0].find("hunter2")) << masked.Lines("ERROR")[0];
+    EXPECT_NE(std::string::npos, masked.Lines("ERROR")[0].find("CREATE ROLE r WITH PASSWORD")) << masked.Lines("ERROR")[0];
+
     // Without a logger only the low-level trace could take the line: no crash.
     CassLogMessage message{};
     message.severity = CASS_LOG_ERROR;
