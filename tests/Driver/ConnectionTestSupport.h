@@ -8,7 +8,12 @@
 #include "Core/COConnection.h"
 #include "Core/CODriver.h"
 #include "DSI/IEnvironment.h"
+#include "Product/DSProductFile.h"
+#include "Product/DSProductHelper.h"
 #include "Support/ConnectionSettingParser.h"
+
+#include <fstream>
+#include <unistd.h>
 
 #include <initializer_list>
 #include <memory>
@@ -66,6 +71,31 @@ namespace DriverTest
         }
         return settings;
     }
+
+    // Product values from a product file of these elements, until destroyed.
+    class ProductValues
+    {
+    public:
+        explicit ProductValues(const std::string& in_elements)
+        {
+            m_path = "/tmp/co-product-" + std::to_string(::getpid()) + ".did";
+            std::ofstream(m_path, std::ios::binary) << Quarn::DriverSupport::DSProductFile::Encrypt(
+                "<?xml version=\"1.0\"?>\n<product>\n" + in_elements + "</product>\n");
+            m_file = std::make_unique<Quarn::DriverSupport::DSProductFile>(
+                quarn_wstring(m_path.data(), static_cast<quarn_int32>(m_path.size()), ENC_UTF8));
+            Quarn::DriverSupport::DSProductHelper::SetProductFileForTesting(m_file.get());
+        }
+
+        ~ProductValues()
+        {
+            Quarn::DriverSupport::DSProductHelper::SetProductFileForTesting(nullptr);
+            ::unlink(m_path.c_str());
+        }
+
+    private:
+        std::string m_path;
+        std::unique_ptr<Quarn::DriverSupport::DSProductFile> m_file;
+    };
 
     inline bool AnyLineContains(const std::vector<std::string>& in_lines, const std::string& in_text)
     {

@@ -3,6 +3,7 @@
 // asks for, what a disconnect resets, and its log names.
 #include "../ConnectionTestSupport.h"
 
+#include "Core/CODriverUtilities.h"
 #include "Core/DSLogger.h"
 #include "DSI/DSIConnProperties.h"
 #include "DSI/IDataEngine.h"
@@ -369,4 +370,19 @@ TEST(COConnectionTest, TheEngineConvertsWhatTheConnectionReports)
                 << source.second << " -> " << target;
         }
     }
+}
+
+TEST(COConnectionSettingsTest, FeatureFlagsFallBackToTheProductValues)
+{
+    Driver();
+    const ProductValues product("<enable-joins>0</enable-joins>\n<enable-asynchronous-writes>7</enable-asynchronous-writes>\n"
+                                "<post-insert-warning>1</post-insert-warning>\n");
+    const auto fallback = ReadInto(PlainKeys({{u"EnableJoins", u""}}));
+    EXPECT_FALSE(fallback->GetSettings().EnableJoins);
+    EXPECT_TRUE(fallback->GetSettings().EnableAsynchronousWrites);
+    // A key that is given wins over the product value.
+    const auto given = ReadInto(PlainKeys({{u"EnableJoins", u"1"}, {u"EnableAsynchronousWrites", u"0"}}));
+    EXPECT_TRUE(given->GetSettings().EnableJoins);
+    EXPECT_FALSE(given->GetSettings().EnableAsynchronousWrites);
+    EXPECT_TRUE(IsPostInsertWarningEnabled());
 }

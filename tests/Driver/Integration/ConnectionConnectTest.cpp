@@ -6,6 +6,7 @@
 
 #include "Core/CassandraClient.h"
 #include "DSI/DSIConnProperties.h"
+#include "Support/IWarningListener.h"
 
 #include <cstdlib>
 #include <functional>
@@ -43,6 +44,12 @@ namespace
         }
         return all;
     }
+
+    struct RecordingListener : public Quarn::Support::IWarningListener
+    {
+        void Post(const Quarn::Support::PostedDiagnostic& in_diagnostic) override { m_posted.push_back(in_diagnostic); }
+        std::vector<Quarn::Support::PostedDiagnostic> m_posted;
+    };
 
     std::string WideText(const quarn_wstring& in_text)
     {
@@ -168,5 +175,35 @@ TEST(ConnectionConnectTest, TheClientKeyPasswordNeverReachesTheLog)
     {
         EXPECT_EQ(std::string::npos, line.find(keyPassword)) << line;
     }
+    connection.Disconnect();
+}
+
+TEST(ConnectionConnectTest, TheProductCanMakeEveryConnectWarnAboutUpserts)
+{
+    if (!Env("QUARN_TEST_CASSANDRA_HOST"))
+    {
+        GTEST_SKIP() << "the plain node's variables are not set";
+    }
+    DSIConnSettingRequestMap settings = Settings({{u"AuthMech", u"0"}});
+    Put(settings, u"Host", Env("QUARN_TEST_CASSANDRA_HOST"));
+    Put(settings, u"Port", Env("QUARN_TEST_CASSANDRA_PORT"));
+    RecordingListener listener;
+    {
+        LoggedConnection connection;
+        connection.RegisterWarningListener(&listener);
+        connection.Connect(settings);
+        connection.Disconnect();
+    }
+    EXPECT_TRUE(listener.m_posted.empty());
+
+    Driver();
+    const ProductValues product("<post-insert-warning>1</post-insert-warning>\n");
+    LoggedConnection connection;
+    connection.RegisterWarningListener(&listener);
+    connection.Connect(settings);
+    ASSERT_EQ(1u, listener.m_posted.size());
+    EXPECT_FALSE(listener.m_posted[0].m_isError);
+    EXPECT_EQ(CO_MESSAGE_COMPONENT, listener.m_posted[0].m_componentId);
+    EXPECT_EQ(quarn_wstring(u"COInsertAsUpsertWarning"), listener.m_posted[0].m_messageKey);
     connection.Disconnect();
 }
