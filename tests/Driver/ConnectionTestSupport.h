@@ -88,7 +88,9 @@ namespace DriverTest
 
         ~ProductValues()
         {
+            // Back to the process's file, with the driver's defaults again.
             Quarn::DriverSupport::DSProductHelper::SetProductFileForTesting(nullptr);
+            SetDriverProductInfo();
             ::unlink(m_path.c_str());
         }
 

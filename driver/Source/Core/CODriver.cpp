@@ -98,9 +98,16 @@ namespace ZizedovirIROZ
         using DriverSupport::DSProductHelper;
         out_moduleHandle = DSProductHelper::GetModuleHandle();
         DriverSupport::SetETWProvider(&DriverEventProvider());
-        DSProductHelper::SetProductInfo(quarn_wstring(u"ZizedovirIROZ.did"), quarn_wstring(CO_DRIVER_DISPLAY_NAME),
-                                        quarn_wstring(CO_DEFAULT_DRIVER_VERSION), nullptr, quarn_wstring(u"Quarn"));
+        SetDriverProductInfo();
         return new CODriver();
+    }
+
+    void SetDriverProductInfo()
+    {
+        DriverSupport::DSProductHelper::SetProductInfo(quarn_wstring(u"ZizedovirIROZ.did"),
+                                                       quarn_wstring(CO_DRIVER_DISPLAY_NAME),
+                                                       quarn_wstring(CO_DEFAULT_DRIVER_VERSION), nullptr,
+                                                       quarn_wstring(u"Quarn"));
     }
 
     void RegisterDriverFactory()

@@ -39,6 +39,9 @@ namespace ZizedovirIROZ
     // values' defaults and makes the driver.
     DSI::IDriver* CreateDriverInstance(void*& out_moduleHandle);
 
+    // The product values' file name and defaults of this driver.
+    void SetDriverProductInfo();
+
     // Registers the factory; the library does this when it is loaded.
     void RegisterDriverFactory();
 }
