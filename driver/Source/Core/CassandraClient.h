@@ -61,6 +61,10 @@ namespace ZizedovirIROZ
 
         virtual Support::ILogger* GetLog() { return m_log; }
 
+        // The client library's own log lines, into the logger given as user
+        // data (null: only the low-level trace); runs on the library's threads.
+        static void CassandraLoggingCallback(const CassLogMessage* in_message, void* in_userData);
+
         // Frees the cluster and the session; the client is not usable again.
         void Disconnect();
 

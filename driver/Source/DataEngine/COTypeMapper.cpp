@@ -4,6 +4,7 @@
 #include "Core/COError.h"
 
 #include "DSI/DSIBinaryCollation.h"
+#include "Product/DSProductHelper.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
@@ -14,7 +15,6 @@
 #include <sqlext.h>
 #include <sqlucode.h>
 
-#include <iterator>
 #include <map>
 
 namespace Quarn
@@ -179,7 +179,8 @@ namespace ZizedovirIROZ
             column->m_label = in_columnName;
             column->m_unnamed = false;
             column->m_nullable = in_nullable;
-            column->m_updatable = SQL_ATTR_WRITE;
+            column->m_updatable =
+                DriverSupport::DSProductHelper::IsReadOnlyAccessMode() ? SQL_ATTR_READONLY : SQL_ATTR_WRITE;
             out_column.Reset(new DSI::DSIResultSetColumn(std::move(metadata), std::move(column)));
         }
     }
@@ -205,18 +206,29 @@ namespace ZizedovirIROZ
         return found->second.m_row->m_subcode;
     }
 
+    quarn_int16 COTypeMapper::GetSubcodeForTypeName(const quarn_string& in_typeName)
+    {
+        for (const TypeRow& row : TYPE_ROWS)
+        {
+            if ((row.m_subcode >= 0) && (in_typeName == row.m_name))
+            {
+                return row.m_subcode;
+            }
+        }
+        ThrowCOError("COUnsupportedType",
+                     {quarn_wstring(in_typeName.data(), static_cast<quarn_int32>(in_typeName.size()), Support::ENC_UTF8)});
+    }
+
     quarn_int32 COTypeMapper::GetCassTypeForSubcode(quarn_int16 in_subcode)
     {
-        static constexpr quarn_int32 CASS_TYPES_BY_SUBCODE[] = {
-                CASS_VALUE_TYPE_ASCII, CASS_VALUE_TYPE_TEXT,    CASS_VALUE_TYPE_VARCHAR,  CASS_VALUE_TYPE_INET,
-                CASS_VALUE_TYPE_BIGINT, CASS_VALUE_TYPE_COUNTER, CASS_VALUE_TYPE_UUID,    CASS_VALUE_TYPE_TIMEUUID,
-                CASS_VALUE_TYPE_LIST,  CASS_VALUE_TYPE_MAP,     CASS_VALUE_TYPE_SET,      CASS_VALUE_TYPE_UDT,
-                CASS_VALUE_TYPE_TUPLE};
-        if ((in_subcode < 0) || (in_subcode >= static_cast<quarn_int16>(std::size(CASS_TYPES_BY_SUBCODE))))
+        for (const TypeRow& row : TYPE_ROWS)
         {
-            ThrowCOError("COUnsupportedType", {Support::NumberConverter::ConvertInt32ToWString(in_subcode)});
+            if ((row.m_subcode >= 0) && (in_subcode == row.m_subcode))
+            {
+                return row.m_cassType;
+            }
         }
-        return CASS_TYPES_BY_SUBCODE[in_subcode];
+        ThrowCOError("COUnsupportedType", {Support::NumberConverter::ConvertInt16ToWString(in_subcode)});
     }
 
     void COTypeMapper::CreateResultColumn(Support::AutoPtr<DSI::DSIResultSetColumn>& out_column,

@@ -26,8 +26,10 @@ namespace ZizedovirIROZ
         // The subcode of the types that share an SQL type; 0 for the others.
         static quarn_int16 GetSubcodeForCassType(quarn_int32 in_cassType);
 
-        // The inverse for the character columns' subcodes 0 to 12 (ascii ...
-        // tuple); "COUnsupportedType" with the subcode for any other.
+        // The subcode of a shared type's name ("ascii" ... "tuple"); "COUnsupportedType" otherwise.
+        static quarn_int16 GetSubcodeForTypeName(const Support::quarn_string& in_typeName);
+
+        // The Cassandra type behind a subcode; "COUnsupportedType" for a subcode outside 0 to 12.
         static quarn_int32 GetCassTypeForSubcode(quarn_int16 in_subcode);
 
         // The column of a CQL result: its SQL type from the connection's ODBC

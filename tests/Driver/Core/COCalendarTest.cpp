@@ -88,3 +88,79 @@ namespace
         }
     }
 }
+
+namespace
+{
+    Quarn::Support::TDWDate MakeCalendarDate(int in_year, unsigned in_month, unsigned in_day)
+    {
+        Quarn::Support::TDWDate date;
+        date.Year = static_cast<quarn_int16>(in_year);
+        date.Month = static_cast<quarn_uint16>(in_month);
+        date.Day = static_cast<quarn_uint16>(in_day);
+        return date;
+    }
+}
+
+TEST(COCalendarTest, DatesAndTimesIntoCounts)
+{
+    using namespace Quarn::ZizedovirIROZ;
+    const std::pair<Quarn::Support::TDWDate, quarn_int64> dates[] = {
+        {MakeCalendarDate(1970, 1, 1), 0},        {MakeCalendarDate(1969, 12, 31), -1},
+        {MakeCalendarDate(2000, 3, 1), 11017},    {MakeCalendarDate(2024, 2, 29), 19782},
+        {MakeCalendarDate(0, 12, 31), -719163},   {MakeCalendarDate(9999, 12, 31), 2932896},
+    };
+    for (const auto& c : dates)
+    {
+        quarn_int64 days = 0;
+        ASSERT_TRUE(DateToDayCount(c.first, days)) << c.second;
+        EXPECT_EQ(c.second, days);
+        Quarn::Support::TDWDate back;
+        ASSERT_TRUE(DaysToDate(days, back));
+        EXPECT_EQ(c.first.Year, back.Year);
+        EXPECT_EQ(c.first.Month, back.Month);
+        EXPECT_EQ(c.first.Day, back.Day);
+    }
+    // Leap rule: 1600 is a leap year, 1900 is not.
+    quarn_int64 before = 0;
+    quarn_int64 after = 0;
+    ASSERT_TRUE(DateToDayCount(MakeCalendarDate(1600, 2, 28), before));
+    ASSERT_TRUE(DateToDayCount(MakeCalendarDate(1600, 3, 1), after));
+    EXPECT_EQ(2, after - before);
+    ASSERT_TRUE(DateToDayCount(MakeCalendarDate(1900, 2, 28), before));
+    ASSERT_TRUE(DateToDayCount(MakeCalendarDate(1900, 3, 1), after));
+    EXPECT_EQ(1, after - before);
+    quarn_int64 untouched = 42;
+    EXPECT_FALSE(DateToDayCount(MakeCalendarDate(-1, 1, 1), untouched));
+    EXPECT_EQ(42, untouched);
+
+    Quarn::Support::TDWTimestamp stamp;
+    stamp.Year = 1970;
+    stamp.Month = 1;
+    stamp.Day = 1;
+    stamp.Hour = 0;
+    stamp.Minute = 0;
+    stamp.Second = 0;
+    stamp.Fraction = 1500000; // 1.5 ms: cut to 1
+    quarn_int64 milliseconds = 0;
+    ASSERT_TRUE(TimestampToMilliseconds(stamp, milliseconds));
+    EXPECT_EQ(1, milliseconds);
+    stamp.Year = 1969;
+    stamp.Month = 12;
+    stamp.Day = 31;
+    stamp.Hour = 23;
+    stamp.Minute = 59;
+    stamp.Second = 59;
+    stamp.Fraction = 999000000;
+    ASSERT_TRUE(TimestampToMilliseconds(stamp, milliseconds));
+    EXPECT_EQ(-1, milliseconds);
+    stamp.Year = -5;
+    EXPECT_FALSE(TimestampToMilliseconds(stamp, milliseconds));
+
+    Quarn::Support::TDWTime time;
+    time.Hour = 1;
+    time.Minute = 2;
+    time.Second = 3;
+    time.Fraction = 4000000;
+    ASSERT_TRUE(TimeToMilliseconds(time, milliseconds));
+    EXPECT_EQ(3723004, milliseconds);
+}

@@ -3,6 +3,7 @@
 #include "../DriverTestSupport.h"
 
 #include "DataEngine/COTypeMapper.h"
+#include "Product/DSProductHelper.h"
 #include "cass.h"
 
 #include <sql.h>
@@ -108,5 +109,71 @@ namespace
         }
         EXPECT_EQ("udt", COTypeMapper::GetTypeName(CASS_VALUE_TYPE_UDT));
         EXPECT_EQ(0, COTypeMapper::GetSubcodeForCassType(CASS_VALUE_TYPE_INT));
+    }
+
+    TEST(COTypeMapperTest, SubcodesNamesAndCassandraTypesMapBothWays)
+    {
+        const std::pair<const char*, quarn_int32> shared[] = {
+            {"ascii", CASS_VALUE_TYPE_ASCII},   {"text", CASS_VALUE_TYPE_TEXT},     {"varchar", CASS_VALUE_TYPE_VARCHAR},
+            {"inet", CASS_VALUE_TYPE_INET},     {"bigint", CASS_VALUE_TYPE_BIGINT}, {"counter", CASS_VALUE_TYPE_COUNTER},
+            {"uuid", CASS_VALUE_TYPE_UUID},     {"timeuuid", CASS_VALUE_TYPE_TIMEUUID}, {"list", CASS_VALUE_TYPE_LIST},
+            {"map", CASS_VALUE_TYPE_MAP},       {"set", CASS_VALUE_TYPE_SET},       {"udt", CASS_VALUE_TYPE_UDT},
+            {"tuple", CASS_VALUE_TYPE_TUPLE},
+        };
+        quarn_int16 expected = 0;
+        for (const auto& c : shared)
+        {
+            EXPECT_EQ(expected, COTypeMapper::GetSubcodeForTypeName(c.first)) << c.first;
+            EXPECT_EQ(expected, COTypeMapper::GetSubcodeForCassType(c.second)) << c.first;
+            EXPECT_EQ(c.second, COTypeMapper::GetCassTypeForSubcode(expected)) << c.first;
+            ++expected;
+        }
+        EXPECT_EQ(std::vector<std::string>{"int"}, ErrorParametersOf([] { COTypeMapper::GetSubcodeForTypeName("int"); }));
+        EXPECT_EQ(std::vector<std::string>{"13"}, ErrorParametersOf([] { COTypeMapper::GetCassTypeForSubcode(13); }));
+        EXPECT_EQ(std::vector<std::string>{"-1"}, ErrorParametersOf([] { COTypeMapper::GetCassTypeForSubcode(-1); }));
+    }
+
+    TEST(COTypeMapperTest, ResultColumnsTakeTheirSqlTypeFromTheApplicationsOdbcVersion)
+    {
+        InstallFactories();
+        struct ResultCase
+        {
+            quarn_int32 m_cassType;
+            quarn_uint32 m_odbcVersion;
+            quarn_int16 m_sqlType;
+            quarn_uint32 m_length; // 0: not checked
+        };
+        const ResultCase cases[] = {
+            {CASS_VALUE_TYPE_INET, 3, SQL_VARCHAR, 65},       {CASS_VALUE_TYPE_UUID, 3, SQL_GUID, 0},
+            {CASS_VALUE_TYPE_UUID, 2, SQL_VARCHAR, 38},       {CASS_VALUE_TYPE_TIMEUUID, 2, SQL_VARCHAR, 38},
+            {CASS_VALUE_TYPE_TEXT, 3, SQL_WVARCHAR, 4000},    {CASS_VALUE_TYPE_BLOB, 3, SQL_LONGVARBINARY, 4000},
+            {CASS_VALUE_TYPE_DATE, 2, SQL_DATE, 0},           {CASS_VALUE_TYPE_DATE, 3, SQL_TYPE_DATE, 0},
+            {CASS_VALUE_TYPE_TIMESTAMP, 2, SQL_TIMESTAMP, 0}, {CASS_VALUE_TYPE_TIME, 3, SQL_TYPE_TIME, 0},
+            {CASS_VALUE_TYPE_LIST, 3, SQL_WVARCHAR, 4000},
+        };
+        for (const ResultCase& c : cases)
+        {
+            COConnectionSettings settings;
+            settings.OdbcVersion = c.m_odbcVersion;
+            AutoPtr<Quarn::DSI::DSIResultSetColumn> column;
+            COTypeMapper::CreateResultColumn(column, u"Cassandra", u"ks", u"t", u"c", settings, c.m_cassType);
+            const std::string label = std::to_string(c.m_cassType) + "/odbc" + std::to_string(c.m_odbcVersion);
+            EXPECT_EQ(c.m_sqlType, column->GetMetadata()->GetSqlType()) << label;
+            EXPECT_EQ(SQL_NULLABLE, column->IsNullable()) << label;
+            // Columns follow the product's access mode.
+            EXPECT_EQ(Quarn::DriverSupport::DSProductHelper::IsReadOnlyAccessMode() ? SQL_ATTR_READONLY : SQL_ATTR_WRITE,
+                      column->GetUpdatable())
+                << label;
+            if (0 != c.m_length)
+            {
+                EXPECT_EQ(c.m_length, column->GetMetadata()->GetLengthOrIntervalPrecision()) << label;
+            }
+        }
+        COConnectionSettings settings;
+        AutoPtr<Quarn::DSI::DSIResultSetColumn> column;
+        EXPECT_EQ(std::vector<std::string>{"21"}, ErrorParametersOf([&] {
+                      COTypeMapper::CreateResultColumn(column, u"Cassandra", u"ks", u"t", u"c", settings,
+                                                       CASS_VALUE_TYPE_DURATION);
+                  }));
     }
 }

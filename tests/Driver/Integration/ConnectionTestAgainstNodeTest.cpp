@@ -76,6 +76,8 @@ namespace QuarnDriverIntegrationTest
                             "this test turns on when it can.";
         }
         m_configuration.LoadDefaults();
+        // The main form always stores the mechanism it shows before it tests.
+        m_configuration.SetAuthMech(W("0"));
         m_configuration.SetHost(W(std::getenv("QUARN_TEST_CASSANDRA_HOST")));
         m_configuration.SetPort(W(std::getenv("QUARN_TEST_CASSANDRA_PORT")));
         const std::string report = N(RunConnectionTest(*m_calls, m_configuration, W("")));
@@ -92,6 +94,8 @@ namespace QuarnDriverIntegrationTest
             GTEST_SKIP() << "The driver library cannot connect to Cassandra yet; this test turns on when it can.";
         }
         m_configuration.LoadDefaults();
+        // The main form always stores the mechanism it shows before it tests.
+        m_configuration.SetAuthMech(W("0"));
         m_configuration.SetHost(W("127.0.0.1"));
         m_configuration.SetPort(W("1"));
         const std::string report = N(RunConnectionTest(*m_calls, m_configuration, W("")));

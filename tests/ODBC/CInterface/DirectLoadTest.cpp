@@ -180,17 +180,22 @@ TEST_F(DirectLoadTest, AfterTeardownTheExportsRefuseUnlessRelaxed)
                 "after: diag=-1 free=0 drop=0 close=-1 disconnect=0 alloc=-1");
 }
 
-TEST_F(DirectLoadTest, TheDriverLibraryLoadsAndRefusesToStartWithoutADataSource)
+TEST_F(DirectLoadTest, TheDriverLibraryLoadsAndStartsItsDataSource)
 {
+    // The library registers the Cassandra data source when it loads, so the
+    // first environment starts the driver; freeing it stops the driver again.
     EXPECT_EXIT(
         {
             UseSettings("");
             g_exports = Load(QUARN_DRIVER_LIBRARY);
             SQLHANDLE environment = SQL_NULL_HANDLE;
             const SQLRETURN first = g_exports.m_alloc(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment);
+            const SQLRETURN freed = g_exports.m_free(SQL_HANDLE_ENV, environment);
+            environment = SQL_NULL_HANDLE;
             const SQLRETURN second = g_exports.m_alloc(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment);
-            std::fprintf(stderr, "first=%d second=%d env=%p\n", first, second, environment);
+            std::fprintf(stderr, "first=%d freed=%d second=%d env=%s\n", first, freed, second,
+                         SQL_NULL_HANDLE == environment ? "null" : "set");
             std::exit(0);
         },
-        testing::ExitedWithCode(0), "first=-1 second=-1 env=\\(nil\\)");
+        testing::ExitedWithCode(0), "first=0 freed=0 second=0 env=set");
 }

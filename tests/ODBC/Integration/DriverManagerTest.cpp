@@ -151,11 +151,13 @@ TEST_F(DriverManagerTest, ConnectingThroughTheDriverManager)
     EXPECT_EQ(SQL_SUCCESS, SQLDisconnect(m_dbc));
 }
 
-TEST_F(DriverManagerTest, TheDriverLibraryWithoutADataSourceRefusesToStart)
+TEST_F(DriverManagerTest, TheDriverLibraryStartsItsDataSource)
 {
+    // The library registers its data source when it loads, so the driver
+    // manager's environment allocation succeeds (no IM004) on every attempt.
     for (int attempt = 0; attempt < 2; ++attempt)
     {
         const std::vector<Record> records = FailedConnect("QuarnPlainDSN");
-        EXPECT_TRUE(HasState(records, "IM004")) << (records.empty() ? "" : records[0].m_text);
+        EXPECT_FALSE(HasState(records, "IM004")) << (records.empty() ? "" : records[0].m_text);
     }
 }

@@ -1,8 +1,8 @@
 """The user's view through pyodbc (wide entry points): the driver manager
 loads the library, which starts and stops for each connection attempt.
 The test data store needs UID and PWD (28000 without them) and accepts one
-password; the shipped library, until its data source is registered, refuses
-to start (IM004)."""
+password; the shipped library connects to the local node through its plain
+DSN."""
 import sys
 
 import pyodbc
@@ -42,7 +42,7 @@ def main():
     ok &= expect_failure("DSN=QuarnTestDSN;UID=someone;PWD=wrong", "28000")
     ok &= expect_connection("DSN=QuarnTestDSN;UID=someone;PWD=secret")
     ok &= expect_connection("DRIVER={Quarn Test Driver};Host=127.0.0.1;UID=someone;PWD={secret}")
-    ok &= expect_failure("DSN=QuarnPlainDSN", "IM004")
+    ok &= expect_connection("DSN=QuarnPlainDSN")
     return 0 if ok else 1
 
 

@@ -92,11 +92,11 @@ namespace
         EXPECT_EQ(quarn_wstring(u"s"), specification->GetSchemaName());
         EXPECT_EQ(columns, specification->GetColumns());
         ASSERT_EQ(2u, specification->GetConstraints().size());
-        const TableConstraint& key = *specification->GetConstraints()[0];
+        TableConstraint& key = *specification->GetConstraints()[0];
         EXPECT_EQ((std::vector<quarn_uint16>{1, 0}), key.GetAsPrimaryKeyConstraint()->GetColumns());
         EXPECT_THROW(key.GetAsUniqueConstraint(), QRInvalidOperationException);
         std::unique_ptr<TableConstraint> copy = specification->GetConstraints()[1]->Clone();
-        EXPECT_EQ(TableConstraint::UNIQUE, copy->GetKind());
+        EXPECT_EQ(TC_UNIQUE, copy->GetConstraintKind());
         EXPECT_THROW(copy->GetAsPrimaryKeyConstraint(), QRInvalidOperationException);
     }
 }

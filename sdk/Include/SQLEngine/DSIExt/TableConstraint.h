@@ -1,11 +1,13 @@
-// TableConstraint: a primary-key or unique constraint of CREATE TABLE, as
-// column positions in the new table's column list.
+// TableConstraint: a primary key or unique constraint of CREATE TABLE, as
+// the positions of its columns in the statement's column list, in the order
+// the statement names them.  The DDL builder makes them, the data engine's
+// CREATE TABLE reads them.
 #pragma once
+
+#include "Support/PlatformAbstraction/QuarnTypes.h"
 
 #include <memory>
 #include <vector>
-
-#include "Support/PlatformAbstraction/QuarnTypes.h"
 
 namespace Quarn
 {
@@ -14,52 +16,60 @@ namespace SQLEngine
     class PrimaryKeyConstraint;
     class UniqueConstraint;
 
+    enum TableConstraintKind : quarn_uint32
+    {
+        TC_PRIMARY_KEY = 0,
+        TC_UNIQUE = 1
+    };
+
     class TableConstraint
     {
     public:
-        enum Kind : quarn_uint32
-        {
-            PRIMARY_KEY = 0,
-            UNIQUE = 1
-        };
-
         virtual ~TableConstraint() = default;
 
         virtual std::unique_ptr<TableConstraint> Clone() const = 0;
 
-        /// The constraint as a primary key (invalid operation for another kind).
-        virtual const PrimaryKeyConstraint* GetAsPrimaryKeyConstraint() const;
+        /// The typed forms; the class that is not the form raises QRInvalidOperationException.
+        virtual PrimaryKeyConstraint* GetAsPrimaryKeyConstraint();
+        virtual UniqueConstraint* GetAsUniqueConstraint();
 
-        /// The constraint as a unique constraint (invalid operation for another kind).
-        virtual const UniqueConstraint* GetAsUniqueConstraint() const;
-
-        Kind GetKind() const { return m_kind; }
+        TableConstraintKind GetConstraintKind() const { return m_kind; }
         const std::vector<quarn_uint16>& GetColumns() const { return m_columns; }
 
     protected:
-        TableConstraint(Kind in_kind, const std::vector<quarn_uint16>& in_columns) : m_kind(in_kind), m_columns(in_columns) {}
+        TableConstraint(TableConstraintKind in_kind, std::vector<quarn_uint16> in_columns) :
+            m_kind(in_kind),
+            m_columns(std::move(in_columns))
+        {
+        }
 
     private:
-        Kind m_kind;
-        std::vector<quarn_uint16> m_columns;
+        const TableConstraintKind m_kind;
+        const std::vector<quarn_uint16> m_columns;
     };
 
     class PrimaryKeyConstraint : public TableConstraint
     {
     public:
-        explicit PrimaryKeyConstraint(const std::vector<quarn_uint16>& in_columns) : TableConstraint(PRIMARY_KEY, in_columns) {}
+        explicit PrimaryKeyConstraint(std::vector<quarn_uint16> in_columns) :
+            TableConstraint(TC_PRIMARY_KEY, std::move(in_columns))
+        {
+        }
 
-        std::unique_ptr<TableConstraint> Clone() const override { return std::make_unique<PrimaryKeyConstraint>(GetColumns()); }
-        const PrimaryKeyConstraint* GetAsPrimaryKeyConstraint() const override { return this; }
+        std::unique_ptr<TableConstraint> Clone() const override;
+        PrimaryKeyConstraint* GetAsPrimaryKeyConstraint() override { return this; }
     };
 
     class UniqueConstraint : public TableConstraint
     {
     public:
-        explicit UniqueConstraint(const std::vector<quarn_uint16>& in_columns) : TableConstraint(UNIQUE, in_columns) {}
+        explicit UniqueConstraint(std::vector<quarn_uint16> in_columns) :
+            TableConstraint(TC_UNIQUE, std::move(in_columns))
+        {
+        }
 
-        std::unique_ptr<TableConstraint> Clone() const override { return std::make_unique<UniqueConstraint>(GetColumns()); }
-        const UniqueConstraint* GetAsUniqueConstraint() const override { return this; }
+        std::unique_ptr<TableConstraint> Clone() const override;
+        UniqueConstraint* GetAsUniqueConstraint() override { return this; }
     };
 }
 }

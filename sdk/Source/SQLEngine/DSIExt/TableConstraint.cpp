@@ -1,4 +1,3 @@
-// TableConstraint: the failing typed accessors of the base.
 #include "SQLEngine/DSIExt/TableConstraint.h"
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
@@ -7,14 +6,24 @@ namespace Quarn
 {
 namespace SQLEngine
 {
-    const PrimaryKeyConstraint* TableConstraint::GetAsPrimaryKeyConstraint() const
+    PrimaryKeyConstraint* TableConstraint::GetAsPrimaryKeyConstraint()
     {
         QR_THROW_INVALID_OPERATION("GetAsPrimaryKeyConstraint");
     }
 
-    const UniqueConstraint* TableConstraint::GetAsUniqueConstraint() const
+    UniqueConstraint* TableConstraint::GetAsUniqueConstraint()
     {
         QR_THROW_INVALID_OPERATION("GetAsUniqueConstraint");
+    }
+
+    std::unique_ptr<TableConstraint> PrimaryKeyConstraint::Clone() const
+    {
+        return std::make_unique<PrimaryKeyConstraint>(GetColumns());
+    }
+
+    std::unique_ptr<TableConstraint> UniqueConstraint::Clone() const
+    {
+        return std::make_unique<UniqueConstraint>(GetColumns());
     }
 }
 }

@@ -1,0 +1,28 @@
+#include "Core/COStatement.h"
+
+#include "Core/COError.h"
+#include "Support/Logging/QuarnLog.h"
+
+namespace Quarn
+{
+namespace ZizedovirIROZ
+{
+    namespace
+    {
+        constexpr const char* STATEMENT_NS = "Quarn::ZizedovirIROZ";
+        constexpr const char* STATEMENT_CLASS = "COStatement";
+    }
+
+    COStatement::COStatement(DSI::IConnection* in_connection) : DSI::DSIStatement(in_connection, true)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(GetLog(), STATEMENT_NS, STATEMENT_CLASS, "COStatement");
+    }
+
+    DSI::IDataEngine* COStatement::CreateDataEngine()
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(GetLog(), STATEMENT_NS, STATEMENT_CLASS, "CreateDataEngine");
+        // The Cassandra data engine is not part of this build yet.
+        ThrowCOError("CODataEngineNotAvailable");
+    }
+}
+}

@@ -1,0 +1,156 @@
+#include "DataEngine/Metadata/COTypeInfoMetadataSource.h"
+
+#include "DataEngine/COTypeMapper.h"
+#include "Support/Logging/QuarnLog.h"
+#include "Support/PlatformAbstraction/ICU/EncodingType.h"
+
+#include <sql.h>
+#include <sqlext.h>
+#include <sqlucode.h>
+
+namespace Quarn
+{
+namespace ZizedovirIROZ
+{
+    using SQLEngine::DSIExtTypeInfoAnswer;
+    using SQLEngine::DSIExtTypeInfoRow;
+
+    namespace
+    {
+        // Types that share an SQL type carry their subcode as USER_DATA_TYPE.
+        const char* const SHARED_TYPE_NAMES[] = {"uuid",    "timeuuid", "text",   "varchar", "list", "map",
+                                                 "set",     "bigint",   "counter", "ascii",   "inet"};
+
+        bool IsSharedTypeName(const Support::quarn_string& in_name)
+        {
+            for (const char* name : SHARED_TYPE_NAMES)
+            {
+                if (in_name == name)
+                {
+                    return true;
+                }
+            }
+            return false;
+        }
+
+        void SetTypeInfoName(DSIExtTypeInfoRow& io_row, const char* in_name)
+        {
+            const Support::quarn_wstring name(in_name);
+            io_row.m_typeName = name;
+            io_row.m_localTypeName = name;
+            io_row.m_userDataType =
+                IsSharedTypeName(in_name) ? static_cast<quarn_uint16>(COTypeMapper::GetSubcodeForTypeName(in_name)) : 0;
+        }
+    }
+
+    COTypeInfoMetadataSource::COTypeInfoMetadataSource(const COConnectionSettings* in_settings,
+                                                       const DSI::DSIMetadataRestrictions& in_restrictions,
+                                                       Support::ILogger* in_log, bool in_isODBC3) :
+        SQLEngine::DSIExtTypeInfoMetadataSource(in_restrictions, in_isODBC3),
+        m_settings(in_settings),
+        m_log(in_log),
+        m_bigintVariant(1),
+        m_varcharVariant(1),
+        m_wvarcharVariant(1)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, "Quarn::ZizedovirIROZ", "COTypeInfoMetadataSource",
+                                    "COTypeInfoMetadataSource");
+    }
+
+    DSIExtTypeInfoAnswer COTypeInfoMetadataSource::NameRow(DSIExtTypeInfoRow& io_row, const char* const* in_names,
+                                                          quarn_uint16 in_count, quarn_uint16& io_variant)
+    {
+        const quarn_uint16 index = static_cast<quarn_uint16>(io_variant - 1);
+        if (index >= in_count)
+        {
+            return SQLEngine::TYPE_INFO_SKIP;
+        }
+        SetTypeInfoName(io_row, in_names[index]);
+        ++io_variant;
+        return (index + 1 < in_count) ? SQLEngine::TYPE_INFO_EMIT_AGAIN : SQLEngine::TYPE_INFO_EMIT;
+    }
+
+    DSIExtTypeInfoAnswer COTypeInfoMetadataSource::PrepareType(DSIExtTypeInfoRow& io_row)
+    {
+        const bool odbc3 = m_settings->OdbcVersion >= 3;
+        const auto single = [&](const char* in_name, bool in_nullable, bool in_signed) {
+            SetTypeInfoName(io_row, in_name);
+            if (in_nullable)
+            {
+                io_row.m_nullable = SQL_NULLABLE;
+            }
+            if (in_signed)
+            {
+                io_row.m_unsigned = false;
+            }
+            return SQLEngine::TYPE_INFO_EMIT;
+        };
+        switch (io_row.m_dataType)
+        {
+        case SQL_GUID:
+        {
+            if (!odbc3)
+            {
+                return SQLEngine::TYPE_INFO_SKIP;
+            }
+            // The second call finds the row named by the first.
+            if (Support::quarn_wstring(u"uuid") == io_row.m_typeName)
+            {
+                SetTypeInfoName(io_row, "timeuuid");
+                return SQLEngine::TYPE_INFO_EMIT;
+            }
+            SetTypeInfoName(io_row, "uuid");
+            return SQLEngine::TYPE_INFO_EMIT_AGAIN;
+        }
+        case SQL_WVARCHAR:
+        {
+            static const char* const names[] = {"text", "varchar", "list", "map", "set"};
+            io_row.m_columnSize = static_cast<quarn_int32>(m_settings->StringColumnLength);
+            return NameRow(io_row, names, 5, m_wvarcharVariant);
+        }
+        case SQL_BIT:
+            return single("boolean", true, true);
+        case SQL_TINYINT:
+            return single("tinyint", true, true);
+        case SQL_BIGINT:
+        {
+            static const char* const names[] = {"bigint", "counter"};
+            io_row.m_unsigned = false;
+            return NameRow(io_row, names, 2, m_bigintVariant);
+        }
+        case SQL_LONGVARBINARY:
+            io_row.m_columnSize = static_cast<quarn_int32>(m_settings->BinaryColumnLength);
+            return single("blob", true, false);
+        case SQL_NUMERIC:
+            return single("varint", true, false);
+        case SQL_DECIMAL:
+            return single("decimal", true, false);
+        case SQL_INTEGER:
+            return single("int", true, true);
+        case SQL_SMALLINT:
+            return single("smallint", true, true);
+        case SQL_REAL:
+            return single("float", true, false);
+        case SQL_DOUBLE:
+            return single("double", true, false);
+        case SQL_DATE:
+        case SQL_TYPE_DATE:
+            return single("date", true, false);
+        case SQL_TIME:
+        case SQL_TYPE_TIME:
+            return single("time", true, false);
+        case SQL_TIMESTAMP:
+        case SQL_TYPE_TIMESTAMP:
+            return single("timestamp", true, false);
+        case SQL_VARCHAR:
+        {
+            static const char* const names[] = {"ascii", "inet", "uuid", "timeuuid"};
+            io_row.m_columnSize = static_cast<quarn_int32>(m_settings->StringColumnLength);
+            return NameRow(io_row, names, odbc3 ? 2 : 4, m_varcharVariant);
+        }
+        default:
+            return SQLEngine::TYPE_INFO_SKIP;
+        }
+    }
+}
+}

@@ -1,0 +1,113 @@
+// Shared by the tests of the driver's own objects: one driver and
+// environment for the test binary, connections whose log keeps its lines,
+// and settings maps written as key/value pairs.
+#pragma once
+
+#include "DriverTestSupport.h"
+
+#include "Core/COConnection.h"
+#include "Core/CODriver.h"
+#include "DSI/IEnvironment.h"
+#include "Product/DSProductFile.h"
+#include "Product/DSProductHelper.h"
+#include "Support/ConnectionSettingParser.h"
+
+#include <fstream>
+#include <unistd.h>
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace DriverTest
+{
+    using Quarn::DSI::IEnvironment;
+
+    // The driver as the library's start-up makes it, and one environment.
+    struct DriverObjects
+    {
+        DriverObjects()
+        {
+            void* module = nullptr;
+            m_driver.reset(CreateDriverInstance(module));
+            // As the library's start-up does with a new driver.
+            quarn_wstring::SetDatabaseWCharEncoding(static_cast<EncodingType>(m_driver->GetProperty(15)->GetInt16Value()));
+            quarn_wstring::SetDatabaseCharEncoding(static_cast<EncodingType>(m_driver->GetProperty(14)->GetInt16Value()));
+            quarn_wstring::InitializeAppCharEncoding();
+            m_environment.reset(m_driver->CreateEnvironment());
+        }
+
+        std::unique_ptr<Quarn::DSI::IDriver> m_driver;
+        std::unique_ptr<IEnvironment> m_environment;
+    };
+
+    inline DriverObjects& Driver()
+    {
+        InstallFactories();
+        static DriverObjects s_objects;
+        return s_objects;
+    }
+
+    // A connection whose log is a line logger.
+    class LoggedConnection : public COConnection
+    {
+    public:
+        LoggedConnection() : COConnection(Driver().m_environment.get()) {}
+        ILogger* GetLog() override { return &m_lines; }
+
+        using COConnection::HandleUpdateConnectionSettings;
+
+        LineLogger m_lines;
+    };
+
+    inline DSIConnSettingRequestMap Settings(
+        std::initializer_list<std::pair<const char16_t*, const char16_t*>> in_pairs)
+    {
+        DSIConnSettingRequestMap settings;
+        for (const auto& pair : in_pairs)
+        {
+            settings[quarn_wstring(pair.first)] = Variant(quarn_wstring(pair.second));
+        }
+        return settings;
+    }
+
+    // Product values from a product file of these elements, until destroyed.
+    class ProductValues
+    {
+    public:
+        explicit ProductValues(const std::string& in_elements)
+        {
+            m_path = "/tmp/co-product-" + std::to_string(::getpid()) + ".did";
+            std::ofstream(m_path, std::ios::binary) << Quarn::DriverSupport::DSProductFile::Encrypt(
+                "<?xml version=\"1.0\"?>\n<product>\n" + in_elements + "</product>\n");
+            m_file = std::make_unique<Quarn::DriverSupport::DSProductFile>(
+                quarn_wstring(m_path.data(), static_cast<quarn_int32>(m_path.size()), ENC_UTF8));
+            Quarn::DriverSupport::DSProductHelper::SetProductFileForTesting(m_file.get());
+        }
+
+        ~ProductValues()
+        {
+            // Back to the process's file, with the driver's defaults again.
+            Quarn::DriverSupport::DSProductHelper::SetProductFileForTesting(nullptr);
+            SetDriverProductInfo();
+            ::unlink(m_path.c_str());
+        }
+
+    private:
+        std::string m_path;
+        std::unique_ptr<Quarn::DriverSupport::DSProductFile> m_file;
+    };
+
+    inline bool AnyLineContains(const std::vector<std::string>& in_lines, const std::string& in_text)
+    {
+        for (const std::string& line : in_lines)
+        {
+            if (std::string::npos != line.find(in_text))
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+}
