@@ -153,11 +153,17 @@ TEST_F(DriverManagerTest, ConnectingThroughTheDriverManager)
 
 TEST_F(DriverManagerTest, TheDriverLibraryStartsItsDataSource)
 {
-    // The library registers its data source when it loads, so the driver
-    // manager's environment allocation succeeds (no IM004) on every attempt.
+    // The library registers its data source when it loads: through the
+    // driver manager it starts and connects to the local node on every
+    // attempt, and stops again after each disconnect.
     for (int attempt = 0; attempt < 2; ++attempt)
     {
-        const std::vector<Record> records = FailedConnect("QuarnPlainDSN");
-        EXPECT_FALSE(HasState(records, "IM004")) << (records.empty() ? "" : records[0].m_text);
+        std::string dsn("QuarnPlainDSN");
+        const SQLRETURN rc =
+            SQLConnect(m_dbc, reinterpret_cast<SQLCHAR*>(dsn.data()), SQL_NTS, nullptr, 0, nullptr, 0);
+        const std::vector<Record> records = Records(SQL_HANDLE_DBC, m_dbc);
+        ASSERT_TRUE(SQL_SUCCEEDED(rc)) << (records.empty() ? "" : records[0].m_text);
+        EXPECT_FALSE(HasState(records, "IM004"));
+        EXPECT_EQ(SQL_SUCCESS, SQLDisconnect(m_dbc));
     }
 }
