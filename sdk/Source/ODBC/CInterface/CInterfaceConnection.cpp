@@ -13,6 +13,7 @@
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Connection/InfoTypes.h"
 #include "ODBC/Driver/Driver.h"
+#include "ODBC/ODBCExceptions.h"
 #include "Support/Logging/QuarnLog.h"
 
 using namespace Quarn::ODBC;
