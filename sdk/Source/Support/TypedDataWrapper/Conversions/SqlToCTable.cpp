@@ -4,6 +4,7 @@
 #include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
 #include "Support/TypedDataWrapper/Conversions/SqlToCTable.h"
 
+#include "Support/TypedDataWrapper/ConversionFunctors/SqlApproxNumericToCFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlBinaryToCFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlBitToCFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlCharToCFunctor.h"
