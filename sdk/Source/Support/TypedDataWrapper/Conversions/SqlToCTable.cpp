@@ -11,6 +11,7 @@
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlCharToCharFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlCharToDateTimeFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlCharToIntervalFunctor.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/SqlDateTimeToCFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlIntegerToCFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlNumericToCFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlToCFunctor.h"
