@@ -13,6 +13,7 @@
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlCharToIntervalFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlDateTimeToCFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlIntegerToCFunctor.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/SqlIntervalToCFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlNumericToCFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlToCFunctor.h"
 #include "Support/TypedDataWrapper/Conversions/QrvSqlToCConverter.h"
