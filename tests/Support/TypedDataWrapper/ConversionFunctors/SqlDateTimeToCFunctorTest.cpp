@@ -22,7 +22,7 @@ SqlToCFunctor<S, C> MakeFunctor(quarn_int16 in_sourcePrecision, quarn_int16 in_t
 {
     SqlTypeMetadataFactory sqlFactory(ENC_UTF8, ENC_UTF16_LE);
     std::unique_ptr<SqlTypeMetadata> source(
-        sqlFactory.CreateNewSqlTypeMetadata(TDWTypeTables::GetODBCTypeForTDWType(S)));
+        sqlFactory.CreateNewSqlTypeMetadata(SqlCodeOf(S)));
     source->SetPrecision(in_sourcePrecision);
     SqlCTypeMetadataFactory cFactory;
     std::unique_ptr<SqlCTypeMetadata> target(

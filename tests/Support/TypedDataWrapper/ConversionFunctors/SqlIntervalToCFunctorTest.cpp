@@ -36,7 +36,7 @@ SqlToCFunctor<S, C> MakeFunctor(quarn_uint32 in_sourceLeading = 2, quarn_int16 i
 {
     SqlTypeMetadataFactory sqlFactory(ENC_UTF8, ENC_UTF16_LE);
     std::unique_ptr<SqlTypeMetadata> source(
-        sqlFactory.CreateNewSqlTypeMetadata(TDWTypeTables::GetODBCTypeForTDWType(S)));
+        sqlFactory.CreateNewSqlTypeMetadata(SqlCodeOf(S)));
     source->SetLengthOrIntervalPrecision(in_sourceLeading);
     source->SetPrecision(in_sourcePrecision);
     SqlCTypeMetadataFactory cFactory;
