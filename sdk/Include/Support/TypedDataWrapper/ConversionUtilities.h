@@ -151,6 +151,31 @@ namespace Support
         // FractionalTrunc (and NumericValOutOfRange). True when the value was
         // stored.
 
+        // ---- date-time values into text ----
+
+        /// "yyyy-mm-dd" (with "-" before a negative year) and, when
+        /// in_terminate, a zero byte. An invalid date posts
+        /// DatetimeFieldOverflow, a capacity too small NumericValOutOfRange/2;
+        /// false then, with nothing written.
+        static bool ConvertDateToChar(quarn_int16 in_year, quarn_uint16 in_month, quarn_uint16 in_day, char* io_target,
+                                      quarn_int32* io_targetLength, IConversionListener* in_listener,
+                                      bool in_terminate);
+
+        /// "hh:mm:ss[.f...]" with the fraction in in_precision digits; cut
+        /// fraction digits post StrRightTrunc when one of them was not zero.
+        static void ConvertTimeToChar(quarn_uint16 in_hour, quarn_uint16 in_minute, quarn_uint16 in_second,
+                                      quarn_uint32 in_fraction, quarn_int16 in_precision, char* io_target,
+                                      quarn_int32* io_targetLength, IConversionListener* in_listener,
+                                      bool in_keepFractionZero);
+
+        /// "yyyy-mm-dd hh:mm:ss[.f...]", the same rules for the fraction;
+        /// false after NumericValOutOfRange or DatetimeFieldOverflow.
+        static bool ConvertTimestampToChar(quarn_int16 in_year, quarn_uint16 in_month, quarn_uint16 in_day,
+                                           quarn_uint16 in_hour, quarn_uint16 in_minute, quarn_uint16 in_second,
+                                           quarn_uint32 in_fraction, quarn_int16 in_precision, char* io_target,
+                                           quarn_int32* io_targetLength, IConversionListener* in_listener,
+                                           bool in_keepFractionZero);
+
         static bool ConvertCharToDate(const char* in_text, quarn_int32 in_length, bool in_cToSql,
                                       quarn_int16* out_year, quarn_uint16* out_month, quarn_uint16* out_day,
                                       IConversionListener* in_listener);

@@ -141,7 +141,12 @@ quarn_wstring TypeConversionInfo::GetNameStringForTypeMetadata(const TypeMetadat
     }
     if ((id > TDW_C_CUSTOM) && (id < TDW_SQL_NOTYPE))
     {
-        if (const char16_t* name = SqlDataTypeUtilities::GetSqlTypeName(GetODBCTypeForTDWType(static_cast<TDWType>(id))))
+        // A SQL interval has no code of its own in the id table; its ODBC code
+        // is that of the C interval of the same fields.
+        const quarn_int32 coded = ((id >= TDW_SQL_INTERVAL_DAY) && (id <= TDW_SQL_INTERVAL_YEAR_TO_MONTH))
+                                      ? id - TDW_SQL_INTERVAL_DAY + TDW_C_INTERVAL_DAY
+                                      : id;
+        if (const char16_t* name = SqlDataTypeUtilities::GetSqlTypeName(GetODBCTypeForTDWType(static_cast<TDWType>(coded))))
         {
             return quarn_wstring(name);
         }

@@ -101,6 +101,17 @@ Outcome RunRoutine(F& io_functor, const void* in_source, quarn_int32 in_sourceLe
     return Outcome{ length, listener.Last() };
 }
 
+// The ODBC SQL type code of a SQL type id (an interval has the code of the
+// C interval of the same fields).
+inline quarn_int16 SqlCodeOf(int in_tdwSqlType)
+{
+    if ((in_tdwSqlType >= TDW_SQL_INTERVAL_DAY) && (in_tdwSqlType <= TDW_SQL_INTERVAL_YEAR_TO_MONTH))
+    {
+        return TDWTypeTables::GetODBCTypeForTDWType(in_tdwSqlType - TDW_SQL_INTERVAL_DAY + TDW_C_INTERVAL_DAY);
+    }
+    return TDWTypeTables::GetODBCTypeForTDWType(in_tdwSqlType);
+}
+
 class NullWarningListener : public IWarningListener
 {
 public:

@@ -1,5 +1,5 @@
 // The SQL-to-C creator table: the list of converting pairs, and the built
-// table holding a creator exactly for the listed pairs whose routines exist.
+// table holding a creator exactly for the listed pairs.
 #include <gtest/gtest.h>
 
 #include <sql.h>
@@ -53,13 +53,8 @@ TEST(SqlToCTableTest, BuiltTableFillsOnlyListedPairs)
             {
                 EXPECT_TRUE(IsSqlToCPair(s, c)) << s << " -> " << c;
             }
-            // The sources whose routines are all written: character, bit,
-            // binary, exact numeric, integer and GUID values.
-            const bool complete = ((s >= TDW_SQL_CHAR) && (s <= TDW_SQL_UBIGINT)) || (TDW_SQL_GUID == s);
-            if (complete)
-            {
-                EXPECT_EQ(IsSqlToCPair(s, c), filled) << s << " -> " << c;
-            }
+            // Every listed pair has its routine.
+            EXPECT_EQ(IsSqlToCPair(s, c), filled) << s << " -> " << c;
             if ((s >= TDW_SQL_STINYINT) && (s <= TDW_SQL_UBIGINT))
             {
                 EXPECT_EQ(IsSqlToCPair(s, c), filled) << s << " -> " << c;

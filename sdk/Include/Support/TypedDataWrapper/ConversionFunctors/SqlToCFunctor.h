@@ -74,6 +74,12 @@ namespace Support
             return (now < in_madeWith) ? now : in_madeWith;
         }
 
+        /// A switch of the conversion settings: first the answer of the
+        /// settings of the source description's factory, then, when given,
+        /// that of the converter factory's own settings, which wins.
+        bool ReadConversionSwitch(const SqlTypeMetadata& in_source, IConversionSettings* in_settings,
+                                  bool (IConversionSettings::*in_switch)());
+
         /// The value at an unaligned address.
         template <typename T>
         inline T Load(const void* in_source)

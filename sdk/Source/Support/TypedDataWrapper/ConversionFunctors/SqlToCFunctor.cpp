@@ -2,7 +2,9 @@
 // the raw-bytes copy into C BINARY and the code-unit width of an encoding.
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlToCFunctor.h"
 
+#include "Support/TypedDataWrapper/IConversionSettings.h"
 #include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 #include <cstring>
 #include <limits>
@@ -16,6 +18,22 @@ namespace Support
         const quarn_uint32 size = in_target.GetAvailableSize();
         constexpr quarn_uint32 largest = static_cast<quarn_uint32>(std::numeric_limits<quarn_int32>::max());
         return static_cast<quarn_int32>((size > largest) ? largest : size);
+    }
+
+    bool SqlToCDetail::ReadConversionSwitch(const SqlTypeMetadata& in_source, IConversionSettings* in_settings,
+                                            bool (IConversionSettings::*in_switch)())
+    {
+        bool value = false;
+        IConversionSettings* sourceSettings = in_source.GetConversionSettings();
+        if (nullptr != sourceSettings)
+        {
+            value = (sourceSettings->*in_switch)();
+        }
+        if (nullptr != in_settings)
+        {
+            value = (in_settings->*in_switch)();
+        }
+        return value;
     }
 
     RawBytesToBinaryFunctor::RawBytesToBinaryFunctor(const SqlTypeMetadata&, const SqlCTypeMetadata& in_target,

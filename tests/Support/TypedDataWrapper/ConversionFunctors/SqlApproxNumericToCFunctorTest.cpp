@@ -1,0 +1,295 @@
+// The REAL, FLOAT and DOUBLE sources: text with its exponent kept whole,
+// bits, numeric structures, the exact range tests of the C integers, the
+// narrowing into C FLOAT and the single-field intervals; a NaN never yields
+// an integer, bit or interval value.
+#include "SqlToCTestSupport.h"
+
+#include "Support/TypedDataWrapper/ConversionFunctors/SqlApproxNumericToCFunctor.h"
+
+#include <cmath>
+#include <limits>
+
+namespace sql_approx_to_c_test
+{
+using namespace sql_to_c_test;
+
+template <int S, int C>
+SqlToCFunctor<S, C> MakeFunctor(EncodingType in_encoding = ENC_INVALID, quarn_int16 in_precision = -1,
+                                quarn_int16 in_scale = 0, quarn_uint32 in_leadingPrecision = 2)
+{
+    SqlTypeMetadataFactory sqlFactory(ENC_UTF8, ENC_UTF16_LE);
+    std::unique_ptr<SqlTypeMetadata> source(sqlFactory.CreateNewSqlTypeMetadata(SQL_DOUBLE));
+    SqlCTypeMetadataFactory cFactory;
+    std::unique_ptr<SqlCTypeMetadata> target(
+        cFactory.CreateNewSqlCTypeMetadata(TDWTypeTables::GetODBCTypeForTDWType(C)));
+    if (ENC_INVALID != in_encoding)
+    {
+        target->SetEncoding(in_encoding);
+    }
+    if (0 <= in_precision)
+    {
+        target->SetPrecision(in_precision);
+        target->SetScale(in_scale);
+    }
+    target->SetLengthOrIntervalPrecision(in_leadingPrecision);
+    return SqlToCFunctor<S, C>(*source, *target, nullptr);
+}
+
+const double NaN = std::numeric_limits<double>::quiet_NaN();
+const double INF = std::numeric_limits<double>::infinity();
+
+class ApproxToCTest : public ::testing::Test
+{
+protected:
+    platform_test::PlatformScope m_platform;
+};
+
+TEST_F(ApproxToCTest, DoubleText)
+{
+    struct Case
+    {
+        double value;
+        quarn_int32 capacity;
+        const char* text; // nullptr: nothing written
+        quarn_int32 length;
+        Posted posted;
+    };
+    const Case cases[] = {
+        { 0.1, 32, "0.1", 3, NOTHING },
+        { 1.0 / 3.0, 32, "0.333333333333333", 17, NOTHING },
+        { 2.0, 32, "2", 1, NOTHING },
+        { -0.0, 32, "0", 1, NOTHING },
+        { 2147483648.0, 32, "2147483648", 10, NOTHING },
+        { 1e20, 32, "1e+020", 6, NOTHING },
+        { 1e-5, 32, "0.00001", 7, NOTHING },
+        { 1e-16, 32, "1e-016", 6, NOTHING },
+        { 1e100, 32, "1e+100", 6, NOTHING },
+        { 123.456, 8, "123.456", 7, NOTHING },
+        { 123.456, 6, "123.4", 7, FractionCut(1) },
+        { -123.456, 7, "-123.4", 8, FractionCut(0) },
+        { 123.456, 3, nullptr, 7, OutOfRange(2) },
+        { INF, 9, "INFINITY", 8, NOTHING },
+        { INF, 8, nullptr, 8, OutOfRange(2) },
+        { -INF, 10, "-INFINITY", 9, NOTHING },
+        { NaN, 4, "NaN", 3, NOTHING },
+        // The exponent is never cut: the mantissa loses digits, else nothing fits.
+        { 1e20, 6, nullptr, 6, OutOfRange(2) },
+        { 1e20, 5, nullptr, 6, OutOfRange(2) },
+        { 1.5e20, 7, "1e+020", 8, FractionCut(1) },
+        { 1.25e20, 9, "1.2e+020", 9, FractionCut(1) },
+        { 1.25e20, 8, "1e+020", 9, FractionCut(1) },
+        { -1.5e-20, 8, "-1e-020", 9, FractionCut(0) },
+    };
+    for (const Case& c : cases)
+    {
+        auto functor = MakeFunctor<TDW_SQL_DOUBLE, TDW_C_CHAR>();
+        char text[40];
+        std::memset(text, 'x', sizeof(text));
+        const Outcome outcome = RunRoutine(functor, &c.value, 8, text, c.capacity);
+        EXPECT_EQ(c.length, outcome.length) << c.value << " in " << c.capacity;
+        EXPECT_EQ(c.posted, outcome.posted) << c.value << " in " << c.capacity;
+        if (nullptr != c.text)
+        {
+            EXPECT_STREQ(c.text, text) << c.value << " in " << c.capacity;
+        }
+        else
+        {
+            EXPECT_EQ('x', text[0]) << c.value << " in " << c.capacity;
+        }
+        // A length probe reports the same length and posts nothing.
+        const Outcome probe = RunRoutine(functor, &c.value, 8, nullptr, 0);
+        EXPECT_EQ(c.length, probe.length);
+        EXPECT_EQ(NOTHING, probe.posted);
+    }
+}
+
+TEST_F(ApproxToCTest, RealTextHasSevenDigits)
+{
+    auto functor = MakeFunctor<TDW_SQL_REAL, TDW_C_CHAR>();
+    char text[32];
+    const float values[] = { 3.14159265f, 12345678.0f };
+    const char* expected[] = { "3.141593", "12345678" };
+    for (int i = 0; i < 2; ++i)
+    {
+        const Outcome outcome = RunRoutine(functor, &values[i], 4, text, 32);
+        EXPECT_STREQ(expected[i], text);
+        EXPECT_EQ(NOTHING, outcome.posted);
+    }
+}
+
+TEST_F(ApproxToCTest, WideTextReportsWhatWasWrittenWhenCut)
+{
+    auto functor = MakeFunctor<TDW_SQL_DOUBLE, TDW_C_WCHAR>(ENC_UTF16_LE);
+    char16_t text[20];
+    const double value = 123.456;
+    Outcome outcome = RunRoutine(functor, &value, 8, text, 12);
+    EXPECT_EQ(10, outcome.length);
+    EXPECT_EQ(FractionCut(1), outcome.posted);
+    EXPECT_EQ(std::u16string(u"123.4"), std::u16string(text));
+
+    outcome = RunRoutine(functor, &value, 8, text, 40);
+    EXPECT_EQ(14, outcome.length);
+    EXPECT_EQ(std::u16string(u"123.456"), std::u16string(text));
+
+    auto real = MakeFunctor<TDW_SQL_REAL, TDW_C_WCHAR>(ENC_UTF16_LE);
+    const float minusInfinity = -std::numeric_limits<float>::infinity();
+    outcome = RunRoutine(real, &minusInfinity, 4, text, 19);
+    EXPECT_EQ(18, outcome.length);
+    EXPECT_EQ(OutOfRange(2), outcome.posted);
+    outcome = RunRoutine(real, &minusInfinity, 4, text, 20);
+    EXPECT_EQ(NOTHING, outcome.posted);
+    EXPECT_EQ(std::u16string(u"-INFINITY"), std::u16string(text));
+
+    const double big = 1e20;
+    outcome = RunRoutine(functor, &big, 8, text, 12);
+    EXPECT_EQ(OutOfRange(2), outcome.posted);
+}
+
+template <int C, typename T>
+void ExpectInteger(double in_value, Posted in_posted, T in_expected)
+{
+    auto functor = MakeFunctor<TDW_SQL_DOUBLE, C>();
+    T target = static_cast<T>(77);
+    const Outcome outcome = RunRoutine(functor, &in_value, 8, &target, 0);
+    EXPECT_EQ(static_cast<quarn_int32>(sizeof(T)), outcome.length);
+    EXPECT_EQ(in_posted, outcome.posted) << in_value;
+    const bool written = (in_posted != OutOfRange(0)) && (in_posted != OutOfRange(1)) && (in_posted != OutOfRange(2));
+    EXPECT_EQ(written ? in_expected : static_cast<T>(77), target) << in_value;
+}
+
+TEST_F(ApproxToCTest, IntegersCompareTheValueBeforeTruncating)
+{
+    ExpectInteger<TDW_C_SLONG, quarn_int32>(1.5, FractionCut(1), 1);
+    ExpectInteger<TDW_C_SLONG, quarn_int32>(-1.5, FractionCut(0), -1);
+    ExpectInteger<TDW_C_SLONG, quarn_int32>(2147483647.0, NOTHING, 2147483647);
+    ExpectInteger<TDW_C_SLONG, quarn_int32>(2147483647.5, OutOfRange(0), 0);
+    ExpectInteger<TDW_C_LONG, quarn_int32>(-2147483648.0, NOTHING, std::numeric_limits<quarn_int32>::min());
+    ExpectInteger<TDW_C_STINYINT, quarn_int8>(127.5, OutOfRange(0), 0);
+    ExpectInteger<TDW_C_TINYINT, quarn_int8>(-128.0, NOTHING, -128);
+    ExpectInteger<TDW_C_UTINYINT, quarn_uint8>(-0.5, OutOfRange(1), 0);
+    ExpectInteger<TDW_C_UTINYINT, quarn_uint8>(-0.0, NOTHING, 0);
+    ExpectInteger<TDW_C_ULONG, quarn_uint32>(4294967296.0, OutOfRange(0), 0);
+    ExpectInteger<TDW_C_SBIGINT, quarn_int64>(9223372036854775808.0, OutOfRange(0), 0);
+    ExpectInteger<TDW_C_SBIGINT, quarn_int64>(-9223372036854775808.0, NOTHING,
+                                              std::numeric_limits<quarn_int64>::min());
+    ExpectInteger<TDW_C_UBIGINT, quarn_uint64>(18446744073709551616.0, OutOfRange(0), 0);
+    ExpectInteger<TDW_C_UBIGINT, quarn_uint64>(18446744073709549568.0, NOTHING, 18446744073709549568ull);
+    ExpectInteger<TDW_C_SSHORT, quarn_int16>(INF, OutOfRange(0), 0);
+    ExpectInteger<TDW_C_SSHORT, quarn_int16>(-INF, OutOfRange(1), 0);
+    // A NaN has no integer: no value, only the error.
+    ExpectInteger<TDW_C_SLONG, quarn_int32>(NaN, OutOfRange(2), 0);
+    ExpectInteger<TDW_C_UBIGINT, quarn_uint64>(NaN, OutOfRange(2), 0);
+
+    auto real = MakeFunctor<TDW_SQL_REAL, TDW_C_SLONG>();
+    const float twoTo31 = 2147483648.0f;
+    quarn_int32 target = 0;
+    EXPECT_EQ(OutOfRange(0), RunRoutine(real, &twoTo31, 4, &target, 0).posted);
+}
+
+TEST_F(ApproxToCTest, Bits)
+{
+    const struct
+    {
+        double value;
+        Posted posted;
+        int bit; // -1: not written
+    } cases[] = {
+        { 0.0, NOTHING, 0 },     { 1.0, NOTHING, 1 },           { 0.5, FractionCut(1), 0 },
+        { 1.5, FractionCut(1), 1 }, { 2.0, OutOfRange(0), -1 }, { -0.1, OutOfRange(1), -1 },
+        { -0.0, NOTHING, 0 },    { NaN, OutOfRange(2), -1 },
+    };
+    for (const auto& c : cases)
+    {
+        auto functor = MakeFunctor<TDW_SQL_DOUBLE, TDW_C_BIT>();
+        quarn_uint8 bit = 9;
+        const Outcome outcome = RunRoutine(functor, &c.value, 8, &bit, 0);
+        EXPECT_EQ(1, outcome.length);
+        EXPECT_EQ(c.posted, outcome.posted) << c.value;
+        EXPECT_EQ((c.bit < 0) ? 9 : c.bit, bit) << c.value;
+    }
+}
+
+TEST_F(ApproxToCTest, NumericStructures)
+{
+    const double tenth = 0.1;
+    SQL_NUMERIC_STRUCT numeric;
+    auto scaleTwo = MakeFunctor<TDW_SQL_DOUBLE, TDW_C_NUMERIC>(ENC_INVALID, 10, 2);
+    Outcome outcome = RunRoutine(scaleTwo, &tenth, 8, &numeric, 0);
+    EXPECT_EQ(19, outcome.length);
+    EXPECT_EQ(FractionCut(1), outcome.posted);
+    EXPECT_EQ(10, numeric.val[0]);
+    EXPECT_EQ(2, numeric.scale);
+
+    auto scaleZero = MakeFunctor<TDW_SQL_DOUBLE, TDW_C_NUMERIC>(ENC_INVALID, 10, 0);
+    outcome = RunRoutine(scaleZero, &tenth, 8, &numeric, 0);
+    EXPECT_EQ(FractionCut(1), outcome.posted);
+    EXPECT_EQ(0, numeric.val[0]);
+
+    EXPECT_EQ(OutOfRange(0), RunRoutine(scaleZero, &INF, 8, &numeric, 0).posted);
+    const double minusInfinity = -INF;
+    EXPECT_EQ(OutOfRange(1), RunRoutine(scaleZero, &minusInfinity, 8, nullptr, 0).posted);
+    EXPECT_EQ(OutOfRange(0), RunRoutine(scaleZero, &NaN, 8, &numeric, 0).posted);
+}
+
+TEST_F(ApproxToCTest, FloatAndDoubleTargets)
+{
+    auto narrow = MakeFunctor<TDW_SQL_DOUBLE, TDW_C_FLOAT>();
+    float single = 0;
+    const double huge = 1e300;
+    Outcome outcome = RunRoutine(narrow, &huge, 8, &single, 0);
+    EXPECT_EQ(4, outcome.length);
+    EXPECT_EQ(OutOfRange(0), outcome.posted);
+    EXPECT_TRUE(std::isinf(single) && single > 0);
+    const double minusHuge = -1e300;
+    EXPECT_EQ(OutOfRange(1), RunRoutine(narrow, &minusHuge, 8, &single, 0).posted);
+    const double tiny = 1e-300;
+    EXPECT_EQ(NOTHING, RunRoutine(narrow, &tiny, 8, &single, 0).posted);
+    EXPECT_EQ(0.0f, single);
+    EXPECT_EQ(NOTHING, RunRoutine(narrow, &NaN, 8, &single, 0).posted);
+    EXPECT_TRUE(std::isnan(single));
+
+    auto widen = MakeFunctor<TDW_SQL_REAL, TDW_C_DOUBLE>();
+    const float third = 1.0f / 3.0f;
+    double wide = 0;
+    EXPECT_EQ(8, RunRoutine(widen, &third, 4, &wide, 0).length);
+    EXPECT_EQ(static_cast<double>(third), wide);
+}
+
+TEST_F(ApproxToCTest, SingleFieldIntervals)
+{
+    SQL_INTERVAL_STRUCT interval;
+    auto seconds2 = MakeFunctor<TDW_SQL_DOUBLE, TDW_C_INTERVAL_SECOND>(ENC_INVALID, 2);
+    const double value = 12.75;
+    Outcome outcome = RunRoutine(seconds2, &value, 8, &interval, 0);
+    EXPECT_EQ(28, outcome.length);
+    EXPECT_EQ(NOTHING, outcome.posted);
+    EXPECT_EQ(12u, interval.intval.day_second.second);
+    EXPECT_EQ(75u, interval.intval.day_second.fraction);
+    EXPECT_EQ(SQL_IS_SECOND, interval.interval_type);
+
+    auto seconds1 = MakeFunctor<TDW_SQL_DOUBLE, TDW_C_INTERVAL_SECOND>(ENC_INVALID, 1);
+    outcome = RunRoutine(seconds1, &value, 8, &interval, 0);
+    EXPECT_EQ(FractionCut(1), outcome.posted);
+    EXPECT_EQ(7u, interval.intval.day_second.fraction);
+
+    auto days = MakeFunctor<TDW_SQL_DOUBLE, TDW_C_INTERVAL_DAY>();
+    const double minusThreeAndAHalf = -3.5;
+    outcome = RunRoutine(days, &minusThreeAndAHalf, 8, &interval, 0);
+    EXPECT_EQ(FractionCut(1), outcome.posted);
+    EXPECT_EQ(1, interval.interval_sign);
+    EXPECT_EQ(3u, interval.intval.day_second.day);
+
+    const double tooMany[] = { 1e10, 100.0, -1e10, INF };
+    for (const double many : tooMany)
+    {
+        EXPECT_EQ(FieldOverflow(0), RunRoutine(days, &many, 8, &interval, 0).posted) << many;
+    }
+    std::memset(&interval, 0x5A, sizeof(interval));
+    EXPECT_EQ(OutOfRange(2), RunRoutine(days, &NaN, 8, &interval, 0).posted);
+    EXPECT_EQ(0x5A5A5A5Au, interval.intval.day_second.day);
+
+    auto multi = MakeFunctor<TDW_SQL_REAL, TDW_C_INTERVAL_DAY_TO_HOUR>();
+    const float one = 1.0f;
+    EXPECT_EQ(FieldOverflow(2), RunRoutine(multi, &one, 4, &interval, 0).posted);
+}
+}
