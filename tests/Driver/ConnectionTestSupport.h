@@ -9,6 +9,7 @@
 #include "Core/CODriver.h"
 #include "DSI/IEnvironment.h"
 #include "Support/AttributeData.h"
+#include "Support/PlatformAbstraction/Platform.h"
 #include "Product/DSProductFile.h"
 #include "Product/DSProductHelper.h"
 #include "Support/ConnectionSettingParser.h"
@@ -36,6 +37,11 @@ namespace DriverTest
             quarn_wstring::SetDatabaseWCharEncoding(static_cast<EncodingType>(m_driver->GetProperty(15)->GetInt16Value()));
             quarn_wstring::SetDatabaseCharEncoding(static_cast<EncodingType>(m_driver->GetProperty(14)->GetInt16Value()));
             quarn_wstring::InitializeAppCharEncoding();
+            // The process-wide services the ODBC layer starts before any handle.
+            if (nullptr == Quarn::Support::Platform::GetPlatform())
+            {
+                Quarn::Support::Platform::InitializePlatform(false, Quarn::Support::DriverType::DRIVER);
+            }
             m_environment.reset(m_driver->CreateEnvironment());
             // As the ODBC layer does when an application allocates an
             // environment: an ODBC 3 client.

@@ -2,14 +2,20 @@
 
 #include "Core/COConnection.h"
 #include "Core/CassandraClient.h"
+#include "Core/DSNameListMetadataSource.h"
+#include "Core/SchemaGenerator.h"
 #include "DSI/DSIConnProperties.h"
+#include "DSI/DSIEmptyMetadataSource.h"
 #include "DSI/IStatement.h"
 #include "DataEngine/CQLQueryExecutor.h"
 #include "DataEngine/CQLTextCleanup.h"
+#include "DataEngine/Metadata/COTypeInfoMetadataSource.h"
 #include "Support/Exceptions/DiagState.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/Logging/QuarnLog.h"
+
+#include <vector>
 
 namespace Quarn
 {
@@ -23,6 +29,21 @@ namespace ZizedovirIROZ
         // read-only data source lives there.
         constexpr quarn_int32 ENGINE_SQL_COMPONENT = 4;
         constexpr const char16_t* ENGINE_READ_ONLY_KEY = u"InvalidOpDriverReadOnly";
+
+        // Whether the restriction names a catalog other than the driver's one.
+        bool NamesOtherCatalog(const DSI::DSIMetadataRestrictions& in_restrictions, quarn_int32 in_tag)
+        {
+            const auto found = in_restrictions.find(in_tag);
+            return (in_restrictions.end() != found) && !found->second.IsNull() &&
+                   !found->second.CaseInsensitiveEquals(Support::quarn_wstring(u"Cassandra"));
+        }
+
+        // The restriction, or the null string when it is absent.
+        Support::quarn_wstring RestrictionOrNull(const DSI::DSIMetadataRestrictions& in_restrictions, quarn_int32 in_tag)
+        {
+            const auto found = in_restrictions.find(in_tag);
+            return (in_restrictions.end() == found) ? Support::quarn_wstring() : found->second;
+        }
 
         COConnection* EngineConnection(DSI::IStatement* in_statement)
         {
@@ -100,6 +121,55 @@ namespace ZizedovirIROZ
             m_isMetadataOnly = true;
         }
         return PrepareAsCql(text);
+    }
+
+    Support::AutoPtr<DSI::DSIMetadataSource> CODataEngine::MakeNewMetadataTable(
+        DSI::DSIMetadataTableId in_metadataTableId, const DSI::DSIMetadataRestrictions& in_restrictions,
+        const Support::quarn_wstring& in_escapeChar, const Support::quarn_wstring& in_identifierQuote,
+        bool in_filterAsIdentifier)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, ENGINE_NS, ENGINE_CLASS, "MakeNewMetadataTable");
+        m_isMetadataOnly = true;
+        using Source = Support::AutoPtr<DSI::DSIMetadataSource>;
+        switch (in_metadataTableId)
+        {
+            case DSI::DSI_MDT_TABLES:
+            case DSI::DSI_MDT_COLUMNS:
+                if (NamesOtherCatalog(in_restrictions, DSI::DSI_CATALOG_NAME_COLUMN_TAG))
+                {
+                    return Source(new DSI::DSIEmptyMetadataSource(in_restrictions));
+                }
+                SchemaGenerator::GenerateTables(*m_client, m_tableCache,
+                                                RestrictionOrNull(in_restrictions, DSI::DSI_SCHEMA_NAME_COLUMN_TAG),
+                                                RestrictionOrNull(in_restrictions, DSI::DSI_TABLE_NAME_COLUMN_TAG));
+                return Source();
+            case DSI::DSI_MDT_CATALOGS:
+                return Source(new DriverSupport::DSCatalogOnlyMetadataSource(in_restrictions,
+                                                                             Support::quarn_wstring(u"Cassandra")));
+            case DSI::DSI_MDT_SCHEMAS:
+            {
+                std::vector<Support::quarn_wstring> keyspaces;
+                m_client->GetSchemas(keyspaces);
+                return Source(new DriverSupport::DSSchemaOnlyMetadataSource(in_restrictions, keyspaces));
+            }
+            case DSI::DSI_MDT_FOREIGN_KEYS:
+                if ((CO_QUERY_MODE_CQL == m_settings->QueryMode) ||
+                    NamesOtherCatalog(in_restrictions, DSI::DSI_PKTABLE_CAT_COLUMN_TAG))
+                {
+                    return Source(new DSI::DSIEmptyMetadataSource(in_restrictions));
+                }
+                // The key sources over the table cache are not built yet.
+                return Source();
+            case DSI::DSI_MDT_TYPE_INFO:
+                return Source(new COTypeInfoMetadataSource(m_settings, in_restrictions, m_log, IsODBC3Behavior()));
+            case DSI::DSI_MDT_PROCEDURES:
+            case DSI::DSI_MDT_PROCEDURE_COLUMNS:
+                // The connection reports no stored procedures.
+                return DSIDataEngine::MakeNewMetadataTable(in_metadataTableId, in_restrictions, in_escapeChar,
+                                                           in_identifierQuote, in_filterAsIdentifier);
+            default:
+                return Source();
+        }
     }
 
     Support::AutoPtr<DSI::IQueryExecutor> CODataEngine::PrepareWithSqlEngine(const Support::quarn_wstring& in_text)

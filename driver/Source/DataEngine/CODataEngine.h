@@ -6,6 +6,8 @@
 #include "Core/COConnectionSettings.h"
 #include "Core/COTableMetadata.h"
 #include "DSI/DSIDataEngine.h"
+#include "DSI/DSIMetadataSource.h"
+#include "DSI/DSIMetadataTypes.h"
 #include "Support/Logging/ILogger.h"
 
 namespace Quarn
@@ -33,6 +35,15 @@ namespace ZizedovirIROZ
         // Called before Prepare for a direct execution: CQL text then runs
         // without a server-side preparation.
         void SetDirectExecution() override;
+
+        // The catalog requests the driver answers itself; null lets the
+        // engine answer (an empty result until its own sources exist).
+        using DSIDataEngine::MakeNewMetadataTable;
+        Support::AutoPtr<DSI::DSIMetadataSource> MakeNewMetadataTable(DSI::DSIMetadataTableId in_metadataTableId,
+                                                                      const DSI::DSIMetadataRestrictions& in_restrictions,
+                                                                      const Support::quarn_wstring& in_escapeChar,
+                                                                      const Support::quarn_wstring& in_identifierQuote,
+                                                                      bool in_filterAsIdentifier) override;
 
         Support::IWarningListener* GetWarningListener();
         COTableMap& GetTableCache() { return m_tableCache; }

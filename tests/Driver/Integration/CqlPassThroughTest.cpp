@@ -288,3 +288,43 @@ TEST_F(CqlPassThroughTest, AReadOnlyConnectionSendsNoWriteInAnyMode)
     Run(std::string("DROP KEYSPACE ") + PASS_KEYSPACE);
 }
 }
+
+namespace
+{
+    size_t CountRows(IResult* in_result)
+    {
+        size_t rows = 0;
+        while (in_result->Move(Quarn::DSI::DSI_DIR_NEXT, 0))
+        {
+            ++rows;
+        }
+        return rows;
+    }
+
+    // The catalog requests the data engine answers itself, and the catalog
+    // restriction that keeps the schema generator from running for another
+    // catalog's names.
+    TEST_F(CqlPassThroughTest, CatalogRequestsTheDriverAnswers)
+    {
+        Open({{u"QueryMode", u"1"}});
+        CODataEngine& engine = dynamic_cast<CODataEngine&>(*m_engine);
+        const Variant any{quarn_wstring()};
+        const auto call = [&](Quarn::DSI::DSIMetadataTableId in_id, std::vector<Variant> in_restrictions) {
+            return m_engine->MakeNewMetadataResult(in_id, in_restrictions, quarn_wstring(u"\\"), quarn_wstring(u"\""),
+                                                   false);
+        };
+
+        EXPECT_EQ(1u, CountRows(call(Quarn::DSI::DSI_MDT_CATALOGS, {}).Get()));
+        EXPECT_LE(5u, CountRows(call(Quarn::DSI::DSI_MDT_SCHEMAS, {}).Get())) << "the fixture and system keyspaces";
+        EXPECT_LT(0u, CountRows(call(Quarn::DSI::DSI_MDT_TYPE_INFO, {Variant(quarn_int16(0))}).Get()));
+        EXPECT_EQ(0u, CountRows(call(Quarn::DSI::DSI_MDT_FOREIGN_KEYS, {any, any, any, any, any, any}).Get()))
+            << "no foreign keys in CQL mode";
+
+        EXPECT_EQ(0u, CountRows(call(Quarn::DSI::DSI_MDT_TABLES,
+                                     {Variant(u"other"), Variant(u"quarn_fixture"), any, any}).Get()));
+        EXPECT_TRUE(engine.GetTableCache().empty()) << "another catalog reads no schema";
+        call(Quarn::DSI::DSI_MDT_TABLES, {Variant(u"cassandra"), Variant(u"quarn_fixture"), any, any});
+        EXPECT_FALSE(engine.GetTableCache().empty()) << "the driver's catalog in any letter case";
+        EXPECT_TRUE(engine.IsMetadataOnly());
+    }
+}
