@@ -7,6 +7,7 @@
 #include "DSI/DSIConnProperties.h"
 #include "DSI/DSIEmptyMetadataSource.h"
 #include "DSI/IStatement.h"
+#include "DataEngine/COMetadataHelper.h"
 #include "DataEngine/CQLQueryExecutor.h"
 #include "DataEngine/CQLTextCleanup.h"
 #include "DataEngine/Metadata/COTypeInfoMetadataSource.h"
@@ -71,6 +72,11 @@ namespace ZizedovirIROZ
     {
         DSIDataEngine::SetDirectExecution();
         m_prepare = false;
+    }
+
+    Support::AutoPtr<SQLEngine::DSIExtMetadataHelper> CODataEngine::CreateMetadataHelper()
+    {
+        return Support::AutoPtr<SQLEngine::DSIExtMetadataHelper>(new COMetadataHelper(this));
     }
 
     Support::IWarningListener* CODataEngine::GetWarningListener()

@@ -8,6 +8,7 @@
 #include "DSI/DSIDataEngine.h"
 #include "DSI/DSIMetadataSource.h"
 #include "DSI/DSIMetadataTypes.h"
+#include "SQLEngine/DSIExt/DSIExtMetadataHelper.h"
 #include "Support/Logging/ILogger.h"
 
 namespace Quarn
@@ -44,6 +45,10 @@ namespace ZizedovirIROZ
                                                                       const Support::quarn_wstring& in_escapeChar,
                                                                       const Support::quarn_wstring& in_identifierQuote,
                                                                       bool in_filterAsIdentifier) override;
+
+        // The walk over the table cache that the engine's table and column
+        // sources use.
+        Support::AutoPtr<SQLEngine::DSIExtMetadataHelper> CreateMetadataHelper();
 
         Support::IWarningListener* GetWarningListener();
         COTableMap& GetTableCache() { return m_tableCache; }

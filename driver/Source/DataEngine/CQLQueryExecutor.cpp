@@ -2,6 +2,7 @@
 
 #include "Core/CassandraClient.h"
 #include "DSI/DSISimpleResultSet.h"
+#include "DSI/IParameterSet.h"
 #include "DSI/DSIStatementTextMasker.h"
 #include "DataEngine/CQLResultSet.h"
 #include "DataEngine/CQLTextCleanup.h"
@@ -121,10 +122,18 @@ namespace ZizedovirIROZ
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, EXECUTOR_NS, EXECUTOR_CLASS, "FinalizePushedParamData");
     }
 
-    void CQLQueryExecutor::Execute(Support::IWarningListener*, DSI::IParameterSetIter*, DSI::IParameterSetIter*,
-                                   DSI::IParameterSetStatusSet*)
+    void CQLQueryExecutor::Execute(Support::IWarningListener*, DSI::IParameterSetIter* in_inputParams,
+                                   DSI::IParameterSetIter*, DSI::IParameterSetStatusSet* in_paramStatuses)
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, EXECUTOR_NS, EXECUTOR_CLASS, "Execute");
+        if ((nullptr != in_inputParams) && (nullptr != in_paramStatuses))
+        {
+            const quarn_uint32 sets = in_inputParams->GetParameterSetCount();
+            for (quarn_uint32 set = 1; set <= sets; ++set)
+            {
+                in_paramStatuses->SetStatus(set, DSI::DSI_PARAM_SET_SUCCESS);
+            }
+        }
         if (m_prepare && m_isNonQuery)
         {
             m_results.Clear();

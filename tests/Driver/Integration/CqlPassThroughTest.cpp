@@ -323,8 +323,29 @@ namespace
         EXPECT_EQ(0u, CountRows(call(Quarn::DSI::DSI_MDT_TABLES,
                                      {Variant(u"other"), Variant(u"quarn_fixture"), any, any}).Get()));
         EXPECT_TRUE(engine.GetTableCache().empty()) << "another catalog reads no schema";
+        // "_" makes the schema a pattern, which reaches the engine only as a
+        // filter: the generator reads every keyspace.
         call(Quarn::DSI::DSI_MDT_TABLES, {Variant(u"cassandra"), Variant(u"quarn_fixture"), any, any});
         EXPECT_FALSE(engine.GetTableCache().empty()) << "the driver's catalog in any letter case";
         EXPECT_TRUE(engine.IsMetadataOnly());
+
+        // The cache walked once, in order, under the driver's catalog.
+        AutoPtr<Quarn::SQLEngine::DSIExtMetadataHelper> helper = engine.CreateMetadataHelper();
+        Quarn::SQLEngine::DSIExtMetadataIdentifier identifier;
+        EXPECT_FALSE(helper->GetNextProcedure(identifier));
+        std::set<std::string> tables;
+        size_t walked = 0;
+        while (helper->GetNextTable(identifier))
+        {
+            EXPECT_EQ("Cassandra", identifier.m_catalog.GetAsAnsiString(ENC_UTF8));
+            tables.insert(identifier.m_schema.GetAsAnsiString(ENC_UTF8) + "." +
+                          identifier.m_name.GetAsAnsiString(ENC_UTF8));
+            ++walked;
+        }
+        EXPECT_EQ(engine.GetTableCache().size(), walked);
+        EXPECT_EQ(walked, tables.size());
+        EXPECT_EQ(1u, tables.count("quarn_fixture.all_types"));
+        EXPECT_EQ(1u, tables.count("quarn_fixture.floats"));
+        EXPECT_FALSE(helper->GetNextTable(identifier)) << "one pass only";
     }
 }
