@@ -11,6 +11,7 @@
 #include "DataEngine/CODataEngine.h"
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <memory>
 #include <set>
@@ -21,8 +22,6 @@ namespace
     using namespace DriverTest;
     using Quarn::DSI::IResult;
     using Quarn::DSI::IResults;
-
-    constexpr const char* PASS_KEYSPACE = "cd4_cql_pass";
 
     quarn_wstring Wide(const std::string& in_text)
     {
@@ -38,6 +37,14 @@ namespace
             {
                 GTEST_SKIP() << "the plain node's variables are not set";
             }
+            // A keyspace of each test's own, so that tests may run side by side.
+            std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+            name.resize(std::min<size_t>(name.size(), 36));
+            for (char& c : name)
+            {
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            }
+            m_keyspace = "cd4_" + name;
         }
 
         // A connection to the plain node with these extra keys, and one
@@ -105,10 +112,10 @@ namespace
 
         void CreatePassTable()
         {
-            Run(std::string("CREATE KEYSPACE IF NOT EXISTS ") + PASS_KEYSPACE +
+            Run(std::string("CREATE KEYSPACE IF NOT EXISTS ") + m_keyspace +
                 " WITH replication = {'class': 'SimpleStrategy', 'replication_factor': 1}");
-            Run(std::string("CREATE TABLE IF NOT EXISTS ") + PASS_KEYSPACE + ".t (k int PRIMARY KEY, v int)");
-            Run(std::string("TRUNCATE ") + PASS_KEYSPACE + ".t");
+            Run(std::string("CREATE TABLE IF NOT EXISTS ") + m_keyspace + ".t (k int PRIMARY KEY, v int)");
+            Run(std::string("TRUNCATE ") + m_keyspace + ".t");
         }
 
         void TearDown() override
@@ -118,6 +125,7 @@ namespace
             m_connection.reset();
         }
 
+        std::string m_keyspace;
         std::unique_ptr<LoggedConnection> m_connection;
         std::unique_ptr<Quarn::DSI::IStatement> m_statement;
         std::unique_ptr<Quarn::DSI::IDataEngine> m_engine;
@@ -162,7 +170,7 @@ TEST_F(CqlPassThroughTest, WritesRunOnceDirectlyOrAsAPreparedStatementEachExecut
 {
     Open({{u"QueryMode", u"1"}});
     CreatePassTable();
-    const std::string table = std::string(PASS_KEYSPACE) + ".t";
+    const std::string table = m_keyspace + ".t";
 
     // Direct: runs during preparation, its count is unknown.
     AutoPtr<Quarn::DSI::IQueryExecutor> insert = Prepare("INSERT INTO " + table + " (k, v) VALUES (1, 1);", true);
@@ -183,7 +191,7 @@ TEST_F(CqlPassThroughTest, WritesRunOnceDirectlyOrAsAPreparedStatementEachExecut
     EXPECT_EQ(1u, prepared->GetResults()->GetCount()) << "each execution replaces the previous result";
     EXPECT_EQ(std::vector<quarn_int32>{7}, ReadInts(*Prepare("SELECT v FROM " + table + " WHERE k = 2")));
 
-    Run(std::string("DROP KEYSPACE ") + PASS_KEYSPACE);
+    Run("DROP KEYSPACE " + m_keyspace);
 }
 
 TEST_F(CqlPassThroughTest, ListRolesIsAQueryAndPasswordsNeverReachTheLog)
@@ -224,7 +232,7 @@ TEST_F(CqlPassThroughTest, EachModeTakesItsRoad)
     // mode 0 reports that, mode 2 falls back to CQL and says so.
     Open({{u"QueryMode", u"1"}});
     CreatePassTable();
-    const std::string table = std::string(PASS_KEYSPACE) + ".t";
+    const std::string table = m_keyspace + ".t";
     Run("INSERT INTO " + table + " (k, v) VALUES (4, 4)");
 
     Open({{u"QueryMode", u"0"}});
@@ -248,14 +256,14 @@ TEST_F(CqlPassThroughTest, EachModeTakesItsRoad)
     EXPECT_TRUE(ReadInts(*Prepare("SELECT v FROM " + table)).empty());
     EXPECT_TRUE(AnyLineContains(InfoLines(), "TRUNCATE  " + table));
 
-    Run(std::string("DROP KEYSPACE ") + PASS_KEYSPACE);
+    Run("DROP KEYSPACE " + m_keyspace);
 }
 
 TEST_F(CqlPassThroughTest, AReadOnlyConnectionSendsNoWriteInAnyMode)
 {
     Open({{u"QueryMode", u"1"}});
     CreatePassTable();
-    const std::string table = std::string(PASS_KEYSPACE) + ".t";
+    const std::string table = m_keyspace + ".t";
     for (const char16_t* mode : {u"0", u"1", u"2"})
     {
         Open({{u"QueryMode", mode}});
@@ -285,7 +293,7 @@ TEST_F(CqlPassThroughTest, AReadOnlyConnectionSendsNoWriteInAnyMode)
     }
     Open({{u"QueryMode", u"1"}});
     EXPECT_TRUE(ReadInts(*Prepare("SELECT v FROM " + table)).empty()) << "no write reached the node";
-    Run(std::string("DROP KEYSPACE ") + PASS_KEYSPACE);
+    Run("DROP KEYSPACE " + m_keyspace);
 }
 }
 
