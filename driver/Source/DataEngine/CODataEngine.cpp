@@ -6,6 +6,7 @@
 #include "Core/SchemaGenerator.h"
 #include "DSI/DSIConnProperties.h"
 #include "DSI/DSIEmptyMetadataSource.h"
+#include "DSI/DSIStatementTextMasker.h"
 #include "DSI/IStatement.h"
 #include "DataEngine/COMetadataHelper.h"
 #include "DataEngine/CQLQueryExecutor.h"
@@ -120,7 +121,10 @@ namespace ZizedovirIROZ
             if ((nullptr != m_log) && (m_log->GetLogLevel() >= Support::LOG_INFO))
             {
                 Support::SharedPtr<DSI::IMessageSource> messages = GetStatement()->GetMessageSource();
-                const Support::quarn_string reason = e.GetMessageText(messages.Get(), "en-US").GetAsAnsiString(Support::ENC_UTF8);
+                // A parser's message may quote the statement, secrets and all.
+                const Support::quarn_string reason =
+                    DSI::DSIStatementTextMasker::Mask(e.GetMessageText(messages.Get(), "en-US"))
+                        .GetAsAnsiString(Support::ENC_UTF8);
                 QUARN_LOG_INFO(m_log, ENGINE_NS, ENGINE_CLASS, "Prepare",
                                "The query failed to be parsed as SQL: %s. Falling back to trying CQL.", reason.c_str());
             }
