@@ -145,6 +145,14 @@ TEST_F(CqlPassThroughTest, ASelectInCqlModeReturnsItsRowsWithColumnsKnownAfterPr
     EXPECT_EQ((std::set<quarn_int32>{1, 2, 3, 4, 5}), std::set<quarn_int32>(ids.begin(), ids.end()));
     EXPECT_EQ(5u, ids.size());
     EXPECT_TRUE(AnyLineContains(InfoLines(), "select id FROM  quarn_fixture.floats"));
+
+    quarn_uint16 parameter = 0;
+    quarn_unsigned_native request = 0;
+    EXPECT_EQ("InvalidOperation", ErrorKeyOf([&] { executor->GetNextPushedParamRequested(parameter, request); }));
+    // Nothing but terminators is an empty text: the node's refusal reaches
+    // the caller as an error, nothing crashes.
+    EXPECT_NE("", ErrorKeyOf([&] { Prepare(";; ", true); }));
+    EXPECT_NE("", ErrorKeyOf([&] { Prepare("SELEC id FROM quarn_fixture.floats", true); }));
 }
 
 // Without paging the node sends the whole result as one page.
