@@ -8,6 +8,8 @@
 #include "Core/COConnection.h"
 #include "Core/CODriver.h"
 #include "DSI/IEnvironment.h"
+#include "Support/AttributeData.h"
+#include "Support/PlatformAbstraction/Platform.h"
 #include "Product/DSProductFile.h"
 #include "Product/DSProductHelper.h"
 #include "Support/ConnectionSettingParser.h"
@@ -35,7 +37,18 @@ namespace DriverTest
             quarn_wstring::SetDatabaseWCharEncoding(static_cast<EncodingType>(m_driver->GetProperty(15)->GetInt16Value()));
             quarn_wstring::SetDatabaseCharEncoding(static_cast<EncodingType>(m_driver->GetProperty(14)->GetInt16Value()));
             quarn_wstring::InitializeAppCharEncoding();
+            // The process-wide services the ODBC layer starts before any handle.
+            if (nullptr == Quarn::Support::Platform::GetPlatform())
+            {
+                Quarn::Support::Platform::InitializePlatform(false, Quarn::Support::DriverType::DRIVER);
+            }
             m_environment.reset(m_driver->CreateEnvironment());
+            // As the ODBC layer does when an application allocates an
+            // environment: an ODBC 3 client.
+            m_environment->SetProperty(Quarn::DSI::DSI_ENV_ODBC_VERSION,
+                                       Quarn::Support::AttributeData::MakeNewInt32AttributeData(3));
+            m_environment->SetProperty(Quarn::DSI::DSI_ENV_CLIENT_KIND,
+                                       Quarn::Support::AttributeData::MakeNewInt32AttributeData(0));
         }
 
         std::unique_ptr<Quarn::DSI::IDriver> m_driver;

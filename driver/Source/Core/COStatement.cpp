@@ -1,6 +1,6 @@
 #include "Core/COStatement.h"
 
-#include "Core/COError.h"
+#include "DataEngine/CODataEngine.h"
 #include "Support/Logging/QuarnLog.h"
 
 namespace Quarn
@@ -21,8 +21,7 @@ namespace ZizedovirIROZ
     DSI::IDataEngine* COStatement::CreateDataEngine()
     {
         QUARN_LOG_FUNCTION_ENTRANCE(GetLog(), STATEMENT_NS, STATEMENT_CLASS, "CreateDataEngine");
-        // The Cassandra data engine is not part of this build yet.
-        ThrowCOError("CODataEngineNotAvailable");
+        return new CODataEngine(this);
     }
 }
 }

@@ -14,8 +14,7 @@ namespace ZizedovirIROZ
         explicit COStatement(DSI::IConnection* in_connection);
         ~COStatement() override = default;
 
-        // The statement's data engine; "CODataEngineNotAvailable" until the
-        // Cassandra data engine exists.
+        // A new data engine of the statement, owned by the caller.
         DSI::IDataEngine* CreateDataEngine() override;
     };
 }

@@ -303,7 +303,8 @@ TEST(COConnectionTest, DescribesTheDataSourceAndResetsAtDisconnect)
     std::unique_ptr<Quarn::DSI::IStatement> statement(connection.CreateStatement());
     ASSERT_NE(nullptr, statement);
     EXPECT_EQ(&connection, statement->GetParentConnection());
-    EXPECT_EQ("CODataEngineNotAvailable", ErrorKey([&] { delete statement->CreateDataEngine(); }));
+    // A data engine needs the connection's client: refused, not a crash.
+    EXPECT_EQ("InvalidArgument", ErrorKey([&] { delete statement->CreateDataEngine(); }));
 }
 
 TEST(COConnectionTest, EachConnectionLogGetsTheNextNumber)

@@ -1,0 +1,213 @@
+#include "DataEngine/CODataEngine.h"
+
+#include "Core/COConnection.h"
+#include "Core/CassandraClient.h"
+#include "Core/DSNameListMetadataSource.h"
+#include "Core/SchemaGenerator.h"
+#include "DSI/DSIConnProperties.h"
+#include "DSI/DSIEmptyMetadataSource.h"
+#include "DSI/DSIStatementTextMasker.h"
+#include "DSI/IStatement.h"
+#include "DataEngine/COMetadataHelper.h"
+#include "DataEngine/CQLQueryExecutor.h"
+#include "DataEngine/CQLTextCleanup.h"
+#include "DataEngine/Metadata/COTypeInfoMetadataSource.h"
+#include "Support/Exceptions/DiagState.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/Exceptions/SupportException.h"
+#include "Support/Logging/QuarnLog.h"
+
+#include <vector>
+
+namespace Quarn
+{
+namespace ZizedovirIROZ
+{
+    namespace
+    {
+        constexpr const char* ENGINE_NS = "Quarn::ZizedovirIROZ";
+        constexpr const char* ENGINE_CLASS = "CODataEngine";
+        // The SQL engine's message component: its refusal of a write on a
+        // read-only data source lives there.
+        constexpr quarn_int32 ENGINE_SQL_COMPONENT = 4;
+        constexpr const char16_t* ENGINE_READ_ONLY_KEY = u"InvalidOpDriverReadOnly";
+
+        // Whether the restriction names a catalog other than the driver's one.
+        bool NamesOtherCatalog(const DSI::DSIMetadataRestrictions& in_restrictions, quarn_int32 in_tag)
+        {
+            const auto found = in_restrictions.find(in_tag);
+            return (in_restrictions.end() != found) && !found->second.IsNull() &&
+                   !found->second.CaseInsensitiveEquals(Support::quarn_wstring(u"Cassandra"));
+        }
+
+        // The restriction, or the null string when it is absent.
+        Support::quarn_wstring RestrictionOrNull(const DSI::DSIMetadataRestrictions& in_restrictions, quarn_int32 in_tag)
+        {
+            const auto found = in_restrictions.find(in_tag);
+            return (in_restrictions.end() == found) ? Support::quarn_wstring() : found->second;
+        }
+
+        COConnection* EngineConnection(DSI::IStatement* in_statement)
+        {
+            COConnection* connection = dynamic_cast<COConnection*>(in_statement->GetParentConnection());
+            if ((nullptr == connection) || (nullptr == connection->GetClient()))
+            {
+                QUARN_THROW_INVALID_ARGUMENT();
+            }
+            return connection;
+        }
+    }
+
+    CODataEngine::CODataEngine(DSI::IStatement* in_statement) :
+        DSIDataEngine(in_statement),
+        m_client(EngineConnection(in_statement)->GetClient()),
+        m_settings(&EngineConnection(in_statement)->GetSettings()),
+        m_log(in_statement->GetLog())
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, ENGINE_NS, ENGINE_CLASS, "CODataEngine");
+    }
+
+    CODataEngine::~CODataEngine() = default;
+
+    void CODataEngine::SetDirectExecution()
+    {
+        DSIDataEngine::SetDirectExecution();
+        m_prepare = false;
+    }
+
+    Support::AutoPtr<SQLEngine::DSIExtMetadataHelper> CODataEngine::CreateMetadataHelper()
+    {
+        return Support::AutoPtr<SQLEngine::DSIExtMetadataHelper>(new COMetadataHelper(this));
+    }
+
+    Support::IWarningListener* CODataEngine::GetWarningListener()
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, ENGINE_NS, ENGINE_CLASS, "GetWarningListener");
+        return GetStatement()->GetWarningListener();
+    }
+
+    Support::AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(const Support::quarn_wstring& in_sqlQuery)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, ENGINE_NS, ENGINE_CLASS, "Prepare");
+        Support::quarn_string text = in_sqlQuery.GetAsAnsiString(Support::ENC_UTF8);
+        StripStatementTerminators(text);
+
+        const quarn_uint32 mode = m_settings->QueryMode;
+        if ((CO_QUERY_MODE_SQL != mode) && (CO_QUERY_MODE_SQL_WITH_CQL_FALLBACK != mode))
+        {
+            return PrepareAsCql(text);
+        }
+
+        const Support::quarn_string& separator = m_settings->VTTableNameSeparator;
+        const bool namesVirtualTable =
+            !separator.empty() && (Support::quarn_string::npos != in_sqlQuery.GetAsAnsiString(Support::ENC_UTF8).find(separator));
+        if (!namesVirtualTable && RewriteTruncateTable(text))
+        {
+            return PrepareAsCql(text);
+        }
+
+        try
+        {
+            m_isMetadataOnly = false;
+            return PrepareWithSqlEngine(Support::quarn_wstring(text.data(), static_cast<quarn_int32>(text.size()),
+                                                               Support::ENC_UTF8));
+        }
+        catch (const Support::ErrorException& e)
+        {
+            if ((CO_QUERY_MODE_SQL == mode) || (e.GetMessageKeyOrText() == Support::quarn_wstring(ENGINE_READ_ONLY_KEY)))
+            {
+                throw;
+            }
+            if ((nullptr != m_log) && (m_log->GetLogLevel() >= Support::LOG_INFO))
+            {
+                Support::SharedPtr<DSI::IMessageSource> messages = GetStatement()->GetMessageSource();
+                // A parser's message may quote the statement, secrets and all.
+                const Support::quarn_string reason =
+                    DSI::DSIStatementTextMasker::Mask(e.GetMessageText(messages.Get(), "en-US"))
+                        .GetAsAnsiString(Support::ENC_UTF8);
+                QUARN_LOG_INFO(m_log, ENGINE_NS, ENGINE_CLASS, "Prepare",
+                               "The query failed to be parsed as SQL: %s. Falling back to trying CQL.", reason.c_str());
+            }
+            m_isMetadataOnly = true;
+        }
+        return PrepareAsCql(text);
+    }
+
+    Support::AutoPtr<DSI::DSIMetadataSource> CODataEngine::MakeNewMetadataTable(
+        DSI::DSIMetadataTableId in_metadataTableId, const DSI::DSIMetadataRestrictions& in_restrictions,
+        const Support::quarn_wstring& in_escapeChar, const Support::quarn_wstring& in_identifierQuote,
+        bool in_filterAsIdentifier)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, ENGINE_NS, ENGINE_CLASS, "MakeNewMetadataTable");
+        m_isMetadataOnly = true;
+        using Source = Support::AutoPtr<DSI::DSIMetadataSource>;
+        switch (in_metadataTableId)
+        {
+            case DSI::DSI_MDT_TABLES:
+            case DSI::DSI_MDT_COLUMNS:
+                if (NamesOtherCatalog(in_restrictions, DSI::DSI_CATALOG_NAME_COLUMN_TAG))
+                {
+                    return Source(new DSI::DSIEmptyMetadataSource(in_restrictions));
+                }
+                SchemaGenerator::GenerateTables(*m_client, m_tableCache,
+                                                RestrictionOrNull(in_restrictions, DSI::DSI_SCHEMA_NAME_COLUMN_TAG),
+                                                RestrictionOrNull(in_restrictions, DSI::DSI_TABLE_NAME_COLUMN_TAG));
+                return Source();
+            case DSI::DSI_MDT_CATALOGS:
+                return Source(new DriverSupport::DSCatalogOnlyMetadataSource(in_restrictions,
+                                                                             Support::quarn_wstring(u"Cassandra")));
+            case DSI::DSI_MDT_SCHEMAS:
+            {
+                std::vector<Support::quarn_wstring> keyspaces;
+                m_client->GetSchemas(keyspaces);
+                return Source(new DriverSupport::DSSchemaOnlyMetadataSource(in_restrictions, keyspaces));
+            }
+            case DSI::DSI_MDT_FOREIGN_KEYS:
+                if ((CO_QUERY_MODE_CQL == m_settings->QueryMode) ||
+                    NamesOtherCatalog(in_restrictions, DSI::DSI_PKTABLE_CAT_COLUMN_TAG))
+                {
+                    return Source(new DSI::DSIEmptyMetadataSource(in_restrictions));
+                }
+                // The key sources over the table cache are not built yet.
+                return Source();
+            case DSI::DSI_MDT_TYPE_INFO:
+                return Source(new COTypeInfoMetadataSource(m_settings, in_restrictions, m_log, IsODBC3Behavior()));
+            case DSI::DSI_MDT_PROCEDURES:
+            case DSI::DSI_MDT_PROCEDURE_COLUMNS:
+                // The connection reports no stored procedures.
+                return DSIDataEngine::MakeNewMetadataTable(in_metadataTableId, in_restrictions, in_escapeChar,
+                                                           in_identifierQuote, in_filterAsIdentifier);
+            default:
+                return Source();
+        }
+    }
+
+    Support::AutoPtr<DSI::IQueryExecutor> CODataEngine::PrepareWithSqlEngine(const Support::quarn_wstring& in_text)
+    {
+        return DSIDataEngine::Prepare(in_text);
+    }
+
+    Support::AutoPtr<DSI::IQueryExecutor> CODataEngine::PrepareAsCql(const Support::quarn_string& in_text)
+    {
+        Support::quarn_string cql = in_text;
+        RemoveCatalogQualifiers(cql);
+        // A read-only connection writes nothing, whichever road the text
+        // took: only queries go to the node.
+        if (CQLQueryExecutor::IsNonQuery(cql) && IsReadOnlyConnection())
+        {
+            throw Support::ErrorException(Support::DIAG_GENERAL_ERROR, ENGINE_SQL_COMPONENT,
+                                          Support::quarn_wstring(ENGINE_READ_ONLY_KEY),
+                                          {Support::quarn_wstring(cql.data(), static_cast<quarn_int32>(cql.size()),
+                                                                  Support::ENC_UTF8)});
+        }
+        return Support::AutoPtr<DSI::IQueryExecutor>(new CQLQueryExecutor(m_log, m_client, cql, m_prepare));
+    }
+
+    bool CODataEngine::IsReadOnlyConnection()
+    {
+        const DSI::DSIPropertyValue value = GetStatement()->GetParentConnection()->GetProperty(
+            DSI::DSI_CONN_DATA_SOURCE_READ_ONLY);
+        return value && (Support::quarn_wstring(u"Y") == value->GetWStringValue());
+    }
+}
+}

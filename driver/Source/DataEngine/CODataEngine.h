@@ -1,0 +1,76 @@
+// CODataEngine: the data engine of one statement.  It decides per statement
+// text whether the SQL engine prepares it or whether it goes to Cassandra as
+// CQL, and keeps the statement's cache of table records.
+#pragma once
+
+#include "Core/COConnectionSettings.h"
+#include "Core/COTableMetadata.h"
+#include "DSI/DSIDataEngine.h"
+#include "DSI/DSIMetadataSource.h"
+#include "DSI/DSIMetadataTypes.h"
+#include "SQLEngine/DSIExt/DSIExtMetadataHelper.h"
+#include "Support/Logging/ILogger.h"
+
+namespace Quarn
+{
+namespace Support
+{
+    class IWarningListener;
+}
+
+namespace ZizedovirIROZ
+{
+    class CassandraClient;
+
+    class CODataEngine : public DSI::DSIDataEngine
+    {
+    public:
+        // The statement's parent must be a connected COConnection.
+        explicit CODataEngine(DSI::IStatement* in_statement);
+        ~CODataEngine() override;
+
+        using DSIDataEngine::Prepare;
+        // A SQL engine executor, or a CQL executor of the cleaned-up text.
+        Support::AutoPtr<DSI::IQueryExecutor> Prepare(const Support::quarn_wstring& in_sqlQuery) override;
+
+        // Called before Prepare for a direct execution: CQL text then runs
+        // without a server-side preparation.
+        void SetDirectExecution() override;
+
+        // The catalog requests the driver answers itself; null lets the
+        // engine answer (an empty result until its own sources exist).
+        using DSIDataEngine::MakeNewMetadataTable;
+        Support::AutoPtr<DSI::DSIMetadataSource> MakeNewMetadataTable(DSI::DSIMetadataTableId in_metadataTableId,
+                                                                      const DSI::DSIMetadataRestrictions& in_restrictions,
+                                                                      const Support::quarn_wstring& in_escapeChar,
+                                                                      const Support::quarn_wstring& in_identifierQuote,
+                                                                      bool in_filterAsIdentifier) override;
+
+        // The walk over the table cache that the engine's table and column
+        // sources use.
+        Support::AutoPtr<SQLEngine::DSIExtMetadataHelper> CreateMetadataHelper();
+
+        Support::IWarningListener* GetWarningListener();
+        COTableMap& GetTableCache() { return m_tableCache; }
+        CassandraClient* GetClient() const { return m_client; }
+        const COConnectionSettings* GetSettings() const { return m_settings; }
+        bool IsMetadataOnly() const { return m_isMetadataOnly; }
+
+    protected:
+        // The SQL engine's preparation of the stripped text.
+        virtual Support::AutoPtr<DSI::IQueryExecutor> PrepareWithSqlEngine(const Support::quarn_wstring& in_text);
+
+    private:
+        Support::AutoPtr<DSI::IQueryExecutor> PrepareAsCql(const Support::quarn_string& in_text);
+        bool IsReadOnlyConnection();
+
+        COTableMap m_tableCache;
+        CassandraClient* m_client;
+        const COConnectionSettings* m_settings;
+        quarn_uint32 m_parameterSetCount = 1;
+        bool m_prepare = true;
+        bool m_isMetadataOnly = true;
+        Support::ILogger* m_log;
+    };
+}
+}

@@ -1,0 +1,162 @@
+#include "DataEngine/CQLQueryExecutor.h"
+
+#include "Core/CassandraClient.h"
+#include "DSI/DSISimpleResultSet.h"
+#include "DSI/IParameterSet.h"
+#include "DSI/DSIStatementTextMasker.h"
+#include "DataEngine/CQLResultSet.h"
+#include "DataEngine/CQLTextCleanup.h"
+#include "Support/Exceptions/SupportException.h"
+#include "Support/Logging/QuarnLog.h"
+
+#include "cass.h"
+
+
+namespace Quarn
+{
+namespace ZizedovirIROZ
+{
+    namespace
+    {
+        constexpr const char* EXECUTOR_NS = "Quarn::ZizedovirIROZ";
+        constexpr const char* EXECUTOR_CLASS = "CQLQueryExecutor";
+
+        // The text as it may reach a log: string literals after PASSWORD masked.
+        std::string MaskedForLog(const Support::quarn_string& in_cql)
+        {
+            const Support::quarn_wstring wide(in_cql.data(), static_cast<quarn_int32>(in_cql.size()), Support::ENC_UTF8);
+            return DSI::DSIStatementTextMasker::Mask(wide).GetAsAnsiString(Support::ENC_UTF8);
+        }
+    }
+
+    CQLQueryExecutor::CQLQueryExecutor(Support::ILogger* in_log, CassandraClient* in_client,
+                                       const Support::quarn_string& in_cql, bool in_prepare) :
+        m_client(in_client),
+        m_cql(in_cql),
+        m_prepare(in_prepare),
+        m_log(in_log)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, EXECUTOR_NS, EXECUTOR_CLASS, "CQLQueryExecutor");
+        m_results.Clear();
+        if (!m_prepare)
+        {
+            ExecuteQuery(m_cql);
+            return;
+        }
+        QUARN_LOG_INFO(m_log, EXECUTOR_NS, EXECUTOR_CLASS, "PrepareQuery", "%s", MaskedForLog(m_cql).c_str());
+        m_isNonQuery = IsNonQuery(m_cql);
+        if (m_isNonQuery)
+        {
+            m_context.m_session = m_client->GetSession();
+            m_client->PrepareStatement(m_cql, m_context);
+        }
+        else
+        {
+            ExecuteQuery(m_cql);
+        }
+    }
+
+    bool CQLQueryExecutor::IsNonQuery(const Support::quarn_string& in_cql)
+    {
+        const size_t start = in_cql.find_first_not_of("\t\n\v\f\r ");
+        if (Support::quarn_string::npos == start)
+        {
+            return true;
+        }
+        return !(MatchesWordIgnoringCase(in_cql, start, "SELECT") || MatchesWordIgnoringCase(in_cql, start, "LIST"));
+    }
+
+    void CQLQueryExecutor::ExecuteQuery(const Support::quarn_string& in_cql)
+    {
+        QUARN_LOG_INFO(m_log, EXECUTOR_NS, EXECUTOR_CLASS, "ExecuteQuery", "%s", MaskedForLog(in_cql).c_str());
+        m_context.m_session = m_client->GetSession();
+        if (!in_cql.empty() || !m_context.m_prepared)
+        {
+            m_client->ExecuteStatementDirect(in_cql, m_context);
+            m_isNonQuery = IsNonQuery(in_cql);
+        }
+        else
+        {
+            m_client->ExecutePreparedStatement(m_context, true);
+        }
+
+        if (!m_isNonQuery)
+        {
+            m_results.AddResult(Support::AutoPtr<DSI::IResult>(new CQLResultSet(&m_context, m_client, m_log)));
+            return;
+        }
+        Support::AutoPtr<DSI::DSISimpleRowCountResult> count(
+            new DSI::DSISimpleRowCountResult(DSI::DSISimpleRowCountResult::UNKNOWN_ROW_COUNT));
+        const size_t rows = m_context.m_result ? cass_result_row_count(m_context.m_result.Get()) : 0;
+        if (0 != rows)
+        {
+            count->SetRowCount(static_cast<quarn_unsigned_native>(rows));
+        }
+        m_results.AddResult(Support::AutoPtr<DSI::IResult>(std::move(count)));
+    }
+
+    void CQLQueryExecutor::CancelExecute()
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, EXECUTOR_NS, EXECUTOR_CLASS, "CancelExecute");
+    }
+
+    void CQLQueryExecutor::ClearCancel()
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, EXECUTOR_NS, EXECUTOR_CLASS, "ClearCancel");
+    }
+
+    void CQLQueryExecutor::PopulateParameters(DSI::IParameterDescriptions*)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, EXECUTOR_NS, EXECUTOR_CLASS, "PopulateParameters");
+    }
+
+    void CQLQueryExecutor::PushParamData(quarn_uint16, const void*, quarn_unsigned_native)
+    {
+        // CQL sent as it stands has no parameter markers: pushed data has
+        // nowhere to go.
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, EXECUTOR_NS, EXECUTOR_CLASS, "PushParamData");
+    }
+
+    void CQLQueryExecutor::FinalizePushedParamData()
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, EXECUTOR_NS, EXECUTOR_CLASS, "FinalizePushedParamData");
+    }
+
+    void CQLQueryExecutor::Execute(Support::IWarningListener*, DSI::IParameterSetIter* in_inputParams,
+                                   DSI::IParameterSetIter*, DSI::IParameterSetStatusSet* in_paramStatuses)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, EXECUTOR_NS, EXECUTOR_CLASS, "Execute");
+        if ((nullptr != in_inputParams) && (nullptr != in_paramStatuses))
+        {
+            const quarn_uint32 sets = in_inputParams->GetParameterSetCount();
+            for (quarn_uint32 set = 1; set <= sets; ++set)
+            {
+                in_paramStatuses->SetStatus(set, DSI::DSI_PARAM_SET_SUCCESS);
+            }
+        }
+        if (m_prepare && m_isNonQuery)
+        {
+            m_results.Clear();
+            ExecuteQuery(Support::quarn_string());
+        }
+    }
+
+    DSI::IResults* CQLQueryExecutor::GetResults()
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, EXECUTOR_NS, EXECUTOR_CLASS, "GetResults");
+        return &m_results;
+    }
+
+    quarn_uint16 CQLQueryExecutor::GetNumParams()
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, EXECUTOR_NS, EXECUTOR_CLASS, "GetNumParams");
+        return 0;
+    }
+
+    bool CQLQueryExecutor::GetNextPushedParamRequested(quarn_uint16&, quarn_unsigned_native&)
+    {
+        // Nothing is ever pushed while a CQL statement runs.
+        QUARN_THROW_INVALID_OPERATION("GetNextPushedParamRequested");
+    }
+}
+}

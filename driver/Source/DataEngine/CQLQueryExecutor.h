@@ -1,0 +1,59 @@
+// CQLQueryExecutor: a statement text sent to Cassandra as it stands, run at
+// once or prepared on the server, whose outcome is a row set or a count.
+#pragma once
+
+#include "Core/StatementContext.h"
+#include "DSI/DSIResults.h"
+#include "DSI/IQueryExecutor.h"
+#include "Support/Logging/ILogger.h"
+#include "Support/PlatformAbstraction/quarn_string.h"
+
+namespace Quarn
+{
+namespace ZizedovirIROZ
+{
+    class CassandraClient;
+
+    class CQLQueryExecutor : public DSI::IQueryExecutor
+    {
+    public:
+        // Without in_prepare the text runs here; with it a query still runs
+        // here (its columns are then known before execution) and any other
+        // text is only prepared on the server.
+        CQLQueryExecutor(Support::ILogger* in_log, CassandraClient* in_client, const Support::quarn_string& in_cql,
+                         bool in_prepare);
+        ~CQLQueryExecutor() override = default;
+
+        // A running CQL request is not interrupted.
+        void CancelExecute() override;
+        void ClearCancel() override;
+        void PopulateParameters(DSI::IParameterDescriptions* io_parameters) override;
+        void PushParamData(quarn_uint16 in_parameter, const void* in_chunk,
+                           quarn_unsigned_native in_chunkLength) override;
+        void FinalizePushedParamData() override;
+        // Runs only a prepared non-query again; everything else ran already.
+        void Execute(Support::IWarningListener* in_warningListener, DSI::IParameterSetIter* in_inputParams,
+                     DSI::IParameterSetIter* in_outputParams, DSI::IParameterSetStatusSet* in_paramStatuses) override;
+        using IQueryExecutor::GetResults;
+        DSI::IResults* GetResults() override;
+        quarn_uint16 GetNumParams() override;
+        DSI::DSIExecutionMode GetExecutionMode() override { return DSI::DSI_EXECUTION_CLASSIC; }
+        bool GetNextPushedParamRequested(quarn_uint16& out_parameter, quarn_unsigned_native& out_request) override;
+
+        // Whether the text is neither a SELECT nor a LIST statement; an empty
+        // text is one.
+        static bool IsNonQuery(const Support::quarn_string& in_cql);
+
+    private:
+        void ExecuteQuery(const Support::quarn_string& in_cql);
+
+        StatementContext m_context;
+        CassandraClient* m_client;
+        DSI::DSIResults m_results;
+        Support::quarn_string m_cql;
+        bool m_isNonQuery = true;
+        bool m_prepare;
+        Support::ILogger* m_log;
+    };
+}
+}

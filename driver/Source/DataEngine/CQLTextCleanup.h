@@ -1,0 +1,33 @@
+// The clean-up of statement text on its way to Cassandra as CQL: the
+// trailing terminators, the TRUNCATE TABLE rewrite and the driver's catalog
+// qualifier.
+#pragma once
+
+#include "Support/PlatformAbstraction/quarn_string.h"
+
+#include <cstddef>
+
+namespace Quarn
+{
+namespace ZizedovirIROZ
+{
+    // Removes every trailing ";", blank, line feed, tab, carriage return,
+    // form feed and vertical tab; the same characters inside stay.
+    void StripStatementTerminators(Support::quarn_string& io_text);
+
+    // Removes leading blanks and tabs; when the text then begins with
+    // "TRUNCATE TABLE" (any letter case) it becomes "TRUNCATE " and the rest,
+    // and the answer is true.
+    bool RewriteTruncateTable(Support::quarn_string& io_text);
+
+    // Replaces each catalog qualifier "Cassandra." (any letter case) that
+    // begins a dotted name by one blank.  Only a qualifier standing where a
+    // name starts counts: never inside a string literal, a quoted name, a
+    // comment, or after another name part, so "ks.mycassandra.t" and
+    // 'Cassandra.x' stay as they are.
+    void RemoveCatalogQualifiers(Support::quarn_string& io_text);
+
+    // Whether the text holds the ASCII word at the position, letter case aside.
+    bool MatchesWordIgnoringCase(const Support::quarn_string& in_text, size_t in_at, const char* in_word);
+}
+}

@@ -1,0 +1,119 @@
+// The clean-up of text sent to Cassandra as CQL, and the query/non-query
+// classification of that text.
+#include "DataEngine/CQLQueryExecutor.h"
+#include "DataEngine/CQLTextCleanup.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+    using Quarn::ZizedovirIROZ::CQLQueryExecutor;
+
+    struct CleanupCase
+    {
+        std::string m_in;
+        std::string m_out;
+    };
+
+    std::string Stripped(std::string in_text)
+    {
+        Quarn::ZizedovirIROZ::StripStatementTerminators(in_text);
+        return in_text;
+    }
+
+    std::string WithoutCatalog(std::string in_text)
+    {
+        Quarn::ZizedovirIROZ::RemoveCatalogQualifiers(in_text);
+        return in_text;
+    }
+}
+
+TEST(CQLTextCleanupTest, TrailingTerminatorsGoAndInnerOnesStay)
+{
+    const CleanupCase cases[] = {
+        {"SELECT * FROM ks.t ;\n\t", "SELECT * FROM ks.t"},
+        {";; ", ""},
+        {"", ""},
+        {"SELECT ';' FROM ks.t;\r\f\v", "SELECT ';' FROM ks.t"},
+        {"BEGIN BATCH INSERT INTO ks.t (k) VALUES (1); APPLY BATCH;", "BEGIN BATCH INSERT INTO ks.t (k) VALUES (1); APPLY BATCH"},
+    };
+    for (const CleanupCase& c : cases)
+    {
+        EXPECT_EQ(c.m_out, Stripped(c.m_in)) << c.m_in;
+    }
+}
+
+TEST(CQLTextCleanupTest, TruncateTableBecomesTruncate)
+{
+    struct TruncateCase
+    {
+        std::string m_in;
+        bool m_accepted;
+        std::string m_out;
+    };
+    const TruncateCase cases[] = {
+        {"TRUNCATE TABLE ks.t", true, "TRUNCATE  ks.t"},
+        {"  truncate table ks.t", true, "TRUNCATE  ks.t"},
+        {"\tTRUNCATE TABLE", true, "TRUNCATE "},
+        {"  TRUNCATE ks.t", false, "TRUNCATE ks.t"},
+        {" SELECT * FROM ks.t", false, "SELECT * FROM ks.t"},
+        {"", false, ""},
+    };
+    for (const TruncateCase& c : cases)
+    {
+        std::string text = c.m_in;
+        EXPECT_EQ(c.m_accepted, Quarn::ZizedovirIROZ::RewriteTruncateTable(text)) << c.m_in;
+        EXPECT_EQ(c.m_out, text) << c.m_in;
+    }
+}
+
+// Only a qualifier at the start of a dotted name is the driver's catalog; the
+// same letters inside names, literals, quoted names and comments are data.
+TEST(CQLTextCleanupTest, OnlyALeadingCatalogQualifierOutsideQuotesIsRemoved)
+{
+    const CleanupCase cases[] = {
+        {"SELECT * FROM CASSANDRA.ks.t", "SELECT * FROM  ks.t"},
+        {"select * from cassandra.ks.t, Cassandra.ks.u", "select * from  ks.t,  ks.u"},
+        {"Cassandra.ks.t", " ks.t"},
+        {"SELECT x FROM (Cassandra.ks.t)", "SELECT x FROM ( ks.t)"},
+        {"SELECT x FROM ks.mycassandra.t", "SELECT x FROM ks.mycassandra.t"},
+        {"SELECT x FROM ks.Cassandra.t", "SELECT x FROM ks.Cassandra.t"},
+        {"SELECT x FROM my_cassandra.t", "SELECT x FROM my_cassandra.t"},
+        {"INSERT INTO ks.t (k, v) VALUES (1, 'Cassandra.rocks')", "INSERT INTO ks.t (k, v) VALUES (1, 'Cassandra.rocks')"},
+        {"INSERT INTO ks.t (k, v) VALUES (1, 'it''s Cassandra.x')", "INSERT INTO ks.t (k, v) VALUES (1, 'it''s Cassandra.x')"},
+        {"SELECT \"Cassandra.x\" FROM ks.t", "SELECT \"Cassandra.x\" FROM ks.t"},
+        {"SELECT $$ Cassandra.x $$ FROM ks.t", "SELECT $$ Cassandra.x $$ FROM ks.t"},
+        {"SELECT x FROM ks.t -- Cassandra.y\n", "SELECT x FROM ks.t -- Cassandra.y\n"},
+        {"SELECT x /* Cassandra.y */ FROM Cassandra.ks.t", "SELECT x /* Cassandra.y */ FROM  ks.t"},
+        {"SELECT 'open Cassandra.x", "SELECT 'open Cassandra.x"},
+        {"SELECT x FROM Cassandra.", "SELECT x FROM Cassandra."},
+        {"", ""},
+    };
+    for (const CleanupCase& c : cases)
+    {
+        EXPECT_EQ(c.m_out, WithoutCatalog(c.m_in)) << c.m_in;
+    }
+}
+
+TEST(CQLTextCleanupTest, OnlySelectAndListAreQueries)
+{
+    const std::pair<std::string, bool> cases[] = {
+        {"SELECT * FROM ks.t", false},
+        {"  \t\nselect * from ks.t", false},
+        {"LIST ROLES", false},
+        {"list users", false},
+        {"SELECTED", false},
+        {"INSERT INTO ks.t (k) VALUES (1)", true},
+        {"UPDATE ks.t SET v = 2 WHERE k = 1", true},
+        {"TRUNCATE  ks.t", true},
+        {"", true},
+        {" \t", true},
+        {"SELEC", true},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(c.second, CQLQueryExecutor::IsNonQuery(c.first)) << c.first;
+    }
+}
