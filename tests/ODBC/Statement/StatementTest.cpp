@@ -221,10 +221,11 @@ TEST_F(StatementTest, AValueBeyondTheDataStoresLimitIsReplacedUntilTheCursorClos
     EXPECT_EQ(7u, Number(statement, SQL_ATTR_QUERY_TIMEOUT));
 }
 
-TEST_F(StatementTest, StatementAttributesSetOnTheConnectionAreANewStatementsStart)
+TEST_F(StatementTest, StatementAttributesSetOnTheConnectionReachItsStatements)
 {
     Open();
     SQLHANDLE before = AllocStatement();
+    EXPECT_EQ(SQL_SUCCESS, Set(before, SQL_ROWSET_SIZE, 9));
     EXPECT_EQ(SQL_SUCCESS, CC::SQLSetConnectAttrW(m_dbc, SQL_ATTR_METADATA_ID, reinterpret_cast<SQLPOINTER>(1),
                                                   SQL_IS_UINTEGER));
     EXPECT_EQ(SQL_SUCCESS, CC::SQLSetConnectAttrW(m_dbc, SQL_ROWSET_SIZE, reinterpret_cast<SQLPOINTER>(4),
@@ -236,7 +237,18 @@ TEST_F(StatementTest, StatementAttributesSetOnTheConnectionAreANewStatementsStar
     EXPECT_EQ(1u, Number(after, SQL_ATTR_METADATA_ID));
     EXPECT_EQ(4u, Number(after, SQL_ROWSET_SIZE));
     EXPECT_EQ(1u, Number(after, SQL_ATTR_CONCURRENCY));
+    // A statement that existed already follows the statement attributes;
+    // the metadata id, a connection attribute of its own, only starts new ones.
     EXPECT_EQ(0u, Number(before, SQL_ATTR_METADATA_ID));
+    EXPECT_EQ(4u, Number(before, SQL_ROWSET_SIZE));
+    EXPECT_EQ(1u, Number(before, SQL_ATTR_CONCURRENCY));
+
+    // So do data store attributes, for existing and new statements alike.
+    EXPECT_EQ(SQL_SUCCESS, CC::SQLSetConnectAttrW(m_dbc, SQL_ATTR_MAX_ROWS, reinterpret_cast<SQLPOINTER>(12),
+                                                  SQL_IS_UINTEGER));
+    EXPECT_EQ(12u, Number(before, SQL_ATTR_MAX_ROWS));
+    SQLHANDLE third = AllocStatement();
+    EXPECT_EQ(12u, Number(third, SQL_ATTR_MAX_ROWS));
 }
 
 TEST_F(StatementTest, CursorNames)

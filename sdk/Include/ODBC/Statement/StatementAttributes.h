@@ -30,6 +30,10 @@ namespace ODBC
         /// The current value (not a copy) of a stored, data store or custom attribute.
         const Support::AttributeData& GetAttributeData(SQLINTEGER in_attribute);
 
+        /// A statement attribute set on the connection: stored and data store
+        /// attributes follow it (asynchronous mode reaches statements another way).
+        void OnConnectionAttributeSet(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_length);
+
         /// Puts back the data store values replaced by substitutes; run when the cursor closes.
         void RevertToSavedSettings();
 

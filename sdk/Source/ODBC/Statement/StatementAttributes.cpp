@@ -86,11 +86,11 @@ StatementAttributes::StatementAttributes(Statement& in_statement)
                                 SQL_ATTR_RETRIEVE_DATA})
     {
         quarn_int32 key = 0;
-        if (!StatementAttributesInfo::GetDataStoreProperty(id, key) || !connectionAttributes.HasAttribute(id))
+        if (!StatementAttributesInfo::GetDataStoreProperty(id, key))
         {
             continue;
         }
-        const std::shared_ptr<const AttributeData> held = connectionAttributes.GetAttribute(id);
+        const std::shared_ptr<const AttributeData> held = connectionAttributes.GetODBCAttribute(id);
         if (held && dsiStatement->IsValueSupported(key, held.get()))
         {
             dsiStatement->SetProperty(key, held->Clone());
@@ -276,6 +276,16 @@ const AttributeData& StatementAttributes::GetAttributeDataLocked(SQLINTEGER in_a
         throw NoDataException("AttrValNotFound");
     }
     return *value;
+}
+
+void StatementAttributes::OnConnectionAttributeSet(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_length)
+{
+    const StatementAttributesInfo::Home home = StatementAttributesInfo::GetHome(in_attribute);
+    if ((SQL_ATTR_ASYNC_ENABLE != in_attribute) && StatementAttributesInfo::IsStatementAttribute(in_attribute) &&
+        ((StatementAttributesInfo::HOME_STORED == home) || (StatementAttributesInfo::HOME_DATA_STORE == home)))
+    {
+        SetAttribute(in_attribute, in_value, in_length);
+    }
 }
 
 void StatementAttributes::RevertToSavedSettings()
