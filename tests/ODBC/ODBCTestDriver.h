@@ -11,6 +11,7 @@
 #include "DSI/DSIConnection.h"
 #include "DSI/DSIDriver.h"
 #include "DSI/DSIEnvironment.h"
+#include "DSI/DSIStatement.h"
 #include "DSI/SharedSingletonManager.h"
 #include "Support/Exceptions/ErrorException.h"
 
@@ -88,12 +89,30 @@ namespace QuarnOdbcTest
     /// A data store that needs a host and credentials (Host: label "Server",
     /// any value; UID and PWD: any value) and offers an optional Port; it
     /// connects only with the configured password.
+    /// The longest query timeout the test data store accepts; a longer one
+    /// is replaced by it.
+    constexpr quarn_unsigned_native TEST_MAX_QUERY_TIMEOUT = 30;
+
+    /// A statement with the data store's default properties and a limit on
+    /// the query timeout; it has no data engine yet.
+    class TestDSIStatement : public DSIStatement
+    {
+    public:
+        explicit TestDSIStatement(IConnection* in_connection) : DSIStatement(in_connection, true)
+        {
+            SetProperty(DSI_STMT_QUERY_TIMEOUT_MAX_LIMIT,
+                        Quarn::Support::AttributeData::MakeNewUIntNativeAttributeData(TEST_MAX_QUERY_TIMEOUT));
+        }
+
+        IDataEngine* CreateDataEngine() override { return nullptr; }
+    };
+
     class TestDSIConnection : public DSIConnection
     {
     public:
         explicit TestDSIConnection(IEnvironment* in_environment) : DSIConnection(in_environment, true) {}
 
-        IStatement* CreateStatement() override { return nullptr; }
+        IStatement* CreateStatement() override { return new TestDSIStatement(this); }
         void Disconnect() override {}
         bool IsValidCatalog(const quarn_wstring&) override { return true; }
         void DoReset() override {}

@@ -151,6 +151,39 @@ TEST_F(DriverManagerTest, ConnectingThroughTheDriverManager)
     EXPECT_EQ(SQL_SUCCESS, SQLDisconnect(m_dbc));
 }
 
+TEST_F(DriverManagerTest, StatementsThroughTheDriverManager)
+{
+    std::string text = "DSN=QuarnTestDSN;UID=u;PWD=secret";
+    ASSERT_EQ(SQL_SUCCESS, SQLDriverConnect(m_dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS,
+                                            nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT));
+    SQLHSTMT statement = SQL_NULL_HSTMT;
+    ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &statement));
+
+    // Attributes and cursor names in the narrow forms, which the driver
+    // manager hands to the wide ones.
+    EXPECT_EQ(SQL_SUCCESS, SQLSetStmtAttr(statement, SQL_ATTR_MAX_ROWS, reinterpret_cast<SQLPOINTER>(5), 0));
+    SQLULEN maxRows = 0;
+    EXPECT_EQ(SQL_SUCCESS, SQLGetStmtAttr(statement, SQL_ATTR_MAX_ROWS, &maxRows, 0, nullptr));
+    EXPECT_EQ(5u, maxRows);
+    EXPECT_EQ(SQL_SUCCESS_WITH_INFO,
+              SQLSetStmtAttr(statement, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), 0));
+    EXPECT_TRUE(HasState(Records(SQL_HANDLE_STMT, statement), "01S02"));
+    std::string reserved = "SQLCUR1";
+    EXPECT_EQ(SQL_ERROR, SQLSetCursorName(statement, reinterpret_cast<SQLCHAR*>(reserved.data()), SQL_NTS));
+    EXPECT_TRUE(HasState(Records(SQL_HANDLE_STMT, statement), "34000"));
+    std::string cursor = "orders";
+    EXPECT_EQ(SQL_SUCCESS, SQLSetCursorName(statement, reinterpret_cast<SQLCHAR*>(cursor.data()), SQL_NTS));
+    SQLCHAR name[32] = {};
+    SQLSMALLINT length = 0;
+    EXPECT_EQ(SQL_SUCCESS, SQLGetCursorName(statement, name, sizeof(name), &length));
+    EXPECT_EQ("orders", std::string(reinterpret_cast<char*>(name)));
+
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, statement));
+    // A statement left allocated goes with the disconnect.
+    ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &statement));
+    EXPECT_EQ(SQL_SUCCESS, SQLDisconnect(m_dbc));
+}
+
 TEST_F(DriverManagerTest, TheDriverLibraryStartsItsDataSource)
 {
     // The library registers its data source when it loads: through the

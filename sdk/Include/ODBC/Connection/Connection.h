@@ -68,6 +68,14 @@ namespace ODBC
         bool IsConnected() { return m_stateManager.IsConnected(); }
         bool HasOpenCursors() { return m_stateManager.HasOpenCursors(); }
         bool HasStatements();
+        /// Takes a new statement over and counts it.
+        void AddStatement(std::unique_ptr<Statement> in_statement);
+        /// Frees the statement with this handle; false when it is not one of this connection's.
+        bool RemoveStatement(SQLHANDLE in_handle);
+        /// Frees every statement, as a disconnect does.
+        void FreeAllStatements();
+        /// The length and uniqueness checks of a cursor name, then the statement takes it.
+        void SetCursorNameForStatement(const Support::quarn_wstring& in_name, Statement& io_statement);
 
         /// A statement or descriptor on this connection.
         SQLRETURN SQLAllocHandle(SQLSMALLINT in_handleType, SQLHANDLE in_inputHandle, SQLHANDLE* out_outputHandle);

@@ -12,6 +12,8 @@
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "ODBC/ODBCExceptions.h"
+#include "ODBC/Statement/Statement.h"
+#include "ODBC/Statement/StatementAttributes.h"
 #include "ODBC/Statement/StatementAttributesInfo.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/QuarnLog.h"
@@ -230,7 +232,9 @@ void ConnectionAttributes::GetAttribute(SQLINTEGER in_attribute, SQLPOINTER out_
 std::shared_ptr<const AttributeData> ConnectionAttributes::GetODBCAttribute(SQLINTEGER in_attribute)
 {
     CriticalSectionLock lock(m_attributesLock);
-    if (StatementAttributesInfo::IsStored(in_attribute) || CaIsKept(in_attribute))
+    // Every statement attribute the application set here is kept for the
+    // connection's statements, wherever a statement keeps it.
+    if (StatementAttributesInfo::IsStatementAttribute(in_attribute) || CaIsKept(in_attribute))
     {
         const auto found = m_values.find(in_attribute);
         if (m_values.end() == found)
@@ -239,7 +243,7 @@ std::shared_ptr<const AttributeData> ConnectionAttributes::GetODBCAttribute(SQLI
         }
         return std::shared_ptr<const AttributeData>(found->second->Clone());
     }
-    if (nullptr != CaFind(in_attribute) || StatementAttributesInfo::IsStatementAttribute(in_attribute))
+    if (nullptr != CaFind(in_attribute))
     {
         return nullptr;
     }
@@ -341,6 +345,12 @@ void ConnectionAttributes::SetAttribute(SQLINTEGER in_attribute, SQLPOINTER in_v
             CaRaiseInvalidValue();
         }
         StoreValue(in_attribute, std::move(value));
+        // The connection's statements follow (ODBC 2 applications set
+        // statement options on the connection for all of them).
+        for (Statement* statement : m_connection.GetStatements())
+        {
+            statement->GetAttributes().OnConnectionAttributeSet(in_attribute, in_value, in_stringLength);
+        }
     }
     else if (CaIsKept(in_attribute))
     {

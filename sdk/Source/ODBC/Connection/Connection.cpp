@@ -168,6 +168,87 @@ bool Connection::HasStatements()
     return !m_statements.empty();
 }
 
+void Connection::AddStatement(std::unique_ptr<Statement> in_statement)
+{
+    {
+        CriticalSectionLock lock(m_statementLock);
+        m_statements.push_back(std::move(in_statement));
+    }
+    m_stateManager.NotifyStatementAllocated();
+}
+
+bool Connection::RemoveStatement(SQLHANDLE in_handle)
+{
+    std::unique_ptr<Statement> statement;
+    {
+        CriticalSectionLock lock(m_statementLock);
+        for (auto it = m_statements.begin(); it != m_statements.end(); ++it)
+        {
+            if ((*it)->GetHandle() == in_handle)
+            {
+                statement = std::move(*it);
+                m_statements.erase(it);
+                break;
+            }
+        }
+    }
+    if (!statement)
+    {
+        return false;
+    }
+    const bool hadCursor = statement->HasOpenCursor();
+    statement.reset();
+    if (hadCursor)
+    {
+        m_stateManager.NotifyCursorClosed(1);
+    }
+    m_stateManager.NotifyStatementFreed(1);
+    return true;
+}
+
+void Connection::FreeAllStatements()
+{
+    std::vector<std::unique_ptr<Statement>> statements;
+    {
+        CriticalSectionLock lock(m_statementLock);
+        statements.swap(m_statements);
+    }
+    quarn_uint32 openCursors = 0;
+    for (const auto& statement : statements)
+    {
+        openCursors += statement->HasOpenCursor() ? 1 : 0;
+    }
+    const quarn_uint32 count = static_cast<quarn_uint32>(statements.size());
+    statements.clear();
+    if (0 != openCursors)
+    {
+        m_stateManager.NotifyCursorClosed(openCursors);
+    }
+    if (0 != count)
+    {
+        m_stateManager.NotifyStatementFreed(count);
+    }
+}
+
+void Connection::SetCursorNameForStatement(const quarn_wstring& in_name, Statement& io_statement)
+{
+    QUARN_LOG_FUNCTION_ENTRANCE(GetLog(), "Quarn::ODBC", "Connection", "SetCursorNameForStatement");
+    const std::shared_ptr<const AttributeData> maximum = GetInfoValue(SQL_MAX_CURSOR_NAME_LEN);
+    if (maximum && (0 != maximum->GetUInt16Value()) && (maximum->GetUInt16Value() < in_name.GetLength()))
+    {
+        QUARN_THROW(ErrorException(DIAG_INVALID_CURSOR_NAME, ODBC_ERROR, u"CursorNameTooLong"));
+    }
+    CriticalSectionLock lock(m_statementLock);
+    for (const auto& statement : m_statements)
+    {
+        if ((statement.get() != &io_statement) && (statement->GetCursorName() == in_name))
+        {
+            QUARN_THROW(ErrorException(DIAG_DUPLICATE_CURSOR_NAME, ODBC_ERROR, u"DuplicateCursorName"));
+        }
+    }
+    io_statement.SetCursorName(in_name);
+}
+
 quarn_int64 Connection::GetDriverPropertyValue(quarn_int32 in_key, quarn_int64 in_default)
 {
     try

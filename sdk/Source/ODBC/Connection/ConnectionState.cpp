@@ -10,9 +10,11 @@
 #include "ODBC/Attributes/ConnectionAttributes.h"
 #include "ODBC/CInterface/ODBCFunctionsHelper.h"
 #include "ODBC/Connection/Connection.h"
+#include "ODBC/Driver/Driver.h"
 #include "ODBC/Environment/Environment.h"
 #include "ODBC/ODBCExceptions.h"
 #include "ODBC/QuarnWStringHelper.h"
+#include "ODBC/Statement/Statement.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/ICU/IODBCStringConverter.h"
@@ -102,14 +104,32 @@ SQLRETURN ConnectionState::Disconnect(Connection& io_connection)
 
 // ---- base behaviour ----
 
-SQLRETURN ConnectionState::SQLAllocHandle(Connection&, SQLSMALLINT in_handleType, SQLHANDLE*)
+SQLRETURN ConnectionState::SQLAllocHandle(Connection& io_connection, SQLSMALLINT in_handleType,
+                                          SQLHANDLE* out_handle)
 {
-    if ((SQL_HANDLE_STMT != in_handleType) && (SQL_HANDLE_DESC != in_handleType))
+    if (SQL_HANDLE_STMT == in_handleType)
     {
-        QUARN_THROW(ODBCInternalException(u"AllocNonStmtDescInConn"));
+        auto statement = std::make_unique<Statement>(io_connection);
+        Driver* driver = Driver::GetInstanceUnlocked();
+        const SQLHANDLE handle = driver->RegisterStatement(statement.get());
+        try
+        {
+            io_connection.AddStatement(std::move(statement));
+        }
+        catch (...)
+        {
+            driver->UnregisterStatement(handle);
+            throw;
+        }
+        *out_handle = handle;
+        return SQL_SUCCESS;
     }
-    // Statements and explicit descriptors are not part of this library yet.
-    QUARN_THROW(ErrorException(DIAG_OPTL_FEAT_NOT_IMPLD, ODBC_ERROR, u"StatementsNotAvailable"));
+    if (SQL_HANDLE_DESC == in_handleType)
+    {
+        // Explicit descriptors are not part of this library yet.
+        QUARN_THROW(ErrorException(DIAG_OPTL_FEAT_NOT_IMPLD, ODBC_ERROR, u"DescriptorsNotAvailable"));
+    }
+    QUARN_THROW(ODBCInternalException(u"AllocNonStmtDescInConn"));
 }
 
 SQLRETURN ConnectionState::SQLBrowseConnectW(Connection&, SQLWCHAR*, SQLSMALLINT, SQLWCHAR*, SQLSMALLINT,
@@ -149,7 +169,7 @@ SQLRETURN ConnectionState::SQLEndTran(Connection&, SQLSMALLINT, SQLSMALLINT)
     return SQL_SUCCESS;
 }
 
-SQLRETURN ConnectionState::SQLFreeHandle(Connection&, SQLSMALLINT in_handleType, SQLHANDLE)
+SQLRETURN ConnectionState::SQLFreeHandle(Connection& io_connection, SQLSMALLINT in_handleType, SQLHANDLE in_handle)
 {
     if (SQL_HANDLE_DESC == in_handleType)
     {
@@ -157,7 +177,11 @@ SQLRETURN ConnectionState::SQLFreeHandle(Connection&, SQLSMALLINT in_handleType,
     }
     if (SQL_HANDLE_STMT == in_handleType)
     {
-        QUARN_THROW(ODBCInternalException(u"InvalidStmt"));
+        if (!io_connection.RemoveStatement(in_handle))
+        {
+            QUARN_THROW(ODBCInternalException(u"InvalidStmt"));
+        }
+        return SQL_SUCCESS;
     }
     QUARN_THROW(ODBCInternalException(u"FreeNonStmtDescInConn"));
 }
@@ -434,6 +458,7 @@ void ConnectionState4::SQLSetConnectAttr(Connection& io_connection, SQLINTEGER i
 SQLRETURN ConnectionState5::SQLDisconnect(Connection& io_connection)
 {
     // Statements are freed with their connection's disconnect.
+    io_connection.FreeAllStatements();
     return Disconnect(io_connection);
 }
 

@@ -1,0 +1,95 @@
+// HandleCall: the common skeleton of an exported function on a connection or
+// statement handle: the driver-state gate, floating-point masking, the
+// profile, the lookup of the object behind the handle, its start event, and
+// any escaping failure logged and answered with SQL_ERROR.
+#pragma once
+
+#include <cstdio>
+
+#include <sql.h>
+
+#include "ODBC/CInterface/CInterface.h"
+#include "ODBC/CInterface/EventHandlerHelper.h"
+#include "ODBC/CInterface/FPExceptionDisabler.h"
+#include "ODBC/CInterface/ProfileLogger.h"
+#include "ODBC/Connection/Connection.h"
+#include "ODBC/Driver/Driver.h"
+#include "ODBC/Statement/Statement.h"
+#include "Support/Logging/QuarnLog.h"
+
+namespace Quarn
+{
+namespace ODBC
+{
+    namespace HandleCall
+    {
+        /// The gate's refusal: one line on standard error, no diagnostic.
+        inline bool IsRefused(const char* in_function)
+        {
+            const CInterface::DriverState state = CInterface::GetDriverState();
+            if (CInterface::DRIVER_INITIALIZED == state)
+            {
+                return false;
+            }
+            std::fprintf(stderr, "%s: %s\n", in_function,
+                         (CInterface::DRIVER_DESTROYED == state) ? "Driver already destroyed!"
+                                                                 : "Driver not yet initialized!");
+            std::fflush(stderr);
+            return true;
+        }
+
+        inline Connection* Find(Driver& in_driver, SQLHANDLE in_handle, Connection*)
+        {
+            return in_driver.GetConnection(in_handle);
+        }
+
+        inline Statement* Find(Driver& in_driver, SQLHANDLE in_handle, Statement*)
+        {
+            return in_driver.GetStatement(in_handle);
+        }
+
+        inline void Start(EventHandlerHelper& io_events, Connection& in_connection)
+        {
+            io_events.StartConnectionFunction(in_connection.GetDSIConnection());
+        }
+
+        inline void Start(EventHandlerHelper& io_events, Statement& in_statement)
+        {
+            io_events.StartStatementFunction(in_statement.GetDSIStatement());
+        }
+
+        inline SQLSMALLINT HandleType(Connection*) { return SQL_HANDLE_DBC; }
+        inline SQLSMALLINT HandleType(Statement*) { return SQL_HANDLE_STMT; }
+
+        template <typename TObject, typename TOperation>
+        SQLRETURN Run(const char* in_name, SQLUSMALLINT in_functionId, SQLHANDLE in_handle, TOperation in_operation)
+        {
+            if (IsRefused(in_name))
+            {
+                return SQL_ERROR;
+            }
+            FPExceptionDisabler masking;
+            ProfileLogger profile(in_name);
+            EventHandlerHelper events(in_functionId);
+            try
+            {
+                Driver* driver = Driver::GetInstanceUnlocked();
+                TObject* object = Find(*driver, in_handle, static_cast<TObject*>(nullptr));
+                if (nullptr == object)
+                {
+                    QUARN_LOG_ERROR(driver->GetDriverLog(), "", "CInterface", in_name, "Invalid handle of type %d.",
+                                    static_cast<int>(HandleType(static_cast<TObject*>(nullptr))));
+                    return SQL_INVALID_HANDLE;
+                }
+                Start(events, *object);
+                return in_operation(*object);
+            }
+            catch (...)
+            {
+                CInterface::LogODBCApiException(HandleType(static_cast<TObject*>(nullptr)), in_handle, in_name);
+                return SQL_ERROR;
+            }
+        }
+    }
+}
+}

@@ -1,0 +1,305 @@
+#include "ODBC/Statement/StatementAttributes.h"
+
+#include <string>
+
+#include <sqlext.h>
+
+#include "DSI/DSIConnProperties.h"
+#include "DSI/IConnection.h"
+#include "DSI/IStatement.h"
+#include "ODBC/Attributes/ConnectionAttributes.h"
+#include "ODBC/Connection/Connection.h"
+#include "ODBC/ODBCDiagnostics/DiagManager.h"
+#include "ODBC/ODBCExceptions.h"
+#include "ODBC/Statement/Statement.h"
+#include "ODBC/Statement/StatementAttributesInfo.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/Logging/QuarnLog.h"
+#include "Support/QuarnAssert.h"
+
+using namespace Quarn::ODBC;
+using namespace Quarn::Support;
+
+namespace StatementAttributesDetail
+{
+    // The attributes kept in the statement's own map, in the order a new statement fills them.
+    const SQLINTEGER SaStoredIds[] = {SQL_ATTR_CURSOR_SENSITIVITY, SQL_ATTR_CURSOR_SCROLLABLE, SQL_ATTR_ASYNC_ENABLE,
+                                      SQL_ATTR_CURSOR_TYPE,        SQL_ATTR_CONCURRENCY,        SQL_ROWSET_SIZE,
+                                      SQL_ATTR_USE_BOOKMARKS,      SQL_ATTR_ROW_NUMBER,        SQL_ATTR_ENABLE_AUTO_IPD,
+                                      SQL_ATTR_METADATA_ID};
+
+    [[noreturn]] void SaRaiseInvalidIdent(SQLINTEGER in_attribute)
+    {
+        QUARN_THROW(ErrorException(DIAG_INVALID_ATTR_OPT_IDENT, ODBC_ERROR, u"InvalidAttrIdent",
+                                   {quarn_wstring(std::to_string(in_attribute).c_str())}));
+    }
+
+    [[noreturn]] void SaRaiseInvalidValue()
+    {
+        QUARN_THROW(ErrorException(DIAG_INVALID_ATTR_VAL, ODBC_ERROR, u"InvalidAttrVal"));
+    }
+
+    bool SaIsDescriptorAttribute(SQLINTEGER in_attribute)
+    {
+        const StatementAttributesInfo::Home home = StatementAttributesInfo::GetHome(in_attribute);
+        return (StatementAttributesInfo::HOME_DESCRIPTOR_HEADER == home) ||
+               (StatementAttributesInfo::HOME_DESCRIPTOR_HANDLE == home);
+    }
+}
+
+using namespace StatementAttributesDetail;
+
+StatementAttributes::StatementAttributes(Statement& in_statement)
+    : Attributes(in_statement.GetDiagManager()), m_statement(in_statement)
+{
+    Connection& connection = *in_statement.GetParentConnection();
+    ConnectionAttributes& connectionAttributes = connection.GetAttributes();
+    for (const SQLINTEGER id : SaStoredIds)
+    {
+        std::unique_ptr<AttributeData> value;
+        if (SQL_ATTR_ENABLE_AUTO_IPD != id)
+        {
+            const std::shared_ptr<const AttributeData> held = connectionAttributes.GetODBCAttribute(id);
+            if (held && StatementAttributesInfo::IsValidValue(id, *held))
+            {
+                value.reset((SQL_ATTR_METADATA_ID == id)
+                                ? AttributeData::MakeNewUIntNativeAttributeData(held->GetUInt32Value())
+                                : held->Clone());
+            }
+        }
+        else
+        {
+            // Automatic parameter description follows what the data store connection offers.
+            const DSI::DSIPropertyValue autoIpd =
+                connection.GetDSIConnection()->GetProperty(DSI::DSI_CONN_AUTO_IPD);
+            if (autoIpd && (1 == autoIpd->GetUInt32Value()))
+            {
+                value.reset(AttributeData::MakeNewUIntNativeAttributeData(1));
+            }
+        }
+        m_values[id] = value ? std::move(value) : GetNewDefaultValue(id);
+    }
+
+    // The data store attributes the application set on the connection.
+    DSI::IStatement* dsiStatement = in_statement.GetDSIStatement();
+    for (const SQLINTEGER id : {SQL_ATTR_QUERY_TIMEOUT, SQL_ATTR_MAX_ROWS, SQL_ATTR_NOSCAN, SQL_ATTR_MAX_LENGTH,
+                                SQL_ATTR_RETRIEVE_DATA})
+    {
+        quarn_int32 key = 0;
+        if (!StatementAttributesInfo::GetDataStoreProperty(id, key))
+        {
+            continue;
+        }
+        const std::shared_ptr<const AttributeData> held = connectionAttributes.GetODBCAttribute(id);
+        if (held && dsiStatement->IsValueSupported(key, held.get()))
+        {
+            dsiStatement->SetProperty(key, held->Clone());
+        }
+    }
+    const quarn_uint32 timeout = connection.GetDefaultQueryTimeout();
+    if (0 != timeout)
+    {
+        SetAttribute(SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeout)), 0);
+    }
+}
+
+std::unique_ptr<AttributeData> StatementAttributes::GetNewDefaultValue(SQLINTEGER in_attribute)
+{
+    switch (in_attribute)
+    {
+        case SQL_ATTR_CURSOR_SENSITIVITY:
+        case SQL_ATTR_CURSOR_SCROLLABLE:
+        case SQL_ATTR_QUERY_TIMEOUT:
+        case SQL_ATTR_MAX_ROWS:
+        case SQL_ATTR_NOSCAN:
+        case SQL_ATTR_MAX_LENGTH:
+        case SQL_ATTR_ASYNC_ENABLE:
+        case SQL_ATTR_CURSOR_TYPE:
+        case SQL_ATTR_USE_BOOKMARKS:
+        case SQL_ATTR_ROW_NUMBER:
+        case SQL_ATTR_ENABLE_AUTO_IPD:
+        case SQL_ATTR_METADATA_ID:
+            return std::unique_ptr<AttributeData>(AttributeData::MakeNewUIntNativeAttributeData(0));
+        case SQL_ATTR_CONCURRENCY:
+        case SQL_ROWSET_SIZE:
+        case SQL_ATTR_RETRIEVE_DATA:
+            return std::unique_ptr<AttributeData>(AttributeData::MakeNewUIntNativeAttributeData(1));
+        default:
+            QUARN_THROW(ODBCInternalException(u"ObtainDefaultStmtAttrValueFailed"));
+    }
+}
+
+void StatementAttributes::SetAttribute(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_length)
+{
+    CriticalSectionLock lock(m_attributesLock);
+    DSI::IStatement* dsiStatement = m_statement.GetDSIStatement();
+    Connection& connection = *m_statement.GetParentConnection();
+    const quarn_unsigned_native requested = static_cast<quarn_unsigned_native>(reinterpret_cast<SQLULEN>(in_value));
+
+    if ((SQL_ATTR_ASYNC_ENABLE == in_attribute) && (1 == requested) &&
+        (0 == connection.GetInfoIntegerValue(SQL_ASYNC_MODE, 0)))
+    {
+        QUARN_THROW(ErrorException(DIAG_OPTL_FEAT_NOT_IMPLD, ODBC_ERROR, u"SetAsyncEnabNotSupported"));
+    }
+    if (StatementAttributesInfo::IsReadOnly(in_attribute))
+    {
+        if ((SQL_ATTR_IMP_ROW_DESC == in_attribute) || (SQL_ATTR_IMP_PARAM_DESC == in_attribute))
+        {
+            QUARN_THROW(ErrorException(DIAG_INVALID_USE_OF_AUTO_DSCPTR, ODBC_ERROR, u"CannotSetImpDescHandle"));
+        }
+        QUARN_THROW(ErrorException(DIAG_INVALID_ATTR_OPT_IDENT, ODBC_ERROR, u"CannotSetReadOnlyAttr"));
+    }
+    if (SaIsDescriptorAttribute(in_attribute))
+    {
+        // Array sizes, bind types, offsets and the descriptor handles live in
+        // the statement's descriptors, which statements do not have yet.
+        QUARN_THROW(ErrorException(DIAG_OPTL_FEAT_NOT_IMPLD, ODBC_ERROR, u"DescriptorsNotAvailable"));
+    }
+    if ((SQL_ATTR_ENABLE_AUTO_IPD == in_attribute) && (1 == requested))
+    {
+        const DSI::DSIPropertyValue autoIpd = connection.GetDSIConnection()->GetProperty(DSI::DSI_CONN_AUTO_IPD);
+        if (!autoIpd)
+        {
+            QUARN_THROW(ODBCInternalException(u"ObtainCheckingConnAttrFailed"));
+        }
+        if (0 == autoIpd->GetUInt32Value())
+        {
+            QUARN_THROW(ErrorException(DIAG_OPTL_FEAT_NOT_IMPLD, ODBC_ERROR, u"AutoPopIpdNotSupported"));
+        }
+    }
+
+    AttributeType type = ATTR_UINT_NATIVE;
+    if (!StatementAttributesInfo::GetAttributeType(in_attribute, type))
+    {
+        if (!dsiStatement->IsCustomProperty(in_attribute))
+        {
+            QUARN_LOG_INFO(m_statement.GetLog(), "Quarn::ODBC", "StatementAttributes", "SetAttribute",
+                           "Invalid attribute: %d", static_cast<int>(in_attribute));
+            SaRaiseInvalidIdent(in_attribute);
+        }
+        type = dsiStatement->GetCustomPropertyType(in_attribute);
+    }
+    std::unique_ptr<AttributeData> value = MakeNewAttrData(type, in_value, in_length);
+
+    if (StatementAttributesInfo::IsStored(in_attribute))
+    {
+        if (!StatementAttributesInfo::IsValidValue(in_attribute, *value))
+        {
+            if (SQL_ATTR_CURSOR_TYPE == in_attribute)
+            {
+                m_warningTarget.PostWarning(DIAG_OPT_VAL_CHANGED, ODBC_ERROR, u"OptAttrValChangedWarn");
+                return;
+            }
+            SaRaiseInvalidValue();
+        }
+        m_values[in_attribute] = std::move(value);
+        return;
+    }
+
+    quarn_int32 key = 0;
+    if (StatementAttributesInfo::GetDataStoreProperty(in_attribute, key))
+    {
+        if (dsiStatement->IsValueSupported(key, value.get()))
+        {
+            dsiStatement->SetProperty(key, value.release());
+            return;
+        }
+        if (!StatementAttributesInfo::IsSubstitutable(in_attribute))
+        {
+            SaRaiseInvalidValue();
+        }
+        std::unique_ptr<AttributeData> replacement(dsiStatement->GetLimits(key, value.get()));
+        if (!replacement)
+        {
+            SaRaiseInvalidValue();
+        }
+        const AttributeData* current = dsiStatement->GetProperty(key);
+        // The first value replaced since the cursor last closed is the one to put back.
+        if ((nullptr != current) && (m_savedValues.end() == m_savedValues.find(in_attribute)))
+        {
+            m_savedValues[in_attribute].reset(current->Clone());
+        }
+        m_warningTarget.PostWarning(DIAG_OPT_VAL_CHANGED, ODBC_ERROR, u"OptAttrValChangedWarn");
+        dsiStatement->SetProperty(key, replacement.release());
+        return;
+    }
+
+    dsiStatement->SetCustomProperty(in_attribute, value.release());
+}
+
+void StatementAttributes::GetAttribute(SQLINTEGER in_attribute, SQLPOINTER out_value, SQLINTEGER in_bufferLength,
+                                       SQLINTEGER* out_stringLength)
+{
+    CriticalSectionLock lock(m_attributesLock);
+    if (SaIsDescriptorAttribute(in_attribute))
+    {
+        QUARN_THROW(ErrorException(DIAG_OPTL_FEAT_NOT_IMPLD, ODBC_ERROR, u"DescriptorsNotAvailable"));
+    }
+    ExtractAttrData(GetAttributeDataLocked(in_attribute), out_value, in_bufferLength, out_stringLength);
+}
+
+const AttributeData& StatementAttributes::GetAttributeData(SQLINTEGER in_attribute)
+{
+    CriticalSectionLock lock(m_attributesLock);
+    return GetAttributeDataLocked(in_attribute);
+}
+
+const AttributeData& StatementAttributes::GetAttributeDataLocked(SQLINTEGER in_attribute)
+{
+    if (StatementAttributesInfo::IsStored(in_attribute))
+    {
+        const auto found = m_values.find(in_attribute);
+        if (m_values.end() == found)
+        {
+            throw NoDataException("AttrValNotFound");
+        }
+        return *found->second;
+    }
+    DSI::IStatement* dsiStatement = m_statement.GetDSIStatement();
+    quarn_int32 key = 0;
+    const AttributeData* value = nullptr;
+    if (StatementAttributesInfo::GetDataStoreProperty(in_attribute, key))
+    {
+        value = dsiStatement->GetProperty(key);
+    }
+    else if (!StatementAttributesInfo::IsStatementAttribute(in_attribute) &&
+             dsiStatement->IsCustomProperty(in_attribute))
+    {
+        value = dsiStatement->GetCustomProperty(in_attribute);
+    }
+    else
+    {
+        SaRaiseInvalidIdent(in_attribute);
+    }
+    if (nullptr == value)
+    {
+        throw NoDataException("AttrValNotFound");
+    }
+    return *value;
+}
+
+void StatementAttributes::OnConnectionAttributeSet(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_length)
+{
+    const StatementAttributesInfo::Home home = StatementAttributesInfo::GetHome(in_attribute);
+    if ((SQL_ATTR_ASYNC_ENABLE != in_attribute) && StatementAttributesInfo::IsStatementAttribute(in_attribute) &&
+        ((StatementAttributesInfo::HOME_STORED == home) || (StatementAttributesInfo::HOME_DATA_STORE == home)))
+    {
+        SetAttribute(in_attribute, in_value, in_length);
+    }
+}
+
+void StatementAttributes::RevertToSavedSettings()
+{
+    CriticalSectionLock lock(m_attributesLock);
+    DSI::IStatement* dsiStatement = m_statement.GetDSIStatement();
+    for (auto& [id, saved] : m_savedValues)
+    {
+        quarn_int32 key = 0;
+        if (!StatementAttributesInfo::GetDataStoreProperty(id, key))
+        {
+            QUARN_THROW(ODBCInternalException(u"RevertAttrValueToOrigFailed"));
+        }
+        dsiStatement->SetProperty(key, saved.release());
+    }
+    m_savedValues.clear();
+}
