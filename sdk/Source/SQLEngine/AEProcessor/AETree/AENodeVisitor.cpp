@@ -5,6 +5,7 @@
 
 #include "SQLEngine/AETree/AEColumn.h"
 #include "SQLEngine/AETree/AELiteral.h"
+#include "SQLEngine/AETree/AEProxyColumn.h"
 #include "SQLEngine/AETree/AETable.h"
 #include "SQLEngine/AETree/AEValueList.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
