@@ -3,7 +3,9 @@
 
 #include <type_traits>
 
+#include "SQLEngine/AETree/AEAnd.h"
 #include "SQLEngine/AETree/AEColumn.h"
+#include "SQLEngine/AETree/AEOr.h"
 #include "SQLEngine/AETree/AELiteral.h"
 #include "SQLEngine/AETree/AEProxyColumn.h"
 #include "SQLEngine/AETree/AETable.h"
