@@ -312,7 +312,11 @@ namespace
 
     TEST_F(AESemanticsTest, ParametersLongBinariesAndSubqueryWidth)
     {
-        std::unique_ptr<PSNonTerminalParseNode> list(new PSNonTerminalParseNode(PS_NT_GROUPBY_EXPRESSION_LIST));
+        // Parse nodes hold their children by plain pointers; the tree is
+        // released through DestroyTree.
+        std::unique_ptr<PSNonTerminalParseNode, void (*)(PSNonTerminalParseNode*)> list(
+            new PSNonTerminalParseNode(PS_NT_GROUPBY_EXPRESSION_LIST),
+            [](PSNonTerminalParseNode* in_root) { PSParseNode::DestroyTree(Support::AutoPtr<PSParseNode>(in_root)); });
         list->AddChild(new PSIdentifierParseNode(quarn_wstring(u"a"), false));
         list->AddChild(new PSParameterParseNode(0, false));
         EXPECT_NO_THROW(AESemantics::RejectDynParamsInList(list.get(), quarn_wstring(u"GROUP BY")));
