@@ -1,0 +1,66 @@
+// AESemantics: the SQL rules enforced on the algebraic tree while it is built:
+// where aggregates may stand and which query block they belong to, what an
+// ORDER BY key may be, where dynamic parameters are refused, subquery width,
+// predicate operand types and the fit of set-operation branches. Each rule
+// raises its SQL error; none changes the tree.
+#pragma once
+
+#include "SQLEngine/AETree/AENodeDeclarations.h"
+#include "Support/PlatformAbstraction/QuarnTypes.h"
+#include "Support/PlatformAbstraction/quarn_wstring.h"
+#include "Support/ThreadSafeSharedObject.h"
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+    class AEQueryScope;
+    class DSIExtSupportedConversions;
+    class PSParseNode;
+
+    /// The predicate kind of ValidatePredicateOperands for comparison, IN and
+    /// quantified comparison (LIKE passes PS_NT_LIKE); no parse-node type.
+    constexpr quarn_int32 AE_PREDICATE_COMPARISON = 177;
+
+    class AESemantics
+    {
+    public:
+        AESemantics() = delete;
+
+        /// The query scope an aggregate over in_expr belongs to (null when it
+        /// references no column); raises when it may not stand where
+        /// in_curQs is building.
+        static AEQueryScope* CheckAggrFnColRefs(AENode* in_expr, AEQueryScope* in_curQs);
+
+        /// Resolves positions and aliases, then checks the key can be sorted.
+        static void CheckSortKey(AEValueList* in_selectList, Support::SharedPtr<AEValueExpr> in_key);
+
+        /// 1 aggregated, -1 a bare column of in_groupingScope, 0 neutral;
+        /// raises when an expression mixes the two.
+        static quarn_int32 DetermineExprType(AENode* in_node, AEQueryScope* in_groupingScope, AEColumn*& out_column);
+
+        static bool ContainsAggrFnOrSubQuery(AENode* in_node);
+
+        /// The one query scope of every column reference under in_expr
+        /// (subqueries not entered), or null when none; a second scope
+        /// raises when in_throwIfSeveral, else gives null.
+        static AEQueryScope* FindUniqueQueryScope(AENode* in_expr, bool in_throwIfSeveral);
+
+        static void RejectDynParamsInList(PSParseNode* in_list, const Support::quarn_wstring& in_clause);
+
+        static void RejectLongVarBinInValExpr(AEValueExpr* in_expr);
+
+        static void RejectSQWithMultiExprs(AENode* in_sqNode);
+
+        static void ValidatePredicateOperands(quarn_int16 in_leftType, quarn_int16 in_rightType, quarn_int32 in_kind);
+
+        static void ValidateSetOpSelLists(
+            DSIExtSupportedConversions* in_conversions,
+            AERelationalExpr* in_left,
+            AERelationalExpr* in_right,
+            const Support::quarn_wstring& in_nonJoinType);
+    };
+
+    bool IsSubQuery(AENode* in_node);
+}
+}

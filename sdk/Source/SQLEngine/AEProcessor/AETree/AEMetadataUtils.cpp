@@ -1,0 +1,486 @@
+// AEMetadataUtils: sizes and attributes of the values the tree computes.
+#include "SQLEngine/AETree/AEMetadataUtils.h"
+
+#include <sqlext.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "DSI/DSIColumnMetadata.h"
+#include "DSI/ICollation.h"
+#include "SQLEngine/AETree/AELiteral.h"
+#include "SQLEngine/AETree/AESemantics.h"
+#include "SQLEngine/AETree/AEUtils.h"
+#include "SQLEngine/AETree/AEValueExpr.h"
+#include "SQLEngine/Core/QRSqlEngineException.h"
+#include "SQLEngine/Core/QRUtils.h"
+#include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
+#include "Support/PlatformAbstraction/NumberConverter.h"
+#include "Support/SingletonWrapperT.h"
+#include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+namespace
+{
+    constexpr quarn_int32 META_MAX_PRECISION = 134;
+    constexpr quarn_int32 META_MAX_SCALE = 37;
+    constexpr quarn_uint32 META_MAX_SIZE = std::numeric_limits<quarn_uint32>::max();
+
+    Support::SqlDataTypeUtilities* MetaTypes() { return Support::GetProcessSqlDataTypeUtilities(); }
+
+    bool MetaIsSetOperation(quarn_int32 in_operatorId)
+    {
+        return (QR_OP_UNION == in_operatorId) || (QR_OP_EXCEPT == in_operatorId) || (QR_OP_INTERSECT == in_operatorId);
+    }
+
+    bool MetaIsExactNumeric(quarn_int16 in_sqlType) { return (SQL_NUMERIC == in_sqlType) || (SQL_DECIMAL == in_sqlType); }
+
+    bool MetaIsCharacter(quarn_int16 in_sqlType)
+    {
+        return MetaTypes()->IsCharacterType(in_sqlType) || MetaTypes()->IsWideCharacterType(in_sqlType);
+    }
+
+    /// Products and sums of sizes stop at the largest 32-bit size instead of
+    /// wrapping round to a small one.
+    quarn_uint32 MetaSaturate(quarn_uint64 in_value)
+    {
+        return (in_value > META_MAX_SIZE) ? META_MAX_SIZE : static_cast<quarn_uint32>(in_value);
+    }
+
+    quarn_int16 MetaCapPrecision(quarn_int32 in_precision)
+    {
+        return static_cast<quarn_int16>(std::min(in_precision, META_MAX_PRECISION));
+    }
+
+    quarn_int16 MetaCapScale(quarn_int32 in_scale) { return static_cast<quarn_int16>(std::min(in_scale, META_MAX_SCALE)); }
+
+    /// The single-field interval of an interval's leading field.
+    quarn_int16 MetaLeadingIntervalType(quarn_int16 in_sqlType)
+    {
+        switch (in_sqlType)
+        {
+            case SQL_INTERVAL_YEAR:
+            case SQL_INTERVAL_YEAR_TO_MONTH: return SQL_INTERVAL_YEAR;
+            case SQL_INTERVAL_MONTH: return SQL_INTERVAL_MONTH;
+            case SQL_INTERVAL_DAY:
+            case SQL_INTERVAL_DAY_TO_HOUR:
+            case SQL_INTERVAL_DAY_TO_MINUTE:
+            case SQL_INTERVAL_DAY_TO_SECOND: return SQL_INTERVAL_DAY;
+            case SQL_INTERVAL_HOUR:
+            case SQL_INTERVAL_HOUR_TO_MINUTE:
+            case SQL_INTERVAL_HOUR_TO_SECOND: return SQL_INTERVAL_HOUR;
+            case SQL_INTERVAL_MINUTE:
+            case SQL_INTERVAL_MINUTE_TO_SECOND: return SQL_INTERVAL_MINUTE;
+            case SQL_INTERVAL_SECOND: return SQL_INTERVAL_SECOND;
+            default: QR_THROW_INVALID_ARGUMENT();
+        }
+    }
+
+    quarn_uint32 MetaLengthInBytes(const Support::SqlTypeMetadata* in_metadata)
+    {
+        const quarn_uint32 length = in_metadata->GetLengthOrIntervalPrecision();
+        if (!MetaIsCharacter(in_metadata->GetSqlType()))
+        {
+            return length;
+        }
+        const int encoding = static_cast<int>(in_metadata->GetEncoding());
+        if ((1 == encoding) || (2 == encoding))
+        {
+            return MetaSaturate(static_cast<quarn_uint64>(length) * 2);
+        }
+        if ((3 == encoding) || (4 == encoding))
+        {
+            return MetaSaturate(static_cast<quarn_uint64>(length) * 4);
+        }
+        return length;
+    }
+
+    Support::AutoPtr<Support::SqlTypeMetadata> MetaNewType(quarn_int16 in_sqlType, bool in_isUnsigned)
+    {
+        return Support::AutoPtr<Support::SqlTypeMetadata>(
+            Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
+                in_sqlType, in_isUnsigned));
+    }
+
+    void MetaRaiseIncompatibleCollations() { QR_THROW(QRSqlErrorException(QR_ERR_INCOMP_COLLS)); }
+}
+
+    quarn_int16 AEMetadataUtils::CalcPrecision(quarn_int32 in_operatorId, quarn_int16 in_p1, quarn_int16 in_p2,
+                                               quarn_int16 in_s1, quarn_int16 in_s2)
+    {
+        const quarn_int32 p1 = in_p1, p2 = in_p2, s1 = in_s1, s2 = in_s2;
+        switch (in_operatorId)
+        {
+            case QR_ARITH_ADDITION:
+            case QR_ARITH_SUBTRACTION: return MetaCapPrecision(std::max(p1 - s1, p2 - s2) + std::max(s1, s2) + 1);
+            case QR_ARITH_MULTIPLICATION: return MetaCapPrecision(p1 + p2 + 1);
+            case QR_ARITH_DIVISION: return MetaCapPrecision(p1 - s1 + s2 + std::max(6, s1 + p2 + 1));
+            case QR_OP_UNION:
+            case QR_OP_EXCEPT:
+            case QR_OP_INTERSECT: return MetaCapPrecision(std::max(p1 - s1, p2 - s2) + std::max(s1, s2));
+            default: QR_THROW_INVALID_ARGUMENT();
+        }
+    }
+
+    quarn_int16 AEMetadataUtils::CalcScale(quarn_int32 in_operatorId, quarn_int16 in_p1, quarn_int16 in_p2,
+                                           quarn_int16 in_s1, quarn_int16 in_s2)
+    {
+        const quarn_int32 p2 = in_p2, s1 = in_s1, s2 = in_s2;
+        (void)in_p1;
+        switch (in_operatorId)
+        {
+            case QR_ARITH_ADDITION:
+            case QR_ARITH_SUBTRACTION:
+            case QR_OP_UNION:
+            case QR_OP_EXCEPT:
+            case QR_OP_INTERSECT: return MetaCapScale(std::max(s1, s2));
+            case QR_ARITH_MULTIPLICATION: return MetaCapScale(s1 + s2);
+            case QR_ARITH_DIVISION: return MetaCapScale(std::max(6, s1 + p2 + 1));
+            default: QR_THROW_INVALID_ARGUMENT();
+        }
+    }
+
+    quarn_int16 AEMetadataUtils::CalcMaxPrecision(quarn_int16 in_sqlType, quarn_int16 in_p1, quarn_int16 in_p2)
+    {
+        const quarn_int16 precision = std::max(in_p1, in_p2);
+        return (MetaIsExactNumeric(in_sqlType) && (precision >= META_MAX_PRECISION)) ? META_MAX_PRECISION : precision;
+    }
+
+    quarn_int16 AEMetadataUtils::CalcMaxScale(quarn_int16 in_sqlType, quarn_int16 in_precision, quarn_int16 in_s1,
+                                              quarn_int16 in_s2)
+    {
+        const quarn_int16 scale = std::max(in_s1, in_s2);
+        return (MetaIsExactNumeric(in_sqlType) && (in_precision < scale)) ? in_precision : scale;
+    }
+
+    quarn_uint32 AEMetadataUtils::CalcColumnSize(quarn_int16 in_sqlType, bool in_isSignedResult, quarn_uint32 in_leftSize,
+                                                 quarn_uint32 in_rightSize, quarn_int32 in_operatorId)
+    {
+        switch (in_sqlType)
+        {
+            case SQL_BIT:
+            case SQL_TINYINT: return 1;
+            case SQL_SMALLINT: return 2;
+            case SQL_INTEGER:
+            case SQL_REAL: return 4;
+            case SQL_FLOAT:
+            case SQL_DOUBLE: return 8;
+            // 18446744073709551615 has 20 digits, a signed value 19.
+            case SQL_BIGINT: return in_isSignedResult ? 19 : 20;
+            case SQL_NUMERIC:
+            case SQL_DECIMAL: return 19;
+            case SQL_DATE:
+            case SQL_TIME:
+            case SQL_TYPE_DATE:
+            case SQL_TYPE_TIME: return 6;
+            case SQL_TIMESTAMP:
+            case SQL_TYPE_TIMESTAMP: return 16;
+            case SQL_GUID: return 36;
+            default: break;
+        }
+        if (MetaIsCharacter(in_sqlType))
+        {
+            if (QR_ARITH_ADDITION == in_operatorId)
+            {
+                return MetaSaturate(static_cast<quarn_uint64>(in_leftSize) + in_rightSize);
+            }
+            if (MetaIsSetOperation(in_operatorId))
+            {
+                return std::max(in_leftSize, in_rightSize);
+            }
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        if (MetaTypes()->IsBinaryType(in_sqlType))
+        {
+            if (MetaIsSetOperation(in_operatorId))
+            {
+                return std::max(in_leftSize, in_rightSize);
+            }
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        return 0;
+    }
+
+    void AEMetadataUtils::CalcOctetLength(quarn_int32 in_operatorId, quarn_uint32 in_columnSize,
+                                          const Support::SqlTypeMetadata* in_left, const Support::SqlTypeMetadata* in_right,
+                                          Support::SqlTypeMetadata* io_result)
+    {
+        const quarn_int16 type = io_result->GetSqlType();
+        quarn_uint32 octets = 0;
+        if (MetaIsCharacter(type))
+        {
+            if ((QR_ARITH_ADDITION != in_operatorId) && !MetaIsSetOperation(in_operatorId))
+            {
+                QR_THROW_INVALID_ARGUMENT();
+            }
+            const Support::EncodingType encoding = io_result->GetEncoding();
+            octets = MetaSaturate(static_cast<quarn_uint64>(Support::EncodingInfo::GetMaxCodeUnitsPerCodePoint(encoding)) *
+                                  Support::EncodingInfo::GetNumBytesInCodeUnit(encoding) * in_columnSize);
+        }
+        else if (MetaTypes()->IsBinaryType(type))
+        {
+            octets = MetaIsSetOperation(in_operatorId)
+                         ? std::max(in_left->GetOctetLength(), in_right->GetOctetLength())
+                         : MetaSaturate(static_cast<quarn_uint64>(in_left->GetOctetLength()) + in_right->GetOctetLength());
+        }
+        else if (MetaTypes()->IsIntervalType(type))
+        {
+            octets = 34;
+        }
+        else
+        {
+            switch (type)
+            {
+                case SQL_BIT:
+                case SQL_TINYINT: octets = 1; break;
+                case SQL_SMALLINT: octets = 2; break;
+                case SQL_INTEGER:
+                case SQL_REAL: octets = 4; break;
+                case SQL_FLOAT:
+                case SQL_DOUBLE: octets = 8; break;
+                case SQL_BIGINT: octets = 20; break;
+                case SQL_NUMERIC:
+                case SQL_DECIMAL: octets = static_cast<quarn_uint32>(std::max<quarn_int32>(0, io_result->GetPrecision() + 2)); break;
+                case SQL_DATE:
+                case SQL_TIME:
+                case SQL_TYPE_DATE:
+                case SQL_TYPE_TIME: octets = 6; break;
+                case SQL_TIMESTAMP:
+                case SQL_TYPE_TIMESTAMP:
+                case SQL_GUID: octets = 16; break;
+                default:
+                    QR_THROW(QRSqlErrorException(QR_ERR_INVALID_SQL_TYPE,
+                                                 Support::LocalizableStringVecBuilder(3)
+                                                     .AddParameter(MetaTypes()->GetStringForSqlType(type))
+                                                     .AddParameter(__FILE__)
+                                                     .AddParameter(Support::NumberConverter::ConvertInt32ToWString(__LINE__))
+                                                     .GetParameters()));
+            }
+        }
+        io_result->SetOctetLength(octets);
+    }
+
+    void AEMetadataUtils::CoerceNullabilityAndSearchability(quarn_int32 in_operatorId, quarn_int16 in_sqlType, bool in_isSigned,
+                                                            const DSI::DSIColumnMetadata* in_left,
+                                                            const DSI::DSIColumnMetadata* in_right,
+                                                            DSI::DSIColumnMetadata* io_result)
+    {
+        (void)in_sqlType;
+        (void)in_isSigned;
+        if ((nullptr == in_left) || (nullptr == in_right) || (nullptr == io_result))
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        // Read both before writing: the result may be the left operand.
+        const quarn_int32 n1 = in_left->m_nullable, n2 = in_right->m_nullable;
+        const quarn_int32 s1 = in_left->m_searchable, s2 = in_right->m_searchable;
+        const quarn_int32 u1 = in_left->m_updatable, u2 = in_right->m_updatable;
+        const bool autoUnique = in_left->m_autoUnique || in_right->m_autoUnique;
+        const bool caseSensitive = in_left->m_caseSensitive || in_right->m_caseSensitive;
+        io_result->m_autoUnique = autoUnique;
+        io_result->m_caseSensitive = caseSensitive;
+        io_result->m_nullable = ((1 == n1) || (1 == n2)) ? 1 : (((2 == n1) || (2 == n2)) ? 2 : 0);
+        io_result->m_searchable = ((0 == s1) || (0 == s2))   ? 0
+                                  : ((1 == s1) || (1 == s2)) ? 1
+                                  : ((2 == s1) || (2 == s2)) ? 2
+                                                             : 3;
+        io_result->m_updatable = ((0 == u1) || (0 == u2)) ? 0 : (((2 == u1) || (2 == u2)) ? 2 : 1);
+        CoerceCollationMetadata(in_operatorId, in_left, in_right, io_result);
+    }
+
+    void AEMetadataUtils::CoerceCollationMetadata(quarn_int32 in_operatorId, const DSI::DSIColumnMetadata* in_left,
+                                                  const DSI::DSIColumnMetadata* in_right, DSI::DSIColumnMetadata* io_result)
+    {
+        if ((nullptr == in_left) || (nullptr == in_right) || (nullptr == io_result) ||
+            (nullptr == in_left->m_collation.Get()) || (nullptr == in_right->m_collation.Get()))
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        const quarn_int32 c1 = in_left->m_collatingCoercibility;
+        const quarn_int32 c2 = in_right->m_collatingCoercibility;
+        const Support::SharedPtr<DSI::ICollation> left = in_left->m_collation;
+        const Support::SharedPtr<DSI::ICollation> right = in_right->m_collation;
+        const bool same = left->IsSameCollation(right.Get());
+        quarn_int32 coercibility = 3;
+        const Support::SharedPtr<DSI::ICollation>* chosen = nullptr;
+        if ((0 == c1) && (0 == c2)) { coercibility = 0; chosen = &left; }
+        else if ((0 == c1) && (2 == c2)) { coercibility = 2; chosen = &right; }
+        else if ((2 == c1) && (0 == c2)) { coercibility = 2; chosen = &left; }
+        else if ((2 == c1) && (2 == c2) && same) { coercibility = 2; chosen = &left; }
+        else if ((1 == c1) && (1 == c2))
+        {
+            if (!same)
+            {
+                MetaRaiseIncompatibleCollations();
+            }
+            coercibility = 1;
+            chosen = &left;
+        }
+        else if (1 == c1) { coercibility = 1; chosen = &left; }
+        else if (1 == c2) { coercibility = 1; chosen = &right; }
+        if (3 == coercibility)
+        {
+            // Implicit ones that differ, or no collation on one side: the
+            // result has none, which a comparison cannot work with.
+            if (QR_OP_COMPARISON == in_operatorId)
+            {
+                MetaRaiseIncompatibleCollations();
+            }
+            io_result->m_collatingCoercibility = 3;
+            return;
+        }
+        io_result->m_collatingCoercibility = coercibility;
+        io_result->m_collation = *chosen;
+    }
+
+    Support::AutoPtr<Support::SqlTypeMetadata> AEMetadataUtils::CoerceTypeMetadataForComparison(
+        const Support::SqlTypeMetadata* in_left, const Support::SqlTypeMetadata* in_right, bool in_leftIsCharLiteral,
+        bool in_rightIsCharLiteral)
+    {
+        if ((nullptr == in_left) || (nullptr == in_right))
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        const quarn_int16 leftType = in_left->GetSqlType();
+        const quarn_int16 rightType = in_right->GetSqlType();
+        AESemantics::ValidatePredicateOperands(leftType, rightType, AE_PREDICATE_COMPARISON);
+        quarn_int16 type = 0;
+        if (in_leftIsCharLiteral && !in_rightIsCharLiteral)
+        {
+            type = rightType;
+        }
+        else if (in_rightIsCharLiteral && !in_leftIsCharLiteral)
+        {
+            type = leftType;
+        }
+        else
+        {
+            type = AESqlTypesLookupTable::GetEntry(AE_LTC_BOOLEAN_OP, in_left, in_right);
+        }
+        try
+        {
+            Support::AutoPtr<Support::SqlTypeMetadata> result =
+                MetaNewType(type, AEUtils::IsResultUnsigned(type, in_left->IsUnsigned(), in_right->IsUnsigned()));
+            if (MetaTypes()->IsApproximateNumericType(type) && (0 == result->GetCustomTypeSubcode()))
+            {
+                return result;
+            }
+            const quarn_int16 precision = CalcMaxPrecision(type, in_left->GetPrecision(), in_right->GetPrecision());
+            const quarn_int16 scale = CalcMaxScale(type, precision, in_left->GetScale(), in_right->GetScale());
+            quarn_uint32 length = 0;
+            if (MetaTypes()->IsIntervalType(type))
+            {
+                const bool sameLead = MetaTypes()->IsIntervalType(leftType) && MetaTypes()->IsIntervalType(rightType) &&
+                                      (MetaLeadingIntervalType(leftType) == MetaLeadingIntervalType(rightType));
+                length = sameLead ? std::max(in_left->GetLengthOrIntervalPrecision(), in_right->GetLengthOrIntervalPrecision())
+                                  : 9;
+            }
+            else if (MetaTypes()->IsBinaryType(type))
+            {
+                length = std::max(MetaLengthInBytes(in_left), MetaLengthInBytes(in_right));
+            }
+            else
+            {
+                length = std::max(in_left->GetLengthOrIntervalPrecision(), in_right->GetLengthOrIntervalPrecision());
+            }
+            result->SetPrecision(precision);
+            result->SetScale(scale);
+            result->SetLengthOrIntervalPrecision(length);
+            return result;
+        }
+        catch (const Support::ErrorException&)
+        {
+            // A pair the literal rule skipped reports as incompatible.
+            AESqlTypesLookupTable::GetEntry(AE_LTC_BOOLEAN_OP, in_left, in_right);
+            throw;
+        }
+    }
+
+    Support::AutoPtr<Support::SqlTypeMetadata> AEMetadataUtils::CoerceTypeMetadataForComparison(AEValueExpr* in_left,
+                                                                                                AEValueExpr* in_right)
+    {
+        if ((nullptr == in_left) || (nullptr == in_right))
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        auto isCharLiteral = [](AEValueExpr* in_expr) {
+            return (AE_NT_VX_LITERAL == in_expr->GetNodeType()) &&
+                   (PS_LITERAL_CHAR_STR == in_expr->GetAsLiteral()->GetLiteralType());
+        };
+        return CoerceTypeMetadataForComparison(in_left->GetMetadata(), in_right->GetMetadata(), isCharLiteral(in_left),
+                                               isCharLiteral(in_right));
+    }
+
+    Support::AutoPtr<Support::SqlTypeMetadata> AEMetadataUtils::CoerceTypeMetadataSetOp(const Support::SqlTypeMetadata* in_left,
+                                                                                        const Support::SqlTypeMetadata* in_right,
+                                                                                        AELUTCode in_code)
+    {
+        if ((nullptr == in_left) || (nullptr == in_right) ||
+            ((AE_LTC_UNION != in_code) && (AE_LTC_EXCEPT != in_code) && (AE_LTC_INTERSECT != in_code)))
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        const quarn_int32 operatorId = AESqlTypesLookupTable::LUTCodeToOperatorID(in_code);
+        quarn_int16 type = AESqlTypesLookupTable::GetEntry(in_code, in_left, in_right);
+        const bool isExact = MetaIsExactNumeric(type);
+        const bool isCharacterOrBinary = MetaIsCharacter(type) || MetaTypes()->IsBinaryType(type);
+        const bool isInterval = MetaTypes()->IsIntervalType(type);
+        quarn_int16 precision = 0;
+        quarn_int16 scale = 0;
+        if (isExact)
+        {
+            precision = CalcPrecision(operatorId, in_left->GetPrecision(), in_right->GetPrecision(), in_left->GetScale(),
+                                      in_right->GetScale());
+            scale = CalcScale(operatorId, in_left->GetPrecision(), in_right->GetPrecision(), in_left->GetScale(),
+                              in_right->GetScale());
+        }
+        else if (isCharacterOrBinary)
+        {
+            precision = std::max(in_left->GetPrecision(), in_right->GetPrecision());
+        }
+        quarn_uint32 length = 0;
+        if (SQL_NUMERIC == type)
+        {
+            if (0 > in_left->GetPrecision())
+            {
+                QR_THROW_INVALID_ARGUMENT();
+            }
+            length = static_cast<quarn_uint32>(in_left->GetPrecision());
+        }
+        else if (isInterval)
+        {
+            length = std::max(in_left->GetLengthOrIntervalPrecision(), in_right->GetLengthOrIntervalPrecision());
+            precision = std::max(in_left->GetPrecision(), in_right->GetPrecision());
+        }
+        else
+        {
+            const bool signedResult = !(in_left->IsUnsigned() && in_right->IsUnsigned());
+            length = CalcColumnSize(type, signedResult, in_left->GetColumnSize(in_left->GetLengthOrIntervalPrecision()),
+                                    in_right->GetColumnSize(in_right->GetLengthOrIntervalPrecision()), operatorId);
+            if (255 < length)
+            {
+                if ((SQL_CHAR == type) || (SQL_VARCHAR == type)) type = SQL_LONGVARCHAR;
+                else if ((SQL_WCHAR == type) || (SQL_WVARCHAR == type)) type = SQL_WLONGVARCHAR;
+            }
+        }
+        Support::AutoPtr<Support::SqlTypeMetadata> result = MetaNewType(type, false);
+        if (isExact)
+        {
+            result->SetPrecision(precision);
+            result->SetScale(scale);
+        }
+        else if (isCharacterOrBinary || isInterval)
+        {
+            result->SetPrecision(precision);
+        }
+        result->SetLengthOrIntervalPrecision(length);
+        CalcOctetLength(operatorId, length, in_left, in_right, result.Get());
+        return result;
+    }
+}
+}

@@ -1,0 +1,406 @@
+// AESemantics: the SQL rules checked while the algebraic tree is built.
+#include "SQLEngine/AETree/AESemantics.h"
+
+#include <sqlext.h>
+
+#include "SQLEngine/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AETree/AEColumn.h"
+#include "SQLEngine/AETree/AELiteral.h"
+#include "SQLEngine/AETree/AEProxyColumn.h"
+#include "SQLEngine/AETree/AERelationalExpr.h"
+#include "SQLEngine/AETree/AETreeWalker.h"
+#include "SQLEngine/AETree/AEUtils.h"
+#include "SQLEngine/AETree/AEValueList.h"
+#include "SQLEngine/Core/QRSqlEngineException.h"
+#include "SQLEngine/DSIExt/DSIExtSupportedConversions.h"
+#include "SQLEngine/Parser/PSParseNode.h"
+#include "SQLEngine/Parser/PSParseNodeTypes.h"
+#include "Support/PlatformAbstraction/NumberConverter.h"
+#include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+namespace
+{
+    [[noreturn]] void SemanticsRaise(QRSqlErrorType in_type)
+    {
+        QR_THROW(QRSqlErrorException(in_type));
+    }
+
+    [[noreturn]] void SemanticsRaise(QRSqlErrorType in_type, const quarn_wstring& in_parameter)
+    {
+        QR_THROW(QRSqlErrorException(in_type, Support::LocalizableStringVecBuilder(1).AddParameter(in_parameter).GetParameters()));
+    }
+
+    /// The value kinds that may be sorted when their column face says so.
+    bool SemanticsIsSortableExprKind(AENodeType in_type)
+    {
+        switch (in_type)
+        {
+            case AE_NT_VX_ADD:
+            case AE_NT_VX_AGGR_FN:
+            case AE_NT_VX_BOOLEANVALUE:
+            case AE_NT_VX_CAST_FN:
+            case AE_NT_VX_COUNTSTAR:
+            case AE_NT_VX_CUSTOM_AGGR_FN:
+            case AE_NT_VX_CUSTOM_SCALAR_FN:
+            case AE_NT_VX_DIVIDE:
+            case AE_NT_VX_INTERVALLITERAL:
+            case AE_NT_VX_LITERAL:
+            case AE_NT_VX_MULTIPLY:
+            case AE_NT_VX_NATIVE:
+            case AE_NT_VX_NEGATE:
+            case AE_NT_VX_NULL:
+            case AE_NT_VX_SCALAR_FN:
+            case AE_NT_VX_SEARCHEDCASE:
+            case AE_NT_VX_SIMPLECASE:
+            case AE_NT_VX_SUBQUERY:
+            case AE_NT_VX_SUBTRACT:
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    /// The SQL type of one output column of a relation.
+    quarn_int16 SemanticsColumnType(AERelationalExpr* in_relation, quarn_uint16 in_column)
+    {
+        return in_relation->GetColumn(in_column)->GetMetadata()->GetSqlType();
+    }
+}
+
+    bool IsSubQuery(AENode* in_node)
+    {
+        if (nullptr == in_node)
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        const AENodeType type = in_node->GetNodeType();
+        return (AE_NT_RX_SUBQUERY == type) || (AE_NT_VX_SUBQUERY == type);
+    }
+
+    AEQueryScope* AESemantics::FindUniqueQueryScope(AENode* in_expr, bool in_throwIfSeveral)
+    {
+        if (nullptr == in_expr)
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        AEQueryScope* found = nullptr;
+        AETreeWalker walker(in_expr);
+        while (walker.HasMore())
+        {
+            AENode* node = walker.GetNext();
+            QUARN_ASSERT(node);
+            if (IsSubQuery(node))
+            {
+                // Its columns belong to another query block.
+                walker.SkipCurSubTree();
+                continue;
+            }
+            AEQueryScope* scope = nullptr;
+            if (AE_NT_VX_COLUMN == node->GetNodeType())
+            {
+                scope = node->GetAsValueExpr()->GetAsColumn()->GetQueryScopeResolved().Get();
+            }
+            else if (AE_NT_VX_PROXYCOLUMN == node->GetNodeType())
+            {
+                scope = node->GetAsValueExpr()->GetAsProxyColumn()->GetQueryScopeResolved();
+            }
+            else
+            {
+                continue;
+            }
+            if (nullptr == scope)
+            {
+                QR_THROW_INVALID_ARGUMENT();
+            }
+            if (nullptr == found)
+            {
+                found = scope;
+            }
+            else if (found != scope)
+            {
+                if (in_throwIfSeveral)
+                {
+                    SemanticsRaise(QR_ERR_MULTI_COLS_IN_AGGR_FN);
+                }
+                return nullptr;
+            }
+        }
+        return found;
+    }
+
+    AEQueryScope* AESemantics::CheckAggrFnColRefs(AENode* in_expr, AEQueryScope* in_curQs)
+    {
+        if ((nullptr == in_expr) || (nullptr == in_curQs))
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        AEQueryScope* scope = FindUniqueQueryScope(in_expr, true);
+        const AEQueryScopeClause clause = in_curQs->GetCurrentClause();
+        if (AE_QS_GROUP_BY == clause)
+        {
+            SemanticsRaise(QR_ERR_AGGR_FN_AND_SQ_IN_GROUP_BY);
+        }
+        if ((nullptr == scope) || (in_curQs == scope))
+        {
+            if (AE_QS_FROM == clause)
+            {
+                SemanticsRaise(QR_ERR_AGGR_FN_IN_ON);
+            }
+            if (AE_QS_WHERE == clause)
+            {
+                SemanticsRaise(QR_ERR_AGGR_FN_IN_WHERE);
+            }
+            return scope;
+        }
+        // An outer reference: the aggregate belongs to the enclosing block,
+        // which must be where aggregates may stand.
+        const AEQueryScopeClause outerClause = scope->GetCurrentClause();
+        if ((AE_QS_HAVING == outerClause) || (AE_QS_SELECT_LIST == outerClause) || (AE_QS_PIVOT == clause))
+        {
+            return scope;
+        }
+        if (AE_QS_FROM == clause)
+        {
+            SemanticsRaise(QR_ERR_AGGR_FN_IN_ON);
+        }
+        if (AE_QS_WHERE == clause)
+        {
+            SemanticsRaise(QR_ERR_AGGR_FN_IN_WHERE);
+        }
+        SemanticsRaise(QR_ERR_AGGR_FN_NOT_IN_SELLIST_HAVING);
+    }
+
+    bool AESemantics::ContainsAggrFnOrSubQuery(AENode* in_node)
+    {
+        if (nullptr == in_node)
+        {
+            return false;
+        }
+        for (AENodeType type : {AE_NT_VX_AGGR_FN, AE_NT_VX_COUNTSTAR, AE_NT_VX_SUBQUERY, AE_NT_RX_SUBQUERY,
+                                AE_NT_VX_CUSTOM_AGGR_FN})
+        {
+            if (nullptr != AEUtils::FindFirstNodeOfType(in_node, type))
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void AESemantics::CheckSortKey(AEValueList* in_selectList, Support::SharedPtr<AEValueExpr> in_key)
+    {
+        if ((nullptr == in_selectList) || (nullptr == in_key.Get()))
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        if ((AE_NT_VX_LITERAL == in_key->GetNodeType()) &&
+            (PS_LITERAL_USINT == in_key->GetAsLiteral()->GetLiteralType()))
+        {
+            quarn_uint32 position = 0;
+            try
+            {
+                position = Support::NumberConverter::ConvertWStringToUInt32(in_key->GetAsLiteral()->GetLiteralValue());
+            }
+            catch (const Support::ErrorException&)
+            {
+                // A position beyond 32 bits is out of range like any other.
+                SemanticsRaise(QR_ERR_ORDER_BY_POS_NUM_OUT_OF_RANGE);
+            }
+            if ((0 == position) || (position > in_selectList->GetChildCount()))
+            {
+                SemanticsRaise(QR_ERR_ORDER_BY_POS_NUM_OUT_OF_RANGE);
+            }
+            in_key = Support::SharedPtr<AEValueExpr>(in_selectList->GetChild(position - 1)->GetAsValueExpr());
+        }
+        if ((AE_NT_VX_RENAME == in_key->GetNodeType()) && (0 < in_key->GetChildCount()))
+        {
+            in_key = Support::SharedPtr<AEValueExpr>(in_key->GetChild(0)->GetAsValueExpr());
+        }
+        const AENodeType type = in_key->GetNodeType();
+        if (AE_NT_VX_COLUMN == type)
+        {
+            if (!in_key->GetFourthFlag())
+            {
+                SemanticsRaise(QR_ERR_INVALID_ORDER_BY_COLUMN, AEUtils::GetQColString(in_key.Get()));
+            }
+            return;
+        }
+        if (!SemanticsIsSortableExprKind(type) || !in_key->GetFourthFlag())
+        {
+            SemanticsRaise(QR_ERR_INVALID_ORDER_BY_EXPR);
+        }
+    }
+
+    quarn_int32 AESemantics::DetermineExprType(AENode* in_node, AEQueryScope* in_groupingScope, AEColumn*& out_column)
+    {
+        if (nullptr == in_node)
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        switch (in_node->GetNodeType())
+        {
+            case AE_NT_RX_SUBQUERY:
+            case AE_NT_VX_LITERAL:
+            case AE_NT_VX_SUBQUERY:
+                return 0;
+            case AE_NT_VX_AGGR_FN:
+            case AE_NT_VX_COUNTSTAR:
+            case AE_NT_VX_CUSTOM_AGGR_FN:
+                return 1;
+            case AE_NT_VX_COLUMN:
+            {
+                AEColumn* column = in_node->GetAsValueExpr()->GetAsColumn();
+                out_column = column;
+                if (column->GetQueryScopeResolved().Get() == in_groupingScope)
+                {
+                    return -1;
+                }
+                out_column = nullptr;
+                return 0;
+            }
+            case AE_NT_VX_PROXYCOLUMN:
+                return (in_node->GetAsValueExpr()->GetAsProxyColumn()->GetQueryScopeResolved() == in_groupingScope) ? -1
+                                                                                                                   : 0;
+            default:
+                break;
+        }
+        quarn_int32 result = 0;
+        for (quarn_uint32 i = 0; i < in_node->GetChildCount(); ++i)
+        {
+            AENode* child = in_node->GetChild(i);
+            if (nullptr == child)
+            {
+                continue;
+            }
+            const quarn_int32 kind = DetermineExprType(child, in_groupingScope, out_column);
+            if (0 == kind)
+            {
+                continue;
+            }
+            if (0 == result)
+            {
+                result = kind;
+            }
+            else if (result == -kind)
+            {
+                // The grouped reference may be a proxy column, or the recorded
+                // column may have been cleared by a later sibling: the error
+                // is raised all the same, naming the column when one is known.
+                SemanticsRaise(QR_ERR_NON_GROUPING_COL,
+                               (nullptr != out_column) ? AEUtils::GetQColString(out_column) : quarn_wstring());
+            }
+        }
+        return result;
+    }
+
+    void AESemantics::RejectDynParamsInList(PSParseNode* in_list, const quarn_wstring& in_clause)
+    {
+        if (nullptr == in_list)
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        const quarn_wstring marker(u"?");
+        for (quarn_uint32 i = 0; i < in_list->GetChildCount(); ++i)
+        {
+            PSParseNode* child = in_list->GetChild(i);
+            if ((nullptr != child) && (nullptr != AEUtils::FindParseNode(child, PS_DT_IDENTIFIER, marker)))
+            {
+                SemanticsRaise(QR_ERR_DYN_PARAM_NOT_ALLOWED, in_clause);
+            }
+        }
+    }
+
+    void AESemantics::RejectLongVarBinInValExpr(AEValueExpr* in_expr)
+    {
+        if (nullptr == in_expr)
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        if (SQL_LONGVARBINARY == in_expr->GetMetadata()->GetSqlType())
+        {
+            SemanticsRaise(QR_ERR_LOB_IN_GROUP_BY_OR_ORDER_BY);
+        }
+    }
+
+    void AESemantics::RejectSQWithMultiExprs(AENode* in_sqNode)
+    {
+        if (nullptr == in_sqNode)
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        AERelationalExpr* relation = nullptr;
+        if (AE_NT_VX_SUBQUERY == in_sqNode->GetNodeType())
+        {
+            relation = in_sqNode->GetChild(0)->GetAsRelationalExpr();
+        }
+        else if (AE_NT_RX_SUBQUERY == in_sqNode->GetNodeType())
+        {
+            relation = in_sqNode->GetAsRelationalExpr();
+        }
+        else
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        if (1 != relation->GetColumnCount())
+        {
+            SemanticsRaise(QR_ERR_MULTI_EXPR_IN_SUB_QUERY);
+        }
+    }
+
+    void AESemantics::ValidatePredicateOperands(quarn_int16 in_leftType, quarn_int16 in_rightType, quarn_int32 in_kind)
+    {
+        Support::SqlDataTypeUtilities* types = Support::GetProcessSqlDataTypeUtilities();
+        if (PS_NT_LIKE == in_kind)
+        {
+            for (quarn_int16 type : {in_leftType, in_rightType})
+            {
+                if (!types->IsCharacterType(type) && !types->IsWideCharacterType(type))
+                {
+                    SemanticsRaise(QR_ERR_LIKE_PRED_NEEDS_CHAR_TYPE);
+                }
+            }
+        }
+        if (types->IsBinaryType(in_leftType) || types->IsBinaryType(in_rightType))
+        {
+            SemanticsRaise(QR_ERR_COMP_BIN_TYPES_NOT_SUPPORTED);
+        }
+    }
+
+    void AESemantics::ValidateSetOpSelLists(
+        DSIExtSupportedConversions* in_conversions,
+        AERelationalExpr* in_left,
+        AERelationalExpr* in_right,
+        const quarn_wstring& in_nonJoinType)
+    {
+        if ((nullptr == in_conversions) || (nullptr == in_left) || (nullptr == in_right))
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        const quarn_uint16 count = in_left->GetColumnCount();
+        if (count != in_right->GetColumnCount())
+        {
+            SemanticsRaise(QR_ERR_INVALID_NUM_COLUMNS_SET, in_nonJoinType);
+        }
+        Support::SqlDataTypeUtilities* types = Support::GetProcessSqlDataTypeUtilities();
+        for (quarn_uint16 i = 0; i < count; ++i)
+        {
+            const quarn_int16 left = SemanticsColumnType(in_left, i);
+            const quarn_int16 right = SemanticsColumnType(in_right, i);
+            if (!in_conversions->IsSupportedConversion(left, right))
+            {
+                QR_THROW(QRSqlErrorException(QR_ERR_INCOMP_COL_TYPE_FOR_SET,
+                                             Support::LocalizableStringVecBuilder(3)
+                                                 .AddParameter(in_nonJoinType)
+                                                 .AddParameter(types->GetStringForSqlType(left))
+                                                 .AddParameter(types->GetStringForSqlType(right))
+                                                 .GetParameters()));
+            }
+        }
+    }
+}
+}
