@@ -5,10 +5,13 @@
 #include "../ConnectionTestSupport.h"
 
 #include "DSI/DSIConnection.h"
+#include "DSI/IColumns.h"
 #include "DSI/IDataEngine.h"
 #include "DSI/IQueryExecutor.h"
 #include "DSI/IStatement.h"
 #include "DataEngine/CODataEngine.h"
+
+#include <sql.h>
 
 #include <algorithm>
 #include <cctype>

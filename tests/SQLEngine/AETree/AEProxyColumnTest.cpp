@@ -2,6 +2,9 @@
 // binding, copies, logs and the misuses that must raise rather than crash.
 #include "AETreeTestSupport.h"
 
+#include <sql.h>
+#include <sqlext.h>
+
 #include "SQLEngine/AETree/AEColumnInfo.h"
 #include "SQLEngine/AETree/AEProxyColumn.h"
 #include "SQLEngine/AETree/AETable.h"

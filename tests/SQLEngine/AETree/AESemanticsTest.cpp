@@ -2,6 +2,10 @@
 // sort keys, parameters, subquery width, predicate operands, set operations.
 #include "AETreeTestSupport.h"
 
+#include <sql.h>
+#include <sqlext.h>
+#include <sqlucode.h>
+
 #include "SQLEngine/AEBuilder/AEQueryScope.h"
 #include "SQLEngine/AETree/AEColumn.h"
 #include "SQLEngine/AETree/AELiteral.h"
