@@ -84,18 +84,18 @@ namespace
         constraints.push_back(std::make_unique<PrimaryKeyConstraint>(std::vector<quarn_uint16>{1, 0}));
         constraints.push_back(std::make_unique<UniqueConstraint>(std::vector<quarn_uint16>{2}));
         Quarn::DSI::IColumns* columns = new Quarn::DSI::DSIResultSetColumns(true);
-        Quarn::Support::SharedPtr<TableSpecification> specification(new TableSpecification(
+        Quarn::Support::SharedPtr<TableSpecification> newTable(new TableSpecification(
             u"c", u"s", u"t", constraints, Quarn::Support::AutoPtr<Quarn::DSI::IColumns>(columns)));
 
         EXPECT_TRUE(constraints.empty());
-        EXPECT_EQ(quarn_wstring(u"t"), specification->GetName());
-        EXPECT_EQ(quarn_wstring(u"s"), specification->GetSchemaName());
-        EXPECT_EQ(columns, specification->GetColumns());
-        ASSERT_EQ(2u, specification->GetConstraints().size());
-        TableConstraint& key = *specification->GetConstraints()[0];
+        EXPECT_EQ(quarn_wstring(u"t"), newTable->GetName());
+        EXPECT_EQ(quarn_wstring(u"s"), newTable->GetSchemaName());
+        EXPECT_EQ(columns, newTable->GetColumns());
+        ASSERT_EQ(2u, newTable->GetConstraints().size());
+        TableConstraint& key = *newTable->GetConstraints()[0];
         EXPECT_EQ((std::vector<quarn_uint16>{1, 0}), key.GetAsPrimaryKeyConstraint()->GetColumns());
         EXPECT_THROW(key.GetAsUniqueConstraint(), QRInvalidOperationException);
-        std::unique_ptr<TableConstraint> copy = specification->GetConstraints()[1]->Clone();
+        std::unique_ptr<TableConstraint> copy = newTable->GetConstraints()[1]->Clone();
         EXPECT_EQ(TC_UNIQUE, copy->GetConstraintKind());
         EXPECT_THROW(copy->GetAsPrimaryKeyConstraint(), QRInvalidOperationException);
     }
