@@ -4,6 +4,7 @@
 // driver factory; the test driver library registers it when it loads.
 #pragma once
 
+#include <condition_variable>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "DSI/DSISimpleResultSet.h"
 #include "DSI/DSIStatement.h"
 #include "DSI/IParameterSet.h"
+#include "DSI/MemoryManager.h"
 #include "DSI/SharedSingletonManager.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/IWarningListener.h"
@@ -107,6 +109,21 @@ namespace QuarnOdbcTest
     {
         static DataStoreConfig config;
         return config;
+    }
+
+    /// Where an execution of "BLOCK" waits until the executor hears a cancel.
+    struct ExecutionGate
+    {
+        std::mutex m_lock;
+        std::condition_variable m_changed;
+        bool m_blocked = false;
+        bool m_released = false;
+    };
+
+    inline ExecutionGate& Gate()
+    {
+        static ExecutionGate gate;
+        return gate;
     }
 
     /// A data store that needs a host and credentials (Host: label "Server",
@@ -198,7 +215,13 @@ namespace QuarnOdbcTest
             Build();
         }
 
-        void CancelExecute() override { ++StoreConfig().m_cancels; }
+        void CancelExecute() override
+        {
+            ++StoreConfig().m_cancels;
+            std::lock_guard<std::mutex> lock(Gate().m_lock);
+            Gate().m_released = true;
+            Gate().m_changed.notify_all();
+        }
         void ClearCancel() override {}
         void PopulateParameters(IParameterDescriptions*) override {}
         void PushParamData(quarn_uint16, const void*, quarn_unsigned_native) override {}
@@ -212,6 +235,16 @@ namespace QuarnOdbcTest
             std::vector<int> statuses;
             for (const std::string& word : m_words)
             {
+                if ("BLOCK" == word)
+                {
+                    std::unique_lock<std::mutex> lock(Gate().m_lock);
+                    Gate().m_blocked = true;
+                    Gate().m_changed.notify_all();
+                    Gate().m_changed.wait(lock, [] { return Gate().m_released; });
+                    Gate().m_released = false;
+                    Gate().m_blocked = false;
+                    throw OperationCanceledException(1, quarn_wstring(u"OperationCanceled"));
+                }
                 if ("EXECFAIL" == word)
                 {
                     throw Quarn::Support::ErrorException(Quarn::Support::PreformattedMessageTag(),

@@ -2,7 +2,9 @@
 // state each call leads to, the answers that describe results, row counts,
 // further results, cancel, catalog functions, and how an execution over
 // parameter sets is judged.
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Connection/ConnectionFixture.h"
@@ -459,6 +461,25 @@ TEST_F(StatementExecutionTest, CancelOnAnIdleStatement)
     EXPECT_EQ(0, StoreConfig().m_cancels);
 }
 
+TEST_F(StatementExecutionTest, ACancelFromAnotherThreadEndsTheRunningExecution)
+{
+    SQLRETURN executed = SQL_SUCCESS;
+    std::thread running([&]() { executed = ExecDirect("COUNT:1 BLOCK"); });
+    {
+        std::unique_lock<std::mutex> lock(Gate().m_lock);
+        ASSERT_TRUE(Gate().m_changed.wait_for(lock, std::chrono::seconds(10), [] { return Gate().m_blocked; }));
+    }
+    // The cancel does not wait for the execution it interrupts.
+    EXPECT_EQ(SQL_SUCCESS, CS::SQLCancel(m_stmt));
+    running.join();
+    EXPECT_EQ(SQL_ERROR, executed);
+    EXPECT_EQ("HY008", StmtStates());
+    EXPECT_EQ(1, StoreConfig().m_cancels);
+    // The statement is usable again, and the old request is gone.
+    EXPECT_EQ(SQL_SUCCESS, ExecDirect("COUNT:2"));
+    EXPECT_EQ(2, Rows());
+}
+
 TEST_F(StatementExecutionTest, FetchMovesTheCursorOverTheRows)
 {
     ASSERT_EQ(SQL_SUCCESS, ExecDirect("ROWS:2"));
@@ -519,4 +540,34 @@ TEST_F(StatementExecutionTest, FreeingAStatementWithAnOpenCursorClosesItForTheCo
     // A disconnect in auto-commit mode closes what is open and succeeds.
     ASSERT_EQ(SQL_SUCCESS, ExecDirect("ROWS:1"));
     EXPECT_EQ(SQL_SUCCESS, CI::SQLDisconnect(m_dbc));
+}
+
+TEST_F(StatementExecutionTest, TheEndOfATransactionClosesOpenCursors)
+{
+    ASSERT_EQ(SQL_SUCCESS, CI::SQLDisconnect(m_dbc));
+    StoreConfig().m_transactions = true;
+    ASSERT_EQ(SQL_SUCCESS, DriverConnect("DRIVER={Test};Host=h;UID=u;PWD=secret", SQL_DRIVER_NOPROMPT, nullptr, 512));
+    ASSERT_EQ(SQL_SUCCESS, CI::SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &m_stmt));
+    ASSERT_EQ(SQL_SUCCESS, CC::SQLSetConnectAttrW(m_dbc, SQL_ATTR_AUTOCOMMIT,
+                                                  reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), SQL_IS_UINTEGER));
+    SQLHANDLE direct = SQL_NULL_HANDLE;
+    ASSERT_EQ(SQL_SUCCESS, CI::SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &direct));
+
+    ASSERT_EQ(SQL_SUCCESS, Prepare("ROWS:2"));
+    ASSERT_EQ(SQL_SUCCESS, CS::SQLExecute(m_stmt));
+    ASSERT_EQ(SQL_SUCCESS, ExecDirect("ROWS:1", direct));
+    EXPECT_TRUE(ConnectionFixture::Object(m_dbc).IsTransactionInProgress());
+    EXPECT_TRUE(ConnectionFixture::Object(m_dbc).HasOpenCursors());
+
+    // The data store closes cursors at a commit: both cursors go, the
+    // prepared statement stays and runs again.
+    ASSERT_EQ(SQL_SUCCESS, CI::SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_COMMIT));
+    EXPECT_FALSE(ConnectionFixture::Object(m_dbc).HasOpenCursors());
+    EXPECT_FALSE(Object().HasOpenCursor());
+    EXPECT_EQ(SQL_SUCCESS, CS::SQLExecute(m_stmt));
+    EXPECT_TRUE(Object().HasOpenCursor());
+    EXPECT_EQ(SQL_ERROR, CS::SQLExecute(direct));
+    EXPECT_EQ("HY010", States(SQL_HANDLE_STMT, direct));
+    ASSERT_EQ(SQL_SUCCESS, CI::SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK));
+    EXPECT_FALSE(ConnectionFixture::Object(m_dbc).HasOpenCursors());
 }
