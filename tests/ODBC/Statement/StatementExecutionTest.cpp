@@ -14,7 +14,10 @@
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/QueryManager/ExecutionContext.h"
 #include "ODBC/QueryManager/ExecutionResults.h"
+#include "ODBC/QueryManager/StatisticsResultAdapter.h"
 #include "ODBC/Statement/Statement.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
 
 using namespace QuarnOdbcTest;
 
@@ -570,4 +573,69 @@ TEST_F(StatementExecutionTest, TheEndOfATransactionClosesOpenCursors)
     EXPECT_EQ("HY010", States(SQL_HANDLE_STMT, direct));
     ASSERT_EQ(SQL_SUCCESS, CI::SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK));
     EXPECT_FALSE(ConnectionFixture::Object(m_dbc).HasOpenCursors());
+}
+
+TEST_F(StatementExecutionTest, EveryCatalogFunctionAnswersWithItsColumns)
+{
+    Wide table("items");
+    SQLWCHAR* t = table.Get();
+    struct Case
+    {
+        const char* m_name;
+        SQLRETURN m_rc;
+        SQLSMALLINT m_leastColumns;
+    };
+    auto run = [&](const char* in_name, SQLRETURN in_rc, SQLSMALLINT in_leastColumns) {
+        Case c{in_name, in_rc, in_leastColumns};
+        SQLSMALLINT columns = 0;
+        EXPECT_EQ(SQL_SUCCESS, c.m_rc) << c.m_name << " " << StmtStates();
+        EXPECT_TRUE(Object().HasOpenCursor()) << c.m_name;
+        EXPECT_EQ(SQL_SUCCESS, CS::SQLNumResultCols(m_stmt, &columns));
+        EXPECT_LE(c.m_leastColumns, columns) << c.m_name;
+        EXPECT_EQ(SQL_SUCCESS, CS::SQLCloseCursor(m_stmt)) << c.m_name;
+    };
+    run("SQLPrimaryKeysW", CS::SQLPrimaryKeysW(m_stmt, nullptr, 0, nullptr, 0, t, SQL_NTS), 6);
+    run("SQLStatisticsW", CS::SQLStatisticsW(m_stmt, nullptr, 0, nullptr, 0, t, SQL_NTS, SQL_INDEX_ALL, SQL_QUICK), 13);
+    run("SQLSpecialColumnsW", CS::SQLSpecialColumnsW(m_stmt, SQL_BEST_ROWID, nullptr, 0, nullptr, 0, t, SQL_NTS,
+                                                     SQL_SCOPE_SESSION, SQL_NULLABLE), 8);
+    run("SQLForeignKeysW", CS::SQLForeignKeysW(m_stmt, nullptr, 0, nullptr, 0, t, SQL_NTS, nullptr, 0, nullptr, 0,
+                                               nullptr, 0), 14);
+    run("SQLTablePrivilegesW", CS::SQLTablePrivilegesW(m_stmt, nullptr, 0, nullptr, 0, t, SQL_NTS), 7);
+    run("SQLColumnPrivilegesW", CS::SQLColumnPrivilegesW(m_stmt, nullptr, 0, nullptr, 0, t, SQL_NTS, nullptr, 0), 8);
+    run("SQLProceduresW", CS::SQLProceduresW(m_stmt, nullptr, 0, nullptr, 0, nullptr, 0), 8);
+    run("SQLProcedureColumnsW", CS::SQLProcedureColumnsW(m_stmt, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0), 19);
+    // The special forms of SQLTables: catalogs, schemas, table types.
+    run("SQLTablesW catalogs", CS::SQLTablesW(m_stmt, Wide("%").Get(), SQL_NTS, Wide("").Get(), SQL_NTS,
+                                              Wide("").Get(), SQL_NTS, nullptr, 0), 5);
+    run("SQLTablesW table types", CS::SQLTablesW(m_stmt, Wide("").Get(), SQL_NTS, Wide("").Get(), SQL_NTS,
+                                                 Wide("").Get(), SQL_NTS, Wide("%").Get(), SQL_NTS), 5);
+}
+
+TEST_F(StatementExecutionTest, TheStatisticsAdapterReadsTheTenthColumnAsNullAndForwardsTheRest)
+{
+    using Quarn::ODBC::StatisticsResultAdapter;
+    // (The shared type services run while a connection is open.)
+    // A row count has no data at all: a read that reaches it fails.
+    StatisticsResultAdapter adapter(Quarn::Support::AutoPtr<Quarn::DSI::IResult>(
+        new Quarn::DSI::DSISimpleRowCountResult(3)));
+    EXPECT_EQ(Quarn::DSI::ROW_COUNT, adapter.GetResultType());
+    quarn_uint64 rows = 0;
+    EXPECT_TRUE(adapter.TryGetRowCount(rows));
+    EXPECT_EQ(3u, rows);
+    EXPECT_THROW(adapter.RetrieveData(0, nullptr, static_cast<quarn_signed_native>(0), 0), std::exception);
+    Quarn::Support::AutoPtr<Quarn::Support::SqlTypeMetadata> metadata(
+        Quarn::Support::SingletonWrapperT<Quarn::Support::SqlTypeMetadataFactory>::GetInstance()
+            ->CreateNewSqlTypeMetadata(SQL_SMALLINT));
+    Quarn::Support::AutoPtr<Quarn::Support::SqlData> value =
+        Quarn::Support::SingletonWrapperT<Quarn::Support::SqlDataFactory>::GetInstance()->CreateNewSqlData(
+            metadata.Get());
+    EXPECT_FALSE(adapter.RetrieveData(StatisticsResultAdapter::NULL_COLUMN, value.Get(),
+                                      static_cast<quarn_signed_native>(0), 0));
+    EXPECT_TRUE(value->IsNull());
+    value->SetNull(false);
+    EXPECT_EQ(0, adapter.RetrieveData(StatisticsResultAdapter::NULL_COLUMN, value.Get(), static_cast<quarn_uint64>(0),
+                                      0));
+    EXPECT_TRUE(value->IsNull());
+    // The host-path test is false here: the test program is no such host.
+    EXPECT_FALSE(StatisticsResultAdapter::IsNeededByHost());
 }

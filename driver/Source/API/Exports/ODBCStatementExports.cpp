@@ -124,4 +124,64 @@ extern "C"
     {
         return CS::SQLGetTypeInfoW(StatementHandle, DataType);
     }
+
+    SQLRETURN SQL_API SQLStatisticsW(SQLHSTMT StatementHandle, SQLWCHAR* CatalogName, SQLSMALLINT NameLength1,
+                                     SQLWCHAR* SchemaName, SQLSMALLINT NameLength2, SQLWCHAR* TableName,
+                                     SQLSMALLINT NameLength3, SQLUSMALLINT Unique, SQLUSMALLINT Reserved)
+    {
+        return CS::SQLStatisticsW(StatementHandle, CatalogName, NameLength1, SchemaName, NameLength2, TableName,
+                                  NameLength3, Unique, Reserved);
+    }
+
+    SQLRETURN SQL_API SQLSpecialColumnsW(SQLHSTMT StatementHandle, SQLUSMALLINT IdentifierType,
+                                         SQLWCHAR* CatalogName, SQLSMALLINT NameLength1, SQLWCHAR* SchemaName,
+                                         SQLSMALLINT NameLength2, SQLWCHAR* TableName, SQLSMALLINT NameLength3,
+                                         SQLUSMALLINT Scope, SQLUSMALLINT Nullable)
+    {
+        return CS::SQLSpecialColumnsW(StatementHandle, IdentifierType, CatalogName, NameLength1, SchemaName,
+                                      NameLength2, TableName, NameLength3, Scope, Nullable);
+    }
+
+    SQLRETURN SQL_API SQLForeignKeysW(SQLHSTMT StatementHandle, SQLWCHAR* PKCatalogName, SQLSMALLINT NameLength1,
+                                      SQLWCHAR* PKSchemaName, SQLSMALLINT NameLength2, SQLWCHAR* PKTableName,
+                                      SQLSMALLINT NameLength3, SQLWCHAR* FKCatalogName, SQLSMALLINT NameLength4,
+                                      SQLWCHAR* FKSchemaName, SQLSMALLINT NameLength5, SQLWCHAR* FKTableName,
+                                      SQLSMALLINT NameLength6)
+    {
+        return CS::SQLForeignKeysW(StatementHandle, PKCatalogName, NameLength1, PKSchemaName, NameLength2,
+                                   PKTableName, NameLength3, FKCatalogName, NameLength4, FKSchemaName, NameLength5,
+                                   FKTableName, NameLength6);
+    }
+
+    SQLRETURN SQL_API SQLTablePrivilegesW(SQLHSTMT StatementHandle, SQLWCHAR* CatalogName, SQLSMALLINT NameLength1,
+                                          SQLWCHAR* SchemaName, SQLSMALLINT NameLength2, SQLWCHAR* TableName,
+                                          SQLSMALLINT NameLength3)
+    {
+        return CS::SQLTablePrivilegesW(StatementHandle, CatalogName, NameLength1, SchemaName, NameLength2, TableName,
+                                       NameLength3);
+    }
+
+    SQLRETURN SQL_API SQLColumnPrivilegesW(SQLHSTMT StatementHandle, SQLWCHAR* CatalogName, SQLSMALLINT NameLength1,
+                                           SQLWCHAR* SchemaName, SQLSMALLINT NameLength2, SQLWCHAR* TableName,
+                                           SQLSMALLINT NameLength3, SQLWCHAR* ColumnName, SQLSMALLINT NameLength4)
+    {
+        return CS::SQLColumnPrivilegesW(StatementHandle, CatalogName, NameLength1, SchemaName, NameLength2, TableName,
+                                        NameLength3, ColumnName, NameLength4);
+    }
+
+    SQLRETURN SQL_API SQLProceduresW(SQLHSTMT StatementHandle, SQLWCHAR* CatalogName, SQLSMALLINT NameLength1,
+                                     SQLWCHAR* SchemaName, SQLSMALLINT NameLength2, SQLWCHAR* ProcName,
+                                     SQLSMALLINT NameLength3)
+    {
+        return CS::SQLProceduresW(StatementHandle, CatalogName, NameLength1, SchemaName, NameLength2, ProcName,
+                                  NameLength3);
+    }
+
+    SQLRETURN SQL_API SQLProcedureColumnsW(SQLHSTMT StatementHandle, SQLWCHAR* CatalogName, SQLSMALLINT NameLength1,
+                                           SQLWCHAR* SchemaName, SQLSMALLINT NameLength2, SQLWCHAR* ProcName,
+                                           SQLSMALLINT NameLength3, SQLWCHAR* ColumnName, SQLSMALLINT NameLength4)
+    {
+        return CS::SQLProcedureColumnsW(StatementHandle, CatalogName, NameLength1, SchemaName, NameLength2, ProcName,
+                                        NameLength3, ColumnName, NameLength4);
+    }
 }

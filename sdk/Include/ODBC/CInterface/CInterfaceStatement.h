@@ -47,6 +47,31 @@ namespace ODBC
                                   SQLWCHAR* in_schema, SQLSMALLINT in_schemaLength, SQLWCHAR* in_table,
                                   SQLSMALLINT in_tableLength);
         SQLRETURN SQLGetTypeInfoW(SQLHSTMT in_statement, SQLSMALLINT in_dataType);
+        SQLRETURN SQLStatisticsW(SQLHSTMT in_statement, SQLWCHAR* in_catalog, SQLSMALLINT in_catalogLength,
+                                 SQLWCHAR* in_schema, SQLSMALLINT in_schemaLength, SQLWCHAR* in_table,
+                                 SQLSMALLINT in_tableLength, SQLUSMALLINT in_unique, SQLUSMALLINT in_reserved);
+        SQLRETURN SQLSpecialColumnsW(SQLHSTMT in_statement, SQLUSMALLINT in_identifierType, SQLWCHAR* in_catalog,
+                                     SQLSMALLINT in_catalogLength, SQLWCHAR* in_schema, SQLSMALLINT in_schemaLength,
+                                     SQLWCHAR* in_table, SQLSMALLINT in_tableLength, SQLUSMALLINT in_scope,
+                                     SQLUSMALLINT in_nullable);
+        SQLRETURN SQLForeignKeysW(SQLHSTMT in_statement, SQLWCHAR* in_pkCatalog, SQLSMALLINT in_pkCatalogLength,
+                                  SQLWCHAR* in_pkSchema, SQLSMALLINT in_pkSchemaLength, SQLWCHAR* in_pkTable,
+                                  SQLSMALLINT in_pkTableLength, SQLWCHAR* in_fkCatalog, SQLSMALLINT in_fkCatalogLength,
+                                  SQLWCHAR* in_fkSchema, SQLSMALLINT in_fkSchemaLength, SQLWCHAR* in_fkTable,
+                                  SQLSMALLINT in_fkTableLength);
+        SQLRETURN SQLTablePrivilegesW(SQLHSTMT in_statement, SQLWCHAR* in_catalog, SQLSMALLINT in_catalogLength,
+                                      SQLWCHAR* in_schema, SQLSMALLINT in_schemaLength, SQLWCHAR* in_table,
+                                      SQLSMALLINT in_tableLength);
+        SQLRETURN SQLColumnPrivilegesW(SQLHSTMT in_statement, SQLWCHAR* in_catalog, SQLSMALLINT in_catalogLength,
+                                       SQLWCHAR* in_schema, SQLSMALLINT in_schemaLength, SQLWCHAR* in_table,
+                                       SQLSMALLINT in_tableLength, SQLWCHAR* in_column, SQLSMALLINT in_columnLength);
+        SQLRETURN SQLProceduresW(SQLHSTMT in_statement, SQLWCHAR* in_catalog, SQLSMALLINT in_catalogLength,
+                                 SQLWCHAR* in_schema, SQLSMALLINT in_schemaLength, SQLWCHAR* in_procedure,
+                                 SQLSMALLINT in_procedureLength);
+        SQLRETURN SQLProcedureColumnsW(SQLHSTMT in_statement, SQLWCHAR* in_catalog, SQLSMALLINT in_catalogLength,
+                                       SQLWCHAR* in_schema, SQLSMALLINT in_schemaLength, SQLWCHAR* in_procedure,
+                                       SQLSMALLINT in_procedureLength, SQLWCHAR* in_column,
+                                       SQLSMALLINT in_columnLength);
     }
 }
 }

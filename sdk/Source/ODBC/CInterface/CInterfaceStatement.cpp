@@ -221,3 +221,97 @@ SQLRETURN CInterfaceStatement::SQLGetTypeInfoW(SQLHSTMT in_statement, SQLSMALLIN
         return std::vector<Variant>{Variant(static_cast<quarn_int16>(in_dataType))};
     });
 }
+
+SQLRETURN CInterfaceStatement::SQLStatisticsW(SQLHSTMT in_statement, SQLWCHAR* in_catalog,
+                                              SQLSMALLINT in_catalogLength, SQLWCHAR* in_schema,
+                                              SQLSMALLINT in_schemaLength, SQLWCHAR* in_table,
+                                              SQLSMALLINT in_tableLength, SQLUSMALLINT in_unique,
+                                              SQLUSMALLINT in_reserved)
+{
+    return CisCatalog("SQLStatisticsW", SQL_API_SQLSTATISTICS, in_statement, Quarn::DSI::DSI_MDT_STATISTICS, [&]() {
+        return std::vector<Variant>{CisArgument(in_catalog, in_catalogLength), CisArgument(in_schema, in_schemaLength),
+                                    CisArgument(in_table, in_tableLength), Variant(static_cast<quarn_uint16>(in_unique)),
+                                    Variant(static_cast<quarn_uint16>(in_reserved))};
+    });
+}
+
+SQLRETURN CInterfaceStatement::SQLSpecialColumnsW(SQLHSTMT in_statement, SQLUSMALLINT in_identifierType,
+                                                  SQLWCHAR* in_catalog, SQLSMALLINT in_catalogLength,
+                                                  SQLWCHAR* in_schema, SQLSMALLINT in_schemaLength, SQLWCHAR* in_table,
+                                                  SQLSMALLINT in_tableLength, SQLUSMALLINT in_scope,
+                                                  SQLUSMALLINT in_nullable)
+{
+    return CisCatalog("SQLSpecialColumnsW", SQL_API_SQLSPECIALCOLUMNS, in_statement,
+                      Quarn::DSI::DSI_MDT_SPECIAL_COLUMNS, [&]() {
+        return std::vector<Variant>{Variant(static_cast<quarn_uint16>(in_identifierType)),
+                                    CisArgument(in_catalog, in_catalogLength), CisArgument(in_schema, in_schemaLength),
+                                    CisArgument(in_table, in_tableLength), Variant(static_cast<quarn_int16>(in_scope)),
+                                    Variant(static_cast<quarn_uint16>(in_nullable))};
+    });
+}
+
+SQLRETURN CInterfaceStatement::SQLForeignKeysW(SQLHSTMT in_statement, SQLWCHAR* in_pkCatalog,
+                                               SQLSMALLINT in_pkCatalogLength, SQLWCHAR* in_pkSchema,
+                                               SQLSMALLINT in_pkSchemaLength, SQLWCHAR* in_pkTable,
+                                               SQLSMALLINT in_pkTableLength, SQLWCHAR* in_fkCatalog,
+                                               SQLSMALLINT in_fkCatalogLength, SQLWCHAR* in_fkSchema,
+                                               SQLSMALLINT in_fkSchemaLength, SQLWCHAR* in_fkTable,
+                                               SQLSMALLINT in_fkTableLength)
+{
+    return CisCatalog("SQLForeignKeysW", SQL_API_SQLFOREIGNKEYS, in_statement, Quarn::DSI::DSI_MDT_FOREIGN_KEYS, [&]() {
+        return std::vector<Variant>{
+            CisArgument(in_pkCatalog, in_pkCatalogLength), CisArgument(in_pkSchema, in_pkSchemaLength),
+            CisArgument(in_pkTable, in_pkTableLength),     CisArgument(in_fkCatalog, in_fkCatalogLength),
+            CisArgument(in_fkSchema, in_fkSchemaLength),   CisArgument(in_fkTable, in_fkTableLength)};
+    });
+}
+
+SQLRETURN CInterfaceStatement::SQLTablePrivilegesW(SQLHSTMT in_statement, SQLWCHAR* in_catalog,
+                                                   SQLSMALLINT in_catalogLength, SQLWCHAR* in_schema,
+                                                   SQLSMALLINT in_schemaLength, SQLWCHAR* in_table,
+                                                   SQLSMALLINT in_tableLength)
+{
+    return CisCatalog("SQLTablePrivilegesW", SQL_API_SQLTABLEPRIVILEGES, in_statement,
+                      Quarn::DSI::DSI_MDT_TABLE_PRIVILEGES, [&]() {
+        return std::vector<Variant>{CisArgument(in_catalog, in_catalogLength), CisArgument(in_schema, in_schemaLength),
+                                    CisArgument(in_table, in_tableLength)};
+    });
+}
+
+SQLRETURN CInterfaceStatement::SQLColumnPrivilegesW(SQLHSTMT in_statement, SQLWCHAR* in_catalog,
+                                                    SQLSMALLINT in_catalogLength, SQLWCHAR* in_schema,
+                                                    SQLSMALLINT in_schemaLength, SQLWCHAR* in_table,
+                                                    SQLSMALLINT in_tableLength, SQLWCHAR* in_column,
+                                                    SQLSMALLINT in_columnLength)
+{
+    return CisCatalog("SQLColumnPrivilegesW", SQL_API_SQLCOLUMNPRIVILEGES, in_statement,
+                      Quarn::DSI::DSI_MDT_COLUMN_PRIVILEGES, [&]() {
+        return std::vector<Variant>{CisArgument(in_catalog, in_catalogLength), CisArgument(in_schema, in_schemaLength),
+                                    CisArgument(in_table, in_tableLength), CisArgument(in_column, in_columnLength)};
+    });
+}
+
+SQLRETURN CInterfaceStatement::SQLProceduresW(SQLHSTMT in_statement, SQLWCHAR* in_catalog,
+                                              SQLSMALLINT in_catalogLength, SQLWCHAR* in_schema,
+                                              SQLSMALLINT in_schemaLength, SQLWCHAR* in_procedure,
+                                              SQLSMALLINT in_procedureLength)
+{
+    return CisCatalog("SQLProceduresW", SQL_API_SQLPROCEDURES, in_statement, Quarn::DSI::DSI_MDT_PROCEDURES, [&]() {
+        return std::vector<Variant>{CisArgument(in_catalog, in_catalogLength), CisArgument(in_schema, in_schemaLength),
+                                    CisArgument(in_procedure, in_procedureLength)};
+    });
+}
+
+SQLRETURN CInterfaceStatement::SQLProcedureColumnsW(SQLHSTMT in_statement, SQLWCHAR* in_catalog,
+                                                    SQLSMALLINT in_catalogLength, SQLWCHAR* in_schema,
+                                                    SQLSMALLINT in_schemaLength, SQLWCHAR* in_procedure,
+                                                    SQLSMALLINT in_procedureLength, SQLWCHAR* in_column,
+                                                    SQLSMALLINT in_columnLength)
+{
+    return CisCatalog("SQLProcedureColumnsW", SQL_API_SQLPROCEDURECOLUMNS, in_statement,
+                      Quarn::DSI::DSI_MDT_PROCEDURE_COLUMNS, [&]() {
+        return std::vector<Variant>{CisArgument(in_catalog, in_catalogLength), CisArgument(in_schema, in_schemaLength),
+                                    CisArgument(in_procedure, in_procedureLength),
+                                    CisArgument(in_column, in_columnLength)};
+    });
+}

@@ -15,6 +15,7 @@
 #include "ODBC/QuarnWStringHelper.h"
 #include "ODBC/QueryManager/CatalogQueryManager.h"
 #include "ODBC/QueryManager/SqlQueryManager.h"
+#include "ODBC/QueryManager/StatisticsResultAdapter.h"
 #include "ODBC/Statement/Statement.h"
 #include "ODBC/Statement/StatementAttributes.h"
 #include "ODBC/Statement/StatementStateCursor.h"
@@ -499,6 +500,10 @@ void StatementState::DoExecuteCatalogFunction(quarn_int32 in_catalogFunctionId,
     if (result.IsNull())
     {
         QUARN_THROW(ODBCInternalException(u"InvalidExecResults"));
+    }
+    if ((DSI::DSI_MDT_STATISTICS == id) && StatisticsResultAdapter::IsNeededByHost())
+    {
+        result = AutoPtr<DSI::IResult>(new StatisticsResultAdapter(std::move(result)));
     }
     m_statement.GetResultDescription().SetColumns(result->GetSelectColumns());
     m_statement.SetQueryManager(std::make_unique<CatalogQueryManager>(std::move(result), m_statement));
