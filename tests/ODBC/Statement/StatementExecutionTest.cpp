@@ -109,6 +109,8 @@ TEST_F(StatementExecutionTest, ANewStatementRefusesWhatNeedsPreparedOrExecutedWo
     EXPECT_EQ("HY010", cases[5].m_state);
     EXPECT_EQ("24000", cases[6].m_state);
     EXPECT_EQ(SQL_NO_DATA, CS::SQLMoreResults(m_stmt));
+    EXPECT_EQ(SQL_ERROR, CI::SQLFreeStmt(m_stmt, 4));
+    EXPECT_EQ("HY092", StmtStates());
     SQLULEN row = 0;
     EXPECT_EQ(SQL_ERROR, CS::SQLGetStmtAttrW(m_stmt, SQL_ATTR_ROW_NUMBER, &row, 0, nullptr));
     EXPECT_EQ("24000", StmtStates());
