@@ -9,6 +9,7 @@
 #include "DSI/IDriver.h"
 #include "DSI/IEnvironment.h"
 #include "ODBC/Attributes/ConnectionAttributes.h"
+#include "ODBC/CatalogFunctions/CatalogFunctionInfo.h"
 #include "ODBC/CInterface/EventHandlerHelper.h"
 #include "ODBC/Connection/ConnectionState.h"
 #include "ODBC/Connection/InfoTypes.h"
@@ -665,10 +666,10 @@ SQLRETURN Connection::ExecuteCatalogFunction(Statement& io_statement, quarn_int3
             {
                 shown += ('\0' == c) ? quarn_string("\\0") : quarn_string(1, c);
             }
-            arguments += "\"" + shown + "\"";
+            arguments += (Variant::TYPE_WSTRING == argument.GetValueType()) ? "\"" + shown + "\"" : shown;
         }
-        QUARN_LOG_INFO(GetLog(), "Quarn::ODBC", "Connection", "ExecuteCatalogFunction", "%d(%s)",
-                       static_cast<int>(in_catalogFunctionId), arguments.c_str());
+        QUARN_LOG_INFO(GetLog(), "Quarn::ODBC", "Connection", "ExecuteCatalogFunction", "%s(%s)",
+                       CatalogFunctionInfo::GetName(in_catalogFunctionId), arguments.c_str());
         return in_state.ExecuteCatalogFunction(*this, io_statement, in_catalogFunctionId, in_arguments);
     });
 }

@@ -10,6 +10,8 @@
 #include "DSI/IConnection.h"
 #include "DSI/IDataEngine.h"
 #include "DSI/IStatement.h"
+#include "ODBC/CatalogFunctions/CatalogFunctionInfo.h"
+#include "ODBC/CatalogFunctions/CatalogFunctionUtilities.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/ODBCExceptions.h"
 #include "ODBC/QuarnWStringHelper.h"
@@ -480,11 +482,10 @@ void StatementState::DoExecuteCatalogFunction(quarn_int32 in_catalogFunctionId,
             id = DSI::DSI_MDT_TABLE_TYPES;
         }
     }
-    // Catalog function ids and metadata tables share their numbers.
-    if ((id < DSI::DSI_MDT_TABLES) || (id > DSI::DSI_MDT_TYPE_INFO))
-    {
-        QUARN_THROW(ODBCInternalException(u"MetadataTableIDNotFoundForCatalogFunctionId"));
-    }
+    CatalogFunctionUtilities::ValidateParametersForCatalogFunction(m_statement, id, in_arguments, metadataId);
+    CatalogFunctionUtilities::CheckOptionalFeaturesSupportedForCatalogFunction(m_statement, id, in_arguments,
+                                                                              metadataId);
+    const DSI::DSIMetadataTableId table = CatalogFunctionInfo::GetDSIMetadataTableIdForCatalogFunctionId(id);
     m_statement.SetQueryManager(nullptr);
     DSI::IDataEngine& dataEngine = m_statement.GetDataEngine();
     Connection& connection = *m_statement.GetParentConnection();
@@ -495,13 +496,20 @@ void StatementState::DoExecuteCatalogFunction(quarn_int32 in_catalogFunctionId,
     const quarn_wstring escape = infoText(SQL_SEARCH_PATTERN_ESCAPE);
     const quarn_wstring quote = infoText(SQL_IDENTIFIER_QUOTE_CHAR);
     m_statement.CheckAndThrowCanceledOperation();
-    AutoPtr<DSI::IResult> result = dataEngine.MakeNewMetadataResult(static_cast<DSI::DSIMetadataTableId>(id),
-                                                                     in_arguments, escape, quote, metadataId);
+    std::vector<Variant> schemaArguments;
+    if (DSI::DSI_MDT_SCHEMAS == table)
+    {
+        // The schema list is the current catalog's.
+        schemaArguments = in_arguments;
+        schemaArguments[0] = Variant(CatalogFunctionUtilities::GetFilterForNullCatalog(id, m_statement, false));
+    }
+    AutoPtr<DSI::IResult> result = dataEngine.MakeNewMetadataResult(
+        table, (DSI::DSI_MDT_SCHEMAS == table) ? schemaArguments : in_arguments, escape, quote, metadataId);
     if (result.IsNull())
     {
         QUARN_THROW(ODBCInternalException(u"InvalidExecResults"));
     }
-    if ((DSI::DSI_MDT_STATISTICS == id) && StatisticsResultAdapter::IsNeededByHost())
+    if ((DSI::DSI_MDT_STATISTICS == table) && StatisticsResultAdapter::IsNeededByHost())
     {
         result = AutoPtr<DSI::IResult>(new StatisticsResultAdapter(std::move(result)));
     }
