@@ -630,6 +630,49 @@ SQLRETURN Connection::SQLSetConnectAttr(SQLINTEGER in_attribute, SQLPOINTER in_v
     });
 }
 
+SQLRETURN Connection::SQLExecute(Statement& io_statement)
+{
+    return RunFrame("SQLExecute", true, true, [&](ConnectionState& in_state) {
+        return in_state.SQLExecute(*this, io_statement);
+    });
+}
+
+SQLRETURN Connection::SQLExecDirectW(Statement& io_statement, SQLWCHAR* in_text, SQLINTEGER in_textLength)
+{
+    return RunFrame("SQLExecDirectW", true, true, [&](ConnectionState& in_state) {
+        return in_state.SQLExecDirectW(*this, io_statement, in_text, in_textLength);
+    });
+}
+
+SQLRETURN Connection::ExecuteCatalogFunction(Statement& io_statement, quarn_int32 in_catalogFunctionId,
+                                             const std::vector<Variant>& in_arguments)
+{
+    return RunFrame("ExecuteCatalogFunction", true, true, [&](ConnectionState& in_state) {
+        quarn_string arguments;
+        for (const Variant& argument : in_arguments)
+        {
+            const quarn_wstring& text = argument.GetWStringValue();
+            arguments += arguments.empty() ? "" : ", ";
+            if (text.IsNull())
+            {
+                arguments += "NULL";
+                continue;
+            }
+            quarn_string narrow;
+            text.GetAsAnsiString(narrow);
+            quarn_string shown;
+            for (const char c : narrow)
+            {
+                shown += ('\0' == c) ? quarn_string("\\0") : quarn_string(1, c);
+            }
+            arguments += "\"" + shown + "\"";
+        }
+        QUARN_LOG_INFO(GetLog(), "Quarn::ODBC", "Connection", "ExecuteCatalogFunction", "%d(%s)",
+                       static_cast<int>(in_catalogFunctionId), arguments.c_str());
+        return in_state.ExecuteCatalogFunction(*this, io_statement, in_catalogFunctionId, in_arguments);
+    });
+}
+
 SQLRETURN Connection::SQLNativeSqlW(SQLWCHAR* in_input, SQLINTEGER in_inputLength, SQLWCHAR* out_output,
                                     SQLINTEGER in_bufferLength, SQLINTEGER* out_outputLength)
 {
