@@ -5,6 +5,7 @@
 #pragma once
 
 #include <sql.h>
+#include <sqlext.h>
 
 #include "Support/PlatformAbstraction/QuarnTypes.h"
 

@@ -452,6 +452,9 @@ namespace ODBC
         }
         GetDataColumnState& state = m_getDataColumns[in_column - 1];
         const ColumnType& type = m_columnTypes[in_column - 1];
+        // A refused change of C type leaves the value where it was, so that
+        // the application can go on reading it with the type it started with.
+        bool keepConverter = false;
         try
         {
             SQLSMALLINT cType = in_targetType;
@@ -544,6 +547,7 @@ namespace ODBC
                 }
                 if (state.m_variable->ResolveCType(cType) != state.m_variable->GetStrategy()->GetCType())
                 {
+                    keepConverter = true;
                     Support::ErrorException change(Support::DIAG_GENERAL_ERROR, ODBC_ERROR,
                                                    u"ChangeTypesInMultipartSQLGetDataNotSupported");
                     change.SetRowNumber(0, true);
@@ -621,7 +625,10 @@ namespace ODBC
         }
         catch (...)
         {
-            state.m_variable.reset();
+            if (!keepConverter)
+            {
+                state.m_variable.reset();
+            }
             QUARN_LOG_DEBUG(m_statement.GetLog(), "Quarn::ODBC", "Cursor", "GetData", "Rethrowing current exception");
             throw;
         }
