@@ -24,7 +24,9 @@ namespace QuarnWStringHelperDetail
         bool truncated = false;
         if (nullptr != out_buffer)
         {
-            if (in_bufferLength < 0 && SQL_NTS != in_bufferLength)
+            // An output buffer has a size: SQL_NTS (or any negative length) would
+            // mean a write without bound.
+            if (in_bufferLength < 0)
             {
                 QUARN_THROW(ErrorException(DIAG_INVALID_STR_OR_BUFFER_LENGTH, 1, u"InvalidStrOrBuffLen"));
             }

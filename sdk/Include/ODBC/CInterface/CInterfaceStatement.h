@@ -33,6 +33,10 @@ namespace ODBC
                                    SQLPOINTER out_characterAttribute, SQLSMALLINT in_bufferLength,
                                    SQLSMALLINT* out_stringLength, SQLLEN* out_numericAttribute);
         SQLRETURN SQLRowCount(SQLHSTMT in_statement, SQLLEN* out_rowCount);
+        SQLRETURN SQLFetch(SQLHSTMT in_statement);
+        SQLRETURN SQLFetchScroll(SQLHSTMT in_statement, SQLSMALLINT in_orientation, SQLLEN in_offset);
+        SQLRETURN SQLGetData(SQLHSTMT in_statement, SQLUSMALLINT in_column, SQLSMALLINT in_targetType,
+                             SQLPOINTER out_value, SQLLEN in_bufferLength, SQLLEN* out_lengthOrIndicator);
         SQLRETURN SQLMoreResults(SQLHSTMT in_statement);
         SQLRETURN SQLCloseCursor(SQLHSTMT in_statement);
         /// Runs beside a call in progress on another thread.

@@ -22,7 +22,7 @@ namespace DSI
 namespace ODBC
 {
     class QueryExecutor;
-    class ResultCursor;
+    class Cursor;
     class Statement;
 
     class QueryManager
@@ -57,6 +57,8 @@ namespace ODBC
         quarn_uint64 GetCursorRow();
         bool IsCursorOnRow();
         bool HasCursor() const { return static_cast<bool>(m_cursor); }
+        /// Null while no cursor is open.
+        Cursor* GetCursor() const { return m_cursor.get(); }
         /// Clears the statement's result columns and ends the cursor.
         void CloseCursor();
 
@@ -66,7 +68,7 @@ namespace ODBC
         Statement& m_statement;
 
     private:
-        std::unique_ptr<ResultCursor> m_cursor;
+        std::unique_ptr<Cursor> m_cursor;
         quarn_unsigned_native m_lastRowsetSize;
     };
 }

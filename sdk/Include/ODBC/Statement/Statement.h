@@ -36,6 +36,7 @@ namespace DSI
 namespace ODBC
 {
     class Connection;
+    class IRowBindings;
     class QueryManager;
     class StatementAttributes;
     class StatementState;
@@ -75,6 +76,10 @@ namespace ODBC
         SQLRETURN SQLExecute();
         SQLRETURN SQLFetch();
         SQLRETURN SQLFetchScroll(SQLSMALLINT in_orientation, SQLLEN in_offset);
+        SQLRETURN SQLGetData(SQLUSMALLINT in_column, SQLSMALLINT in_targetType, SQLPOINTER out_value,
+                             SQLLEN in_bufferLength, SQLLEN* out_lengthOrIndicator);
+        /// The column bindings fetches fill; none until columns can be bound.
+        IRowBindings* GetRowBindings() { return m_rowBindings; }
         /// SQL_CLOSE, SQL_UNBIND or SQL_RESET_PARAMS; SQL_DROP frees the handle instead.
         SQLRETURN SQLFreeStmt(SQLUSMALLINT in_option);
         SQLRETURN SQLGetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER out_value, SQLINTEGER in_bufferLength,
@@ -144,6 +149,7 @@ namespace ODBC
         std::unique_ptr<DSI::IDataEngine> m_dataEngine;
         std::unique_ptr<QueryManager> m_queryManager;
         std::unique_ptr<StatementState> m_state;
+        IRowBindings* m_rowBindings = nullptr;
     };
 }
 }

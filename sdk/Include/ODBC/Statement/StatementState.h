@@ -57,6 +57,8 @@ namespace ODBC
         virtual StateResult SQLFetch();
         virtual StateResult SQLFetchScroll(SQLSMALLINT in_orientation, SQLLEN in_offset);
         virtual std::unique_ptr<StatementState> SQLFreeStmt(SQLUSMALLINT in_option);
+        virtual SQLRETURN SQLGetData(SQLUSMALLINT in_column, SQLSMALLINT in_targetType, SQLPOINTER out_value,
+                                     SQLLEN in_bufferLength, SQLLEN* out_lengthOrIndicator);
         virtual void SQLGetCursorNameW(SQLWCHAR* out_name, SQLSMALLINT in_bufferLength, SQLSMALLINT* out_nameLength);
         virtual void SQLGetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER out_value, SQLINTEGER in_bufferLength,
                                      SQLINTEGER* out_stringLength);

@@ -27,6 +27,9 @@ namespace ODBC
         StateResult SQLExecDirectW(SQLWCHAR* in_text, SQLINTEGER in_textLength) override;
         StateResult SQLExecute() override;
         std::unique_ptr<StatementState> SQLFreeStmt(SQLUSMALLINT in_option) override;
+        /// Reads a column of the row the last fetch reached; 24000 before one.
+        SQLRETURN SQLGetData(SQLUSMALLINT in_column, SQLSMALLINT in_targetType, SQLPOINTER out_value,
+                             SQLLEN in_bufferLength, SQLLEN* out_lengthOrIndicator) override;
         void SQLGetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER out_value, SQLINTEGER in_bufferLength,
                              SQLINTEGER* out_stringLength) override;
         StateResult SQLMoreResults() override;

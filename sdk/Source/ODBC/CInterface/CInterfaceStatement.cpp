@@ -163,6 +163,28 @@ SQLRETURN CInterfaceStatement::SQLRowCount(SQLHSTMT in_statement, SQLLEN* out_ro
                                       [&](Statement& io_statement) { return io_statement.SQLRowCount(out_rowCount); });
 }
 
+SQLRETURN CInterfaceStatement::SQLFetch(SQLHSTMT in_statement)
+{
+    return HandleCall::Run<Statement>("SQLFetch", SQL_API_SQLFETCH, in_statement,
+                                      [&](Statement& io_statement) { return io_statement.SQLFetch(); });
+}
+
+SQLRETURN CInterfaceStatement::SQLFetchScroll(SQLHSTMT in_statement, SQLSMALLINT in_orientation, SQLLEN in_offset)
+{
+    return HandleCall::Run<Statement>("SQLFetchScroll", SQL_API_SQLFETCHSCROLL, in_statement,
+                                      [&](Statement& io_statement) {
+                                          return io_statement.SQLFetchScroll(in_orientation, in_offset);
+                                      });
+}
+
+SQLRETURN CInterfaceStatement::SQLGetData(SQLHSTMT in_statement, SQLUSMALLINT in_column, SQLSMALLINT in_targetType,
+                                          SQLPOINTER out_value, SQLLEN in_bufferLength, SQLLEN* out_lengthOrIndicator)
+{
+    return HandleCall::Run<Statement>("SQLGetData", SQL_API_SQLGETDATA, in_statement, [&](Statement& io_statement) {
+        return io_statement.SQLGetData(in_column, in_targetType, out_value, in_bufferLength, out_lengthOrIndicator);
+    });
+}
+
 SQLRETURN CInterfaceStatement::SQLMoreResults(SQLHSTMT in_statement)
 {
     return HandleCall::Run<Statement>("SQLMoreResults", SQL_API_SQLMORERESULTS, in_statement,

@@ -6,7 +6,7 @@
 #include "DSI/IResult.h"
 #include "DSI/IStatement.h"
 #include "ODBC/ODBCExceptions.h"
-#include "ODBC/QueryManager/ResultCursor.h"
+#include "ODBC/Cursor/ForwardOnlyCursor.h"
 #include "ODBC/Statement/Statement.h"
 #include "ODBC/Statement/StatementAttributes.h"
 #include "Support/AttributeData.h"
@@ -50,7 +50,10 @@ void QueryManager::InitializeCursor()
     {
         QUARN_THROW(ODBCInternalException(u"InvalidCursorType"));
     }
-    m_cursor = std::make_unique<ResultCursor>(*result);
+    const bool variableBookmarks =
+        SQL_UB_VARIABLE == m_statement.GetAttributes().GetAttributeData(SQL_ATTR_USE_BOOKMARKS).GetUIntNativeValue();
+    m_cursor = std::make_unique<ForwardOnlyCursor>(m_statement, result, &m_statement.GetDiagManager(),
+                                                   variableBookmarks, false);
 }
 
 SQLRETURN QueryManager::FetchScroll(SQLSMALLINT in_orientation, SQLLEN in_offset, SQLULEN in_rowsetSize,
@@ -68,7 +71,8 @@ SQLRETURN QueryManager::FetchScroll(SQLSMALLINT in_orientation, SQLLEN in_offset
         statement.SetProperty(DSI::DSI_STMT_ROWSET_SIZE, limited ? limited.release() : value.release());
         m_lastRowsetSize = in_rowsetSize;
     }
-    return m_cursor->FetchScroll(in_orientation, in_offset, in_rowsetSize, out_rowStatus, out_rowsFetched);
+    return m_cursor->FetchRowset(in_orientation, in_offset, in_rowsetSize, m_statement.GetRowBindings(), out_rowStatus,
+                                 out_rowsFetched);
 }
 
 quarn_uint64 QueryManager::GetCursorRow()
@@ -77,7 +81,7 @@ quarn_uint64 QueryManager::GetCursorRow()
     {
         QUARN_THROW(ErrorException(DIAG_INVALID_CURSOR_STATE, ODBC_ERROR, u"InvalidCursorPos"));
     }
-    return m_cursor->GetCurrentRow();
+    return m_cursor->GetRowNumber();
 }
 
 bool QueryManager::IsCursorOnRow()

@@ -416,6 +416,14 @@ SQLRETURN Statement::SQLFetchScroll(SQLSMALLINT in_orientation, SQLLEN in_offset
     });
 }
 
+SQLRETURN Statement::SQLGetData(SQLUSMALLINT in_column, SQLSMALLINT in_targetType, SQLPOINTER out_value,
+                                SQLLEN in_bufferLength, SQLLEN* out_lengthOrIndicator)
+{
+    return RunFrame("SQLGetData", false, true, [&]() {
+        return m_state->SQLGetData(in_column, in_targetType, out_value, in_bufferLength, out_lengthOrIndicator);
+    });
+}
+
 SQLRETURN Statement::SQLFreeStmt(SQLUSMALLINT in_option)
 {
     return RunFrame("SQLFreeStmt", true, false, [&]() {

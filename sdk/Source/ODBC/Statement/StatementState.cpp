@@ -164,6 +164,11 @@ StateResult StatementState::SQLExecute()
     Refuse(u"FuncSeqErr");
 }
 
+SQLRETURN StatementState::SQLGetData(SQLUSMALLINT, SQLSMALLINT, SQLPOINTER, SQLLEN, SQLLEN*)
+{
+    Refuse(u"FuncSeqErr");
+}
+
 StateResult StatementState::SQLFetch()
 {
     Refuse(u"FuncSeqErr");

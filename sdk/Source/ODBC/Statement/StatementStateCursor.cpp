@@ -6,6 +6,7 @@
 #include "DSI/IStatement.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/ODBCExceptions.h"
+#include "ODBC/Cursor/Cursor.h"
 #include "ODBC/QueryManager/QueryManager.h"
 #include "ODBC/Statement/Statement.h"
 #include "ODBC/Statement/StatementAttributes.h"
@@ -77,6 +78,18 @@ SQLRETURN StatementStateCursor::DoFetchScroll(SQLSMALLINT in_orientation, SQLLEN
     const SQLRETURN returnCode = queryManager.FetchScroll(in_orientation, in_offset, 1, nullptr, nullptr);
     m_isPositioned = SQL_SUCCEEDED(returnCode);
     return returnCode;
+}
+
+SQLRETURN StatementStateCursor::SQLGetData(SQLUSMALLINT in_column, SQLSMALLINT in_targetType, SQLPOINTER out_value,
+                                           SQLLEN in_bufferLength, SQLLEN* out_lengthOrIndicator)
+{
+    Cursor* cursor = m_isPositioned ? ScQueryManager(m_statement).GetCursor() : nullptr;
+    if (nullptr == cursor)
+    {
+        Refuse(u"InvalidCursorState");
+    }
+    return cursor->GetData(m_statement.GetRowBindings(), in_column, in_targetType, out_value, in_bufferLength,
+                           out_lengthOrIndicator);
 }
 
 std::unique_ptr<StatementState> StatementStateCursor::SQLCancel()

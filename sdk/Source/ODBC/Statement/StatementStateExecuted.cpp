@@ -33,6 +33,11 @@ void StatementStateExecuted::SQLDescribeColW(SQLUSMALLINT, SQLWCHAR*, SQLSMALLIN
     Refuse(u"InvalidCursorState");
 }
 
+SQLRETURN StatementStateExecuted::SQLGetData(SQLUSMALLINT, SQLSMALLINT, SQLPOINTER, SQLLEN, SQLLEN*)
+{
+    Refuse(u"InvalidCursorState");
+}
+
 StateResult StatementStateExecuted::EndTransaction(SQLSMALLINT in_completionType, bool in_endFlag)
 {
     if ((SQL_COMMIT != in_completionType) && (SQL_ROLLBACK != in_completionType))

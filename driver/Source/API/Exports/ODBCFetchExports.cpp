@@ -1,0 +1,27 @@
+// The exported fetch functions: moving the cursor and reading the columns of
+// the current row.  Each forwards to its body.
+#include <sql.h>
+#include <sqlext.h>
+
+#include "ODBC/CInterface/CInterfaceStatement.h"
+
+namespace CS = Quarn::ODBC::CInterfaceStatement;
+
+extern "C"
+{
+    SQLRETURN SQL_API SQLFetch(SQLHSTMT StatementHandle)
+    {
+        return CS::SQLFetch(StatementHandle);
+    }
+
+    SQLRETURN SQL_API SQLFetchScroll(SQLHSTMT StatementHandle, SQLSMALLINT FetchOrientation, SQLLEN FetchOffset)
+    {
+        return CS::SQLFetchScroll(StatementHandle, FetchOrientation, FetchOffset);
+    }
+
+    SQLRETURN SQL_API SQLGetData(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnNumber, SQLSMALLINT TargetType,
+                                 SQLPOINTER TargetValue, SQLLEN BufferLength, SQLLEN* StrLen_or_Ind)
+    {
+        return CS::SQLGetData(StatementHandle, ColumnNumber, TargetType, TargetValue, BufferLength, StrLen_or_Ind);
+    }
+}

@@ -1,0 +1,41 @@
+// OutputDataWStreamStrategy: character data transcoded into the encoding of
+// the application buffer through a stream converter, which keeps what
+// straddles the end of a chunk or of a part (a character is never split).
+#pragma once
+
+#include "ODBC/DataProcessing/OutputDataStrategy.h"
+#include "Support/AutoPtr.h"
+#include "Support/PlatformAbstraction/ICU/EncodingType.h"
+
+namespace Quarn
+{
+namespace Support
+{
+    class IWideStreamConverter;
+}
+
+namespace ODBC
+{
+    class OutputDataWStreamStrategy final : public OutputDataStrategy
+    {
+    public:
+        OutputDataWStreamStrategy(DSI::IConnection* in_connection, DiagManager* in_diagManager,
+                                  OutputDataAdaptor* in_adaptor, quarn_int16 in_cType,
+                                  Support::EncodingType in_targetEncoding, bool in_readAhead);
+        ~OutputDataWStreamStrategy() override;
+
+        OutputDataResult Convert(SQLLEN* io_length, SQLLEN* io_indicator) override;
+        void Reset() override;
+
+    private:
+        // The length of the rest of the value counted from the start of the
+        // part just written (in_written bytes), or SQL_NO_TOTAL.
+        SQLLEN CalculateLengthToEnd(quarn_int32 in_written);
+
+        quarn_int32 m_chunkSize;
+        Support::EncodingType m_sourceEncoding;
+        Support::EncodingType m_targetEncoding;
+        Support::AutoPtr<Support::IWideStreamConverter> m_converter;
+    };
+}
+}

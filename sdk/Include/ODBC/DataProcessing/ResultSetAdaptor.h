@@ -1,0 +1,45 @@
+// ResultSetAdaptor: reads one column of the current row of a data store
+// result in chunks, through the result's RetrieveData, into a value of the
+// column's type that it owns.
+#pragma once
+
+#include "ODBC/DataProcessing/OutputDataAdaptor.h"
+#include "Support/AutoPtr.h"
+
+namespace Quarn
+{
+namespace Support
+{
+    class SqlDataFactory;
+}
+
+namespace DSI
+{
+    class IResult;
+}
+
+namespace ODBC
+{
+    class ResultSetAdaptor : public OutputDataAdaptor
+    {
+    public:
+        /// in_column is the column number (1-based).
+        ResultSetAdaptor(Support::SqlDataFactory* in_factory, DSI::IResult* in_result, quarn_uint16 in_column);
+        ~ResultSetAdaptor() override;
+
+        Support::SqlData* GetData(quarn_uint64 in_offset, quarn_int32 in_maxSize) override;
+
+        /// A result column always reads from the result: "InvalidSrcData".
+        void ResetSqlData(Support::SqlData* in_value) override;
+
+    private:
+        DSI::IResult* m_result;
+        quarn_uint16 m_columnIndex;
+        Support::AutoPtr<Support::SqlData> m_ownedValue;
+    };
+
+    /// The type description of a result column (1-based); "InvalidColNumInResultSet"
+    /// when the result has no such column.
+    Support::SqlTypeMetadata* GetResultColumnMetadata(DSI::IResult* in_result, quarn_uint16 in_column);
+}
+}

@@ -1,0 +1,62 @@
+// VariableWidthCellConverter: delivers one character or binary cell of a
+// result column in parts, through an output data strategy chosen by the
+// target C type and the encodings, over a result-set adaptor of the column.
+// The cursor keeps one per bound column and one per column read with
+// SQLGetData, and restarts it before each new value.
+#pragma once
+
+#include <memory>
+
+#include "ODBC/DataProcessing/OutputDataStrategy.h"
+#include "ODBC/DataProcessing/ResultSetAdaptor.h"
+
+namespace Quarn
+{
+namespace ODBC
+{
+    class VariableWidthCellConverter
+    {
+    public:
+        /// in_column is the column number (1-based); in_readAhead: truncated
+        /// parts report the whole length by reading ahead.
+        VariableWidthCellConverter(DSI::IConnection* in_connection, DiagManager* in_diagManager,
+                                   DSI::IResult* in_result, quarn_uint16 in_column, bool in_readAhead);
+        ~VariableWidthCellConverter();
+
+        VariableWidthCellConverter(const VariableWidthCellConverter&) = delete;
+        VariableWidthCellConverter& operator=(const VariableWidthCellConverter&) = delete;
+
+        /// Chooses the strategy for the target's C type (SQL_C_DEFAULT: the
+        /// column's default C type) and points it at the target.
+        void SetTarget(Support::SqlCData* in_target);
+
+        /// Replaces the strategy by the one for the C type.
+        void SetOutputStrategy(quarn_int16 in_cType);
+
+        /// Before a new value.
+        void Restart();
+
+        void SetRowNumber(quarn_int32 in_row) { m_row = in_row; }
+        quarn_int32 GetRowNumber() const { return m_row; }
+
+        /// Null until SetTarget.
+        OutputDataStrategy* GetStrategy() const { return m_strategy.get(); }
+
+        /// The C type SQL_C_DEFAULT stands for on this column.
+        quarn_int16 ResolveCType(quarn_int16 in_cType) const;
+
+        OutputDataResult Convert(SQLLEN* io_length, SQLLEN* io_indicator)
+        {
+            return m_strategy->Convert(io_length, io_indicator);
+        }
+
+    private:
+        DSI::IConnection* m_connection;
+        DiagManager* m_diagManager;
+        ResultSetAdaptor m_adaptor;
+        std::unique_ptr<OutputDataStrategy> m_strategy;
+        quarn_int32 m_row = 1;
+        bool m_readAhead;
+    };
+}
+}

@@ -1,0 +1,73 @@
+#include "ODBC/DataProcessing/FixedWidthCellConverter.h"
+
+#include "DSI/IConnection.h"
+#include "DSI/IResult.h"
+#include "ODBC/ODBCDiagnostics/DiagManager.h"
+#include "ODBC/ODBCExceptions.h"
+#include "Support/QuarnAssert.h"
+#include "Support/TypedDataWrapper/ISqlConverters.h"
+#include "Support/TypedDataWrapper/SqlCData.h"
+#include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
+#include "Support/TypedDataWrapper/SqlConverterFactory.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
+
+namespace Quarn
+{
+namespace ODBC
+{
+    FixedWidthCellConverter::FixedWidthCellConverter(DSI::IConnection* in_connection, DiagManager* in_diagManager,
+                                                     DSI::IResult* in_result, quarn_uint16 in_columnIndex,
+                                                     Support::SqlTypeMetadata* in_metadata)
+        : m_connection(in_connection),
+          m_diagManager(in_diagManager),
+          m_result(in_result),
+          m_source(in_connection->GetSqlDataFactory()->CreateNewSqlData(in_metadata)),
+          m_columnIndex(in_columnIndex)
+    {
+    }
+
+    FixedWidthCellConverter::~FixedWidthCellConverter() = default;
+
+    void FixedWidthCellConverter::SetTarget(Support::SqlCData* in_target)
+    {
+        QUARN_ASSERT(in_target);
+        m_converter =
+            m_connection->GetSqlConverterFactory()->CreateNewSqlToCConverter(m_source.Get(), in_target, m_diagManager);
+        m_target = in_target;
+        m_targetCType = in_target->GetMetadata()->GetCType();
+    }
+
+    quarn_int32 FixedWidthCellConverter::ConvertFixedWidthType(SQLLEN* io_length, SQLLEN* io_indicator,
+                                                               quarn_signed_native in_row)
+    {
+        QUARN_ASSERT(m_target);
+        m_source->SetNull(false);
+        const quarn_int64 total = m_result->RetrieveData(m_columnIndex, m_source.Get(), static_cast<quarn_uint64>(0),
+                                                         static_cast<quarn_unsigned_native>(-1));
+        if ((SQL_NO_TOTAL != total) && (total < 0))
+        {
+            QUARN_THROW(ODBCInternalException(u"InvalidSrcData"));
+        }
+        const bool unknown = (SQL_NO_TOTAL == total) || (total > static_cast<quarn_int64>(m_source->GetLength()));
+        std::unique_ptr<Support::ConversionResult> result = m_converter->Convert(*m_source, *m_target);
+        if (result)
+        {
+            result->Check(m_diagManager, static_cast<quarn_uint16>(m_columnIndex + 1), in_row, true);
+        }
+        if (nullptr != io_length)
+        {
+            *io_length = unknown ? SQL_NO_TOTAL : static_cast<SQLLEN>(m_target->GetConvertedLength());
+        }
+        if (m_target->IsNull())
+        {
+            if (nullptr == io_indicator)
+            {
+                return 1;
+            }
+            *io_indicator = SQL_NULL_DATA;
+        }
+        return 0;
+    }
+}
+}

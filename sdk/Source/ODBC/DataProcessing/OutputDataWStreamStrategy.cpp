@@ -1,0 +1,183 @@
+#include "ODBC/DataProcessing/OutputDataWStreamStrategy.h"
+
+#include <algorithm>
+
+#include "DSI/IConnection.h"
+#include "ODBC/DataProcessing/OutputDataAdaptor.h"
+#include "ODBC/ODBCExceptions.h"
+#include "Support/PlatformAbstraction/ICU/IWideStreamConverter.h"
+#include "Support/PlatformAbstraction/ICU/StreamConverterFactory.h"
+#include "Support/PlatformAbstraction/Platform.h"
+#include "Support/QuarnAssert.h"
+#include "Support/TypedDataWrapper/SqlCData.h"
+#include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+
+namespace Quarn
+{
+namespace ODBC
+{
+    namespace WStreamStrategyDetail
+    {
+        // The scratch buffer the rest of a value is transcoded into to count it.
+        constexpr quarn_int32 SCRATCH_SIZE = 8096;
+    }
+
+    OutputDataWStreamStrategy::OutputDataWStreamStrategy(DSI::IConnection* in_connection,
+                                                         DiagManager* in_diagManager, OutputDataAdaptor* in_adaptor,
+                                                         quarn_int16 in_cType, Support::EncodingType in_targetEncoding,
+                                                         bool in_readAhead)
+        : OutputDataStrategy(in_connection, in_diagManager, in_adaptor, in_cType, in_readAhead),
+          m_chunkSize(GetChunkSize()),
+          m_sourceEncoding(in_adaptor->GetSourceMetadata()->GetEncoding()),
+          m_targetEncoding(in_targetEncoding)
+    {
+        const bool terminate = (SQL_C_CHAR == in_cType) || (SQL_C_WCHAR == in_cType);
+        m_converter = Support::Platform::GetPlatform()->GetStreamConverterFactory()->CreateStreamConverter(
+            m_sourceEncoding, m_targetEncoding, terminate);
+        QUARN_ASSERT(!m_converter.IsNull());
+    }
+
+    OutputDataWStreamStrategy::~OutputDataWStreamStrategy() = default;
+
+    void OutputDataWStreamStrategy::Reset()
+    {
+        m_converter->Reset();
+    }
+
+    OutputDataResult OutputDataWStreamStrategy::Convert(SQLLEN* io_length, SQLLEN* io_indicator)
+    {
+        QUARN_ASSERT(m_target);
+        m_target->SetNull(false);
+        const quarn_int64 capacity =
+            std::min<quarn_int64>(static_cast<quarn_int64>(m_target->GetMetadata()->GetOctetLength()), 0x7FFFFFFF);
+        m_converter->SetTarget(m_target->GetBufferAtOffset(), static_cast<quarn_int32>(capacity));
+        if (nullptr != io_indicator)
+        {
+            *io_indicator = 0;
+        }
+        bool finishing = false;
+        while (true)
+        {
+            if (!m_converter->HasDataToConvert() && !finishing)
+            {
+                if (m_adaptor->IsRetrieved() && (0 == m_adaptor->GetRemainingLength()))
+                {
+                    finishing = true;
+                    continue;
+                }
+                Support::SqlData* chunk = GetChunk(static_cast<quarn_uint64>(m_sourceOffset), m_chunkSize);
+                if (chunk->IsNull())
+                {
+                    return DeliverNull(io_indicator);
+                }
+                const quarn_uint32 length = chunk->GetLength();
+                if ((length > static_cast<quarn_uint32>(m_chunkSize)) || ((0 == length) && m_adaptor->DataRemaining()))
+                {
+                    // An over-long chunk, or an empty one that claims more,
+                    // would overrun or never end.
+                    QUARN_THROW(ODBCInternalException(u"InvalidSrcData"));
+                }
+                m_sourceOffset += static_cast<quarn_int32>(length);
+                m_converter->SetSource(chunk->GetBuffer(), static_cast<quarn_int32>(length));
+                continue;
+            }
+            const quarn_int32 written = m_converter->Convert(finishing);
+            if (-1 == written)
+            {
+                continue;
+            }
+            if (m_adaptor->DataRemaining() || m_converter->HasDataToConvert())
+            {
+                if (nullptr != io_length)
+                {
+                    *io_length = CalculateLengthToEnd(written);
+                }
+                m_dataRemaining = true;
+                return OUTPUT_DATA_TRUNCATED;
+            }
+            if (!finishing && m_converter->HasPendingSource())
+            {
+                finishing = true;
+                continue;
+            }
+            m_dataRemaining = false;
+            if (nullptr != io_length)
+            {
+                *io_length = written;
+            }
+            m_target->SetConvertedLength(written);
+            return OUTPUT_DATA_COMPLETE;
+        }
+    }
+
+    SQLLEN OutputDataWStreamStrategy::CalculateLengthToEnd(quarn_int32 in_written)
+    {
+        if (!m_readAhead)
+        {
+            return SQL_NO_TOTAL;
+        }
+        const quarn_int32 budget = GetReadAheadBudget();
+        if (budget <= 0)
+        {
+            return in_written;
+        }
+        quarn_uint8 scratch[WStreamStrategyDetail::SCRATCH_SIZE];
+        SQLLEN total = in_written;
+        quarn_int32 read = 0;
+        m_converter->SetTarget(scratch, WStreamStrategyDetail::SCRATCH_SIZE);
+        while (true)
+        {
+            if (!m_converter->HasDataToConvert())
+            {
+                if (m_adaptor->IsRetrieved() && (0 == m_adaptor->GetRemainingLength()))
+                {
+                    break;
+                }
+                if (read >= budget)
+                {
+                    // The rest is longer than what may be read to count it.
+                    return SQL_NO_TOTAL;
+                }
+                const quarn_int32 asked = std::min(m_chunkSize, budget - read);
+                Support::SqlData* chunk =
+                    GetChunk(static_cast<quarn_uint64>(m_sourceOffset) + static_cast<quarn_uint64>(read), asked);
+                if (chunk->IsNull() || (chunk->GetLength() > static_cast<quarn_uint32>(asked)))
+                {
+                    QUARN_THROW(ODBCInternalException(u"InvalidSrcData"));
+                }
+                if ((0 == chunk->GetLength()) && m_adaptor->DataRemaining())
+                {
+                    return SQL_NO_TOTAL;
+                }
+                read += static_cast<quarn_int32>(chunk->GetLength());
+                m_converter->SetSource(chunk->GetBuffer(), static_cast<quarn_int32>(chunk->GetLength()));
+                continue;
+            }
+            const quarn_int32 counted = m_converter->Convert(false);
+            if (-1 == counted)
+            {
+                continue;
+            }
+            total = AddLengths(total, counted);
+            if (SQL_NO_TOTAL == total)
+            {
+                return SQL_NO_TOTAL;
+            }
+            m_converter->SetTarget(scratch, WStreamStrategyDetail::SCRATCH_SIZE);
+        }
+        // The end of the value: what the converter still holds.
+        while (true)
+        {
+            const quarn_int32 counted = m_converter->Convert(true);
+            total = AddLengths(total, (counted < 0) ? 0 : counted);
+            if ((SQL_NO_TOTAL == total) || !m_converter->HasDataToConvert())
+            {
+                return total;
+            }
+            m_converter->SetTarget(scratch, WStreamStrategyDetail::SCRATCH_SIZE);
+        }
+    }
+}
+}

@@ -1,0 +1,360 @@
+// The forward-only cursor over an in-memory result: rowsets into column-wise
+// and row-wise bindings with row status arrays and rows-fetched counts, the
+// row limit, errors and truncations of single cells, NULL values with and
+// without indicators, rebinding, and SQLGetData in parts with its checks.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Cursor/TestRowBindings.h"
+#include "DataProcessing/StrategyFixture.h"
+#include "ODBC/Cursor/ForwardOnlyCursor.h"
+#include "ODBC/CInterface/CInterfaceStatement.h"
+#include "Support/Exceptions/ErrorException.h"
+
+using namespace QuarnOdbcTest;
+using namespace Quarn::ODBC;
+
+namespace ForwardOnlyCursorTestDetail
+{
+    namespace CS = Quarn::ODBC::CInterfaceStatement;
+
+    /// Rows (id INTEGER, name VARCHAR) numbered from 1; the name of every
+    /// fourth row is NULL.
+    std::vector<std::vector<Cell>> NumberedRows(int in_count)
+    {
+        std::vector<std::vector<Cell>> rows;
+        for (int i = 1; i <= in_count; ++i)
+        {
+            const SQLINTEGER id = i;
+            rows.push_back({Bytes(id), (0 == i % 4) ? Cell() : Cell("name" + std::to_string(i))});
+        }
+        return rows;
+    }
+
+    class ForwardOnlyCursorTest : public StatementObjectFixture
+    {
+    protected:
+        void TearDown() override
+        {
+            // The cursor gives its buffers back to the connection's pool.
+            m_cursor.reset();
+            StatementObjectFixture::TearDown();
+        }
+
+        void Open(std::vector<std::vector<Cell>> in_rows,
+                  const std::vector<SQLSMALLINT>& in_types = {SQL_INTEGER, SQL_VARCHAR})
+        {
+            m_cursor.reset();
+            m_result = std::make_unique<MemoryResult>(DsiConnection(), in_types, std::move(in_rows));
+            m_cursor = std::make_unique<ForwardOnlyCursor>(*m_statement, m_result.get(), Diag(), false, false);
+            m_bindings = std::make_unique<TestRowBindings>(DsiConnection());
+        }
+
+        SQLRETURN Fetch(SQLULEN in_rowsetSize, SQLUSMALLINT* out_status = nullptr, SQLULEN* out_fetched = nullptr)
+        {
+            Diag()->Clear();
+            return m_cursor->FetchRowset(SQL_FETCH_NEXT, 0, in_rowsetSize, m_bindings.get(), out_status, out_fetched);
+        }
+
+        /// The diagnostics as "state@row,column" items.
+        std::string Posted()
+        {
+            std::string text;
+            for (SQLSMALLINT i = 1;; ++i)
+            {
+                SQLWCHAR state[6] = {};
+                SQLLEN row = 0;
+                SQLINTEGER column = 0;
+                if (SQL_NO_DATA == Diag()->SQLGetDiagRecW(i, state, nullptr, nullptr, 0, nullptr))
+                {
+                    return text;
+                }
+                Diag()->SQLGetDiagFieldW(i, SQL_DIAG_ROW_NUMBER, &row, 0, nullptr);
+                Diag()->SQLGetDiagFieldW(i, SQL_DIAG_COLUMN_NUMBER, &column, 0, nullptr);
+                text += (text.empty() ? "" : " ") + N16(state, 5) + "@" + std::to_string(row) + "," +
+                        std::to_string(column);
+            }
+        }
+
+        std::unique_ptr<MemoryResult> m_result;
+        std::unique_ptr<ForwardOnlyCursor> m_cursor;
+        std::unique_ptr<TestRowBindings> m_bindings;
+    };
+
+    TEST_F(ForwardOnlyCursorTest, ColumnWiseRowsetsWithStatusAndRowsFetched)
+    {
+        Open(NumberedRows(7));
+        SQLINTEGER ids[3] = {};
+        SQLLEN idLengths[3] = {};
+        char names[3][10] = {};
+        SQLLEN nameLengths[3] = {};
+        m_bindings->Bind(1, SQL_C_SLONG, ids, 0, idLengths);
+        m_bindings->Bind(2, SQL_C_CHAR, names, 10, nameLengths);
+        SQLUSMALLINT status[3] = {9, 9, 9};
+        SQLULEN fetched = 99;
+
+        ASSERT_EQ(SQL_SUCCESS, Fetch(3, status, &fetched));
+        EXPECT_EQ(3u, fetched);
+        EXPECT_EQ(1, ids[0]);
+        EXPECT_EQ(3, ids[2]);
+        EXPECT_STREQ("name2", names[1]);
+        EXPECT_EQ(5, nameLengths[1]);
+        EXPECT_EQ(static_cast<SQLLEN>(sizeof(SQLINTEGER)), idLengths[0]);
+        EXPECT_EQ(1u, m_cursor->GetRowNumber());
+
+        // Row 4 has a NULL name: SQL_NULL_DATA in the whole 64-bit indicator.
+        ASSERT_EQ(SQL_SUCCESS, Fetch(3, status, &fetched));
+        EXPECT_EQ(SQL_NULL_DATA, nameLengths[0]);
+        EXPECT_EQ(4, ids[0]);
+        EXPECT_EQ(4u, m_cursor->GetRowNumber());
+
+        ASSERT_EQ(SQL_SUCCESS, Fetch(3, status, &fetched));
+        EXPECT_EQ(1u, fetched);
+        EXPECT_EQ(7, ids[0]);
+        EXPECT_EQ(SQL_ROW_SUCCESS, status[0]);
+        EXPECT_EQ(SQL_ROW_NOROW, status[1]);
+        EXPECT_EQ(SQL_ROW_NOROW, status[2]);
+
+        status[0] = 9;
+        fetched = 99;
+        EXPECT_EQ(SQL_NO_DATA, Fetch(3, status, &fetched));
+        EXPECT_EQ(0u, fetched);
+        for (SQLUSMALLINT entry : status)
+        {
+            EXPECT_EQ(SQL_ROW_NOROW, entry);
+        }
+        EXPECT_THROW(m_cursor->GetRowNumber(), Quarn::Support::ErrorException);
+    }
+
+    TEST_F(ForwardOnlyCursorTest, RowWiseBindingWithABindOffset)
+    {
+        struct Row
+        {
+            SQLINTEGER m_id;
+            SQLLEN m_idIndicator;
+            char m_name[8];
+            SQLLEN m_nameLength;
+        };
+        Open(NumberedRows(5));
+        Row rows[3] = {};
+        Row shifted[4] = {};
+        m_bindings->m_bindType = sizeof(Row);
+        m_bindings->Bind(1, SQL_C_SLONG, &rows[0].m_id, 0, &rows[0].m_idIndicator);
+        m_bindings->Bind(2, SQL_C_CHAR, rows[0].m_name, sizeof(rows[0].m_name), &rows[0].m_nameLength);
+        SQLULEN fetched = 0;
+        ASSERT_EQ(SQL_SUCCESS, Fetch(3, nullptr, &fetched));
+        EXPECT_EQ(3u, fetched);
+        EXPECT_EQ(3, rows[2].m_id);
+        EXPECT_STREQ("name3", rows[2].m_name);
+
+        // A bind offset moves every buffer without rebinding.
+        SQLLEN offset = reinterpret_cast<char*>(&shifted[1]) - reinterpret_cast<char*>(&rows[0]);
+        m_bindings->m_bindOffset = &offset;
+        ASSERT_EQ(SQL_SUCCESS, Fetch(2, nullptr, &fetched));
+        EXPECT_EQ(4, shifted[1].m_id);
+        EXPECT_EQ(SQL_NULL_DATA, shifted[1].m_nameLength);
+        EXPECT_EQ(5, shifted[2].m_id);
+        EXPECT_EQ(3, rows[2].m_id);
+    }
+
+    TEST_F(ForwardOnlyCursorTest, TheRowLimitStopsTheFetches)
+    {
+        SQLHANDLE stmt = m_stmt;
+        ASSERT_TRUE(SQL_SUCCEEDED(
+            CS::SQLSetStmtAttrW(stmt, SQL_ATTR_MAX_ROWS, reinterpret_cast<SQLPOINTER>(10), SQL_IS_UINTEGER)));
+        Open(NumberedRows(20));
+        SQLINTEGER ids[4] = {};
+        m_bindings->Bind(1, SQL_C_SLONG, ids, 0, nullptr);
+        SQLUSMALLINT status[4] = {};
+        SQLULEN fetched = 0;
+        ASSERT_EQ(SQL_SUCCESS, Fetch(4, status, &fetched));
+        ASSERT_EQ(SQL_SUCCESS, Fetch(4, status, &fetched));
+        status[2] = status[3] = 77;
+        ASSERT_EQ(SQL_SUCCESS, Fetch(4, status, &fetched));
+        EXPECT_EQ(2u, fetched);
+        EXPECT_EQ(10, ids[1]);
+        EXPECT_EQ(77, status[2]);
+        EXPECT_EQ(77, status[3]);
+
+        fetched = 55;
+        EXPECT_EQ(SQL_NO_DATA, Fetch(4, status, &fetched));
+        EXPECT_EQ(55u, fetched);
+        EXPECT_EQ(77, status[3]);
+        EXPECT_EQ(SQL_NO_DATA, Fetch(4, status, &fetched));
+        EXPECT_EQ(0u, fetched);
+        EXPECT_EQ(SQL_ROW_NOROW, status[3]);
+    }
+
+    TEST_F(ForwardOnlyCursorTest, ACellThatFailsMarksOnlyItsRow)
+    {
+        // Text that is no number cannot go into an integer buffer.
+        Open({{Cell("1"), Cell("abc")}, {Cell("x"), Cell("abcdefgh")}, {Cell("3"), Cell()}},
+             {SQL_VARCHAR, SQL_VARCHAR});
+        SQLINTEGER ids[3] = {};
+        SQLLEN idLengths[3] = {};
+        char names[3][4] = {};
+        SQLLEN nameLengths[3] = {};
+        m_bindings->Bind(1, SQL_C_SLONG, ids, 0, idLengths);
+        m_bindings->Bind(2, SQL_C_CHAR, names, 4, nameLengths);
+        SQLUSMALLINT status[3] = {};
+        ASSERT_EQ(SQL_SUCCESS_WITH_INFO, Fetch(3, status, nullptr));
+        EXPECT_EQ(SQL_ROW_SUCCESS, status[0]);
+        EXPECT_EQ(SQL_ROW_ERROR, status[1]);
+        EXPECT_EQ(SQL_ROW_SUCCESS, status[2]);
+        EXPECT_EQ(3, ids[2]);
+        // The other cell of the failing row is still delivered, and truncated.
+        EXPECT_STREQ("abc", names[1]);
+        EXPECT_EQ(8, nameLengths[1]);
+        EXPECT_EQ("22018@2,1 01004@2,2", Posted());
+    }
+
+    TEST_F(ForwardOnlyCursorTest, EveryRowFailingIsAnError)
+    {
+        Open({{Cell("x")}, {Cell("y")}}, {SQL_VARCHAR});
+        SQLINTEGER ids[2] = {};
+        m_bindings->Bind(1, SQL_C_SLONG, ids, 0, nullptr);
+        SQLUSMALLINT status[2] = {};
+        EXPECT_EQ(SQL_ERROR, Fetch(2, status, nullptr));
+        EXPECT_EQ(SQL_ROW_ERROR, status[0]);
+        EXPECT_EQ(SQL_ROW_ERROR, status[1]);
+    }
+
+    TEST_F(ForwardOnlyCursorTest, NullValuesAndTheirIndicators)
+    {
+        Open(NumberedRows(4));
+        // Without an indicator a NULL is 22002 for its row.
+        SQLINTEGER ids[4] = {};
+        char names[4][8] = {};
+        m_bindings->Bind(1, SQL_C_SLONG, ids, 0, nullptr);
+        m_bindings->Bind(2, SQL_C_CHAR, names, 8, nullptr);
+        SQLUSMALLINT status[4] = {};
+        ASSERT_EQ(SQL_SUCCESS_WITH_INFO, Fetch(4, status, nullptr));
+        EXPECT_EQ(SQL_ROW_ERROR, status[3]);
+        EXPECT_EQ("22002@4,2", Posted());
+
+        // With separate length and indicator buffers: the indicator says NULL.
+        Open(NumberedRows(4));
+        SQLLEN lengths[4] = {7, 7, 7, 7};
+        SQLLEN indicators[4] = {7, 7, 7, 7};
+        m_bindings->BindSeparately(2, SQL_C_CHAR, names, 8, lengths, indicators);
+        ASSERT_EQ(SQL_SUCCESS, Fetch(4, status, nullptr));
+        EXPECT_EQ(0, indicators[0]);
+        EXPECT_EQ(5, lengths[0]);
+        EXPECT_EQ(SQL_NULL_DATA, indicators[3]);
+    }
+
+    TEST_F(ForwardOnlyCursorTest, RebindingBetweenRowsetsIsNoticed)
+    {
+        Open(NumberedRows(3));
+        SQLINTEGER id = 0;
+        char text[8] = {};
+        SQLLEN length = 0;
+        m_bindings->Bind(1, SQL_C_SLONG, &id, 0, nullptr);
+        ASSERT_EQ(SQL_SUCCESS, Fetch(1));
+        EXPECT_EQ(1, id);
+        m_bindings->Bind(1, SQL_C_CHAR, text, sizeof(text), &length);
+        ASSERT_EQ(SQL_SUCCESS, Fetch(1));
+        EXPECT_STREQ("2", text);
+        EXPECT_EQ(1, length);
+        m_bindings->Bind(1, SQL_C_TYPE_DATE, text, 0, &length);
+        EXPECT_THROW(Fetch(1), Quarn::Support::ErrorException); // 07006 at the fetch after binding
+    }
+
+    TEST_F(ForwardOnlyCursorTest, OnlyForwardFetchesWithThisDriversSemantics)
+    {
+        Open(NumberedRows(3));
+        EXPECT_THROW(m_cursor->FetchRowset(SQL_FETCH_ABSOLUTE, 2, 1, nullptr, nullptr, nullptr),
+                     Quarn::Support::ErrorException);
+        EXPECT_THROW(m_cursor->FetchRowset(SQL_FETCH_PRIOR, 0, 1, nullptr, nullptr, nullptr),
+                     Quarn::Support::ErrorException);
+        EXPECT_EQ(SQL_SUCCESS, Fetch(1));
+    }
+
+    TEST_F(ForwardOnlyCursorTest, GetDataInPartsAndItsRefusals)
+    {
+        Open({{Bytes(SQLINTEGER(42)), Cell("0123456789")}, {Bytes(SQLINTEGER(7)), Cell()}});
+        char buffer[16] = {};
+        SQLLEN length = 0;
+        // Not on a row yet.
+        EXPECT_THROW(m_cursor->GetData(nullptr, 1, SQL_C_SLONG, buffer, 4, &length), Quarn::Support::ErrorException);
+        ASSERT_EQ(SQL_SUCCESS, Fetch(1));
+
+        SQLINTEGER id = 0;
+        EXPECT_EQ(SQL_SUCCESS, m_cursor->GetData(nullptr, 1, SQL_C_SLONG, &id, sizeof(id), &length));
+        EXPECT_EQ(42, id);
+        EXPECT_EQ(SQL_NO_DATA, m_cursor->GetData(nullptr, 1, SQL_C_SLONG, &id, sizeof(id), &length));
+
+        const std::vector<std::pair<std::string, SQLLEN>> parts = {{"012", 10}, {"345", 7}, {"678", 4}};
+        for (const auto& part : parts)
+        {
+            EXPECT_EQ(SQL_SUCCESS_WITH_INFO, m_cursor->GetData(nullptr, 2, SQL_C_CHAR, buffer, 4, &length));
+            EXPECT_STREQ(part.first.c_str(), buffer);
+            EXPECT_EQ(part.second, length);
+        }
+        // Another C type in the middle of a value is refused; the same one goes on.
+        EXPECT_THROW(m_cursor->GetData(nullptr, 2, SQL_C_BINARY, buffer, 4, &length), Quarn::Support::ErrorException);
+        EXPECT_EQ(SQL_SUCCESS, m_cursor->GetData(nullptr, 2, SQL_C_CHAR, buffer, 4, &length));
+        EXPECT_STREQ("9", buffer);
+        EXPECT_EQ(SQL_NO_DATA, m_cursor->GetData(nullptr, 2, SQL_C_CHAR, buffer, 4, &length));
+
+        // Refused columns and conversions.
+        for (SQLUSMALLINT column : {0, 3})
+        {
+            EXPECT_THROW(m_cursor->GetData(nullptr, column, SQL_C_CHAR, buffer, 4, &length),
+                         Quarn::Support::ErrorException)
+                << column;
+        }
+        EXPECT_THROW(m_cursor->GetData(nullptr, 1, SQL_C_TYPE_DATE, buffer, 16, &length),
+                     Quarn::Support::ErrorException);
+        EXPECT_THROW(m_cursor->GetData(nullptr, 1, SQL_C_CHAR, buffer, -3, &length), Quarn::Support::ErrorException);
+        EXPECT_THROW(m_cursor->GetData(nullptr, 1, SQL_ARD_TYPE, buffer, 4, &length), Quarn::Support::ErrorException);
+
+        // A NULL: SQL_NULL_DATA with an indicator, 22002 without one.
+        ASSERT_EQ(SQL_SUCCESS, Fetch(1));
+        EXPECT_EQ(SQL_SUCCESS, m_cursor->GetData(nullptr, 2, SQL_C_CHAR, buffer, 4, &length));
+        EXPECT_EQ(SQL_NULL_DATA, length);
+    }
+
+    TEST_F(ForwardOnlyCursorTest, GetDataLengthProbeAndNullWithoutIndicator)
+    {
+        Open({{Bytes(SQLINTEGER(1)), Cell("abcdef")}, {Bytes(SQLINTEGER(2)), Cell()}});
+        ASSERT_EQ(SQL_SUCCESS, Fetch(1));
+        char buffer[16] = {};
+        SQLLEN length = 0;
+        // A zero-length buffer reports the length and leaves the value to read from its start.
+        EXPECT_EQ(SQL_SUCCESS_WITH_INFO, m_cursor->GetData(nullptr, 2, SQL_C_CHAR, buffer, 0, &length));
+        EXPECT_EQ(SQL_SUCCESS, m_cursor->GetData(nullptr, 2, SQL_C_CHAR, buffer, 16, &length));
+        EXPECT_STREQ("abcdef", buffer);
+        EXPECT_EQ(6, length);
+
+        ASSERT_EQ(SQL_SUCCESS, Fetch(1));
+        Diag()->Clear();
+        EXPECT_EQ(SQL_ERROR, m_cursor->GetData(nullptr, 2, SQL_C_CHAR, buffer, 16, nullptr));
+        EXPECT_EQ("22002@1,2", Posted());
+    }
+
+    TEST_F(ForwardOnlyCursorTest, GetDataNeedsARowsetOfOneRow)
+    {
+        Open(NumberedRows(4));
+        ASSERT_EQ(SQL_SUCCESS, Fetch(2));
+        char buffer[8] = {};
+        SQLLEN length = 0;
+        try
+        {
+            m_cursor->GetData(nullptr, 1, SQL_C_CHAR, buffer, 8, &length);
+            ADD_FAILURE() << "no error";
+        }
+        catch (const Quarn::Support::ErrorException& e)
+        {
+            EXPECT_EQ(Quarn::Support::DIAG_INVALID_CURSOR_POS, e.GetDiagState());
+        }
+    }
+
+    TEST_F(ForwardOnlyCursorTest, AResultWithoutColumns)
+    {
+        Open({}, {});
+        EXPECT_EQ(0, m_cursor->GetColumnCount());
+        EXPECT_EQ(SQL_NO_DATA, Fetch(1));
+    }
+}

@@ -1,0 +1,129 @@
+// A result set held in memory for the fetch tests: columns of any SQL type
+// made by the connection's factories, rows of raw value bytes (a missing
+// value is NULL), read in chunks as a data store reads them.  It can also
+// misbehave as a broken data store would: claim more data for ever while
+// handing over nothing.
+#pragma once
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "DSI/DSIBinaryCollation.h"
+#include "DSI/DSIColumn.h"
+#include "DSI/DSIColumnMetadata.h"
+#include "DSI/DSIResultSetColumns.h"
+#include "DSI/DSISimpleResultSet.h"
+#include "DSI/DSITypeUtilities.h"
+#include "DSI/IConnection.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+
+namespace QuarnOdbcTest
+{
+    using Cell = std::optional<std::string>;
+
+    class MemoryResult : public Quarn::DSI::DSISimpleResultSet
+    {
+    public:
+        MemoryResult(Quarn::DSI::IConnection* in_connection, const std::vector<SQLSMALLINT>& in_sqlTypes,
+                     std::vector<std::vector<Cell>> in_rows)
+            : m_columns(true), m_rows(std::move(in_rows))
+        {
+            for (size_t i = 0; i < in_sqlTypes.size(); ++i)
+            {
+                Quarn::Support::AutoPtr<Quarn::Support::SqlTypeMetadata> metadata(
+                    in_connection->GetSqlTypeMetadataFactory()->CreateNewSqlTypeMetadata(in_sqlTypes[i]));
+                Quarn::Support::AutoPtr<Quarn::DSI::DSIColumnMetadata> columnMetadata(
+                    new Quarn::DSI::DSIColumnMetadata(Quarn::DSI::DSIBinaryCollation::GetInstance()));
+                columnMetadata->m_name = Quarn::Support::quarn_wstring(("c" + std::to_string(i + 1)).c_str());
+                columnMetadata->m_label = columnMetadata->m_name;
+                m_columns.AddColumn(Quarn::Support::AutoPtr<Quarn::DSI::DSIColumn>(
+                    new Quarn::DSI::DSIColumn(std::move(metadata), std::move(columnMetadata))));
+            }
+        }
+
+        bool HasRowCount() override { return false; }
+        Quarn::DSI::IColumns* GetSelectColumns() override { return &m_columns; }
+
+        using DSISimpleResultSet::RetrieveData;
+        bool RetrieveData(quarn_uint16 in_column, Quarn::Support::SqlData* io_data, quarn_signed_native in_offset,
+                          quarn_unsigned_native in_maxSize) override
+        {
+            ++m_retrievals;
+            if (m_endlessEmpty)
+            {
+                io_data->SetNull(false);
+                io_data->SetLength(0);
+                return true;
+            }
+            const Cell& cell = m_rows.at(m_position - 1).at(in_column);
+            if (!cell)
+            {
+                io_data->SetNull(true);
+                return false;
+            }
+            Quarn::Support::SqlTypeMetadata* metadata = io_data->GetMetadata();
+            if (!metadata->IsCharacterOrBinaryType())
+            {
+                io_data->SetNull(false);
+                std::memcpy(io_data->GetBuffer(), cell->data(), std::min<size_t>(cell->size(), io_data->GetLength()));
+                return false;
+            }
+            const quarn_signed_native maxSize = (static_cast<quarn_unsigned_native>(-1) == in_maxSize)
+                                                    ? Quarn::DSI::RETRIEVE_ALL_DATA
+                                                    : static_cast<quarn_signed_native>(in_maxSize);
+            return Quarn::DSI::DSITypeUtilities::OutputVarBinaryData(cell->data(), cell->size(), io_data, in_offset,
+                                                                     maxSize);
+        }
+
+        /// With m_knowsTotal the result reports the length of the rest of a
+        /// character or binary value, as a data store that knows it does.
+        quarn_int64 RetrieveData(quarn_uint16 in_column, Quarn::Support::SqlData* io_data, quarn_uint64 in_offset,
+                                 quarn_unsigned_native in_maxSize) override
+        {
+            const quarn_int64 chunk = DSISimpleResultSet::RetrieveData(in_column, io_data, in_offset, in_maxSize);
+            if (!m_knowsTotal || m_endlessEmpty || io_data->IsNull() ||
+                !io_data->GetMetadata()->IsCharacterOrBinaryType())
+            {
+                return chunk;
+            }
+            const quarn_int64 size = static_cast<quarn_int64>(m_rows.at(m_position - 1).at(in_column)->size());
+            return std::max<quarn_int64>(size - static_cast<quarn_int64>(in_offset), 0);
+        }
+
+        /// Positions on a row (1-based) without the cursor, for the strategy tests.
+        void PositionOn(size_t in_row) { m_position = in_row; }
+
+        Quarn::DSI::DSIResultSetColumns m_columns;
+        std::vector<std::vector<Cell>> m_rows;
+        size_t m_position = 0;
+        int m_retrievals = 0;
+        int m_closes = 0;
+        bool m_endlessEmpty = false;
+        bool m_knowsTotal = false;
+
+    protected:
+        void DoCloseCursor() override { ++m_closes; }
+        bool MoveToNextRow() override
+        {
+            if (m_position >= m_rows.size())
+            {
+                m_position = m_rows.size() + 1;
+                return false;
+            }
+            ++m_position;
+            return true;
+        }
+    };
+
+    /// The bytes of a fixed-size value.
+    template <typename T>
+    std::string Bytes(const T& in_value)
+    {
+        return std::string(reinterpret_cast<const char*>(&in_value), sizeof(T));
+    }
+}

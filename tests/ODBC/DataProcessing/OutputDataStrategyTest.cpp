@@ -1,0 +1,228 @@
+// Output data strategies: character and binary values delivered whole or in
+// parts into application buffers (copy, transcoding, hexadecimal), with
+// terminators, lengths and indicators, and the bounds that stop a data store
+// which never finishes a value.
+#include <string>
+#include <vector>
+
+#include "DataProcessing/StrategyFixture.h"
+#include "ODBC/DataProcessing/OutputDataAnsiBinaryStrategy.h"
+#include "ODBC/DataProcessing/OutputDataCopyStrategy.h"
+#include "ODBC/DataProcessing/OutputDataWStreamStrategy.h"
+#include "ODBC/DataProcessing/OutputParamAdaptor.h"
+#include "ODBC/DataProcessing/VariableWidthCellConverter.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/TypedDataWrapper/SqlCData.h"
+#include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
+
+using namespace QuarnOdbcTest;
+using namespace Quarn::ODBC;
+
+namespace OutputDataStrategyTestDetail
+{
+    struct Part
+    {
+        OutputDataResult m_result;
+        SQLLEN m_length;
+        std::string m_bytes;
+    };
+
+    class OutputDataStrategyTest : public StatementObjectFixture
+    {
+    protected:
+        /// A converter over the first column of a one-row result holding in_value.
+        void Make(SQLSMALLINT in_sqlType, const Cell& in_value, SQLSMALLINT in_cType, bool in_readAhead = false)
+        {
+            m_result = std::make_unique<MemoryResult>(DsiConnection(), std::vector<SQLSMALLINT>{in_sqlType},
+                                                      std::vector<std::vector<Cell>>{{in_value}});
+            m_result->PositionOn(1);
+            m_converter = std::make_unique<VariableWidthCellConverter>(DsiConnection(), Diag(), m_result.get(), 1,
+                                                                       in_readAhead);
+            m_target = std::make_unique<Quarn::Support::SqlCData>(DsiConnection()->GetSqlCTypeMetadataFactory(),
+                                                                  in_cType);
+            m_target->SetDataPointer(m_buffer);
+            m_converter->SetTarget(m_target.get());
+            m_converter->Restart();
+        }
+
+        /// One part into a buffer of in_length bytes; the buffer is filled with
+        /// 'X' first so that what was written shows.
+        Part Read(SQLLEN in_length, bool in_withIndicator = true)
+        {
+            std::memset(m_buffer, 'X', sizeof(m_buffer));
+            m_target->GetMetadata()->SetOctetLength(static_cast<quarn_uint32>(in_length));
+            m_target->SetDataLength(in_length);
+            SQLLEN length = -99;
+            const OutputDataResult result = m_converter->Convert(&length, in_withIndicator ? &length : nullptr);
+            size_t end = 0;
+            while ((end < sizeof(m_buffer)) && ('X' != m_buffer[end]))
+            {
+                ++end;
+            }
+            return {result, length, std::string(m_buffer, end)};
+        }
+
+        std::unique_ptr<MemoryResult> m_result;
+        std::unique_ptr<VariableWidthCellConverter> m_converter;
+        std::unique_ptr<Quarn::Support::SqlCData> m_target;
+        char m_buffer[64] = {};
+    };
+
+    void ExpectPart(const Part& in_part, OutputDataResult in_result, SQLLEN in_length, const std::string& in_bytes)
+    {
+        EXPECT_EQ(in_result, in_part.m_result);
+        EXPECT_EQ(in_length, in_part.m_length);
+        EXPECT_EQ(in_bytes, in_part.m_bytes);
+    }
+
+    const std::string Z1("\0", 1);
+    const std::string Z2("\0\0", 2);
+
+    TEST_F(OutputDataStrategyTest, CharacterCopyIsDeliveredInNullTerminatedParts)
+    {
+        Make(SQL_VARCHAR, std::string("abcdef"), SQL_C_CHAR);
+        ASSERT_NE(nullptr, dynamic_cast<OutputDataCopyStrategy<1>*>(m_converter->GetStrategy()));
+        ExpectPart(Read(6), OUTPUT_DATA_TRUNCATED, 6, "abcde" + Z1);
+        ExpectPart(Read(6), OUTPUT_DATA_COMPLETE, 1, "f" + Z1);
+
+        // Ten characters in four-byte parts: the whole remaining length each time.
+        Make(SQL_VARCHAR, std::string("0123456789"), SQL_C_CHAR);
+        ExpectPart(Read(4), OUTPUT_DATA_TRUNCATED, 10, "012" + Z1);
+        ExpectPart(Read(4), OUTPUT_DATA_TRUNCATED, 7, "345" + Z1);
+        ExpectPart(Read(4), OUTPUT_DATA_TRUNCATED, 4, "678" + Z1);
+        ExpectPart(Read(4), OUTPUT_DATA_COMPLETE, 1, "9" + Z1);
+    }
+
+    TEST_F(OutputDataStrategyTest, BufferWithRoomForTheTerminatorOnly)
+    {
+        Make(SQL_VARCHAR, std::string("abc"), SQL_C_CHAR);
+        m_result->m_knowsTotal = true;
+        ExpectPart(Read(1), OUTPUT_DATA_TRUNCATED, 3, Z1);
+        ExpectPart(Read(10), OUTPUT_DATA_COMPLETE, 3, "abc" + Z1);
+    }
+
+    TEST_F(OutputDataStrategyTest, EmptyAndNullValues)
+    {
+        for (SQLLEN length : {10, 1})
+        {
+            Make(SQL_VARCHAR, std::string(), SQL_C_CHAR);
+            ExpectPart(Read(length), OUTPUT_DATA_COMPLETE, 0, Z1);
+        }
+        Make(SQL_VARCHAR, std::string(), SQL_C_CHAR);
+        ExpectPart(Read(0), OUTPUT_DATA_COMPLETE, 0, "");
+
+        Make(SQL_VARCHAR, Cell(), SQL_C_CHAR);
+        ExpectPart(Read(10), OUTPUT_DATA_COMPLETE, SQL_NULL_DATA, "");
+        EXPECT_TRUE(m_target->IsNull());
+        Make(SQL_VARCHAR, Cell(), SQL_C_CHAR);
+        ExpectPart(Read(10, false), OUTPUT_DATA_NULL_WITHOUT_INDICATOR, -99, "");
+        Make(SQL_VARBINARY, Cell(), SQL_C_BINARY);
+        ExpectPart(Read(10), OUTPUT_DATA_COMPLETE, SQL_NULL_DATA, "");
+    }
+
+    TEST_F(OutputDataStrategyTest, WideCopyUsesWholeCodeUnits)
+    {
+        // UTF-16LE text into a UTF-16LE buffer of 7 bytes: 6 usable, two
+        // characters and a two-byte terminator.
+        const std::string text("a\0b\0c\0", 6);
+        Make(SQL_WVARCHAR, text, SQL_C_WCHAR);
+        ASSERT_NE(nullptr, dynamic_cast<OutputDataCopyStrategy<2>*>(m_converter->GetStrategy()));
+        ExpectPart(Read(7), OUTPUT_DATA_TRUNCATED, 6, std::string("a\0b\0", 4) + Z2);
+        ExpectPart(Read(7), OUTPUT_DATA_COMPLETE, 2, std::string("c\0", 2) + Z2);
+    }
+
+    TEST_F(OutputDataStrategyTest, TranscodingNeverSplitsACharacter)
+    {
+        // UTF-8 into UTF-16: the emoji needs a surrogate pair, which does not
+        // fit beside the "a" in a six-byte buffer (two units and a terminator).
+        Make(SQL_VARCHAR, std::string("a\xF0\x9F\x98\x80" "b"), SQL_C_WCHAR);
+        ASSERT_NE(nullptr, dynamic_cast<OutputDataWStreamStrategy*>(m_converter->GetStrategy()));
+        Part first = Read(6);
+        EXPECT_EQ(OUTPUT_DATA_TRUNCATED, first.m_result);
+        EXPECT_EQ(SQL_NO_TOTAL, first.m_length);
+        EXPECT_EQ(std::string("a\0", 2) + Z2, first.m_bytes.substr(0, 4));
+        Part second = Read(6);
+        EXPECT_EQ(OUTPUT_DATA_TRUNCATED, second.m_result);
+        EXPECT_EQ(std::string("\x3D\xD8\x00\xDE", 4), second.m_bytes.substr(0, 4));
+        Part third = Read(6);
+        EXPECT_EQ(OUTPUT_DATA_COMPLETE, third.m_result);
+        EXPECT_EQ(2, third.m_length);
+        EXPECT_EQ(std::string("b\0", 2) + Z2, third.m_bytes.substr(0, 4));
+    }
+
+    TEST_F(OutputDataStrategyTest, TranscodedLengthWithReadAhead)
+    {
+        Make(SQL_VARCHAR, std::string("\xC3\xA9" "abcdef"), SQL_C_WCHAR, true);
+        Part first = Read(6);
+        EXPECT_EQ(OUTPUT_DATA_TRUNCATED, first.m_result);
+        EXPECT_EQ(14, first.m_length); // seven characters of two bytes each
+    }
+
+    TEST_F(OutputDataStrategyTest, BinaryAsHexadecimalAndAsBytes)
+    {
+        Make(SQL_VARBINARY, std::string("\x01\x23\x45\x67\x89", 5), SQL_C_CHAR);
+        m_result->m_knowsTotal = true;
+        ExpectPart(Read(7), OUTPUT_DATA_TRUNCATED, 10, "012345" + Z1);
+        ExpectPart(Read(7), OUTPUT_DATA_COMPLETE, 4, "6789" + Z1);
+
+        Make(SQL_VARBINARY, std::string("ABCDEFGHIJ"), SQL_C_BINARY);
+        m_result->m_knowsTotal = true;
+        ExpectPart(Read(4), OUTPUT_DATA_TRUNCATED, 10, "ABCD");
+        ExpectPart(Read(4), OUTPUT_DATA_TRUNCATED, 6, "EFGH");
+        ExpectPart(Read(4), OUTPUT_DATA_COMPLETE, 2, "IJ");
+
+        // Without a known total and without reading ahead the rest is unknown.
+        Make(SQL_VARBINARY, std::string("ABCDEFGHIJ"), SQL_C_BINARY);
+        ExpectPart(Read(4), OUTPUT_DATA_TRUNCATED, SQL_NO_TOTAL, "ABCD");
+    }
+
+    TEST_F(OutputDataStrategyTest, ReadAheadFindsTheLengthOfABoundValueWithinItsBudget)
+    {
+        // The memory result, as a data store does, reports an unknown total
+        // until the last chunk.
+        Make(SQL_VARCHAR, std::string(100, 'q'), SQL_C_CHAR, true);
+        ExpectPart(Read(11), OUTPUT_DATA_TRUNCATED, 100, std::string(10, 'q') + Z1);
+        Make(SQL_VARBINARY, std::string(100, 'q'), SQL_C_BINARY, true);
+        ExpectPart(Read(10), OUTPUT_DATA_TRUNCATED, 100, std::string(10, 'q'));
+        // Longer than may be read ahead: unknown.
+        for (SQLSMALLINT cType : {SQL_C_CHAR, SQL_C_WCHAR, SQL_C_BINARY})
+        {
+            Make(SQL_VARCHAR, std::string(200000, 'q'), cType, true);
+            EXPECT_EQ(SQL_NO_TOTAL, Read(11).m_length) << cType;
+        }
+    }
+
+    TEST_F(OutputDataStrategyTest, ADataStoreThatNeverFinishesIsStopped)
+    {
+        // Empty chunks with more data claimed for ever: every strategy
+        // reports invalid source data instead of looping.
+        struct Case
+        {
+            SQLSMALLINT m_sqlType;
+            SQLSMALLINT m_cType;
+            bool m_readAhead;
+        };
+        for (const Case& c : {Case{SQL_VARCHAR, SQL_C_CHAR, false}, Case{SQL_VARCHAR, SQL_C_CHAR, true},
+                              Case{SQL_VARCHAR, SQL_C_WCHAR, false}, Case{SQL_VARCHAR, SQL_C_BINARY, true},
+                              Case{SQL_VARBINARY, SQL_C_CHAR, true}, Case{SQL_VARBINARY, SQL_C_BINARY, false}})
+        {
+            Make(c.m_sqlType, std::string("abc"), c.m_cType, c.m_readAhead);
+            m_result->m_endlessEmpty = true;
+            EXPECT_THROW(Read(8), Quarn::Support::ErrorException) << c.m_cType;
+            EXPECT_LT(m_result->m_retrievals, 10) << c.m_cType;
+        }
+    }
+
+    TEST_F(OutputDataStrategyTest, OutputParameterValueComesInOneChunk)
+    {
+        Make(SQL_VARCHAR, std::string("xyz"), SQL_C_CHAR);
+        Quarn::Support::AutoPtr<Quarn::Support::SqlData> data(DsiConnection()->GetSqlDataFactory()->CreateNewSqlData(
+            m_result->m_columns.GetColumn(0)->GetMetadata()));
+        OutputParamAdaptor adaptor(data.Get(), 1);
+        adaptor.Restart();
+        EXPECT_EQ(data.Get(), adaptor.GetData(5, 1));
+        EXPECT_FALSE(adaptor.DataRemaining());
+        EXPECT_THROW(adaptor.GetData(0, 10), Quarn::Support::ErrorException);
+    }
+}
