@@ -14,9 +14,11 @@
 #include "DSI/DSIColumn.h"
 #include "DSI/DSIResultSetColumns.h"
 #include "SQLEngine/AETree/AEBinaryExprT.h"
+#include "SQLEngine/AETree/AEBooleanExpr.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/AETerminalExprT.h"
 #include "SQLEngine/AETree/AEUnaryExprT.h"
+#include "SQLEngine/AETree/AETable.h"
 #include "SQLEngine/AETree/AEValueExpr.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
@@ -216,6 +218,45 @@ namespace QuarnAETreeTest
     private:
         AENodeType m_type;
     };
+
+    /// A childless condition, equal to another of the same tag.
+    class TestCondition : public AETerminalExprT<AEBooleanExpr>
+    {
+    public:
+        explicit TestCondition(int in_tag = 0) : m_tag(in_tag) {}
+
+        void AcceptVisitor(AENodeVisitor& in_visitor) override { in_visitor.DefaultVisit(this); }
+        TestCondition* Clone() const override { return new TestCondition(*this); }
+        AENodeType GetNodeType() const override { return AE_NT_BX_BOOLEANTRUE; }
+        quarn_wstring GetLogString() const override { return quarn_wstring(u"TestCondition"); }
+        bool IsEqual(const AENode* in_another) const override
+        {
+            return AENode::IsEqual(in_another) && (static_cast<const TestCondition*>(in_another)->m_tag == m_tag);
+        }
+
+        int m_tag;
+
+    private:
+        TestCondition(const TestCondition&) = default;
+    };
+
+    inline Support::AutoPtr<AEBooleanExpr> Condition(int in_tag = 0)
+    {
+        return Support::AutoPtr<AEBooleanExpr>(new TestCondition(in_tag));
+    }
+
+    /// A table reference over a fake table of INTEGER columns; out_table, when
+    /// given, receives the fake to inspect its data requests.
+    inline Support::AutoPtr<AERelationalExpr> TableRef(const std::vector<std::u16string>& in_columnNames,
+                                                      const char16_t* in_table = u"t", FakeTable** out_table = nullptr)
+    {
+        SharedPtr<DSIExtResultSet> table = MakeTable(in_columnNames, u"c", u"s", in_table);
+        if (nullptr != out_table)
+        {
+            *out_table = static_cast<FakeTable*>(table.Get());
+        }
+        return Support::AutoPtr<AERelationalExpr>(new AETable(table));
+    }
 
     template <typename T, typename... Args>
     SharedPtr<AEValueExpr> Value(Args&&... in_args)
