@@ -21,6 +21,7 @@
 #include "SQLEngine/AETree/AETable.h"
 #include "SQLEngine/AETree/AEValueExpr.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
+#include "SQLEngine/DSIExt/CustomBehaviorProvider.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExt/DSIExtIndexMetadataList.h"
 #include "SQLEngine/DSIExt/DSIExtResultSet.h"
@@ -73,6 +74,15 @@ namespace QuarnAETreeTest
             return (m_properties.end() == found) ? nullptr : found->second.get();
         }
 
+        CustomBehaviorProvider* GetCustomBehaviorProvider() override { return m_provider.get(); }
+
+        /// Replaces the coercion handler the context hands out.
+        void SetCoercionHandler(std::unique_ptr<ICoercionHandler> in_handler)
+        {
+            m_provider = std::make_unique<CustomBehaviorProvider>(std::move(in_handler),
+                                                                  std::make_unique<DSIExtSupportedConversions>());
+        }
+
         void SetText(quarn_int32 in_key, const char16_t* in_value)
         {
             m_properties[in_key].reset(Support::AttributeData::MakeNewWStringAttributeData(quarn_wstring(in_value)));
@@ -85,6 +95,7 @@ namespace QuarnAETreeTest
 
     private:
         std::map<quarn_int32, std::unique_ptr<Support::AttributeData>> m_properties;
+        std::unique_ptr<CustomBehaviorProvider> m_provider = std::make_unique<CustomBehaviorProvider>();
     };
 
     /// A data-engine table whose columns are INTEGER columns of the given names.

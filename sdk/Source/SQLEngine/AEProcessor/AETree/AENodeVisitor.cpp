@@ -6,6 +6,7 @@
 #include "SQLEngine/AETree/AEAggregate.h"
 #include "SQLEngine/AETree/AEAnd.h"
 #include "SQLEngine/AETree/AEColumn.h"
+#include "SQLEngine/AETree/AEComparison.h"
 #include "SQLEngine/AETree/AEJoin.h"
 #include "SQLEngine/AETree/AEOr.h"
 #include "SQLEngine/AETree/AELiteral.h"
