@@ -9,17 +9,17 @@ namespace QuarnAETreeTest
 namespace
 {
     /// A bare dynamic parameter, as far as the aggregation's check sees it.
-    class TestParameterValue : public AETerminalExprT<AEValueExpr>
+    class AggrParameterValue : public AETerminalExprT<AEValueExpr>
     {
     public:
-        TestParameterValue() = default;
+        AggrParameterValue() = default;
         void AcceptVisitor(AENodeVisitor& in_visitor) override { in_visitor.DefaultVisit(this); }
-        TestParameterValue* Clone() const override { return new TestParameterValue(); }
+        AggrParameterValue* Clone() const override { return new AggrParameterValue(); }
         AENodeType GetNodeType() const override { return AE_NT_VX_PARAMETER; }
-        quarn_wstring GetLogString() const override { return quarn_wstring(u"TestParameterValue"); }
+        quarn_wstring GetLogString() const override { return quarn_wstring(u"AggrParameterValue"); }
     };
 
-    Support::AutoPtr<AEValueList> List(std::vector<SharedPtr<AEValueExpr>> in_items)
+    Support::AutoPtr<AEValueList> AggrList(std::vector<SharedPtr<AEValueExpr>> in_items)
     {
         Support::AutoPtr<AEValueList> list(new AEValueList());
         for (SharedPtr<AEValueExpr>& item : in_items)
@@ -41,7 +41,7 @@ namespace
         for (bool emptyList : {false, true})
         {
             Support::AutoPtr<AEValueList> grouping(emptyList ? new AEValueList() : nullptr);
-            AEAggregate aggregate(TableRef({u"a"}), std::move(grouping), AEGroupingMap(), List({Value<TestValue>(u"n")}),
+            AEAggregate aggregate(TableRef({u"a"}), std::move(grouping), AEGroupingMap(), AggrList({Value<TestValue>(u"n")}),
                                   m_scope.Get());
             EXPECT_FALSE(aggregate.HasGroupingList());
             EXPECT_EQ(2u, aggregate.GetChildCount());
@@ -56,8 +56,8 @@ namespace
     {
         FakeTable* table = nullptr;
         AEGroupingMap map{{1, 0}};
-        AEAggregate aggregate(TableRef({u"a", u"b"}, u"t", &table), List({Value<TestValue>(u"g1"), Value<TestValue>(u"g2")}),
-                              map, List({Value<TestValue>(u"x"), Value<TestValue>(u"y"), Value<TestValue>(u"z")}),
+        AEAggregate aggregate(TableRef({u"a", u"b"}, u"t", &table), AggrList({Value<TestValue>(u"g1"), Value<TestValue>(u"g2")}),
+                              map, AggrList({Value<TestValue>(u"x"), Value<TestValue>(u"y"), Value<TestValue>(u"z")}),
                               m_scope.Get());
         EXPECT_TRUE(aggregate.HasGroupingList());
         ASSERT_EQ(3u, aggregate.GetChildCount());
@@ -81,10 +81,10 @@ namespace
 
     TEST_F(AEAggregateTest, BareParameterInTheAggregateListIsRefused)
     {
-        SharedPtr<AEValueExpr> parameter(new TestParameterValue());
+        SharedPtr<AEValueExpr> parameter(new AggrParameterValue());
         const std::vector<quarn_wstring> parameters = ParametersOf<QRSqlErrorException>([&] {
             AEAggregate(TableRef({u"a"}), Support::AutoPtr<AEValueList>(), AEGroupingMap(),
-                        List({Value<TestValue>(u"x"), parameter}), m_scope.Get());
+                        AggrList({Value<TestValue>(u"x"), parameter}), m_scope.Get());
         });
         ASSERT_EQ(1u, parameters.size());
         EXPECT_EQ("GROUP BY", Narrow(parameters[0]));
@@ -93,7 +93,7 @@ namespace
 
         // A parameter nested inside an entry is not this check's business.
         AEAggregate nested(TableRef({u"a"}), Support::AutoPtr<AEValueList>(), AEGroupingMap(),
-                           List({Value<TestUnary>(parameter)}), m_scope.Get());
+                           AggrList({Value<TestUnary>(parameter)}), m_scope.Get());
         EXPECT_EQ(1, nested.GetColumnCount());
     }
 
@@ -102,19 +102,19 @@ namespace
         EXPECT_THROW(AEAggregate(TableRef({u"a"}), Support::AutoPtr<AEValueList>(), AEGroupingMap(), Support::AutoPtr<AEValueList>(),
                                  m_scope.Get()),
                      QRInvalidArgumentException);
-        EXPECT_THROW(AEAggregate(TableRef({u"a"}), Support::AutoPtr<AEValueList>(), AEGroupingMap(), List({Value<TestValue>(u"x")}),
+        EXPECT_THROW(AEAggregate(TableRef({u"a"}), Support::AutoPtr<AEValueList>(), AEGroupingMap(), AggrList({Value<TestValue>(u"x")}),
                                  nullptr),
                      QRInvalidArgumentException);
         EXPECT_THROW(AEAggregate(Support::AutoPtr<AERelationalExpr>(), Support::AutoPtr<AEValueList>(), AEGroupingMap(),
-                                 List({Value<TestValue>(u"x")}), m_scope.Get()),
+                                 AggrList({Value<TestValue>(u"x")}), m_scope.Get()),
                      QRInvalidArgumentException);
         EXPECT_EQ(1u, m_scope->GetRefCount());
     }
 
     TEST_F(AEAggregateTest, CopiesOwnTheirListsAndShareTheScope)
     {
-        AEAggregate aggregate(TableRef({u"a"}), List({Value<TestValue>(u"g")}), AEGroupingMap{{0, 0}},
-                              List({Value<TestValue>(u"g"), Value<TestValue>(u"n")}), m_scope.Get());
+        AEAggregate aggregate(TableRef({u"a"}), AggrList({Value<TestValue>(u"g")}), AEGroupingMap{{0, 0}},
+                              AggrList({Value<TestValue>(u"g"), Value<TestValue>(u"n")}), m_scope.Get());
         EXPECT_EQ(2u, m_scope->GetRefCount());
         {
             Support::AutoPtr<AEAggregate> copy(aggregate.Clone());

@@ -12,7 +12,7 @@ namespace QuarnAETreeTest
 {
 namespace
 {
-    SharedPtr<AEValueExpr> Typed(quarn_int16 in_sqlType, int in_tag = 0, quarn_int32 in_nullable = 2)
+    SharedPtr<AEValueExpr> CompTyped(quarn_int16 in_sqlType, int in_tag = 0, quarn_int32 in_nullable = 2)
     {
         TestValue* value = new TestValue(u"v", in_tag);
         value->SetType(Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(in_sqlType));
@@ -20,7 +20,7 @@ namespace
         return SharedPtr<AEValueExpr>(value);
     }
 
-    Support::AutoPtr<AEValueList> ListOf(std::vector<SharedPtr<AEValueExpr>> in_items)
+    Support::AutoPtr<AEValueList> CompListOf(std::vector<SharedPtr<AEValueExpr>> in_items)
     {
         Support::AutoPtr<AEValueList> list(new AEValueList());
         for (SharedPtr<AEValueExpr>& item : in_items)
@@ -52,8 +52,8 @@ namespace
     protected:
         AEComparison Compare(QRComparisonType in_type, int in_leftTag, int in_rightTag)
         {
-            return AEComparison(&m_context, in_type, ListOf({Typed(SQL_INTEGER, in_leftTag)}),
-                                ListOf({Typed(SQL_INTEGER, in_rightTag)}));
+            return AEComparison(&m_context, in_type, CompListOf({CompTyped(SQL_INTEGER, in_leftTag)}),
+                                CompListOf({CompTyped(SQL_INTEGER, in_rightTag)}));
         }
 
         TypeFactoryGuard m_factory;
@@ -62,8 +62,8 @@ namespace
 
     TEST_F(AEComparisonTest, TypeAndDescriptionComeFromTheFirstElements)
     {
-        AEComparison comparison(&m_context, QR_COMP_LE, ListOf({Typed(SQL_SMALLINT, 0, 0), Typed(SQL_VARBINARY)}),
-                                ListOf({Typed(SQL_INTEGER, 0, 1), Typed(SQL_GUID)}));
+        AEComparison comparison(&m_context, QR_COMP_LE, CompListOf({CompTyped(SQL_SMALLINT, 0, 0), CompTyped(SQL_VARBINARY)}),
+                                CompListOf({CompTyped(SQL_INTEGER, 0, 1), CompTyped(SQL_GUID)}));
         ASSERT_NE(nullptr, comparison.GetMetadata());
         EXPECT_EQ(SQL_INTEGER, comparison.GetMetadata()->GetSqlType());
         ASSERT_NE(nullptr, comparison.GetColumnMetadata());
@@ -81,14 +81,14 @@ namespace
     TEST_F(AEComparisonTest, BadOperandsLeaveNoNode)
     {
         EXPECT_EQ("CompareBinaryTypesNotSupported", Narrow(SqlErrorKeyOf([&] {
-                      AEComparison(&m_context, QR_COMP_EQ, ListOf({Typed(SQL_VARBINARY)}), ListOf({Typed(SQL_INTEGER)}));
+                      AEComparison(&m_context, QR_COMP_EQ, CompListOf({CompTyped(SQL_VARBINARY)}), CompListOf({CompTyped(SQL_INTEGER)}));
                   })));
-        EXPECT_THROW(AEComparison(&m_context, QR_COMP_EQ, ListOf({Typed(SQL_GUID)}), ListOf({Typed(SQL_INTEGER)})),
+        EXPECT_THROW(AEComparison(&m_context, QR_COMP_EQ, CompListOf({CompTyped(SQL_GUID)}), CompListOf({CompTyped(SQL_INTEGER)})),
                      QRSqlErrorException);
-        EXPECT_THROW(AEComparison(&m_context, QR_COMP_EQ, ListOf({}), ListOf({Typed(SQL_INTEGER)})), QRInvalidArgumentException);
-        EXPECT_THROW(AEComparison(&m_context, QR_COMP_EQ, Support::AutoPtr<AEValueList>(), ListOf({Typed(SQL_INTEGER)})),
+        EXPECT_THROW(AEComparison(&m_context, QR_COMP_EQ, CompListOf({}), CompListOf({CompTyped(SQL_INTEGER)})), QRInvalidArgumentException);
+        EXPECT_THROW(AEComparison(&m_context, QR_COMP_EQ, Support::AutoPtr<AEValueList>(), CompListOf({CompTyped(SQL_INTEGER)})),
                      QRInvalidArgumentException);
-        EXPECT_THROW(AEComparison(nullptr, QR_COMP_EQ, ListOf({Typed(SQL_INTEGER)}), ListOf({Typed(SQL_INTEGER)})),
+        EXPECT_THROW(AEComparison(nullptr, QR_COMP_EQ, CompListOf({CompTyped(SQL_INTEGER)}), CompListOf({CompTyped(SQL_INTEGER)})),
                      QRInvalidArgumentException);
     }
 
@@ -98,9 +98,9 @@ namespace
         VarcharComparisons* seen = handler.get();
         m_context.SetCoercionHandler(std::move(handler));
         // The default rules refuse binary operands; the handler's type is taken as it is.
-        SharedPtr<AEValueExpr> binary = Typed(SQL_VARBINARY);
+        SharedPtr<AEValueExpr> binary = CompTyped(SQL_VARBINARY);
         static_cast<TestValue*>(binary.Get())->Description().m_columnLength = 40;
-        AEComparison comparison(&m_context, QR_COMP_EQ, ListOf({binary}), ListOf({Typed(SQL_INTEGER)}));
+        AEComparison comparison(&m_context, QR_COMP_EQ, CompListOf({binary}), CompListOf({CompTyped(SQL_INTEGER)}));
         EXPECT_EQ(SQL_VARCHAR, comparison.GetMetadata()->GetSqlType());
         EXPECT_EQ(1, comparison.GetColumnMetadata()->m_searchable);
         EXPECT_EQ(40u, seen->m_leftSize);

@@ -11,7 +11,7 @@ namespace QuarnAETreeTest
 {
 namespace
 {
-    AEQColumnName Name(const char16_t* in_table, const char16_t* in_column)
+    AEQColumnName JoinName(const char16_t* in_table, const char16_t* in_column)
     {
         AEQColumnName name;
         name.m_table = quarn_wstring(in_table);
@@ -60,26 +60,26 @@ namespace
         AEColumnInfo info(&anchor, QR_INVALID_COLUMN_NUMBER);
 
         // The qualifier names the right input: the left one declines.
-        ASSERT_TRUE(join.FindQColumn(Name(u"r", u"id"), false, false, info));
+        ASSERT_TRUE(join.FindQColumn(JoinName(u"r", u"id"), false, false, info));
         EXPECT_EQ(join.GetRightOperand(), info.GetNamedRelationalExpr());
         EXPECT_EQ(0, info.GetColNum());
-        ASSERT_TRUE(join.FindQColumn(Name(u"", u"b"), false, false, info));
+        ASSERT_TRUE(join.FindQColumn(JoinName(u"", u"b"), false, false, info));
         EXPECT_EQ(join.GetRightOperand(), info.GetNamedRelationalExpr());
         EXPECT_EQ(1, info.GetColNum());
-        ASSERT_TRUE(join.FindQColumn(Name(u"l", u"ID"), false, false, info));
+        ASSERT_TRUE(join.FindQColumn(JoinName(u"l", u"ID"), false, false, info));
         EXPECT_EQ(join.GetLeftOperand(), info.GetNamedRelationalExpr());
-        EXPECT_FALSE(join.FindQColumn(Name(u"", u"zz"), false, false, info));
+        EXPECT_FALSE(join.FindQColumn(JoinName(u"", u"zz"), false, false, info));
 
         // A name both inputs have is ambiguous, not the left input's.
         const std::vector<quarn_wstring> parameters =
-            ParametersOf<QRSqlErrorException>([&] { join.FindQColumn(Name(u"", u"id"), false, false, info); });
+            ParametersOf<QRSqlErrorException>([&] { join.FindQColumn(JoinName(u"", u"id"), false, false, info); });
         ASSERT_EQ(1u, parameters.size());
         EXPECT_EQ("id", Narrow(parameters[0]));
-        EXPECT_EQ("NonUniqueColRef", Narrow(SqlErrorKeyOf([&] { join.FindQColumn(Name(u"", u"id"), false, false, info); })));
+        EXPECT_EQ("NonUniqueColRef", Narrow(SqlErrorKeyOf([&] { join.FindQColumn(JoinName(u"", u"id"), false, false, info); })));
 
         // An unknown column under a qualifier that names an input is that input's error.
-        EXPECT_THROW(join.FindQColumn(Name(u"l", u"zz"), false, false, info), QRSqlErrorException);
-        EXPECT_THROW(join.FindQColumn(Name(u"l", u""), false, false, info), QRInvalidArgumentException);
+        EXPECT_THROW(join.FindQColumn(JoinName(u"l", u"zz"), false, false, info), QRSqlErrorException);
+        EXPECT_THROW(join.FindQColumn(JoinName(u"l", u""), false, false, info), QRInvalidArgumentException);
     }
 
     TEST_F(AEJoinTest, AQualifierMatchingBothInputsIsAmbiguousOnlyWhenBothHaveTheColumn)
@@ -88,15 +88,15 @@ namespace
         AEJoin join(AE_INNER_JOIN, TableRef({u"id", u"a"}, u"t"), TableRef({u"id", u"b"}, u"t"), Condition());
         AETable anchor(MakeTable({u"q"}));
         AEColumnInfo info(&anchor, QR_INVALID_COLUMN_NUMBER);
-        EXPECT_EQ("NonUniqueColRef", Narrow(SqlErrorKeyOf([&] { join.FindQColumn(Name(u"t", u"id"), false, false, info); })));
-        ASSERT_TRUE(join.FindQColumn(Name(u"t", u"a"), false, false, info));
+        EXPECT_EQ("NonUniqueColRef", Narrow(SqlErrorKeyOf([&] { join.FindQColumn(JoinName(u"t", u"id"), false, false, info); })));
+        ASSERT_TRUE(join.FindQColumn(JoinName(u"t", u"a"), false, false, info));
         EXPECT_EQ(join.GetLeftOperand(), info.GetNamedRelationalExpr());
         EXPECT_EQ(1, info.GetColNum());
 
         // Nested joins report an ambiguity from either depth.
         AEJoin outer(AE_INNER_JOIN, TableRef({u"x"}, u"o"), Support::AutoPtr<AERelationalExpr>(join.Clone()), Condition());
-        EXPECT_EQ("NonUniqueColRef", Narrow(SqlErrorKeyOf([&] { outer.FindQColumn(Name(u"", u"id"), false, false, info); })));
-        ASSERT_TRUE(outer.FindQColumn(Name(u"", u"x"), false, false, info));
+        EXPECT_EQ("NonUniqueColRef", Narrow(SqlErrorKeyOf([&] { outer.FindQColumn(JoinName(u"", u"id"), false, false, info); })));
+        ASSERT_TRUE(outer.FindQColumn(JoinName(u"", u"x"), false, false, info));
     }
 
     TEST_F(AEJoinTest, TheRescannedInputDependsOnTheJoinType)

@@ -11,7 +11,7 @@ namespace QuarnAETreeTest
 {
 namespace
 {
-    Support::AutoPtr<AEValueList> NamedList(const std::vector<const char16_t*>& in_names)
+    Support::AutoPtr<AEValueList> ProjNamedList(const std::vector<const char16_t*>& in_names)
     {
         Support::AutoPtr<AEValueList> list(new AEValueList());
         for (const char16_t* name : in_names)
@@ -29,7 +29,7 @@ namespace
 
     TEST_F(AEProjectSelectTest, ProjectionColumnsAreTheProjectedExpressions)
     {
-        AEProject project(TableRef({u"a", u"b", u"c"}), NamedList({u"x", u"y"}));
+        AEProject project(TableRef({u"a", u"b", u"c"}), ProjNamedList({u"x", u"y"}));
         EXPECT_EQ(AE_NT_RX_PROJECT, project.GetNodeType());
         EXPECT_EQ("AEProject", Narrow(project.GetLogString()));
         ASSERT_EQ(2, project.GetColumnCount());
@@ -126,7 +126,7 @@ namespace
         EXPECT_THROW(AESelect(Support::AutoPtr<AERelationalExpr>(), Condition()), QRInvalidArgumentException);
         EXPECT_THROW(AESelect(TableRef({u"a"}), Support::AutoPtr<AEBooleanExpr>()), QRInvalidArgumentException);
         EXPECT_THROW(AEProject(TableRef({u"a"}), Support::AutoPtr<AEValueList>()), QRInvalidArgumentException);
-        EXPECT_THROW(AEProject(Support::AutoPtr<AERelationalExpr>(), NamedList({u"x"})), QRInvalidArgumentException);
+        EXPECT_THROW(AEProject(Support::AutoPtr<AERelationalExpr>(), ProjNamedList({u"x"})), QRInvalidArgumentException);
     }
 
     TEST_F(AEProjectSelectTest, ClonesOwnTheirPartsAndLeaveTheSourceAlone)
@@ -144,7 +144,7 @@ namespace
         EXPECT_TRUE(copy->IsRepeatedlyScanned());
         EXPECT_TRUE(copy->IsEquivalent(&select));
 
-        AEProject project(TableRef({u"a"}), NamedList({u"x", u"y"}));
+        AEProject project(TableRef({u"a"}), ProjNamedList({u"x", u"y"}));
         Support::AutoPtr<AEProject> projectCopy(project.Clone());
         EXPECT_NE(project.GetProjectionList(), projectCopy->GetProjectionList());
         EXPECT_EQ(projectCopy.Get(), projectCopy->GetProjectionList()->GetParent());

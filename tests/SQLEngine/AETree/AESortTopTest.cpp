@@ -10,7 +10,7 @@ namespace QuarnAETreeTest
 {
 namespace
 {
-    Support::AutoPtr<AESortSpecs> Keys(std::vector<AESortSpec> in_keys)
+    Support::AutoPtr<AESortSpecs> SortKeys(std::vector<AESortSpec> in_keys)
     {
         return Support::AutoPtr<AESortSpecs>(new AESortSpecs(std::move(in_keys)));
     }
@@ -23,7 +23,7 @@ namespace
 
     TEST_F(AESortTopTest, RestrictedSortExposesLeadingColumnsAndSortsOnAny)
     {
-        AESort sort(TableRef({u"a", u"b", u"c", u"d"}), Keys({{3, false}, {0, true}}), 2);
+        AESort sort(TableRef({u"a", u"b", u"c", u"d"}), SortKeys({{3, false}, {0, true}}), 2);
         EXPECT_EQ(AE_NT_SORT, sort.GetNodeType());
         EXPECT_EQ("AESort", Narrow(sort.GetLogString()));
         ASSERT_EQ(2, sort.GetColumnCount());
@@ -34,25 +34,25 @@ namespace
         EXPECT_EQ(&sort, sort.GetAsSort());
         EXPECT_THROW(sort.GetAsTop(), QRInvalidOperationException);
 
-        AESort whole(TableRef({u"a", u"b", u"c", u"d"}), Keys({}), 0);
+        AESort whole(TableRef({u"a", u"b", u"c", u"d"}), SortKeys({}), 0);
         EXPECT_EQ(4, whole.GetColumnCount());
     }
 
     TEST_F(AESortTopTest, KeysBeyondTheInputAreRefused)
     {
         EXPECT_EQ("OrderByPositionNumberOutOfRange",
-                  Narrow(SqlErrorKeyOf([] { AESort(TableRef({u"a", u"b", u"c", u"d"}), Keys({{0, true}, {4, true}}), 0); })));
-        EXPECT_THROW(AESort(TableRef({u"a"}), Keys({}), 2), QRInvalidArgumentException);
+                  Narrow(SqlErrorKeyOf([] { AESort(TableRef({u"a", u"b", u"c", u"d"}), SortKeys({{0, true}, {4, true}}), 0); })));
+        EXPECT_THROW(AESort(TableRef({u"a"}), SortKeys({}), 2), QRInvalidArgumentException);
         EXPECT_THROW(AESort(TableRef({u"a"}), Support::AutoPtr<AESortSpecs>(), 0), QRInvalidArgumentException);
-        EXPECT_THROW(AESort(Support::AutoPtr<AERelationalExpr>(), Keys({}), 0), QRInvalidArgumentException);
+        EXPECT_THROW(AESort(Support::AutoPtr<AERelationalExpr>(), SortKeys({}), 0), QRInvalidArgumentException);
     }
 
     TEST_F(AESortTopTest, SortsWithOtherKeysOrWidthsAreNotEquivalent)
     {
-        AESort sort(TableRef({u"a", u"b"}), Keys({{0, true}}), 0);
-        AESort descending(TableRef({u"a", u"b"}), Keys({{0, false}}), 0);
-        AESort otherColumn(TableRef({u"a", u"b"}), Keys({{1, true}}), 0);
-        AESort narrower(TableRef({u"a", u"b"}), Keys({{0, true}}), 1);
+        AESort sort(TableRef({u"a", u"b"}), SortKeys({{0, true}}), 0);
+        AESort descending(TableRef({u"a", u"b"}), SortKeys({{0, false}}), 0);
+        AESort otherColumn(TableRef({u"a", u"b"}), SortKeys({{1, true}}), 0);
+        AESort narrower(TableRef({u"a", u"b"}), SortKeys({{0, true}}), 1);
         EXPECT_FALSE(sort.IsEquivalent(&descending));
         EXPECT_FALSE(sort.IsEquivalent(&otherColumn));
         EXPECT_FALSE(sort.IsEquivalent(&narrower));

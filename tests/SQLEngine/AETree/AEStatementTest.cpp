@@ -16,18 +16,18 @@ namespace
     using TestStatementBase = AEUnaryExprT<AEStatement, AERelationalExpr, Support::AutoPtr<AERelationalExpr>>;
 
     /// An upsert-like statement over one relational expression.
-    class TestStatement : public TestStatementBase
+    class StmtTestStatement : public TestStatementBase
     {
     public:
-        explicit TestStatement(Support::AutoPtr<AERelationalExpr> in_operand) : TestStatementBase(std::move(in_operand)) {}
+        explicit StmtTestStatement(Support::AutoPtr<AERelationalExpr> in_operand) : TestStatementBase(std::move(in_operand)) {}
 
         void AcceptVisitor(AENodeVisitor& in_visitor) override { in_visitor.DefaultVisit(this); }
-        TestStatement* Clone() const override
+        StmtTestStatement* Clone() const override
         {
-            return new TestStatement(Support::AutoPtr<AERelationalExpr>(GetOperand()->Clone()), *this);
+            return new StmtTestStatement(Support::AutoPtr<AERelationalExpr>(GetOperand()->Clone()), *this);
         }
         AENodeType GetNodeType() const override { return AE_NT_STMT_SEARCHEDUPSERT; }
-        quarn_wstring GetLogString() const override { return quarn_wstring(u"TestStatement"); }
+        quarn_wstring GetLogString() const override { return quarn_wstring(u"StmtTestStatement"); }
         const DSI::ExecutedSQLInfo& GetExecutedSQLInfo() const override
         {
             static const DSI::ExecutedSQLInfo s_info = MakeExecutedSQLInfo(DSI::DSI_STMT_KIND_UPSERT);
@@ -35,7 +35,7 @@ namespace
         }
 
     private:
-        TestStatement(Support::AutoPtr<AERelationalExpr> in_operand, const TestStatement& in_other)
+        StmtTestStatement(Support::AutoPtr<AERelationalExpr> in_operand, const StmtTestStatement& in_other)
             : TestStatementBase(in_other)
         {
             m_operand = std::move(in_operand);
@@ -44,7 +44,7 @@ namespace
     };
 
     /// What the statement reads of a dynamic parameter.
-    struct TestParameter
+    struct StmtTestParameter
     {
         quarn_uint16 m_index = 1;
         std::string m_input;
@@ -75,7 +75,7 @@ namespace
 
     TEST_F(AEStatementTest, DowncastsAndTheExecutedStatementRecord)
     {
-        TestStatement statement(TableRef({u"a"}));
+        StmtTestStatement statement(TableRef({u"a"}));
         EXPECT_TRUE(statement.IsStatement());
         EXPECT_EQ(&statement, statement.GetAsStatement());
         EXPECT_THROW(statement.GetAsRowCountStatement(), QRInvalidOperationException);
@@ -85,7 +85,7 @@ namespace
         EXPECT_THROW(statement.GetAsQuery(), QRInvalidOperationException);
         EXPECT_EQ(82, statement.GetExecutedSQLInfo().m_statementCode);
         EXPECT_EQ("UPSERT", Narrow(statement.GetExecutedSQLInfo().m_statementName));
-        EXPECT_EQ(&statement.GetExecutedSQLInfo(), &TestStatement(TableRef({u"b"})).GetExecutedSQLInfo());
+        EXPECT_EQ(&statement.GetExecutedSQLInfo(), &StmtTestStatement(TableRef({u"b"})).GetExecutedSQLInfo());
 
         struct Case
         {
@@ -106,11 +106,11 @@ namespace
 
     TEST_F(AEStatementTest, ParametersOfOneNumberShareTheirDataUntilTheReset)
     {
-        TestStatement statement(TableRef({u"a"}));
-        TestParameter first;
+        StmtTestStatement statement(TableRef({u"a"}));
+        StmtTestParameter first;
         first.m_input = "abc";
         first.m_sourceValue = 7;
-        TestParameter sameNumber = first;
+        StmtTestParameter sameNumber = first;
         sameNumber.m_input = "other";
         SharedPtr<ETParameterData> data = statement.GetOrCreateParameterData(&first);
         EXPECT_EQ(data.Get(), statement.GetOrCreateParameterData(&sameNumber).Get());
@@ -118,7 +118,7 @@ namespace
         EXPECT_EQ(7, data->GetSourceValue());
         EXPECT_FALSE(data->IsNull());
 
-        TestParameter empty;
+        StmtTestParameter empty;
         empty.m_index = 2;
         empty.m_hasInput = false;
         empty.m_useDefault = true;
@@ -131,14 +131,14 @@ namespace
         EXPECT_EQ(5u, fresh->GetData().size());
 
         // A query refused during passdown leaves the number without data.
-        TestParameter variable;
+        StmtTestParameter variable;
         variable.m_index = 3;
         variable.m_isVariable = true;
         EXPECT_THROW(statement.GetOrCreateParameterData(&variable), QRSqlErrorException);
         variable.m_isVariable = false;
         variable.m_input = "x";
         EXPECT_EQ(1u, statement.GetOrCreateParameterData(&variable)->GetData().size());
-        EXPECT_THROW(statement.GetOrCreateParameterData(static_cast<TestParameter*>(nullptr)), QRInvalidArgumentException);
+        EXPECT_THROW(statement.GetOrCreateParameterData(static_cast<StmtTestParameter*>(nullptr)), QRInvalidArgumentException);
     }
 
     TEST_F(AEStatementTest, ResetEmptiesTheMaterializationDataAndClearsEveryLink)
@@ -149,7 +149,7 @@ namespace
         Support::AutoPtr<AERelationalExpr> project(new AEProject(TableRef({u"a"}), std::move(items)));
         Support::AutoPtr<AERelationalExpr> top(new AETop(std::move(project), count, false));
         AETop* topNode = top->GetAsTop();
-        TestStatement statement(std::move(top));
+        StmtTestStatement statement(std::move(top));
 
         int marker = 0;
         AERelationalExpr* projectNode = topNode->GetOperand();
@@ -169,7 +169,7 @@ namespace
         statement.AddOwnedNode(nullptr);
 
         // A copy starts without any of it.
-        Support::AutoPtr<TestStatement> copy(statement.Clone());
+        Support::AutoPtr<StmtTestStatement> copy(statement.Clone());
         EXPECT_EQ(2, retained->GetRefCount());
 
         statement.ResetMaterializationState();
@@ -186,7 +186,7 @@ namespace
     {
         Support::AutoPtr<AERelationalExpr> table = TableRef({u"a", u"b"});
         AENamedRelationalExpr* named = table->GetAsNamedRelationalExpr();
-        TestStatement statement(std::move(table));
+        StmtTestStatement statement(std::move(table));
         EXPECT_TRUE(statement.CollectNamedRelationalExprs().empty());
 
         SharedPtr<AEQueryScope> scope(new AEQueryScope());
