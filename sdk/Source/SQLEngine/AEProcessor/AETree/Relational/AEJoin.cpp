@@ -3,6 +3,7 @@
 
 #include "DSI/IColumn.h"
 #include "SQLEngine/AETree/AEColumnInfo.h"
+#include "SQLEngine/AETree/AENodePtr.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
@@ -210,25 +211,9 @@ namespace
 
     void AEJoin::SetJoinCond(Support::AutoPtr<AEBooleanExpr> in_joinCond)
     {
-        if (in_joinCond.IsNull())
-        {
-            QR_THROW_INVALID_ARGUMENT();
-        }
-        if (!m_joinCond.IsNull())
-        {
-            QR_THROW_INVALID_OPERATION("SetJoinCond");
-        }
-        m_joinCond = std::move(in_joinCond);
-        m_joinCond->SetParent(this);
+        detail::AttachToPlace(this, m_joinCond, std::move(in_joinCond), "SetJoinCond");
     }
 
-    Support::AutoPtr<AEBooleanExpr> AEJoin::TakeJoinCond()
-    {
-        if (m_joinCond.IsNull())
-        {
-            QR_THROW_INVALID_OPERATION("TakeJoinCond");
-        }
-        return std::move(m_joinCond);
-    }
+    Support::AutoPtr<AEBooleanExpr> AEJoin::TakeJoinCond() { return detail::TakeFromPlace(m_joinCond, "TakeJoinCond"); }
 }
 }

@@ -1,6 +1,7 @@
 // AESelect: the selection by a search condition.
 #include "SQLEngine/AETree/AESelect.h"
 
+#include "SQLEngine/AETree/AENodePtr.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 
@@ -59,25 +60,9 @@ namespace SQLEngine
 
     void AESelect::SetSelectCond(Support::AutoPtr<AEBooleanExpr> in_selectCond)
     {
-        if (in_selectCond.IsNull())
-        {
-            QR_THROW_INVALID_ARGUMENT();
-        }
-        if (!m_selectCond.IsNull())
-        {
-            QR_THROW_INVALID_OPERATION("SetSelectCond");
-        }
-        m_selectCond = std::move(in_selectCond);
-        m_selectCond->SetParent(this);
+        detail::AttachToPlace(this, m_selectCond, std::move(in_selectCond), "SetSelectCond");
     }
 
-    Support::AutoPtr<AEBooleanExpr> AESelect::TakeSelectCond()
-    {
-        if (m_selectCond.IsNull())
-        {
-            QR_THROW_INVALID_OPERATION("TakeSelectCond");
-        }
-        return std::move(m_selectCond);
-    }
+    Support::AutoPtr<AEBooleanExpr> AESelect::TakeSelectCond() { return detail::TakeFromPlace(m_selectCond, "TakeSelectCond"); }
 }
 }
