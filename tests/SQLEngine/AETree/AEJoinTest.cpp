@@ -166,5 +166,14 @@ namespace
         EXPECT_EQ(copy.Get(), copy->GetLeftOperand()->GetParent());
         EXPECT_EQ(copy.Get(), copy->GetRightOperand()->GetParent());
     }
+
+    TEST_F(AEJoinTest, JoinWiderThanTheColumnNumberingIsAnSqlError)
+    {
+        // 16-bit column numbers would wrap round and name the wrong columns.
+        std::vector<std::u16string> names(40000, u"c");
+        AEJoin join(AE_INNER_JOIN, TableRef(names, u"l"), TableRef(names, u"r"), Condition());
+        EXPECT_EQ("MaxColumnsInSelectExceeded", Narrow(SqlErrorKeyOf([&] { join.GetColumnCount(); })));
+        EXPECT_EQ(join.GetRightOperand()->GetColumn(0), join.GetColumn(40000));
+    }
 }
 }
