@@ -14,11 +14,14 @@
 #include "DSI/DSIColumn.h"
 #include "DSI/DSIResultSetColumns.h"
 #include "SQLEngine/AETree/AEBinaryExprT.h"
+#include "SQLEngine/AETree/AEBooleanExpr.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/AETerminalExprT.h"
 #include "SQLEngine/AETree/AEUnaryExprT.h"
+#include "SQLEngine/AETree/AETable.h"
 #include "SQLEngine/AETree/AEValueExpr.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
+#include "SQLEngine/DSIExt/CustomBehaviorProvider.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExt/DSIExtIndexMetadataList.h"
 #include "SQLEngine/DSIExt/DSIExtResultSet.h"
@@ -71,6 +74,15 @@ namespace QuarnAETreeTest
             return (m_properties.end() == found) ? nullptr : found->second.get();
         }
 
+        CustomBehaviorProvider* GetCustomBehaviorProvider() override { return m_provider.get(); }
+
+        /// Replaces the coercion handler the context hands out.
+        void SetCoercionHandler(std::unique_ptr<ICoercionHandler> in_handler)
+        {
+            m_provider = std::make_unique<CustomBehaviorProvider>(std::move(in_handler),
+                                                                  std::make_unique<DSIExtSupportedConversions>());
+        }
+
         void SetText(quarn_int32 in_key, const char16_t* in_value)
         {
             m_properties[in_key].reset(Support::AttributeData::MakeNewWStringAttributeData(quarn_wstring(in_value)));
@@ -83,6 +95,7 @@ namespace QuarnAETreeTest
 
     private:
         std::map<quarn_int32, std::unique_ptr<Support::AttributeData>> m_properties;
+        std::unique_ptr<CustomBehaviorProvider> m_provider = std::make_unique<CustomBehaviorProvider>();
     };
 
     /// A data-engine table whose columns are INTEGER columns of the given names.
@@ -216,6 +229,45 @@ namespace QuarnAETreeTest
     private:
         AENodeType m_type;
     };
+
+    /// A childless condition, equal to another of the same tag.
+    class TestCondition : public AETerminalExprT<AEBooleanExpr>
+    {
+    public:
+        explicit TestCondition(int in_tag = 0) : m_tag(in_tag) {}
+
+        void AcceptVisitor(AENodeVisitor& in_visitor) override { in_visitor.DefaultVisit(this); }
+        TestCondition* Clone() const override { return new TestCondition(*this); }
+        AENodeType GetNodeType() const override { return AE_NT_BX_BOOLEANTRUE; }
+        quarn_wstring GetLogString() const override { return quarn_wstring(u"TestCondition"); }
+        bool IsEqual(const AENode* in_another) const override
+        {
+            return AENode::IsEqual(in_another) && (static_cast<const TestCondition*>(in_another)->m_tag == m_tag);
+        }
+
+        int m_tag;
+
+    private:
+        TestCondition(const TestCondition&) = default;
+    };
+
+    inline Support::AutoPtr<AEBooleanExpr> Condition(int in_tag = 0)
+    {
+        return Support::AutoPtr<AEBooleanExpr>(new TestCondition(in_tag));
+    }
+
+    /// A table reference over a fake table of INTEGER columns; out_table, when
+    /// given, receives the fake to inspect its data requests.
+    inline Support::AutoPtr<AERelationalExpr> TableRef(const std::vector<std::u16string>& in_columnNames,
+                                                      const char16_t* in_table = u"t", FakeTable** out_table = nullptr)
+    {
+        SharedPtr<DSIExtResultSet> table = MakeTable(in_columnNames, u"c", u"s", in_table);
+        if (nullptr != out_table)
+        {
+            *out_table = static_cast<FakeTable*>(table.Get());
+        }
+        return Support::AutoPtr<AERelationalExpr>(new AETable(table));
+    }
 
     template <typename T, typename... Args>
     SharedPtr<AEValueExpr> Value(Args&&... in_args)

@@ -73,28 +73,13 @@ namespace SQLEngine
         template <typename P>
         void Set(P& io_slot, P in_operand, const char* in_name)
         {
-            if (nullptr == detail::NodePtrGet(in_operand))
-            {
-                AE_TEMPLATE_INVALID_ARGUMENT();
-            }
-            if (nullptr != detail::NodePtrGet(io_slot))
-            {
-                AE_TEMPLATE_INVALID_OPERATION(in_name);
-            }
-            io_slot = std::move(in_operand);
-            detail::NodePtrGet(io_slot)->SetParent(this);
+            detail::AttachToPlace(this, io_slot, std::move(in_operand), in_name);
         }
 
         template <typename P>
         P Take(P& io_slot, const char* in_name)
         {
-            if (nullptr == detail::NodePtrGet(io_slot))
-            {
-                AE_TEMPLATE_INVALID_OPERATION(in_name);
-            }
-            P operand(std::move(io_slot));
-            io_slot = P();
-            return operand;
+            return detail::TakeFromPlace(io_slot, in_name);
         }
     };
 }

@@ -5,7 +5,10 @@
 // AESqlTypesLookupTable.
 #pragma once
 
+#include <vector>
+
 #include "SQLEngine/AETree/AESqlTypesLookupTable.h"
+#include "SQLEngine/Core/QRSqlErrorType.h"
 #include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
 
@@ -14,6 +17,8 @@ namespace Quarn
 namespace DSI
 {
     class DSIColumnMetadata;
+    class DSIResultSetColumns;
+    class IColumn;
 }
 
 namespace Support
@@ -23,7 +28,9 @@ namespace Support
 
 namespace SQLEngine
 {
+    class AEQueryOperation;
     class AEValueExpr;
+    class ICoercionHandler;
 
     /// The operator id of the attribute merge for a comparison: collation
     /// conflicts are errors there.
@@ -72,6 +79,39 @@ namespace SQLEngine
         static Support::AutoPtr<Support::SqlTypeMetadata> CoerceTypeMetadataSetOp(const Support::SqlTypeMetadata* in_left,
                                                                                   const Support::SqlTypeMetadata* in_right,
                                                                                   AELUTCode in_code);
+
+        /// The handler's type for one column pair of the set operation 8, 9
+        /// or 10, or null when it leaves the decision to the engine.
+        static Support::AutoPtr<Support::SqlTypeMetadata> CoerceTypeMetadataSetOpDSII(
+            ICoercionHandler* in_handler, const Support::SqlTypeMetadata* in_left, const Support::SqlTypeMetadata* in_right,
+            quarn_uint32 in_leftColumnSize, quarn_uint32 in_rightColumnSize, quarn_int32 in_setOprID);
+
+        /// The handler's adjustment of a set operation's result column.
+        static void CoerceColumnMetadataSetOpDSII(ICoercionHandler* in_handler, const DSI::DSIColumnMetadata* in_left,
+                                                  const DSI::DSIColumnMetadata* in_right, DSI::DSIColumnMetadata* io_result,
+                                                  quarn_int32 in_setOprID);
+
+        /// The common type and description of several values (the branches
+        /// of a CASE), combined pairwise under the UNION rules, the handler
+        /// asked first. The description comes out unnamed.
+        static void CoerceMetadataForUnion(ICoercionHandler* in_handler, const std::vector<DSI::IColumn*>& in_resultSetColumn,
+                                           Support::AutoPtr<Support::SqlTypeMetadata>& out_metadata,
+                                           Support::AutoPtr<DSI::DSIColumnMetadata>& out_columnMetadata);
+
+        /// The result columns of UNION, EXCEPT or INTERSECT, one per column
+        /// pair of the two branches (which must be of one width).
+        static Support::AutoPtr<DSI::DSIResultSetColumns> GetMetadataColsForSetOperation(
+            ICoercionHandler* in_handler, AEQueryOperation* in_left, AEQueryOperation* in_right, AELUTCode in_code,
+            QRSqlErrorType in_errorType);
+
+        /// Descriptions of the operation's columns at the given positions, in
+        /// that order: each a copy of the column's type and description under
+        /// the name the operation gives it.
+        static Support::AutoPtr<DSI::DSIResultSetColumns> CreateColumnsFromIndexes(AEQueryOperation* in_operation,
+                                                                                  const std::vector<quarn_uint16>& in_indexes);
+
+        /// Descriptions of all the operation's columns, in order.
+        static Support::AutoPtr<DSI::DSIResultSetColumns> CreateRelationalColumnMetadata(AEQueryOperation* in_operation);
     };
 }
 }

@@ -66,28 +66,13 @@ namespace SQLEngine
         template <std::size_t I, typename P>
         void SetOperandAt(P in_operand, const char* in_name)
         {
-            if (nullptr == detail::NodePtrGet(in_operand))
-            {
-                AE_TEMPLATE_INVALID_ARGUMENT();
-            }
-            if (nullptr != Operand<I>())
-            {
-                AE_TEMPLATE_INVALID_OPERATION(in_name);
-            }
-            std::get<I>(m_operands) = std::move(in_operand);
-            Operand<I>()->SetParent(this);
+            detail::AttachToPlace(this, std::get<I>(m_operands), std::move(in_operand), in_name);
         }
 
         template <std::size_t I>
         auto TakeOperandAt(const char* in_name)
         {
-            if (nullptr == Operand<I>())
-            {
-                AE_TEMPLATE_INVALID_OPERATION(in_name);
-            }
-            auto operand(std::move(std::get<I>(m_operands)));
-            std::get<I>(m_operands) = std::tuple_element_t<I, std::tuple<Ptrs...>>();
-            return operand;
+            return detail::TakeFromPlace(std::get<I>(m_operands), in_name);
         }
 
         std::tuple<Ptrs...> m_operands;

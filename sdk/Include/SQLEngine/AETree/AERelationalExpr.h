@@ -21,6 +21,8 @@ namespace SQLEngine
     public:
         ~AERelationalExpr() override;
 
+        AERelationalExpr* Clone() const override = 0;
+
         bool IsRelationalExpr() const override { return true; }
         AE_OVERRIDE_DOWNCAST(RelationalExpr)
 
@@ -103,6 +105,10 @@ namespace SQLEngine
         /// relation goes. Column references bind to named relations, whose
         /// destructor calls this while the relation is still one.
         void NotifyRegisteredColumns(AENamedRelationalExpr* in_self);
+
+        /// A column count as a column number bound: a relation wider than
+        /// the 16-bit numbering comes from the statement and is its error.
+        static quarn_uint16 ToColumnCount(quarn_uint32 in_count);
 
     private:
         void CompactRegistrations();

@@ -27,6 +27,10 @@ namespace SQLEngine
     public:
         AESemantics() = delete;
 
+        /// Refuses a dynamic parameter standing as an entry of an
+        /// aggregation's list: nothing around it could give it a type.
+        static void CanDynParamInferType(AENode* in_node);
+
         /// The query scope an aggregate over in_expr belongs to (null when it
         /// references no column); raises when it may not stand where
         /// in_curQs is building.
@@ -59,6 +63,9 @@ namespace SQLEngine
             AERelationalExpr* in_left,
             AERelationalExpr* in_right,
             const Support::quarn_wstring& in_nonJoinType);
+
+        /// Every sort key must name a column of the sort's input.
+        static void ValidateSortNode(AESort* in_sort);
     };
 
     bool IsSubQuery(AENode* in_node);

@@ -44,30 +44,9 @@ namespace SQLEngine
 
         Operand* GetOperand() const { return detail::NodePtrGet(m_operand); }
 
-        virtual void SetOperand(Ptr in_operand)
-        {
-            if (nullptr == detail::NodePtrGet(in_operand))
-            {
-                AE_TEMPLATE_INVALID_ARGUMENT();
-            }
-            if (nullptr != detail::NodePtrGet(m_operand))
-            {
-                AE_TEMPLATE_INVALID_OPERATION("SetOperand");
-            }
-            m_operand = std::move(in_operand);
-            detail::NodePtrGet(m_operand)->SetParent(this);
-        }
+        virtual void SetOperand(Ptr in_operand) { detail::AttachToPlace(this, m_operand, std::move(in_operand), "SetOperand"); }
 
-        virtual Ptr TakeOperand()
-        {
-            if (nullptr == detail::NodePtrGet(m_operand))
-            {
-                AE_TEMPLATE_INVALID_OPERATION("TakeOperand");
-            }
-            Ptr operand(std::move(m_operand));
-            m_operand = Ptr();
-            return operand;
-        }
+        virtual Ptr TakeOperand() { return detail::TakeFromPlace(m_operand, "TakeOperand"); }
 
         virtual Ptr ReplaceOperand(Ptr in_operand)
         {

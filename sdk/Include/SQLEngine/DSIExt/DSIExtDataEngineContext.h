@@ -4,6 +4,7 @@
 // engine's own context supplies them.
 #pragma once
 
+#include "SQLEngine/DSIExt/CustomBehaviorProvider.h"
 #include "Support/AttributeData.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
 
@@ -19,6 +20,11 @@ namespace SQLEngine
         /// The connection property of a DSI connection key, fetched once from
         /// the connection and then cached; null when the connection has none.
         virtual const Support::AttributeData* GetConnectionProperty(quarn_int32 in_key) = 0;
+
+        /// The data engine's replaceable behaviour (coercion handler,
+        /// supported conversions); not owned, alive as long as the context.
+        /// A context of a data engine that replaces nothing keeps the defaults.
+        virtual CustomBehaviorProvider* GetCustomBehaviorProvider() { return &CustomBehaviorProvider::GetDefault(); }
     };
 }
 }

@@ -6,14 +6,19 @@
 #include <algorithm>
 #include <limits>
 
+#include "DSI/DSIColumn.h"
 #include "DSI/DSIColumnMetadata.h"
+#include "DSI/DSIResultSetColumns.h"
+#include "DSI/IColumn.h"
 #include "DSI/ICollation.h"
 #include "SQLEngine/AETree/AELiteral.h"
+#include "SQLEngine/AETree/AEQueryOperation.h"
 #include "SQLEngine/AETree/AESemantics.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/AETree/AEValueExpr.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/QRUtils.h"
+#include "SQLEngine/DSIExt/ICoercionHandler.h"
 #include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/SingletonWrapperT.h"
@@ -108,6 +113,36 @@ namespace
     }
 
     void MetaRaiseIncompatibleCollations() { QR_THROW(QRSqlErrorException(QR_ERR_INCOMP_COLLS)); }
+
+    /// A size as the coercion hooks take it.
+    quarn_uint32 MetaHookSize(quarn_unsigned_native in_size)
+    {
+        return (in_size > META_MAX_SIZE) ? META_MAX_SIZE : static_cast<quarn_uint32>(in_size);
+    }
+
+    quarn_uint32 MetaOwnColumnSize(const Support::SqlTypeMetadata* in_metadata)
+    {
+        return MetaHookSize(in_metadata->GetColumnSize(in_metadata->GetLengthOrIntervalPrecision()));
+    }
+
+    /// A result column describing a column as the operation presents it:
+    /// its type and description copied, under the names it answers to.
+    Support::AutoPtr<DSI::DSIColumn> MetaSnapshotColumn(DSI::IColumn* in_column)
+    {
+        if ((nullptr == in_column) || (nullptr == in_column->GetMetadata()) || (nullptr == in_column->GetColumnMetadata()))
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        Support::AutoPtr<Support::SqlTypeMetadata> type(in_column->GetMetadata()->Clone());
+        Support::AutoPtr<DSI::DSIColumnMetadata> description(in_column->GetColumnMetadata()->Clone());
+        in_column->GetLabel(description->m_label);
+        in_column->GetName(description->m_name);
+        in_column->GetTableName(description->m_tableName);
+        in_column->GetCatalogName(description->m_catalogName);
+        in_column->GetSchemaName(description->m_schemaName);
+        description->m_unnamed = in_column->IsUnnamed();
+        return Support::AutoPtr<DSI::DSIColumn>(new DSI::DSIResultSetColumn(std::move(type), std::move(description)));
+    }
 }
 
     quarn_int16 AEMetadataUtils::CalcPrecision(quarn_int32 in_operatorId, quarn_int16 in_p1, quarn_int16 in_p2,
@@ -481,6 +516,167 @@ namespace
         result->SetLengthOrIntervalPrecision(length);
         CalcOctetLength(operatorId, length, in_left, in_right, result.Get());
         return result;
+    }
+
+    Support::AutoPtr<Support::SqlTypeMetadata> AEMetadataUtils::CoerceTypeMetadataSetOpDSII(
+        ICoercionHandler* in_handler, const Support::SqlTypeMetadata* in_left, const Support::SqlTypeMetadata* in_right,
+        quarn_uint32 in_leftColumnSize, quarn_uint32 in_rightColumnSize, quarn_int32 in_setOprID)
+    {
+        if (!MetaIsSetOperation(in_setOprID))
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        if (nullptr == in_handler)
+        {
+            return Support::AutoPtr<Support::SqlTypeMetadata>();
+        }
+        switch (in_setOprID)
+        {
+            case QR_OP_UNION: return in_handler->CoerceUnionType(in_left, in_right, in_leftColumnSize, in_rightColumnSize);
+            case QR_OP_EXCEPT: return in_handler->CoerceExceptType(in_left, in_right, in_leftColumnSize, in_rightColumnSize);
+            default: return in_handler->CoerceIntersectType(in_left, in_right, in_leftColumnSize, in_rightColumnSize);
+        }
+    }
+
+    void AEMetadataUtils::CoerceColumnMetadataSetOpDSII(ICoercionHandler* in_handler, const DSI::DSIColumnMetadata* in_left,
+                                                        const DSI::DSIColumnMetadata* in_right, DSI::DSIColumnMetadata* io_result,
+                                                        quarn_int32 in_setOprID)
+    {
+        if (!MetaIsSetOperation(in_setOprID))
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        if (nullptr == in_handler)
+        {
+            return;
+        }
+        switch (in_setOprID)
+        {
+            case QR_OP_UNION: in_handler->CoerceUnionColumnMetadata(in_left, in_right, io_result); break;
+            case QR_OP_EXCEPT: in_handler->CoerceExceptColumnMetadata(in_left, in_right, io_result); break;
+            default: in_handler->CoerceIntersectColumnMetadata(in_left, in_right, io_result); break;
+        }
+    }
+
+    void AEMetadataUtils::CoerceMetadataForUnion(ICoercionHandler* in_handler, const std::vector<DSI::IColumn*>& in_resultSetColumn,
+                                                 Support::AutoPtr<Support::SqlTypeMetadata>& out_metadata,
+                                                 Support::AutoPtr<DSI::DSIColumnMetadata>& out_columnMetadata)
+    {
+        if (in_resultSetColumn.empty())
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        for (DSI::IColumn* column : in_resultSetColumn)
+        {
+            if ((nullptr == column) || (nullptr == column->GetMetadata()) || (nullptr == column->GetColumnMetadata()))
+            {
+                QR_THROW_INVALID_ARGUMENT();
+            }
+        }
+        Support::AutoPtr<Support::SqlTypeMetadata> type(in_resultSetColumn[0]->GetMetadata()->Clone());
+        Support::AutoPtr<DSI::DSIColumnMetadata> description(in_resultSetColumn[0]->GetColumnMetadata()->Clone());
+        for (size_t i = 1; i < in_resultSetColumn.size(); ++i)
+        {
+            const Support::SqlTypeMetadata* next = in_resultSetColumn[i]->GetMetadata();
+            Support::AutoPtr<Support::SqlTypeMetadata> combined;
+            if (nullptr != in_handler)
+            {
+                combined = in_handler->CoerceUnionType(type.Get(), next, MetaOwnColumnSize(type.Get()), MetaOwnColumnSize(next));
+            }
+            if (combined.IsNull())
+            {
+                combined = CoerceTypeMetadataSetOp(type.Get(), next, AE_LTC_UNION);
+            }
+            type = std::move(combined);
+            Support::AutoPtr<DSI::DSIColumnMetadata> before(description->Clone());
+            Support::AutoPtr<DSI::DSIColumnMetadata> nextDescription(in_resultSetColumn[i]->GetColumnMetadata()->Clone());
+            description->m_columnLength = MetaOwnColumnSize(type.Get());
+            CoerceNullabilityAndSearchability(QR_OP_UNION, type->GetSqlType(), !type->IsUnsigned(), description.Get(),
+                                              nextDescription.Get(), description.Get());
+            if (nullptr != in_handler)
+            {
+                in_handler->CoerceUnionColumnMetadata(before.Get(), nextDescription.Get(), description.Get());
+            }
+        }
+        description->m_unnamed = true;
+        out_metadata = std::move(type);
+        out_columnMetadata = std::move(description);
+    }
+
+    Support::AutoPtr<DSI::DSIResultSetColumns> AEMetadataUtils::GetMetadataColsForSetOperation(
+        ICoercionHandler* in_handler, AEQueryOperation* in_left, AEQueryOperation* in_right, AELUTCode in_code,
+        QRSqlErrorType in_errorType)
+    {
+        // An incompatible pair fails inside the lookup, which names both
+        // types; in_errorType is the caller's report for the same case.
+        (void)in_errorType;
+        if ((nullptr == in_left) || (nullptr == in_right) ||
+            ((AE_LTC_UNION != in_code) && (AE_LTC_EXCEPT != in_code) && (AE_LTC_INTERSECT != in_code)))
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        const quarn_uint16 count = in_left->GetColumnCount();
+        if (count != in_right->GetColumnCount())
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        const quarn_int32 operatorId = AESqlTypesLookupTable::LUTCodeToOperatorID(in_code);
+        Support::AutoPtr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));
+        for (quarn_uint16 i = 0; i < count; ++i)
+        {
+            DSI::IColumn* left = in_left->GetColumn(i);
+            DSI::IColumn* right = in_right->GetColumn(i);
+            const Support::SqlTypeMetadata* leftType = left->GetMetadata();
+            const Support::SqlTypeMetadata* rightType = right->GetMetadata();
+            Support::AutoPtr<Support::SqlTypeMetadata> type = CoerceTypeMetadataSetOpDSII(
+                in_handler, leftType, rightType, MetaHookSize(left->GetColumnSize()), MetaHookSize(right->GetColumnSize()), operatorId);
+            if (type.IsNull())
+            {
+                type = CoerceTypeMetadataSetOp(leftType, rightType, in_code);
+            }
+            Support::AutoPtr<DSI::DSIColumnMetadata> description(left->GetColumnMetadata()->Clone());
+            description->m_columnLength = MetaOwnColumnSize(type.Get());
+            CoerceNullabilityAndSearchability(operatorId, type->GetSqlType(), !type->IsUnsigned(), left->GetColumnMetadata(),
+                                              right->GetColumnMetadata(), description.Get());
+            CoerceColumnMetadataSetOpDSII(in_handler, left->GetColumnMetadata(), right->GetColumnMetadata(), description.Get(),
+                                          operatorId);
+            columns->AddColumn(Support::AutoPtr<DSI::DSIColumn>(new DSI::DSIResultSetColumn(std::move(type), std::move(description))));
+        }
+        return columns;
+    }
+
+    Support::AutoPtr<DSI::DSIResultSetColumns> AEMetadataUtils::CreateColumnsFromIndexes(AEQueryOperation* in_operation,
+                                                                                        const std::vector<quarn_uint16>& in_indexes)
+    {
+        if (nullptr == in_operation)
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        const quarn_uint16 count = in_operation->GetColumnCount();
+        Support::AutoPtr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));
+        for (quarn_uint16 index : in_indexes)
+        {
+            if (index >= count)
+            {
+                QR_THROW_INVALID_ARGUMENT();
+            }
+            columns->AddColumn(MetaSnapshotColumn(in_operation->GetColumn(index)));
+        }
+        return columns;
+    }
+
+    Support::AutoPtr<DSI::DSIResultSetColumns> AEMetadataUtils::CreateRelationalColumnMetadata(AEQueryOperation* in_operation)
+    {
+        if (nullptr == in_operation)
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        std::vector<quarn_uint16> all(in_operation->GetColumnCount());
+        for (size_t i = 0; i < all.size(); ++i)
+        {
+            all[i] = static_cast<quarn_uint16>(i);
+        }
+        return CreateColumnsFromIndexes(in_operation, all);
     }
 }
 }

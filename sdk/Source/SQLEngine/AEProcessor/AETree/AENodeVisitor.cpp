@@ -3,12 +3,19 @@
 
 #include <type_traits>
 
+#include "SQLEngine/AETree/AEAggregate.h"
 #include "SQLEngine/AETree/AEAnd.h"
 #include "SQLEngine/AETree/AEColumn.h"
+#include "SQLEngine/AETree/AEComparison.h"
+#include "SQLEngine/AETree/AEJoin.h"
 #include "SQLEngine/AETree/AEOr.h"
 #include "SQLEngine/AETree/AELiteral.h"
+#include "SQLEngine/AETree/AEProject.h"
 #include "SQLEngine/AETree/AEProxyColumn.h"
+#include "SQLEngine/AETree/AESelect.h"
+#include "SQLEngine/AETree/AESort.h"
 #include "SQLEngine/AETree/AETable.h"
+#include "SQLEngine/AETree/AETop.h"
 #include "SQLEngine/AETree/AEValueList.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 

@@ -4,10 +4,12 @@
 #include <sqlext.h>
 
 #include "SQLEngine/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AETree/AEAggregate.h"
 #include "SQLEngine/AETree/AEColumn.h"
 #include "SQLEngine/AETree/AELiteral.h"
 #include "SQLEngine/AETree/AEProxyColumn.h"
 #include "SQLEngine/AETree/AERelationalExpr.h"
+#include "SQLEngine/AETree/AESort.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/AETree/AEValueList.h"
@@ -399,6 +401,43 @@ namespace
                                                  .AddParameter(types->GetStringForSqlType(left))
                                                  .AddParameter(types->GetStringForSqlType(right))
                                                  .GetParameters()));
+            }
+        }
+    }
+
+    void AESemantics::CanDynParamInferType(AENode* in_node)
+    {
+        if (nullptr == in_node)
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        if (AE_NT_RX_AGGREGATE != in_node->GetNodeType())
+        {
+            return;
+        }
+        AEValueList* list = in_node->GetAsRelationalExpr()->GetAsAggregate()->GetAggregateList();
+        const quarn_uint32 count = list->GetChildCount();
+        for (quarn_uint32 i = 0; i < count; ++i)
+        {
+            if (AE_NT_VX_PARAMETER == list->GetChild(i)->GetNodeType())
+            {
+                SemanticsRaise(QR_ERR_DYN_PARAM_NOT_ALLOWED, quarn_wstring(u"GROUP BY"));
+            }
+        }
+    }
+
+    void AESemantics::ValidateSortNode(AESort* in_sort)
+    {
+        if ((nullptr == in_sort) || (nullptr == in_sort->GetOperand()))
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        const quarn_uint16 count = in_sort->GetOperand()->GetColumnCount();
+        for (const AESortSpec& spec : in_sort->GetSortSpecs())
+        {
+            if (spec.m_column >= count)
+            {
+                SemanticsRaise(QR_ERR_ORDER_BY_POS_NUM_OUT_OF_RANGE);
             }
         }
     }

@@ -6,6 +6,7 @@
 #include "SQLEngine/AETree/AEColumn.h"
 #include "SQLEngine/AETree/AENamedRelationalExpr.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
+#include "Support/PlatformAbstraction/NumberConverter.h"
 
 namespace Quarn
 {
@@ -36,6 +37,18 @@ namespace SQLEngine
         m_registeredColumns.clear();
         m_registrationIndex.clear();
         m_unregisteredCount = 0;
+    }
+
+    quarn_uint16 AERelationalExpr::ToColumnCount(quarn_uint32 in_count)
+    {
+        if (in_count > QUARN_UINT16_MAX)
+        {
+            QR_THROW(QRSqlErrorException(QR_ERR_MAX_COLUMNS_IN_SELECT_EXCEEDED,
+                                         Support::LocalizableStringVecBuilder(1)
+                                             .AddParameter(Support::NumberConverter::ConvertUInt32ToWString(QUARN_UINT16_MAX))
+                                             .GetParameters()));
+        }
+        return static_cast<quarn_uint16>(in_count);
     }
 
     AE_DEFINE_FAILING_DOWNCAST(AERelationalExpr, BinaryRelationalExpr)

@@ -1,0 +1,134 @@
+// AEComparison: typed comparison predicates.
+#include "SQLEngine/AETree/AEComparison.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "DSI/DSIColumnMetadata.h"
+#include "SQLEngine/AETree/AEMetadataUtils.h"
+#include "SQLEngine/AETree/AENodeVisitor.h"
+#include "SQLEngine/Core/QRSqlEngineException.h"
+#include "SQLEngine/DSIExt/CustomBehaviorProvider.h"
+#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+namespace
+{
+    /// A column size as the coercion hooks take it: sizes beyond 32 bits stop at the largest.
+    quarn_uint32 ComparisonHookSize(quarn_unsigned_native in_size)
+    {
+        return static_cast<quarn_uint32>(
+            std::min<quarn_unsigned_native>(in_size, std::numeric_limits<quarn_uint32>::max()));
+    }
+}
+
+    AEComparison::AEComparison(DSIExtDataEngineContext* in_context, QRComparisonType in_compType,
+                               Support::AutoPtr<AEValueList> in_leftOperand, Support::AutoPtr<AEValueList> in_rightOperand)
+        : AEComparisonBase(std::move(in_leftOperand), std::move(in_rightOperand)), m_context(in_context), m_compType(in_compType)
+    {
+        if (nullptr == in_context)
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        InitializeMetadata();
+    }
+
+    AEComparison::AEComparison(const AEComparison& in_other)
+        : AEComparisonBase(in_other), m_context(in_other.m_context), m_compType(in_other.m_compType)
+    {
+        m_leftOperand.Reset(in_other.GetLeftOperand()->Clone());
+        m_rightOperand.Reset(in_other.GetRightOperand()->Clone());
+        m_leftOperand->SetParent(this);
+        m_rightOperand->SetParent(this);
+    }
+
+    void AEComparison::InitializeMetadata()
+    {
+        AEValueExpr* left = GetLeftOperand()->GetChild(0)->GetAsValueExpr();
+        AEValueExpr* right = GetRightOperand()->GetChild(0)->GetAsValueExpr();
+        const Support::SqlTypeMetadata* leftType = left->GetMetadata();
+        const Support::SqlTypeMetadata* rightType = right->GetMetadata();
+        ICoercionHandler* handler = m_context->GetCustomBehaviorProvider()->GetCoercionHandler();
+        Support::AutoPtr<Support::SqlTypeMetadata> type = handler->CoerceComparisonType(
+            leftType, rightType, ComparisonHookSize(left->GetColumnSize()), ComparisonHookSize(right->GetColumnSize()));
+        if (type.IsNull())
+        {
+            type = AEMetadataUtils::CoerceTypeMetadataForComparison(left, right);
+        }
+        const DSI::DSIColumnMetadata* leftColumn = left->GetColumnMetadata();
+        const DSI::DSIColumnMetadata* rightColumn = right->GetColumnMetadata();
+        Support::AutoPtr<DSI::DSIColumnMetadata> column(leftColumn->Clone());
+        AEMetadataUtils::CoerceNullabilityAndSearchability(QR_OP_COMPARISON, type->GetSqlType(), !type->IsUnsigned(), leftColumn,
+                                                           rightColumn, column.Get());
+        handler->CoerceComparisonColumnMetadata(leftColumn, rightColumn, column.Get());
+        SetMetadata(type.Detach());
+        SetColumnMetadata(column.Detach());
+    }
+
+    void AEComparison::AcceptVisitor(AENodeVisitor& in_visitor) { in_visitor.VisitComparison(this); }
+
+    AEComparison* AEComparison::Clone() const { return new AEComparison(*this); }
+
+    quarn_wstring AEComparison::GetLogString() const
+    {
+        return quarn_wstring(u"AEComparison: ") + QRGetStringForComparisonType(m_compType);
+    }
+
+    bool AEComparison::IsEquivalent(const AENode* in_another) const
+    {
+        if (nullptr == in_another)
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        if (!IsEqual(in_another))
+        {
+            return false;
+        }
+        const AEComparison* other = static_cast<const AEComparison*>(in_another);
+        if ((m_compType == other->m_compType) && GetLeftOperand()->IsEquivalent(other->GetChild(0)) &&
+            GetRightOperand()->IsEquivalent(other->GetChild(1)))
+        {
+            return true;
+        }
+        if (m_compType != MirrorComparisonType(other->m_compType))
+        {
+            return false;
+        }
+        return GetLeftOperand()->IsEquivalent(other->GetChild(1)) && GetRightOperand()->IsEquivalent(other->GetChild(0));
+    }
+
+    void AEComparison::Negate() { m_compType = NegateComparisonType(m_compType); }
+
+    QRComparisonType AEComparison::NegateComparisonType(QRComparisonType in_compType)
+    {
+        switch (in_compType)
+        {
+            case QR_COMP_EQ: return QR_COMP_NE;
+            case QR_COMP_NE: return QR_COMP_EQ;
+            case QR_COMP_GT: return QR_COMP_LE;
+            case QR_COMP_GE: return QR_COMP_LT;
+            case QR_COMP_LT: return QR_COMP_GE;
+            case QR_COMP_LE: return QR_COMP_GT;
+            default: QR_THROW_INVALID_ARGUMENT();
+        }
+    }
+
+    QRComparisonType AEComparison::MirrorComparisonType(QRComparisonType in_compType)
+    {
+        switch (in_compType)
+        {
+            case QR_COMP_EQ: return QR_COMP_EQ;
+            case QR_COMP_NE: return QR_COMP_NE;
+            case QR_COMP_GT: return QR_COMP_LT;
+            case QR_COMP_GE: return QR_COMP_LE;
+            case QR_COMP_LT: return QR_COMP_GT;
+            case QR_COMP_LE: return QR_COMP_GE;
+            default: QR_THROW_INVALID_ARGUMENT();
+        }
+    }
+}
+}

@@ -1,0 +1,132 @@
+// AEStatement: statement downcasts and the data of one materialization.
+#include "SQLEngine/AETree/AEStatement.h"
+
+#include "SQLEngine/AETree/AENamedRelationalExpr.h"
+#include "SQLEngine/AETree/AETop.h"
+#include "SQLEngine/AETree/AETreeWalker.h"
+#include "SQLEngine/AETree/AEValueExpr.h"
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+namespace
+{
+    /// Clears the execution links of every node under in_root.
+    void StatementClearLinks(AENode* in_root, std::vector<AETop*>& io_tops)
+    {
+        AETreeWalker walker(in_root);
+        while (walker.HasMore())
+        {
+            AENode* node = walker.GetNext();
+            if (node->IsValueExpr())
+            {
+                node->GetAsValueExpr()->SetMaterializedValueExpr(nullptr);
+            }
+            else if (node->IsRelationalExpr())
+            {
+                node->GetAsRelationalExpr()->SetMaterializedRelationalExpr(nullptr);
+                if (AE_NT_RX_TOP == node->GetNodeType())
+                {
+                    io_tops.push_back(node->GetAsRelationalExpr()->GetAsTop());
+                }
+            }
+        }
+    }
+}
+
+    AEStatement::AEStatement(const AEStatement& in_other) : AENode(in_other) {}
+
+    AEStatement::~AEStatement() = default;
+
+    AE_DEFINE_FAILING_DOWNCAST(AEStatement, AlterTable)
+    AE_DEFINE_FAILING_DOWNCAST(AEStatement, CreateIndex)
+    AE_DEFINE_FAILING_DOWNCAST(AEStatement, CreateTable)
+    AE_DEFINE_FAILING_DOWNCAST(AEStatement, CreateTableAsSelect)
+    AE_DEFINE_FAILING_DOWNCAST(AEStatement, CreateView)
+    AE_DEFINE_FAILING_DOWNCAST(AEStatement, DropIndex)
+    AE_DEFINE_FAILING_DOWNCAST(AEStatement, DropTable)
+    AE_DEFINE_FAILING_DOWNCAST(AEStatement, DropView)
+    AE_DEFINE_FAILING_DOWNCAST(AEStatement, Grant)
+    AE_DEFINE_FAILING_DOWNCAST(AEStatement, Insert)
+    AE_DEFINE_FAILING_DOWNCAST(AEStatement, InsertDefaults)
+    AE_DEFINE_FAILING_DOWNCAST(AEStatement, Merge)
+    AE_DEFINE_FAILING_DOWNCAST(AEStatement, ModifiedRows)
+    AE_DEFINE_FAILING_DOWNCAST(AEStatement, Procedure)
+    AE_DEFINE_FAILING_DOWNCAST(AEStatement, Query)
+    AE_DEFINE_FAILING_DOWNCAST(AEStatement, Revoke)
+    AE_DEFINE_FAILING_DOWNCAST(AEStatement, RowCountStatement)
+    AE_DEFINE_FAILING_DOWNCAST(AEStatement, SearchedDelete)
+    AE_DEFINE_FAILING_DOWNCAST(AEStatement, SearchedUpdate)
+    AE_DEFINE_FAILING_DOWNCAST(AEStatement, SearchedUpsert)
+    AE_DEFINE_FAILING_DOWNCAST(AEStatement, SetCatalog)
+    AE_DEFINE_FAILING_DOWNCAST(AEStatement, SetSchema)
+
+    void AEStatement::AddOwnedNode(AENode* in_node)
+    {
+        if (nullptr != in_node)
+        {
+            m_ownedNodes.emplace_back(in_node);
+        }
+    }
+
+    void AEStatement::AddRetainedValueExpr(Support::SharedPtr<AEValueExpr> in_expr)
+    {
+        m_retainedValueExprs.push_back(std::move(in_expr));
+    }
+
+    Support::SharedPtr<ETParameterData>& AEStatement::ParameterDataSlot(quarn_uint16 in_index)
+    {
+        return m_parameterDataMap[in_index];
+    }
+
+    const std::vector<AENamedRelationalExpr*>& AEStatement::CollectNamedRelationalExprs()
+    {
+        m_namedRelationalExprs.clear();
+        AETreeWalker walker(this);
+        while (walker.HasMore())
+        {
+            AENode* node = walker.GetNext();
+            if (!node->IsRelationalExpr())
+            {
+                continue;
+            }
+            AERelationalExpr* relation = node->GetAsRelationalExpr();
+            if (relation->IsNamedRelationalExpr() && !relation->GetRegisteredColumns().empty())
+            {
+                m_namedRelationalExprs.push_back(relation->GetAsNamedRelationalExpr());
+            }
+        }
+        return m_namedRelationalExprs;
+    }
+
+    void AEStatement::ResetMaterializationState()
+    {
+        m_ownedNodes.clear();
+        m_retainedValueExprs.clear();
+        m_parameterDataMap.clear();
+        std::vector<AETop*> tops;
+        StatementClearLinks(this, tops);
+        // The count and skip of a top node are outside every walk.
+        for (size_t i = 0; i < tops.size(); ++i)
+        {
+            AETop* top = tops[i];
+            for (AEValueExpr* expr : { top->GetTopValueExpr(), top->GetSkipValueExpr() })
+            {
+                if (nullptr != expr)
+                {
+                    StatementClearLinks(expr, tops);
+                }
+            }
+        }
+    }
+
+    DSI::ExecutedSQLInfo AEStatement::MakeExecutedSQLInfo(const DSI::DSIStatementKind& in_kind)
+    {
+        DSI::ExecutedSQLInfo info;
+        info.m_statementCode = in_kind.m_code;
+        info.m_statementName = (nullptr == in_kind.m_name) ? quarn_wstring() : quarn_wstring(in_kind.m_name);
+        return info;
+    }
+}
+}
