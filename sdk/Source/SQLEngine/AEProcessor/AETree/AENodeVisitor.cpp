@@ -4,10 +4,13 @@
 #include <type_traits>
 
 #include "SQLEngine/AETree/AEAnd.h"
+#include "SQLEngine/AETree/AECastFn.h"
 #include "SQLEngine/AETree/AEColumn.h"
+#include "SQLEngine/AETree/AECustomScalarFn.h"
 #include "SQLEngine/AETree/AEOr.h"
 #include "SQLEngine/AETree/AELiteral.h"
 #include "SQLEngine/AETree/AEProxyColumn.h"
+#include "SQLEngine/AETree/AEScalarFn.h"
 #include "SQLEngine/AETree/AETable.h"
 #include "SQLEngine/AETree/AEValueList.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
