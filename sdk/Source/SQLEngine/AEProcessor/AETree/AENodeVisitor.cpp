@@ -6,6 +6,7 @@
 #include "SQLEngine/AETree/AEAnd.h"
 #include "SQLEngine/AETree/AECastFn.h"
 #include "SQLEngine/AETree/AEColumn.h"
+#include "SQLEngine/AETree/AECommonTableExprScope.h"
 #include "SQLEngine/AETree/AECustomScalarFn.h"
 #include "SQLEngine/AETree/AEOr.h"
 #include "SQLEngine/AETree/AELiteral.h"
@@ -13,6 +14,7 @@
 #include "SQLEngine/AETree/AEScalarFn.h"
 #include "SQLEngine/AETree/AETable.h"
 #include "SQLEngine/AETree/AEValueList.h"
+#include "SQLEngine/AETree/AEWithClause.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 
 namespace Quarn
