@@ -13,33 +13,6 @@ namespace QuarnAETreeTest
 {
 namespace
 {
-    Support::SqlTypeMetadata* NewType(quarn_int16 in_type)
-    {
-        return Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(in_type);
-    }
-
-    /// A value node of a given type whose type the test can change later.
-    SharedPtr<AEValueExpr> Typed(quarn_int16 in_type, TestValue** out_node = nullptr)
-    {
-        TestValue* node = new TestValue();
-        node->SetType(NewType(in_type));
-        if (nullptr != out_node)
-        {
-            *out_node = node;
-        }
-        return SharedPtr<AEValueExpr>(node);
-    }
-
-    SharedPtr<AEValueList> Arguments(std::vector<SharedPtr<AEValueExpr>> in_values)
-    {
-        SharedPtr<AEValueList> list(new AEValueList());
-        for (SharedPtr<AEValueExpr>& value : in_values)
-        {
-            list->AddNode(value);
-        }
-        return list;
-    }
-
     /// A call as the builder makes it: the factory's three results.
     Support::AutoPtr<AEScalarFn> Call(FakeContext& io_context, const char16_t* in_name, QRScalarFnId in_id,
                                       SharedPtr<AEValueList> in_arguments)

@@ -19,6 +19,13 @@ namespace SQLEngine
         /// The connection property of a DSI connection key, fetched once from
         /// the connection and then cached; null when the connection has none.
         virtual const Support::AttributeData* GetConnectionProperty(quarn_int32 in_key) = 0;
+
+        /// A property of the data engine itself; null when it has none.
+        virtual const Support::AttributeData* GetProperty(quarn_int32 in_key)
+        {
+            (void)in_key;
+            return nullptr;
+        }
     };
 }
 }

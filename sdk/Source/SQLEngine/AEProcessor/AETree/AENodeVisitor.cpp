@@ -9,6 +9,8 @@
 #include "SQLEngine/AETree/AECommonTableExprScope.h"
 #include "SQLEngine/AETree/AECustomScalarFn.h"
 #include "SQLEngine/AETree/AEOr.h"
+#include "SQLEngine/AETree/AEParameter.h"
+#include "SQLEngine/AETree/AEProcedure.h"
 #include "SQLEngine/AETree/AELiteral.h"
 #include "SQLEngine/AETree/AEProxyColumn.h"
 #include "SQLEngine/AETree/AEScalarFn.h"
