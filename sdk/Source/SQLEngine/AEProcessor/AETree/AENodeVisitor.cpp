@@ -12,6 +12,8 @@
 #include "SQLEngine/AETree/AEParameter.h"
 #include "SQLEngine/AETree/AEProcedure.h"
 #include "SQLEngine/AETree/AELiteral.h"
+#include "SQLEngine/AETree/AENativeRelationalExpr.h"
+#include "SQLEngine/AETree/AENativeValueExpr.h"
 #include "SQLEngine/AETree/AEProxyColumn.h"
 #include "SQLEngine/AETree/AEScalarFn.h"
 #include "SQLEngine/AETree/AETable.h"

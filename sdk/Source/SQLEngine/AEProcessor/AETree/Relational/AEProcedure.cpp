@@ -5,6 +5,7 @@
 #include "DSI/DSIColumn.h"
 #include "DSI/IColumns.h"
 #include "DSI/IResult.h"
+#include "SQLEngine/AETree/AEListChildT.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/AEParameter.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
@@ -67,18 +68,7 @@ namespace
         return const_cast<AEProcedure*>(this)->GetChild(in_index);
     }
 
-    AENode* AEProcedure::GetChild(quarn_uint32 in_index)
-    {
-        if (0 != in_index)
-        {
-            QR_THROW_INVALID_ARGUMENT();
-        }
-        if (m_arguments.IsNull())
-        {
-            QR_THROW_INVALID_OPERATION("GetChild");
-        }
-        return m_arguments.Get();
-    }
+    AENode* AEProcedure::GetChild(quarn_uint32 in_index) { return detail::ListChild(m_arguments.Get(), in_index); }
 
     void AEProcedure::CollectChildPointers(std::vector<AENode*>& io_pointers)
     {
@@ -90,16 +80,7 @@ namespace
 
     void AEProcedure::SetArguments(Support::SharedPtr<AEValueList> in_arguments)
     {
-        if (in_arguments.IsNull())
-        {
-            QR_THROW_INVALID_ARGUMENT();
-        }
-        if (!m_arguments.IsNull() && (0 < m_arguments->GetChildCount()))
-        {
-            QR_THROW_INVALID_OPERATION("SetArguments");
-        }
-        m_arguments = std::move(in_arguments);
-        m_arguments->SetParent(this);
+        detail::AttachList(this, m_arguments, std::move(in_arguments), true);
     }
 
     AEValueList* AEProcedure::GetArguments() const

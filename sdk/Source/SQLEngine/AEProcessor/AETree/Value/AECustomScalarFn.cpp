@@ -1,6 +1,7 @@
 // AECustomScalarFn: a data engine's scalar function in the tree.
 #include "SQLEngine/AETree/AECustomScalarFn.h"
 
+#include "SQLEngine/AETree/AEListChildT.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "Support/QuarnAssert.h"
@@ -68,18 +69,7 @@ namespace SQLEngine
         return const_cast<AECustomScalarFn*>(this)->GetChild(in_index);
     }
 
-    AENode* AECustomScalarFn::GetChild(quarn_uint32 in_index)
-    {
-        if (0 != in_index)
-        {
-            QR_THROW_INVALID_ARGUMENT();
-        }
-        if (m_arguments.IsNull())
-        {
-            QR_THROW_INVALID_OPERATION("GetChild");
-        }
-        return m_arguments.Get();
-    }
+    AENode* AECustomScalarFn::GetChild(quarn_uint32 in_index) { return detail::ListChild(m_arguments.Get(), in_index); }
 
     void AECustomScalarFn::CollectChildPointers(std::vector<AENode*>& io_pointers)
     {
@@ -88,16 +78,7 @@ namespace SQLEngine
 
     void AECustomScalarFn::SetArguments(Support::SharedPtr<AEValueList> in_arguments)
     {
-        if (in_arguments.IsNull())
-        {
-            QR_THROW_INVALID_ARGUMENT();
-        }
-        if (!m_arguments.IsNull())
-        {
-            QR_THROW_INVALID_OPERATION("SetArguments");
-        }
-        m_arguments = std::move(in_arguments);
-        m_arguments->SetParent(this);
+        detail::AttachList(this, m_arguments, std::move(in_arguments), false);
     }
 
     void AECustomScalarFn::UpdateMetadata(DSIExtDataEngineContext*)

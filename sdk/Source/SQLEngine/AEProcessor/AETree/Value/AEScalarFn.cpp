@@ -3,6 +3,7 @@
 #include "SQLEngine/AETree/AEScalarFn.h"
 
 #include "SQLEngine/AEBuilder/AEScalarFnMetadataFactory.h"
+#include "SQLEngine/AETree/AEListChildT.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "Support/QuarnAssert.h"
@@ -66,33 +67,13 @@ namespace SQLEngine
         return const_cast<AEScalarFn*>(this)->GetChild(in_index);
     }
 
-    AENode* AEScalarFn::GetChild(quarn_uint32 in_index)
-    {
-        if (0 != in_index)
-        {
-            QR_THROW_INVALID_ARGUMENT();
-        }
-        if (m_arguments.IsNull())
-        {
-            QR_THROW_INVALID_OPERATION("GetChild");
-        }
-        return m_arguments.Get();
-    }
+    AENode* AEScalarFn::GetChild(quarn_uint32 in_index) { return detail::ListChild(m_arguments.Get(), in_index); }
 
     void AEScalarFn::CollectChildPointers(std::vector<AENode*>& io_pointers) { io_pointers.push_back(m_arguments.Get()); }
 
     void AEScalarFn::SetArguments(Support::SharedPtr<AEValueList> in_arguments)
     {
-        if (in_arguments.IsNull())
-        {
-            QR_THROW_INVALID_ARGUMENT();
-        }
-        if (!m_arguments.IsNull())
-        {
-            QR_THROW_INVALID_OPERATION("SetArguments");
-        }
-        m_arguments = std::move(in_arguments);
-        m_arguments->SetParent(this);
+        detail::AttachList(this, m_arguments, std::move(in_arguments), false);
     }
 
     void AEScalarFn::UpdateMetadata(DSIExtDataEngineContext* in_context)
