@@ -9,6 +9,8 @@
 #include "SQLEngine/AETree/AECommonTableExpr.h"
 #include "SQLEngine/AETree/AECommonTableExprScope.h"
 #include "SQLEngine/AETree/AECustomScalarFn.h"
+#include "SQLEngine/AETree/AEDefault.h"
+#include "SQLEngine/AETree/AENull.h"
 #include "SQLEngine/AETree/AEOr.h"
 #include "SQLEngine/AETree/AEParameter.h"
 #include "SQLEngine/AETree/AEProcedure.h"
