@@ -20,6 +20,7 @@
 #include "SQLEngine/AETree/AEUnaryExprT.h"
 #include "SQLEngine/AETree/AETable.h"
 #include "SQLEngine/AETree/AEValueExpr.h"
+#include "SQLEngine/AETree/AEValueList.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/DSIExt/CustomBehaviorProvider.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
@@ -93,9 +94,22 @@ namespace QuarnAETreeTest
             m_properties[in_key].reset(Support::AttributeData::MakeNewUInt32AttributeData(in_value));
         }
 
+        const Support::AttributeData* GetProperty(quarn_int32 in_key) override
+        {
+            auto found = m_engineProperties.find(in_key);
+            return (m_engineProperties.end() == found) ? nullptr : found->second.get();
+        }
+
+        /// A property of the data engine rather than of the connection.
+        void SetEngineText(quarn_int32 in_key, const char16_t* in_value)
+        {
+            m_engineProperties[in_key].reset(Support::AttributeData::MakeNewWStringAttributeData(quarn_wstring(in_value)));
+        }
+
     private:
         std::map<quarn_int32, std::unique_ptr<Support::AttributeData>> m_properties;
         std::unique_ptr<CustomBehaviorProvider> m_provider = std::make_unique<CustomBehaviorProvider>();
+        std::map<quarn_int32, std::unique_ptr<Support::AttributeData>> m_engineProperties;
     };
 
     /// A data-engine table whose columns are INTEGER columns of the given names.
@@ -269,10 +283,82 @@ namespace QuarnAETreeTest
         return Support::AutoPtr<AERelationalExpr>(new AETable(table));
     }
 
+    /// A node of any kind over value lists and values, for the places of a
+    /// tree whose own classes a test does not need.
+    class TestNode : public AENode
+    {
+    public:
+        explicit TestNode(AENodeType in_type) : m_type(in_type) {}
+
+        TestNode& Add(SharedPtr<AEValueExpr> in_value)
+        {
+            in_value->SetParent(this);
+            m_children.push_back(in_value.Get());
+            m_values.push_back(std::move(in_value));
+            return *this;
+        }
+
+        TestNode& Add(SharedPtr<AEValueList> in_list)
+        {
+            in_list->SetParent(this);
+            m_children.push_back(in_list.Get());
+            m_lists.push_back(std::move(in_list));
+            return *this;
+        }
+
+        void AcceptVisitor(AENodeVisitor& in_visitor) override { in_visitor.DefaultVisit(this); }
+        AENode* Clone() const override { return new TestNode(m_type); }
+        AENodeType GetNodeType() const override { return m_type; }
+        quarn_wstring GetLogString() const override { return quarn_wstring(u"TestNode"); }
+        quarn_uint32 GetChildCount() const override { return static_cast<quarn_uint32>(m_children.size()); }
+        const AENode* GetChild(quarn_uint32 in_index) const override { return m_children.at(in_index); }
+        AENode* GetChild(quarn_uint32 in_index) override { return m_children.at(in_index); }
+
+    private:
+        AENodeType m_type;
+        std::vector<AENode*> m_children;
+        std::vector<SharedPtr<AEValueExpr>> m_values;
+        std::vector<SharedPtr<AEValueList>> m_lists;
+    };
+
     template <typename T, typename... Args>
     SharedPtr<AEValueExpr> Value(Args&&... in_args)
     {
         return SharedPtr<AEValueExpr>(new T(std::forward<Args>(in_args)...));
+    }
+
+    inline Support::SqlTypeMetadata* NewType(quarn_int16 in_type)
+    {
+        return Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(in_type);
+    }
+
+    /// A value node of a given type (and length, when not 0) whose type the
+    /// test can change later through out_node.
+    inline SharedPtr<AEValueExpr> Typed(quarn_int16 in_type, TestValue** out_node = nullptr, quarn_uint32 in_length = 0)
+    {
+        TestValue* node = new TestValue();
+        Support::SqlTypeMetadata* type = NewType(in_type);
+        if (0 != in_length)
+        {
+            type->SetLengthOrIntervalPrecision(in_length);
+            type->SetOctetLength(in_length);
+        }
+        node->SetType(type);
+        if (nullptr != out_node)
+        {
+            *out_node = node;
+        }
+        return SharedPtr<AEValueExpr>(node);
+    }
+
+    inline SharedPtr<AEValueList> Arguments(std::vector<SharedPtr<AEValueExpr>> in_values)
+    {
+        SharedPtr<AEValueList> list(new AEValueList());
+        for (SharedPtr<AEValueExpr>& value : in_values)
+        {
+            list->AddNode(value);
+        }
+        return list;
     }
 
     /// The parameter texts of an engine error raised by the call.

@@ -25,6 +25,12 @@ namespace SQLEngine
         /// supported conversions); not owned, alive as long as the context.
         /// A context of a data engine that replaces nothing keeps the defaults.
         virtual CustomBehaviorProvider* GetCustomBehaviorProvider() { return &CustomBehaviorProvider::GetDefault(); }
+        /// A property of the data engine itself; null when it has none.
+        virtual const Support::AttributeData* GetProperty(quarn_int32 in_key)
+        {
+            (void)in_key;
+            return nullptr;
+        }
     };
 }
 }

@@ -1,0 +1,45 @@
+// AECastFn: CAST with its optional format string.
+#include "SQLEngine/AETree/AECastFn.h"
+
+#include "SQLEngine/AETree/AENodeVisitor.h"
+#include "Support/QuarnAssert.h"
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+    AECastFn::AECastFn(const quarn_wstring& in_scalarFnName,
+                       QRScalarFnId in_scalarFnId,
+                       Support::AutoPtr<Support::SqlTypeMetadata> in_scalarMetadata,
+                       Support::AutoPtr<DSI::DSIColumnMetadata> in_columnMetadata,
+                       Support::SharedPtr<AEValueList> in_arguments,
+                       AESqlTypeMetadataList& io_argsMetadata,
+                       const quarn_wstring& in_format)
+        : AEScalarFn(in_scalarFnName, in_scalarFnId, std::move(in_scalarMetadata), std::move(in_columnMetadata),
+                     std::move(in_arguments), io_argsMetadata),
+          m_format(in_format)
+    {
+    }
+
+    void AECastFn::AcceptVisitor(AENodeVisitor& in_visitor) { in_visitor.VisitCastFn(this); }
+
+    AECastFn* AECastFn::Clone() const { return new AECastFn(*this); }
+
+    quarn_wstring AECastFn::GetLogString() const
+    {
+        quarn_wstring text(u"AECastFn: ");
+        if (0 < m_format.GetLength())
+        {
+            text += quarn_wstring(u"FORMAT: \"") + m_format;
+        }
+        return text;
+    }
+
+    bool AECastFn::IsEqual(const AENode* in_another) const
+    {
+        QUARN_ASSERT(in_another);
+        return (AE_NT_VX_CAST_FN == in_another->GetNodeType()) && AEScalarFn::IsEqual(in_another) &&
+               (m_format == in_another->GetAsValueExpr()->GetAsScalarFn()->GetAsCastFn()->GetFormat());
+    }
+}
+}

@@ -1,0 +1,443 @@
+// AEParameter: dynamic parameters, their bound input and the inference of
+// their type from where they stand.
+#include "SQLEngine/AETree/AEParameter.h"
+
+#include <algorithm>
+
+#include "DSI/DSIConnProperties.h"
+#include "SQLEngine/AETree/AECustomScalarFn.h"
+#include "SQLEngine/AETree/AENodeVisitor.h"
+#include "SQLEngine/AETree/AEProcedure.h"
+#include "SQLEngine/AETree/AEScalarFn.h"
+#include "SQLEngine/AETree/AEUtils.h"
+#include "SQLEngine/AETree/AEValueList.h"
+#include "SQLEngine/Core/QRSqlEngineException.h"
+#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "Support/AttributeData.h"
+#include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
+#include "Support/QuarnAssert.h"
+#include "Support/SingletonWrapperT.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+
+#include <sql.h>
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+namespace
+{
+    quarn_uint32 ParameterConnectionNumber(DSIExtDataEngineContext* in_context, quarn_int32 in_key)
+    {
+        const Support::AttributeData* value = in_context->GetConnectionProperty(in_key);
+        return (nullptr == value) ? 0 : value->GetUInt32Value();
+    }
+
+    /// The position of the very node in a list (not an equal one).
+    bool PositionOfNode(AENode* in_list, const AENode* in_node, quarn_uint32& out_position)
+    {
+        const quarn_uint32 count = in_list->GetChildCount();
+        for (quarn_uint32 i = 0; i < count; ++i)
+        {
+            if (in_list->GetChild(i) == in_node)
+            {
+                out_position = i;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    Support::SqlTypeMetadata* MetadataOfNode(AENode* in_node) { return in_node->GetAsValueExpr()->GetMetadata(); }
+}
+
+    AEParameter::AEParameter(quarn_uint16 in_index, bool in_useDefaultValue, DSIExtDataEngineContext* in_deContext)
+        : m_index(in_index), m_useDefaultValue(in_useDefaultValue)
+    {
+        QUARN_ASSERT(in_deContext);
+        if ((0 == in_index) || ((AE_DEFAULT_VALUE_MARKER_INDEX == in_index) && !in_useDefaultValue))
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        m_maxBinaryLiteralLen = ParameterConnectionNumber(in_deContext, DSI::DSI_CONN_MAX_BINARY_LITERAL_LEN);
+        m_maxCharLiteralLen = ParameterConnectionNumber(in_deContext, DSI::DSI_CONN_MAX_CHAR_LITERAL_LEN);
+        const Support::AttributeData* widen = in_deContext->GetProperty(DSIEXT_DATAENGINE_USE_MAX_LITERAL_LENGTHS);
+        m_useMaxLiteralLengths = (nullptr != widen) && (quarn_wstring(u"Y") == widen->GetWStringValue());
+        m_containsParameter = true;
+        m_colMetadata->m_collatingCoercibility = 0;
+    }
+
+    AEParameter::AEParameter(const AEParameter& in_other)
+        : AETerminalExprT<AEValueExpr>(in_other),
+          m_paramType(in_other.m_paramType),
+          m_inputData(in_other.m_inputData),
+          m_sourceValue(in_other.m_sourceValue),
+          m_index(in_other.m_index),
+          m_inputLength(in_other.m_inputLength),
+          m_maxCharLiteralLen(in_other.m_maxCharLiteralLen),
+          m_maxBinaryLiteralLen(in_other.m_maxBinaryLiteralLen),
+          m_nullable(in_other.m_nullable),
+          m_hasDefault(in_other.m_hasDefault),
+          m_useDefaultValue(in_other.m_useDefaultValue),
+          m_isVariable(in_other.m_isVariable),
+          m_useMaxLiteralLengths(in_other.m_useMaxLiteralLengths)
+    {
+    }
+
+    AEParameter::~AEParameter() = default;
+
+    void AEParameter::AcceptVisitor(AENodeVisitor& in_visitor) { in_visitor.VisitParameter(this); }
+
+    AEParameter* AEParameter::Clone() const { return new AEParameter(*this); }
+
+    quarn_wstring AEParameter::GetLogString() const { return quarn_wstring(u"AEParameter"); }
+
+    bool AEParameter::IsEqual(const AENode* in_another) const
+    {
+        QUARN_ASSERT(in_another);
+        if (AE_NT_VX_PARAMETER != in_another->GetNodeType())
+        {
+            return false;
+        }
+        const AEParameter* other = in_another->GetAsValueExpr()->GetAsParameter();
+        return (m_index == other->m_index) && (m_paramType == other->m_paramType);
+    }
+
+    Support::SqlTypeMetadata* AEParameter::GetMetadata()
+    {
+        if (m_typeMetadata.IsNull())
+        {
+            InitializeMetadata();
+        }
+        return m_typeMetadata.Get();
+    }
+
+    void AEParameter::SetMetadata(Support::AutoPtr<Support::SqlTypeMetadata> in_metadata)
+    {
+        if (in_metadata.IsNull())
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        m_typeMetadata = std::move(in_metadata);
+        m_colMetadata->m_columnLength = m_typeMetadata->GetLengthOrIntervalPrecision();
+    }
+
+    Support::SqlData* AEParameter::GetInputData(quarn_int32& out_length) const
+    {
+        if (m_isVariable)
+        {
+            QR_THROW(QRSqlErrorException(QR_ERR_CANNOT_QUERY_PARAMETER_VALUE_DURING_PASSDOWN));
+        }
+        out_length = m_inputLength;
+        return m_inputData;
+    }
+
+    void AEParameter::SetInputData(Support::SqlData* in_data, quarn_int32 in_length)
+    {
+        m_inputData = in_data;
+        m_inputLength = in_length;
+    }
+
+    bool AEParameter::UseDefaultValue() const
+    {
+        if (m_isVariable)
+        {
+            QR_THROW(QRSqlErrorException(QR_ERR_CANNOT_QUERY_PARAMETER_VALUE_DURING_PASSDOWN));
+        }
+        return m_useDefaultValue;
+    }
+
+    void AEParameter::AdoptNewType(quarn_int16 in_sqlType, bool in_isUnsigned)
+    {
+        m_typeMetadata.Reset(Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
+            in_sqlType, in_isUnsigned, Support::TDW_BUFFER_OWNED));
+        m_colMetadata->m_columnLength = m_typeMetadata->GetLengthOrIntervalPrecision();
+    }
+
+    void AEParameter::AdoptType(const Support::SqlTypeMetadata* in_source, quarn_uint32 in_length,
+                                quarn_uint32 in_octetLength, bool in_widen)
+    {
+        Support::AutoPtr<Support::SqlTypeMetadata> type(
+            Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
+                in_source->GetSqlType(), in_source->IsUnsigned(), Support::TDW_BUFFER_OWNED));
+        type->SetPrecision(in_source->GetPrecision());
+        type->SetScale(in_source->GetScale());
+        if (in_widen)
+        {
+            if (in_source->IsCharacterType())
+            {
+                if (m_useMaxLiteralLengths)
+                {
+                    in_length = std::max(in_length, m_maxCharLiteralLen);
+                    in_octetLength = std::max(in_octetLength, m_maxCharLiteralLen);
+                }
+            }
+            else if (in_source->IsWideCharacterType())
+            {
+                if (m_useMaxLiteralLengths)
+                {
+                    in_length = std::max(in_length, m_maxCharLiteralLen);
+                }
+                const quarn_uint64 bytes =
+                    static_cast<quarn_uint64>(in_length) * Support::EncodingInfo::GetNumBytesInCodeUnit(type->GetEncoding());
+                in_octetLength = static_cast<quarn_uint32>(std::min<quarn_uint64>(bytes, 0xFFFFFFFFu));
+            }
+            else if (in_source->IsBinaryType() && m_useMaxLiteralLengths)
+            {
+                in_length = std::max(in_length, m_maxBinaryLiteralLen);
+                in_octetLength = std::max(in_octetLength, m_maxBinaryLiteralLen);
+            }
+        }
+        type->SetLengthOrIntervalPrecision(in_length);
+        type->SetOctetLength(in_octetLength);
+        m_typeMetadata = std::move(type);
+        // The column face reports the size from the description's length.
+        m_colMetadata->m_columnLength = in_length;
+    }
+
+    void AEParameter::InitializeMetadata()
+    {
+        QUARN_ASSERT(m_typeMetadata.IsNull());
+        AENode* parent = GetParent();
+        if (nullptr == parent)
+        {
+            // A marker standing alone has no surroundings to take a type from.
+            AdoptNewType(SQL_INTEGER, false);
+            return;
+        }
+        if (AE_NT_VALUELIST == parent->GetNodeType())
+        {
+            AENode* owner = parent->GetParent();
+            if ((nullptr != owner) && InferFromArgumentList(parent, owner))
+            {
+                return;
+            }
+        }
+        Support::SqlTypeMetadata* sibling = GetSiblingMetadata(parent, this);
+        if (nullptr == sibling)
+        {
+            AdoptNewType(SQL_INTEGER, false);
+            return;
+        }
+        AdoptType(sibling, sibling->GetLengthOrIntervalPrecision(), sibling->GetOctetLength(), true);
+    }
+
+    bool AEParameter::InferFromArgumentList(AENode* in_list, AENode* in_owner)
+    {
+        switch (in_owner->GetNodeType())
+        {
+        case AE_NT_VX_SCALAR_FN:
+        case AE_NT_VX_CAST_FN:
+        case AE_NT_VX_CUSTOM_SCALAR_FN:
+        {
+            quarn_uint32 position = 0;
+            AEValueList* list = in_list->GetAsValueList();
+            if (!list->FindNode(this, 0, list->GetChildCount(), position))
+            {
+                QR_THROW_LOGIC_ERROR();
+            }
+            AEValueExpr* function = in_owner->GetAsValueExpr();
+            const Support::SqlTypeMetadata* declared = nullptr;
+            if (AE_NT_VX_CUSTOM_SCALAR_FN == in_owner->GetNodeType())
+            {
+                const std::vector<Support::SqlTypeMetadata*>& inputs = function->GetAsCustomScalarFn()->GetInputMetadata();
+                declared = (position < inputs.size()) ? inputs[position] : nullptr;
+            }
+            else
+            {
+                const AESqlTypeMetadataList& arguments = function->GetAsScalarFn()->GetArgsMetadata();
+                declared = (position < arguments.size()) ? arguments[position].get() : nullptr;
+            }
+            if (nullptr == declared)
+            {
+                QR_THROW_LOGIC_ERROR();
+            }
+            AdoptType(declared, declared->GetLengthOrIntervalPrecision(), declared->GetOctetLength(), false);
+            return true;
+        }
+        case AE_NT_RX_PROCEDURE:
+            InferFromProcedure(in_list, in_owner->GetAsRelationalExpr()->GetAsProcedure());
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    void AEParameter::InferFromProcedure(AENode* in_list, AEProcedure* in_procedure)
+    {
+        quarn_uint32 position = 0;
+        if (!PositionOfNode(in_list, this, position))
+        {
+            QR_THROW_LOGIC_ERROR();
+        }
+        const bool marker = in_procedure->IsReturnValueArgumentGiven();
+        const bool returns = in_procedure->GetProcedure()->HasReturnValue();
+        if (marker && !returns)
+        {
+            if (0 == position)
+            {
+                // The return-value marker of a procedure that returns nothing.
+                AdoptNewType(SQL_INTEGER, false);
+                m_paramType = DSI_PARAM_OUTPUT;
+                return;
+            }
+            --position;
+        }
+        else if (returns && !marker)
+        {
+            ++position;
+        }
+        const AESqlTypeMetadataList& expected = in_procedure->GetExpectedArgMetadata();
+        const std::vector<DSIExtParameterMetadata*>* declared = in_procedure->GetProcedure()->GetParameters();
+        if ((position >= expected.size()) || !expected[position] || (nullptr == declared) || (position >= declared->size()))
+        {
+            QR_THROW_LOGIC_ERROR();
+        }
+        const Support::SqlTypeMetadata* type = expected[position].get();
+        AdoptType(type, type->GetLengthOrIntervalPrecision(), type->GetOctetLength(), false);
+        const DSIExtParameterMetadata* description = (*declared)[position];
+        m_hasDefault = description->HasDefaultValue();
+        m_paramType = description->GetParameterType();
+        if (0 < description->GetName().GetLength())
+        {
+            m_colMetadata->m_name = description->GetName();
+            m_colMetadata->m_unnamed = false;
+        }
+    }
+
+    Support::SqlTypeMetadata* AEParameter::InitializeInsertParameter()
+    {
+        QR_THROW_INVALID_OPERATION("InitializeInsertParameter");
+    }
+
+    Support::SqlTypeMetadata* AEParameter::GetSiblingMetadata(AENode* in_currentNode, AENode* in_previousNode)
+    {
+        QUARN_ASSERT(NULL != in_currentNode);
+        QUARN_ASSERT(NULL != in_previousNode);
+        switch (in_currentNode->GetNodeType())
+        {
+        case AE_NT_VX_NEGATE:
+        case AE_NT_VX_RENAME:
+        {
+            AENode* parent = in_currentNode->GetParent();
+            return (nullptr == parent) ? nullptr : GetSiblingMetadata(parent, in_currentNode);
+        }
+        case AE_NT_BX_COMPARISON:
+        case AE_NT_BX_IN:
+        case AE_NT_BX_LIKE:
+        case AE_NT_VX_ADD:
+        case AE_NT_VX_SUBTRACT:
+        case AE_NT_VX_MULTIPLY:
+        case AE_NT_VX_DIVIDE:
+        {
+            AENode* child = in_currentNode->GetChild(0);
+            if (child == in_previousNode)
+            {
+                child = in_currentNode->GetChild(1);
+            }
+            QUARN_ASSERT(NULL != child);
+            if (AEUtils::IsParameterOrNegatedParameter(child))
+            {
+                return nullptr;
+            }
+            if (AE_NT_VALUELIST == child->GetNodeType())
+            {
+                return GetSiblingMetadata(child, in_currentNode);
+            }
+            return MetadataOfNode(child);
+        }
+        case AE_NT_VALUELIST:
+            return SiblingInValueList(in_currentNode, in_previousNode);
+        case AE_NT_SETCLAUSE:
+            return MetadataOfNode(in_currentNode->GetChild(0));
+        case AE_NT_VX_SEARCHEDWHENCLAUSE:
+        {
+            AENode* list = in_currentNode->GetParent();
+            AENode* searchedCase = (nullptr == list) ? nullptr : list->GetParent();
+            if (nullptr == searchedCase)
+            {
+                AE_THROW_INVALID_AET();
+            }
+            return SearchedCaseResult(searchedCase);
+        }
+        case AE_NT_VX_SEARCHEDCASE:
+            return SearchedCaseResult(in_currentNode);
+        case AE_NT_VX_SIMPLEWHENCLAUSE:
+            return SimpleWhenClauseSibling(in_currentNode, in_previousNode);
+        case AE_NT_VX_SIMPLECASE:
+            return SimpleCaseSibling(in_currentNode, in_previousNode);
+        case AE_NT_VX_SUBQUERY:
+        case AE_NT_RX_SUBQUERY:
+        case AE_NT_RX_TOP:
+        case AE_NT_VX_AGGR_FN:
+        case AE_NT_VX_CUSTOM_AGGR_FN:
+        case AE_NT_TOPNSORT:
+            return nullptr;
+        default:
+            AE_THROW_INVALID_AET();
+        }
+    }
+
+    Support::SqlTypeMetadata* AEParameter::SiblingInValueList(AENode* in_list, AENode* in_previousNode)
+    {
+        AENode* owner = in_list->GetParent();
+        const AENodeType ownerType = (nullptr == owner) ? AE_NT_VALUELIST : owner->GetNodeType();
+        const bool isSelectOrGroupingList = (nullptr != owner) && ((AE_NT_RX_AGGREGATE == ownerType) ||
+                                                                   (AE_NT_RX_PROJECT == ownerType) ||
+                                                                   (AE_NT_RX_SELECT == ownerType));
+        if (!isSelectOrGroupingList)
+        {
+            const quarn_uint32 count = in_list->GetChildCount();
+            for (quarn_uint32 i = 0; i < count; ++i)
+            {
+                AENode* element = in_list->GetChild(i);
+                if ((element != in_previousNode) && !AEUtils::IsParameterOrNegatedParameter(element))
+                {
+                    return MetadataOfNode(element);
+                }
+            }
+        }
+        if ((nullptr == owner) || (owner == in_previousNode))
+        {
+            return nullptr;
+        }
+        if ((AE_NT_BX_COMPARISON == ownerType) || (AE_NT_BX_IN == ownerType))
+        {
+            return GetSiblingMetadata(owner, in_list);
+        }
+        return nullptr;
+    }
+
+    Support::SqlTypeMetadata* AEParameter::SearchedCaseResult(AENode* in_case)
+    {
+        // Child 0 is the WHEN list, child 1 the ELSE result when there is one;
+        // a WHEN clause's child 1 is its THEN result.
+        AENode* whenList = in_case->GetChild(0);
+        const quarn_uint32 count = whenList->GetChildCount();
+        for (quarn_uint32 i = 0; i < count; ++i)
+        {
+            AENode* result = whenList->GetChild(i)->GetChild(1);
+            if ((nullptr != result) && !AEUtils::IsParameterOrNegatedParameter(result))
+            {
+                return MetadataOfNode(result);
+            }
+        }
+        if (2 > in_case->GetChildCount())
+        {
+            return nullptr;
+        }
+        AENode* elseResult = in_case->GetChild(1);
+        return AEUtils::IsParameterOrNegatedParameter(elseResult) ? nullptr : MetadataOfNode(elseResult);
+    }
+
+    Support::SqlTypeMetadata* AEParameter::SimpleWhenClauseSibling(AENode*, AENode*)
+    {
+        AE_THROW_INVALID_AET();
+    }
+
+    Support::SqlTypeMetadata* AEParameter::SimpleCaseSibling(AENode*, AENode*)
+    {
+        AE_THROW_INVALID_AET();
+    }
+}
+}

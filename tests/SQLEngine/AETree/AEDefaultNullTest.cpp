@@ -1,0 +1,40 @@
+// DEFAULT and NULL as values: the borrowed target type, and the NULL
+// constant's own one-character type.
+#include "AETreeTestSupport.h"
+
+#include <sqlext.h>
+
+#include "SQLEngine/AETree/AEDefault.h"
+#include "SQLEngine/AETree/AENull.h"
+
+namespace QuarnAETreeTest
+{
+namespace
+{
+    TEST(AEDefaultNullTest, DefaultBorrowsAndNullMakesItsType)
+    {
+        TypeFactoryGuard factory;
+        std::unique_ptr<Support::SqlTypeMetadata> target(NewType(SQL_BIGINT));
+        {
+            SharedPtr<AEDefault> marker(new AEDefault());
+            EXPECT_THROW(marker->GetMetadata(), QRInvalidOperationException);
+            marker->SetMetadata(target.get());
+            EXPECT_EQ(target.get(), marker->GetMetadata());
+            SharedPtr<AEDefault> copy(marker->Clone());
+            EXPECT_EQ(target.get(), copy->GetMetadata());
+        }
+        // Both nodes are gone; the column's type is untouched.
+        EXPECT_EQ(SQL_BIGINT, target->GetSqlType());
+
+        AENull null;
+        EXPECT_TRUE(null.IsNullValue());
+        Support::SqlTypeMetadata* type = null.GetMetadata();
+        EXPECT_EQ(SQL_WCHAR, type->GetSqlType());
+        EXPECT_EQ(1u, type->GetLengthOrIntervalPrecision());
+        EXPECT_EQ(type, null.GetMetadata());
+        SharedPtr<AENull> copy(null.Clone());
+        EXPECT_NE(type, copy->GetMetadata());
+        EXPECT_EQ(SQL_WCHAR, copy->GetMetadata()->GetSqlType());
+    }
+}
+}
