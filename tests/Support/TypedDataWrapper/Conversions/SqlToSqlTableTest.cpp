@@ -66,8 +66,8 @@ TEST_F(SqlToSqlTableTest, FamiliesFillTheirPairsAndEveryOtherPairIsRefused)
         }
     }
     // Character, bit, binary, exact, integer and approximate sources, the
-    // binary images of the date-time and interval values, DATE and GUID.
-    EXPECT_EQ(531, made);
+    // date-time values and the binary images of the intervals, and GUID.
+    EXPECT_EQ(591, made);
 
     SqlData& guid = MakeValue(TDW_SQL_GUID);
     SqlData& binary = MakeValue(TDW_SQL_BINARY);

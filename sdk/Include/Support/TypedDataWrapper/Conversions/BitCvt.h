@@ -26,10 +26,6 @@ namespace Support
         /// The bit as one byte of a binary target.
         void WriteBitByte(quarn_uint8 in_bit, SqlData& io_target);
 
-        /// The decimal text of an integer into a narrow or wide target.
-        std::unique_ptr<ConversionResult> WriteIntegerText(const char* in_text, quarn_int32 in_length,
-                                                           SqlData& io_target, bool in_wide);
-
         /// A double into BIT (nothing written for an error).
         std::unique_ptr<ConversionResult> WriteApproxBit(quarn_double64 in_value, SqlData& io_target);
     }
@@ -156,7 +152,7 @@ namespace Support
         {
             char text[21];
             const quarn_int32 length = ConversionUtilities::FormatInteger(SqlToSqlDetail::Load<S>(in_source), text);
-            return SqlToSqlDetail::WriteIntegerText(text, length, io_target, Wide);
+            return SqlToSqlDetail::WriteAsciiText(text, length, io_target, Wide);
         }
     };
 

@@ -19,29 +19,6 @@ namespace Support
 {
     namespace SqlToSqlDetail
     {
-        /// Runs in_parse(text, length) on the source's text as single bytes;
-        /// an InvalidCharValForCast result when wide text does not narrow.
-        template <bool Wide, typename Parser>
-        std::unique_ptr<ConversionResult> ParseText(SqlData& in_source, Parser&& in_parse)
-        {
-            const char* text = static_cast<const char*>(in_source.GetBuffer());
-            const quarn_int32 length = static_cast<quarn_int32>(in_source.GetLength());
-            if constexpr (Wide)
-            {
-                AsciiBuffer narrow;
-                if (!ConversionUtilities::ConvertToAsciiBuffer(text, length, in_source.GetMetadata()->GetEncoding(),
-                                                               narrow))
-                {
-                    return ConversionResult::MAKE_INVALID_CHAR_VAL_FOR_CAST_COPY();
-                }
-                return in_parse(narrow.GetText(), narrow.GetLength());
-            }
-            else
-            {
-                return in_parse((nullptr != text) ? text : "", length);
-            }
-        }
-
         /// Text into an exact number fitted to the target.
         std::unique_ptr<ConversionResult> ParseExactNumber(const char* in_text, quarn_int32 in_length,
                                                            SqlData& io_target);

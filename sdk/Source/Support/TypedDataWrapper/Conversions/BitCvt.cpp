@@ -27,7 +27,7 @@ namespace Support
 
     namespace SqlToSqlDetail
     {
-        std::unique_ptr<ConversionResult> WriteIntegerText(const char* in_text, quarn_int32 in_length,
+        std::unique_ptr<ConversionResult> WriteAsciiText(const char* in_text, quarn_int32 in_length,
                                                            SqlData& io_target, bool in_wide)
         {
             if (in_wide)
@@ -53,7 +53,7 @@ namespace Support
         std::unique_ptr<ConversionResult> WriteBitText(quarn_uint8 in_bit, SqlData& io_target, bool in_wide)
         {
             const char digit = (0 != in_bit) ? '1' : '0';
-            return WriteIntegerText(&digit, 1, io_target, in_wide);
+            return WriteAsciiText(&digit, 1, io_target, in_wide);
         }
 
         void WriteBitByte(quarn_uint8 in_bit, SqlData& io_target)

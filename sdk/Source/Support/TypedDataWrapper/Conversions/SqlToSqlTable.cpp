@@ -4,10 +4,12 @@
 // so the table is a compile-time function of the classes, not a list.
 #include "Support/TypedDataWrapper/Conversions/SqlToSqlTable.h"
 
+#include "Support/TypedDataWrapper/Conversions/ApproxNumToCharCvt.h"
 #include "Support/TypedDataWrapper/Conversions/BinaryCvt.h"
 #include "Support/TypedDataWrapper/Conversions/BitCvt.h"
 #include "Support/TypedDataWrapper/Conversions/CharToCharCvt.h"
 #include "Support/TypedDataWrapper/Conversions/CharToNumCvt.h"
+#include "Support/TypedDataWrapper/Conversions/DateTimeCvt.h"
 #include "Support/TypedDataWrapper/Conversions/ExactNumCvt.h"
 #include "Support/TypedDataWrapper/Conversions/GuidCvt.h"
 #include "Support/TypedDataWrapper/Conversions/NumToNumCvt.h"
@@ -65,6 +67,10 @@ namespace Support
             }
         }
 
+        /// The tag of a date-time converter's target: text or the structure.
+        template <int T>
+        using DateTimeTag = std::conditional_t<IsTextId(T), TextTag<T>, ValueType<T>>;
+
         template <int S, int T>
         constexpr auto ClassOf()
         {
@@ -85,6 +91,8 @@ namespace Support
                     return Is<TextToApproxNumCvt<TV, wide>>{};
                 else if constexpr (TDW_SQL_GUID == T)
                     return Is<CharToGuidCvt<TextTag<S>>>{};
+                else if constexpr (IsDateTimeId(T))
+                    return Is<CharToDateTimeCvt<TextTag<S>, T>>{};
                 else
                     return None{};
             }
@@ -144,7 +152,9 @@ namespace Support
             }
             else if constexpr (IsApproxId(S))
             {
-                if constexpr (TDW_SQL_BIT == T)
+                if constexpr (IsTextId(T))
+                    return Is<ApproxNumToTextCvt<SV, IsWCharId(T)>>{};
+                else if constexpr (TDW_SQL_BIT == T)
                     return Is<ApproxNumToBitCvt<SV>>{};
                 else if constexpr (IsBinaryId(T))
                     return Is<FixedToBinaryCvt<SV>>{};
@@ -167,6 +177,13 @@ namespace Support
                     return Is<FixedToBinaryCvt<SV>>{};
                 else if constexpr ((TDW_SQL_TYPE_DATE == S) && (TDW_SQL_TYPE_DATE == T))
                     return Is<FixedCopyCvt<SV>>{};
+                else if constexpr ((TDW_SQL_TYPE_DATE == S) && (IsTextId(T) || (TDW_SQL_TYPE_TIMESTAMP == T)))
+                    return Is<DateCvt<DateTimeTag<T>>>{};
+                else if constexpr ((TDW_SQL_TYPE_TIME == S) && (IsTextId(T) || (TDW_SQL_TYPE_TIME == T) ||
+                                                                (TDW_SQL_TYPE_TIMESTAMP == T)))
+                    return Is<TimeCvt<DateTimeTag<T>>>{};
+                else if constexpr ((TDW_SQL_TYPE_TIMESTAMP == S) && (IsTextId(T) || IsDateTimeId(T)))
+                    return Is<TimestampCvt<DateTimeTag<T>>>{};
                 else
                     return None{};
             }
