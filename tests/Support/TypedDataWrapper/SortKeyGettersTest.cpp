@@ -160,11 +160,14 @@ TEST(ConversionUtilitiesTest, ApproximateNumbers)
     EXPECT_EQ(0, ConversionUtilities::ConvertDoubleToBit(0.0, &listener));
     EXPECT_TRUE(listener.m_results.empty());
     EXPECT_EQ(0, ConversionUtilities::ConvertDoubleToBit(0.5, &listener));
-    EXPECT_EQ(1, ConversionUtilities::ConvertDoubleToBit(std::nan(""), &listener));
+    EXPECT_EQ(0, ConversionUtilities::ConvertDoubleToBit(std::nan(""), &listener));
     EXPECT_EQ(0, ConversionUtilities::ConvertDoubleToBit(2.0, &listener));
     EXPECT_EQ(0, ConversionUtilities::ConvertDoubleToBit(-0.5, &listener));
     ASSERT_EQ(4u, listener.m_results.size());
     EXPECT_EQ(CONV_FRACTIONAL_TRUNCATION, listener.m_results[0]->GetConversionState());
+    // NaN is out of range without a direction, not a truncated 1.
+    EXPECT_EQ(CONV_NUMERIC_OUT_OF_RANGE, listener.m_results[1]->GetConversionState());
+    EXPECT_EQ(CONV_INFO_NOT_APPLICABLE, listener.m_results[1]->GetOverflowInfo());
     EXPECT_EQ(CONV_NUMERIC_OUT_OF_RANGE, listener.m_results[2]->GetConversionState());
     EXPECT_EQ(CONV_INFO_ABOVE, listener.m_results[2]->GetOverflowInfo());
     EXPECT_EQ(CONV_INFO_BELOW, listener.m_results[3]->GetOverflowInfo());

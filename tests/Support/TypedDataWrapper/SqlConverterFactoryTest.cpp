@@ -85,7 +85,8 @@ TEST_F(SqlConverterFactoryTest, EmptyTablesRefuseWithBothTypeNames)
         EXPECT_EQ(quarn_wstring(u"SQL_GUID"), e.GetParameterTexts()[0]);
         EXPECT_EQ(quarn_wstring(u"SQL_C_DOUBLE"), e.GetParameterTexts()[1]);
     }
-    std::unique_ptr<SqlData> other = MakeSqlData(SQL_VARCHAR);
+    // GUID has no binary image.
+    std::unique_ptr<SqlData> other = MakeSqlData(SQL_BINARY);
     EXPECT_THROW(factory.CreateNewSqlToSqlConverter(guid.get(), other.get(), &m_listener),
                  InvalidTypeConversionException);
     EXPECT_THROW(factory.CreateNewCToSqlConverter(&target, guid.get(), &m_listener), InvalidTypeConversionException);

@@ -26,6 +26,7 @@ namespace Support
 {
     class IWarningListener;
     class IWideStreamConverter;
+    class SqlData;
     struct TDWExactNumericType;
     struct TDWGuid;
     struct TDWTimestamp;
@@ -109,6 +110,13 @@ namespace Support
         /// zeros), false when it was written or the target is null.
         static bool CopyAsciiToEncoding(const char* in_text, quarn_int32 in_count, void* io_target,
                                         quarn_int32* io_targetLength, EncodingType in_encoding, bool in_terminate);
+
+        /// ASCII text into a character value of any encoding, one code unit
+        /// per character (and a zero unit when in_nullTerminate): the value
+        /// is sized for it and its converted length is the text's bytes.
+        /// Returns true when the text did NOT fit.
+        static bool ToUnicodeString(const char* in_source, quarn_int32 in_length, SqlData& io_target,
+                                    bool in_nullTerminate);
 
         /// The value as an ODBC numeric structure of the precision and scale
         /// (into scratch when the target is null): NumericValOutOfRange (0

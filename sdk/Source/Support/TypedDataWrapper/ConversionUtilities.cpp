@@ -94,6 +94,12 @@ namespace Support
     quarn_uint8 ConversionUtilities::ConvertDoubleToBit(double in_value, IConversionListener* in_listener)
     {
         QUARN_ASSERT(in_listener);
+        if (std::isnan(in_value))
+        {
+            // NaN fails every comparison: it would otherwise come out as 1.
+            in_listener->Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_INFO_NOT_APPLICABLE));
+            return 0;
+        }
         if (in_value >= 2.0)
         {
             in_listener->Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_INFO_ABOVE));
@@ -108,7 +114,7 @@ namespace Support
         {
             return static_cast<quarn_uint8>(in_value);
         }
-        // Between 0 and 2, or NaN (which is not below 1).
+        // Strictly between 0 and 2.
         const quarn_uint8 bit = (in_value < 1.0) ? 0 : 1;
         in_listener->Post(ConversionResult::MAKE_FRACTIONAL_TRUNCATION(CONV_INFO_BELOW));
         return bit;

@@ -14,6 +14,7 @@
 #include "Support/TypedDataWrapper/SupportSingletonFactory.h"
 #include "Support/TypedDataWrapper/TypeConversionInfo.h"
 #include "Support/TypedDataWrapper/Conversions/SqlToCTable.h"
+#include "Support/TypedDataWrapper/Conversions/SqlToSqlTable.h"
 
 #include <atomic>
 #include <cstring>
@@ -24,10 +25,10 @@ namespace Support
 {
     namespace SqlConverterFactoryDetail
     {
-        // The SQL-to-C routines live in this library, so their table is built in
-        // from the start; a test may register another builder.
+        // The SQL-to-C and SQL-to-SQL converters live in this library, so their
+        // tables are built in from the start; a test may register another builder.
         std::atomic<SqlToCTableBuilder> s_sqlToCBuilder{ &InitSqlToCTable };
-        std::atomic<SqlToSqlTableBuilder> s_sqlToSqlBuilder{ nullptr };
+        std::atomic<SqlToSqlTableBuilder> s_sqlToSqlBuilder{ &InitSqlToSqlTable };
         std::atomic<CToSqlTableBuilder> s_cToSqlBuilder{ nullptr };
 
         bool IsTypeId(quarn_int32 in_id)

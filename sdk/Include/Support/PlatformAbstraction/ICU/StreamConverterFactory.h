@@ -31,6 +31,14 @@ namespace Support
             EncodingType in_targetEnc,
             bool in_addNul);
 
+        /// A converter for which a character that the target encoding cannot
+        /// hold is an error (ErrorException "ICUEncodingError") rather than
+        /// the encoding's substitute character.
+        AutoPtr<IWideStreamConverter> CreateStrictStreamConverter(
+            EncodingType in_sourceEnc,
+            EncodingType in_targetEnc,
+            bool in_addNul);
+
         /// Whether bytes of the two encodings agree for a plain copy.
         static bool IsBlittable(EncodingType in_sourceEnc, EncodingType in_targetEnc);
 

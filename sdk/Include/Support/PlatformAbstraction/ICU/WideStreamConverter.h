@@ -17,8 +17,12 @@ namespace Support
     class WideStreamConverter : public AbstractWideStreamConverter
     {
     public:
-        /// ErrorException "ICUCreateUConverterErr" naming the encoding ICU cannot open.
-        WideStreamConverter(EncodingType in_sourceEnc, EncodingType in_targetEnc, bool in_addNul);
+        /// ErrorException "ICUCreateUConverterErr" naming the encoding ICU
+        /// cannot open. With in_stopOnUnmappable a character the target
+        /// encoding cannot hold throws "ICUEncodingError" instead of becoming
+        /// the substitute character.
+        WideStreamConverter(EncodingType in_sourceEnc, EncodingType in_targetEnc, bool in_addNul,
+                            bool in_stopOnUnmappable = false);
         ~WideStreamConverter() override;
         WideStreamConverter(const WideStreamConverter&) = delete;
         WideStreamConverter& operator=(const WideStreamConverter&) = delete;

@@ -85,5 +85,20 @@ namespace stream_converter_factory_detail
         }
         return AutoPtr<IWideStreamConverter>(new WideStreamConverter(in_sourceEnc, in_targetEnc, in_addNul));
     }
+
+    AutoPtr<IWideStreamConverter> StreamConverterFactory::CreateStrictStreamConverter(
+        EncodingType in_sourceEnc,
+        EncodingType in_targetEnc,
+        bool in_addNul)
+    {
+        // The tools transcoder writes a substitute for what the target cannot
+        // hold, so it serves only targets that hold every character.
+        const bool holdsEveryCharacter = (in_targetEnc >= ENC_UTF8) && (in_targetEnc <= ENC_UTF32_BE);
+        if (IsBlittable(in_sourceEnc, in_targetEnc) || holdsEveryCharacter)
+        {
+            return CreateStreamConverter(in_sourceEnc, in_targetEnc, in_addNul);
+        }
+        return AutoPtr<IWideStreamConverter>(new WideStreamConverter(in_sourceEnc, in_targetEnc, in_addNul, true));
+    }
 }
 }

@@ -20,12 +20,14 @@
 #include <cstdio>
 #include <cstring>
 #include <unicode/ucnv.h>
+#include <unicode/ucnv_err.h>
 
 namespace Quarn
 {
 namespace Support
 {
-    WideStreamConverter::WideStreamConverter(EncodingType in_sourceEnc, EncodingType in_targetEnc, bool in_addNul)
+    WideStreamConverter::WideStreamConverter(EncodingType in_sourceEnc, EncodingType in_targetEnc, bool in_addNul,
+                                             bool in_stopOnUnmappable)
         : AbstractWideStreamConverter(in_sourceEnc, in_targetEnc, in_addNul),
           m_sourceConverter(nullptr),
           m_targetConverter(nullptr),
@@ -43,6 +45,12 @@ namespace Support
         {
             ucnv_close(m_sourceConverter);
             throw;
+        }
+        if (in_stopOnUnmappable)
+        {
+            // Kept across ucnv_reset, so a reused converter stays strict.
+            UErrorCode status = U_ZERO_ERROR;
+            ucnv_setFromUCallBack(m_targetConverter, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
         }
         QUARN_ASSERT(sizeof(m_targetPartialBuffer) >= m_maxBytesInTargetCodePoint);
     }

@@ -1,0 +1,186 @@
+// Benchmarks of the per-value SQL-to-SQL converters made through the
+// factory: the rate of values (or bytes) and the heap allocations each value
+// costs.
+#include "Support/IWarningListener.h"
+#include "Support/PlatformAbstraction/Platform.h"
+#include "Support/TypedDataWrapper/SqlConverterFactory.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+namespace sql_to_sql_bench
+{
+std::atomic<long> s_allocations{ 0 };
+}
+
+// The replacement pair below counts allocations; the compiler cannot see that
+// the replaced new and delete match once they are inlined into callers.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t in_size)
+{
+    sql_to_sql_bench::s_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* memory = std::malloc(in_size ? in_size : 1))
+    {
+        return memory;
+    }
+    throw std::bad_alloc();
+}
+
+void operator delete(void* in_memory) noexcept
+{
+    std::free(in_memory);
+}
+
+void operator delete(void* in_memory, std::size_t) noexcept
+{
+    std::free(in_memory);
+}
+
+using namespace Quarn::Support;
+
+namespace sql_to_sql_bench
+{
+class NullListener : public IWarningListener
+{
+public:
+    void Post(const PostedDiagnostic&) override {}
+};
+
+// One source value, one target value and their converter.
+struct Pair
+{
+    Pair(quarn_int16 in_sourceType, const void* in_bytes, quarn_uint32 in_length, quarn_int16 in_targetType,
+         EncodingType in_sourceEncoding = ENC_UTF8, EncodingType in_targetEncoding = ENC_UTF8)
+        : m_metaFactory(ENC_UTF8, ENC_UTF16_LE)
+    {
+        Platform::InitializePlatform(false, DriverType::DRIVER);
+        m_sourceMeta.reset(m_metaFactory.CreateNewSqlTypeMetadata(in_sourceType));
+        m_sourceMeta->SetEncoding(in_sourceEncoding);
+        m_targetMeta.reset(m_metaFactory.CreateNewSqlTypeMetadata(in_targetType));
+        m_targetMeta->SetEncoding(in_targetEncoding);
+        m_source.reset(m_dataFactory.CreateNewSqlData(m_sourceMeta.get()).Detach());
+        m_target.reset(m_dataFactory.CreateNewSqlData(m_targetMeta.get()).Detach());
+        m_source->SetLength(in_length);
+        std::memcpy(m_source->GetBuffer(), in_bytes, in_length);
+        m_converter = m_factory.CreateNewSqlToSqlConverter(m_source.get(), m_target.get(), &m_listener);
+        // The first value grows the target; the measured ones reuse it.
+        m_converter->Convert(*m_source, *m_target);
+    }
+
+    ~Pair() { Platform::UninitializePlatform(); }
+
+    SqlTypeMetadataFactory m_metaFactory;
+    SqlDataFactory m_dataFactory;
+    SqlConverterFactory m_factory;
+    NullListener m_listener;
+    std::unique_ptr<SqlTypeMetadata> m_sourceMeta;
+    std::unique_ptr<SqlTypeMetadata> m_targetMeta;
+    std::unique_ptr<SqlData> m_source;
+    std::unique_ptr<SqlData> m_target;
+    AutoPtr<ISqlToSqlConverter> m_converter;
+};
+
+void Measure(benchmark::State& io_state, Pair& io_pair, quarn_int64 in_bytesPerValue)
+{
+    const long before = s_allocations.load();
+    for (auto _ : io_state)
+    {
+        std::unique_ptr<ConversionResult> result = io_pair.m_converter->Convert(*io_pair.m_source, *io_pair.m_target);
+        benchmark::DoNotOptimize(result);
+        benchmark::DoNotOptimize(io_pair.m_target->GetBuffer());
+    }
+    const long allocations = s_allocations.load() - before;
+    io_state.SetItemsProcessed(io_state.iterations());
+    if (0 < in_bytesPerValue)
+    {
+        io_state.SetBytesProcessed(io_state.iterations() * in_bytesPerValue);
+    }
+    io_state.counters["allocs_per_value"] =
+        static_cast<double>(allocations) / static_cast<double>(io_state.iterations());
+}
+
+void BM_IntegerToBigint(benchmark::State& io_state)
+{
+    const quarn_int32 value = -123456;
+    Pair pair(SQL_INTEGER, &value, 4, SQL_BIGINT);
+    Measure(io_state, pair, 0);
+}
+BENCHMARK(BM_IntegerToBigint);
+
+void BM_VarcharToInteger(benchmark::State& io_state)
+{
+    const std::string text = " -1234567 ";
+    Pair pair(SQL_VARCHAR, text.data(), static_cast<quarn_uint32>(text.size()), SQL_INTEGER);
+    Measure(io_state, pair, 0);
+}
+BENCHMARK(BM_VarcharToInteger);
+
+void BM_WvarcharToInteger(benchmark::State& io_state)
+{
+    const std::u16string text = u" -1234567 ";
+    Pair pair(SQL_WVARCHAR, text.data(), static_cast<quarn_uint32>(2 * text.size()), SQL_INTEGER, ENC_UTF16_LE);
+    Measure(io_state, pair, 0);
+}
+BENCHMARK(BM_WvarcharToInteger);
+
+// 12345.6789 into DECIMAL(12,2): a rescale that drops digits (a warning per value).
+void BM_DecimalToDecimal(benchmark::State& io_state)
+{
+    const TDWExactNumericType value("12345.6789", 10, true);
+    Pair pair(SQL_DECIMAL, &value, sizeof(value), SQL_DECIMAL);
+    pair.m_targetMeta->SetPrecision(12);
+    pair.m_targetMeta->SetScale(io_state.range(0));
+    Measure(io_state, pair, 0);
+}
+BENCHMARK(BM_DecimalToDecimal)->Arg(2)->Arg(6);
+
+void BM_NumericToVarchar(benchmark::State& io_state)
+{
+    const TDWExactNumericType value("-98765.4321", 11, true);
+    Pair pair(SQL_NUMERIC, &value, sizeof(value), SQL_VARCHAR);
+    Measure(io_state, pair, 0);
+}
+BENCHMARK(BM_NumericToVarchar);
+
+// 4 KiB of text: ASCII, or one two-byte letter in four characters.
+std::string Text(bool in_mixed)
+{
+    std::string text;
+    for (int i = 0; text.size() < 4096; ++i)
+    {
+        if (in_mixed && (0 == i % 4))
+        {
+            text += "\xC3\xA9";
+        }
+        else
+        {
+            text.push_back(static_cast<char>('a' + i % 26));
+        }
+    }
+    return text;
+}
+
+void BM_Utf8ToUtf16(benchmark::State& io_state)
+{
+    const std::string text = Text(0 != io_state.range(0));
+    Pair pair(SQL_VARCHAR, text.data(), static_cast<quarn_uint32>(text.size()), SQL_WVARCHAR, ENC_UTF8,
+              ENC_UTF16_LE);
+    Measure(io_state, pair, static_cast<quarn_int64>(text.size()));
+}
+BENCHMARK(BM_Utf8ToUtf16)->Arg(0)->Arg(1);
+}

@@ -1,0 +1,157 @@
+// The SQL-to-SQL converters into and out of NUMERIC and DECIMAL: numbers into
+// exact numbers fitted to the target's precision and scale, exact numbers
+// into integers and floating point, into other precisions and scales, and
+// into plain decimal text.
+#pragma once
+
+#include "Support/TypedDataWrapper/ConversionUtilities.h"
+#include "Support/TypedDataWrapper/Conversions/SqlToSqlConverter.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
+
+#include <type_traits>
+
+namespace Quarn
+{
+namespace Support
+{
+    namespace SqlToSqlDetail
+    {
+        /// An exact number fitted to the target's precision and scale.
+        std::unique_ptr<ConversionResult> WriteExactNumber(const TDWExactNumericType& in_value, SqlData& io_target);
+
+        /// The plain decimal text into a narrow or wide target.
+        std::unique_ptr<ConversionResult> WriteExactNumericText(const TDWExactNumericType& in_value,
+                                                                SqlData& io_target, bool in_wide,
+                                                                bool in_keepLeadingZero, bool in_truncateZero);
+    }
+
+    /// A floating value (float or double) into the exact target, fitted to
+    /// its scale and precision; NaN and the infinities are out of range.
+    std::unique_ptr<ConversionResult> ApproxNumToNumeric(const quarn_double32* in_value, SqlData& io_target);
+    std::unique_ptr<ConversionResult> ApproxNumToNumeric(const quarn_double64* in_value, SqlData& io_target);
+
+    class QRVExactNumToQRVExactNumCvt final : public SqlToSqlCvt<QRVExactNumToQRVExactNumCvt>
+    {
+    public:
+        static bool Accepts(const SqlTypeMetadata& in_source, const SqlTypeMetadata& in_target)
+        {
+            return in_source.IsExactNumericType() && in_target.IsExactNumericType();
+        }
+
+        std::unique_ptr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target);
+
+        /// The source value rescaled to the target type's scale (cut toward
+        /// zero: FractionalTrunc), and for NUMERIC within its precision
+        /// (NumericValOutOfRange by the source's sign); an overflowing rescale
+        /// is out of range too. The source precision is not used.
+        static std::unique_ptr<ConversionResult> ConvertNumeric(const TDWExactNumericType* in_sourceData,
+                                                                quarn_uint16 in_sourcePrecision,
+                                                                TDWExactNumericType* io_targetData,
+                                                                const SqlTypeMetadata* in_targetMeta);
+    };
+
+    template <typename T>
+    class NumToQRVExactNumCvt final : public SqlToSqlCvt<NumToQRVExactNumCvt<T>>
+    {
+    public:
+        static bool Accepts(const SqlTypeMetadata& in_source, const SqlTypeMetadata& in_target)
+        {
+            return (in_source.IsIntegerType() || in_source.IsApproximateNumericType()) &&
+                   in_target.IsExactNumericType();
+        }
+
+        std::unique_ptr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
+        {
+            const T value = SqlToSqlDetail::Load<T>(in_source);
+            if constexpr (std::is_floating_point_v<T>)
+            {
+                return ApproxNumToNumeric(&value, io_target);
+            }
+            else
+            {
+                return SqlToSqlDetail::WriteExactNumber(TDWExactNumericType(value), io_target);
+            }
+        }
+    };
+
+    namespace SqlToSqlDetail
+    {
+        /// The exact value into an integer of type T (nothing meaningful is
+        /// written when it is out of range).
+        template <typename T>
+        std::unique_ptr<ConversionResult> ExactNumericToInteger(const TDWExactNumericType& in_value, T& out_value);
+
+        std::unique_ptr<ConversionResult> ExactNumericToFloating(const TDWExactNumericType& in_value,
+                                                                 quarn_double32& out_value);
+        std::unique_ptr<ConversionResult> ExactNumericToFloating(const TDWExactNumericType& in_value,
+                                                                 quarn_double64& out_value);
+    }
+
+    template <typename T>
+    class QRVExactNumToNumCvt final : public SqlToSqlCvt<QRVExactNumToNumCvt<T>>
+    {
+    public:
+        static bool Accepts(const SqlTypeMetadata& in_source, const SqlTypeMetadata& in_target)
+        {
+            return in_source.IsExactNumericType() &&
+                   (in_target.IsIntegerType() || in_target.IsApproximateNumericType());
+        }
+
+        std::unique_ptr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
+        {
+            io_target.SetConvertedLength(static_cast<quarn_int32>(sizeof(T)));
+            const TDWExactNumericType& value = *static_cast<const TDWExactNumericType*>(in_source.GetBuffer());
+            T converted{};
+            std::unique_ptr<ConversionResult> result;
+            if constexpr (std::is_floating_point_v<T>)
+            {
+                result = SqlToSqlDetail::ExactNumericToFloating(value, converted);
+            }
+            else
+            {
+                result = SqlToSqlDetail::ExactNumericToInteger<T>(value, converted);
+            }
+            if ((nullptr == result) || (CONV_FRACTIONAL_TRUNCATION == result->GetConversionState()))
+            {
+                SqlToSqlDetail::Store<T>(io_target, converted);
+            }
+            return result;
+        }
+    };
+
+    /// Plain decimal text of an exact number, sized to hold it whole, with
+    /// the two number-text settings of the moment the converter was made.
+    template <bool Wide>
+    class ExactNumToTextCvt final : public SqlToSqlCvt<ExactNumToTextCvt<Wide>>
+    {
+    public:
+        explicit ExactNumToTextCvt(IConversionSettings* in_settings)
+            : m_keepLeadingZero(SqlToSqlDetail::ReadSwitch(in_settings, &IConversionSettings::KeepNumStringLeadingZero)),
+              m_truncateZero(SqlToSqlDetail::ReadSwitch(in_settings, &IConversionSettings::TruncateNumStringZero))
+        {
+        }
+
+        static bool Accepts(const SqlTypeMetadata& in_source, const SqlTypeMetadata& in_target)
+        {
+            return in_source.IsExactNumericType() &&
+                   (Wide ? in_target.IsWideCharacterType() : in_target.IsCharacterType());
+        }
+
+        std::unique_ptr<ConversionResult> ConvertValue(SqlData& in_source, SqlData& io_target)
+        {
+            return SqlToSqlDetail::WriteExactNumericText(*static_cast<const TDWExactNumericType*>(in_source.GetBuffer()),
+                                                         io_target, Wide, m_keepLeadingZero, m_truncateZero);
+        }
+
+        bool KeepsLeadingZero() const { return m_keepLeadingZero; }
+        bool TruncatesZero() const { return m_truncateZero; }
+
+    private:
+        bool m_keepLeadingZero;
+        bool m_truncateZero;
+    };
+
+    using QRVExactNumToCharCvt = ExactNumToTextCvt<false>;
+    using QRVExactNumToWCharCvt = ExactNumToTextCvt<true>;
+}
+}

@@ -1,0 +1,140 @@
+// DATE, TIME and TIMESTAMP: the text writers and readers (shared with the
+// conversions into and out of application buffers), the cut of fractions to
+// a precision, and today's local date.
+#include "Support/TypedDataWrapper/Conversions/DateTimeCvt.h"
+
+#include "Support/TypedDataWrapper/ConversionUtilities.h"
+#include "Support/quarn_pow.h"
+
+#include <ctime>
+
+namespace Quarn
+{
+namespace Support
+{
+    namespace DateTimeCvtDetail
+    {
+        constexpr quarn_int32 TEXT_ROOM = 32;
+
+        quarn_int16 ClampPrecision(quarn_int16 in_precision)
+        {
+            return (in_precision < 0) ? 0 : ((in_precision > 9) ? 9 : in_precision);
+        }
+
+        /// The text of a writer that succeeded into the target; an error
+        /// the writer posted otherwise (a cut fraction is reported apart).
+        std::unique_ptr<ConversionResult> Finish(bool in_written, const char* in_text, quarn_int32 in_length,
+                                                 ConversionResultHolder& io_holder, SqlData& io_target, bool in_wide,
+                                                 std::unique_ptr<ConversionResult> in_cut)
+        {
+            const ConversionResult* posted = io_holder.GetResult();
+            if (!in_written || ((nullptr != posted) && (CONV_STRING_RIGHT_TRUNCATION != posted->GetConversionState())))
+            {
+                return io_holder.TakeResult();
+            }
+            std::unique_ptr<ConversionResult> failed = SqlToSqlDetail::WriteAsciiText(in_text, in_length, io_target,
+                                                                                      in_wide);
+            return failed ? std::move(failed) : std::move(in_cut);
+        }
+    }
+
+    using namespace DateTimeCvtDetail;
+
+    std::unique_ptr<ConversionResult> SqlToSqlDetail::AdjustPrecision(quarn_uint32& io_fraction,
+                                                                      quarn_int16 in_precision)
+    {
+        QUARN_ASSERT(io_fraction <= 999999999u);
+        const quarn_uint32 unit = static_cast<quarn_uint32>(quarn_pow10(9 - ClampPrecision(in_precision)));
+        const quarn_uint32 dropped = io_fraction % unit;
+        if (0 == dropped)
+        {
+            return nullptr;
+        }
+        // Cut, never rounded.
+        io_fraction -= dropped;
+        return ConversionResult::MAKE_FRACTIONAL_TRUNCATION_COPY(CONV_INFO_BELOW);
+    }
+
+    std::unique_ptr<ConversionResult> SqlToSqlDetail::WriteDateText(const TDWDate& in_value, SqlData& io_target,
+                                                                    bool in_wide)
+    {
+        char text[TEXT_ROOM];
+        quarn_int32 length = TEXT_ROOM;
+        ConversionResultHolder holder;
+        const bool written = ConversionUtilities::ConvertDateToChar(in_value.Year, in_value.Month, in_value.Day, text,
+                                                                    &length, &holder, false);
+        return Finish(written, text, length, holder, io_target, in_wide, nullptr);
+    }
+
+    std::unique_ptr<ConversionResult> SqlToSqlDetail::WriteTimeText(const TDWTime& in_value, quarn_int16 in_precision,
+                                                                    bool in_keepFractionZero, SqlData& io_target,
+                                                                    bool in_wide)
+    {
+        const quarn_int16 precision = ClampPrecision(in_precision);
+        quarn_uint32 fraction = in_value.Fraction;
+        std::unique_ptr<ConversionResult> cut = AdjustPrecision(fraction, precision);
+        char text[TEXT_ROOM];
+        quarn_int32 length = TEXT_ROOM;
+        ConversionResultHolder holder;
+        // A fraction cut to zero still shows its p digits: it was not zero.
+        ConversionUtilities::ConvertTimeToChar(in_value.Hour, in_value.Minute, in_value.Second, in_value.Fraction,
+                                               precision, text, &length, &holder,
+                                               in_keepFractionZero || (0 != in_value.Fraction));
+        return Finish(true, text, length, holder, io_target, in_wide, std::move(cut));
+    }
+
+    std::unique_ptr<ConversionResult> SqlToSqlDetail::WriteTimestampText(const TDWTimestamp& in_value,
+                                                                         quarn_int16 in_precision,
+                                                                         bool in_keepFractionZero, SqlData& io_target,
+                                                                         bool in_wide)
+    {
+        const quarn_int16 precision = ClampPrecision(in_precision);
+        quarn_uint32 fraction = in_value.Fraction;
+        std::unique_ptr<ConversionResult> cut = AdjustPrecision(fraction, precision);
+        char text[TEXT_ROOM];
+        quarn_int32 length = TEXT_ROOM;
+        ConversionResultHolder holder;
+        const bool written = ConversionUtilities::ConvertTimestampToChar(
+            in_value.Year, in_value.Month, in_value.Day, in_value.Hour, in_value.Minute, in_value.Second,
+            in_value.Fraction, precision, text, &length, &holder, in_keepFractionZero || (0 != in_value.Fraction));
+        return Finish(written, text, length, holder, io_target, in_wide, std::move(cut));
+    }
+
+    void SqlToSqlDetail::PutLocalDate(TDWTimestamp& io_value)
+    {
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        io_value.Year = static_cast<quarn_int16>(local.tm_year + 1900);
+        io_value.Month = static_cast<quarn_uint16>(local.tm_mon + 1);
+        io_value.Day = static_cast<quarn_uint16>(local.tm_mday);
+    }
+
+    std::unique_ptr<ConversionResult> SqlToSqlDetail::ParseDateTime(int in_kind, const char* in_text,
+                                                                    quarn_int32 in_length, SqlData& io_target)
+    {
+        ConversionResultHolder holder;
+        const quarn_int16 precision = io_target.GetMetadata()->GetPrecision();
+        void* target = io_target.GetBuffer();
+        QUARN_ASSERT(target);
+        if (TDW_SQL_TYPE_DATE == in_kind)
+        {
+            TDWDate& date = *static_cast<TDWDate*>(target);
+            ConversionUtilities::ConvertCharToDate(in_text, in_length, false, &date.Year, &date.Month, &date.Day,
+                                                   &holder);
+        }
+        else if (TDW_SQL_TYPE_TIME == in_kind)
+        {
+            TDWTime& time = *static_cast<TDWTime*>(target);
+            ConversionUtilities::ConvertCharToTime(in_text, in_length, false, precision, &time.Hour, &time.Minute,
+                                                   &time.Second, &time.Fraction, &holder);
+        }
+        else
+        {
+            ConversionUtilities::ConvertCharToTimestamp(in_text, in_length, false, precision,
+                                                        *static_cast<TDWTimestamp*>(target), &holder);
+        }
+        return holder.TakeResult();
+    }
+}
+}
