@@ -435,4 +435,68 @@ namespace cotable_test
         t->OnFinishDMLBatch();
         EXPECT_EQ((std::vector<std::string>{"{street: 'Side', zip: 5}"}), Stored(client, "SELECT u FROM " + ks + ".t"));
     }
+
+    TEST_F(COTableTest, CompositeLiteralsAreBuiltFromTheirTextInAnyFieldOrder)
+    {
+        COConnectionSettings settings = PlainSettings();
+        settings.ReturnUdtAsString = true;
+        ConnectedClient client(settings);
+        ScratchKeyspace keyspace(client, "cd5_literals");
+        const std::string ks = "\"" + keyspace.m_name + "\"";
+        client.Run("CREATE TYPE " + ks + ".addr (street text, no int, tags frozen<list<text>>)");
+        client.Run("CREATE TABLE " + ks + ".t (id int PRIMARY KEY, fl frozen<list<int>>, fm frozen<map<text, int>>, "
+                   "tp tuple<int, text>, nested frozen<list<frozen<list<int>>>>, u frozen<addr>, us frozen<set<date>>)");
+        client->RefreshSchemas();
+
+        struct Case
+        {
+            const char* m_column;
+            const char* m_literal;
+            const char* m_stored;
+        };
+        const Case cases[] = {
+            {"fl", "[1, 2, 3]", "[1, 2, 3]"},
+            {"fl", "[1, null, 3]", "[1, 3]"},
+            {"fm", "{'k1': 1, 'k2': 2}", "{'k1' : 1, 'k2' : 2}"},
+            {"tp", "(7, 'x')", "(7, 'x')"},
+            {"nested", "[[1, 2], [3]]", "[[1, 2], [3]]"},
+            {"u", "{street: 'Main', no: 5}", "{street: 'Main', no: 5, tags: }"},
+            {"u", "{no: 5, street: 'Main', tags: ['a', 'b']}", "{street: 'Main', no: 5, tags: ['a', 'b']}"},
+            {"us", "{1970-01-02}", "{1970-01-02}"},
+        };
+        int id = 0;
+        for (const Case& c : cases)
+        {
+            ++id;
+            SharedPtr<COTable> t = OpenTable(client, keyspace.m_name, "t", false);
+            const std::vector<COColumnMetadata>& columns = t->GetColumns();
+            std::vector<TypedValue> values;
+            values.reserve(columns.size());
+            for (const COColumnMetadata& column : columns)
+            {
+                if ("id" == column.m_name)
+                {
+                    values.push_back(IntValue(id));
+                }
+                else if (c.m_column == column.m_name)
+                {
+                    values.push_back(TextValue(c.m_literal));
+                }
+                else
+                {
+                    values.push_back(NullValue(SQL_VARCHAR));
+                }
+            }
+            std::vector<TypedValue*> row;
+            for (TypedValue& value : values)
+            {
+                row.push_back(&value);
+            }
+            InsertRows(*t, {row});
+            EXPECT_EQ((std::vector<std::string>{c.m_stored}),
+                      Stored(client, "SELECT " + std::string(c.m_column) + " FROM " + ks + ".t WHERE id = " +
+                                             std::to_string(id)))
+                    << c.m_literal;
+        }
+    }
 }
