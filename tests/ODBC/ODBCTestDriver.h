@@ -4,16 +4,34 @@
 // driver factory; the test driver library registers it when it loads.
 #pragma once
 
+#include <condition_variable>
 #include <mutex>
 #include <utility>
 #include <vector>
 
+#include <sstream>
+#include <string>
+
+#include <sqlext.h>
+
+#include "DSI/DSIBinaryCollation.h"
+#include "DSI/DSIColumn.h"
 #include "DSI/DSIConnection.h"
+#include "DSI/DSIDataEngine.h"
 #include "DSI/DSIDriver.h"
 #include "DSI/DSIEnvironment.h"
+#include "DSI/DSIMetadataSource.h"
+#include "DSI/DSIResultSetColumns.h"
+#include "DSI/DSIResults.h"
+#include "DSI/DSISimpleResultSet.h"
 #include "DSI/DSIStatement.h"
+#include "DSI/IParameterSet.h"
+#include "DSI/MemoryManager.h"
 #include "DSI/SharedSingletonManager.h"
 #include "Support/Exceptions/ErrorException.h"
+#include "Support/IWarningListener.h"
+#include "Support/SingletonWrapperT.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
 namespace QuarnOdbcTest
 {
@@ -78,12 +96,34 @@ namespace QuarnOdbcTest
         /// Commits so far, and whether the next one fails.
         int m_commits = 0;
         bool m_failNextCommit = false;
+        /// Statements the data engine prepared and executions it ran.
+        int m_prepares = 0;
+        int m_executions = 0;
+        /// Cancels the executors heard.
+        int m_cancels = 0;
+        /// The parameter count every prepared statement demands.
+        quarn_uint16 m_parameters = 0;
     };
 
     inline DataStoreConfig& StoreConfig()
     {
         static DataStoreConfig config;
         return config;
+    }
+
+    /// Where an execution of "BLOCK" waits until the executor hears a cancel.
+    struct ExecutionGate
+    {
+        std::mutex m_lock;
+        std::condition_variable m_changed;
+        bool m_blocked = false;
+        bool m_released = false;
+    };
+
+    inline ExecutionGate& Gate()
+    {
+        static ExecutionGate gate;
+        return gate;
     }
 
     /// A data store that needs a host and credentials (Host: label "Server",
@@ -93,8 +133,208 @@ namespace QuarnOdbcTest
     /// is replaced by it.
     constexpr quarn_unsigned_native TEST_MAX_QUERY_TIMEOUT = 30;
 
+    /// A result set of rows (id INTEGER NOT NULL, name VARCHAR(20)); it only
+    /// moves, values are not read here.
+    class TestResultSet : public DSISimpleResultSet
+    {
+    public:
+        explicit TestResultSet(quarn_uint32 in_rows) : m_columns(true), m_rows(in_rows)
+        {
+            AddColumn(u"id", SQL_INTEGER, 0, 0);
+            AddColumn(u"name", SQL_VARCHAR, 20, 1);
+        }
+
+        IColumns* GetSelectColumns() override { return &m_columns; }
+        bool HasRowCount() override { return true; }
+        bool TryGetRowCount(quarn_uint64& out_rowCount) override
+        {
+            out_rowCount = m_rows;
+            return true;
+        }
+
+    protected:
+        void DoCloseCursor() override {}
+        bool MoveToNextRow() override { return ++m_position <= m_rows; }
+
+    private:
+        void AddColumn(const char16_t* in_name, quarn_int16 in_sqlType, quarn_uint32 in_length,
+                       quarn_int32 in_nullable)
+        {
+            Quarn::Support::SqlTypeMetadataFactory* factory =
+                Quarn::Support::SingletonWrapperT<Quarn::Support::SqlTypeMetadataFactory>::GetInstance();
+            Quarn::Support::AutoPtr<Quarn::Support::SqlTypeMetadata> metadata(
+                factory->CreateNewSqlTypeMetadata(in_sqlType));
+            if (0 != in_length)
+            {
+                metadata->SetLengthOrIntervalPrecision(in_length);
+            }
+            Quarn::Support::AutoPtr<DSIColumnMetadata> column(new DSIColumnMetadata(DSIBinaryCollation::GetInstance()));
+            column->m_name = quarn_wstring(in_name);
+            column->m_label = quarn_wstring(in_name);
+            column->m_tableName = quarn_wstring(u"items");
+            column->m_schemaName = quarn_wstring(u"shop");
+            column->m_unnamed = false;
+            column->m_nullable = in_nullable;
+            column->m_columnLength = in_length;
+            m_columns.AddColumn(Quarn::Support::AutoPtr<DSIColumn>(
+                new DSIResultSetColumn(std::move(metadata), std::move(column))));
+        }
+
+        DSIResultSetColumns m_columns;
+        quarn_uint32 m_rows;
+        quarn_uint32 m_position = 0;
+    };
+
+    /// A statement text is a list of the results it produces, in order:
+    /// "ROWS:n" a result set of n rows, "COUNT:n" a row count ("COUNT:?"
+    /// unknown), "SETS:s,s,..." the status of each parameter set (0 success,
+    /// 1 with info, 4 error, with a record for each error).  "BADSQL" fails
+    /// the preparation, "EXECFAIL" the execution.
+    class TestQueryExecutor : public IQueryExecutor
+    {
+    public:
+        explicit TestQueryExecutor(const quarn_wstring& in_text)
+        {
+            std::string text;
+            in_text.GetAsAnsiString(text);
+            std::istringstream words(text);
+            for (std::string word; words >> word;)
+            {
+                m_words.push_back(word);
+            }
+            ++StoreConfig().m_prepares;
+            for (const std::string& word : m_words)
+            {
+                if ("BADSQL" == word)
+                {
+                    throw Quarn::Support::ErrorException(Quarn::Support::PreformattedMessageTag(),
+                                                         Quarn::Support::DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION, 7,
+                                                         quarn_wstring(u"The statement is not valid."));
+                }
+            }
+            Build();
+        }
+
+        void CancelExecute() override
+        {
+            ++StoreConfig().m_cancels;
+            std::lock_guard<std::mutex> lock(Gate().m_lock);
+            Gate().m_released = true;
+            Gate().m_changed.notify_all();
+        }
+        void ClearCancel() override {}
+        void PopulateParameters(IParameterDescriptions*) override {}
+        void PushParamData(quarn_uint16, const void*, quarn_unsigned_native) override {}
+        void FinalizePushedParamData() override {}
+
+        void Execute(Quarn::Support::IWarningListener* in_listener, IParameterSetIter* in_inputs, IParameterSetIter*,
+                     IParameterSetStatusSet* in_statuses) override
+        {
+            ++StoreConfig().m_executions;
+            Build();
+            std::vector<int> statuses;
+            for (const std::string& word : m_words)
+            {
+                if ("BLOCK" == word)
+                {
+                    std::unique_lock<std::mutex> lock(Gate().m_lock);
+                    Gate().m_blocked = true;
+                    Gate().m_changed.notify_all();
+                    Gate().m_changed.wait(lock, [] { return Gate().m_released; });
+                    Gate().m_released = false;
+                    Gate().m_blocked = false;
+                    throw OperationCanceledException(1, quarn_wstring(u"OperationCanceled"));
+                }
+                if ("EXECFAIL" == word)
+                {
+                    throw Quarn::Support::ErrorException(Quarn::Support::PreformattedMessageTag(),
+                                                         Quarn::Support::DIAG_GENERAL_ERROR, 8,
+                                                         quarn_wstring(u"The execution failed."));
+                }
+                if (0 == word.rfind("SETS:", 0))
+                {
+                    std::istringstream list(word.substr(5));
+                    for (std::string item; std::getline(list, item, ',');)
+                    {
+                        statuses.push_back(std::stoi(item));
+                    }
+                }
+            }
+            const quarn_uint32 sets = in_inputs->GetParameterSetCount();
+            for (quarn_uint32 set = 1; set <= in_statuses->GetStatusSetCount(); ++set)
+            {
+                const int status = (set <= statuses.size()) ? statuses[set - 1] : 0;
+                in_statuses->SetStatus(set, static_cast<DSIParamSetStatus>(status));
+                if (DSI_PARAM_SET_ERROR == status)
+                {
+                    Quarn::Support::PostedDiagnostic record;
+                    record.m_isError = true;
+                    record.m_diagState = Quarn::Support::DIAG_INTEGRITY_CONSTRAINT_VIOLATION;
+                    record.m_messageKey = quarn_wstring(u"The parameter set was refused.");
+                    record.m_isPreformatted = true;
+                    record.m_rowNumber = static_cast<quarn_signed_native>(set);
+                    in_listener->Post(record);
+                }
+            }
+            (void)sets;
+        }
+
+        using IQueryExecutor::GetResults;
+        IResults* GetResults() override { return &m_results; }
+        quarn_uint16 GetNumParams() override { return StoreConfig().m_parameters; }
+        DSIExecutionMode GetExecutionMode() override { return DSI_EXECUTION_CLASSIC; }
+        bool GetNextPushedParamRequested(quarn_uint16&, quarn_unsigned_native&) override { return false; }
+
+    private:
+        void Build()
+        {
+            m_results.Clear();
+            for (const std::string& word : m_words)
+            {
+                if (0 == word.rfind("ROWS:", 0))
+                {
+                    m_results.AddResult(Quarn::Support::AutoPtr<IResult>(
+                        new TestResultSet(static_cast<quarn_uint32>(std::stoul(word.substr(5))))));
+                }
+                else if (0 == word.rfind("COUNT:", 0))
+                {
+                    const std::string count = word.substr(6);
+                    m_results.AddResult(Quarn::Support::AutoPtr<IResult>(new DSISimpleRowCountResult(
+                        ("?" == count) ? DSISimpleRowCountResult::UNKNOWN_ROW_COUNT
+                                       : static_cast<quarn_unsigned_native>(std::stoull(count)))));
+                }
+            }
+        }
+
+        std::vector<std::string> m_words;
+        DSIResults m_results;
+    };
+
+    /// Prepares statement texts into test executors; catalog functions
+    /// answer with their columns and no rows.
+    class TestDataEngine : public DSIDataEngine
+    {
+    public:
+        explicit TestDataEngine(IStatement* in_statement) : DSIDataEngine(in_statement) {}
+
+        using DSIDataEngine::Prepare;
+        Quarn::Support::AutoPtr<IQueryExecutor> Prepare(const quarn_wstring& in_sqlQuery) override
+        {
+            return Quarn::Support::AutoPtr<IQueryExecutor>(new TestQueryExecutor(in_sqlQuery));
+        }
+
+        using DSIDataEngine::MakeNewMetadataTable;
+        Quarn::Support::AutoPtr<DSIMetadataSource> MakeNewMetadataTable(DSIMetadataTableId,
+                                                                        const DSIMetadataRestrictions&,
+                                                                        const quarn_wstring&, const quarn_wstring&,
+                                                                        bool) override
+        {
+            return Quarn::Support::AutoPtr<DSIMetadataSource>();
+        }
+    };
+
     /// A statement with the data store's default properties and a limit on
-    /// the query timeout; it has no data engine yet.
+    /// the query timeout.
     class TestDSIStatement : public DSIStatement
     {
     public:
@@ -104,7 +344,7 @@ namespace QuarnOdbcTest
                         Quarn::Support::AttributeData::MakeNewUIntNativeAttributeData(TEST_MAX_QUERY_TIMEOUT));
         }
 
-        IDataEngine* CreateDataEngine() override { return nullptr; }
+        IDataEngine* CreateDataEngine() override { return new TestDataEngine(this); }
     };
 
     class TestDSIConnection : public DSIConnection

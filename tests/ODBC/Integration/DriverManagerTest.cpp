@@ -200,3 +200,60 @@ TEST_F(DriverManagerTest, TheDriverLibraryStartsItsDataSource)
         EXPECT_EQ(SQL_SUCCESS, SQLDisconnect(m_dbc));
     }
 }
+
+TEST_F(DriverManagerTest, CQLQueriesPrepareAndExecuteAgainstTheNode)
+{
+    std::string text = "DSN=QuarnPlainDSN;QueryMode=1";
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLDriverConnect(m_dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS,
+                                               nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)));
+    SQLHSTMT statement = SQL_NULL_HSTMT;
+    ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &statement));
+
+    // Prepared, described, executed: the narrow calls reach the wide forms.
+    std::string query = "SELECT id, d, f FROM quarn_fixture.floats";
+    ASSERT_EQ(SQL_SUCCESS, SQLPrepare(statement, reinterpret_cast<SQLCHAR*>(query.data()), SQL_NTS));
+    SQLSMALLINT columns = 0;
+    ASSERT_EQ(SQL_SUCCESS, SQLNumResultCols(statement, &columns));
+    EXPECT_EQ(3, columns);
+    SQLCHAR name[64] = {};
+    SQLSMALLINT nameLength = 0;
+    SQLSMALLINT type = 0;
+    SQLULEN size = 0;
+    SQLSMALLINT digits = 0;
+    SQLSMALLINT nullable = 0;
+    ASSERT_EQ(SQL_SUCCESS,
+              SQLDescribeCol(statement, 2, name, sizeof(name), &nameLength, &type, &size, &digits, &nullable));
+    EXPECT_EQ("d", std::string(reinterpret_cast<char*>(name)));
+    EXPECT_EQ(SQL_DOUBLE, type);
+    ASSERT_EQ(SQL_SUCCESS, SQLExecute(statement));
+    SQLCHAR label[64] = {};
+    SQLSMALLINT labelLength = 0;
+    ASSERT_EQ(SQL_SUCCESS, SQLColAttribute(statement, 1, SQL_DESC_LABEL, label, sizeof(label), &labelLength, nullptr));
+    EXPECT_EQ("id", std::string(reinterpret_cast<char*>(label)));
+    SQLLEN display = 0;
+    ASSERT_EQ(SQL_SUCCESS, SQLColAttribute(statement, 1, SQL_DESC_DISPLAY_SIZE, nullptr, 0, nullptr, &display));
+    EXPECT_EQ(11, display);
+    SQLLEN rows = 0;
+    EXPECT_EQ(SQL_SUCCESS, SQLRowCount(statement, &rows));
+    EXPECT_EQ(SQL_NO_DATA, SQLMoreResults(statement));
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(statement, SQL_CLOSE));
+
+    // CQL the node refuses fails with the node's message, and the
+    // statement can go on.
+    std::string bad = "SELECT nothing FROM quarn_fixture.no_such_table";
+    EXPECT_EQ(SQL_ERROR, SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(bad.data()), SQL_NTS));
+    const std::vector<Record> records = Records(SQL_HANDLE_STMT, statement);
+    ASSERT_FALSE(records.empty());
+    EXPECT_NE(std::string::npos, records[0].m_text.find("no_such_table")) << records[0].m_text;
+    ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(query.data()), SQL_NTS));
+    ASSERT_EQ(SQL_SUCCESS, SQLNumResultCols(statement, &columns));
+    EXPECT_EQ(3, columns);
+    EXPECT_EQ(SQL_SUCCESS, SQLCloseCursor(statement));
+
+    // A catalog function answers from the cluster's schema.
+    ASSERT_EQ(SQL_SUCCESS, SQLTables(statement, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0));
+    ASSERT_EQ(SQL_SUCCESS, SQLNumResultCols(statement, &columns));
+    EXPECT_EQ(5, columns);
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, statement));
+    EXPECT_EQ(SQL_SUCCESS, SQLDisconnect(m_dbc));
+}

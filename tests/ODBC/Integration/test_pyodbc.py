@@ -34,6 +34,24 @@ def expect_connection(connection_string):
     return ok
 
 
+def expect_description(connection_string, query, names):
+    """A query executes and describes its columns (the rows are not read)."""
+    try:
+        connection = pyodbc.connect(connection_string, autocommit=True)
+        cursor = connection.cursor()
+        cursor.execute(query)
+        described = [column[0] for column in cursor.description]
+        cursor.close()
+        connection.close()
+    except pyodbc.Error as error:
+        print(f"{query}: expected columns {names}, got {error.args}")
+        return False
+    if described != names:
+        print(f"{query}: expected columns {names}, got {described}")
+        return False
+    return True
+
+
 def main():
     ok = True
     for _ in range(3):
@@ -43,6 +61,7 @@ def main():
     ok &= expect_connection("DSN=QuarnTestDSN;UID=someone;PWD=secret")
     ok &= expect_connection("DRIVER={Quarn Test Driver};Host=127.0.0.1;UID=someone;PWD={secret}")
     ok &= expect_connection("DSN=QuarnPlainDSN")
+    ok &= expect_description("DSN=QuarnPlainDSN;QueryMode=1", "SELECT id, d FROM quarn_fixture.floats", ["id", "d"])
     return 0 if ok else 1
 
 

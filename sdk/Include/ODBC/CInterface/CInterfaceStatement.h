@@ -1,5 +1,6 @@
 // CInterfaceStatement: the bodies of the statement functions as the library
-// exports them: statement attributes and cursor names.  Each passes the
+// exports them: preparing and executing, describing results, row counts,
+// statement attributes, cursor names and the catalog functions.  Each passes the
 // driver-state gate, masks floating-point exceptions and calls the statement
 // behind the handle.
 #pragma once
@@ -20,6 +21,57 @@ namespace ODBC
         SQLRETURN SQLGetCursorNameW(SQLHSTMT in_statement, SQLWCHAR* out_name, SQLSMALLINT in_bufferLength,
                                     SQLSMALLINT* out_nameLength);
         SQLRETURN SQLSetCursorNameW(SQLHSTMT in_statement, SQLWCHAR* in_name, SQLSMALLINT in_nameLength);
+        SQLRETURN SQLPrepareW(SQLHSTMT in_statement, SQLWCHAR* in_text, SQLINTEGER in_textLength);
+        SQLRETURN SQLExecDirectW(SQLHSTMT in_statement, SQLWCHAR* in_text, SQLINTEGER in_textLength);
+        SQLRETURN SQLExecute(SQLHSTMT in_statement);
+        SQLRETURN SQLNumResultCols(SQLHSTMT in_statement, SQLSMALLINT* out_count);
+        SQLRETURN SQLNumParams(SQLHSTMT in_statement, SQLSMALLINT* out_count);
+        SQLRETURN SQLDescribeColW(SQLHSTMT in_statement, SQLUSMALLINT in_column, SQLWCHAR* out_name,
+                                  SQLSMALLINT in_bufferLength, SQLSMALLINT* out_nameLength, SQLSMALLINT* out_dataType,
+                                  SQLULEN* out_columnSize, SQLSMALLINT* out_decimalDigits, SQLSMALLINT* out_nullable);
+        SQLRETURN SQLColAttributeW(SQLHSTMT in_statement, SQLUSMALLINT in_column, SQLUSMALLINT in_fieldIdentifier,
+                                   SQLPOINTER out_characterAttribute, SQLSMALLINT in_bufferLength,
+                                   SQLSMALLINT* out_stringLength, SQLLEN* out_numericAttribute);
+        SQLRETURN SQLRowCount(SQLHSTMT in_statement, SQLLEN* out_rowCount);
+        SQLRETURN SQLMoreResults(SQLHSTMT in_statement);
+        SQLRETURN SQLCloseCursor(SQLHSTMT in_statement);
+        /// Runs beside a call in progress on another thread.
+        SQLRETURN SQLCancel(SQLHSTMT in_statement);
+        SQLRETURN SQLTablesW(SQLHSTMT in_statement, SQLWCHAR* in_catalog, SQLSMALLINT in_catalogLength,
+                             SQLWCHAR* in_schema, SQLSMALLINT in_schemaLength, SQLWCHAR* in_table,
+                             SQLSMALLINT in_tableLength, SQLWCHAR* in_tableType, SQLSMALLINT in_tableTypeLength);
+        SQLRETURN SQLColumnsW(SQLHSTMT in_statement, SQLWCHAR* in_catalog, SQLSMALLINT in_catalogLength,
+                              SQLWCHAR* in_schema, SQLSMALLINT in_schemaLength, SQLWCHAR* in_table,
+                              SQLSMALLINT in_tableLength, SQLWCHAR* in_column, SQLSMALLINT in_columnLength);
+        SQLRETURN SQLPrimaryKeysW(SQLHSTMT in_statement, SQLWCHAR* in_catalog, SQLSMALLINT in_catalogLength,
+                                  SQLWCHAR* in_schema, SQLSMALLINT in_schemaLength, SQLWCHAR* in_table,
+                                  SQLSMALLINT in_tableLength);
+        SQLRETURN SQLGetTypeInfoW(SQLHSTMT in_statement, SQLSMALLINT in_dataType);
+        SQLRETURN SQLStatisticsW(SQLHSTMT in_statement, SQLWCHAR* in_catalog, SQLSMALLINT in_catalogLength,
+                                 SQLWCHAR* in_schema, SQLSMALLINT in_schemaLength, SQLWCHAR* in_table,
+                                 SQLSMALLINT in_tableLength, SQLUSMALLINT in_unique, SQLUSMALLINT in_reserved);
+        SQLRETURN SQLSpecialColumnsW(SQLHSTMT in_statement, SQLUSMALLINT in_identifierType, SQLWCHAR* in_catalog,
+                                     SQLSMALLINT in_catalogLength, SQLWCHAR* in_schema, SQLSMALLINT in_schemaLength,
+                                     SQLWCHAR* in_table, SQLSMALLINT in_tableLength, SQLUSMALLINT in_scope,
+                                     SQLUSMALLINT in_nullable);
+        SQLRETURN SQLForeignKeysW(SQLHSTMT in_statement, SQLWCHAR* in_pkCatalog, SQLSMALLINT in_pkCatalogLength,
+                                  SQLWCHAR* in_pkSchema, SQLSMALLINT in_pkSchemaLength, SQLWCHAR* in_pkTable,
+                                  SQLSMALLINT in_pkTableLength, SQLWCHAR* in_fkCatalog, SQLSMALLINT in_fkCatalogLength,
+                                  SQLWCHAR* in_fkSchema, SQLSMALLINT in_fkSchemaLength, SQLWCHAR* in_fkTable,
+                                  SQLSMALLINT in_fkTableLength);
+        SQLRETURN SQLTablePrivilegesW(SQLHSTMT in_statement, SQLWCHAR* in_catalog, SQLSMALLINT in_catalogLength,
+                                      SQLWCHAR* in_schema, SQLSMALLINT in_schemaLength, SQLWCHAR* in_table,
+                                      SQLSMALLINT in_tableLength);
+        SQLRETURN SQLColumnPrivilegesW(SQLHSTMT in_statement, SQLWCHAR* in_catalog, SQLSMALLINT in_catalogLength,
+                                       SQLWCHAR* in_schema, SQLSMALLINT in_schemaLength, SQLWCHAR* in_table,
+                                       SQLSMALLINT in_tableLength, SQLWCHAR* in_column, SQLSMALLINT in_columnLength);
+        SQLRETURN SQLProceduresW(SQLHSTMT in_statement, SQLWCHAR* in_catalog, SQLSMALLINT in_catalogLength,
+                                 SQLWCHAR* in_schema, SQLSMALLINT in_schemaLength, SQLWCHAR* in_procedure,
+                                 SQLSMALLINT in_procedureLength);
+        SQLRETURN SQLProcedureColumnsW(SQLHSTMT in_statement, SQLWCHAR* in_catalog, SQLSMALLINT in_catalogLength,
+                                       SQLWCHAR* in_schema, SQLSMALLINT in_schemaLength, SQLWCHAR* in_procedure,
+                                       SQLSMALLINT in_procedureLength, SQLWCHAR* in_column,
+                                       SQLSMALLINT in_columnLength);
     }
 }
 }

@@ -20,6 +20,7 @@
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "ODBC/Task/ODBCTaskContainer.h"
 #include "Support/AttributeData.h"
+#include "Support/Variant.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
 #include "Support/PlatformAbstraction/ICU/EncodingType.h"
 
@@ -104,6 +105,12 @@ namespace ODBC
         SQLRETURN SQLGetConnectAttr(SQLINTEGER in_attribute, SQLPOINTER out_value, SQLINTEGER in_bufferLength,
                                     SQLINTEGER* out_stringLength);
         SQLRETURN SQLSetConnectAttr(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength);
+        /// The statement's execution and catalog functions, under the
+        /// connection lock and inside a transaction when one is due.
+        SQLRETURN SQLExecute(Statement& io_statement);
+        SQLRETURN SQLExecDirectW(Statement& io_statement, SQLWCHAR* in_text, SQLINTEGER in_textLength);
+        SQLRETURN ExecuteCatalogFunction(Statement& io_statement, quarn_int32 in_catalogFunctionId,
+                                         const std::vector<Support::Variant>& in_arguments);
         SQLRETURN SQLNativeSqlW(SQLWCHAR* in_input, SQLINTEGER in_inputLength, SQLWCHAR* out_output,
                                 SQLINTEGER in_bufferLength, SQLINTEGER* out_outputLength);
 

@@ -8,6 +8,10 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <vector>
+
+#include "Support/Variant.h"
+
 namespace Quarn
 {
 namespace ODBC
@@ -53,6 +57,15 @@ namespace ODBC
                                           SQLUSMALLINT* out_supported);
         virtual SQLRETURN SQLGetInfoW(Connection& io_connection, SQLUSMALLINT in_infoType, SQLPOINTER out_value,
                                       SQLSMALLINT in_bufferLength, SQLSMALLINT* out_stringLength);
+        /// Begins a transaction when one is due, then runs the statement's own
+        /// operation; a successful execution outside a transaction delivers a
+        /// pending transaction end.  Only states with statements reach them.
+        virtual SQLRETURN SQLExecute(Connection& io_connection, Statement& io_statement);
+        virtual SQLRETURN SQLExecDirectW(Connection& io_connection, Statement& io_statement, SQLWCHAR* in_text,
+                                         SQLINTEGER in_textLength);
+        virtual SQLRETURN ExecuteCatalogFunction(Connection& io_connection, Statement& io_statement,
+                                                 quarn_int32 in_catalogFunctionId,
+                                                 const std::vector<Support::Variant>& in_arguments);
         virtual void SQLNativeSqlW(Connection& io_connection, SQLWCHAR* in_input, SQLINTEGER in_inputLength,
                                    SQLWCHAR* out_output, SQLINTEGER in_bufferLength, SQLINTEGER* out_outputLength);
         virtual void SQLGetConnectAttr(Connection& io_connection, SQLINTEGER in_attribute, SQLPOINTER out_value,

@@ -1,18 +1,23 @@
 // Statement: the object behind an ODBC statement handle.  It owns the data
-// store statement, its attributes, its diagnostics and its cursor name; every
-// statement call runs inside the same frame (statement lock, cleared
-// diagnostics, entry trace, failures turned into diagnostic records).
+// store statement, its attributes, its diagnostics, its cursor name, its
+// current state, its query manager and its data engine.  Every statement
+// call runs inside the same frame (statement lock, cancel bookkeeping,
+// cleared diagnostics, entry trace, the current state's operation, the next
+// state installed, failures turned into diagnostic records).
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include <sql.h>
 
 #include "ODBC/Driver/ObjectWithHandle.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
+#include "ODBC/Statement/ResultDescription.h"
 #include "Support/ThreadSafeSharedObject.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
+#include "Support/Variant.h"
 
 namespace Quarn
 {
@@ -23,6 +28,7 @@ namespace Support
 
 namespace DSI
 {
+    class IDataEngine;
     class IMessageSource;
     class IStatement;
 }
@@ -30,7 +36,10 @@ namespace DSI
 namespace ODBC
 {
     class Connection;
+    class QueryManager;
     class StatementAttributes;
+    class StatementState;
+    struct StateResult;
 
     class Statement : public ObjectWithHandle
     {
@@ -48,7 +57,24 @@ namespace ODBC
         StatementAttributes& GetAttributes() { return *m_attributes; }
         Support::ILogger* GetLog();
         Support::CriticalSection& GetLock() { return m_statementLock; }
+        StatementState& GetCurrentState() { return *m_state; }
+        /// The columns of the current result (or of the prepared statement).
+        ResultDescription& GetResultDescription() { return m_resultDescription; }
 
+        SQLRETURN SQLCancel();
+        SQLRETURN SQLCloseCursor();
+        SQLRETURN SQLColAttributeW(SQLUSMALLINT in_column, SQLUSMALLINT in_fieldIdentifier,
+                                   SQLPOINTER out_characterAttribute, SQLSMALLINT in_bufferLength,
+                                   SQLSMALLINT* out_stringLength, SQLLEN* out_numericAttribute);
+        SQLRETURN SQLDescribeColW(SQLUSMALLINT in_column, SQLWCHAR* out_name, SQLSMALLINT in_bufferLength,
+                                  SQLSMALLINT* out_nameLength, SQLSMALLINT* out_dataType, SQLULEN* out_columnSize,
+                                  SQLSMALLINT* out_decimalDigits, SQLSMALLINT* out_nullable);
+        /// Reached through the connection, which holds its lock.
+        SQLRETURN SQLExecDirectW(SQLWCHAR* in_text, SQLINTEGER in_textLength);
+        /// Reached through the connection, which holds its lock.
+        SQLRETURN SQLExecute();
+        SQLRETURN SQLFetch();
+        SQLRETURN SQLFetchScroll(SQLSMALLINT in_orientation, SQLLEN in_offset);
         /// SQL_CLOSE, SQL_UNBIND or SQL_RESET_PARAMS; SQL_DROP frees the handle instead.
         SQLRETURN SQLFreeStmt(SQLUSMALLINT in_option);
         SQLRETURN SQLGetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER out_value, SQLINTEGER in_bufferLength,
@@ -56,25 +82,52 @@ namespace ODBC
         SQLRETURN SQLSetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength);
         SQLRETURN SQLGetCursorNameW(SQLWCHAR* out_name, SQLSMALLINT in_bufferLength, SQLSMALLINT* out_nameLength);
         SQLRETURN SQLSetCursorNameW(SQLWCHAR* in_name, SQLSMALLINT in_nameLength);
+        SQLRETURN SQLMoreResults();
+        SQLRETURN SQLNumParams(SQLSMALLINT* out_count);
+        SQLRETURN SQLNumResultCols(SQLSMALLINT* out_count);
+        SQLRETURN SQLPrepareW(SQLWCHAR* in_text, SQLINTEGER in_textLength);
+        SQLRETURN SQLRowCount(SQLLEN* out_rowCount);
+        /// How the connection's transaction ended (0 commit, 1 rollback); the
+        /// end flag says whether the transaction ended for good.
+        SQLRETURN EndTransaction(SQLSMALLINT in_completionType, bool in_endFlag);
+        /// Reached through the connection, which holds its lock.
+        SQLRETURN ExecuteCatalogFunction(quarn_int32 in_catalogFunctionId,
+                                         const std::vector<Support::Variant>& in_arguments);
 
         const Support::quarn_wstring& GetCursorName() const { return m_cursorName; }
         /// Refuses the reserved prefixes "SQL_CUR" and "SQLCUR" (34000).
         void SetCursorName(const Support::quarn_wstring& in_name);
 
-        // What the connection asks of its statements when a transaction
-        // ends and before it disconnects; until statements execute there is
-        // never a cursor to close.
-        bool HasOpenCursor() { return false; }
-        void EndTransaction(SQLUSMALLINT, bool) {}
-        SQLRETURN SQLCloseCursor() { return SQL_SUCCESS; }
+        /// Whether the current state holds an open cursor.
+        bool HasOpenCursor();
+        bool IsInCancelableSection();
+        /// Raises "OperationCanceled" (HY008) when a cancel arrived during the running call.
+        void CheckAndThrowCanceledOperation();
+
+        bool IsPrepared() const { return m_isPrepared; }
+        void SetPrepared(bool in_isPrepared) { m_isPrepared = in_isPrepared; }
+
+        QueryManager* GetQueryManager() { return m_queryManager.get(); }
+        /// Installs a query manager (or none, which also discards the data engine).
+        void SetQueryManager(std::unique_ptr<QueryManager> in_queryManager);
+        /// Made on first use, then kept.
+        DSI::IDataEngine& GetDataEngine();
+
+        /// Installs the state a state operation returned, and tells the
+        /// connection when a cursor opened or closed.
+        void TransitionState(std::unique_ptr<StatementState> in_nextState);
 
     protected:
         /// The default cursor name, "SQL_CUR" and the handle in decimal.
         void OnHandleSet() override;
 
     private:
+        friend class StatementSection;
+
         template <typename TOperation>
-        SQLRETURN RunFrame(const char* in_name, TOperation in_operation);
+        SQLRETURN RunFrame(const char* in_name, bool in_connectionLock, bool in_cancelable, TOperation in_operation);
+        SQLRETURN RunStateOperation(const char* in_name, bool in_connectionLock, bool in_cancelable,
+                                    StateResult (StatementState::*in_operation)());
 
         Connection& m_connection;
         Support::SharedPtr<DSI::IMessageSource> m_messageSource;
@@ -82,7 +135,15 @@ namespace ODBC
         std::unique_ptr<DSI::IStatement> m_dsiStatement;
         std::unique_ptr<StatementAttributes> m_attributes;
         Support::CriticalSection m_statementLock;
+        Support::CriticalSection m_cancelLock;
+        bool m_isCancelRequested = false;
+        bool m_isInCancelableSection = false;
+        bool m_isPrepared = false;
         Support::quarn_wstring m_cursorName;
+        ResultDescription m_resultDescription;
+        std::unique_ptr<DSI::IDataEngine> m_dataEngine;
+        std::unique_ptr<QueryManager> m_queryManager;
+        std::unique_ptr<StatementState> m_state;
     };
 }
 }

@@ -9,6 +9,7 @@
 #include "DSI/IDriver.h"
 #include "DSI/IEnvironment.h"
 #include "ODBC/Attributes/ConnectionAttributes.h"
+#include "ODBC/CatalogFunctions/CatalogFunctionInfo.h"
 #include "ODBC/CInterface/EventHandlerHelper.h"
 #include "ODBC/Connection/ConnectionState.h"
 #include "ODBC/Connection/InfoTypes.h"
@@ -627,6 +628,49 @@ SQLRETURN Connection::SQLSetConnectAttr(SQLINTEGER in_attribute, SQLPOINTER in_v
             SetDelayedAutocommitOff(false);
         }
         return SQL_SUCCESS;
+    });
+}
+
+SQLRETURN Connection::SQLExecute(Statement& io_statement)
+{
+    return RunFrame("SQLExecute", true, true, [&](ConnectionState& in_state) {
+        return in_state.SQLExecute(*this, io_statement);
+    });
+}
+
+SQLRETURN Connection::SQLExecDirectW(Statement& io_statement, SQLWCHAR* in_text, SQLINTEGER in_textLength)
+{
+    return RunFrame("SQLExecDirectW", true, true, [&](ConnectionState& in_state) {
+        return in_state.SQLExecDirectW(*this, io_statement, in_text, in_textLength);
+    });
+}
+
+SQLRETURN Connection::ExecuteCatalogFunction(Statement& io_statement, quarn_int32 in_catalogFunctionId,
+                                             const std::vector<Variant>& in_arguments)
+{
+    return RunFrame("ExecuteCatalogFunction", true, true, [&](ConnectionState& in_state) {
+        quarn_string arguments;
+        for (const Variant& argument : in_arguments)
+        {
+            const quarn_wstring& text = argument.GetWStringValue();
+            arguments += arguments.empty() ? "" : ", ";
+            if (text.IsNull())
+            {
+                arguments += "NULL";
+                continue;
+            }
+            quarn_string narrow;
+            text.GetAsAnsiString(narrow);
+            quarn_string shown;
+            for (const char c : narrow)
+            {
+                shown += ('\0' == c) ? quarn_string("\\0") : quarn_string(1, c);
+            }
+            arguments += (Variant::TYPE_WSTRING == argument.GetValueType()) ? "\"" + shown + "\"" : shown;
+        }
+        QUARN_LOG_INFO(GetLog(), "Quarn::ODBC", "Connection", "ExecuteCatalogFunction", "%s(%s)",
+                       CatalogFunctionInfo::GetName(in_catalogFunctionId), arguments.c_str());
+        return in_state.ExecuteCatalogFunction(*this, io_statement, in_catalogFunctionId, in_arguments);
     });
 }
 

@@ -265,6 +265,50 @@ SQLRETURN ConnectionState::SQLGetInfoW(Connection& io_connection, SQLUSMALLINT i
     return SQL_SUCCESS;
 }
 
+namespace ConnectionStateDetail
+{
+    /// The statement's own execution inside a transaction when one is due.
+    template <typename TOperation>
+    SQLRETURN CsExecuteInTransaction(Connection& io_connection, Statement& io_statement, bool in_isExecution,
+                                     TOperation in_operation)
+    {
+        // The refusal of a transaction is the statement's record of this call.
+        io_statement.GetDiagManager().Clear();
+        if (!io_connection.GetTransactionManager().BeginTransaction(&io_statement))
+        {
+            return SQL_ERROR;
+        }
+        const SQLRETURN rc = in_operation();
+        if (in_isExecution && (SQL_ERROR != rc) && !io_connection.IsTransactionInProgress())
+        {
+            io_connection.GetTransactionManager().ApplyPendingTransactionEnd();
+        }
+        return rc;
+    }
+}
+
+SQLRETURN ConnectionState::SQLExecute(Connection& io_connection, Statement& io_statement)
+{
+    return ConnectionStateDetail::CsExecuteInTransaction(io_connection, io_statement, true,
+                                                         [&]() { return io_statement.SQLExecute(); });
+}
+
+SQLRETURN ConnectionState::SQLExecDirectW(Connection& io_connection, Statement& io_statement, SQLWCHAR* in_text,
+                                          SQLINTEGER in_textLength)
+{
+    return ConnectionStateDetail::CsExecuteInTransaction(
+        io_connection, io_statement, true, [&]() { return io_statement.SQLExecDirectW(in_text, in_textLength); });
+}
+
+SQLRETURN ConnectionState::ExecuteCatalogFunction(Connection& io_connection, Statement& io_statement,
+                                                  quarn_int32 in_catalogFunctionId,
+                                                  const std::vector<Support::Variant>& in_arguments)
+{
+    return ConnectionStateDetail::CsExecuteInTransaction(io_connection, io_statement, false, [&]() {
+        return io_statement.ExecuteCatalogFunction(in_catalogFunctionId, in_arguments);
+    });
+}
+
 void ConnectionState::SQLNativeSqlW(Connection& io_connection, SQLWCHAR* in_input, SQLINTEGER in_inputLength,
                                     SQLWCHAR* out_output, SQLINTEGER in_bufferLength, SQLINTEGER* out_outputLength)
 {

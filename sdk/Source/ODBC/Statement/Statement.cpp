@@ -1,17 +1,22 @@
 #include "ODBC/Statement/Statement.h"
 
+#include <optional>
 #include <string>
 
 #include <sqlext.h>
 
 #include "DSI/IConnection.h"
+#include "DSI/IDataEngine.h"
 #include "DSI/IStatement.h"
+#include "DSI/MemoryManager.h"
 #include "ODBC/Connection/Connection.h"
+#include "ODBC/Descriptor/DescriptorHelper.h"
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/ODBCExceptions.h"
-#include "ODBC/QuarnWStringHelper.h"
+#include "ODBC/QueryManager/QueryManager.h"
 #include "ODBC/Statement/StatementAttributes.h"
 #include "ODBC/Statement/StatementAttributesInfo.h"
+#include "ODBC/Statement/StatementStateAllocated.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/QuarnAssert.h"
@@ -19,9 +24,13 @@
 
 using namespace Quarn::ODBC;
 using namespace Quarn::Support;
+namespace DSI = Quarn::DSI;
 
 namespace StatementDetail
 {
+    constexpr const char* ST_NS = "Quarn::ODBC";
+    constexpr const char* ST_CLASS = "Statement";
+
     quarn_string StNarrow(const quarn_wstring& in_text)
     {
         quarn_string narrow;
@@ -37,10 +46,58 @@ namespace StatementDetail
 
 using namespace StatementDetail;
 
+namespace Quarn
+{
+namespace ODBC
+{
+    /// The cancel bookkeeping of one statement call.  A cancelable call marks
+    /// itself under the cancel lock and lets go of it, so that SQLCancel can
+    /// run beside it; any other call holds the cancel lock throughout, so that
+    /// SQLCancel waits for it.  Both forget a cancel that nobody consumed.
+    class StatementSection
+    {
+    public:
+        StatementSection(Statement& io_statement, bool in_cancelable)
+            : m_statement(io_statement), m_cancelable(in_cancelable)
+        {
+            if (!m_cancelable)
+            {
+                m_holding.emplace(m_statement.m_cancelLock);
+            }
+            CriticalSectionLock lock(m_statement.m_cancelLock);
+            if (m_statement.m_isCancelRequested)
+            {
+                m_statement.m_dsiStatement->ClearCancel();
+                m_statement.m_isCancelRequested = false;
+            }
+            m_statement.m_isInCancelableSection = m_cancelable;
+        }
+
+        ~StatementSection()
+        {
+            if (m_cancelable)
+            {
+                CriticalSectionLock lock(m_statement.m_cancelLock);
+                m_statement.m_isInCancelableSection = false;
+            }
+        }
+
+        StatementSection(const StatementSection&) = delete;
+        StatementSection& operator=(const StatementSection&) = delete;
+
+    private:
+        Statement& m_statement;
+        bool m_cancelable;
+        std::optional<CriticalSectionLock> m_holding;
+    };
+}
+}
+
 Statement::Statement(Connection& in_connection)
     : m_connection(in_connection),
       m_messageSource(in_connection.GetDSIConnection()->GetMessageSource()),
-      m_diagManager(m_messageSource.Get())
+      m_diagManager(m_messageSource.Get()),
+      m_resultDescription(*this)
 {
     m_dsiStatement.reset(in_connection.GetDSIConnection()->CreateStatement());
     if (!m_dsiStatement)
@@ -51,15 +108,25 @@ Statement::Statement(Connection& in_connection)
     m_dsiStatement->RegisterWarningListener(&m_diagManager);
     m_diagManager.SetLocale(in_connection.GetDiagManager().GetLocale());
     m_diagManager.SetODBCVersion(in_connection.GetDiagManager().GetODBCVersion());
+    m_state = std::make_unique<StatementState1>(*this);
 }
 
 Statement::~Statement()
 {
     const SQLHANDLE unassigned = reinterpret_cast<SQLHANDLE>(static_cast<SQLLEN>(SQL_INVALID_HANDLE));
+    if (m_state && m_state->IsNeedDataState())
+    {
+        m_connection.OnChildStatementExitingNeedData();
+    }
     if ((GetHandle() != unassigned) && Driver::HasInstance())
     {
         Driver::GetInstanceUnlocked()->UnregisterStatement(GetHandle());
     }
+    // The query manager's results belong to the data engine's executor, and
+    // both to the data store statement: they go first.
+    m_state.reset();
+    m_queryManager.reset();
+    m_dataEngine.reset();
     if (m_dsiStatement)
     {
         m_dsiStatement->RegisterWarningListener(nullptr);
@@ -90,16 +157,118 @@ void Statement::SetCursorName(const quarn_wstring& in_name)
     m_cursorName = in_name;
 }
 
-template <typename TOperation>
-SQLRETURN Statement::RunFrame(const char* in_name, TOperation in_operation)
+bool Statement::HasOpenCursor()
 {
+    CriticalSectionLock lock(m_cancelLock);
+    return m_state && m_state->HasCursor();
+}
+
+bool Statement::IsInCancelableSection()
+{
+    CriticalSectionLock lock(m_cancelLock);
+    return m_isInCancelableSection;
+}
+
+void Statement::CheckAndThrowCanceledOperation()
+{
+    CriticalSectionLock lock(m_cancelLock);
+    if (m_isInCancelableSection && m_isCancelRequested)
+    {
+        QUARN_THROW(DSI::OperationCanceledException(ODBC_ERROR, u"OperationCanceled"));
+    }
+}
+
+void Statement::SetQueryManager(std::unique_ptr<QueryManager> in_queryManager)
+{
+    std::unique_ptr<QueryManager> old;
+    std::unique_ptr<DSI::IDataEngine> oldEngine;
+    {
+        CriticalSectionLock lock(m_cancelLock);
+        if (in_queryManager.get() == m_queryManager.get())
+        {
+            return;
+        }
+        old = std::move(m_queryManager);
+        m_queryManager = std::move(in_queryManager);
+        if (!m_queryManager)
+        {
+            oldEngine = std::move(m_dataEngine);
+        }
+    }
+    // The old work ends outside the cancel lock; its results go before the engine.
+    old.reset();
+    oldEngine.reset();
+}
+
+DSI::IDataEngine& Statement::GetDataEngine()
+{
+    if (!m_dataEngine)
+    {
+        m_dataEngine.reset(m_dsiStatement->CreateDataEngine());
+        if (!m_dataEngine)
+        {
+            QUARN_THROW(ErrorException(DIAG_OPTL_FEAT_NOT_IMPLD, ODBC_ERROR, u"FuncNotSupported"));
+        }
+    }
+    return *m_dataEngine;
+}
+
+void Statement::TransitionState(std::unique_ptr<StatementState> in_nextState)
+{
+    if (!in_nextState)
+    {
+        return;
+    }
+    bool hadCursor = false;
+    bool hasCursor = false;
+    bool wasNeedData = false;
+    bool isNeedData = false;
+    std::unique_ptr<StatementState> old;
+    {
+        CriticalSectionLock lock(m_cancelLock);
+        hadCursor = m_state->HasCursor();
+        wasNeedData = m_state->IsNeedDataState();
+        hasCursor = in_nextState->HasCursor();
+        isNeedData = in_nextState->IsNeedDataState();
+        old = std::move(m_state);
+        m_state = std::move(in_nextState);
+    }
+    old.reset();
+    if (hadCursor && !hasCursor)
+    {
+        m_connection.GetStateManager().NotifyCursorClosed(1);
+    }
+    else if (!hadCursor && hasCursor)
+    {
+        m_connection.GetStateManager().NotifyCursorOpened();
+    }
+    if (wasNeedData && !isNeedData)
+    {
+        m_connection.OnChildStatementExitingNeedData();
+    }
+    else if (!wasNeedData && isNeedData)
+    {
+        m_connection.OnChildStatementEnteringNeedData();
+    }
+}
+
+template <typename TOperation>
+SQLRETURN Statement::RunFrame(const char* in_name, bool in_connectionLock, bool in_cancelable,
+                              TOperation in_operation)
+{
+    std::optional<CriticalSectionLock> connectionLock;
+    if (in_connectionLock && !Driver::IsConnectionLockOff())
+    {
+        connectionLock.emplace(m_connection.GetConnectionLock());
+    }
     CriticalSectionLock lock(m_statementLock);
-    QUARN_LOG_FUNCTION_ENTRANCE(GetLog(), "Quarn::ODBC", "Statement", in_name);
+    StatementSection section(*this, in_cancelable);
+    QUARN_LOG_FUNCTION_ENTRANCE(GetLog(), ST_NS, ST_CLASS, in_name);
     m_diagManager.Clear();
     try
     {
-        in_operation();
-        return m_diagManager.HasWarning() ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
+        const SQLRETURN rc = in_operation();
+        return ((SQL_SUCCESS == rc) && m_diagManager.HasWarning()) ? SQL_SUCCESS_WITH_INFO : rc;
     }
     catch (const NoDataException&)
     {
@@ -110,8 +279,7 @@ SQLRETURN Statement::RunFrame(const char* in_name, TOperation in_operation)
         try
         {
             const ErrorException error = CurrentExceptionAsODBCError();
-            QUARN_LOG_ERROR(GetLog(), "Quarn::ODBC", "Statement", in_name, "%s",
-                            StNarrow(DescribeCurrentException()).c_str());
+            QUARN_LOG_ERROR(GetLog(), ST_NS, ST_CLASS, in_name, "%s", StNarrow(DescribeCurrentException()).c_str());
             m_diagManager.PostError(error);
         }
         catch (...)
@@ -122,87 +290,232 @@ SQLRETURN Statement::RunFrame(const char* in_name, TOperation in_operation)
     }
 }
 
+SQLRETURN Statement::RunStateOperation(const char* in_name, bool in_connectionLock, bool in_cancelable,
+                                       StateResult (StatementState::*in_operation)())
+{
+    return RunFrame(in_name, in_connectionLock, in_cancelable, [&]() {
+        StateResult result = ((*m_state).*in_operation)();
+        TransitionState(std::move(result.m_nextState));
+        return result.m_returnCode;
+    });
+}
+
+SQLRETURN Statement::SQLCancel()
+{
+    CriticalSectionLock lock(m_cancelLock);
+    const bool running = m_isInCancelableSection;
+    try
+    {
+        if (!running)
+        {
+            m_diagManager.Clear();
+        }
+        m_isCancelRequested = true;
+        QUARN_LOG_FUNCTION_ENTRANCE(GetLog(), ST_NS, ST_CLASS, "SQLCancel");
+        std::unique_ptr<StatementState> next = m_state->SQLCancel();
+        if (next && !running)
+        {
+            TransitionState(std::move(next));
+        }
+        return m_diagManager.HasWarning() ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
+    }
+    catch (...)
+    {
+        try
+        {
+            const ErrorException error = CurrentExceptionAsODBCError();
+            QUARN_LOG_ERROR(GetLog(), ST_NS, ST_CLASS, "SQLCancel", "%s", StNarrow(DescribeCurrentException()).c_str());
+            if (!running)
+            {
+                // A running call keeps its own diagnostics undisturbed.
+                m_diagManager.PostError(error);
+            }
+        }
+        catch (...)
+        {
+            QUARN_TRACE(1, "Exception thrown during %s", "SQLCancel");
+        }
+        return SQL_ERROR;
+    }
+}
+
+SQLRETURN Statement::SQLCloseCursor()
+{
+    return RunFrame("SQLCloseCursor", true, false, [&]() {
+        TransitionState(m_state->SQLCloseCursor());
+        return SQL_SUCCESS;
+    });
+}
+
+SQLRETURN Statement::SQLColAttributeW(SQLUSMALLINT in_column, SQLUSMALLINT in_fieldIdentifier,
+                                      SQLPOINTER out_characterAttribute, SQLSMALLINT in_bufferLength,
+                                      SQLSMALLINT* out_stringLength, SQLLEN* out_numericAttribute)
+{
+    return RunFrame("SQLColAttributeW", false, true, [&]() {
+        const char* name = DescriptorHelper::GetFieldLogName(in_fieldIdentifier);
+        if ((SQL_DESC_MAXIMUM_SCALE == in_fieldIdentifier) || (SQL_DESC_MINIMUM_SCALE == in_fieldIdentifier))
+        {
+            name = nullptr;
+        }
+        if (nullptr == name)
+        {
+            QUARN_LOG_INFO(GetLog(), ST_NS, ST_CLASS, "SQLColAttributeW", "%s", "Unknown FieldIdentifier");
+        }
+        else
+        {
+            QUARN_LOG_INFO(GetLog(), ST_NS, ST_CLASS, "SQLColAttributeW", "FieldIdentifier: %s (%u)", name,
+                           static_cast<unsigned>(in_fieldIdentifier));
+        }
+        StateResult result = m_state->SQLColAttributeW(in_column, in_fieldIdentifier, out_characterAttribute,
+                                                       in_bufferLength, out_stringLength, out_numericAttribute);
+        TransitionState(std::move(result.m_nextState));
+        return result.m_returnCode;
+    });
+}
+
+SQLRETURN Statement::SQLDescribeColW(SQLUSMALLINT in_column, SQLWCHAR* out_name, SQLSMALLINT in_bufferLength,
+                                     SQLSMALLINT* out_nameLength, SQLSMALLINT* out_dataType, SQLULEN* out_columnSize,
+                                     SQLSMALLINT* out_decimalDigits, SQLSMALLINT* out_nullable)
+{
+    return RunFrame("SQLDescribeColW", false, true, [&]() {
+        m_state->SQLDescribeColW(in_column, out_name, in_bufferLength, out_nameLength, out_dataType, out_columnSize,
+                                 out_decimalDigits, out_nullable);
+        return SQL_SUCCESS;
+    });
+}
+
+SQLRETURN Statement::SQLExecDirectW(SQLWCHAR* in_text, SQLINTEGER in_textLength)
+{
+    return RunFrame("SQLExectDirectW", false, true, [&]() {
+        if ((in_textLength < 1) && (SQL_NTS != in_textLength))
+        {
+            QUARN_THROW(ErrorException(DIAG_INVALID_STR_OR_BUFFER_LENGTH, ODBC_ERROR, u"InvalidStrOrBuffLen"));
+        }
+        StateResult result = m_state->SQLExecDirectW(in_text, in_textLength);
+        TransitionState(std::move(result.m_nextState));
+        return result.m_returnCode;
+    });
+}
+
+SQLRETURN Statement::SQLExecute()
+{
+    return RunStateOperation("SQLExecute", false, true, &StatementState::SQLExecute);
+}
+
+SQLRETURN Statement::SQLFetch()
+{
+    return RunStateOperation("SQLFetch", false, true, &StatementState::SQLFetch);
+}
+
+SQLRETURN Statement::SQLFetchScroll(SQLSMALLINT in_orientation, SQLLEN in_offset)
+{
+    return RunFrame("SQLFetchScroll", false, true, [&]() {
+        StateResult result = m_state->SQLFetchScroll(in_orientation, in_offset);
+        TransitionState(std::move(result.m_nextState));
+        return result.m_returnCode;
+    });
+}
+
 SQLRETURN Statement::SQLFreeStmt(SQLUSMALLINT in_option)
 {
-    std::unique_ptr<CriticalSectionLock> connectionLock;
-    if (!Driver::IsConnectionLockOff())
-    {
-        connectionLock = std::make_unique<CriticalSectionLock>(m_connection.GetConnectionLock());
-    }
-    return RunFrame("SQLFreeStmt", [&]() {
-        switch (in_option)
-        {
-            case SQL_CLOSE:
-                // No cursor can be open before statements execute; closing
-                // still ends any substitution of data store values.
-                m_attributes->RevertToSavedSettings();
-                return;
-            case SQL_UNBIND:
-            case SQL_RESET_PARAMS:
-                // Nothing is bound before the statement has descriptors.
-                return;
-            default:
-                QUARN_THROW(ErrorException(DIAG_INVALID_ATTR_OPT_IDENT, ODBC_ERROR, u"InvalidFreeStmtOption"));
-        }
+    return RunFrame("SQLFreeStmt", true, false, [&]() {
+        TransitionState(m_state->SQLFreeStmt(in_option));
+        return SQL_SUCCESS;
     });
 }
 
 SQLRETURN Statement::SQLGetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER out_value, SQLINTEGER in_bufferLength,
                                      SQLINTEGER* out_stringLength)
 {
-    return RunFrame("SQLGetStmtAttrW", [&]() {
-        QUARN_LOG_INFO(GetLog(), "Quarn::ODBC", "Statement", "SQLGetStmtAttrW", "Attribute: %s (%d)",
+    return RunFrame("SQLGetStmtAttrW", false, false, [&]() {
+        QUARN_LOG_INFO(GetLog(), ST_NS, ST_CLASS, "SQLGetStmtAttrW", "Attribute: %s (%d)",
                        StatementAttributesInfo::GetAttributeLogName(in_attribute), static_cast<int>(in_attribute));
-        if (SQL_ATTR_ROW_NUMBER == in_attribute)
-        {
-            // Without a cursor there is no current row.
-            QUARN_THROW(ErrorException(DIAG_INVALID_CURSOR_STATE, ODBC_ERROR, u"InvalidCursorState"));
-        }
-        m_attributes->GetAttribute(in_attribute, out_value, in_bufferLength, out_stringLength);
+        m_state->SQLGetStmtAttrW(in_attribute, out_value, in_bufferLength, out_stringLength);
+        return SQL_SUCCESS;
     });
 }
 
 SQLRETURN Statement::SQLSetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength)
 {
-    return RunFrame("SQLSetStmtAttrW", [&]() {
-        QUARN_LOG_INFO(GetLog(), "Quarn::ODBC", "Statement", "SQLSetStmtAttrW", "Attribute: %s (%d)",
+    return RunFrame("SQLSetStmtAttrW", false, false, [&]() {
+        QUARN_LOG_INFO(GetLog(), ST_NS, ST_CLASS, "SQLSetStmtAttrW", "Attribute: %s (%d)",
                        StatementAttributesInfo::GetAttributeLogName(in_attribute), static_cast<int>(in_attribute));
-        m_attributes->SetAttribute(in_attribute, in_value, in_stringLength);
+        m_state->SQLSetStmtAttrW(in_attribute, in_value, in_stringLength);
+        return SQL_SUCCESS;
     });
 }
 
 SQLRETURN Statement::SQLGetCursorNameW(SQLWCHAR* out_name, SQLSMALLINT in_bufferLength, SQLSMALLINT* out_nameLength)
 {
-    return RunFrame("SQLGetCursorNameW", [&]() {
-        if (in_bufferLength < 0)
-        {
-            QUARN_THROW(ErrorException(DIAG_INVALID_STR_OR_BUFFER_LENGTH, ODBC_ERROR, u"InvalidStrOrBuffLen"));
-        }
-        bool truncated = false;
-        QuarnWStringHelper::DoExtract(m_cursorName, true, out_name, static_cast<quarn_int16>(in_bufferLength),
-                                      out_nameLength, &m_diagManager, &truncated);
+    return RunFrame("SQLGetCursorNameW", false, false, [&]() {
+        m_state->SQLGetCursorNameW(out_name, in_bufferLength, out_nameLength);
+        return SQL_SUCCESS;
     });
 }
 
 SQLRETURN Statement::SQLSetCursorNameW(SQLWCHAR* in_name, SQLSMALLINT in_nameLength)
 {
-    return RunFrame("SQLSetCursorNameW", [&]() {
-        if (nullptr == in_name)
-        {
-            QUARN_THROW(ErrorException(DIAG_INVALID_NULL_PTR, ODBC_ERROR, u"InvalidNullPtr"));
-        }
-        if ((in_nameLength < 0) && (SQL_NTS != in_nameLength))
-        {
-            QUARN_THROW(ErrorException(DIAG_INVALID_STR_OR_BUFFER_LENGTH, ODBC_ERROR, u"InvalidStrOrBuffLen"));
-        }
-        const quarn_wstring name = (SQL_NTS == in_nameLength)
-                                       ? quarn_wstring(reinterpret_cast<const char16_t*>(in_name))
-                                       : quarn_wstring(reinterpret_cast<const char16_t*>(in_name),
-                                                       static_cast<quarn_int32>(in_nameLength));
-        if (name.GetLength() == 0)
-        {
-            QUARN_THROW(ErrorException(DIAG_INVALID_CURSOR_NAME, ODBC_ERROR, u"InvalidCursorName"));
-        }
-        m_connection.SetCursorNameForStatement(name, *this);
+    return RunFrame("SQLSetCursorNameW", false, false, [&]() {
+        m_state->SQLSetCursorNameW(in_name, in_nameLength);
+        return SQL_SUCCESS;
+    });
+}
+
+SQLRETURN Statement::SQLMoreResults()
+{
+    return RunStateOperation("SQLMoreResults", true, true, &StatementState::SQLMoreResults);
+}
+
+SQLRETURN Statement::SQLNumParams(SQLSMALLINT* out_count)
+{
+    return RunFrame("SQLNumParams", false, true, [&]() {
+        m_state->SQLNumParams(out_count);
+        return SQL_SUCCESS;
+    });
+}
+
+SQLRETURN Statement::SQLNumResultCols(SQLSMALLINT* out_count)
+{
+    return RunFrame("SQLNumResultCols", false, true, [&]() {
+        m_state->SQLNumResultCols(out_count);
+        return SQL_SUCCESS;
+    });
+}
+
+SQLRETURN Statement::SQLPrepareW(SQLWCHAR* in_text, SQLINTEGER in_textLength)
+{
+    return RunFrame("SQLPrepareW", true, true, [&]() {
+        StateResult result = m_state->SQLPrepareW(in_text, in_textLength);
+        TransitionState(std::move(result.m_nextState));
+        return result.m_returnCode;
+    });
+}
+
+SQLRETURN Statement::SQLRowCount(SQLLEN* out_rowCount)
+{
+    return RunFrame("SQLRowCount", false, false, [&]() {
+        m_state->SQLRowCount(out_rowCount);
+        return SQL_SUCCESS;
+    });
+}
+
+SQLRETURN Statement::EndTransaction(SQLSMALLINT in_completionType, bool in_endFlag)
+{
+    // Runs for every statement at the end of a transaction: the
+    // diagnostics of the statements' own last calls stay.
+    CriticalSectionLock lock(m_statementLock);
+    StatementSection section(*this, false);
+    QUARN_LOG_FUNCTION_ENTRANCE(GetLog(), ST_NS, ST_CLASS, "EndTransaction");
+    StateResult result = m_state->EndTransaction(in_completionType, in_endFlag);
+    TransitionState(std::move(result.m_nextState));
+    return result.m_returnCode;
+}
+
+SQLRETURN Statement::ExecuteCatalogFunction(quarn_int32 in_catalogFunctionId, const std::vector<Variant>& in_arguments)
+{
+    return RunFrame("ExecuteCatalogFunction", false, true, [&]() {
+        StateResult result = m_state->ExecuteCatalogFunction(in_catalogFunctionId, in_arguments);
+        TransitionState(std::move(result.m_nextState));
+        return result.m_returnCode;
     });
 }

@@ -1,0 +1,32 @@
+// SqlQueryManager: the query manager of SQL text prepared or executed
+// directly; its query executor does the preparing and the executing.
+#pragma once
+
+#include "ODBC/QueryManager/QueryExecutor.h"
+#include "ODBC/QueryManager/QueryManager.h"
+
+namespace Quarn
+{
+namespace ODBC
+{
+    class SqlQueryManager : public QueryManager
+    {
+    public:
+        /// in_mode: 2 direct execution, 1 prepare with automatic parameter
+        /// description, 0 prepare without it.  Prepares at once.
+        SqlQueryManager(quarn_int32 in_mode, DSI::IDataEngine& in_dataEngine, const Support::quarn_wstring& in_text,
+                        Statement& in_statement);
+        ~SqlQueryManager() override;
+
+        QueryExecutor& GetQueryExecutor() override { return m_queryExecutor; }
+        DSI::IResult* GetCurrentResult() override;
+        bool MoveToNextResult() override;
+        quarn_uint16 GetNumParams() override;
+        DSI::IColumns* GetPrepareMetadata() override;
+        void Cancel(bool in_executing) override;
+
+    private:
+        QueryExecutor m_queryExecutor;
+    };
+}
+}

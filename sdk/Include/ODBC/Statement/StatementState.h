@@ -1,0 +1,114 @@
+// StatementState: what a statement call may do in the statement's current
+// state.  The statement takes its locks, clears its diagnostics and calls the
+// operation of its current state; an operation that changes the state hands
+// back the next state object, which the statement installs.  The base class
+// holds the answers most states share (describing, counting, row counts,
+// attributes, cursor names, freeing) and the routines every state uses to
+// prepare, execute and run catalog functions.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include "Support/PlatformAbstraction/quarn_wstring.h"
+#include "Support/Variant.h"
+
+namespace Quarn
+{
+namespace ODBC
+{
+    class QueryManager;
+    class SqlQueryManager;
+    class Statement;
+    class StatementState;
+
+    /// The next state (none: the state does not change) and the return code.
+    struct StateResult
+    {
+        std::unique_ptr<StatementState> m_nextState;
+        SQLRETURN m_returnCode = SQL_SUCCESS;
+    };
+
+    class StatementState
+    {
+    public:
+        virtual ~StatementState() = default;
+
+        StatementState(const StatementState&) = delete;
+        StatementState& operator=(const StatementState&) = delete;
+
+        bool HasCursor() const { return m_hasCursor; }
+        virtual bool IsNeedDataState() { return false; }
+
+        virtual std::unique_ptr<StatementState> SQLCancel();
+        virtual std::unique_ptr<StatementState> SQLCloseCursor();
+        virtual StateResult SQLColAttributeW(SQLUSMALLINT in_column, SQLUSMALLINT in_fieldIdentifier,
+                                             SQLPOINTER out_characterAttribute, SQLSMALLINT in_bufferLength,
+                                             SQLSMALLINT* out_stringLength, SQLLEN* out_numericAttribute);
+        virtual void SQLDescribeColW(SQLUSMALLINT in_column, SQLWCHAR* out_name, SQLSMALLINT in_bufferLength,
+                                     SQLSMALLINT* out_nameLength, SQLSMALLINT* out_dataType, SQLULEN* out_columnSize,
+                                     SQLSMALLINT* out_decimalDigits, SQLSMALLINT* out_nullable);
+        virtual StateResult EndTransaction(SQLSMALLINT in_completionType, bool in_endFlag);
+        virtual StateResult SQLExecDirectW(SQLWCHAR* in_text, SQLINTEGER in_textLength);
+        virtual StateResult SQLExecute();
+        virtual StateResult SQLFetch();
+        virtual StateResult SQLFetchScroll(SQLSMALLINT in_orientation, SQLLEN in_offset);
+        virtual std::unique_ptr<StatementState> SQLFreeStmt(SQLUSMALLINT in_option);
+        virtual void SQLGetCursorNameW(SQLWCHAR* out_name, SQLSMALLINT in_bufferLength, SQLSMALLINT* out_nameLength);
+        virtual void SQLGetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER out_value, SQLINTEGER in_bufferLength,
+                                     SQLINTEGER* out_stringLength);
+        virtual StateResult SQLMoreResults();
+        virtual void SQLNumParams(SQLSMALLINT* out_count);
+        virtual void SQLNumResultCols(SQLSMALLINT* out_count);
+        virtual StateResult SQLPrepareW(SQLWCHAR* in_text, SQLINTEGER in_textLength);
+        virtual void SQLRowCount(SQLLEN* out_rowCount);
+        virtual void SQLSetCursorNameW(SQLWCHAR* in_name, SQLSMALLINT in_nameLength);
+        virtual void SQLSetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength);
+        virtual StateResult ExecuteCatalogFunction(quarn_int32 in_catalogFunctionId,
+                                                   const std::vector<Support::Variant>& in_arguments);
+
+        /// The cursor attributes that cannot change while a statement is prepared or executed.
+        static bool IsCursorAttribute(SQLINTEGER in_attribute);
+
+    protected:
+        StatementState(Statement& in_statement, bool in_hasCursor);
+
+        /// Raises in_key with the SQLSTATE the states give it.
+        [[noreturn]] static void Refuse(const char16_t* in_key);
+
+        /// Prepares the text through the data engine.
+        std::unique_ptr<SqlQueryManager> InternalPrepare(const Support::quarn_wstring& in_text,
+                                                         bool in_isDirectExecution);
+        /// Drops the current work, prepares for direct execution and executes.
+        SQLRETURN DoExecDirect(SQLWCHAR* in_text, SQLINTEGER in_textLength);
+        SQLRETURN DoExecute();
+        SQLRETURN InternalExecute(QueryManager& io_queryManager);
+        /// Points the result columns and the diagnostics' header at the new current result.
+        void CompleteExecution(QueryManager& io_queryManager, SQLRETURN in_returnCode);
+        /// The shared preparation; SQL_ERROR when the transaction could not begin.
+        SQLRETURN DoPrepare(SQLWCHAR* in_text, SQLINTEGER in_textLength);
+        /// Installs a catalog query manager over the metadata result.
+        void DoExecuteCatalogFunction(quarn_int32 in_catalogFunctionId,
+                                      const std::vector<Support::Variant>& in_arguments);
+        StateResult DoColAttributeAllFields(SQLUSMALLINT in_column, SQLUSMALLINT in_fieldIdentifier,
+                                            SQLPOINTER out_characterAttribute, SQLSMALLINT in_bufferLength,
+                                            SQLSMALLINT* out_stringLength, SQLLEN* out_numericAttribute);
+        StateResult DoColAttributeOnlyCount(SQLUSMALLINT in_fieldIdentifier, SQLSMALLINT* out_stringLength,
+                                            SQLLEN* out_numericAttribute);
+        /// S5 for a current result set, else S4 (after an execution that did not fail).
+        std::unique_ptr<StatementState> StateAfterExecution();
+        /// Raises "InvalidCursorState" unless the data store lets an open cursor be abandoned.
+        void CheckCursorAbandonment();
+        /// Records the failure in flight on the statement's diagnostics (call inside a handler).
+        void RecordCurrentFailure(const char* in_function);
+
+        Statement& m_statement;
+
+    private:
+        bool m_hasCursor;
+    };
+}
+}

@@ -1,0 +1,179 @@
+#include "ODBC/QueryManager/QueryExecutor.h"
+
+#include "DSI/DSIConnProperties.h"
+#include "DSI/DSIException.h"
+#include "DSI/IConnection.h"
+#include "DSI/IDataEngine.h"
+#include "DSI/IStatement.h"
+#include "ODBC/ODBCExceptions.h"
+#include "ODBC/Statement/Statement.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/Logging/QuarnLog.h"
+#include "Support/QuarnAssert.h"
+
+using namespace Quarn::ODBC;
+using namespace Quarn::Support;
+namespace DSI = Quarn::DSI;
+
+namespace QueryExecutorDetail
+{
+    /// The parameter count a data store connection property asks for, read as unsigned 32-bit.
+    quarn_uint32 QeConnectionFlags(Statement& in_statement, quarn_int32 in_key)
+    {
+        const DSI::DSIPropertyValue value = in_statement.GetDSIStatement()->GetParentConnection()->GetProperty(in_key);
+        if (!value)
+        {
+            return 0;
+        }
+        switch (value->GetAttributeType())
+        {
+            case ATTR_UINT32:
+                return value->GetUInt32Value();
+            case ATTR_INT32:
+                return static_cast<quarn_uint32>(value->GetInt32Value());
+            default:
+                return 0;
+        }
+    }
+}
+
+using namespace QueryExecutorDetail;
+
+QueryExecutor::QueryExecutor(quarn_int32 in_mode, DSI::IDataEngine& in_dataEngine, const quarn_wstring& in_text,
+                             Statement& in_statement)
+    : m_statement(in_statement), m_autoPopulate(1 == in_mode)
+{
+    QUARN_LOG_FUNCTION_ENTRANCE(m_statement.GetLog(), "Quarn::ODBC", "QueryExecutor", "QueryExecutor");
+    if (2 == in_mode)
+    {
+        in_dataEngine.SetDirectExecution();
+    }
+    m_dsiExecutor = in_dataEngine.Prepare(in_text, m_autoPopulate ? 1 : 0);
+    if (m_dsiExecutor.IsNull())
+    {
+        QUARN_THROW(ODBCInternalException(u"InvalidExecResults"));
+    }
+    if (2 != in_mode)
+    {
+        m_statement.GetResultDescription().SetColumns(m_dsiExecutor->GetPrepareMetadata());
+    }
+}
+
+QueryExecutor::~QueryExecutor()
+{
+    // Results and context refer to the data store executor.
+    m_results.reset();
+    m_context.reset();
+}
+
+quarn_uint16 QueryExecutor::GetNumParams()
+{
+    const quarn_uint16 demanded = m_dsiExecutor->GetNumParams();
+    // No parameter can be bound yet: the bound count is always 0.
+    const quarn_uint16 bound = 0;
+    const quarn_uint32 flags = QeConnectionFlags(m_statement, DSI::DSI_CONN_ODBC_VALIDATE_PARAMETER_COUNT);
+    if (((bound < demanded) && (0 != (flags & 1))) || ((bound > demanded) && (0 != (flags & 2))))
+    {
+        QUARN_LOG_WARNING(m_statement.GetLog(), "Quarn::ODBC", "QueryExecutor", "GetNumParams",
+                          "Sending %u params despite query demanding %u due to DSI_CONN_ODBC_VALIDATE_PARAMETER_COUNT",
+                          static_cast<unsigned>(bound), static_cast<unsigned>(demanded));
+        return bound;
+    }
+    return demanded;
+}
+
+void QueryExecutor::ResetForExecute()
+{
+    m_results.reset();
+    if (m_hasExecution && (DSI::DSI_EXECUTION_CLASSIC == m_dsiExecutor->GetExecutionMode()))
+    {
+        m_dsiExecutor->ClearCancel();
+    }
+    m_hasExecution = false;
+    m_context.reset();
+}
+
+SQLRETURN QueryExecutor::Execute()
+{
+    m_hasExecution = true;
+    if (0 != GetNumParams())
+    {
+        // Every parameter the statement demands needs a bound record.
+        QUARN_THROW(ErrorException(DIAG_WRONG_COUNT_FIELD, ODBC_ERROR, u"DescRecNotSeq"));
+    }
+    // Without parameters the statement runs once.
+    const quarn_uint32 applicationSets = 1;
+    m_context = std::make_unique<ExecutionContext>(applicationSets);
+
+    const bool streaming = (DSI::DSI_EXECUTION_STREAMING == m_dsiExecutor->GetExecutionMode());
+    try
+    {
+        if (!streaming)
+        {
+            m_dsiExecutor->FinalizePushedParamData();
+        }
+        m_dsiExecutor->Execute(&m_statement.GetDiagManager(), &m_context->m_inputs, &m_context->m_outputs,
+                               &m_context->m_statuses);
+        if (streaming)
+        {
+            m_dsiExecutor->FinalizePushedParamData();
+        }
+    }
+    catch (const DSI::BadDefaultParamException& e)
+    {
+        QUARN_THROW(ErrorException(DIAG_INVALID_DFLT_PARAM, e.GetLocalizableDiagnostic(), e.GetRowNumber(),
+                                   e.GetColumnNumber()));
+    }
+    catch (...)
+    {
+        QUARN_LOG_ERROR(m_statement.GetLog(), "Quarn::ODBC", streaming ? "StreamingQueryExecutor" : "ClassicQueryExecutor",
+                        "Execute", "%s", DescribeCurrentException().GetAsAnsiString(ENC_UTF8).c_str());
+        throw;
+    }
+
+    auto results = std::make_unique<ExecutionResults>(m_statement, *m_context);
+    const SQLRETURN returnCode = results->Initialize(*m_dsiExecutor);
+    if (SQL_ERROR != returnCode)
+    {
+        m_results = std::move(results);
+    }
+    return returnCode;
+}
+
+DSI::IResult* QueryExecutor::GetCurrentResult()
+{
+    return m_results ? m_results->GetCurrentResult() : nullptr;
+}
+
+bool QueryExecutor::MoveToNextResult()
+{
+    return m_results && m_results->MoveToNextResult();
+}
+
+void QueryExecutor::Cancel(bool in_executing)
+{
+    if (!m_hasExecution)
+    {
+        return;
+    }
+    const bool classic = (DSI::DSI_EXECUTION_CLASSIC == m_dsiExecutor->GetExecutionMode());
+    if (classic || !in_executing)
+    {
+        try
+        {
+            m_dsiExecutor->CancelExecute();
+        }
+        catch (...)
+        {
+            // A cancel runs beside the execution; a data store that fails it
+            // must not take the application down.
+            QUARN_LOG_FATAL(m_statement.GetLog(), "Quarn::ODBC", "QueryExecutor", "Cancel", "%s",
+                            "Illegal exception thrown by IQueryExecute::CancelExecute.");
+        }
+    }
+    if (!in_executing)
+    {
+        // The execution is over: the next one starts from scratch.
+        m_hasExecution = false;
+    }
+}

@@ -1,0 +1,46 @@
+#include "ODBC/QueryManager/SqlQueryManager.h"
+
+#include "DSI/IQueryExecutor.h"
+
+using namespace Quarn::ODBC;
+
+SqlQueryManager::SqlQueryManager(quarn_int32 in_mode, DSI::IDataEngine& in_dataEngine,
+                                 const Support::quarn_wstring& in_text, Statement& in_statement)
+    : QueryManager(in_statement), m_queryExecutor(in_mode, in_dataEngine, in_text, in_statement)
+{
+}
+
+SqlQueryManager::~SqlQueryManager()
+{
+    // The cursor walks a result the executor owns.
+    CloseCursor();
+}
+
+DSI::IResult* SqlQueryManager::GetCurrentResult()
+{
+    return m_queryExecutor.GetCurrentResult();
+}
+
+bool SqlQueryManager::MoveToNextResult()
+{
+    if (HasCursor())
+    {
+        CloseCursor();
+    }
+    return m_queryExecutor.MoveToNextResult();
+}
+
+quarn_uint16 SqlQueryManager::GetNumParams()
+{
+    return m_queryExecutor.GetDSIQueryExecutor().GetNumParams();
+}
+
+DSI::IColumns* SqlQueryManager::GetPrepareMetadata()
+{
+    return m_queryExecutor.GetDSIQueryExecutor().GetPrepareMetadata();
+}
+
+void SqlQueryManager::Cancel(bool in_executing)
+{
+    m_queryExecutor.Cancel(in_executing);
+}

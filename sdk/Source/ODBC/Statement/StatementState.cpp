@@ -1,0 +1,574 @@
+// The answers most statement states share and the routines every state uses
+// to prepare, execute and run catalog functions.
+#include "ODBC/Statement/StatementState.h"
+
+#include <limits>
+
+#include "DSI/DSIConnProperties.h"
+#include "DSI/DSIMetadataTypes.h"
+#include "DSI/DSIStatementTextMasker.h"
+#include "DSI/IConnection.h"
+#include "DSI/IDataEngine.h"
+#include "DSI/IStatement.h"
+#include "ODBC/CatalogFunctions/CatalogFunctionInfo.h"
+#include "ODBC/CatalogFunctions/CatalogFunctionUtilities.h"
+#include "ODBC/Connection/Connection.h"
+#include "ODBC/ODBCExceptions.h"
+#include "ODBC/QuarnWStringHelper.h"
+#include "ODBC/QueryManager/CatalogQueryManager.h"
+#include "ODBC/QueryManager/SqlQueryManager.h"
+#include "ODBC/QueryManager/StatisticsResultAdapter.h"
+#include "ODBC/Statement/Statement.h"
+#include "ODBC/Statement/StatementAttributes.h"
+#include "ODBC/Statement/StatementStateCursor.h"
+#include "ODBC/Statement/StatementStateExecuted.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/Logging/QuarnLog.h"
+#include "Support/QuarnAssert.h"
+
+using namespace Quarn::ODBC;
+using namespace Quarn::Support;
+namespace DSI = Quarn::DSI;
+
+namespace StatementStateDetail
+{
+    constexpr const char* SS_NS = "Quarn::ODBC";
+    constexpr const char* SS_CLASS = "StatementState";
+
+    quarn_string SsNarrow(const quarn_wstring& in_text)
+    {
+        quarn_string narrow;
+        return in_text.GetAsAnsiString(narrow);
+    }
+
+    DiagState SsStateOfKey(const std::u16string& in_key)
+    {
+        if (u"FuncSeqErr" == in_key)
+        {
+            return DIAG_FUNC_SQNCE_ERR;
+        }
+        if (u"InvalidCursorState" == in_key)
+        {
+            return DIAG_INVALID_CURSOR_STATE;
+        }
+        if (u"PreparedStmtNotCursorSpec" == in_key)
+        {
+            return DIAG_PREPD_STMT_NOT_CURSOR_SPEC;
+        }
+        if (u"AttrCantBeSetNow" == in_key)
+        {
+            return DIAG_ATTR_CANT_BE_SET_NOW;
+        }
+        return DIAG_GENERAL_ERROR;
+    }
+
+    /// The text of a catalog argument or of SQL text as the application gave it.
+    quarn_wstring SsText(SQLWCHAR* in_text, SQLINTEGER in_textLength)
+    {
+        if (nullptr == in_text)
+        {
+            QUARN_THROW(ErrorException(DIAG_INVALID_NULL_PTR, ODBC_ERROR, u"InvalidNullPtr"));
+        }
+        if ((SQL_NTS != in_textLength) && (in_textLength < 1))
+        {
+            QUARN_THROW(ErrorException(DIAG_INVALID_STR_OR_BUFFER_LENGTH, ODBC_ERROR, u"InvalidStrOrBuffLen"));
+        }
+        return (SQL_NTS == in_textLength)
+                   ? quarn_wstring(reinterpret_cast<const char16_t*>(in_text))
+                   : quarn_wstring(reinterpret_cast<const char16_t*>(in_text), static_cast<quarn_int32>(in_textLength));
+    }
+}
+
+using namespace StatementStateDetail;
+
+StatementState::StatementState(Statement& in_statement, bool in_hasCursor)
+    : m_statement(in_statement), m_hasCursor(in_hasCursor)
+{
+}
+
+void StatementState::Refuse(const char16_t* in_key)
+{
+    QUARN_THROW(ErrorException(SsStateOfKey(in_key), ODBC_ERROR, quarn_wstring(in_key)));
+}
+
+bool StatementState::IsCursorAttribute(SQLINTEGER in_attribute)
+{
+    switch (in_attribute)
+    {
+        case SQL_ATTR_CURSOR_SENSITIVITY:
+        case SQL_ATTR_CURSOR_SCROLLABLE:
+        case SQL_ATTR_CURSOR_TYPE:
+        case SQL_ATTR_CONCURRENCY:
+        case SQL_ATTR_SIMULATE_CURSOR:
+        case SQL_ATTR_USE_BOOKMARKS:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void StatementState::RecordCurrentFailure(const char* in_function)
+{
+    const ErrorException error = CurrentExceptionAsODBCError();
+    QUARN_LOG_ERROR(m_statement.GetLog(), SS_NS, SS_CLASS, in_function, "%s",
+                    SsNarrow(DescribeCurrentException()).c_str());
+    m_statement.GetDiagManager().PostError(error);
+}
+
+std::unique_ptr<StatementState> StatementState::SQLCancel()
+{
+    if (m_statement.IsInCancelableSection())
+    {
+        m_statement.GetDSIStatement()->OnCancel();
+        if (QueryManager* queryManager = m_statement.GetQueryManager())
+        {
+            queryManager->Cancel(true);
+        }
+    }
+    return nullptr;
+}
+
+std::unique_ptr<StatementState> StatementState::SQLCloseCursor()
+{
+    Refuse(u"InvalidCursorState");
+}
+
+StateResult StatementState::SQLColAttributeW(SQLUSMALLINT in_column, SQLUSMALLINT in_fieldIdentifier,
+                                             SQLPOINTER out_characterAttribute, SQLSMALLINT in_bufferLength,
+                                             SQLSMALLINT* out_stringLength, SQLLEN* out_numericAttribute)
+{
+    return DoColAttributeAllFields(in_column, in_fieldIdentifier, out_characterAttribute, in_bufferLength,
+                                   out_stringLength, out_numericAttribute);
+}
+
+void StatementState::SQLDescribeColW(SQLUSMALLINT in_column, SQLWCHAR* out_name, SQLSMALLINT in_bufferLength,
+                                     SQLSMALLINT* out_nameLength, SQLSMALLINT* out_dataType, SQLULEN* out_columnSize,
+                                     SQLSMALLINT* out_decimalDigits, SQLSMALLINT* out_nullable)
+{
+    m_statement.GetResultDescription().Describe(in_column, out_name, in_bufferLength, out_nameLength, out_dataType,
+                                                out_columnSize, out_decimalDigits, out_nullable);
+}
+
+StateResult StatementState::EndTransaction(SQLSMALLINT, bool)
+{
+    return StateResult();
+}
+
+StateResult StatementState::SQLExecDirectW(SQLWCHAR*, SQLINTEGER)
+{
+    Refuse(u"FuncSeqErr");
+}
+
+StateResult StatementState::SQLExecute()
+{
+    Refuse(u"FuncSeqErr");
+}
+
+StateResult StatementState::SQLFetch()
+{
+    Refuse(u"FuncSeqErr");
+}
+
+StateResult StatementState::SQLFetchScroll(SQLSMALLINT, SQLLEN)
+{
+    Refuse(u"FuncSeqErr");
+}
+
+std::unique_ptr<StatementState> StatementState::SQLFreeStmt(SQLUSMALLINT in_option)
+{
+    switch (in_option)
+    {
+        case SQL_CLOSE:
+            // No cursor is open; closing still ends any substitution of
+            // data store values.
+            m_statement.GetAttributes().RevertToSavedSettings();
+            return nullptr;
+        case SQL_UNBIND:
+        case SQL_RESET_PARAMS:
+            // Nothing can be bound before the statement has descriptors.
+            return nullptr;
+        default:
+            // SQL_DROP frees the handle in the entry layer and never gets here.
+            QUARN_THROW(ErrorException(DIAG_INVALID_ATTR_OPT_IDENT, ODBC_ERROR, u"InvalidFreeStmtOptionIdent"));
+    }
+}
+
+void StatementState::SQLGetCursorNameW(SQLWCHAR* out_name, SQLSMALLINT in_bufferLength, SQLSMALLINT* out_nameLength)
+{
+    if (in_bufferLength < 0)
+    {
+        QUARN_THROW(ErrorException(DIAG_INVALID_STR_OR_BUFFER_LENGTH, ODBC_ERROR, u"InvalidStrOrBuffLen"));
+    }
+    bool truncated = false;
+    QuarnWStringHelper::DoExtract(m_statement.GetCursorName(), true, out_name, static_cast<quarn_int16>(in_bufferLength),
+                                  out_nameLength, &m_statement.GetDiagManager(), &truncated);
+}
+
+void StatementState::SQLGetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER out_value, SQLINTEGER in_bufferLength,
+                                     SQLINTEGER* out_stringLength)
+{
+    if (SQL_ATTR_ROW_NUMBER == in_attribute)
+    {
+        // No fetch has put the cursor on a row.
+        Refuse(u"InvalidCursorState");
+    }
+    m_statement.GetAttributes().GetAttribute(in_attribute, out_value, in_bufferLength, out_stringLength);
+}
+
+StateResult StatementState::SQLMoreResults()
+{
+    StateResult result;
+    result.m_returnCode = SQL_NO_DATA;
+    return result;
+}
+
+void StatementState::SQLNumParams(SQLSMALLINT* out_count)
+{
+    if (nullptr != out_count)
+    {
+        QueryManager* queryManager = m_statement.GetQueryManager();
+        *out_count = static_cast<SQLSMALLINT>((nullptr == queryManager) ? 0 : queryManager->GetNumParams());
+    }
+}
+
+void StatementState::SQLNumResultCols(SQLSMALLINT* out_count)
+{
+    if (nullptr != out_count)
+    {
+        *out_count = static_cast<SQLSMALLINT>(m_statement.GetResultDescription().GetCount());
+    }
+}
+
+StateResult StatementState::SQLPrepareW(SQLWCHAR*, SQLINTEGER)
+{
+    Refuse(u"FuncSeqErr");
+}
+
+void StatementState::SQLRowCount(SQLLEN* out_rowCount)
+{
+    if (nullptr == out_rowCount)
+    {
+        return;
+    }
+    QueryManager* queryManager = m_statement.GetQueryManager();
+    if (nullptr == queryManager)
+    {
+        QUARN_THROW(ODBCInternalException(u"InvalidQueryMgr"));
+    }
+    DSI::IResult* result = queryManager->GetCurrentResult();
+    if (nullptr == result)
+    {
+        QUARN_THROW(ODBCInternalException(u"InvalidExecResults"));
+    }
+    quarn_uint64 rowCount = 0;
+    if (!result->TryGetRowCount(rowCount))
+    {
+        *out_rowCount = -1;
+        return;
+    }
+    if (rowCount > static_cast<quarn_uint64>(std::numeric_limits<SQLINTEGER>::max()))
+    {
+        QUARN_LOG_WARNING(m_statement.GetLog(), SS_NS, SS_CLASS, "SQLRowCount",
+                          "Rowcount returned from DSII (%llu) was truncated. Returning ROW_COUNT_UNKNOWN instead.",
+                          static_cast<unsigned long long>(rowCount));
+        const std::string count = std::to_string(static_cast<unsigned long long>(rowCount));
+        m_statement.GetDiagManager().PostWarning(ErrorException(DIAG_GENERAL_WARNING, ODBC_ERROR,
+                                                                u"SQLRowcountTruncation",
+                                                                {quarn_wstring(count.c_str())}));
+        *out_rowCount = -1;
+        return;
+    }
+    *out_rowCount = static_cast<SQLLEN>(rowCount);
+}
+
+void StatementState::SQLSetCursorNameW(SQLWCHAR* in_name, SQLSMALLINT in_nameLength)
+{
+    if (nullptr == in_name)
+    {
+        QUARN_THROW(ErrorException(DIAG_INVALID_NULL_PTR, ODBC_ERROR, u"InvalidNullPtr"));
+    }
+    if ((in_nameLength < 0) && (SQL_NTS != in_nameLength))
+    {
+        QUARN_THROW(ErrorException(DIAG_INVALID_STR_OR_BUFFER_LENGTH, ODBC_ERROR, u"InvalidStrOrBuffLen"));
+    }
+    const quarn_wstring name = (SQL_NTS == in_nameLength)
+                                   ? quarn_wstring(reinterpret_cast<const char16_t*>(in_name))
+                                   : quarn_wstring(reinterpret_cast<const char16_t*>(in_name),
+                                                   static_cast<quarn_int32>(in_nameLength));
+    if (name.GetLength() == 0)
+    {
+        QUARN_THROW(ErrorException(DIAG_INVALID_CURSOR_NAME, ODBC_ERROR, u"InvalidCursorName"));
+    }
+    m_statement.GetParentConnection()->SetCursorNameForStatement(name, m_statement);
+}
+
+void StatementState::SQLSetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength)
+{
+    m_statement.GetAttributes().SetAttribute(in_attribute, in_value, in_stringLength);
+}
+
+StateResult StatementState::ExecuteCatalogFunction(quarn_int32, const std::vector<Variant>&)
+{
+    Refuse(u"FuncSeqErr");
+}
+
+std::unique_ptr<SqlQueryManager> StatementState::InternalPrepare(const quarn_wstring& in_text,
+                                                                 bool in_isDirectExecution)
+{
+    QUARN_LOG_FUNCTION_ENTRANCE(m_statement.GetLog(), SS_NS, SS_CLASS, "InternalPrepare");
+    quarn_wstring text = in_text;
+    Connection& connection = *m_statement.GetParentConnection();
+    if (4 == connection.GetDriverPropertyValue(40, 0))
+    {
+        // The log never sees a secret the text carries.
+        QUARN_LOG_INFO(m_statement.GetLog(), SS_NS, SS_CLASS, "InternalPrepare", "Preparing query: %s",
+                       SsNarrow(DSI::DSIStatementTextMasker::Mask(text)).c_str());
+    }
+    if (1 == connection.GetDriverPropertyValue(10, 0))
+    {
+        quarn_wstring native;
+        connection.GetDSIConnection()->ToNativeSql(text, native);
+        text = native;
+    }
+    DSI::IDataEngine& dataEngine = m_statement.GetDataEngine();
+    quarn_int32 mode = 0;
+    if (in_isDirectExecution)
+    {
+        mode = 2;
+    }
+    else if (1 == m_statement.GetAttributes().GetAttributeData(SQL_ATTR_ENABLE_AUTO_IPD).GetUIntNativeValue())
+    {
+        mode = 1;
+    }
+    return std::make_unique<SqlQueryManager>(mode, dataEngine, text, m_statement);
+}
+
+SQLRETURN StatementState::DoExecDirect(SQLWCHAR* in_text, SQLINTEGER in_textLength)
+{
+    QUARN_LOG_FUNCTION_ENTRANCE(m_statement.GetLog(), SS_NS, SS_CLASS, "DoExecDirect");
+    // A text refused as an argument leaves the statement as it was.
+    const quarn_wstring text = SsText(in_text, in_textLength);
+    m_statement.SetPrepared(false);
+    m_statement.SetQueryManager(nullptr);
+    try
+    {
+        m_statement.SetQueryManager(InternalPrepare(text, true));
+        const SQLRETURN returnCode = InternalExecute(*m_statement.GetQueryManager());
+        if (SQL_ERROR == returnCode)
+        {
+            m_statement.SetQueryManager(nullptr);
+        }
+        return returnCode;
+    }
+    catch (...)
+    {
+        QUARN_LOG_ERROR(m_statement.GetLog(), SS_NS, SS_CLASS, "DoExecDirect", "%s",
+                        SsNarrow(DescribeCurrentException()).c_str());
+        m_statement.SetQueryManager(nullptr);
+        throw;
+    }
+}
+
+SQLRETURN StatementState::DoExecute()
+{
+    QueryManager* queryManager = m_statement.GetQueryManager();
+    if (nullptr == queryManager)
+    {
+        QUARN_THROW(ODBCInternalException(u"InvalidQueryMgr"));
+    }
+    return InternalExecute(*queryManager);
+}
+
+SQLRETURN StatementState::InternalExecute(QueryManager& io_queryManager)
+{
+    QUARN_LOG_FUNCTION_ENTRANCE(m_statement.GetLog(), SS_NS, SS_CLASS, "InternalExecute");
+    QueryExecutor& executor = io_queryManager.GetQueryExecutor();
+    executor.ResetForExecute();
+    m_statement.CheckAndThrowCanceledOperation();
+    const SQLRETURN returnCode = executor.Execute();
+    CompleteExecution(io_queryManager, returnCode);
+    return returnCode;
+}
+
+void StatementState::CompleteExecution(QueryManager& io_queryManager, SQLRETURN in_returnCode)
+{
+    switch (in_returnCode)
+    {
+        case SQL_ERROR:
+        case SQL_NEED_DATA:
+            return;
+        case SQL_SUCCESS:
+        case SQL_SUCCESS_WITH_INFO:
+        case SQL_NO_DATA:
+        {
+            DSI::IResult* result = io_queryManager.GetCurrentResult();
+            if (nullptr != result)
+            {
+                m_statement.GetDiagManager().OnNewResult(result);
+                m_statement.GetResultDescription().SetColumns(result->GetSelectColumns());
+            }
+            else
+            {
+                m_statement.GetDiagManager().ResetHeader();
+                m_statement.GetResultDescription().SetColumns(nullptr);
+            }
+            return;
+        }
+        default:
+            QUARN_THROW(ODBCInternalException(u"InvalidExecResults"));
+    }
+}
+
+SQLRETURN StatementState::DoPrepare(SQLWCHAR* in_text, SQLINTEGER in_textLength)
+{
+    QUARN_LOG_FUNCTION_ENTRANCE(m_statement.GetLog(), SS_NS, SS_CLASS, "SQLPrepareW");
+    const quarn_wstring text = SsText(in_text, in_textLength);
+    if (!m_statement.GetParentConnection()->GetTransactionManager().BeginTransaction(&m_statement))
+    {
+        return SQL_ERROR;
+    }
+    m_statement.SetQueryManager(nullptr);
+    m_statement.SetQueryManager(InternalPrepare(text, false));
+    m_statement.SetPrepared(true);
+    return SQL_SUCCESS;
+}
+
+std::unique_ptr<StatementState> StatementState::StateAfterExecution()
+{
+    QueryManager* queryManager = m_statement.GetQueryManager();
+    DSI::IResult* result = (nullptr == queryManager) ? nullptr : queryManager->GetCurrentResult();
+    if ((nullptr != result) && (DSI::RESULT_SET == result->GetResultType()))
+    {
+        return std::make_unique<StatementState5>(m_statement);
+    }
+    return std::make_unique<StatementState4>(m_statement);
+}
+
+void StatementState::CheckCursorAbandonment()
+{
+    const DSI::DSIPropertyValue value =
+        m_statement.GetDSIStatement()->GetParentConnection()->GetProperty(DSI::DSI_CONN_ALLOW_CURSOR_ABANDONMENT);
+    if (!value || (ATTR_UINT32 != value->GetAttributeType()) || (1 != value->GetUInt32Value()))
+    {
+        Refuse(u"InvalidCursorState");
+    }
+}
+
+void StatementState::DoExecuteCatalogFunction(quarn_int32 in_catalogFunctionId,
+                                              const std::vector<Variant>& in_arguments)
+{
+    QUARN_LOG_FUNCTION_ENTRANCE(m_statement.GetLog(), SS_NS, SS_CLASS, "ExecuteCatalogFunction");
+    const bool metadataId =
+        (SQL_TRUE == m_statement.GetAttributes().GetAttributeData(SQL_ATTR_METADATA_ID).GetUIntNativeValue());
+    quarn_int32 id = in_catalogFunctionId;
+    if ((DSI::DSI_MDT_TABLES == id) && !metadataId && (in_arguments.size() >= 4))
+    {
+        const quarn_wstring percent(u"%");
+        const quarn_wstring empty(u"");
+        auto is = [&](size_t in_index, const quarn_wstring& in_text) {
+            const quarn_wstring& value = in_arguments[in_index].GetWStringValue();
+            return !value.IsNull() && (value == in_text);
+        };
+        if (is(0, percent) && is(1, empty) && is(2, empty))
+        {
+            id = DSI::DSI_MDT_CATALOGS;
+        }
+        else if (is(0, empty) && is(1, percent) && is(2, empty))
+        {
+            id = DSI::DSI_MDT_SCHEMAS;
+        }
+        else if (is(0, empty) && is(1, empty) && is(2, empty) && is(3, percent))
+        {
+            id = DSI::DSI_MDT_TABLE_TYPES;
+        }
+    }
+    CatalogFunctionUtilities::ValidateParametersForCatalogFunction(m_statement, id, in_arguments, metadataId);
+    CatalogFunctionUtilities::CheckOptionalFeaturesSupportedForCatalogFunction(m_statement, id, in_arguments,
+                                                                              metadataId);
+    const DSI::DSIMetadataTableId table = CatalogFunctionInfo::GetDSIMetadataTableIdForCatalogFunctionId(id);
+    m_statement.SetQueryManager(nullptr);
+    DSI::IDataEngine& dataEngine = m_statement.GetDataEngine();
+    Connection& connection = *m_statement.GetParentConnection();
+    auto infoText = [&](SQLUSMALLINT in_infoType) {
+        const std::shared_ptr<const AttributeData> value = connection.GetInfoValue(in_infoType);
+        return (value && (ATTR_WSTRING == value->GetAttributeType())) ? value->GetWStringValue() : quarn_wstring(u"");
+    };
+    const quarn_wstring escape = infoText(SQL_SEARCH_PATTERN_ESCAPE);
+    const quarn_wstring quote = infoText(SQL_IDENTIFIER_QUOTE_CHAR);
+    m_statement.CheckAndThrowCanceledOperation();
+    std::vector<Variant> schemaArguments;
+    if (DSI::DSI_MDT_SCHEMAS == table)
+    {
+        // The schema list is the current catalog's.
+        schemaArguments = in_arguments;
+        schemaArguments[0] = Variant(CatalogFunctionUtilities::GetFilterForNullCatalog(id, m_statement, false));
+    }
+    AutoPtr<DSI::IResult> result = dataEngine.MakeNewMetadataResult(
+        table, (DSI::DSI_MDT_SCHEMAS == table) ? schemaArguments : in_arguments, escape, quote, metadataId);
+    if (result.IsNull())
+    {
+        QUARN_THROW(ODBCInternalException(u"InvalidExecResults"));
+    }
+    if ((DSI::DSI_MDT_STATISTICS == table) && StatisticsResultAdapter::IsNeededByHost())
+    {
+        result = AutoPtr<DSI::IResult>(new StatisticsResultAdapter(std::move(result)));
+    }
+    m_statement.GetResultDescription().SetColumns(result->GetSelectColumns());
+    m_statement.SetQueryManager(std::make_unique<CatalogQueryManager>(std::move(result), m_statement));
+    m_statement.SetPrepared(false);
+}
+
+StateResult StatementState::DoColAttributeAllFields(SQLUSMALLINT in_column, SQLUSMALLINT in_fieldIdentifier,
+                                                    SQLPOINTER out_characterAttribute, SQLSMALLINT in_bufferLength,
+                                                    SQLSMALLINT* out_stringLength, SQLLEN* out_numericAttribute)
+{
+    switch (in_fieldIdentifier)
+    {
+        case SQL_DESC_DATETIME_INTERVAL_CODE:
+        case SQL_DESC_DATETIME_INTERVAL_PRECISION:
+        case SQL_DESC_ALLOC_TYPE:
+        case SQL_DESC_ARRAY_STATUS_PTR:
+        case SQL_DESC_ROWS_PROCESSED_PTR:
+            QUARN_THROW(ErrorException(DIAG_INVALID_DSCPTR_FIELD_IDENT, ODBC_ERROR, u"InvalidColAttrFieldIdent"));
+        default:
+            break;
+    }
+    SQLUSMALLINT field = in_fieldIdentifier;
+    ResultDescription& description = m_statement.GetResultDescription();
+    if ((nullptr != out_numericAttribute) && ((SQL_DESC_LENGTH == field) || (SQL_DESC_OCTET_LENGTH == field))
+        && (SQL_DESC_COUNT != field))
+    {
+        // Lengths of numbers: an approximate number's length is its
+        // precision, an exact number's octet length its display size.
+        const SqlTypeMetadata& metadata = *description.GetColumn(in_column).GetMetadata();
+        if ((SQL_DESC_LENGTH == field) && metadata.IsApproximateNumericType())
+        {
+            field = SQL_DESC_PRECISION;
+        }
+        else if ((SQL_DESC_OCTET_LENGTH == field) && metadata.IsExactNumericType())
+        {
+            field = SQL_DESC_DISPLAY_SIZE;
+        }
+    }
+    description.GetAttribute(in_column, field, out_characterAttribute, in_bufferLength, out_stringLength,
+                             out_numericAttribute);
+    return StateResult();
+}
+
+StateResult StatementState::DoColAttributeOnlyCount(SQLUSMALLINT in_fieldIdentifier, SQLSMALLINT* out_stringLength,
+                                                    SQLLEN* out_numericAttribute)
+{
+    if (SQL_DESC_COUNT != in_fieldIdentifier)
+    {
+        QUARN_THROW(ErrorException(DIAG_INVALID_DSCPTR_FIELD_IDENT, ODBC_ERROR, u"InvalidDescFieldIdent"));
+    }
+    if (nullptr != out_stringLength)
+    {
+        *out_stringLength = 4;
+    }
+    if (nullptr != out_numericAttribute)
+    {
+        *out_numericAttribute = m_statement.GetResultDescription().GetCount();
+    }
+    return StateResult();
+}

@@ -1,0 +1,232 @@
+#include "ODBC/Statement/StatementStatePrepared.h"
+
+#include "DSI/IResult.h"
+#include "ODBC/Connection/Connection.h"
+#include "ODBC/ODBCExceptions.h"
+#include "ODBC/QueryManager/QueryManager.h"
+#include "ODBC/Statement/Statement.h"
+#include "ODBC/Statement/StatementStateAllocated.h"
+#include "ODBC/Statement/StatementStateCursor.h"
+#include "ODBC/Statement/StatementStateExecuted.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/Logging/QuarnLog.h"
+
+using namespace Quarn::ODBC;
+using namespace Quarn::Support;
+namespace DSI = Quarn::DSI;
+
+namespace StatementStatePreparedDetail
+{
+    /// The SQL_CURSOR_COMMIT_BEHAVIOR or SQL_CURSOR_ROLLBACK_BEHAVIOR of the
+    /// connection; an unknown completion type is refused.
+    quarn_int64 SpCursorBehaviour(Statement& in_statement, SQLSMALLINT in_completionType)
+    {
+        if ((SQL_COMMIT != in_completionType) && (SQL_ROLLBACK != in_completionType))
+        {
+            QUARN_THROW(ErrorException(DIAG_GENERAL_ERROR, Quarn::ODBC::ODBC_ERROR, u"InvalidTransType"));
+        }
+        return in_statement.GetParentConnection()->GetInfoIntegerValue(
+            (SQL_COMMIT == in_completionType) ? SQL_CURSOR_COMMIT_BEHAVIOR : SQL_CURSOR_ROLLBACK_BEHAVIOR,
+            SQL_CB_CLOSE);
+    }
+}
+
+std::unique_ptr<StatementState> Quarn::ODBC::MakePreparedState(Statement& in_statement)
+{
+    QueryManager* queryManager = in_statement.GetQueryManager();
+    if ((nullptr != queryManager) && (nullptr != queryManager->GetPrepareMetadata()))
+    {
+        return std::make_unique<StatementState3>(in_statement);
+    }
+    return std::make_unique<StatementState2>(in_statement);
+}
+
+StatementStatePrepared::StatementStatePrepared(Statement& in_statement) : StatementState(in_statement, false)
+{
+    m_statement.SetPrepared(true);
+}
+
+StateResult StatementStatePrepared::EndTransaction(SQLSMALLINT in_completionType, bool)
+{
+    StateResult result;
+    if (SQL_CB_DELETE == StatementStatePreparedDetail::SpCursorBehaviour(m_statement, in_completionType))
+    {
+        result.m_nextState = std::make_unique<StatementState1>(m_statement);
+    }
+    return result;
+}
+
+StateResult StatementStatePrepared::SQLExecDirectW(SQLWCHAR* in_text, SQLINTEGER in_textLength)
+{
+    StateResult result;
+    try
+    {
+        result.m_returnCode = DoExecDirect(in_text, in_textLength);
+    }
+    catch (...)
+    {
+        RecordCurrentFailure("SQLExecDirectW");
+        result.m_nextState = std::make_unique<StatementState1>(m_statement);
+        result.m_returnCode = SQL_ERROR;
+        return result;
+    }
+    if (SQL_ERROR == result.m_returnCode)
+    {
+        result.m_nextState = std::make_unique<StatementState1>(m_statement);
+    }
+    else if (SQL_NEED_DATA == result.m_returnCode)
+    {
+        QUARN_THROW(ODBCInternalException(u"InvalidExecResults"));
+    }
+    else
+    {
+        result.m_nextState = StateAfterExecution();
+    }
+    return result;
+}
+
+StateResult StatementStatePrepared::SQLMoreResults()
+{
+    StateResult result;
+    result.m_returnCode = SQL_NO_DATA;
+    return result;
+}
+
+StateResult StatementStatePrepared::SQLPrepareW(SQLWCHAR* in_text, SQLINTEGER in_textLength)
+{
+    StateResult result;
+    try
+    {
+        result.m_returnCode = DoPrepare(in_text, in_textLength);
+    }
+    catch (const ErrorException& e)
+    {
+        // Argument errors leave the old prepared statement in place.
+        const SQLState state = e.HasCustomSQLState() ? e.GetSQLState() : SQLState(e.GetDiagState());
+        const std::string text(state.GetState());
+        if (("HY009" == text) || ("HY090" == text))
+        {
+            throw;
+        }
+        RecordCurrentFailure("SQLPrepareW");
+        result.m_nextState = std::make_unique<StatementState1>(m_statement);
+        result.m_returnCode = SQL_ERROR;
+        return result;
+    }
+    catch (...)
+    {
+        RecordCurrentFailure("SQLPrepareW");
+        result.m_nextState = std::make_unique<StatementState1>(m_statement);
+        result.m_returnCode = SQL_ERROR;
+        return result;
+    }
+    if (SQL_ERROR != result.m_returnCode)
+    {
+        result.m_nextState = MakePreparedState(m_statement);
+        result.m_returnCode = SQL_SUCCESS;
+    }
+    return result;
+}
+
+void StatementStatePrepared::SQLRowCount(SQLLEN*)
+{
+    Refuse(u"FuncSeqErr");
+}
+
+void StatementStatePrepared::SQLSetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength)
+{
+    if (IsCursorAttribute(in_attribute))
+    {
+        Refuse(u"AttrCantBeSetNow");
+    }
+    StatementState::SQLSetStmtAttrW(in_attribute, in_value, in_stringLength);
+}
+
+StateResult StatementStatePrepared::ExecuteCatalogFunction(quarn_int32 in_catalogFunctionId,
+                                                           const std::vector<Variant>& in_arguments)
+{
+    StateResult result;
+    try
+    {
+        DoExecuteCatalogFunction(in_catalogFunctionId, in_arguments);
+    }
+    catch (...)
+    {
+        RecordCurrentFailure("ExecuteCatalogFunction");
+        result.m_nextState = std::make_unique<StatementState1>(m_statement);
+        result.m_returnCode = SQL_ERROR;
+        return result;
+    }
+    result.m_nextState = std::make_unique<StatementState5>(m_statement);
+    return result;
+}
+
+StateResult StatementStatePrepared::ExecutePrepared(bool in_alwaysCursor)
+{
+    StateResult result;
+    result.m_returnCode = DoExecute();
+    switch (result.m_returnCode)
+    {
+        case SQL_ERROR:
+            break;
+        case SQL_SUCCESS:
+        case SQL_SUCCESS_WITH_INFO:
+        {
+            const bool byResultType = (0 != (m_statement.GetParentConnection()->GetDriverPropertyValue(36, 0) & 1));
+            if (byResultType)
+            {
+                result.m_nextState = StateAfterExecution();
+            }
+            else if (in_alwaysCursor)
+            {
+                result.m_nextState = std::make_unique<StatementState5>(m_statement);
+            }
+            else
+            {
+                result.m_nextState = std::make_unique<StatementState4>(m_statement);
+            }
+            break;
+        }
+        case SQL_NO_DATA:
+            result.m_nextState = std::make_unique<StatementState4>(m_statement);
+            break;
+        default:
+            QUARN_THROW(ODBCInternalException(u"InvalidExecResults"));
+    }
+    return result;
+}
+
+StateResult StatementState2::SQLColAttributeW(SQLUSMALLINT, SQLUSMALLINT in_fieldIdentifier, SQLPOINTER,
+                                              SQLSMALLINT, SQLSMALLINT* out_stringLength,
+                                              SQLLEN* out_numericAttribute)
+{
+    if (SQL_DESC_COUNT != in_fieldIdentifier)
+    {
+        Refuse(u"PreparedStmtNotCursorSpec");
+    }
+    return DoColAttributeOnlyCount(in_fieldIdentifier, out_stringLength, out_numericAttribute);
+}
+
+void StatementState2::SQLDescribeColW(SQLUSMALLINT, SQLWCHAR*, SQLSMALLINT, SQLSMALLINT*, SQLSMALLINT*, SQLULEN*,
+                                      SQLSMALLINT*, SQLSMALLINT*)
+{
+    Refuse(u"PreparedStmtNotCursorSpec");
+}
+
+StateResult StatementState2::SQLExecute()
+{
+    return ExecutePrepared(false);
+}
+
+StateResult StatementState3::SQLColAttributeW(SQLUSMALLINT in_column, SQLUSMALLINT in_fieldIdentifier,
+                                              SQLPOINTER out_characterAttribute, SQLSMALLINT in_bufferLength,
+                                              SQLSMALLINT* out_stringLength, SQLLEN* out_numericAttribute)
+{
+    return DoColAttributeAllFields(in_column, in_fieldIdentifier, out_characterAttribute, in_bufferLength,
+                                   out_stringLength, out_numericAttribute);
+}
+
+StateResult StatementState3::SQLExecute()
+{
+    return ExecutePrepared(true);
+}
