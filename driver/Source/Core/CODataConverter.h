@@ -10,6 +10,7 @@
 
 #include "Support/Logging/ILogger.h"
 #include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/TDWGuid.h"
 
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
 
@@ -73,6 +74,14 @@ namespace ZizedovirIROZ
         // other value is made whole at scale 0.
         static void ConvertNumericToVarint(Support::TDWExactNumericType& io_value, bool in_forDecimal, bool in_trim,
                                            std::vector<cass_byte_t>& out_bytes);
+
+        // The sixteen bytes of the GUID in network order.
+        static CassUuid ConvertGuidToCassUuid(const Support::QuarnGuid& in_guid);
+
+        // The one place every result of the client library's binding,
+        // setting and appending passes through: a refusal is logged and
+        // raised as "COConvertFailed".
+        static void CheckHandedOver(CassError in_result, quarn_int16 in_sqlType, Support::ILogger* in_log);
     };
 }
 }

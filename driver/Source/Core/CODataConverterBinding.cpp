@@ -7,6 +7,7 @@
 #include "Core/CassHandle.h"
 #include "Core/COCalendar.h"
 #include "Core/COError.h"
+#include "Core/CODataParser.h"
 #include "DataEngine/COTypeMapper.h"
 
 #include "Support/Exceptions/ErrorException.h"
@@ -54,24 +55,6 @@ namespace ZizedovirIROZ
             ThrowCOError("COConvertFailed", {in_first, in_second});
         }
 
-        // The one place every result of the client library's binding, setting
-        // and appending passes through.
-        void CheckHandedOver(CassError in_result, quarn_int16 in_sqlType, Support::ILogger* in_log)
-        {
-            if (CASS_OK == in_result)
-            {
-                return;
-            }
-            const char* description = cass_error_desc(in_result);
-            if (nullptr != in_log)
-            {
-                in_log->LogError(BINDING_NAMESPACE, BINDING_CLASS, "PushParameter",
-                                 "The client library refused a value of SQL type %d: %s", in_sqlType, description);
-            }
-            ThrowConvertFailed(Support::NumberConverter::ConvertInt32ToWString(in_sqlType),
-                               quarn_wstring(description));
-        }
-
         // Where the values of one PushParameter call go: a field of the
         // user-defined-type value by name, a parameter of the statement by
         // index, or the end of the collection.
@@ -82,6 +65,8 @@ namespace ZizedovirIROZ
             CassStatement* m_statement = nullptr;
             size_t m_index = 0;
             CassCollection* m_collection = nullptr;
+            // For the schema of composite values given as text.
+            CassSession* m_session = nullptr;
 
             bool IsCollection() const { return (nullptr == m_userType) && (nullptr == m_statement); }
 
@@ -112,19 +97,6 @@ namespace ZizedovirIROZ
         const T& ValueAs(const SqlData& in_data)
         {
             return *static_cast<const T*>(in_data.GetBuffer());
-        }
-
-        CassUuid GuidToUuid(const Support::QuarnGuid& in_guid)
-        {
-            CassUuid uuid{};
-            uuid.time_and_version = static_cast<cass_uint64_t>(in_guid.Data1) |
-                                    (static_cast<cass_uint64_t>(in_guid.Data2) << 32) |
-                                    (static_cast<cass_uint64_t>(in_guid.Data3) << 48);
-            for (int i = 0; i < 8; ++i)
-            {
-                uuid.clock_seq_and_node = (uuid.clock_seq_and_node << 8) | in_guid.Data4[i];
-            }
-            return uuid;
         }
 
         // Steps 1 and 3 shared by decimals and varints: the digit limit and
@@ -187,20 +159,20 @@ namespace ZizedovirIROZ
             if (CASS_VALUE_TYPE_INET == cassType)
             {
                 const CassInet inet = CODataConverter::ConvertStringToCassInet(text);
-                CheckHandedOver(QUARN_HAND(in_target, inet, inet), sqlType, in_log);
+                CODataConverter::CheckHandedOver(QUARN_HAND(in_target, inet, inet), sqlType, in_log);
                 return;
             }
             if ((CASS_VALUE_TYPE_UUID == cassType) || (CASS_VALUE_TYPE_TIMEUUID == cassType))
             {
                 const Support::TDWGuid guid(text.c_str(), text.size(), true);
-                const CassUuid uuid = GuidToUuid(guid.GetGuid());
-                CheckHandedOver(QUARN_HAND(in_target, uuid, uuid), sqlType, in_log);
+                const CassUuid uuid = CODataConverter::ConvertGuidToCassUuid(guid.GetGuid());
+                CODataConverter::CheckHandedOver(QUARN_HAND(in_target, uuid, uuid), sqlType, in_log);
                 return;
             }
             if (!in_record.m_isUserDefinedType &&
                 ((nullptr == in_record.m_dataType) || !IsCompositeType(in_record.m_valueType)))
             {
-                CheckHandedOver(
+                CODataConverter::CheckHandedOver(
                         in_target.Hand(
                                 [&](CassUserType*, const char*, size_t) { return CASS_OK; },
                                 [&](CassStatement* s, size_t i) {
@@ -212,22 +184,83 @@ namespace ZizedovirIROZ
                         sqlType, in_log);
                 return;
             }
+            // A composite value given as its literal text: the parser builds
+            // it from the record's element and field types.
+            CassSchemaHandle schema;
+            if (nullptr != in_target.m_session)
+            {
+                schema.Reset(cass_session_get_schema_meta(in_target.m_session));
+            }
+            if (!in_record.m_isUserDefinedType)
+            {
+                if (in_record.m_nestedRecords.empty())
+                {
+                    RefuseCompositeText(text, in_record, quarn_string(), in_log);
+                }
+                COValueHolder holder;
+                CODataParser::ConvertStringToCassUdtObject(holder, in_record, &text, 0, schema.Get(), in_log);
+                CassError result = CASS_OK;
+                if (nullptr != in_target.m_statement)
+                {
+                    result = (nullptr != holder.m_collection)
+                                     ? cass_statement_bind_collection(in_target.m_statement, in_target.m_index,
+                                                                      holder.m_collection)
+                                     : ((nullptr != holder.m_tuple)
+                                                ? cass_statement_bind_tuple(in_target.m_statement, in_target.m_index,
+                                                                            holder.m_tuple)
+                                                : ((nullptr != holder.m_userType)
+                                                           ? cass_statement_bind_user_type(in_target.m_statement,
+                                                                                           in_target.m_index,
+                                                                                           holder.m_userType)
+                                                           : cass_statement_bind_null(in_target.m_statement,
+                                                                                      in_target.m_index)));
+                }
+                else if (nullptr != in_target.m_collection)
+                {
+                    result = (nullptr != holder.m_collection)
+                                     ? cass_collection_append_collection(in_target.m_collection, holder.m_collection)
+                                     : ((nullptr != holder.m_tuple)
+                                                ? cass_collection_append_tuple(in_target.m_collection, holder.m_tuple)
+                                                : ((nullptr != holder.m_userType)
+                                                           ? cass_collection_append_user_type(in_target.m_collection,
+                                                                                              holder.m_userType)
+                                                           : CASS_OK));
+                }
+                CODataConverter::CheckHandedOver(result, sqlType, in_log);
+                return;
+            }
             const quarn_string& field =
                     (in_element < in_record.m_fieldNames.size()) ? in_record.m_fieldNames[in_element] : quarn_string();
-            const bool frozen = (nullptr != in_record.m_dataType) && cass_data_type_is_frozen(in_record.m_dataType);
-            if (frozen || !in_record.m_isUserDefinedType)
-            {
-                RefuseCompositeText(text, in_record, field, in_log);
-            }
             const quarn_int32 fieldType =
                     (in_element < in_record.m_fieldTypes.size()) ? in_record.m_fieldTypes[in_element] : 0;
             if (IsCompositeType(fieldType))
             {
-                RefuseCompositeText(text, in_record, field, in_log);
+                if ((in_element >= in_record.m_nestedRecords.size()) ||
+                    in_record.m_nestedRecords[in_element].m_nestedRecords.empty())
+                {
+                    RefuseCompositeText(text, in_record, field, in_log);
+                }
+                // The field is set into the value being built, which stays
+                // the caller's.
+                COValueHolder holder;
+                holder.m_userType = in_target.m_userType;
+                try
+                {
+                    CODataParser::ConvertStringToCassUdtObject(holder, in_record.m_nestedRecords[in_element], &text,
+                                                               static_cast<quarn_uint16>(in_element), schema.Get(),
+                                                               in_log);
+                }
+                catch (...)
+                {
+                    holder.m_userType = nullptr;
+                    throw;
+                }
+                holder.m_userType = nullptr;
+                return;
             }
-            CheckHandedOver(cass_user_type_set_string_by_name_n(in_target.m_userType, field.c_str(), field.size(),
-                                                                text.data(), text.size()),
-                            sqlType, in_log);
+            CODataConverter::CheckHandedOver(cass_user_type_set_string_by_name_n(in_target.m_userType, field.c_str(),
+                                                                                 field.size(), text.data(), text.size()),
+                                             sqlType, in_log);
         }
 
         void HandValue(SqlData& io_data, const SourceColumnRecord& in_record, size_t in_element,
@@ -283,7 +316,7 @@ namespace ZizedovirIROZ
             }
             case SQL_GUID:
             {
-                const CassUuid value = GuidToUuid(ValueAs<Support::TDWGuid>(io_data).GetGuid());
+                const CassUuid value = CODataConverter::ConvertGuidToCassUuid(ValueAs<Support::TDWGuid>(io_data).GetGuid());
                 result = QUARN_HAND(in_target, uuid, value);
                 break;
             }
@@ -367,7 +400,7 @@ namespace ZizedovirIROZ
                 ThrowConvertFailed(Support::NumberConverter::ConvertInt32ToWString(sqlType),
                                    quarn_wstring("Unmatched SQL type"));
             }
-            CheckHandedOver(result, sqlType, in_log);
+            CODataConverter::CheckHandedOver(result, sqlType, in_log);
         }
 
 #undef QUARN_HAND
@@ -425,6 +458,7 @@ namespace ZizedovirIROZ
             }
 
             BindTarget target;
+            target.m_session = in_session;
             if (userType)
             {
                 target.m_userType = userType.Get();
@@ -446,7 +480,7 @@ namespace ZizedovirIROZ
             {
                 if (!target.IsCollection())
                 {
-                    CheckHandedOver(target.Hand(
+                    CODataConverter::CheckHandedOver(target.Hand(
                                             [](CassUserType* u, const char* n, size_t l) {
                                                 return cass_user_type_set_null_by_name_n(u, n, l);
                                             },
@@ -470,8 +504,36 @@ namespace ZizedovirIROZ
                                              : ((nullptr != io_collection)
                                                         ? cass_collection_append_user_type(io_collection, userType.Get())
                                                         : CASS_OK);
-            CheckHandedOver(result, SQL_VARCHAR, in_log);
+            CODataConverter::CheckHandedOver(result, SQL_VARCHAR, in_log);
         }
+    }
+
+    void CODataConverter::CheckHandedOver(CassError in_result, quarn_int16 in_sqlType, Support::ILogger* in_log)
+    {
+        if (CASS_OK == in_result)
+        {
+            return;
+        }
+        const char* description = cass_error_desc(in_result);
+        if (nullptr != in_log)
+        {
+            in_log->LogError(BINDING_NAMESPACE, BINDING_CLASS, "PushParameter",
+                             "The client library refused a value of SQL type %d: %s", in_sqlType, description);
+        }
+        ThrowConvertFailed(Support::NumberConverter::ConvertInt32ToWString(in_sqlType), quarn_wstring(description));
+    }
+
+    CassUuid CODataConverter::ConvertGuidToCassUuid(const Support::QuarnGuid& in_guid)
+    {
+        CassUuid uuid{};
+        uuid.time_and_version = static_cast<cass_uint64_t>(in_guid.Data1) |
+                                (static_cast<cass_uint64_t>(in_guid.Data2) << 32) |
+                                (static_cast<cass_uint64_t>(in_guid.Data3) << 48);
+        for (int i = 0; i < 8; ++i)
+        {
+            uuid.clock_seq_and_node = (uuid.clock_seq_and_node << 8) | in_guid.Data4[i];
+        }
+        return uuid;
     }
 
     CassInet CODataConverter::ConvertStringToCassInet(const quarn_string& in_text)

@@ -1,6 +1,8 @@
 // The element cache of a virtual table and its write-back.
 #include "Core/PrimaryKeyToCollectionMap.h"
 
+#include "Core/COValueCopy.h"
+
 #include "Core/CODataConverter.h"
 #include "Core/COError.h"
 #include "Core/ResultPaging.h"
@@ -139,14 +141,7 @@ namespace ZizedovirIROZ
     SqlData* PrimaryKeyToCollectionMap::CloneSqlData(const SqlData& in_source, Support::SqlTypeMetadata* in_metadata,
                                                      COSqlDataList& io_list, quarn_int64 in_index)
     {
-        Support::AutoPtr<SqlData> copy =
-                Support::SingletonWrapperT<Support::SqlDataFactory>::GetInstance()->CreateNewSqlData(in_metadata);
-        copy->SetLength(in_source.GetLength());
-        if ((nullptr != copy->GetBuffer()) && (nullptr != in_source.GetBuffer()))
-        {
-            std::memcpy(copy->GetBuffer(), in_source.GetBuffer(), std::min(copy->GetLength(), in_source.GetLength()));
-        }
-        copy->SetNull(in_source.IsNull());
+        Support::AutoPtr<SqlData> copy = CopySqlData(in_source, in_metadata);
         SqlData* made = copy.Get();
         if ((in_index >= 0) && (static_cast<size_t>(in_index) < io_list.size()))
         {

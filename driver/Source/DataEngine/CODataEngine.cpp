@@ -9,6 +9,8 @@
 #include "DSI/DSIStatementTextMasker.h"
 #include "DSI/IStatement.h"
 #include "DataEngine/COMetadataHelper.h"
+#include "DataEngine/COTable.h"
+#include "DSI/DSIResultSetColumns.h"
 #include "DataEngine/CQLQueryExecutor.h"
 #include "DataEngine/CQLTextCleanup.h"
 #include "DataEngine/Metadata/COTypeInfoMetadataSource.h"
@@ -78,6 +80,22 @@ namespace ZizedovirIROZ
     Support::AutoPtr<SQLEngine::DSIExtMetadataHelper> CODataEngine::CreateMetadataHelper()
     {
         return Support::AutoPtr<SQLEngine::DSIExtMetadataHelper>(new COMetadataHelper(this));
+    }
+
+    Support::SharedPtr<COTable> CODataEngine::OpenTable(const Support::quarn_wstring& in_catalogName,
+                                                        const Support::quarn_wstring& in_schemaName,
+                                                        const Support::quarn_wstring& in_tableName,
+                                                        quarn_int32 in_openType)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, ENGINE_NS, ENGINE_CLASS, "OpenTable");
+        Support::AutoPtr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));
+        COTableMetadata record;
+        if (!m_client->HasTable(in_catalogName, in_schemaName, in_tableName, m_tableCache, *columns, record, true))
+        {
+            return Support::SharedPtr<COTable>();
+        }
+        return Support::SharedPtr<COTable>(new COTable(m_client, m_settings, Support::AutoPtr<DSI::IColumns>(columns.Detach()),
+                                                       record, this, m_log, 0 == in_openType, m_isMetadataOnly));
     }
 
     Support::IWarningListener* CODataEngine::GetWarningListener()

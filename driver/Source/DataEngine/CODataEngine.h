@@ -10,6 +10,7 @@
 #include "DSI/DSIMetadataTypes.h"
 #include "SQLEngine/DSIExt/DSIExtMetadataHelper.h"
 #include "Support/Logging/ILogger.h"
+#include "Support/ThreadSafeSharedObject.h"
 
 namespace Quarn
 {
@@ -21,6 +22,7 @@ namespace Support
 namespace ZizedovirIROZ
 {
     class CassandraClient;
+    class COTable;
 
     class CODataEngine : public DSI::DSIDataEngine
     {
@@ -49,6 +51,12 @@ namespace ZizedovirIROZ
         // The walk over the table cache that the engine's table and column
         // sources use.
         Support::AutoPtr<SQLEngine::DSIExtMetadataHelper> CreateMetadataHelper();
+
+        // The table or virtual table, or null when the keyspace holds none of
+        // that name; open type 0 opens it for reading only.
+        Support::SharedPtr<COTable> OpenTable(const Support::quarn_wstring& in_catalogName,
+                                              const Support::quarn_wstring& in_schemaName,
+                                              const Support::quarn_wstring& in_tableName, quarn_int32 in_openType);
 
         Support::IWarningListener* GetWarningListener();
         COTableMap& GetTableCache() { return m_tableCache; }

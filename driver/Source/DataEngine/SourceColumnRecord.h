@@ -41,6 +41,11 @@ namespace ZizedovirIROZ
         const CassDataType* m_dataType = nullptr;
         std::vector<SourceColumnRecord> m_nestedRecords;
         quarn_int32 m_valueType = CASS_VALUE_TYPE_UNKNOWN;
+        // Top-level records only: the Cassandra type code of the column (of
+        // its first field column for a user-defined type) and the record's
+        // one-based place among the table's records.
+        quarn_int32 m_typeCode = CASS_VALUE_TYPE_UNKNOWN;
+        quarn_uint32 m_position = 0;
     };
 }
 }

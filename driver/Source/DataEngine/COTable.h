@@ -1,0 +1,209 @@
+// COTable: the driver's table, through which the SQL engine reads, inserts,
+// updates and deletes the rows of one Cassandra table, or of the virtual
+// table that presents one collection column of a Cassandra table as rows.
+// Reading builds one paged SELECT from the columns the engine needs and the
+// filter and limit that passdown handed over; writing collects each row's
+// values, prepares one INSERT or DELETE for the statement's column set and
+// sends the rows in batches or through the insertion threads; writes to a
+// virtual table become element changes of the base rows.
+#pragma once
+
+#include "Core/CassandraClient.h"
+#include "Core/COColumnMetadata.h"
+#include "Core/COConnectionSettings.h"
+#include "Core/COTableMetadata.h"
+#include "Core/COValueCopy.h"
+#include "Core/StatementContext.h"
+#include "DataEngine/COResultSetBase.h"
+#include "DataEngine/SourceColumnRecord.h"
+
+#include "DSI/IColumns.h"
+#include "Support/AutoPtr.h"
+#include "Support/Logging/ILogger.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace Quarn
+{
+namespace ZizedovirIROZ
+{
+    class CODataEngine;
+    class PrimaryKeyToCollectionMap;
+
+    class COTable : public COResultSetBase
+    {
+    public:
+        // Takes the column list over and copies the record. A table opened
+        // with the metadata-only flag skips its key lookup and serves only
+        // reads and metadata.
+        COTable(CassandraClient* in_client, const COConnectionSettings* in_settings,
+                Support::AutoPtr<DSI::IColumns> in_columns, const COTableMetadata& in_table,
+                CODataEngine* in_dataEngine, Support::ILogger* in_log, bool in_isReadOnly, bool in_isMetadataOnly);
+
+        // A private copy for a passdown handler: the same columns, names,
+        // filter and flags; nothing read or written so far.
+        COTable(const COTable& in_other, bool in_cloneColumns);
+
+        ~COTable() override;
+
+        COTable& operator=(const COTable&) = delete;
+
+        // ---- the engine's table operations ----
+        using COResultSetBase::RetrieveData;
+        bool RetrieveData(quarn_uint16 in_column, Support::SqlData* io_data, quarn_signed_native in_offset,
+                          quarn_unsigned_native in_maxSize) override;
+        bool HasRowCount() override { return false; }
+        quarn_unsigned_native GetRowCount() override;
+        DSI::IColumns* GetSelectColumns() override;
+        void GetCatalogName(Support::quarn_wstring& out_name) override;
+        void GetSchemaName(Support::quarn_wstring& out_name) override { out_name = m_schemaName; }
+        void GetTableName(Support::quarn_wstring& out_name) override { out_name = m_tableName; }
+        using COResultSetBase::GetIndexes;
+
+        void AppendRow() override;
+        void DeleteRow() override;
+        using COResultSetBase::OnFinishDMLBatch;
+        void OnFinishDMLBatch() override;
+        void OnFinishRowUpdate() override;
+        using COResultSetBase::OnStartDMLBatch;
+        void OnStartDMLBatch(quarn_int32 in_kind, quarn_signed_native in_rowCount) override;
+        void OnStartRowUpdate() override;
+        bool WriteData(quarn_uint16 in_column, Support::SqlData* in_value, quarn_signed_native in_offset,
+                       bool in_isDefault) override;
+
+        // ---- metadata for passdown and the catalog sources ----
+        bool IsVirtualTable() const { return 0 != m_tableMetadata.m_collectionType; }
+        const std::vector<COColumnMetadata>& GetColumns() const { return m_columnRecords; }
+        const COTableColumnNames& GetColumnNames() const { return m_columnNames; }
+        const std::vector<SourceColumnRecord>& GetDMLColumns() const { return m_writeDescriptors; }
+        const COTableMetadata& GetTableMap() const { return m_tableMetadata; }
+        void GetSourceSchemaName(Support::quarn_wstring& out_name) const;
+        void GetSourceTableName(Support::quarn_wstring& out_name) const;
+        void GetPrimaryKeys(std::vector<Support::quarn_string>& out_partitionKeys,
+                            std::vector<Support::quarn_string>& out_clusteringKeys);
+        void GetPrimaryKeysODBC(std::vector<Support::quarn_string>& out_names) const;
+        // The secondary indexes: indexed column to index name; asks the
+        // client once.
+        void GetIndexes(std::map<Support::quarn_wstring, Support::quarn_wstring>& out_indexes);
+        // Virtual tables only: the columns that refer to the base table's key.
+        void GetForeignKeys(std::vector<Support::quarn_wstring>& out_names,
+                            std::vector<Support::quarn_wstring>& out_sourceNames) const;
+        // The virtual tables made from the base table, in cache order.
+        static void GetForeignTableNames(const Support::quarn_string& in_keyspace, const Support::quarn_string& in_table,
+                                         const COTableMap& in_tableCache,
+                                         std::vector<std::pair<Support::quarn_string, Support::quarn_string>>& out_names);
+        const CassKeyspaceMeta* GetKeyspaceMetadata();
+        const CassTableMeta* GetTableMetadata();
+        static void CloneDSIResultColumns(DSI::IColumns* in_source, Support::AutoPtr<DSI::IColumns>& out_target);
+        quarn_uint16 GetKeyColumnCount() const { return static_cast<quarn_uint16>(m_keyColumnNames.size()); }
+
+        // ---- passdown of filter, limit and projection ----
+        void SetFilter(const Support::quarn_wstring& in_filter);
+        Support::quarn_wstring GetFilter() const { return m_filter; }
+        void ClearFilter();
+        void AddLimit(quarn_uint64 in_limit);
+        void SetProjectionColumns(Support::AutoPtr<DSI::IColumns> in_columns);
+        void SetProjectionMappings(std::vector<quarn_uint16>& io_mappings);
+        const std::vector<quarn_uint16>& GetProjectionMappings() const { return m_projectionMappings; }
+        bool IsTopTaken() const { return m_isTopTaken; }
+        void SetTopTaken() { m_isTopTaken = true; }
+
+        // The field of a user-defined-type column as CQL selects it.
+        static Support::quarn_string BuildUDTFieldReference(const Support::quarn_string& in_column,
+                                                            const Support::quarn_string& in_field,
+                                                            bool in_caseSensitive);
+
+        // The SELECT the next read runs (built, not sent); for tests and logs.
+        Support::quarn_string BuildSelectQuery();
+
+        // ---- writing, callable for the flushes of a statement ----
+        void RetrievePrimaryKeyToIdentifyCurrentCassandraRow();
+        void PrepareAndBindCachedRows(bool in_force);
+        void FlushBatchedOps(bool in_force);
+        void FlushAsyncOps(bool in_force);
+
+        // ---- collections and user-defined types ----
+        void BuildCachedCollectionData();
+        void RetrieveAndCacheUDTData();
+
+    protected:
+        void DoCloseCursor() override;
+        void MoveToBeforeFirstRow() override;
+        bool MoveToNextRow() override;
+
+    private:
+        void BuildWriteDescriptors();
+        void AppendChildDescriptors(SourceColumnRecord& io_parent, const CassDataType* in_type) const;
+        void AppendFieldOfUserType(SourceColumnRecord& io_record, quarn_uint32 in_column);
+        void LookUpPrimaryKeys();
+        void AppendColumnReference(quarn_uint32 in_column, Support::quarn_string& io_query) const;
+        Support::quarn_string Quoted(const Support::quarn_string& in_name) const;
+        void BindCurrentRow(const std::vector<quarn_uint8>& in_writtenFlags,
+                            const std::vector<quarn_uint8>& in_readBackFlags,
+                            const std::vector<Support::SqlData*>& in_rowValues);
+        void QueueCurrentStatement();
+        void CountAndFlush();
+        // The flush of both kinds; in_atBaseRowBoundary is the flush of a
+        // read that has just left a base row's elements.
+        void Flush(bool in_force, bool in_atBaseRowBoundary);
+        void FinishVirtualRow();
+        void FreeReadState(StatementContext& io_context);
+        void ClearHeldValues();
+        bool IsKeyColumn(quarn_uint16 in_column) const { return in_column < GetKeyColumnCount(); }
+        Support::SqlTypeMetadata* ColumnType(quarn_uint16 in_column) const;
+
+        StatementContext m_readContext;
+        StatementContext m_writeContext;
+        CassandraClient* m_client;
+        const COConnectionSettings* m_settings;
+        std::vector<Support::AutoPtr<Support::SqlData>> m_keyBuffers;
+        std::vector<Support::AutoPtr<Support::SqlData>> m_readBackValues;
+        std::vector<std::unique_ptr<COValueCopy>> m_copiedValues;
+        std::vector<quarn_uint8> m_writtenFlags;
+        std::vector<quarn_uint8> m_readBackFlags;
+        std::vector<quarn_uint8> m_nonNullFlags;
+        bool m_firstRowFinished = false;
+        std::vector<Support::SqlData*> m_rowValues;
+        std::vector<std::vector<Support::SqlData*>> m_cachedRows;
+        COTableColumnNames m_columnNames;
+        Support::AutoPtr<DSI::IColumns> m_columns;
+        Support::AutoPtr<DSI::IColumns> m_projectionColumns;
+        std::vector<SourceColumnRecord> m_writeDescriptors;
+        COTableMetadata m_tableMetadata;
+        std::vector<COColumnMetadata> m_columnRecords;
+        std::vector<quarn_uint16> m_resultPositions;
+        std::vector<Support::quarn_string> m_partitionKeys;
+        std::vector<Support::quarn_string> m_clusteringKeys;
+        std::set<Support::quarn_string> m_keyColumnNames;
+        std::map<Support::quarn_wstring, Support::quarn_wstring> m_indexMap;
+        CODataEngine* m_dataEngine;
+        std::unique_ptr<PrimaryKeyToCollectionMap> m_collectionMap;
+        Support::ILogger* m_log;
+        Support::quarn_wstring m_filter;
+        Support::quarn_wstring m_schemaName;
+        // Keeps the schema snapshot the cached handles point into.
+        COKeyspaceMap m_keyspaces;
+        const CassKeyspaceMeta* m_keyspaceMetadata = nullptr;
+        const CassTableMeta* m_tableMetadataHandle = nullptr;
+        Support::quarn_wstring m_tableName;
+        Support::quarn_wstring m_sourceTableName;
+        quarn_uint64 m_asyncWriteCount = 0;
+        quarn_uint64 m_batchedWriteCount = 0;
+        quarn_int32 m_listIndex = -1;
+        quarn_uint16 m_writtenColumnCount = 0;
+        std::vector<quarn_uint16> m_projectionMappings;
+        quarn_int32 m_writeKind = 0;
+        bool m_isStarted = false;
+        bool m_indexesLoaded = false;
+        bool m_isReadOnly;
+        bool m_isAppend = false;
+        bool m_isUpdate = false;
+        bool m_isTopTaken = false;
+    };
+}
+}

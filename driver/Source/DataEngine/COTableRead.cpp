@@ -1,0 +1,229 @@
+// COTable: reading rows. One SELECT from the columns the engine needs, the
+// passed-down filter and limit, paged through Cassandra; single values are
+// converted by the client as the engine asks for them.
+#include "DataEngine/COTable.h"
+
+#include "Core/ResultPaging.h"
+
+#include "Support/Logging/QuarnLog.h"
+#include "Support/PlatformAbstraction/quarn_wstring.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace Quarn
+{
+namespace ZizedovirIROZ
+{
+    namespace cotable_read_detail
+    {
+        constexpr const char* READ_NS = "Quarn::ZizedovirIROZ";
+        constexpr const char* READ_CLASS = "COTable";
+    }
+
+    using namespace cotable_read_detail;
+
+    Support::quarn_string COTable::Quoted(const Support::quarn_string& in_name) const
+    {
+        Support::quarn_string name = in_name;
+        QuoteIdentifier(name, m_settings->EnableCaseSensitive);
+        return name;
+    }
+
+    Support::quarn_string COTable::BuildUDTFieldReference(const Support::quarn_string& in_column,
+                                                          const Support::quarn_string& in_field,
+                                                          bool in_caseSensitive)
+    {
+        Support::quarn_string reference =
+                "\"" + DoubleEmbeddedQuotes(in_column) + "\".\"" + DoubleEmbeddedQuotes(in_field) + "\"";
+        if (!in_caseSensitive)
+        {
+            std::transform(reference.begin(), reference.end(), reference.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        }
+        return reference;
+    }
+
+    void COTable::AppendColumnReference(quarn_uint32 in_column, Support::quarn_string& io_query) const
+    {
+        const COColumnMetadata& column = m_columnRecords[in_column];
+        const std::vector<Support::quarn_string>& triple = m_columnNames[in_column];
+        if (column.m_isUdtField && !IsVirtualTable())
+        {
+            io_query += BuildUDTFieldReference(triple[0], triple[1], m_settings->EnableCaseSensitive);
+            return;
+        }
+        io_query += Quoted(triple[0]);
+    }
+
+    Support::quarn_string COTable::BuildSelectQuery()
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, READ_NS, READ_CLASS, "BuildSelectQuery");
+        Support::quarn_string query = "SELECT ";
+        m_readContext.m_tableMetadata = &m_tableMetadata;
+        m_readContext.m_columnRecords = &m_columnRecords;
+        m_readContext.m_tableColumns = &m_columnNames;
+        m_readContext.m_schemaMap = m_client->GetSchemaMap();
+        m_readContext.m_flattenCollection = false;
+        m_readContext.m_collectionColumnNumber = 0;
+
+        quarn_uint16 position = 0;
+        quarn_uint16 selected = 0;
+        bool collectionAdded = false;
+        const quarn_uint16 count = static_cast<quarn_uint16>(m_columnRecords.size());
+        const quarn_int32 collectionType = m_tableMetadata.m_collectionType;
+        for (quarn_uint16 i = 0; i < count; ++i)
+        {
+            const COColumnMetadata& column = m_columnRecords[i];
+            const bool projected = m_projectionMappings.empty() ||
+                                   (m_projectionMappings.end() !=
+                                    std::find(m_projectionMappings.begin(), m_projectionMappings.end(), i));
+            bool read = projected && GetDataNeeded(i);
+            read = read || (!m_isReadOnly && (1 == column.m_isKey));
+            read = read || (IsVirtualTable() && (i + 1 == count));
+            read = read || ((CASS_VALUE_TYPE_MAP == collectionType) && (i + 2 == count));
+            if (!read)
+            {
+                continue;
+            }
+            if (i < m_resultPositions.size())
+            {
+                m_resultPositions[i] = position;
+            }
+            ++position;
+            if ((CO_ROLE_ELEMENT_VALUE == column.m_role) || (CO_ROLE_ELEMENT_INDEX == column.m_role))
+            {
+                m_readContext.m_flattenCollection = true;
+                if (collectionAdded)
+                {
+                    continue;
+                }
+                collectionAdded = true;
+                m_readContext.m_collectionColumnNumber = static_cast<quarn_uint32>(position);
+            }
+            if (position > 1)
+            {
+                query += ", ";
+            }
+            AppendColumnReference(i, query);
+            ++selected;
+        }
+        if (0 == position)
+        {
+            if (!m_resultPositions.empty())
+            {
+                m_resultPositions[0] = 0;
+            }
+            AppendColumnReference(0, query);
+        }
+        query += " FROM " + Quoted(m_tableMetadata.GetSchemaName()) + "." + Quoted(m_tableMetadata.GetSourceTableName());
+        query += m_filter.GetAsAnsiString(Support::ENC_UTF8);
+        if (0 != m_filter.GetLength())
+        {
+            query += " ALLOW FILTERING";
+        }
+        (void)selected;
+        return query;
+    }
+
+    void COTable::SetFilter(const Support::quarn_wstring& in_filter)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, READ_NS, READ_CLASS, "SetFilter");
+        if (0 != in_filter.GetLength())
+        {
+            m_filter = Support::quarn_wstring(" WHERE ") + in_filter;
+        }
+    }
+
+    void COTable::ClearFilter()
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, READ_NS, READ_CLASS, "ClearFilter");
+        m_filter = Support::quarn_wstring();
+    }
+
+    void COTable::AddLimit(quarn_uint64 in_limit)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, READ_NS, READ_CLASS, "AddLimit");
+        m_filter = m_filter + Support::quarn_wstring(" LIMIT ") + Support::quarn_wstring(std::to_string(in_limit));
+    }
+
+    void COTable::SetProjectionColumns(Support::AutoPtr<DSI::IColumns> in_columns)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, READ_NS, READ_CLASS, "SetProjectionColumns");
+        if (in_columns.Get() != m_projectionColumns.Get())
+        {
+            m_projectionColumns = std::move(in_columns);
+        }
+        else
+        {
+            // The same list handed over again: the table keeps its one owner.
+            in_columns.Detach();
+        }
+    }
+
+    void COTable::SetProjectionMappings(std::vector<quarn_uint16>& io_mappings)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, READ_NS, READ_CLASS, "SetProjectionMappings");
+        m_projectionMappings.swap(io_mappings);
+    }
+
+    void COTable::MoveToBeforeFirstRow()
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, READ_NS, READ_CLASS, "MoveToBeforeFirstRow");
+        m_isStarted = false;
+        StatementContext fresh;
+        fresh.m_session = m_readContext.m_session;
+        fresh.m_warningListener = m_readContext.m_warningListener;
+        AssignStatementContext(m_readContext, fresh);
+        m_readContext.m_elementIndex = -1;
+        m_readContext.m_elementFlags[0] = false;
+        m_readContext.m_elementFlags[1] = false;
+    }
+
+    bool COTable::MoveToNextRow()
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, READ_NS, READ_CLASS, "MoveToNextRow");
+        if (!m_isStarted)
+        {
+            const Support::quarn_string query = BuildSelectQuery();
+            m_client->ExecuteStatementDirect(query, m_readContext);
+            m_readContext.m_session = m_client->GetSession();
+            m_isStarted = true;
+        }
+        const bool onRow = FetchNextRow(m_readContext, m_settings->EnablePaging);
+        if (IsVirtualTable() && m_readContext.m_elementFlags[1])
+        {
+            // The read has just left a base row: its element changes may go.
+            Flush(false, true);
+        }
+        return onRow;
+    }
+
+    bool COTable::RetrieveData(quarn_uint16 in_column, Support::SqlData* io_data, quarn_signed_native in_offset,
+                               quarn_unsigned_native in_maxSize)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, READ_NS, READ_CLASS, "RetrieveData");
+        const quarn_uint16 column = m_projectionMappings.empty() ? in_column : m_projectionMappings.at(in_column);
+        const quarn_uint16 position = (column < m_resultPositions.size()) ? m_resultPositions[column] : column;
+        return m_client->RetrieveData(position, column, io_data, in_offset,
+                                      static_cast<quarn_signed_native>(in_maxSize), m_readContext);
+    }
+
+    void COTable::FreeReadState(StatementContext& io_context)
+    {
+        io_context.m_rowIterator.Reset();
+        io_context.m_elementIterator.Reset();
+        io_context.m_result.Reset();
+        io_context.m_elementIndex = -1;
+        io_context.m_elementFlags[0] = false;
+    }
+
+    void COTable::DoCloseCursor()
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, READ_NS, READ_CLASS, "DoCloseCursor");
+        m_isStarted = false;
+        FreeReadState(m_readContext);
+        FreeReadState(m_writeContext);
+    }
+}
+}

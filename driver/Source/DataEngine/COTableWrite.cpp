@@ -1,0 +1,376 @@
+// COTable: writing rows. Each row's values are collected by WriteData; one
+// INSERT (or DELETE) is prepared for the statement's column set and every
+// row is bound into a new statement, sent in a batch or through the
+// insertion threads CachedRowsLimit rows at a time.
+#include "DataEngine/COTable.h"
+
+#include "Core/COError.h"
+
+#include "SQLEngine/Core/QRSqlEngineException.h"
+#include "Support/Logging/QuarnLog.h"
+#include "Support/SingletonWrapperT.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
+
+#include <sql.h>
+
+namespace Quarn
+{
+namespace ZizedovirIROZ
+{
+    namespace cotable_write_detail
+    {
+        constexpr const char* WRITE_NS = "Quarn::ZizedovirIROZ";
+        constexpr const char* WRITE_CLASS = "COTable";
+
+        void SetFlag(std::vector<quarn_uint8>& io_flags, size_t in_column, quarn_uint16& io_count)
+        {
+            if ((in_column < io_flags.size()) && (0 == io_flags[in_column]))
+            {
+                io_flags[in_column] = 1;
+                ++io_count;
+            }
+        }
+    }
+
+    using namespace cotable_write_detail;
+
+    void COTable::OnStartDMLBatch(quarn_int32 in_kind, quarn_signed_native /* in_rowCount */)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, WRITE_NS, WRITE_CLASS, "OnStartDMLBatch");
+        m_writeKind = in_kind;
+        if (m_settings->EnableAsynchronousWrites)
+        {
+            m_client->StartAsync(m_writeContext);
+        }
+        else
+        {
+            m_client->StartBatch(m_writeContext);
+        }
+    }
+
+    void COTable::AppendRow()
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, WRITE_NS, WRITE_CLASS, "AppendRow");
+        if (m_isReadOnly || m_rowValues.empty())
+        {
+            QR_THROW_INVALID_OPERATION("AppendRow");
+        }
+        ++m_currentRow;
+        m_isAppend = true;
+        std::fill(m_rowValues.begin(), m_rowValues.end(), nullptr);
+        if (CASS_VALUE_TYPE_LIST == m_tableMetadata.m_collectionType)
+        {
+            m_listIndex = -1;
+        }
+    }
+
+    void COTable::ClearHeldValues()
+    {
+        m_readBackValues.clear();
+        m_copiedValues.clear();
+    }
+
+    void COTable::OnStartRowUpdate()
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, WRITE_NS, WRITE_CLASS, "OnStartRowUpdate");
+        if (m_isReadOnly || m_rowValues.empty())
+        {
+            QR_THROW_INVALID_OPERATION("OnStartRowUpdate");
+        }
+        m_isUpdate = true;
+        std::fill(m_rowValues.begin(), m_rowValues.end(), nullptr);
+        ClearHeldValues();
+        RetrievePrimaryKeyToIdentifyCurrentCassandraRow();
+    }
+
+    void COTable::RetrievePrimaryKeyToIdentifyCurrentCassandraRow()
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, WRITE_NS, WRITE_CLASS, "RetrievePrimaryKeyToIdentifyCurrentCassandraRow");
+        Support::SqlDataFactory* factory = Support::SingletonWrapperT<Support::SqlDataFactory>::GetInstance();
+        for (quarn_uint16 i = 0; i < GetKeyColumnCount(); ++i)
+        {
+            Support::AutoPtr<Support::SqlData>& buffer = m_keyBuffers.at(i);
+            if (buffer.IsNull())
+            {
+                buffer = factory->CreateNewSqlData(ColumnType(i));
+            }
+            buffer->SetNull(false);
+            RetrieveData(i, buffer.Get(), static_cast<quarn_signed_native>(0),
+                         static_cast<quarn_unsigned_native>(-1));
+            m_rowValues[i] = buffer.Get();
+            SetFlag(m_writtenFlags, i, m_writtenColumnCount);
+        }
+    }
+
+    bool COTable::WriteData(quarn_uint16 in_column, Support::SqlData* in_value, quarn_signed_native /* in_offset */,
+                            bool in_isDefault)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, WRITE_NS, WRITE_CLASS, "WriteData");
+        if (m_isReadOnly || (in_column >= m_rowValues.size()))
+        {
+            QR_THROW_INVALID_OPERATION("WriteData");
+        }
+        const bool isKey = IsKeyColumn(in_column);
+        const bool isListIndex = IsVirtualTable() && (CO_ROLE_ELEMENT_INDEX == m_columnRecords[in_column].m_role);
+        if (in_isDefault || (nullptr == in_value))
+        {
+            if (isKey || (IsVirtualTable() && !isListIndex))
+            {
+                ThrowCOError("COKeyColumnDefaultValueError");
+            }
+            return false;
+        }
+        if (in_value->IsNull() && (isKey || (IsVirtualTable() && !isListIndex)))
+        {
+            ThrowCOError("COInsertNullPrimaryKeyError");
+        }
+        if (m_isUpdate && isKey)
+        {
+            ThrowCOError("COUpdatePrimaryKeyError");
+        }
+        if (isListIndex && !in_value->IsNull())
+        {
+            const quarn_int32 index = *static_cast<const quarn_int32*>(in_value->GetBuffer());
+            m_listIndex = (index < 0) ? -1 : index;
+        }
+        if (m_settings->EnableNullInsert || IsVirtualTable())
+        {
+            m_rowValues[in_column] = in_value;
+        }
+        else
+        {
+            // The caller reuses its value for the next row; a cached row
+            // needs its own copy until its statement is sent.
+            m_copiedValues.push_back(std::make_unique<COValueCopy>(*in_value));
+            m_rowValues[in_column] = m_copiedValues.back()->m_value.Get();
+        }
+        if (!m_firstRowFinished)
+        {
+            SetFlag(m_writtenFlags, in_column, m_writtenColumnCount);
+        }
+        if (!m_settings->EnableNullInsert && !in_value->IsNull())
+        {
+            m_nonNullFlags[in_column] = 1;
+        }
+        return false;
+    }
+
+    void COTable::BindCurrentRow(const std::vector<quarn_uint8>& in_writtenFlags,
+                                 const std::vector<quarn_uint8>& in_readBackFlags,
+                                 const std::vector<Support::SqlData*>& in_rowValues)
+    {
+        m_client->BindParametersOnNewStatement(in_writtenFlags, in_readBackFlags, in_rowValues, m_writeDescriptors,
+                                               m_writeContext);
+        QueueCurrentStatement();
+    }
+
+    void COTable::QueueCurrentStatement()
+    {
+        if (m_settings->EnableAsynchronousWrites)
+        {
+            m_client->AddCurrentStatementToAsync(m_writeContext);
+        }
+        else
+        {
+            m_client->AddCurrentStatementToBatch(m_writeContext);
+        }
+    }
+
+    void COTable::CountAndFlush()
+    {
+        if (m_settings->EnableAsynchronousWrites)
+        {
+            ++m_asyncWriteCount;
+        }
+        else
+        {
+            ++m_batchedWriteCount;
+        }
+        Flush(false, false);
+    }
+
+    void COTable::OnFinishRowUpdate()
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, WRITE_NS, WRITE_CLASS, "OnFinishRowUpdate");
+        if (m_isReadOnly || m_rowValues.empty())
+        {
+            QR_THROW_INVALID_OPERATION("OnFinishRowUpdate");
+        }
+        m_firstRowFinished = true;
+        if (IsVirtualTable())
+        {
+            FinishVirtualRow();
+            CountAndFlush();
+            return;
+        }
+        RetrieveAndCacheUDTData();
+        const bool searched = (SQLEngine::DSIEXT_DML_UPDATE == m_writeKind) || (SQLEngine::DSIEXT_DML_UPSERT == m_writeKind);
+        if (searched || m_settings->EnableNullInsert)
+        {
+            if (!m_writeContext.m_prepared)
+            {
+                m_client->PrepareUpsertOperation(m_schemaName, m_sourceTableName, m_writtenFlags, m_writeDescriptors,
+                                                 m_writeContext, m_isAppend);
+            }
+            BindCurrentRow(m_writtenFlags, m_readBackFlags, m_rowValues);
+        }
+        else
+        {
+            m_cachedRows.push_back(m_rowValues);
+            PrepareAndBindCachedRows(false);
+        }
+        CountAndFlush();
+    }
+
+    void COTable::PrepareAndBindCachedRows(bool in_force)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, WRITE_NS, WRITE_CLASS, "PrepareAndBindCachedRows");
+        if (!in_force && (m_cachedRows.size() < m_settings->CachedRowsLimit))
+        {
+            return;
+        }
+        bool first = true;
+        for (const std::vector<Support::SqlData*>& row : m_cachedRows)
+        {
+            std::vector<quarn_uint8> written = m_writtenFlags;
+            std::vector<quarn_uint8> readBack = m_readBackFlags;
+            for (size_t c = 0; (c < row.size()) && (c < m_nonNullFlags.size()); ++c)
+            {
+                if (0 == m_nonNullFlags[c])
+                {
+                    // Null in every cached row: left out, so Cassandra
+                    // stores no null for it.
+                    if (c < written.size())
+                    {
+                        written[c] = 0;
+                    }
+                    if (c < readBack.size())
+                    {
+                        readBack[c] = 0;
+                    }
+                }
+            }
+            if (first)
+            {
+                m_client->PrepareUpsertOperation(m_schemaName, m_sourceTableName, written, m_writeDescriptors,
+                                                 m_writeContext, m_isAppend);
+                first = false;
+            }
+            BindCurrentRow(written, readBack, row);
+        }
+        m_cachedRows.clear();
+        std::fill(m_nonNullFlags.begin(), m_nonNullFlags.end(), 0);
+    }
+
+    void COTable::DeleteRow()
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, WRITE_NS, WRITE_CLASS, "DeleteRow");
+        if (m_isReadOnly || m_rowValues.empty())
+        {
+            QR_THROW_INVALID_OPERATION("DeleteRow");
+        }
+        --m_currentRow;
+        RetrievePrimaryKeyToIdentifyCurrentCassandraRow();
+        if (IsVirtualTable())
+        {
+            if (!m_collectionMap)
+            {
+                BuildCachedCollectionData();
+            }
+            const std::vector<Support::SqlData*> key(m_rowValues.begin(), m_rowValues.begin() + GetKeyColumnCount());
+            m_collectionMap->DeleteElement(key, m_readContext.m_elementIndex);
+        }
+        else
+        {
+            if (!m_writeContext.m_prepared)
+            {
+                m_client->PrepareDeleteOperation(m_schemaName, m_sourceTableName, m_writtenFlags, m_writeDescriptors,
+                                                 m_writeContext);
+            }
+            BindCurrentRow(m_writtenFlags, m_readBackFlags, m_rowValues);
+        }
+        CountAndFlush();
+    }
+
+    void COTable::FlushBatchedOps(bool in_force)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, WRITE_NS, WRITE_CLASS, "FlushBatchedOps");
+        Flush(in_force, false);
+    }
+
+    void COTable::FlushAsyncOps(bool in_force)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, WRITE_NS, WRITE_CLASS, "FlushAsyncOps");
+        Flush(in_force, false);
+    }
+
+    void COTable::Flush(bool in_force, bool in_atBaseRowBoundary)
+    {
+        const bool async = m_settings->EnableAsynchronousWrites;
+        quarn_uint64& count = async ? m_asyncWriteCount : m_batchedWriteCount;
+        if (!in_force && (count < m_settings->CachedRowsLimit))
+        {
+            return;
+        }
+        if (IsVirtualTable())
+        {
+            if (m_collectionMap)
+            {
+                // Changes go only between base rows, so the element positions
+                // the read reports always refer to the collection as read.
+                if (!in_force && !in_atBaseRowBoundary)
+                {
+                    return;
+                }
+                try
+                {
+                    m_collectionMap->SendDataToCassandra();
+                }
+                catch (...)
+                {
+                    m_collectionMap->Clear();
+                    count = 0;
+                    throw;
+                }
+                m_collectionMap->Clear();
+            }
+            count = 0;
+            return;
+        }
+        try
+        {
+            if (async)
+            {
+                if (!m_writeContext.m_asyncStatements.empty())
+                {
+                    m_client->ExecuteCurrentAsyncBatch(m_writeContext);
+                    m_writeContext.ClearAsyncQueue();
+                }
+            }
+            else if (m_writeContext.m_batch)
+            {
+                m_client->ExecuteCurrentBatch(m_writeContext);
+                m_writeContext.ClearBatch();
+            }
+        }
+        catch (...)
+        {
+            ClearHeldValues();
+            count = 0;
+            throw;
+        }
+        ClearHeldValues();
+        count = 0;
+    }
+
+    void COTable::OnFinishDMLBatch()
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, WRITE_NS, WRITE_CLASS, "OnFinishDMLBatch");
+        if (!m_settings->EnableNullInsert && !m_cachedRows.empty())
+        {
+            PrepareAndBindCachedRows(true);
+        }
+        Flush(true, false);
+    }
+}
+}
