@@ -55,11 +55,15 @@ namespace DriverTest
         std::unique_ptr<IEnvironment> m_environment;
     };
 
+    // Kept until the process ends and never destroyed: tests that go through
+    // the ODBC layer release the process-wide services when their last
+    // environment is freed, which forgets every setting listener, so this
+    // driver's message source could not unregister itself at exit.
     inline DriverObjects& Driver()
     {
         InstallFactories();
-        static DriverObjects s_objects;
-        return s_objects;
+        static DriverObjects* const s_objects = new DriverObjects();
+        return *s_objects;
     }
 
     // A connection whose log is a line logger.
