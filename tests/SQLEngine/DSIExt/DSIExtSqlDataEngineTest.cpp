@@ -5,6 +5,7 @@
 
 #include "DSI/StatementMemoryContext.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
+#include "SQLEngine/AEOptimizer/AEStatements.h"
 #include "SQLEngine/DSIExt/DSIExtEngineServices.h"
 
 #include <set>
@@ -154,4 +155,14 @@ TEST_F(FrameFixture, TheDefaultsOfWhatADataSourceMayOverride)
     AutoPtr<DSIExtDefaultBehavior> behavior = engine->CreateDefaultBehavior();
     EXPECT_TRUE(behavior->IsAllowed(1) && behavior->IsSupported(2));
     EXPECT_EQ("InvalidArgument", ErrorKey([] { TinyEngine(nullptr, true); }));
+
+    // A built statement would reach the result factories next, which this
+    // build does not carry either.
+    AutoPtr<AEStatements> statements(new AEStatements());
+    int opaque = 0;
+    statements->AddStatement(
+        std::shared_ptr<AEStatement>(reinterpret_cast<AEStatement*>(&opaque), [](AEStatement*) {}));
+    std::string stage;
+    EXPECT_EQ("SqlEngineStageNotAvailable", ErrorKey([&] { engine->CreateQueryExecutor(std::move(statements)); }, &stage));
+    EXPECT_EQ("execution-tree materializer", stage);
 }
