@@ -395,6 +395,32 @@ TEST_F(ExecutorFixture, DataPushedDuringExecutionIsRequestedLastParameterFirst)
     EXPECT_NE(nullptr, executor->GetResults());
 }
 
+TEST_F(ExecutorFixture, ASetThatFailsAfterItsDataArrivedDoesNotWaitAgain)
+{
+    m_engine->SetProperty(DSIEXT_DATAENGINE_PUSH_PARAMS_DURING_EXECUTE, Text(u"Y"));
+    std::unique_ptr<ScriptedExecutor> executor = MakeExecutor();
+    m_script.m_failingSet = 1;
+    Source pushed(1, true);
+    Statuses statuses(2);
+    SetIter inputs(2, {&pushed});
+    SetIter outputs(2);
+    executor->Execute(&m_diagnostics, &inputs, &outputs, &statuses);
+
+    std::vector<quarn_uint32> requestedSets;
+    quarn_uint32 set = 0;
+    quarn_uint16 parameter = 0;
+    while (executor->GetNextPushedParamRequested(set, parameter) && (requestedSets.size() < 5))
+    {
+        requestedSets.push_back(set);
+        executor->PushParamData(set, parameter, SQL_VARCHAR, "v", 1);
+    }
+    EXPECT_EQ((std::vector<quarn_uint32>{1, 2}), requestedSets);
+    EXPECT_EQ((std::vector<quarn_uint32>{1, 2}), m_script.m_ran);
+    EXPECT_EQ(DSI_PARAM_SET_ERROR, statuses.GetStatus(1));
+    EXPECT_EQ(DSI_PARAM_SET_SUCCESS, statuses.GetStatus(2));
+    EXPECT_NE(nullptr, executor->GetResults());
+}
+
 TEST_F(ExecutorFixture, ResultsCanBeTakenAndTheStatementRunAgain)
 {
     std::unique_ptr<ScriptedExecutor> executor = MakeExecutor();
