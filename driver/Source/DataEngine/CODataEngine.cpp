@@ -61,7 +61,7 @@ namespace ZizedovirIROZ
     }
 
     CODataEngine::CODataEngine(DSI::IStatement* in_statement) :
-        DSIDataEngine(in_statement),
+        DSIExtSqlDataEngine(in_statement, true),
         m_client(EngineConnection(in_statement)->GetClient()),
         m_settings(&EngineConnection(in_statement)->GetSettings()),
         m_log(in_statement->GetLog())
@@ -73,7 +73,7 @@ namespace ZizedovirIROZ
 
     void CODataEngine::SetDirectExecution()
     {
-        DSIDataEngine::SetDirectExecution();
+        DSIExtSqlDataEngine::SetDirectExecution();
         m_prepare = false;
     }
 
@@ -193,16 +193,24 @@ namespace ZizedovirIROZ
             case DSI::DSI_MDT_PROCEDURES:
             case DSI::DSI_MDT_PROCEDURE_COLUMNS:
                 // The connection reports no stored procedures.
-                return DSIDataEngine::MakeNewMetadataTable(in_metadataTableId, in_restrictions, in_escapeChar,
+                return DSIExtSqlDataEngine::MakeNewMetadataTable(in_metadataTableId, in_restrictions, in_escapeChar,
                                                            in_identifierQuote, in_filterAsIdentifier);
             default:
                 return Source();
         }
     }
 
+    Support::SharedPtr<SQLEngine::DSIExtResultSet> CODataEngine::OpenTable(const Support::quarn_wstring&,
+                                                                         const Support::quarn_wstring&,
+                                                                         const Support::quarn_wstring&, quarn_int32)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, ENGINE_NS, ENGINE_CLASS, "OpenTable");
+        return {};
+    }
+
     Support::AutoPtr<DSI::IQueryExecutor> CODataEngine::PrepareWithSqlEngine(const Support::quarn_wstring& in_text)
     {
-        return DSIDataEngine::Prepare(in_text);
+        return DSIExtSqlDataEngine::Prepare(in_text);
     }
 
     Support::AutoPtr<DSI::IQueryExecutor> CODataEngine::PrepareAsCql(const Support::quarn_string& in_text)

@@ -5,10 +5,10 @@
 
 #include "Core/COConnectionSettings.h"
 #include "Core/COTableMetadata.h"
-#include "DSI/DSIDataEngine.h"
 #include "DSI/DSIMetadataSource.h"
 #include "DSI/DSIMetadataTypes.h"
 #include "SQLEngine/DSIExt/DSIExtMetadataHelper.h"
+#include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
 #include "Support/Logging/ILogger.h"
 #include "Support/ThreadSafeSharedObject.h"
 
@@ -24,14 +24,14 @@ namespace ZizedovirIROZ
     class CassandraClient;
     class COTable;
 
-    class CODataEngine : public DSI::DSIDataEngine
+    class CODataEngine : public SQLEngine::DSIExtSqlDataEngine
     {
     public:
         // The statement's parent must be a connected COConnection.
         explicit CODataEngine(DSI::IStatement* in_statement);
         ~CODataEngine() override;
 
-        using DSIDataEngine::Prepare;
+        using DSIExtSqlDataEngine::Prepare;
         // A SQL engine executor, or a CQL executor of the cleaned-up text.
         Support::AutoPtr<DSI::IQueryExecutor> Prepare(const Support::quarn_wstring& in_sqlQuery) override;
 
@@ -41,7 +41,7 @@ namespace ZizedovirIROZ
 
         // The catalog requests the driver answers itself; null lets the
         // engine answer (an empty result until its own sources exist).
-        using DSIDataEngine::MakeNewMetadataTable;
+        using DSIExtSqlDataEngine::MakeNewMetadataTable;
         Support::AutoPtr<DSI::DSIMetadataSource> MakeNewMetadataTable(DSI::DSIMetadataTableId in_metadataTableId,
                                                                       const DSI::DSIMetadataRestrictions& in_restrictions,
                                                                       const Support::quarn_wstring& in_escapeChar,
@@ -50,7 +50,14 @@ namespace ZizedovirIROZ
 
         // The walk over the table cache that the engine's table and column
         // sources use.
-        Support::AutoPtr<SQLEngine::DSIExtMetadataHelper> CreateMetadataHelper();
+        Support::AutoPtr<SQLEngine::DSIExtMetadataHelper> CreateMetadataHelper() override;
+
+        // No table opens yet: the driver's table objects are not part of
+        // this build, so the SQL engine finds no table of this data source.
+        Support::SharedPtr<SQLEngine::DSIExtResultSet> OpenTable(const Support::quarn_wstring& in_catalog,
+                                                                 const Support::quarn_wstring& in_schema,
+                                                                 const Support::quarn_wstring& in_table,
+                                                                 quarn_int32 in_openType) override;
 
         // The table or virtual table, or null when the keyspace holds none of
         // that name; open type 0 opens it for reading only.

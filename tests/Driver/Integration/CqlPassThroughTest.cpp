@@ -239,18 +239,21 @@ TEST_F(CqlPassThroughTest, ListRolesIsAQueryAndPasswordsNeverReachTheLog)
 
 TEST_F(CqlPassThroughTest, EachModeTakesItsRoad)
 {
-    // Without the SQL engine's own preparation every text is refused there:
-    // mode 0 reports that, mode 2 falls back to CQL and says so.
+    // The SQL engine parses the text, but cannot yet run what it accepts: mode
+    // 0 reports the parser's error or the missing stage, mode 2 falls back to
+    // CQL for both and says so.
     Open({{u"QueryMode", u"1"}});
     CreatePassTable();
     const std::string table = m_keyspace + ".t";
     Run("INSERT INTO " + table + " (k, v) VALUES (4, 4)");
 
     Open({{u"QueryMode", u"0"}});
-    EXPECT_EQ("FuncNotSupported", ErrorKeyOf([&] { Prepare("SELECT id FROM quarn_fixture.floats"); }));
+    EXPECT_EQ("SqlEngineStageNotAvailable", ErrorKeyOf([&] { Prepare("SELECT id FROM quarn_fixture.floats"); }));
+    EXPECT_EQ("ParsingFailure", ErrorKeyOf([&] { Prepare("SELECT id FROM WHERE"); }));
     EXPECT_FALSE(AnyLineContains(InfoLines(), "Falling back to trying CQL."));
-    // TRUNCATE TABLE goes natively in mode 0 too, unless it names a virtual table.
-    EXPECT_EQ("FuncNotSupported", ErrorKeyOf([&] { Run("TRUNCATE TABLE " + table + "_vt_l"); }));
+    // TRUNCATE TABLE goes natively in mode 0 too, unless it names a virtual
+    // table; then the SQL engine gets it and its parser refuses it.
+    EXPECT_EQ("ParsingFailure", ErrorKeyOf([&] { Run("TRUNCATE TABLE " + table + "_vt_l"); }));
     Run("TRUNCATE TABLE " + table);
     Open({{u"QueryMode", u"1"}});
     EXPECT_TRUE(ReadInts(*Prepare("SELECT v FROM " + table)).empty());
@@ -260,6 +263,11 @@ TEST_F(CqlPassThroughTest, EachModeTakesItsRoad)
     EXPECT_EQ(std::vector<quarn_int32>{3}, ReadInts(*executor));
     EXPECT_TRUE(AnyLineContains(InfoLines(), "The query failed to be parsed as SQL: "));
     EXPECT_TRUE(AnyLineContains(InfoLines(), ". Falling back to trying CQL."));
+    EXPECT_TRUE(AnyLineContains(InfoLines(), "algebra builder"));
+    // CQL the parser refuses falls back the same way.
+    Run("INSERT INTO " + table + " (k, v) VALUES (6, 6) USING TTL 600");
+    EXPECT_TRUE(AnyLineContains(InfoLines(), "USING<<< ??? >>> TTL"));
+    Run("DELETE FROM " + table + " WHERE k = 6");
 
     Run("INSERT INTO " + table + " (k, v) VALUES (5, 5)");
     EXPECT_EQ(std::vector<quarn_int32>{5}, ReadInts(*Prepare("SELECT v FROM " + table)));

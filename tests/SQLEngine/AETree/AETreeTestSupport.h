@@ -94,7 +94,7 @@ namespace QuarnAETreeTest
             m_properties[in_key].reset(Support::AttributeData::MakeNewUInt32AttributeData(in_value));
         }
 
-        const Support::AttributeData* GetProperty(quarn_int32 in_key) override
+        const Support::AttributeData* GetProperty(quarn_int32 in_key) const override
         {
             auto found = m_engineProperties.find(in_key);
             return (m_engineProperties.end() == found) ? nullptr : found->second.get();

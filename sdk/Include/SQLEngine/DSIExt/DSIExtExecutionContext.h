@@ -1,0 +1,133 @@
+// DSIExtExecutionContext: one Execute of a prepared statement.  It walks the
+// parameter sets one by one, runs the statement for each through the result
+// factory's execution, records per-set status, errors and warnings, pauses
+// when a set needs data pushed during execution, and finally hands over the
+// results.
+#pragma once
+
+#include "DSI/DSIResults.h"
+#include "SQLEngine/DSIExt/DSIExtParameterCacheManager.h"
+#include "SQLEngine/DSIExt/DSIExtPushedParamData.h"
+#include "SQLEngine/ETree/ETResultFactory.h"
+#include "Support/AutoPtr.h"
+
+#include <atomic>
+#include <vector>
+
+namespace Quarn
+{
+namespace DSI
+{
+    class IParameterSetIter;
+    class IParameterSetStatusSet;
+    class IParameterSource;
+}
+
+namespace Support
+{
+    class ErrorException;
+    class ILogger;
+    class IWarningListener;
+}
+
+namespace SQLEngine
+{
+    class DSIExtExecutorContext;
+    class DSIExtSqlDataEngine;
+
+    class DSIExtExecutionContext
+    {
+    public:
+        /// The engine code that runs the statement may follow the sets.
+        class Listener
+        {
+        public:
+            enum Result : quarn_int32
+            {
+                OK = 0
+            };
+
+            virtual ~Listener() = default;
+            virtual void OnParameterSetStart(quarn_uint32 in_paramSet) = 0;
+            /// Must answer OK.
+            virtual Result OnParameterSetEnd(quarn_uint32 in_paramSet) = 0;
+            virtual void OnParameterSetFailed(quarn_uint32 in_paramSet) = 0;
+        };
+
+        /// in_cacheHandle: the data pushed before Execute (null when data is
+        /// pushed during execution).
+        DSIExtExecutionContext(DSIExtExecutorContext* in_executorContext, DSI::IParameterSetIter* in_inputs,
+                               DSI::IParameterSetIter* in_outputs,
+                               const DSIExtParameterCacheManager::Handle* in_cacheHandle,
+                               DSI::IParameterSetStatusSet* in_statuses, ETResultFactory* in_resultFactory,
+                               Support::IWarningListener* in_warningListener);
+        virtual ~DSIExtExecutionContext();
+
+        DSIExtExecutionContext(const DSIExtExecutionContext&) = delete;
+        DSIExtExecutionContext& operator=(const DSIExtExecutionContext&) = delete;
+
+        /// The results, or null when a set waits for pushed data.
+        Support::AutoPtr<DSI::DSIResults> Execute();
+
+        virtual quarn_uint32 GetCurrentParameterSet() { return m_currentParamSet; }
+        virtual quarn_uint32 GetParameterSetCount() { return m_numParamSets; }
+
+        /// Records the error against the set (status 4, row number the set).
+        virtual void PostError(quarn_uint32 in_paramSet, const Support::ErrorException& in_error);
+        virtual void MarkParameterSetFailed(quarn_uint32 in_paramSet);
+        virtual void PostWarning(quarn_uint32 in_paramSet, const Support::ErrorException& in_warning);
+        virtual void RegisterListener(Listener* in_listener);
+        virtual void UnregisterListener(Listener* in_listener);
+
+        /// The set that waits for pushed data (0 for none) and the numbers of
+        /// its parameters that need it, in the order of the input sources.
+        quarn_uint32 GetWaitingParameterSet() const { return m_waitingParamSet; }
+        const std::vector<quarn_uint16>& GetParametersNeedingData() const { return m_pushedParamNumbers; }
+
+        /// The data the executor collected for the waiting set.
+        void SetPushedData(DSIExtPushedParamMap in_data) { m_pushedData = std::move(in_data); }
+
+    private:
+        enum MoveResult
+        {
+            SET_CURRENT = 0,
+            NO_SETS_LEFT = 1,
+            CANCELED = 2
+        };
+
+        void MoveParamSetIter(DSI::IParameterSetIter* in_iterator, const char* in_name, bool in_isAfterExecution);
+        void FillSources(DSI::IParameterSetIter* in_iterator, std::vector<DSI::IParameterSource*>& out_sources);
+        MoveResult MoveToNextParameterSet();
+        bool ExecuteCurrentParameterSet();
+        bool RunCurrentParameterSet();
+        bool DoExecute();
+        void ReportFailedSets();
+        void PostDiagnostic(quarn_uint32 in_paramSet, const Support::ErrorException& in_diagnostic, bool in_isError);
+
+        bool m_continueAfterError;
+        const std::atomic<bool>* m_cancelFlag;
+        quarn_uint32 m_numParamSets;
+        DSIExtSqlDataEngine* m_dataEngine;
+        DSI::IParameterSetStatusSet* m_statuses;
+        DSI::IParameterSetIter* m_inputs;
+        DSI::IParameterSetIter* m_outputs;
+        bool m_hasCacheHandle;
+        DSIExtParameterCacheManager::Handle m_cacheHandle;
+        std::vector<DSI::IParameterSource*> m_inputSources;
+        std::vector<DSI::IParameterSource*> m_outputSources;
+        Support::IWarningListener* m_warningListener;
+        Support::ILogger* m_log;
+        ETResultFactory* m_resultFactory;
+        Listener* m_listener = nullptr;
+        quarn_uint32 m_currentParamSet = 0;
+        std::vector<quarn_uint32> m_failedParamSets;
+        Support::AutoPtr<DSI::DSIResults> m_results;
+        Support::AutoPtr<ETResultFactory::Execution> m_execution;
+        std::vector<quarn_uint16> m_pushedParamNumbers;
+        quarn_uint32 m_waitingParamSet = 0;
+        DSIExtPushedParamMap m_pushedData;
+        bool m_resultsHandedOver = false;
+        bool m_executionStarted = false;
+    };
+}
+}

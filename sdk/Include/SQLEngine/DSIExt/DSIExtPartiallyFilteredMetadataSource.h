@@ -1,0 +1,58 @@
+// DSIExtPartiallyFilteredMetadataSource: the common base of the engine's
+// catalog sources that walk a data source's tables or procedures through a
+// metadata helper.  It rejects the objects that miss the request's catalog,
+// schema and name restrictions and applies the catalog, schema and name
+// filters it was handed; every other filter stays with the filtered result.
+#pragma once
+
+#include "DSI/DSIMetadataFilter.h"
+#include "DSI/DSIMetadataSource.h"
+#include "SQLEngine/DSIExt/DSIExtMetadataHelper.h"
+#include "Support/AutoPtr.h"
+
+#include <vector>
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+    class DSIExtPartiallyFilteredMetadataSource : public DSI::DSIMetadataSource
+    {
+    public:
+        /// in_nameTag: DSI_TABLE_NAME_COLUMN_TAG (2) for a table walk,
+        /// DSI_PROCEDURE_NAME_COLUMN_TAG (5) for a procedure walk.
+        /// "InvalidArgument" for a null helper.
+        DSIExtPartiallyFilteredMetadataSource(const DSI::DSIMetadataRestrictions& in_restrictions,
+                                              Support::AutoPtr<DSIExtMetadataHelper> in_helper,
+                                              quarn_int32 in_nameTag, bool in_isODBC2);
+        ~DSIExtPartiallyFilteredMetadataSource() override;
+
+        /// Takes the filters on the catalog, schema and name columns; the
+        /// others are left in io_filters in their order.
+        virtual void TakeFilters(DSI::DSIMetadataFilterVector& io_filters);
+
+        /// The DATA_TYPE code of an SQL type for the application's ODBC version.
+        quarn_int16 ToOutputSqlType(quarn_int16 in_sqlType) const;
+
+    protected:
+        /// Moves to the next object that passes the restrictions and the
+        /// taken filters; false when the helper has no more.
+        bool MoveToNextMatch();
+
+        const DSIExtMetadataIdentifier& GetCurrentIdentifier() const { return m_current; }
+
+    private:
+        static bool MatchesRestriction(const Support::quarn_wstring& in_restriction, const Support::quarn_wstring& in_value);
+        static bool PassesFilter(DSI::DSIMetadataFilter* in_filter, const Support::quarn_wstring& in_value);
+
+        Support::quarn_wstring m_catalogRestriction;
+        Support::quarn_wstring m_schemaRestriction;
+        Support::quarn_wstring m_nameRestriction;
+        Support::AutoPtr<DSIExtMetadataHelper> m_helper;
+        std::vector<Support::AutoPtr<DSI::DSIMetadataFilter>> m_filters;
+        DSIExtMetadataIdentifier m_current;
+        quarn_int32 m_nameTag;
+        bool m_isODBC2;
+    };
+}
+}

@@ -1,0 +1,122 @@
+// DSIExtSqlDataEngine: the data engine that puts the SQL engine behind the
+// data store interface.  One exists per statement.  It holds the data-engine
+// properties, prepares SQL text (parse, build, executor) and offers the
+// operations through which a data source supplies its tables, catalog walks
+// and passdown; a data source derives from it.
+#pragma once
+
+#include "DSI/DSIDataEngine.h"
+#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "SQLEngine/DSIExt/DSIExtDefaultBehavior.h"
+#include "SQLEngine/DSIExt/DSIExtEngineServices.h"
+#include "SQLEngine/DSIExt/DSIExtMetadataHelper.h"
+#include "SQLEngine/DSIExt/DSIExtOperationHandlerFactory.h"
+#include "SQLEngine/DSIExt/DSIExtResultSet.h"
+#include "Support/AttributeData.h"
+#include "Support/AutoPtr.h"
+
+#include <map>
+#include <memory>
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+    using Support::quarn_wstring;
+
+    class AEStatements;
+    class DSIExtExecutionContext;
+    class PSParseNode;
+    class TableSpecification;
+
+    // What a data source may offer the builder for function calls and
+    // procedure calls; none of them exists by default.
+    class DSIExtAggregateFunction;
+    class DSIExtProcedure;
+    class DSIExtScalarFunction;
+
+    typedef std::map<quarn_int32, Support::AutoPtr<Support::AttributeData>> DSIExtPropertyMap;
+
+    class DSIExtSqlDataEngine : public DSI::DSIDataEngine
+    {
+    public:
+        /// With in_useDefaultProperties the standard property values are
+        /// stored; "InvalidArgument" for a null statement.
+        DSIExtSqlDataEngine(DSI::IStatement* in_statement, bool in_useDefaultProperties);
+        ~DSIExtSqlDataEngine() override;
+
+        using DSIDataEngine::Prepare;
+
+        /// Parses and builds the text into an executor.  The parser's and the
+        /// builder's errors pass on unchanged; nothing of a failed prepare
+        /// remains.
+        Support::AutoPtr<DSI::IQueryExecutor> Prepare(const quarn_wstring& in_sqlQuery) override;
+
+        /// The statement's context, made on the first call and kept for the
+        /// data engine's life.
+        Support::SharedPtr<DSIExtDataEngineContext> GetContext();
+
+        /// An execution with parameter sets begins, and ends (once, however
+        /// it ends).  Nothing happens by default.
+        virtual void OnExecutionStarted(DSIExtExecutionContext* in_context);
+        virtual void OnExecutionFinished(DSIExtExecutionContext* in_context);
+
+        /// "FuncNotSupported" unless a data source creates tables.
+        virtual void BeginCreateTable(TableSpecification* in_specification);
+        virtual void CreateTable(TableSpecification* in_specification);
+
+        /// Whether OpenTable finds the table.
+        virtual bool DoesTableExist(const quarn_wstring& in_catalog, const quarn_wstring& in_schema,
+                                    const quarn_wstring& in_table);
+
+        /// "FuncNotSupported" unless a data source drops tables.
+        virtual void DropTable(const quarn_wstring& in_catalog, const quarn_wstring& in_schema,
+                               const quarn_wstring& in_table, quarn_int32 in_dropOption);
+
+        /// Writes "ParseTree.log" when property 7 is "Y".
+        virtual void OnSqlParsed(const quarn_wstring& in_sqlQuery, PSParseNode* in_parseTree);
+
+        /// Borrowed; "InvalidDataEngineProp" for a key without a value.
+        virtual const Support::AttributeData* GetProperty(quarn_int32 in_key);
+        virtual const DSIExtPropertyMap& GetProperties() { return m_properties; }
+
+        /// Takes the value over; a value held under the key is deleted.
+        virtual void SetProperty(quarn_int32 in_key, Support::AttributeData* in_value);
+
+        virtual std::shared_ptr<DSIExtAggregateFunction> OpenCustomAggregateFunction(const quarn_wstring& in_name,
+                                                                                     quarn_int32 in_setQuantifier,
+                                                                                     quarn_uint16 in_argumentCount);
+        virtual std::shared_ptr<DSIExtProcedure> OpenProcedure(const quarn_wstring& in_catalog,
+                                                               const quarn_wstring& in_schema,
+                                                               const quarn_wstring& in_procedure);
+        virtual std::shared_ptr<DSIExtScalarFunction> OpenCustomScalarFunction(const quarn_wstring& in_name,
+                                                                               quarn_uint16 in_argumentCount);
+
+        /// The data source's table, or null when there is none of that name.
+        virtual Support::SharedPtr<DSIExtResultSet> OpenTable(const quarn_wstring& in_catalog,
+                                                              const quarn_wstring& in_schema,
+                                                              const quarn_wstring& in_table,
+                                                              quarn_int32 in_openType) = 0;
+
+        /// None by default: nothing is passed down.
+        virtual Support::AutoPtr<DSIExtOperationHandlerFactory> CreateOperationHandlerFactory();
+
+        virtual Support::AutoPtr<DSIExtDefaultBehavior> CreateDefaultBehavior();
+
+        /// None by default: the generic catalog sources that walk the data
+        /// source's tables then fail.
+        virtual Support::AutoPtr<DSIExtMetadataHelper> CreateMetadataHelper();
+
+        virtual Support::AutoPtr<DSIExtEngineServices> CreateEngineServices();
+
+        /// The executor of a prepared statement list, its results prepared.
+        virtual Support::AutoPtr<DSI::IQueryExecutor> CreateQueryExecutor(Support::AutoPtr<AEStatements> in_statements);
+
+        DSI::IStatement* GetParentStatement() const { return GetStatement(); }
+
+    private:
+        DSIExtPropertyMap m_properties;
+        Support::SharedPtr<DSIExtDataEngineContext> m_context;
+    };
+}
+}

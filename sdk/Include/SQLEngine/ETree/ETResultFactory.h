@@ -1,0 +1,74 @@
+// ETResultFactory: what a prepared statement's executor needs of the engine
+// that runs it: the result columns known at prepare time, an execution that
+// runs the statement once per parameter set, and the results made from a
+// finished execution and the statuses of its sets.
+#pragma once
+
+#include "SQLEngine/DSIExt/DSIExtPushedParamData.h"
+#include "Support/AutoPtr.h"
+
+#include <vector>
+
+namespace Quarn
+{
+namespace DSI
+{
+    class DSIResults;
+    class IColumns;
+    class IParameterSetStatusSet;
+    class IParameterSource;
+}
+
+namespace SQLEngine
+{
+    class DSIExtExecutionContext;
+
+    class ETResultFactory
+    {
+    public:
+        /// One execution of the statement over a number of parameter sets.
+        class Execution
+        {
+        public:
+            Execution(ETResultFactory* in_factory, quarn_uint32 in_numParamSets) :
+                m_factory(in_factory), m_numParamSets(in_numParamSets)
+            {
+            }
+            virtual ~Execution() = default;
+
+            Execution(const Execution&) = delete;
+            Execution& operator=(const Execution&) = delete;
+
+            /// Runs the statement for one set (from 1); in_pushedData holds the
+            /// values the application pushed for the set, or is null.
+            virtual void ExecuteCurrentParameterSet(quarn_uint32 in_paramSet,
+                                                    const std::vector<DSI::IParameterSource*>& in_inputs,
+                                                    const std::vector<DSI::IParameterSource*>& in_outputs,
+                                                    const DSIExtPushedParamMap* in_pushedData) = 0;
+
+            ETResultFactory* GetFactory() const { return m_factory; }
+            quarn_uint32 GetNumParamSets() const { return m_numParamSets; }
+
+        private:
+            ETResultFactory* m_factory;
+            quarn_uint32 m_numParamSets;
+        };
+
+        virtual ~ETResultFactory() = default;
+
+        /// The result columns known before execution; null for a statement
+        /// without a result set.
+        virtual Support::AutoPtr<DSI::IColumns> CreatePreparedResultMetadata() = 0;
+
+        /// in_anyMetadataChanged: a parameter's description changed since
+        /// the statement last ran.
+        virtual Support::AutoPtr<Execution> CreateStatementExecution(quarn_uint32 in_numParamSets,
+                                                                     bool in_anyMetadataChanged,
+                                                                     DSIExtExecutionContext* in_context) = 0;
+
+        /// Appends the results of the finished execution to io_results.
+        virtual void MakeResults(Support::AutoPtr<Execution> in_execution, DSI::IParameterSetStatusSet* in_statuses,
+                                 DSI::DSIResults& io_results) = 0;
+    };
+}
+}

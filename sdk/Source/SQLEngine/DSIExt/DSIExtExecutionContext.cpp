@@ -1,0 +1,427 @@
+// One Execute of a prepared statement: the walk over the parameter sets, the
+// per-set statuses and diagnostics, the pause for data pushed during
+// execution, and the hand-over of the results.
+#include "SQLEngine/DSIExt/DSIExtExecutionContext.h"
+
+#include "DSI/DSIConnProperties.h"
+#include "DSI/IParameterSet.h"
+#include "DSI/IParameterSource.h"
+#include "SQLEngine/Core/QRSqlEngineException.h"
+#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
+#include "Support/Exceptions/DiagState.h"
+#include "Support/IWarningListener.h"
+#include "Support/Logging/QuarnLog.h"
+#include "Support/QuarnAssert.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+namespace
+{
+    const char* const DEX_NS = "Quarn::SQLEngine";
+    const char* const DEX_CLASS = "DSIExtExecutionContext";
+
+    // Bit 1 of DSI_CONN_STOP_ON_ERROR: the sets after a failed one do not run.
+    constexpr quarn_uint32 DEX_STOP_AFTER_FAILED_SET = 2;
+
+    quarn_uint32 DexReadUnsigned(const Support::AttributeData* in_value)
+    {
+        if (nullptr == in_value)
+        {
+            return 0;
+        }
+        if (Support::ATTR_UINT32 == in_value->GetAttributeType())
+        {
+            return in_value->GetUInt32Value();
+        }
+        return static_cast<quarn_uint32>(in_value->GetInt32Value());
+    }
+}
+
+    DSIExtExecutionContext::DSIExtExecutionContext(DSIExtExecutorContext* in_executorContext,
+                                                   DSI::IParameterSetIter* in_inputs,
+                                                   DSI::IParameterSetIter* in_outputs,
+                                                   const DSIExtParameterCacheManager::Handle* in_cacheHandle,
+                                                   DSI::IParameterSetStatusSet* in_statuses,
+                                                   ETResultFactory* in_resultFactory,
+                                                   Support::IWarningListener* in_warningListener) :
+        m_continueAfterError(true),
+        m_cancelFlag(in_executorContext->GetCancelFlag()),
+        m_numParamSets((nullptr == in_statuses) ? 0 : in_statuses->GetStatusSetCount()),
+        m_dataEngine(in_executorContext->GetDataEngineContext()->GetDataEngine()),
+        m_statuses(in_statuses),
+        m_inputs(in_inputs),
+        m_outputs(in_outputs),
+        m_hasCacheHandle((nullptr != in_cacheHandle) && !in_cacheHandle->IsNull()),
+        m_warningListener(in_warningListener),
+        m_log(in_executorContext->GetLog()),
+        m_resultFactory(in_resultFactory),
+        m_results(new DSI::DSIResults())
+    {
+        QUARN_ASSERT(nullptr != m_resultFactory);
+        if (m_hasCacheHandle)
+        {
+            m_cacheHandle = *in_cacheHandle;
+        }
+        DSIExtDataEngineContext* engineContext = in_executorContext->GetDataEngineContext();
+        m_continueAfterError =
+            !engineContext->IsODBC2Application() &&
+            (0 == (DexReadUnsigned(engineContext->GetConnectionProperty(DSI::DSI_CONN_STOP_ON_ERROR)) &
+                   DEX_STOP_AFTER_FAILED_SET));
+        if (0 == m_numParamSets)
+        {
+            return;
+        }
+
+        m_executionStarted = true;
+        m_dataEngine->OnExecutionStarted(this);
+        try
+        {
+            FillSources(m_inputs, m_inputSources);
+            FillSources(m_outputs, m_outputSources);
+            MoveParamSetIter(m_outputs, "Output", false);
+            FillSources(m_outputs, m_outputSources);
+
+            bool anyMetadataChanged = false;
+            for (const std::vector<DSI::IParameterSource*>* sources : {&m_inputSources, &m_outputSources})
+            {
+                for (DSI::IParameterSource* source : *sources)
+                {
+                    anyMetadataChanged = anyMetadataChanged || source->IsMetadataChanged();
+                }
+            }
+            m_execution = m_resultFactory->CreateStatementExecution(m_numParamSets, anyMetadataChanged, this);
+        }
+        catch (...)
+        {
+            // The destructor does not run for a context that was never made.
+            m_dataEngine->OnExecutionFinished(this);
+            throw;
+        }
+    }
+
+    DSIExtExecutionContext::~DSIExtExecutionContext()
+    {
+        if (m_executionStarted && !m_resultsHandedOver)
+        {
+            try
+            {
+                m_dataEngine->OnExecutionFinished(this);
+            }
+            catch (...)
+            {
+                QUARN_LOG_CURRENT_EXCEPTION(m_log, DEX_NS, DEX_CLASS, "~DSIExtExecutionContext");
+            }
+        }
+    }
+
+    Support::AutoPtr<DSI::DSIResults> DSIExtExecutionContext::Execute()
+    {
+        QUARN_ASSERT(!m_resultsHandedOver && "Execute() called after it already returned results or threw!");
+        if (m_numParamSets > 0)
+        {
+            bool isDone = false;
+            try
+            {
+                isDone = DoExecute();
+            }
+            catch (...)
+            {
+                m_results.Reset();
+                m_resultsHandedOver = true;
+                try
+                {
+                    m_dataEngine->OnExecutionFinished(this);
+                }
+                catch (...)
+                {
+                    QUARN_LOG_CURRENT_EXCEPTION(m_log, DEX_NS, DEX_CLASS, "Execute");
+                }
+                throw;
+            }
+            if (!isDone)
+            {
+                return {};
+            }
+            m_resultsHandedOver = true;
+            m_dataEngine->OnExecutionFinished(this);
+        }
+        m_resultsHandedOver = true;
+        return std::move(m_results);
+    }
+
+    void DSIExtExecutionContext::MoveParamSetIter(DSI::IParameterSetIter* in_iterator, const char* in_name,
+                                                  bool in_isAfterExecution)
+    {
+        if (nullptr == in_iterator)
+        {
+            return;
+        }
+        const bool shouldHaveSet = (static_cast<quarn_uint64>(m_currentParamSet) + (in_isAfterExecution ? 1 : 0)) <=
+                                   m_numParamSets;
+        const bool hadSet = in_iterator->Next();
+        if (hadSet != shouldHaveSet)
+        {
+            Support::quarn_abort(__func__, __FILE__, __LINE__,
+                                 "%s parameter set iterator unexpectedly %s another parameter set "
+                                 "(ParamSet=%u,NumSets=%u,IsAfterExec=%s)",
+                                 in_name, hadSet ? "had" : "didn't have", m_currentParamSet, m_numParamSets,
+                                 in_isAfterExecution ? "True" : "False");
+        }
+    }
+
+    void DSIExtExecutionContext::FillSources(DSI::IParameterSetIter* in_iterator,
+                                             std::vector<DSI::IParameterSource*>& out_sources)
+    {
+        out_sources.clear();
+        DSI::IParameterSet* current = (nullptr == in_iterator) ? nullptr : in_iterator->GetCurrentParameterSet();
+        if (nullptr != current)
+        {
+            current->GetParameters(out_sources);
+        }
+    }
+
+    DSIExtExecutionContext::MoveResult DSIExtExecutionContext::MoveToNextParameterSet()
+    {
+        if (m_currentParamSet > 0)
+        {
+            ReportFailedSets();
+            m_statuses->SetStatus(m_currentParamSet, DSI::DSI_PARAM_SET_SUCCESS);
+            if (nullptr != m_listener)
+            {
+                const Listener::Result result = m_listener->OnParameterSetEnd(m_currentParamSet);
+                QUARN_ASSERT(Listener::OK == result);
+            }
+        }
+        if (m_currentParamSet >= m_numParamSets)
+        {
+            return NO_SETS_LEFT;
+        }
+        ++m_currentParamSet;
+        if (m_cancelFlag->load())
+        {
+            return CANCELED;
+        }
+        if (nullptr != m_listener)
+        {
+            m_listener->OnParameterSetStart(m_currentParamSet);
+        }
+        return SET_CURRENT;
+    }
+
+    bool DSIExtExecutionContext::ExecuteCurrentParameterSet()
+    {
+        bool isOutputMoved = false;
+        try
+        {
+            if (!RunCurrentParameterSet())
+            {
+                return false;
+            }
+            m_waitingParamSet = 0;
+            // A move that fails is not tried a second time.
+            isOutputMoved = true;
+            MoveParamSetIter(m_outputs, "Output", true);
+            FillSources(m_outputs, m_outputSources);
+            return true;
+        }
+        catch (...)
+        {
+            QUARN_LOG_CURRENT_EXCEPTION(m_log, DEX_NS, DEX_CLASS, "ExecuteCurrentParameterSet[Outer]");
+            // A failed set is over: it must not be taken for one that still
+            // waits for data, and both iterators must stand past it.
+            m_waitingParamSet = 0;
+            if (!isOutputMoved)
+            {
+                MoveParamSetIter(m_outputs, "Output", true);
+                FillSources(m_outputs, m_outputSources);
+            }
+            throw;
+        }
+    }
+
+    bool DSIExtExecutionContext::RunCurrentParameterSet()
+    {
+        const DSIExtPushedParamMap* data = nullptr;
+        if (0 == m_waitingParamSet)
+        {
+            MoveParamSetIter(m_inputs, "Input", false);
+            FillSources(m_inputs, m_inputSources);
+            if (m_hasCacheHandle)
+            {
+                DSIExtPushedParamCache& cache = m_cacheHandle.GetCache();
+                auto found = cache.find(m_currentParamSet);
+                data = (cache.end() == found) ? nullptr : &found->second;
+            }
+            else
+            {
+                m_pushedParamNumbers.clear();
+                for (DSI::IParameterSource* source : m_inputSources)
+                {
+                    if (source->IsPushedValue())
+                    {
+                        m_pushedParamNumbers.push_back(source->GetParameterNumber());
+                    }
+                }
+                if (!m_pushedParamNumbers.empty())
+                {
+                    m_waitingParamSet = m_currentParamSet;
+                    return false;
+                }
+            }
+        }
+        else
+        {
+            data = &m_pushedData;
+        }
+
+        try
+        {
+            m_execution->ExecuteCurrentParameterSet(m_currentParamSet, m_inputSources, m_outputSources, data);
+        }
+        catch (...)
+        {
+            QUARN_LOG_CURRENT_EXCEPTION(m_log, DEX_NS, DEX_CLASS, "ExecuteCurrentParameterSet[Inner]");
+            throw;
+        }
+        return true;
+    }
+
+    bool DSIExtExecutionContext::DoExecute()
+    {
+        bool isCanceled = false;
+        for (;;)
+        {
+            try
+            {
+                if (0 == m_waitingParamSet)
+                {
+                    const MoveResult moved = MoveToNextParameterSet();
+                    if (NO_SETS_LEFT == moved)
+                    {
+                        break;
+                    }
+                    if (CANCELED == moved)
+                    {
+                        PostError(m_currentParamSet,
+                                  QRSqlEngineException(Support::DIAG_OPER_CANCELED, quarn_wstring(u"OperationCanceled")));
+                        isCanceled = true;
+                        break;
+                    }
+                }
+                if (!ExecuteCurrentParameterSet())
+                {
+                    return false;
+                }
+            }
+            catch (const Support::ErrorException& e)
+            {
+                PostError(m_currentParamSet, e);
+                const bool isCancel = (Support::DIAG_OPER_CANCELED == e.GetDiagState());
+                if (isCancel || !m_continueAfterError)
+                {
+                    if (nullptr != m_listener)
+                    {
+                        m_listener->OnParameterSetEnd(m_currentParamSet);
+                    }
+                    isCanceled = isCancel;
+                    break;
+                }
+            }
+        }
+
+        if (!isCanceled && m_continueAfterError && (nullptr != m_inputs) && m_inputs->Next())
+        {
+            Support::quarn_abort(__func__, __FILE__, __LINE__, "%s",
+                                 "Input parameter set iterator had another parameter set at the end of execution.");
+        }
+        ReportFailedSets();
+        m_resultFactory->MakeResults(std::move(m_execution), m_statuses, *m_results);
+        m_results->Reset();
+        return true;
+    }
+
+    void DSIExtExecutionContext::ReportFailedSets()
+    {
+        if (nullptr != m_listener)
+        {
+            for (auto set = m_failedParamSets.rbegin(); set != m_failedParamSets.rend(); ++set)
+            {
+                m_listener->OnParameterSetFailed(*set);
+            }
+        }
+        m_failedParamSets.clear();
+    }
+
+    void DSIExtExecutionContext::PostDiagnostic(quarn_uint32 in_paramSet, const Support::ErrorException& in_diagnostic,
+                                                bool in_isError)
+    {
+        Support::ErrorException marked(in_diagnostic);
+        const quarn_signed_native row = (in_paramSet > static_cast<quarn_uint32>(std::numeric_limits<quarn_int32>::max()))
+                                            ? -2
+                                            : static_cast<quarn_signed_native>(in_paramSet);
+        marked.SetRowNumber(row, true);
+        marked.SetColumnNumber(-1, true);
+        if (nullptr != m_warningListener)
+        {
+            m_warningListener->Post(Support::PostedDiagnostic::FromErrorException(marked, in_isError));
+        }
+    }
+
+    void DSIExtExecutionContext::PostError(quarn_uint32 in_paramSet, const Support::ErrorException& in_error)
+    {
+        if ((in_paramSet > m_currentParamSet) || ((in_paramSet != m_currentParamSet) && !m_continueAfterError))
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        PostDiagnostic(in_paramSet, in_error, true);
+        MarkParameterSetFailed(in_paramSet);
+    }
+
+    void DSIExtExecutionContext::MarkParameterSetFailed(quarn_uint32 in_paramSet)
+    {
+        if (DSI::DSI_PARAM_SET_ERROR == m_statuses->GetStatus(in_paramSet))
+        {
+            return;
+        }
+        m_statuses->SetStatus(in_paramSet, DSI::DSI_PARAM_SET_ERROR);
+        if (m_failedParamSets.end() == std::find(m_failedParamSets.begin(), m_failedParamSets.end(), in_paramSet))
+        {
+            m_failedParamSets.push_back(in_paramSet);
+        }
+    }
+
+    void DSIExtExecutionContext::PostWarning(quarn_uint32 in_paramSet, const Support::ErrorException& in_warning)
+    {
+        if (in_paramSet > m_currentParamSet)
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        m_statuses->SetStatus(in_paramSet, DSI::DSI_PARAM_SET_SUCCESS_WITH_INFO);
+        PostDiagnostic(in_paramSet, in_warning, false);
+    }
+
+    void DSIExtExecutionContext::RegisterListener(Listener* in_listener)
+    {
+        if (nullptr != m_listener)
+        {
+            QR_THROW_INVALID_OPERATION("RegisterListener");
+        }
+        m_listener = in_listener;
+    }
+
+    void DSIExtExecutionContext::UnregisterListener(Listener* in_listener)
+    {
+        if ((nullptr == m_listener) || (in_listener != m_listener))
+        {
+            QR_THROW_INVALID_OPERATION("UnregisterListener");
+        }
+        m_listener = nullptr;
+    }
+}
+}

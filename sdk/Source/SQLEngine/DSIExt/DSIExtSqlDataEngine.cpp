@@ -1,0 +1,241 @@
+// The engine-backed data engine: its properties, the prepare road from SQL
+// text to a query executor with its debug dumps, and the defaults of what a
+// data source may override.
+#include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
+
+#include "DSI/DSIException.h"
+#include "DSI/DSILog.h"
+#include "DSI/IStatement.h"
+#include "SQLEngine/AEBuilder/AEStatementBuilder.h"
+#include "SQLEngine/AEOptimizer/AEStatements.h"
+#include "SQLEngine/AEOptimizer/AETreeDump.h"
+#include "SQLEngine/AETree/AEParameterAccess.h"
+#include "SQLEngine/Core/QRSqlEngineException.h"
+#include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
+#include "SQLEngine/DSIExt/DSIExtQueryExecutor.h"
+#include "SQLEngine/Parser/ParseStatement.h"
+#include "SQLEngine/Parser/PSParseTreeLog.h"
+#include "Support/Logging/QuarnLog.h"
+
+#include <string>
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+namespace
+{
+    const char* const DSE_NS = "Quarn::SQLEngine";
+    const char* const DSE_CLASS = "DSIExtSqlDataEngine";
+
+    DSI::IStatement* DseCheckedStatement(DSI::IStatement* in_statement)
+    {
+        if (nullptr == in_statement)
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        return in_statement;
+    }
+
+    bool DseIsExactlyYes(const Support::AttributeData* in_value)
+    {
+        return in_value->GetWStringValue() == quarn_wstring(u"Y");
+    }
+
+    [[noreturn]] void DseThrowFuncNotSupported()
+    {
+        QR_THROW(DSI::DSIException(Support::DIAG_GENERAL_ERROR, quarn_wstring(u"FuncNotSupported")));
+    }
+
+    const std::string DSE_DUMP_RULE(58, '=');
+}
+
+    DSIExtSqlDataEngine::DSIExtSqlDataEngine(DSI::IStatement* in_statement, bool in_useDefaultProperties) :
+        DSIDataEngine(DseCheckedStatement(in_statement))
+    {
+        if (!in_useDefaultProperties)
+        {
+            return;
+        }
+        struct Default
+        {
+            quarn_int32 m_key;
+            const char16_t* m_value;
+        };
+        static const Default s_defaults[] = {
+            {DSIEXT_DATAENGINE_MATERIALIZER_NULL_COMPARISONS, u"N"},
+            {DSIEXT_DATAENGINE_OPTIMIZER_LAST_PASS, u"N"},
+            {DSIEXT_DATAENGINE_OPTIMIZE, u"Y"},
+            {DSIEXT_DATAENGINE_QUERY_SCOPE, u"Y"},
+            {DSIEXT_DATAENGINE_SKIP_PARSER_LIMITS, u"N"},
+            {DSIEXT_DATAENGINE_LOG_PARSE_TREE, u"N"},
+            {DSIEXT_DATAENGINE_LOG_EXECUTION_TREE, u"N"},
+            {DSIEXT_DATAENGINE_TABLE_MATERIALIZER, u"N"},
+            {DSIEXT_DATAENGINE_TRY_TABLE_PASSDOWN, u"Y"},
+            {DSIEXT_DATAENGINE_DYNAMIC_PARAMETERS, u"Y"},
+            {DSIEXT_DATAENGINE_CHECK_SCALAR_ARGUMENTS, u"N"},
+            {DSIEXT_DATAENGINE_PUSH_PARAMS_DURING_EXECUTE, u"N"},
+        };
+        for (const Default& value : s_defaults)
+        {
+            SetProperty(value.m_key, Support::AttributeData::MakeNewWStringAttributeData(quarn_wstring(value.m_value)));
+        }
+        SetProperty(DSIEXT_DATAENGINE_DEBUG_DUMPS, Support::AttributeData::MakeNewUInt32AttributeData(0));
+    }
+
+    DSIExtSqlDataEngine::~DSIExtSqlDataEngine() = default;
+
+    Support::AutoPtr<DSI::IQueryExecutor> DSIExtSqlDataEngine::Prepare(const quarn_wstring& in_sqlQuery)
+    {
+        DSI::IStatement* statement = GetStatement();
+        QUARN_LOG_FUNCTION_ENTRANCE(statement->GetLog(), DSE_NS, DSE_CLASS, "Prepare");
+
+        const bool skipParserLimits = DseIsExactlyYes(GetProperty(DSIEXT_DATAENGINE_SKIP_PARSER_LIMITS));
+        Support::AutoPtr<PSRootParseNode> parseTree =
+            ParseStatement(statement->GetParentConnection(), in_sqlQuery, skipParserLimits);
+
+        Support::SharedPtr<DSIExtDataEngineContext> context = GetContext();
+        // The parameters of an earlier text of the statement are not this one's.
+        context->ClearParameters();
+        OnSqlParsed(in_sqlQuery, parseTree->GetRootNode());
+
+        std::shared_ptr<AEStatement> algebra = BuildAEStatement(parseTree->GetRootNode(), this);
+        for (AEParameter* parameter : context->GetNonDefaultParameters())
+        {
+            QUARN_ASSERT(nullptr != parameter && "param");
+            SettleParameterMetadata(parameter);
+        }
+
+        const quarn_uint32 dumps = context->GetProperty(DSIEXT_DATAENGINE_DEBUG_DUMPS)->GetUInt32Value();
+        if (0 != (dumps & DSIEXT_DUMP_AETREE_PRE_OPTIMIZE))
+        {
+            DSI::DSILog log(quarn_wstring(u"AETree.log"));
+            log.SetLogLevel(Support::LOG_TRACE);
+            QUARN_LOG_TRACE(&log, DSE_NS, DSE_CLASS, "Prepare", "Pre-Optimize %s", DSE_DUMP_RULE.c_str());
+            DumpAETree(log, algebra.get());
+            if (0 != (dumps & DSIEXT_DUMP_AETREE_GRAPHVIZ))
+            {
+                WriteAETreeGraphViz(quarn_wstring(u"AETreePreOptimize.dot"), algebra.get());
+            }
+        }
+
+        Support::AutoPtr<AEStatements> statements(new AEStatements());
+        statements->AddStatement(std::move(algebra));
+        return CreateQueryExecutor(std::move(statements));
+    }
+
+    Support::SharedPtr<DSIExtDataEngineContext> DSIExtSqlDataEngine::GetContext()
+    {
+        if (m_context.IsNull())
+        {
+            m_context = Support::SharedPtr<DSIExtDataEngineContext>(new DSIExtDataEngineContext(GetStatement(), this));
+        }
+        return m_context;
+    }
+
+    void DSIExtSqlDataEngine::OnExecutionStarted(DSIExtExecutionContext*) {}
+
+    void DSIExtSqlDataEngine::OnExecutionFinished(DSIExtExecutionContext*) {}
+
+    void DSIExtSqlDataEngine::BeginCreateTable(TableSpecification*)
+    {
+        DseThrowFuncNotSupported();
+    }
+
+    void DSIExtSqlDataEngine::CreateTable(TableSpecification*)
+    {
+        DseThrowFuncNotSupported();
+    }
+
+    bool DSIExtSqlDataEngine::DoesTableExist(const quarn_wstring& in_catalog, const quarn_wstring& in_schema,
+                                             const quarn_wstring& in_table)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(GetStatement()->GetLog(), DSE_NS, DSE_CLASS, "DoesTableExist");
+        Support::SharedPtr<DSIExtResultSet> table = OpenTable(in_catalog, in_schema, in_table, 0);
+        return !table.IsNull();
+    }
+
+    void DSIExtSqlDataEngine::DropTable(const quarn_wstring&, const quarn_wstring&, const quarn_wstring&, quarn_int32)
+    {
+        DseThrowFuncNotSupported();
+    }
+
+    void DSIExtSqlDataEngine::OnSqlParsed(const quarn_wstring&, PSParseNode* in_parseTree)
+    {
+        if (!DseIsExactlyYes(GetProperty(DSIEXT_DATAENGINE_LOG_PARSE_TREE)))
+        {
+            return;
+        }
+        PSParseTreeLog log(quarn_wstring(u"ParseTree.log"));
+        log.SetLogLevel(Support::LOG_TRACE);
+        QUARN_LOG_TRACE(&log, DSE_NS, DSE_CLASS, "OnSqlParsed", "ParseTree %s", DSE_DUMP_RULE.c_str());
+        log.LogParseTree(in_parseTree);
+    }
+
+    const Support::AttributeData* DSIExtSqlDataEngine::GetProperty(quarn_int32 in_key)
+    {
+        auto found = m_properties.find(in_key);
+        if (m_properties.end() == found)
+        {
+            QR_THROW(QRSqlErrorException(QR_ERR_INVALID_DATAENGINE_PROP,
+                                         Support::LocalizableStringVecBuilder()
+                                             .AddParameter(quarn_wstring(std::to_string(in_key)))
+                                             .GetParameters()));
+        }
+        return found->second.Get();
+    }
+
+    void DSIExtSqlDataEngine::SetProperty(quarn_int32 in_key, Support::AttributeData* in_value)
+    {
+        m_properties[in_key].Reset(in_value);
+    }
+
+    std::shared_ptr<DSIExtAggregateFunction> DSIExtSqlDataEngine::OpenCustomAggregateFunction(const quarn_wstring&,
+                                                                                              quarn_int32,
+                                                                                              quarn_uint16)
+    {
+        return {};
+    }
+
+    std::shared_ptr<DSIExtProcedure> DSIExtSqlDataEngine::OpenProcedure(const quarn_wstring&, const quarn_wstring&,
+                                                                        const quarn_wstring&)
+    {
+        return {};
+    }
+
+    std::shared_ptr<DSIExtScalarFunction> DSIExtSqlDataEngine::OpenCustomScalarFunction(const quarn_wstring&,
+                                                                                        quarn_uint16)
+    {
+        return {};
+    }
+
+    Support::AutoPtr<DSIExtOperationHandlerFactory> DSIExtSqlDataEngine::CreateOperationHandlerFactory()
+    {
+        return {};
+    }
+
+    Support::AutoPtr<DSIExtDefaultBehavior> DSIExtSqlDataEngine::CreateDefaultBehavior()
+    {
+        return Support::AutoPtr<DSIExtDefaultBehavior>(new DSIExtDefaultBehavior());
+    }
+
+    Support::AutoPtr<DSIExtMetadataHelper> DSIExtSqlDataEngine::CreateMetadataHelper()
+    {
+        return {};
+    }
+
+    Support::AutoPtr<DSIExtEngineServices> DSIExtSqlDataEngine::CreateEngineServices()
+    {
+        return Support::AutoPtr<DSIExtEngineServices>(new DSIExtEngineServices(GetStatement()->GetParentConnection()));
+    }
+
+    Support::AutoPtr<DSI::IQueryExecutor> DSIExtSqlDataEngine::CreateQueryExecutor(
+        Support::AutoPtr<AEStatements> in_statements)
+    {
+        Support::AutoPtr<DSIExtQueryExecutor> executor(
+            new DSIExtQueryExecutor(std::move(in_statements), GetContext(), GetStatement()->GetLog()));
+        executor->PrepareResults();
+        return Support::AutoPtr<DSI::IQueryExecutor>(executor.Detach());
+    }
+}
+}

@@ -1,0 +1,123 @@
+// A statement of the data store interface's smallest kind with a data engine
+// of the tests' own over it, for the tests of the engine-backed data engine,
+// its context and its executor.
+#pragma once
+
+#include "../../DSI/Core/DSITestObjects.h"
+
+#include "DSI/DSIConnProperties.h"
+#include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
+#include "SQLEngine/DSIExt/DSIExtTypeInfoMetadataSource.h"
+#include "Support/Exceptions/ErrorException.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace QuarnDsiExtFrameTest
+{
+    using namespace Quarn::SQLEngine;
+    using namespace QuarnDsiCoreTest;
+
+    /// Lists VARCHAR twice: as 12 first, then the wide type (-9) under the
+    /// same name in lower case.
+    class TwoVarcharTypeInfo : public DSIExtTypeInfoMetadataSource
+    {
+    public:
+        TwoVarcharTypeInfo() : DSIExtTypeInfoMetadataSource({}, true) {}
+
+    protected:
+        DSIExtTypeInfoAnswer PrepareType(DSIExtTypeInfoRow& io_row) override
+        {
+            if (12 == io_row.m_dataType)
+            {
+                io_row.m_typeName = quarn_wstring(u"VARCHAR");
+                return TYPE_INFO_EMIT;
+            }
+            if (-9 == io_row.m_dataType)
+            {
+                io_row.m_typeName = quarn_wstring(u"varchar");
+                return TYPE_INFO_EMIT;
+            }
+            return (4 == io_row.m_dataType) ? TYPE_INFO_EMIT : TYPE_INFO_SKIP;
+        }
+    };
+
+    /// A data engine with no tables but the ones it is told to have.
+    class TinyEngine : public DSIExtSqlDataEngine
+    {
+    public:
+        TinyEngine(IStatement* in_statement, bool in_useDefaults) : DSIExtSqlDataEngine(in_statement, in_useDefaults) {}
+
+        SharedPtr<DSIExtResultSet> OpenTable(const quarn_wstring&, const quarn_wstring&, const quarn_wstring& in_table,
+                                             quarn_int32) override
+        {
+            m_opened.push_back(in_table);
+            return {};
+        }
+
+        using DSIExtSqlDataEngine::MakeNewMetadataTable;
+        AutoPtr<DSIMetadataSource> MakeNewMetadataTable(DSIMetadataTableId in_id, const DSIMetadataRestrictions&,
+                                                        const quarn_wstring&, const quarn_wstring&, bool) override
+        {
+            if (DSI_MDT_TYPE_INFO == in_id)
+            {
+                return AutoPtr<DSIMetadataSource>(new TwoVarcharTypeInfo());
+            }
+            return {};
+        }
+
+        std::vector<quarn_wstring> m_opened;
+    };
+
+    /// Driver, environment, connection and statement, with the process's
+    /// value factories.
+    class FrameFixture : public ::testing::Test
+    {
+    protected:
+        FrameFixture() : m_factories(m_driver), m_environment(&m_driver), m_connection(&m_environment), m_statement(&m_connection)
+        {
+        }
+
+        std::unique_ptr<TinyEngine> MakeEngine(bool in_useDefaults = true)
+        {
+            return std::make_unique<TinyEngine>(&m_statement, in_useDefaults);
+        }
+
+        struct Encodings
+        {
+            Encodings() { SetStartupEncodings(); }
+        };
+
+        Encodings m_encodings;
+        TestDriver m_driver;
+        ProcessFactoriesGuard m_factories;
+        TestEnvironment m_environment;
+        TestConnection m_connection;
+        TestStatement m_statement;
+    };
+
+    /// The message key of what the call throws, "no error" when it throws nothing.
+    inline std::string ErrorKey(const std::function<void()>& in_call, std::string* out_firstParameter = nullptr)
+    {
+        try
+        {
+            in_call();
+        }
+        catch (const ErrorException& e)
+        {
+            if ((nullptr != out_firstParameter) && !e.GetParameterTexts().empty())
+            {
+                *out_firstParameter = e.GetParameterTexts()[0].GetAsAnsiString(ENC_UTF8);
+            }
+            return e.GetMessageKeyOrText().GetAsAnsiString(ENC_UTF8);
+        }
+        return "no error";
+    }
+
+    inline AttributeData* Text(const char16_t* in_text)
+    {
+        return AttributeData::MakeNewWStringAttributeData(quarn_wstring(in_text));
+    }
+}

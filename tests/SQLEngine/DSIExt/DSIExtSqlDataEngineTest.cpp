@@ -1,0 +1,168 @@
+// The engine-backed data engine and its context: properties and their
+// snapshot, the prepare road through the parser, the type-name map, the ids
+// it hands out and the checks it makes of the data source.
+#include "DSIExtFrameTestSupport.h"
+
+#include "DSI/StatementMemoryContext.h"
+#include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
+#include "SQLEngine/AEOptimizer/AEStatements.h"
+#include "SQLEngine/DSIExt/DSIExtEngineServices.h"
+
+#include <set>
+
+using namespace QuarnDsiExtFrameTest;
+
+TEST_F(FrameFixture, PropertiesHaveTheirDefaultsAndAMissingOneIsAnError)
+{
+    std::unique_ptr<TinyEngine> engine = MakeEngine();
+    EXPECT_EQ(quarn_wstring(u"N"), engine->GetProperty(DSIEXT_DATAENGINE_SKIP_PARSER_LIMITS)->GetWStringValue());
+    EXPECT_EQ(quarn_wstring(u"Y"), engine->GetProperty(DSIEXT_DATAENGINE_OPTIMIZE)->GetWStringValue());
+    EXPECT_EQ(0u, engine->GetProperty(DSIEXT_DATAENGINE_DEBUG_DUMPS)->GetUInt32Value());
+    EXPECT_EQ(quarn_wstring(u"N"), engine->GetProperty(DSIEXT_DATAENGINE_PUSH_PARAMS_DURING_EXECUTE)->GetWStringValue());
+    std::string parameter;
+    EXPECT_EQ("InvalidDataEngineProp", ErrorKey([&] { engine->GetProperty(1); }, &parameter));
+    EXPECT_EQ("1", parameter);
+
+    engine->SetProperty(DSIEXT_DATAENGINE_OPTIMIZE, Text(u"N"));
+    EXPECT_EQ(quarn_wstring(u"N"), engine->GetProperty(DSIEXT_DATAENGINE_OPTIMIZE)->GetWStringValue());
+
+    // Without the defaults even Prepare, which reads property 6, refuses.
+    std::unique_ptr<TinyEngine> bare = MakeEngine(false);
+    EXPECT_EQ("InvalidDataEngineProp", ErrorKey([&] { bare->GetProperty(DSIEXT_DATAENGINE_SKIP_PARSER_LIMITS); }, &parameter));
+    EXPECT_EQ("6", parameter);
+    EXPECT_EQ("InvalidDataEngineProp", ErrorKey([&] { bare->Prepare(quarn_wstring(u"SELECT a FROM t")); }));
+}
+
+TEST_F(FrameFixture, PrepareReportsTheParsersErrorsAndStopsAtTheMissingBuilder)
+{
+    std::unique_ptr<TinyEngine> engine = MakeEngine();
+    EXPECT_EQ("ParsingFailure", ErrorKey([&] { engine->Prepare(quarn_wstring(u"SELECT a FROM WHERE")); }));
+    std::string stage;
+    for (const char16_t* text : {u"SELECT a FROM t", u"select A from T where b = ?", u"DELETE FROM t"})
+    {
+        EXPECT_EQ("SqlEngineStageNotAvailable", ErrorKey([&] { engine->Prepare(quarn_wstring(text)); }, &stage))
+            << quarn_wstring(text).GetAsAnsiString(ENC_UTF8);
+        EXPECT_EQ("algebra builder", stage);
+    }
+}
+
+TEST_F(FrameFixture, AFailedPrepareLeavesNoParameterOfAnEarlierText)
+{
+    std::unique_ptr<TinyEngine> engine = MakeEngine();
+    SharedPtr<DSIExtDataEngineContext> context = engine->GetContext();
+    int first = 0;
+    int second = 0;
+    // The context only keeps and counts the nodes; it never reads them.
+    context->RegisterParameter(reinterpret_cast<AEParameter*>(&first), false);
+    context->RegisterParameter(reinterpret_cast<AEParameter*>(&second), true);
+    EXPECT_EQ(2u, context->GetParameters().size());
+    EXPECT_EQ(1u, context->GetNonDefaultParameters().size());
+    EXPECT_EQ(1u, context->GetDefaultParameters().size());
+
+    EXPECT_EQ("SqlEngineStageNotAvailable", ErrorKey([&] { engine->Prepare(quarn_wstring(u"SELECT a FROM t")); }));
+    EXPECT_TRUE(context->GetParameters().empty());
+    EXPECT_TRUE(context->GetNonDefaultParameters().empty());
+    EXPECT_EQ(context.Get(), engine->GetContext().Get());
+}
+
+TEST_F(FrameFixture, TheContextKeepsTheSnapshotOfItsFirstUse)
+{
+    std::unique_ptr<TinyEngine> engine = MakeEngine();
+    engine->SetProperty(DSIEXT_DATAENGINE_MATERIALIZER_NULL_COMPARISONS, Text(u"y"));
+    SharedPtr<DSIExtDataEngineContext> context = engine->GetContext();
+    EXPECT_TRUE(context->GetProperty0Flag());
+
+    engine->SetProperty(DSIEXT_DATAENGINE_MATERIALIZER_NULL_COMPARISONS, Text(u"N"));
+    EXPECT_TRUE(engine->GetContext()->GetProperty0Flag());
+    EXPECT_EQ(quarn_wstring(u"y"), context->GetProperty(DSIEXT_DATAENGINE_MATERIALIZER_NULL_COMPARISONS)->GetWStringValue());
+    EXPECT_EQ("InvalidDataEngineProp", ErrorKey([&] { context->GetProperty(99); }));
+
+    EXPECT_EQ(1u, context->GenerateCommonTableExprScopeID());
+    EXPECT_EQ(2u, context->GenerateCommonTableExprScopeID());
+
+    ASSERT_NE(nullptr, context->GetEngineServices());
+    EXPECT_NE(nullptr, context->GetEngineServices()->GetSupportedConversions());
+    EXPECT_EQ(engine.get(), context->GetEngineServices()->GetDataEngine());
+
+    // The cancel flag is the statement's, which the memory manager reads too.
+    SharedPtr<StatementMemoryContext> memory = StatementMemoryContext::Create(&m_statement);
+    EXPECT_EQ(memory->GetCancelFlag(), context->GetCancelFlag());
+    context->SetCanceled(true);
+    EXPECT_TRUE(memory->GetCancelFlag()->load());
+    context->SetCanceled(false);
+    EXPECT_FALSE(memory->GetCancelFlag()->load());
+}
+
+TEST_F(FrameFixture, TypeNamesMapToTheSmallestTypeInAnyLetterCase)
+{
+    std::unique_ptr<TinyEngine> engine = MakeEngine();
+    SharedPtr<DSIExtDataEngineContext> context = engine->GetContext();
+    EXPECT_EQ(-9, context->GetDataTypeForTypeName(quarn_wstring(u"VARCHAR")));
+    EXPECT_EQ(-9, context->GetDataTypeForTypeName(quarn_wstring(u"varchar")));
+    EXPECT_EQ(4, context->GetDataTypeForTypeName(quarn_wstring(u"Integer")));
+    EXPECT_EQ(0, context->GetDataTypeForTypeName(quarn_wstring(u"BLOB")));
+}
+
+TEST(DSIExtDataEngineContextTest, RandomIdentifiersAreThirtyLettersAndDigitsStartingWithALetter)
+{
+    std::set<std::string> seen;
+    for (int i = 0; i < 200; ++i)
+    {
+        const std::string identifier = DSIExtDataEngineContext::GenerateRandomIdentifier().GetAsAnsiString(ENC_UTF8);
+        ASSERT_EQ(30u, identifier.size());
+        EXPECT_TRUE(identifier[0] >= 'A' && identifier[0] <= 'Z') << identifier;
+        for (char c : identifier)
+        {
+            EXPECT_TRUE((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) << identifier;
+        }
+        seen.insert(identifier);
+    }
+    EXPECT_EQ(200u, seen.size());
+}
+
+TEST_F(FrameFixture, IdentifierCasesOfTheDataSourceMustAgree)
+{
+    struct Case
+    {
+        quarn_uint16 m_identifier;
+        quarn_uint16 m_quoted;
+        bool m_isAccepted;
+    };
+    for (const Case& c : {Case{3, 4, true}, Case{4, 3, true}, Case{1, 1, true}, Case{2, 2, true}, Case{1, 3, false},
+                          Case{2, 1, false}, Case{3, 2, false}})
+    {
+        m_connection.SetProperty(DSI_CONN_IDENTIFIER_CASE, AttributeData::MakeNewUInt16AttributeData(c.m_identifier));
+        m_connection.SetProperty(DSI_CONN_QUOTED_IDENTIFIER_CASE, AttributeData::MakeNewUInt16AttributeData(c.m_quoted));
+        std::unique_ptr<TinyEngine> engine = MakeEngine();
+        const std::string key = ErrorKey([&] { engine->GetContext(); });
+        EXPECT_EQ(c.m_isAccepted, "no error" == key) << c.m_identifier << "/" << c.m_quoted << ": " << key;
+    }
+}
+
+TEST_F(FrameFixture, TheDefaultsOfWhatADataSourceMayOverride)
+{
+    std::unique_ptr<TinyEngine> engine = MakeEngine();
+    EXPECT_FALSE(engine->DoesTableExist(quarn_wstring(u"c"), quarn_wstring(u"s"), quarn_wstring(u"missing")));
+    EXPECT_EQ(std::vector<quarn_wstring>{quarn_wstring(u"missing")}, engine->m_opened);
+
+    EXPECT_EQ("FuncNotSupported", ErrorKey([&] { engine->CreateTable(nullptr); }));
+    EXPECT_EQ("FuncNotSupported", ErrorKey([&] { engine->BeginCreateTable(nullptr); }));
+    EXPECT_EQ("FuncNotSupported",
+              ErrorKey([&] { engine->DropTable(quarn_wstring(u"c"), quarn_wstring(u"s"), quarn_wstring(u"t"), 0); }));
+    EXPECT_TRUE(engine->CreateOperationHandlerFactory().IsNull());
+    EXPECT_TRUE(engine->CreateMetadataHelper().IsNull());
+    EXPECT_FALSE(engine->OpenProcedure(quarn_wstring(u"c"), quarn_wstring(u"s"), quarn_wstring(u"p")));
+    AutoPtr<DSIExtDefaultBehavior> behavior = engine->CreateDefaultBehavior();
+    EXPECT_TRUE(behavior->IsAllowed(1) && behavior->IsSupported(2));
+    EXPECT_EQ("InvalidArgument", ErrorKey([] { TinyEngine(nullptr, true); }));
+
+    // A built statement would reach the result factories next, which this
+    // build does not carry either.
+    AutoPtr<AEStatements> statements(new AEStatements());
+    int opaque = 0;
+    statements->AddStatement(
+        std::shared_ptr<AEStatement>(reinterpret_cast<AEStatement*>(&opaque), [](AEStatement*) {}));
+    std::string stage;
+    EXPECT_EQ("SqlEngineStageNotAvailable", ErrorKey([&] { engine->CreateQueryExecutor(std::move(statements)); }, &stage));
+    EXPECT_EQ("execution-tree materializer", stage);
+}
