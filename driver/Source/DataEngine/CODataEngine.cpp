@@ -82,19 +82,19 @@ namespace ZizedovirIROZ
         return Support::AutoPtr<SQLEngine::DSIExtMetadataHelper>(new COMetadataHelper(this));
     }
 
-    Support::SharedPtr<COTable> CODataEngine::OpenTable(const Support::quarn_wstring& in_catalogName,
-                                                        const Support::quarn_wstring& in_schemaName,
-                                                        const Support::quarn_wstring& in_tableName,
-                                                        quarn_int32 in_openType)
+    Support::SharedPtr<SQLEngine::DSIExtResultSet> CODataEngine::OpenTable(const Support::quarn_wstring& in_catalogName,
+                                                                         const Support::quarn_wstring& in_schemaName,
+                                                                         const Support::quarn_wstring& in_tableName,
+                                                                         quarn_int32 in_openType)
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, ENGINE_NS, ENGINE_CLASS, "OpenTable");
         Support::AutoPtr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));
         COTableMetadata record;
         if (!m_client->HasTable(in_catalogName, in_schemaName, in_tableName, m_tableCache, *columns, record, true))
         {
-            return Support::SharedPtr<COTable>();
+            return Support::SharedPtr<SQLEngine::DSIExtResultSet>();
         }
-        return Support::SharedPtr<COTable>(new COTable(m_client, m_settings, Support::AutoPtr<DSI::IColumns>(columns.Detach()),
+        return Support::SharedPtr<SQLEngine::DSIExtResultSet>(new COTable(m_client, m_settings, Support::AutoPtr<DSI::IColumns>(columns.Detach()),
                                                        record, this, m_log, 0 == in_openType, m_isMetadataOnly));
     }
 
@@ -198,14 +198,6 @@ namespace ZizedovirIROZ
             default:
                 return Source();
         }
-    }
-
-    Support::SharedPtr<SQLEngine::DSIExtResultSet> CODataEngine::OpenTable(const Support::quarn_wstring&,
-                                                                         const Support::quarn_wstring&,
-                                                                         const Support::quarn_wstring&, quarn_int32)
-    {
-        QUARN_LOG_FUNCTION_ENTRANCE(m_log, ENGINE_NS, ENGINE_CLASS, "OpenTable");
-        return {};
     }
 
     Support::AutoPtr<DSI::IQueryExecutor> CODataEngine::PrepareWithSqlEngine(const Support::quarn_wstring& in_text)

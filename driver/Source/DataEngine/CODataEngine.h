@@ -52,18 +52,12 @@ namespace ZizedovirIROZ
         // sources use.
         Support::AutoPtr<SQLEngine::DSIExtMetadataHelper> CreateMetadataHelper() override;
 
-        // No table opens yet: the driver's table objects are not part of
-        // this build, so the SQL engine finds no table of this data source.
-        Support::SharedPtr<SQLEngine::DSIExtResultSet> OpenTable(const Support::quarn_wstring& in_catalog,
-                                                                 const Support::quarn_wstring& in_schema,
-                                                                 const Support::quarn_wstring& in_table,
-                                                                 quarn_int32 in_openType) override;
-
         // The table or virtual table, or null when the keyspace holds none of
         // that name; open type 0 opens it for reading only.
-        Support::SharedPtr<COTable> OpenTable(const Support::quarn_wstring& in_catalogName,
-                                              const Support::quarn_wstring& in_schemaName,
-                                              const Support::quarn_wstring& in_tableName, quarn_int32 in_openType);
+        Support::SharedPtr<SQLEngine::DSIExtResultSet> OpenTable(const Support::quarn_wstring& in_catalogName,
+                                                                 const Support::quarn_wstring& in_schemaName,
+                                                                 const Support::quarn_wstring& in_tableName,
+                                                                 quarn_int32 in_openType) override;
 
         Support::IWarningListener* GetWarningListener();
         COTableMap& GetTableCache() { return m_tableCache; }
