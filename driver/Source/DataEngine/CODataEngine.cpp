@@ -203,9 +203,9 @@ namespace ZizedovirIROZ
                 return Source(new COTypeInfoMetadataSource(m_settings, in_restrictions, m_log, IsODBC3Behavior()));
             case DSI::DSI_MDT_PROCEDURES:
             case DSI::DSI_MDT_PROCEDURE_COLUMNS:
-                // The connection reports no stored procedures.
-                return DSIExtSqlDataEngine::MakeNewMetadataTable(in_metadataTableId, in_restrictions, in_escapeChar,
-                                                           in_identifierQuote, in_filterAsIdentifier);
+                // The connection reports no stored procedures: the engine's
+                // dispatch refuses the request as an optional feature.
+                return Source();
             default:
                 return Source();
         }
