@@ -65,9 +65,8 @@ TEST_F(SqlToSqlTableTest, FamiliesFillTheirPairsAndEveryOtherPairIsRefused)
             }
         }
     }
-    // Character, bit, binary, exact, integer and approximate sources, the
-    // date-time values and the binary images of the intervals, and GUID.
-    EXPECT_EQ(591, made);
+    // Every family, the intervals included.
+    EXPECT_EQ(1168, made);
 
     SqlData& guid = MakeValue(TDW_SQL_GUID);
     SqlData& binary = MakeValue(TDW_SQL_BINARY);
