@@ -245,6 +245,8 @@ TEST_F(ToIntervalCvtTest, BareTextsTakeTheirShapeAndTheTargetsUnits)
         { "1234567890", TDW_SQL_INTERVAL_DAY, 9, 6, FieldOverflow(0), {} },
         { "-1234567890", TDW_SQL_INTERVAL_DAY, 9, 6, FieldOverflow(1), {} },
         { "123", TDW_SQL_INTERVAL_DAY, 2, 6, FieldOverflow(0), {} },
+        { "000000007", TDW_SQL_INTERVAL_DAY, 2, 6, NOTHING, { 7, 0 } },
+        { "-00000000007 01", TDW_SQL_INTERVAL_DAY_TO_HOUR, 2, 6, FieldOverflow(1), {} },
         // Totals are formed in 64 bits before the leading precision is met.
         { "999999999 23:00:00", TDW_SQL_INTERVAL_SECOND, 9, 6, FieldOverflow(0), {} },
         { "50000 0", TDW_SQL_INTERVAL_SECOND, 9, 6, FieldOverflow(0), {} },
@@ -270,6 +272,7 @@ TEST_F(ToIntervalCvtTest, BareTextsTakeTheirShapeAndTheTargetsUnits)
         { "3:5", TDW_SQL_INTERVAL_YEAR_TO_MONTH, 2, 0, INVALID_CHAR, {} },
         { "9-0", TDW_SQL_INTERVAL_MONTH, 2, 0, FieldOverflow(0), {} },
         { "-9-0", TDW_SQL_INTERVAL_MONTH, 2, 0, FieldOverflow(1), {} },
+        { "12345678901-1", TDW_SQL_INTERVAL_YEAR_TO_MONTH, 9, 0, FieldOverflow(0), {} },
     };
     for (const Case& c : cases)
     {

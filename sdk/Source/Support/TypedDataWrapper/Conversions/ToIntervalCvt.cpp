@@ -125,6 +125,22 @@ namespace Support
             return nullptr;
         }
 
+        /// The leading field: one to nine digits, a tenth an overflow by sign.
+        std::unique_ptr<ConversionResult> ReadLeadingField(const char*& io_at, const char* in_end, bool in_isNegative,
+                                                           quarn_uint64& out_value)
+        {
+            const char* digits = io_at;
+            while ((digits != in_end) && IsIntervalDigit(*digits))
+            {
+                ++digits;
+            }
+            if (digits - io_at > 9)
+            {
+                return OverflowBySign(in_isNegative);
+            }
+            return ConvertDigitStringToNum(io_at, in_end, 9, out_value);
+        }
+
         /// What a day-time text held.
         struct DayTime
         {
@@ -233,14 +249,11 @@ namespace Support
             const char separators[] = { ' ', ':', ':', '.' };
             int unit = static_cast<int>(shape);
             int count = 0;
-            // The leading field: up to nine digits.
-            quarn_uint64 leading = 0;
-            ConvertDigitStringToNum(at, end, 10, leading);
-            if (leading > LARGEST_FIELD)
+            std::unique_ptr<ConversionResult> leading = ReadLeadingField(at, end, out_fields.isNegative, *order[unit]);
+            if (leading)
             {
-                return OverflowBySign(out_fields.isNegative);
+                return leading;
             }
-            *order[unit] = leading;
             ++count;
             bool endsOnSeparator = false;
             while (at != end)
@@ -309,14 +322,10 @@ namespace Support
             {
                 return ConversionResult::MAKE_INVALID_CHAR_VAL_FOR_CAST_COPY();
             }
-            std::unique_ptr<ConversionResult> failed = ConvertDigitStringToNum(at, end, 10, out_year);
+            std::unique_ptr<ConversionResult> failed = ReadLeadingField(at, end, out_isNegative, out_year);
             if (failed)
             {
                 return failed;
-            }
-            if (out_year > LARGEST_FIELD)
-            {
-                return OverflowBySign(out_isNegative);
             }
             out_month = 0;
             out_oneNumber = at == end;
