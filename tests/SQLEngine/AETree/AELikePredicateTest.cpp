@@ -102,7 +102,7 @@ namespace
             // The value is examined first; the pattern's conversion is not asked.
             {SQL_DOUBLE, SQL_BIGINT, {}, "LikePredicateRequiresCharTypes", {SQL_DOUBLE}},
             {SQL_VARCHAR, SQL_BIGINT, {}, "LikePredicateRequiresCharTypes", {SQL_BIGINT}},
-            // A binary operand that the engine would convert is still refused.
+            // A binary operand that the engine does not convert.
             {SQL_VARBINARY, SQL_VARCHAR, {}, "LikePredicateRequiresCharTypes", {SQL_VARBINARY}},
         };
         for (const Case& c : cases)
