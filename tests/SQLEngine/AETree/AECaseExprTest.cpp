@@ -329,6 +329,7 @@ namespace
                             WhenList({Simple(CaseLit(PS_LITERAL_USINT, u"1"), then),
                                       Simple(CaseLit(PS_LITERAL_DECNUM, u"2.5"), CaseCol(SQL_VARCHAR, u"v", 30))}),
                             elseMarker, &m_handler);
+        EXPECT_TRUE(simple.ContainsParameter());
         // The operand is compared with the WHEN values: their common type.
         EXPECT_EQ(SQL_DECIMAL, operand->GetMetadata()->GetSqlType());
         EXPECT_EQ(simple.GetCaseOperandMetadata(), simple.GetCaseOperandMetadata());
@@ -358,6 +359,10 @@ namespace
         AESearchedCase searched(WhenList({Searched(searchedThen), Searched(Marker(11))}), CaseCol(SQL_BIGINT), &m_handler);
         EXPECT_EQ(SQL_BIGINT, searchedThen->GetMetadata()->GetSqlType());
         EXPECT_EQ(SQL_BIGINT, searched.GetMetadata()->GetSqlType());
+        EXPECT_TRUE(searched.ContainsParameter());
+        EXPECT_TRUE(Support::AutoPtr<AESearchedCase>(searched.Clone())->ContainsParameter());
+        AESearchedCase none(WhenList({Searched(CaseCol(SQL_INTEGER))}), CaseCol(SQL_BIGINT), &m_handler);
+        EXPECT_FALSE(none.ContainsParameter());
     }
 }
 }

@@ -144,6 +144,8 @@ namespace
 
     void AECaseExprBase::DeriveResultType()
     {
+        m_containsParameter = m_containsParameter || m_whenClauseList->ContainsFlaggedValue() ||
+                              (!m_elseClause.IsNull() && m_elseClause->ContainsParameter());
         std::vector<AEValueExpr*> branches;
         const quarn_uint32 count = m_whenClauseList->GetChildCount();
         for (quarn_uint32 i = 0; i < count; ++i)
@@ -205,7 +207,11 @@ namespace
         CopyAlias(in_other);
     }
 
-    void AESearchedCase::InitializeMetadata() { DeriveResultType(); }
+    void AESearchedCase::InitializeMetadata()
+    {
+        m_containsParameter = false;
+        DeriveResultType();
+    }
 
     void AESearchedCase::UpdateMetadata(DSIExtDataEngineContext*) { ReinitializeKeepingAlias(); }
 
@@ -291,6 +297,7 @@ namespace
         {
             QR_THROW_INVALID_OPERATION("GetCaseOperand");
         }
+        m_containsParameter = m_caseOperand->ContainsParameter();
         const quarn_uint32 count = m_whenClauseList->GetChildCount();
         m_whenComparisonMetadata.resize(count);
         m_whenComparisonColumnMetadata.resize(count);

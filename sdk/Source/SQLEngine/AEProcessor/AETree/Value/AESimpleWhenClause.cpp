@@ -4,6 +4,7 @@
 
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/AESearchedWhenClause.h"
+#include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 
 namespace Quarn
@@ -14,6 +15,7 @@ namespace SQLEngine
                                            Support::SharedPtr<AEValueExpr> in_thenResult)
         : AEBinaryValueExprBase(std::move(in_whenValue), std::move(in_thenResult))
     {
+        m_containsParameter = GetLeftOperand()->ContainsParameter() || GetRightOperand()->ContainsParameter();
     }
 
     AESimpleWhenClause::AESimpleWhenClause(const AESimpleWhenClause& in_other) : AEBinaryValueExprBase(in_other)
@@ -57,6 +59,12 @@ namespace SQLEngine
                                                Support::SharedPtr<AEValueExpr> in_thenResult)
         : AESearchedWhenClauseBase(std::move(in_condition), std::move(in_thenResult))
     {
+        m_containsParameter = GetRightOperand()->ContainsParameter();
+        AETreeWalker walker(GetLeftOperand());
+        while (!m_containsParameter && walker.HasMore())
+        {
+            m_containsParameter = (AE_NT_VX_PARAMETER == walker.GetNext()->GetNodeType());
+        }
     }
 
     AESearchedWhenClause::AESearchedWhenClause(const AESearchedWhenClause& in_other) : AESearchedWhenClauseBase(in_other)
