@@ -73,6 +73,10 @@
 #if __has_include("SQLEngine/AETree/AEStatementNodes.h")
 #include "SQLEngine/AETree/AEStatementNodes.h"
 #endif
+#include "SQLEngine/AETree/AEAggrFunction.h"
+#include "SQLEngine/AETree/AECustomAggregateFn.h"
+#include "SQLEngine/AETree/AENot.h"
+#include "SQLEngine/AETree/AERename.h"
 
 namespace Quarn
 {

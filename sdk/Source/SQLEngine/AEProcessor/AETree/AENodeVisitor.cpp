@@ -31,6 +31,10 @@
 #include "SQLEngine/AETree/AEValueList.h"
 #include "SQLEngine/AETree/AEWithClause.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
+#include "SQLEngine/AETree/AEAggrFunction.h"
+#include "SQLEngine/AETree/AECustomAggregateFn.h"
+#include "SQLEngine/AETree/AENot.h"
+#include "SQLEngine/AETree/AERename.h"
 
 namespace Quarn
 {
