@@ -35,6 +35,11 @@
 #include "SQLEngine/AETree/AECustomAggregateFn.h"
 #include "SQLEngine/AETree/AENot.h"
 #include "SQLEngine/AETree/AERename.h"
+#include "SQLEngine/AETree/AEModifiedRows.h"
+#include "SQLEngine/AETree/AEQuery.h"
+#include "SQLEngine/AETree/AESubQuery.h"
+#include "SQLEngine/AETree/AETopNSort.h"
+#include "SQLEngine/AETree/AEValueSubQuery.h"
 
 namespace Quarn
 {
