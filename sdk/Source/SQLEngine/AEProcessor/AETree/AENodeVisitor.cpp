@@ -40,6 +40,8 @@
 #include "SQLEngine/AETree/AESubQuery.h"
 #include "SQLEngine/AETree/AETopNSort.h"
 #include "SQLEngine/AETree/AEValueSubQuery.h"
+#include "SQLEngine/AETree/AEPivotColumnList.h"
+#include "SQLEngine/AETree/AEUnpivot.h"
 
 namespace Quarn
 {
