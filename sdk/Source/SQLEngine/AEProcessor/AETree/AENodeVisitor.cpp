@@ -42,6 +42,8 @@
 #include "SQLEngine/AETree/AEValueSubQuery.h"
 #include "SQLEngine/AETree/AEPivotColumnList.h"
 #include "SQLEngine/AETree/AEUnpivot.h"
+#include "SQLEngine/AETree/AEIntervalLiteral.h"
+#include "SQLEngine/AETree/AEQuantifiedComparison.h"
 
 namespace Quarn
 {
