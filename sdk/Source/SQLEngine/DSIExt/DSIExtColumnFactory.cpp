@@ -61,8 +61,7 @@ namespace SQLEngine
             {
                 RefuseParameters(in_typeName);
             }
-            Support::SqlDataTypeUtilities* utilities =
-                Support::SingletonWrapperT<Support::SqlDataTypeUtilities>::GetInstance();
+            Support::SqlDataTypeUtilities* utilities = Support::GetProcessSqlDataTypeUtilities();
             const quarn_int16 sqlType = io_type.GetSqlType();
             if (utilities->IsCharacterOrBinaryType(sqlType) || utilities->IsWideCharacterType(sqlType))
             {

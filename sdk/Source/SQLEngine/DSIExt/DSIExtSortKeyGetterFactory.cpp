@@ -5,9 +5,9 @@
 #include "DSI/ICollation.h"
 #include "SQLEngine/DSIExt/DSIExtTypedSortKeyGetter.h"
 #include "Support/QuarnAssert.h"
-#include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
 #include "Support/TypedDataWrapper/TDWDayHourInterval.h"
 #include "Support/TypedDataWrapper/TDWDayMinuteInterval.h"
@@ -37,7 +37,7 @@ namespace SQLEngine
 
         Support::SqlDataTypeUtilities* ProcessTypeUtilities()
         {
-            return Support::SingletonWrapperT<Support::SqlDataTypeUtilities>::GetInstance();
+            return Support::GetProcessSqlDataTypeUtilities();
         }
 
         // Custom types and approximate numerics have no usable sort key.
