@@ -3,8 +3,8 @@ ports moved by QUARN_CASSANDRA_PORT_OFFSET, its files in the build tree), so
 that it can be frozen and stopped: a frozen node ends a request with HYT00
 once the query timeout passes; SQLCancel from another thread ends a fetch
 that waits for a page with HY008; a node stopped in the middle of a paged
-fetch gives the fetch an error with an SQLSTATE, never a hang, and the
-connection still closes.
+fetch gives the fetch a communication link failure (08S01), never a hang,
+and the connection still closes.
 
 Arguments: the repository root and a folder for the node's files."""
 import os
@@ -122,8 +122,7 @@ def stopped_node_fails_fetch(node):
             pass
         failures.append("the fetch ended without an error after the node was stopped")
     except pyodbc.Error as error:
-        print(f"note: the fetch from the stopped node: {error.args}")
-        check(state_of(error) in ("08S01", "HYT00", "HY000"), f"stopped node: {error.args}")
+        check(state_of(error) == "08S01", f"stopped node: {error.args}")
     connection.close()
 
 
