@@ -219,8 +219,9 @@ namespace ZizedovirIROZ
         {
             throw Support::ErrorException(Support::DIAG_GENERAL_ERROR, ENGINE_SQL_COMPONENT,
                                           Support::quarn_wstring(ENGINE_READ_ONLY_KEY),
-                                          {Support::quarn_wstring(cql.data(), static_cast<quarn_int32>(cql.size()),
-                                                                  Support::ENC_UTF8)});
+                                          // the message reaches logs: no password in it
+                                          {DSI::DSIStatementTextMasker::Mask(Support::quarn_wstring(
+                                              cql.data(), static_cast<quarn_int32>(cql.size()), Support::ENC_UTF8))});
         }
         return Support::AutoPtr<DSI::IQueryExecutor>(
             new CQLQueryExecutor(m_log, m_client, cql, in_prepare, GetStatement()));
