@@ -90,7 +90,8 @@ namespace ZizedovirIROZ
 
         if (!m_isNonQuery)
         {
-            m_results.AddResult(Support::AutoPtr<DSI::IResult>(new CQLResultSet(&m_context, m_client, m_log, &m_canceled, m_statement)));
+            m_results.AddResult(Support::AutoPtr<DSI::IResult>(
+                new CQLResultSet(&m_context, m_client, m_log, &m_canceled, m_statement)));
             return;
         }
         Support::AutoPtr<DSI::DSISimpleRowCountResult> count(
@@ -157,6 +158,10 @@ namespace ZizedovirIROZ
             ExecuteQuery(m_cql);
         }
         m_hasUntakenOutcome = false;
+        // A request on the wire runs to its end, so a cancel that came while
+        // it ran did not stop it; left set, it would fail the rows of an
+        // execution that went through.
+        m_canceled.store(false, std::memory_order_release);
     }
 
     DSI::IResults* CQLQueryExecutor::GetResults()
