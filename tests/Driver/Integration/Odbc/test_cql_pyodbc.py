@@ -131,6 +131,22 @@ def writes_and_executions(cursor, direct):
     cursor.execute(f"TRUNCATE {KEYSPACE}.t")
     cursor.execute(f"SELECT k FROM {KEYSPACE}.t")
     check(cursor.fetchall() == [], "rows left after TRUNCATE")
+    # SQL modes: TRUNCATE TABLE goes to the node as TRUNCATE, in any letter
+    # case after leading blanks; a text the SQL engine refuses falls back to
+    # CQL in the default mode and fails in SQL mode.
+    sql_modes = {mode: pyodbc.connect(plain_string().replace("QueryMode=1", f"QueryMode={mode}"), autocommit=True)
+                 for mode in (0, 2)}
+    for mode, text in ((0, f"TRUNCATE TABLE {KEYSPACE}.t;"), (2, f"  truncate table {KEYSPACE}.t ;\n")):
+        cursor.execute(f"INSERT INTO {KEYSPACE}.t (k, v, d) VALUES (7, 'seven', 7.0)")
+        sql_modes[mode].cursor().execute(text)
+        cursor.execute(f"SELECT k FROM {KEYSPACE}.t")
+        check(cursor.fetchall() == [], f"mode {mode}: {text!r} left rows")
+    fallback = f"SELECT k FROM {KEYSPACE}.t WHERE k = 1 ALLOW FILTERING"
+    sql_modes[2].cursor().execute(fallback).fetchall()
+    expect_error(sql_modes[0].cursor(), fallback)
+    for connection in sql_modes.values():
+        connection.close()
+    check(list(cursor.foreignKeys(table="t", schema=KEYSPACE)) == [], "foreign keys in CQL mode")
     for bad in ("SELECT nothing FROM nowhere.at_all", "THIS IS NOT CQL", f"INSERT INTO {KEYSPACE}.t (k) VALUES ('x')"):
         expect_error(cursor, bad)
     try:
