@@ -13,6 +13,7 @@
 #include "DSI/DSIResultSetColumns.h"
 #include "DataEngine/CQLQueryExecutor.h"
 #include "DataEngine/CQLTextCleanup.h"
+#include "DataEngine/Metadata/COKeyMetadataSources.h"
 #include "DataEngine/Metadata/COTypeInfoMetadataSource.h"
 #include "Support/Exceptions/DiagState.h"
 #include "Support/Exceptions/ErrorException.h"
@@ -190,15 +191,25 @@ namespace ZizedovirIROZ
                 {
                     return Source(new DSI::DSIEmptyMetadataSource(in_restrictions));
                 }
-                // The key sources over the table cache are not built yet.
-                return Source();
+                {
+                    SchemaGenerator::GenerateTables(*m_client, m_tableCache,
+                                                    RestrictionOrNull(in_restrictions, DSI::DSI_PKTABLE_SCHEM_COLUMN_TAG),
+                                                    RestrictionOrNull(in_restrictions, DSI::DSI_PKTABLE_NAME_COLUMN_TAG));
+                    Support::quarn_wstring keyspace;
+                    m_client->GetDefaultKeyspace(keyspace);
+                    return Source(new COForeignKeysMetadataSource(in_restrictions, this, keyspace));
+                }
+            case DSI::DSI_MDT_PRIMARY_KEYS:
+                return Source(new COPrimaryKeysMetadataSource(in_restrictions, this));
+            case DSI::DSI_MDT_STATISTICS:
+                return Source(new COStatisticsMetadataSource(in_restrictions, this));
             case DSI::DSI_MDT_TYPE_INFO:
                 return Source(new COTypeInfoMetadataSource(m_settings, in_restrictions, m_log, IsODBC3Behavior()));
             case DSI::DSI_MDT_PROCEDURES:
             case DSI::DSI_MDT_PROCEDURE_COLUMNS:
-                // The connection reports no stored procedures.
-                return DSIExtSqlDataEngine::MakeNewMetadataTable(in_metadataTableId, in_restrictions, in_escapeChar,
-                                                           in_identifierQuote, in_filterAsIdentifier);
+                // The connection reports no stored procedures: the engine's
+                // dispatch refuses the request as an optional feature.
+                return Source();
             default:
                 return Source();
         }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "DSI/DSIDataEngine.h"
+#include "DSI/DSIMetadataSource.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExt/DSIExtDefaultBehavior.h"
 #include "SQLEngine/DSIExt/DSIExtEngineServices.h"
@@ -27,6 +28,7 @@ namespace SQLEngine
 
     class AEStatements;
     class DSIExtExecutionContext;
+    struct DSIExtSortSpec;
     class PSParseNode;
     class TableSpecification;
 
@@ -126,6 +128,28 @@ namespace SQLEngine
         virtual Support::AutoPtr<DSI::IQueryExecutor> CreateQueryExecutor(Support::AutoPtr<AEStatements> in_statements);
 
         DSI::IStatement* GetParentStatement() const { return GetStatement(); }
+
+        // ---- catalog requests (DSIExtSqlDataEngineMetadata.cpp) ----
+
+        /// A request without a source of the data source's gets the engine's
+        /// generic one; catalog results whose order is defined are sorted.
+        Support::AutoPtr<DSI::IResult> GetMetadataResultImplementation(
+            DSI::DSIMetadataTableId in_metadataTableId, const DSI::DSIMetadataRestrictions& in_restrictions,
+            Support::AutoPtr<DSI::DSIMetadataSource> in_source, DSI::DSIOutputMetadataColumnVector& io_columns,
+            DSI::DSIMetadataFilterVector& io_filters) override;
+
+        /// The generic source of the id; "FuncNotSupported" for a list the
+        /// connection has no support for.
+        virtual Support::AutoPtr<DSI::DSIMetadataSource> CreateDefaultMetadataImplementation(
+            DSI::DSIMetadataTableId in_metadataTableId, const DSI::DSIMetadataRestrictions& in_restrictions);
+
+        /// The sort keys of the id's result; none when it is not sorted.
+        void BuildMetadataSortSpecs(DSI::DSIMetadataTableId in_metadataTableId,
+                                    const DSI::DSIMetadataRestrictions& in_restrictions, bool in_isOLEDB,
+                                    std::vector<DSIExtSortSpec>& out_keys);
+
+        /// The data source's helper; "FuncNotSupported" when it has none.
+        Support::AutoPtr<DSIExtMetadataHelper> GetMetadataHelper();
 
     private:
         DSIExtPropertyMap m_properties;
