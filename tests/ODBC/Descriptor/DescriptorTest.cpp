@@ -736,3 +736,36 @@ TEST_F(DescriptorTest, DescribeParamReadsTheImplementationParameterDescriptor)
         EXPECT_EQ("07009", States(SQL_HANDLE_STMT, m_stmt)) << parameter;
     }
 }
+
+TEST_F(DescriptorTest, AnExecutionNeedsEveryParameterDescribedInBothDescriptors)
+{
+    StoreConfig().m_parameters = 2;
+    Wide text("COUNT:1");
+    ASSERT_EQ(SQL_SUCCESS, CS::SQLPrepareW(m_stmt, text.Get(), SQL_NTS));
+    SQLULEN processed = 77;
+    ASSERT_EQ(SQL_SUCCESS, SetStmt(m_stmt, SQL_ATTR_PARAMS_PROCESSED_PTR, reinterpret_cast<SQLULEN>(&processed)));
+    SQLINTEGER values[2] = {};
+    SQLLEN lengths[2] = {};
+    Quarn::ODBC::AppDescriptor& apd = *Statement(m_stmt).GetAPD();
+    apd.BindRecord(1, SQL_C_LONG, 4, &values[0], &lengths[0], &lengths[0]);
+    ASSERT_EQ(SQL_SUCCESS, CD::SQLSetDescRec(m_ipd, 1, SQL_INTEGER, 0, 0, 0, 0, nullptr, nullptr, nullptr));
+    ASSERT_EQ(SQL_SUCCESS, CD::SQLSetDescRec(m_ipd, 2, SQL_INTEGER, 0, 0, 0, 0, nullptr, nullptr, nullptr));
+    // The second parameter has no application buffer.
+    EXPECT_EQ(SQL_ERROR, CS::SQLExecute(m_stmt));
+    EXPECT_EQ("07002", States(SQL_HANDLE_STMT, m_stmt));
+    EXPECT_EQ(0u, processed);
+
+    // The implementation record of the second one has lost its type.
+    apd.BindRecord(2, SQL_C_LONG, 4, &values[1], &lengths[1], &lengths[1]);
+    ASSERT_EQ(SQL_SUCCESS, Set(m_ipd, 2, SQL_DESC_DATETIME_INTERVAL_CODE, 0));
+    ASSERT_EQ(SQL_SUCCESS, Set(m_ipd, 2, SQL_DESC_DATETIME_INTERVAL_CODE, SQL_CODE_DATE));
+    ASSERT_EQ(SQL_SUCCESS, Set(m_ipd, 2, SQL_DESC_TYPE, SQL_DATETIME));
+    ASSERT_EQ(SQL_SUCCESS, Set(m_ipd, 2, SQL_DESC_DATETIME_INTERVAL_CODE, 0));
+    EXPECT_EQ(SQL_ERROR, CS::SQLExecute(m_stmt));
+    EXPECT_EQ("HY021", States(SQL_HANDLE_STMT, m_stmt));
+
+    // One parameter described where two are demanded.
+    ASSERT_EQ(SQL_SUCCESS, Set(m_ipd, 0, SQL_DESC_COUNT, 1));
+    EXPECT_EQ(SQL_ERROR, CS::SQLExecute(m_stmt));
+    EXPECT_EQ("07002", States(SQL_HANDLE_STMT, m_stmt));
+}

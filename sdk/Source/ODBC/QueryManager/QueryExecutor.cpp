@@ -5,6 +5,8 @@
 #include "DSI/IConnection.h"
 #include "DSI/IDataEngine.h"
 #include "DSI/IStatement.h"
+#include "ODBC/Descriptor/AppDescriptor.h"
+#include "ODBC/Descriptor/ImplParamDescriptor.h"
 #include "ODBC/ODBCExceptions.h"
 #include "ODBC/Statement/Statement.h"
 #include "Support/Exceptions/ErrorException.h"
@@ -69,8 +71,17 @@ QueryExecutor::~QueryExecutor()
 quarn_uint16 QueryExecutor::GetNumParams()
 {
     const quarn_uint16 demanded = m_dsiExecutor->GetNumParams();
-    // No parameter can be bound yet: the bound count is always 0.
-    const quarn_uint16 bound = 0;
+    // The parameters the application described: consecutive IPD records from 1, at most its count.
+    ImplParamDescriptor& ipd = *m_statement.GetIPD();
+    quarn_uint16 bound = 0;
+    {
+        CriticalSectionLock lock(ipd.GetLock());
+        const SQLSMALLINT count = ipd.GetHeader().GetCount();
+        while ((bound < count) && (nullptr != ipd.FindRecord(static_cast<quarn_uint16>(bound + 1))))
+        {
+            ++bound;
+        }
+    }
     const quarn_uint32 flags = QeConnectionFlags(m_statement, DSI::DSI_CONN_ODBC_VALIDATE_PARAMETER_COUNT);
     if (((bound < demanded) && (0 != (flags & 1))) || ((bound > demanded) && (0 != (flags & 2))))
     {
@@ -96,10 +107,22 @@ void QueryExecutor::ResetForExecute()
 SQLRETURN QueryExecutor::Execute()
 {
     m_hasExecution = true;
-    if (0 != GetNumParams())
+    ImplParamDescriptor& ipd = *m_statement.GetIPD();
+    AppDescriptor& apd = *m_statement.GetAPD();
+    if (SQLULEN* processed = ipd.GetHeader().GetRowsProcessedPtr())
     {
-        // Every parameter the statement demands needs a bound record.
-        QUARN_THROW(ErrorException(DIAG_WRONG_COUNT_FIELD, ODBC_ERROR, u"DescRecNotSeq"));
+        *processed = 0;
+    }
+    const quarn_uint16 parameters = GetNumParams();
+    if (0 != parameters)
+    {
+        // Every parameter the statement takes needs its application and its implementation record.
+        CriticalSectionLock apdLock(apd.GetLock());
+        CriticalSectionLock ipdLock(ipd.GetLock());
+        apd.CheckSequence(parameters);
+        ipd.CheckSequenceAndConsistency(parameters);
+        apd.CaptureBindOffset();
+        QUARN_THROW(ErrorException(DIAG_OPTL_FEAT_NOT_IMPLD, ODBC_ERROR, u"ParameterValuesNotSupported"));
     }
     // Without parameters the statement runs once.
     const quarn_uint32 applicationSets = 1;
