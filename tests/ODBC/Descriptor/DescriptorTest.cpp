@@ -4,6 +4,9 @@
 // implementation descriptors, copies, the statement attributes kept in
 // descriptors, and descriptors the application allocates.
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -546,6 +549,40 @@ TEST_F(DescriptorTest, CopiesInOppositeDirectionsDoNotWaitOnEachOther)
     backward.join();
     EXPECT_EQ(0, failures.load());
     EXPECT_EQ(1, Small(first, 0, SQL_DESC_COUNT));
+}
+
+TEST_F(DescriptorTest, ACopyOntoAStatementsDescriptorTakesTheLocksInTheOrderAFetchDoes)
+{
+    // A fetch holds its statement's lock and then the lock of an allocated ARD;
+    // a copy from that ARD onto the statement's own APD needs the same two.
+    SQLHANDLE shared = AllocDescriptor();
+    SQLINTEGER value = 0;
+    ASSERT_EQ(SQL_SUCCESS, CD::SQLSetDescRec(shared, 1, SQL_C_LONG, 0, 4, 0, 0, &value, nullptr, nullptr));
+    ASSERT_EQ(SQL_SUCCESS, SetStmt(m_stmt, SQL_ATTR_APP_ROW_DESC, reinterpret_cast<SQLULEN>(shared)));
+    Quarn::ODBC::Statement& statement = Statement(m_stmt);
+    Quarn::Support::CriticalSection& explicitLock = *statement.GetRowBindings()->GetSharedLock();
+    std::atomic<bool> stop{false};
+    auto fetchLike = std::async(std::launch::async, [&]() {
+        while (!stop)
+        {
+            Quarn::Support::CriticalSectionLock statementLock(statement.GetLock());
+            Quarn::Support::CriticalSectionLock descriptorLock(explicitLock);
+        }
+    });
+    auto copies = std::async(std::launch::async, [&]() {
+        for (int i = 0; i < 2000; ++i)
+        {
+            CD::SQLCopyDesc(shared, m_apd);
+        }
+        stop = true;
+    });
+    if (std::future_status::ready != copies.wait_for(std::chrono::seconds(60)))
+    {
+        ADD_FAILURE() << "the copy and the fetch wait on each other";
+        std::abort();
+    }
+    fetchLike.wait();
+    EXPECT_EQ(SQL_C_LONG, Small(m_apd, 1, SQL_DESC_CONCISE_TYPE));
 }
 
 TEST_F(DescriptorTest, StatementAttributesLiveInTheCurrentDescriptors)
