@@ -116,12 +116,12 @@ SQLRETURN QueryExecutor::Execute()
     const quarn_uint16 parameters = GetNumParams();
     if (0 != parameters)
     {
-        // Every parameter the statement takes needs its application and its implementation record.
+        // Every parameter the statement takes needs its application and its implementation record
+        // (the caller holds the APD's and then the IPD's lock).
         CriticalSectionLock apdLock(apd.GetLock());
         CriticalSectionLock ipdLock(ipd.GetLock());
         apd.CheckSequence(parameters);
         ipd.CheckSequenceAndConsistency(parameters);
-        apd.CaptureBindOffset();
         QUARN_THROW(ErrorException(DIAG_OPTL_FEAT_NOT_IMPLD, ODBC_ERROR, u"ParameterValuesNotSupported"));
     }
     // Without parameters the statement runs once.
