@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <sql.h>
+#include <sqlext.h>
 
 #include "ODBC/Driver/ObjectWithHandle.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
@@ -98,6 +99,12 @@ namespace ODBC
         /// Reached through the connection, which holds its lock.
         SQLRETURN ExecuteCatalogFunction(quarn_int32 in_catalogFunctionId,
                                          const std::vector<Support::Variant>& in_arguments);
+        SQLRETURN SQLExtendedFetch(SQLUSMALLINT in_orientation, SQLLEN in_offset, SQLULEN* out_rowCount,
+                                   SQLUSMALLINT* out_rowStatus);
+        SQLRETURN SQLSetPos(SQLSETPOSIROW in_row, SQLUSMALLINT in_operation, SQLUSMALLINT in_lockType);
+        /// Takes the connection's lock: the final call runs the execution.
+        SQLRETURN SQLParamData(SQLPOINTER* out_value);
+        SQLRETURN SQLPutData(SQLPOINTER in_data, SQLLEN in_length);
 
         const Support::quarn_wstring& GetCursorName() const { return m_cursorName; }
         /// Refuses the reserved prefixes "SQL_CUR" and "SQLCUR" (34000).

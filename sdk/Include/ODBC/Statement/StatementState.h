@@ -71,6 +71,11 @@ namespace ODBC
         virtual void SQLSetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength);
         virtual StateResult ExecuteCatalogFunction(quarn_int32 in_catalogFunctionId,
                                                    const std::vector<Support::Variant>& in_arguments);
+        virtual StateResult SQLExtendedFetch(SQLUSMALLINT in_orientation, SQLLEN in_offset, SQLULEN* out_rowCount,
+                                             SQLUSMALLINT* out_rowStatus);
+        virtual void SQLSetPos(SQLSETPOSIROW in_row, SQLUSMALLINT in_operation, SQLUSMALLINT in_lockType);
+        virtual StateResult SQLParamData(SQLPOINTER* out_value);
+        virtual StateResult SQLPutData(SQLPOINTER in_data, SQLLEN in_length);
 
         /// The cursor attributes that cannot change while a statement is prepared or executed.
         static bool IsCursorAttribute(SQLINTEGER in_attribute);

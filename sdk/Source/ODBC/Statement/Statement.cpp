@@ -527,3 +527,39 @@ SQLRETURN Statement::ExecuteCatalogFunction(quarn_int32 in_catalogFunctionId, co
         return result.m_returnCode;
     });
 }
+
+SQLRETURN Statement::SQLExtendedFetch(SQLUSMALLINT in_orientation, SQLLEN in_offset, SQLULEN* out_rowCount,
+                                      SQLUSMALLINT* out_rowStatus)
+{
+    return RunFrame("SQLExtendedFetch", false, true, [&]() {
+        StateResult result = m_state->SQLExtendedFetch(in_orientation, in_offset, out_rowCount, out_rowStatus);
+        TransitionState(std::move(result.m_nextState));
+        return result.m_returnCode;
+    });
+}
+
+SQLRETURN Statement::SQLSetPos(SQLSETPOSIROW in_row, SQLUSMALLINT in_operation, SQLUSMALLINT in_lockType)
+{
+    return RunFrame("SQLSetPos", false, false, [&]() {
+        m_state->SQLSetPos(in_row, in_operation, in_lockType);
+        return static_cast<SQLRETURN>(SQL_SUCCESS);
+    });
+}
+
+SQLRETURN Statement::SQLParamData(SQLPOINTER* out_value)
+{
+    return RunFrame("SQLParamData", true, true, [&]() {
+        StateResult result = m_state->SQLParamData(out_value);
+        TransitionState(std::move(result.m_nextState));
+        return result.m_returnCode;
+    });
+}
+
+SQLRETURN Statement::SQLPutData(SQLPOINTER in_data, SQLLEN in_length)
+{
+    return RunFrame("SQLPutData", false, true, [&]() {
+        StateResult result = m_state->SQLPutData(in_data, in_length);
+        TransitionState(std::move(result.m_nextState));
+        return result.m_returnCode;
+    });
+}

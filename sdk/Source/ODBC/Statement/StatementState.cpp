@@ -577,3 +577,23 @@ StateResult StatementState::DoColAttributeOnlyCount(SQLUSMALLINT in_fieldIdentif
     }
     return StateResult();
 }
+
+StateResult StatementState::SQLExtendedFetch(SQLUSMALLINT, SQLLEN, SQLULEN*, SQLUSMALLINT*)
+{
+    Refuse(u"FuncSeqErr");
+}
+
+void StatementState::SQLSetPos(SQLSETPOSIROW, SQLUSMALLINT, SQLUSMALLINT)
+{
+    Refuse(u"FuncSeqErr");
+}
+
+StateResult StatementState::SQLParamData(SQLPOINTER*)
+{
+    Refuse(u"FuncSeqErr");
+}
+
+StateResult StatementState::SQLPutData(SQLPOINTER, SQLLEN)
+{
+    Refuse(u"FuncSeqErr");
+}
