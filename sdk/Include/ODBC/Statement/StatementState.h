@@ -64,6 +64,9 @@ namespace ODBC
                                      SQLINTEGER* out_stringLength);
         virtual StateResult SQLMoreResults();
         virtual void SQLNumParams(SQLSMALLINT* out_count);
+        /// From the IPD where a statement is prepared; "FuncSeqErr" elsewhere.
+        virtual void SQLDescribeParam(SQLUSMALLINT in_parameter, SQLSMALLINT* out_dataType, SQLULEN* out_size,
+                                      SQLSMALLINT* out_decimalDigits, SQLSMALLINT* out_nullable);
         virtual void SQLNumResultCols(SQLSMALLINT* out_count);
         virtual StateResult SQLPrepareW(SQLWCHAR* in_text, SQLINTEGER in_textLength);
         virtual void SQLRowCount(SQLLEN* out_rowCount);

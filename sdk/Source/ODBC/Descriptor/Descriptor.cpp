@@ -212,7 +212,15 @@ SQLRETURN Descriptor::SQLCopyDesc(Descriptor& in_source)
             return;
         }
         DsPairLock locks(*m_lock, in_source.GetLock());
-        CopyDesc(in_source);
+        try
+        {
+            CopyDesc(in_source);
+        }
+        catch (const NoDataException& e)
+        {
+            // A source with nothing to read (a result without columns) is no copy.
+            QUARN_THROW(ODBCInternalException(quarn_wstring(e.what())));
+        }
     });
 }
 

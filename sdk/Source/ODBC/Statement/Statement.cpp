@@ -10,7 +10,10 @@
 #include "DSI/IStatement.h"
 #include "DSI/MemoryManager.h"
 #include "ODBC/Connection/Connection.h"
+#include "ODBC/Descriptor/AppDescriptor.h"
 #include "ODBC/Descriptor/DescriptorHelper.h"
+#include "ODBC/Descriptor/ImplParamDescriptor.h"
+#include "ODBC/Descriptor/ImplRowDescriptor.h"
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/ODBCExceptions.h"
 #include "ODBC/QueryManager/QueryManager.h"
@@ -108,6 +111,20 @@ Statement::Statement(Connection& in_connection)
     m_dsiStatement->RegisterWarningListener(&m_diagManager);
     m_diagManager.SetLocale(in_connection.GetDiagManager().GetLocale());
     m_diagManager.SetODBCVersion(in_connection.GetDiagManager().GetODBCVersion());
+    m_implicitArd = std::make_unique<ImplicitAppDescriptor>(in_connection, m_statementLock, true);
+    m_implicitApd = std::make_unique<ImplicitAppDescriptor>(in_connection, m_statementLock, false);
+    m_ipd = std::make_unique<ImplParamDescriptor>(*this, in_connection);
+    m_ird = std::make_unique<ImplRowDescriptor>(*this, in_connection);
+    m_ard = m_implicitArd.get();
+    m_apd = m_implicitApd.get();
+    if (Driver::HasInstance())
+    {
+        Driver* driver = Driver::GetInstanceUnlocked();
+        driver->RegisterAppDescriptor(m_implicitArd.get());
+        driver->RegisterAppDescriptor(m_implicitApd.get());
+        driver->RegisterImplDescriptor(m_ipd.get());
+        driver->RegisterImplDescriptor(m_ird.get());
+    }
     m_state = std::make_unique<StatementState1>(*this);
 }
 
@@ -122,6 +139,34 @@ Statement::~Statement()
     {
         Driver::GetInstanceUnlocked()->UnregisterStatement(GetHandle());
     }
+    // An explicit descriptor in use forgets this statement.
+    for (AppDescriptor* current : {m_apd, m_ard})
+    {
+        if ((nullptr != current) && current->IsExplicit())
+        {
+            current->UnregisterListener(this);
+        }
+    }
+    if (Driver::HasInstance())
+    {
+        Driver* driver = Driver::GetInstanceUnlocked();
+        for (Descriptor* implicit : {static_cast<Descriptor*>(m_implicitArd.get()),
+                                     static_cast<Descriptor*>(m_implicitApd.get()),
+                                     static_cast<Descriptor*>(m_ipd.get()), static_cast<Descriptor*>(m_ird.get())})
+        {
+            if ((nullptr != implicit) && (implicit->GetHandle() != unassigned))
+            {
+                if ((implicit == m_implicitArd.get()) || (implicit == m_implicitApd.get()))
+                {
+                    driver->UnregisterAppDescriptor(implicit->GetHandle());
+                }
+                else
+                {
+                    driver->UnregisterImplDescriptor(implicit->GetHandle());
+                }
+            }
+        }
+    }
     // The query manager's results belong to the data engine's executor, and
     // both to the data store statement: they go first.
     m_state.reset();
@@ -131,6 +176,97 @@ Statement::~Statement()
     {
         m_dsiStatement->RegisterWarningListener(nullptr);
     }
+}
+
+IRowBindings* Statement::GetRowBindings()
+{
+    return m_ard;
+}
+
+AppDescriptor* Statement::GetImplicitARD()
+{
+    return m_implicitArd.get();
+}
+
+AppDescriptor* Statement::GetImplicitAPD()
+{
+    return m_implicitApd.get();
+}
+
+bool Statement::IsImplicitARD(AppDescriptor* in_descriptor) const
+{
+    return in_descriptor == m_implicitArd.get();
+}
+
+bool Statement::IsImplicitAPD(AppDescriptor* in_descriptor) const
+{
+    return in_descriptor == m_implicitApd.get();
+}
+
+namespace StatementDetail
+{
+    void StReplaceDescriptor(AppDescriptor*& io_current, AppDescriptor* in_implicit, AppDescriptor* in_descriptor,
+                             DescriptorDeleteListener* in_listener, AppDescriptor* in_other)
+    {
+        AppDescriptor* next = (nullptr == in_descriptor) ? in_implicit : in_descriptor;
+        if (next == io_current)
+        {
+            return;
+        }
+        if (next->IsExplicit())
+        {
+            next->RegisterListener(in_listener);
+        }
+        // The statement stays a listener while the descriptor is still its other one.
+        if (io_current->IsExplicit() && (io_current != in_other))
+        {
+            io_current->UnregisterListener(in_listener);
+        }
+        io_current = next;
+    }
+}
+
+void Statement::SetARD(AppDescriptor* in_descriptor)
+{
+    CriticalSectionLock lock(m_statementLock);
+    StReplaceDescriptor(m_ard, m_implicitArd.get(), in_descriptor, this, m_apd);
+}
+
+void Statement::SetAPD(AppDescriptor* in_descriptor)
+{
+    CriticalSectionLock lock(m_statementLock);
+    StReplaceDescriptor(m_apd, m_implicitApd.get(), in_descriptor, this, m_ard);
+}
+
+void Statement::DropDescriptor(AppDescriptor* in_descriptor)
+{
+    if ((nullptr == in_descriptor) || !in_descriptor->IsExplicit())
+    {
+        QUARN_THROW(ODBCInternalException(u"DropImplicitAppDesc"));
+    }
+    CriticalSectionLock lock(m_statementLock);
+    if ((in_descriptor != m_apd) && (in_descriptor != m_ard))
+    {
+        QUARN_THROW(ODBCInternalException(u"ExplAppDescNotFound"));
+    }
+    in_descriptor->UnregisterListener(this);
+    if (in_descriptor == m_apd)
+    {
+        m_apd = m_implicitApd.get();
+    }
+    if (in_descriptor == m_ard)
+    {
+        m_ard = m_implicitArd.get();
+    }
+}
+
+SQLRETURN Statement::SQLDescribeParam(SQLUSMALLINT in_parameter, SQLSMALLINT* out_dataType, SQLULEN* out_size,
+                                      SQLSMALLINT* out_decimalDigits, SQLSMALLINT* out_nullable)
+{
+    return RunFrame("SQLDescribeParam", false, true, [&]() {
+        m_state->SQLDescribeParam(in_parameter, out_dataType, out_size, out_decimalDigits, out_nullable);
+        return SQL_SUCCESS;
+    });
 }
 
 ILogger* Statement::GetLog()

@@ -2,6 +2,8 @@
 // to prepare, execute and run catalog functions.
 #include "ODBC/Statement/StatementState.h"
 
+#include "ODBC/Descriptor/AppDescriptor.h"
+
 #include <limits>
 
 #include "DSI/DSIConnProperties.h"
@@ -190,8 +192,12 @@ std::unique_ptr<StatementState> StatementState::SQLFreeStmt(SQLUSMALLINT in_opti
             return nullptr;
         case SQL_UNBIND:
         case SQL_RESET_PARAMS:
-            // Nothing can be bound before the statement has descriptors.
+        {
+            SQLSMALLINT none = 0;
+            AppDescriptor* descriptor = (SQL_UNBIND == in_option) ? m_statement.GetARD() : m_statement.GetAPD();
+            descriptor->SetHeaderField(SQL_DESC_COUNT, &none);
             return nullptr;
+        }
         default:
             // SQL_DROP frees the handle in the entry layer and never gets here.
             QUARN_THROW(ErrorException(DIAG_INVALID_ATTR_OPT_IDENT, ODBC_ERROR, u"InvalidFreeStmtOptionIdent"));
@@ -234,6 +240,11 @@ void StatementState::SQLNumParams(SQLSMALLINT* out_count)
         QueryManager* queryManager = m_statement.GetQueryManager();
         *out_count = static_cast<SQLSMALLINT>((nullptr == queryManager) ? 0 : queryManager->GetNumParams());
     }
+}
+
+void StatementState::SQLDescribeParam(SQLUSMALLINT, SQLSMALLINT*, SQLULEN*, SQLSMALLINT*, SQLSMALLINT*)
+{
+    Refuse(u"FuncSeqErr");
 }
 
 void StatementState::SQLNumResultCols(SQLSMALLINT* out_count)
