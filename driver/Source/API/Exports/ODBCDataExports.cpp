@@ -1,4 +1,4 @@
-// The exported block fetch, positioning and data-at-execution functions.
+// The exported binding, block fetch, positioning and data-at-execution functions.
 // Each forwards to its body.
 #include <sql.h>
 #include <sqlext.h>
@@ -29,5 +29,20 @@ extern "C"
     SQLRETURN SQL_API SQLPutData(SQLHSTMT StatementHandle, SQLPOINTER Data, SQLLEN StrLen_or_Ind)
     {
         return CD::SQLPutData(StatementHandle, Data, StrLen_or_Ind);
+    }
+
+    SQLRETURN SQL_API SQLBindCol(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnNumber, SQLSMALLINT TargetType,
+                                 SQLPOINTER TargetValue, SQLLEN BufferLength, SQLLEN* StrLen_or_Ind)
+    {
+        return CD::SQLBindCol(StatementHandle, ColumnNumber, TargetType, TargetValue, BufferLength, StrLen_or_Ind);
+    }
+
+    SQLRETURN SQL_API SQLBindParameter(SQLHSTMT StatementHandle, SQLUSMALLINT ParameterNumber,
+                                       SQLSMALLINT InputOutputType, SQLSMALLINT ValueType, SQLSMALLINT ParameterType,
+                                       SQLULEN ColumnSize, SQLSMALLINT DecimalDigits, SQLPOINTER ParameterValuePtr,
+                                       SQLLEN BufferLength, SQLLEN* StrLen_or_IndPtr)
+    {
+        return CD::SQLBindParameter(StatementHandle, ParameterNumber, InputOutputType, ValueType, ParameterType,
+                                    ColumnSize, DecimalDigits, ParameterValuePtr, BufferLength, StrLen_or_IndPtr);
     }
 }

@@ -110,6 +110,11 @@ namespace ODBC
         /// Takes the connection's lock: the final call runs the execution.
         SQLRETURN SQLParamData(SQLPOINTER* out_value);
         SQLRETURN SQLPutData(SQLPOINTER in_data, SQLLEN in_length);
+        SQLRETURN SQLBindCol(SQLUSMALLINT in_column, SQLSMALLINT in_cType, SQLPOINTER in_data, SQLLEN in_bufferLength,
+                             SQLLEN* in_lengthOrIndicator);
+        SQLRETURN SQLBindParameter(SQLUSMALLINT in_parameter, SQLSMALLINT in_ioType, SQLSMALLINT in_cType,
+                                   SQLSMALLINT in_sqlType, SQLULEN in_columnSize, SQLSMALLINT in_decimalDigits,
+                                   SQLPOINTER in_value, SQLLEN in_bufferLength, SQLLEN* in_lengthOrIndicator);
 
         const Support::quarn_wstring& GetCursorName() const { return m_cursorName; }
         /// Refuses the reserved prefixes "SQL_CUR" and "SQLCUR" (34000).

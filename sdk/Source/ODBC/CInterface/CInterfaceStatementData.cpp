@@ -36,3 +36,26 @@ SQLRETURN CInterfaceStatementData::SQLPutData(SQLHSTMT in_statement, SQLPOINTER 
         return io_statement.SQLPutData(in_data, in_length);
     });
 }
+
+SQLRETURN CInterfaceStatementData::SQLBindCol(SQLHSTMT in_statement, SQLUSMALLINT in_column, SQLSMALLINT in_cType,
+                                              SQLPOINTER in_data, SQLLEN in_bufferLength,
+                                              SQLLEN* in_lengthOrIndicator)
+{
+    return HandleCall::Run<Statement>("SQLBindCol", SQL_API_SQLBINDCOL, in_statement, [&](Statement& io_statement) {
+        return io_statement.SQLBindCol(in_column, in_cType, in_data, in_bufferLength, in_lengthOrIndicator);
+    });
+}
+
+SQLRETURN CInterfaceStatementData::SQLBindParameter(SQLHSTMT in_statement, SQLUSMALLINT in_parameter,
+                                                    SQLSMALLINT in_ioType, SQLSMALLINT in_cType,
+                                                    SQLSMALLINT in_sqlType, SQLULEN in_columnSize,
+                                                    SQLSMALLINT in_decimalDigits, SQLPOINTER in_value,
+                                                    SQLLEN in_bufferLength, SQLLEN* in_lengthOrIndicator)
+{
+    return HandleCall::Run<Statement>("SQLBindParameter", SQL_API_SQLBINDPARAMETER, in_statement,
+                                      [&](Statement& io_statement) {
+                                          return io_statement.SQLBindParameter(
+                                              in_parameter, in_ioType, in_cType, in_sqlType, in_columnSize,
+                                              in_decimalDigits, in_value, in_bufferLength, in_lengthOrIndicator);
+                                      });
+}

@@ -699,3 +699,23 @@ SQLRETURN Statement::SQLPutData(SQLPOINTER in_data, SQLLEN in_length)
         return result.m_returnCode;
     });
 }
+
+SQLRETURN Statement::SQLBindCol(SQLUSMALLINT in_column, SQLSMALLINT in_cType, SQLPOINTER in_data,
+                                SQLLEN in_bufferLength, SQLLEN* in_lengthOrIndicator)
+{
+    return RunFrame("SQLBindCol", false, false, [&]() {
+        m_state->SQLBindCol(in_column, in_cType, in_data, in_bufferLength, in_lengthOrIndicator);
+        return static_cast<SQLRETURN>(SQL_SUCCESS);
+    });
+}
+
+SQLRETURN Statement::SQLBindParameter(SQLUSMALLINT in_parameter, SQLSMALLINT in_ioType, SQLSMALLINT in_cType,
+                                      SQLSMALLINT in_sqlType, SQLULEN in_columnSize, SQLSMALLINT in_decimalDigits,
+                                      SQLPOINTER in_value, SQLLEN in_bufferLength, SQLLEN* in_lengthOrIndicator)
+{
+    return RunFrame("SQLBindParameter", false, false, [&]() {
+        m_state->SQLBindParameter(in_parameter, in_ioType, in_cType, in_sqlType, in_columnSize, in_decimalDigits,
+                                  in_value, in_bufferLength, in_lengthOrIndicator);
+        return static_cast<SQLRETURN>(SQL_SUCCESS);
+    });
+}

@@ -9,6 +9,8 @@
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/ODBCExceptions.h"
 #include "ODBC/Cursor/Cursor.h"
+#include "ODBC/Descriptor/AppDescriptor.h"
+#include "ODBC/Descriptor/ImplRowDescriptor.h"
 #include "ODBC/QueryManager/QueryManager.h"
 #include "ODBC/Statement/Statement.h"
 #include "ODBC/Statement/StatementAttributes.h"
@@ -78,8 +80,18 @@ SQLRETURN StatementStateCursor::DoFetchScroll(SQLSMALLINT in_orientation, SQLLEN
 {
     m_isPositioned = false;
     QueryManager& queryManager = ScQueryManager(m_statement);
-    // One row at a time until the row descriptors can say otherwise.
-    const SQLRETURN returnCode = queryManager.FetchScroll(in_orientation, in_offset, 1, nullptr, nullptr);
+    AppDescriptor* ard = m_statement.GetARD();
+    ImplRowDescriptor* ird = m_statement.GetIRD();
+    // An explicitly allocated ARD may be in use by other statements of the connection.
+    std::optional<CriticalSectionLock> lock;
+    if ((nullptr != ard) && ard->IsExplicit())
+    {
+        lock.emplace(ard->GetLock());
+    }
+    const SQLULEN rowsetSize = (nullptr != ard) ? ard->GetHeader().GetArraySize() : 1;
+    SQLUSMALLINT* rowStatus = (nullptr != ird) ? ird->GetHeader().GetArrayStatusPtr() : nullptr;
+    SQLULEN* rowsFetched = (nullptr != ird) ? ird->GetHeader().GetRowsProcessedPtr() : nullptr;
+    const SQLRETURN returnCode = queryManager.FetchScroll(in_orientation, in_offset, rowsetSize, rowStatus, rowsFetched);
     m_isPositioned = SQL_SUCCEEDED(returnCode);
     return returnCode;
 }
@@ -381,13 +393,12 @@ SQLRETURN StatementStateCursor::DoExtendedFetch(SQLUSMALLINT in_orientation, SQL
     m_isPositioned = false;
     QueryManager& queryManager = ScQueryManager(m_statement);
     const SQLULEN rowsetSize = m_statement.GetAttributes().GetAttributeData(SQL_ROWSET_SIZE).GetUIntNativeValue();
-    IRowBindings* bindings = m_statement.GetRowBindings();
-    // A descriptor shared with other statements is held for the whole rowset;
-    // the statement's own descriptor is under the statement's lock already.
+    AppDescriptor* ard = m_statement.GetARD();
+    // The ARD is held for the whole rowset.
     std::optional<CriticalSectionLock> lock;
-    if ((nullptr != bindings) && (nullptr != bindings->GetSharedLock()))
+    if (nullptr != ard)
     {
-        lock.emplace(*bindings->GetSharedLock());
+        lock.emplace(ard->GetLock());
     }
     SQLULEN fetched = 0;
     const SQLRETURN returnCode =
