@@ -441,7 +441,8 @@ TEST(ExecutionResultsTest, ParameterSetsAreJudgedOverAllSets)
     for (size_t i = 0; i < cases.size(); ++i)
     {
         const Case& c = cases[i];
-        ParameterSetStatusSet statuses(static_cast<quarn_uint32>(c.m_statuses.size()));
+        Quarn::ODBC::ParameterSets sets(c.m_statuses.size(), nullptr, true);
+        ParameterSetStatusSet statuses(nullptr, sets);
         for (size_t set = 0; set < c.m_statuses.size(); ++set)
         {
             statuses.SetStatus(static_cast<quarn_uint32>(set + 1), c.m_statuses[set]);

@@ -8,30 +8,13 @@
 #include <vector>
 
 #include "DSI/IParameterSet.h"
+#include "ODBC/QueryManager/ParameterSetStatusSet.h"
+#include "ODBC/QueryManager/ParameterSets.h"
 
 namespace Quarn
 {
 namespace ODBC
 {
-    /// The status of every parameter set, by 1-based set number.
-    class ParameterSetStatusSet : public DSI::IParameterSetStatusSet
-    {
-    public:
-        /// Every set starts unused: the executor says how each went.
-        explicit ParameterSetStatusSet(quarn_uint32 in_setCount);
-
-        DSI::DSIParamSetStatus GetStatus(quarn_uint32 in_statusIndex) override;
-        void SetStatus(quarn_uint32 in_statusIndex, DSI::DSIParamSetStatus in_status) override;
-        quarn_uint32 GetStatusSetCount() override { return static_cast<quarn_uint32>(m_statuses.size()); }
-        bool IsEmpty() override { return m_statuses.empty(); }
-
-        /// The number of sets the executor has reported on.
-        quarn_uint32 GetProcessedCount() const;
-
-    private:
-        std::vector<DSI::DSIParamSetStatus> m_statuses;
-    };
-
     /// The parameter sets of a statement whose sets carry no parameters.
     class ParameterlessSetIter : public DSI::IParameterSetIter, private DSI::IParameterSet
     {
@@ -55,10 +38,12 @@ namespace ODBC
     struct ExecutionContext
     {
         explicit ExecutionContext(quarn_uint32 in_setCount)
-            : m_statuses(in_setCount), m_inputs(in_setCount), m_outputs(in_setCount)
+            : m_sets(in_setCount, nullptr, true), m_statuses(nullptr, m_sets), m_inputs(in_setCount),
+              m_outputs(in_setCount)
         {
         }
 
+        ParameterSets m_sets;
         ParameterSetStatusSet m_statuses;
         ParameterlessSetIter m_inputs;
         ParameterlessSetIter m_outputs;

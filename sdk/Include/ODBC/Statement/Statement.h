@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <sql.h>
+#include <sqlext.h>
 
 #include "ODBC/Descriptor/Descriptor.h"
 #include "ODBC/Driver/ObjectWithHandle.h"
@@ -103,6 +104,17 @@ namespace ODBC
         /// Reached through the connection, which holds its lock.
         SQLRETURN ExecuteCatalogFunction(quarn_int32 in_catalogFunctionId,
                                          const std::vector<Support::Variant>& in_arguments);
+        SQLRETURN SQLExtendedFetch(SQLUSMALLINT in_orientation, SQLLEN in_offset, SQLULEN* out_rowCount,
+                                   SQLUSMALLINT* out_rowStatus);
+        SQLRETURN SQLSetPos(SQLSETPOSIROW in_row, SQLUSMALLINT in_operation, SQLUSMALLINT in_lockType);
+        /// Takes the connection's lock: the final call runs the execution.
+        SQLRETURN SQLParamData(SQLPOINTER* out_value);
+        SQLRETURN SQLPutData(SQLPOINTER in_data, SQLLEN in_length);
+        SQLRETURN SQLBindCol(SQLUSMALLINT in_column, SQLSMALLINT in_cType, SQLPOINTER in_data, SQLLEN in_bufferLength,
+                             SQLLEN* in_lengthOrIndicator);
+        SQLRETURN SQLBindParameter(SQLUSMALLINT in_parameter, SQLSMALLINT in_ioType, SQLSMALLINT in_cType,
+                                   SQLSMALLINT in_sqlType, SQLULEN in_columnSize, SQLSMALLINT in_decimalDigits,
+                                   SQLPOINTER in_value, SQLLEN in_bufferLength, SQLLEN* in_lengthOrIndicator);
 
         const Support::quarn_wstring& GetCursorName() const { return m_cursorName; }
         /// Refuses the reserved prefixes "SQL_CUR" and "SQLCUR" (34000).

@@ -663,3 +663,59 @@ SQLRETURN Statement::ExecuteCatalogFunction(quarn_int32 in_catalogFunctionId, co
         return result.m_returnCode;
     });
 }
+
+SQLRETURN Statement::SQLExtendedFetch(SQLUSMALLINT in_orientation, SQLLEN in_offset, SQLULEN* out_rowCount,
+                                      SQLUSMALLINT* out_rowStatus)
+{
+    return RunFrame("SQLExtendedFetch", false, true, [&]() {
+        StateResult result = m_state->SQLExtendedFetch(in_orientation, in_offset, out_rowCount, out_rowStatus);
+        TransitionState(std::move(result.m_nextState));
+        return result.m_returnCode;
+    });
+}
+
+SQLRETURN Statement::SQLSetPos(SQLSETPOSIROW in_row, SQLUSMALLINT in_operation, SQLUSMALLINT in_lockType)
+{
+    return RunFrame("SQLSetPos", false, false, [&]() {
+        m_state->SQLSetPos(in_row, in_operation, in_lockType);
+        return static_cast<SQLRETURN>(SQL_SUCCESS);
+    });
+}
+
+SQLRETURN Statement::SQLParamData(SQLPOINTER* out_value)
+{
+    return RunFrame("SQLParamData", true, true, [&]() {
+        StateResult result = m_state->SQLParamData(out_value);
+        TransitionState(std::move(result.m_nextState));
+        return result.m_returnCode;
+    });
+}
+
+SQLRETURN Statement::SQLPutData(SQLPOINTER in_data, SQLLEN in_length)
+{
+    return RunFrame("SQLPutData", false, true, [&]() {
+        StateResult result = m_state->SQLPutData(in_data, in_length);
+        TransitionState(std::move(result.m_nextState));
+        return result.m_returnCode;
+    });
+}
+
+SQLRETURN Statement::SQLBindCol(SQLUSMALLINT in_column, SQLSMALLINT in_cType, SQLPOINTER in_data,
+                                SQLLEN in_bufferLength, SQLLEN* in_lengthOrIndicator)
+{
+    return RunFrame("SQLBindCol", false, false, [&]() {
+        m_state->SQLBindCol(in_column, in_cType, in_data, in_bufferLength, in_lengthOrIndicator);
+        return static_cast<SQLRETURN>(SQL_SUCCESS);
+    });
+}
+
+SQLRETURN Statement::SQLBindParameter(SQLUSMALLINT in_parameter, SQLSMALLINT in_ioType, SQLSMALLINT in_cType,
+                                      SQLSMALLINT in_sqlType, SQLULEN in_columnSize, SQLSMALLINT in_decimalDigits,
+                                      SQLPOINTER in_value, SQLLEN in_bufferLength, SQLLEN* in_lengthOrIndicator)
+{
+    return RunFrame("SQLBindParameter", false, false, [&]() {
+        m_state->SQLBindParameter(in_parameter, in_ioType, in_cType, in_sqlType, in_columnSize, in_decimalDigits,
+                                  in_value, in_bufferLength, in_lengthOrIndicator);
+        return static_cast<SQLRETURN>(SQL_SUCCESS);
+    });
+}
