@@ -11,6 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "DSI/DSIConnProperties.h"
+#include "DSI/IConnection.h"
+#include "DSI/IStatement.h"
 #include "Connection/ConnectionFixture.h"
 #include "ODBC/CInterface/CInterface.h"
 #include "ODBC/CInterface/CInterfaceDescriptor.h"
@@ -19,6 +22,7 @@
 #include "ODBC/Descriptor/ImplParamDescriptor.h"
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/Statement/Statement.h"
+#include "Support/AttributeData.h"
 
 using namespace QuarnOdbcTest;
 

@@ -52,6 +52,9 @@ namespace ODBC
         quarn_uint16 GetNumParams();
 
     private:
+        /// The sets the execution went through, into the IPD's processed-count target.
+        void StoreProcessedCount(SQLULEN* out_processed) const;
+
         Statement& m_statement;
         Support::AutoPtr<DSI::IQueryExecutor> m_dsiExecutor;
         std::unique_ptr<ExecutionContext> m_context;

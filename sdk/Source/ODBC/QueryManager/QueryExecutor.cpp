@@ -37,6 +37,38 @@ namespace QueryExecutorDetail
                 return 0;
         }
     }
+
+    /// Registers the parameter-set mapper for one call; the registration ends however the call ends.
+    class ParameterSetMapperScope
+    {
+    public:
+        ParameterSetMapperScope(DiagManager& in_diagnostics, IParameterSetMapper& in_mapper, ILogger* in_log)
+            : m_diagnostics(in_diagnostics), m_mapper(in_mapper), m_log(in_log)
+        {
+            m_diagnostics.RegisterParameterSetMapper(&m_mapper);
+        }
+
+        ~ParameterSetMapperScope()
+        {
+            try
+            {
+                m_diagnostics.UnregisterParameterSetMapper(&m_mapper);
+            }
+            catch (...)
+            {
+                QUARN_LOG_ERROR(m_log, "Quarn::ODBC", "QueryExecutor", "Execute", "%s",
+                                "Exception thrown during EXCEPTION_LOG_SWALLOW_EXCEPTIONS.");
+            }
+        }
+
+        ParameterSetMapperScope(const ParameterSetMapperScope&) = delete;
+        ParameterSetMapperScope& operator=(const ParameterSetMapperScope&) = delete;
+
+    private:
+        DiagManager& m_diagnostics;
+        IParameterSetMapper& m_mapper;
+        ILogger* m_log;
+    };
 }
 
 using namespace QueryExecutorDetail;
@@ -109,34 +141,36 @@ SQLRETURN QueryExecutor::Execute()
     m_hasExecution = true;
     ImplParamDescriptor& ipd = *m_statement.GetIPD();
     AppDescriptor& apd = *m_statement.GetAPD();
-    if (SQLULEN* processed = ipd.GetHeader().GetRowsProcessedPtr())
+    // The caller holds both locks already; they are recursive.
+    CriticalSectionLock apdLock(apd.GetLock());
+    CriticalSectionLock ipdLock(ipd.GetLock());
+    SQLULEN* const processed = ipd.GetHeader().GetRowsProcessedPtr();
+    if (nullptr != processed)
     {
         *processed = 0;
     }
     const quarn_uint16 parameters = GetNumParams();
     if (0 != parameters)
     {
-        // Every parameter the statement takes needs its application and its implementation record
-        // (the caller holds the APD's and then the IPD's lock).
-        CriticalSectionLock apdLock(apd.GetLock());
-        CriticalSectionLock ipdLock(ipd.GetLock());
+        // Every parameter the statement takes needs its application and its implementation record.
         apd.CheckSequence(parameters);
         ipd.CheckSequenceAndConsistency(parameters);
         QUARN_THROW(ErrorException(DIAG_OPTL_FEAT_NOT_IMPLD, ODBC_ERROR, u"ParameterValuesNotSupported"));
     }
-    // Without parameters the statement runs once.
-    const quarn_uint32 applicationSets = 1;
-    m_context = std::make_unique<ExecutionContext>(applicationSets);
+    m_context = std::make_unique<ExecutionContext>(apd.GetHeader().GetArraySize(), apd.GetHeader().GetArrayStatusPtr(),
+                                                   0 != parameters, ipd.GetHeader().GetArrayStatusPtr());
 
     const bool streaming = (DSI::DSI_EXECUTION_STREAMING == m_dsiExecutor->GetExecutionMode());
+    DiagManager& diagnostics = m_statement.GetDiagManager();
     try
     {
+        // Records the data store raises for one of its sets name the application's row.
+        ParameterSetMapperScope mapper(diagnostics, *m_context, m_statement.GetLog());
         if (!streaming)
         {
             m_dsiExecutor->FinalizePushedParamData();
         }
-        m_dsiExecutor->Execute(&m_statement.GetDiagManager(), &m_context->m_inputs, &m_context->m_outputs,
-                               &m_context->m_statuses);
+        m_dsiExecutor->Execute(&diagnostics, &m_context->m_inputs, &m_context->m_outputs, &m_context->m_statuses);
         if (streaming)
         {
             m_dsiExecutor->FinalizePushedParamData();
@@ -144,6 +178,7 @@ SQLRETURN QueryExecutor::Execute()
     }
     catch (const DSI::BadDefaultParamException& e)
     {
+        StoreProcessedCount(processed);
         QUARN_THROW(ErrorException(DIAG_INVALID_DFLT_PARAM, e.GetLocalizableDiagnostic(), e.GetRowNumber(),
                                    e.GetColumnNumber()));
     }
@@ -151,8 +186,10 @@ SQLRETURN QueryExecutor::Execute()
     {
         QUARN_LOG_ERROR(m_statement.GetLog(), "Quarn::ODBC", streaming ? "StreamingQueryExecutor" : "ClassicQueryExecutor",
                         "Execute", "%s", DescribeCurrentException().GetAsAnsiString(ENC_UTF8).c_str());
+        StoreProcessedCount(processed);
         throw;
     }
+    StoreProcessedCount(processed);
 
     auto results = std::make_unique<ExecutionResults>(m_statement, *m_context);
     const SQLRETURN returnCode = results->Initialize(*m_dsiExecutor);
@@ -161,6 +198,14 @@ SQLRETURN QueryExecutor::Execute()
         m_results = std::move(results);
     }
     return returnCode;
+}
+
+void QueryExecutor::StoreProcessedCount(SQLULEN* out_processed) const
+{
+    if ((nullptr != out_processed) && m_context)
+    {
+        *out_processed = m_context->m_statuses.GetNumProcessedSets();
+    }
 }
 
 DSI::IResult* QueryExecutor::GetCurrentResult()
