@@ -810,3 +810,76 @@ TEST_F(DescriptorTest, AnExecutionNeedsEveryParameterDescribedInBothDescriptors)
     EXPECT_EQ(SQL_ERROR, CS::SQLExecute(m_stmt));
     EXPECT_EQ("07002", States(SQL_HANDLE_STMT, m_stmt));
 }
+
+TEST_F(DescriptorTest, AnExecutionRefusesParameterTypesThatDoNotConvertInTheParametersDirection)
+{
+    struct Case
+    {
+        SQLSMALLINT direction;
+        SQLSMALLINT cType;
+        SQLSMALLINT sqlType;
+        bool refused;
+    };
+    const Case cases[] = {
+        {SQL_PARAM_INPUT, SQL_C_TYPE_DATE, SQL_INTEGER, true},
+        {SQL_PARAM_INPUT_OUTPUT, SQL_C_TYPE_DATE, SQL_INTEGER, true},
+        {SQL_PARAM_OUTPUT, SQL_C_TYPE_DATE, SQL_INTEGER, true},
+        {SQL_PARAM_OUTPUT, SQL_C_CHAR, SQL_INTEGER, false},
+        {SQL_PARAM_OUTPUT, SQL_C_SLONG, SQL_INTEGER, false},
+        {SQL_PARAM_INPUT, SQL_C_DEFAULT, SQL_TYPE_DATE, false},
+        {SQL_PARAM_OUTPUT, SQL_C_DEFAULT, SQL_WVARCHAR, false},
+    };
+    StoreConfig().m_parameters = 2;
+    Wide text("COUNT:1");
+    ASSERT_EQ(SQL_SUCCESS, CS::SQLPrepareW(m_stmt, text.Get(), SQL_NTS));
+    SQLCHAR buffers[2][32] = {};
+    SQLLEN lengths[2] = {};
+    Quarn::ODBC::AppDescriptor& apd = *Statement(m_stmt).GetAPD();
+    // The first parameter converts; the second is the case.
+    apd.BindRecord(1, SQL_C_DEFAULT, 4, buffers[0], &lengths[0], &lengths[0]);
+    ASSERT_EQ(SQL_SUCCESS, CD::SQLSetDescRec(m_ipd, 1, SQL_INTEGER, 0, 0, 0, 0, nullptr, nullptr, nullptr));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "direction " << c.direction << ", C " << c.cType << ", SQL " << c.sqlType);
+        apd.BindRecord(2, c.cType, 32, buffers[1], &lengths[1], &lengths[1]);
+        ASSERT_EQ(SQL_SUCCESS, CD::SQLSetDescRec(m_ipd, 2, c.sqlType, 0, 10, 0, 0, nullptr, nullptr, nullptr));
+        ASSERT_EQ(SQL_SUCCESS, Set(m_ipd, 2, SQL_DESC_PARAMETER_TYPE, c.direction));
+        const SQLRETURN rc = CS::SQLExecute(m_stmt);
+        if (c.refused)
+        {
+            EXPECT_EQ(SQL_ERROR, rc);
+            EXPECT_EQ("07006", States(SQL_HANDLE_STMT, m_stmt));
+            SQLINTEGER column = 0;
+            ASSERT_EQ(SQL_SUCCESS,
+                      CI::SQLGetDiagFieldW(SQL_HANDLE_STMT, m_stmt, 1, SQL_DIAG_COLUMN_NUMBER, &column, 0, nullptr));
+            EXPECT_EQ(2, column);
+        }
+        else
+        {
+            EXPECT_NE("07006", States(SQL_HANDLE_STMT, m_stmt));
+        }
+    }
+
+    // A default-typed character parameter is in the encoding its default C type implies.
+    using Quarn::Support::EncodingType;
+    Quarn::DSI::IConnection* connection = Statement(m_stmt).GetDSIStatement()->GetParentConnection();
+    const auto appEncoding =
+        static_cast<EncodingType>(connection->GetProperty(Quarn::DSI::DSI_CONN_APP_CHAR_ENCODING)->GetInt16Value());
+    const struct
+    {
+        SQLSMALLINT sqlType;
+        EncodingType expected;
+    } encodings[] = {
+        {SQL_WVARCHAR, Quarn::Support::quarn_wstring::GetDriverManagerEncoding()},
+        {SQL_VARCHAR, appEncoding},
+    };
+    for (const auto& e : encodings)
+    {
+        apd.BindRecord(2, SQL_C_DEFAULT, 32, buffers[1], &lengths[1], &lengths[1]);
+        ASSERT_EQ(SQL_SUCCESS, CD::SQLSetDescRec(m_ipd, 2, e.sqlType, 0, 10, 0, 0, nullptr, nullptr, nullptr));
+        ASSERT_EQ(SQL_SUCCESS, Set(m_ipd, 2, SQL_DESC_PARAMETER_TYPE, SQL_PARAM_INPUT));
+        apd.FindRecord(2)->GetMetadata().SetEncoding(Quarn::Support::ENC_US_ASCII);
+        CS::SQLExecute(m_stmt);
+        EXPECT_EQ(e.expected, apd.FindRecord(2)->GetMetadata().GetEncoding()) << e.sqlType;
+    }
+}

@@ -9,6 +9,10 @@
 #include "ODBC/Descriptor/ImplParamDescriptor.h"
 #include "ODBC/ODBCExceptions.h"
 #include "ODBC/Statement/Statement.h"
+#include "ODBC/Statement/StatementState.h"
+#include "Support/Exceptions/SupportException.h"
+#include "Support/TypedDataWrapper/SqlConverterFactory.h"
+#include "Support/TypedDataWrapper/TypeConversionInfo.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/QuarnAssert.h"
@@ -155,6 +159,7 @@ SQLRETURN QueryExecutor::Execute()
         // Every parameter the statement takes needs its application and its implementation record.
         apd.CheckSequence(parameters);
         ipd.CheckSequenceAndConsistency(parameters);
+        CheckConversionsAndEncodings(apd, ipd, parameters);
         QUARN_THROW(ErrorException(DIAG_OPTL_FEAT_NOT_IMPLD, ODBC_ERROR, u"ParameterValuesNotSupported"));
     }
     m_context = std::make_unique<ExecutionContext>(apd.GetHeader().GetArraySize(), apd.GetHeader().GetArrayStatusPtr(),
@@ -198,6 +203,85 @@ SQLRETURN QueryExecutor::Execute()
         m_results = std::move(results);
     }
     return returnCode;
+}
+
+void QueryExecutor::CheckConversionsAndEncodings(AppDescriptor& io_apd, ImplParamDescriptor& in_ipd,
+                                                  quarn_uint16 in_parameters)
+{
+    DSI::IConnection& connection = *m_statement.GetDSIStatement()->GetParentConnection();
+    const TypeConversionInfo* info = connection.GetTypeConversionInfo();
+    const TypeConversionInfo& conversions = (nullptr != info) ? *info : TypeConversionInfo::GetDefaultInstance();
+    for (quarn_uint16 p = 1; p <= in_parameters; ++p)
+    {
+        AppDescriptorRecord* application = io_apd.FindRecord(p);
+        if (nullptr == application)
+        {
+            QUARN_THROW(ErrorException(DIAG_WRONG_COUNT_FIELD, ODBC_ERROR, u"DescRecNotSeq"));
+        }
+        ImplParamDescriptorRecord* implementation = in_ipd.FindRecord(p);
+        if (nullptr == implementation)
+        {
+            QUARN_THROW(ODBCInternalException(u"DescRecNotFound"));
+        }
+        const SQLSMALLINT cType = application->GetConciseType();
+        const SQLSMALLINT sqlType = implementation->GetMetadata().GetSqlType();
+        if (SQL_C_DEFAULT == cType)
+        {
+            // A default-typed character value is in the encoding its default C type implies.
+            const TDWType sqlId = conversions.GetTDWTypeForSqlType(sqlType);
+            TDWType defaultC = TDW_SQL_NOTYPE;
+            if (TDW_SQL_NOTYPE != sqlId)
+            {
+                try
+                {
+                    defaultC = TypeConversionInfo::GetCDefaultType(sqlId);
+                }
+                catch (const InvalidArgumentException&)
+                {
+                }
+            }
+            if (TDW_C_WCHAR == defaultC)
+            {
+                application->GetMetadata().SetEncoding(quarn_wstring::GetDriverManagerEncoding());
+            }
+            else if (TDW_C_CHAR == defaultC)
+            {
+                const DSI::DSIPropertyValue encoding = connection.GetProperty(DSI::DSI_CONN_APP_CHAR_ENCODING);
+                application->GetMetadata().SetEncoding(static_cast<EncodingType>(encoding->GetInt16Value()));
+            }
+        }
+        const SQLSMALLINT direction = implementation->GetParameterType();
+        const bool convertible = (SQL_PARAM_OUTPUT == direction) ? CanConvertSqlToC(connection, sqlType, cType)
+                                                                 : StatementState::CanConvertCToSql(connection, cType, sqlType);
+        if (!convertible)
+        {
+            QUARN_THROW(ErrorException(DIAG_RESTRICTED_DATA_TYPE_ATTR_VIOLATION, ODBC_ERROR, u"DataConvNotSupported",
+                                       0, static_cast<quarn_int32>(p)));
+        }
+    }
+}
+
+bool QueryExecutor::CanConvertSqlToC(DSI::IConnection& in_connection, SQLSMALLINT in_sqlType, SQLSMALLINT in_cType)
+{
+    if (SQL_C_DEFAULT == in_cType)
+    {
+        return true;
+    }
+    if ((in_sqlType < -28) || (in_sqlType > 113))
+    {
+        // Outside the type table: the data store's own type, whose conversions it answers for.
+        return true;
+    }
+    const TypeConversionInfo* info = in_connection.GetTypeConversionInfo();
+    const TypeConversionInfo& conversions = (nullptr != info) ? *info : TypeConversionInfo::GetDefaultInstance();
+    const TDWType sqlId = conversions.GetTDWTypeForSqlType(in_sqlType);
+    const TDWType cId = conversions.GetTDWTypeForCType(in_cType);
+    if ((TDW_SQL_NOTYPE == cId) || (TDW_SQL_NOTYPE == sqlId) || (cId >= TDW_SQL_NOTYPE))
+    {
+        return false;
+    }
+    SqlConverterFactory* factory = in_connection.GetSqlConverterFactory();
+    return (nullptr != factory) && (nullptr != factory->GetSqlToCCreator(sqlId, cId));
 }
 
 void QueryExecutor::StoreProcessedCount(SQLULEN* out_processed) const
