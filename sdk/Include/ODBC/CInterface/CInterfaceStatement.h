@@ -12,8 +12,15 @@ namespace Quarn
 {
 namespace ODBC
 {
+    class Statement;
+
     namespace CInterfaceStatement
     {
+        /// A statement with an asynchronous task pending on it refuses to
+        /// change: HY011 for the cursor attributes of a prepared statement,
+        /// HY010 otherwise.  Both forms of SQLSetStmtAttr check.
+        void CheckNoPendingTask(Statement& in_statement, SQLINTEGER in_attribute);
+
         SQLRETURN SQLGetStmtAttrW(SQLHSTMT in_statement, SQLINTEGER in_attribute, SQLPOINTER out_value,
                                   SQLINTEGER in_bufferLength, SQLINTEGER* out_stringLength);
         SQLRETURN SQLSetStmtAttrW(SQLHSTMT in_statement, SQLINTEGER in_attribute, SQLPOINTER in_value,

@@ -37,6 +37,9 @@ namespace ODBC
         bool IsDone();
         SQLRETURN GetResult();
 
+        /// The diagnostics of the task's handle.
+        DiagManager& GetDiagnostics() { return m_diagnostics; }
+
         /// Runs the body on a pool worker and marks the task done; nothing escapes.
         void Run() final;
 

@@ -1,5 +1,6 @@
-// The connection functions' bodies.  They run on the caller's thread: the
-// connection's own lock serialises them.
+// The connection functions' bodies.  Connecting and setting an attribute go
+// to the dispatcher (connecting may run on the thread pool); the others run
+// on the caller's thread, serialised by the connection's own lock.
 #include "ODBC/CInterface/CInterfaceConnection.h"
 
 #include <cstdio>
@@ -10,11 +11,13 @@
 #include "ODBC/CInterface/EventHandlerHelper.h"
 #include "ODBC/CInterface/FPExceptionDisabler.h"
 #include "ODBC/CInterface/HandleCall.h"
+#include "ODBC/CInterface/TaskCall.h"
 #include "ODBC/CInterface/ProfileLogger.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Connection/InfoTypes.h"
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/ODBCExceptions.h"
+#include "ODBC/Task/ConnectionTasks.h"
 #include "Support/Logging/QuarnLog.h"
 
 using namespace Quarn::ODBC;
@@ -24,11 +27,9 @@ SQLRETURN CInterfaceConnection::SQLConnectW(SQLHDBC in_connection, SQLWCHAR* in_
                                             SQLWCHAR* in_user, SQLSMALLINT in_userLength, SQLWCHAR* in_authentication,
                                             SQLSMALLINT in_authenticationLength)
 {
-    return HandleCall::Run<Connection>("SQLConnectW", SQL_API_SQLCONNECT, in_connection,
-                                       [&](Connection& io_connection) {
-        return io_connection.SQLConnectW(in_server, in_serverLength, in_user, in_userLength, in_authentication,
-                                         in_authenticationLength);
-    });
+    return TaskCall::Run<SQLConnectTask<1>>("SQLConnectW", in_connection,
+                                            {in_server, in_serverLength, in_user, in_userLength, in_authentication,
+                                             in_authenticationLength});
 }
 
 SQLRETURN CInterfaceConnection::SQLDriverConnectW(SQLHDBC in_connection, SQLHWND in_window, SQLWCHAR* in_input,
@@ -36,22 +37,18 @@ SQLRETURN CInterfaceConnection::SQLDriverConnectW(SQLHDBC in_connection, SQLHWND
                                                   SQLSMALLINT in_bufferLength, SQLSMALLINT* out_outputLength,
                                                   SQLUSMALLINT in_completion)
 {
-    return HandleCall::Run<Connection>("SQLDriverConnectW", SQL_API_SQLDRIVERCONNECT, in_connection,
-                                       [&](Connection& io_connection) {
-        return io_connection.SQLDriverConnectW(in_window, in_input, in_inputLength, out_output, in_bufferLength,
-                                               out_outputLength, in_completion);
-    });
+    return TaskCall::Run<SQLDriverConnectTask<1>>("SQLDriverConnectW", in_connection,
+                                                  {in_window, in_input, in_inputLength, out_output, in_bufferLength,
+                                                   out_outputLength, in_completion});
 }
 
 SQLRETURN CInterfaceConnection::SQLBrowseConnectW(SQLHDBC in_connection, SQLWCHAR* in_input,
                                                   SQLSMALLINT in_inputLength, SQLWCHAR* out_output,
                                                   SQLSMALLINT in_bufferLength, SQLSMALLINT* out_outputLength)
 {
-    return HandleCall::Run<Connection>("SQLBrowseConnectW", SQL_API_SQLBROWSECONNECT, in_connection,
-                                       [&](Connection& io_connection) {
-        return io_connection.SQLBrowseConnectW(in_input, in_inputLength, out_output, in_bufferLength,
-                                               out_outputLength);
-    });
+    return TaskCall::Run<SQLBrowseConnectTask<1>>(
+        "SQLBrowseConnectW", in_connection,
+        {nullptr, in_input, in_inputLength, out_output, in_bufferLength, out_outputLength, SQL_DRIVER_NOPROMPT});
 }
 
 SQLRETURN CInterfaceConnection::SQLCancelHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle)
@@ -135,10 +132,8 @@ SQLRETURN CInterfaceConnection::SQLGetConnectAttrW(SQLHDBC in_connection, SQLINT
 SQLRETURN CInterfaceConnection::SQLSetConnectAttrW(SQLHDBC in_connection, SQLINTEGER in_attribute,
                                                    SQLPOINTER in_value, SQLINTEGER in_stringLength)
 {
-    return HandleCall::Run<Connection>("SQLSetConnectAttrW", SQL_API_SQLSETCONNECTATTR, in_connection,
-                                       [&](Connection& io_connection) {
-        return io_connection.SQLSetConnectAttr(in_attribute, in_value, in_stringLength);
-    });
+    return TaskCall::Run<SQLSetConnectAttrTask<1>>("SQLSetConnectAttrW", in_connection,
+                                                   {in_attribute, in_value, in_stringLength});
 }
 
 SQLRETURN CInterfaceConnection::SQLNativeSqlW(SQLHDBC in_connection, SQLWCHAR* in_input, SQLINTEGER in_inputLength,

@@ -18,6 +18,7 @@
 #include "ODBC/Environment/Environment.h"
 #include "ODBC/ODBCExceptions.h"
 #include "ODBC/Statement/Statement.h"
+#include "ODBC/Statement/StatementAttributes.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/QuarnAssert.h"
 
@@ -529,6 +530,14 @@ SQLRETURN Connection::SQLBrowseConnectW(SQLWCHAR* in_input, SQLSMALLINT in_input
 SQLRETURN Connection::SQLDisconnect()
 {
     return RunFrame("SQLDisconnect", true, true, [&](ConnectionState& in_state) -> SQLRETURN {
+        for (Statement* statement : GetStatements())
+        {
+            if (statement->IsBusy())
+            {
+                // A statement's task still runs on a worker and needs this connection.
+                QUARN_THROW(ErrorException(DIAG_FUNC_SQNCE_ERR, ODBC_ERROR, u"FuncSeqErr"));
+            }
+        }
         if (m_transactionManager.IsInTransaction())
         {
             if (!m_transactionManager.IsSuspended())
@@ -728,6 +737,15 @@ void Connection::ApplyDelayedAutocommitSetting()
     m_transactionManager.SetAutoCommit(1 == ConnAsInteger(*value, 1));
     // Applied once: a later reconnect keeps what the application set since.
     m_delayedAutocommitOff = false;
+}
+
+void Connection::SetStatementsAsyncEnable(bool in_enable)
+{
+    const SQLULEN value = in_enable ? SQL_ASYNC_ENABLE_ON : SQL_ASYNC_ENABLE_OFF;
+    for (Statement* statement : GetStatements())
+    {
+        statement->GetAttributes().SetAttribute(SQL_ATTR_ASYNC_ENABLE, reinterpret_cast<SQLPOINTER>(value), 0);
+    }
 }
 
 void Connection::OnChildStatementStartAsync()

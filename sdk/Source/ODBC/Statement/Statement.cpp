@@ -10,6 +10,7 @@
 #include "DSI/IStatement.h"
 #include "DSI/MemoryManager.h"
 #include "ODBC/Connection/Connection.h"
+#include "ODBC/CInterface/EventHandlerHelper.h"
 #include "ODBC/Descriptor/DescriptorHelper.h"
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/ODBCExceptions.h"
@@ -113,6 +114,8 @@ Statement::Statement(Connection& in_connection)
 
 Statement::~Statement()
 {
+    // A task still running on a worker uses this statement; a finished one nobody collected goes.
+    WaitUntilIdle();
     const SQLHANDLE unassigned = reinterpret_cast<SQLHANDLE>(static_cast<SQLLEN>(SQL_INVALID_HANDLE));
     if (m_state && m_state->IsNeedDataState())
     {
@@ -136,6 +139,21 @@ Statement::~Statement()
 ILogger* Statement::GetLog()
 {
     return m_dsiStatement->GetLog();
+}
+
+void Statement::RaiseStartEvent(EventHandlerHelper& io_events)
+{
+    io_events.StartStatementFunction(m_dsiStatement.get());
+}
+
+void Statement::OnStartAsync()
+{
+    m_connection.OnChildStatementStartAsync();
+}
+
+void Statement::OnFinishAsync()
+{
+    m_connection.OnChildStatementFinishAsync();
 }
 
 void Statement::OnHandleSet()
