@@ -240,6 +240,7 @@ namespace ODBC
     inline SQLRETURN SQLSetConnectAttrTask<1>::DoSynchronously(Connection& io_connection,
                                                                SetConnectAttrArguments& in_arguments)
     {
+        TaskSupport::RefuseWhileStatementTasksPending(io_connection);
         return io_connection.SQLSetConnectAttr(in_arguments.m_attribute, in_arguments.m_value,
                                                in_arguments.m_stringLength);
     }

@@ -57,6 +57,11 @@ namespace ODBC
             std::vector<quarn_uint8> m_buffer;
         };
 
+        /// HY010 while a statement of the connection has an asynchronous task
+        /// installed: checked before the connection's lock, which a running
+        /// task holds for the whole of its execution.
+        void RefuseWhileStatementTasksPending(Connection& in_connection);
+
         /// A 16-bit length, refused with "NumberCastError" when it does not fit.
         SQLSMALLINT ToSmallLength(quarn_int64 in_length);
 

@@ -530,14 +530,6 @@ SQLRETURN Connection::SQLBrowseConnectW(SQLWCHAR* in_input, SQLSMALLINT in_input
 SQLRETURN Connection::SQLDisconnect()
 {
     return RunFrame("SQLDisconnect", true, true, [&](ConnectionState& in_state) -> SQLRETURN {
-        for (Statement* statement : GetStatements())
-        {
-            if (statement->IsBusy())
-            {
-                // A statement's task still runs on a worker and needs this connection.
-                QUARN_THROW(ErrorException(DIAG_FUNC_SQNCE_ERR, ODBC_ERROR, u"FuncSeqErr"));
-            }
-        }
         if (m_transactionManager.IsInTransaction())
         {
             if (!m_transactionManager.IsSuspended())

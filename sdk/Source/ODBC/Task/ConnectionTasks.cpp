@@ -98,6 +98,7 @@ SQLRETURN ConnectionTasksDetail::NarrowConnectString(Connection& io_connection,
 template <>
 SQLRETURN SQLSetConnectAttrTask<0>::DoSynchronously(Connection& io_connection, SetConnectAttrArguments& in_arguments)
 {
+    TaskSupport::RefuseWhileStatementTasksPending(io_connection);
     AttributeType type = ATTR_UINT32;
     if (!ConnectionAttributes::GetConnectionAttributeType(in_arguments.m_attribute, type))
     {

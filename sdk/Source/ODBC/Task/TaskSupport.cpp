@@ -48,6 +48,18 @@ SQLWCHAR* TaskSupport::NarrowInput::Convert(const SQLCHAR* in_text, quarn_int64 
     return reinterpret_cast<SQLWCHAR*>(m_buffer.data());
 }
 
+void TaskSupport::RefuseWhileStatementTasksPending(Connection& in_connection)
+{
+    for (Statement* statement : in_connection.GetStatements())
+    {
+        CriticalSectionLock lock(statement->GetContainerLock());
+        if (nullptr != statement->GetTask())
+        {
+            QUARN_THROW(ErrorException(DIAG_FUNC_SQNCE_ERR, ODBC_ERROR, u"FuncSeqErr"));
+        }
+    }
+}
+
 SQLSMALLINT TaskSupport::ToSmallLength(quarn_int64 in_length)
 {
     if ((in_length > 32767) || (in_length < -32768))
