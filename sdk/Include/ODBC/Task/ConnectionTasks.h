@@ -27,6 +27,8 @@ namespace ODBC
         SQLSMALLINT m_userLength;
         TChar* m_authentication;
         SQLSMALLINT m_authenticationLength;
+        /// The connection's application encoding, for a posted ANSI call.
+        Support::EncodingType m_encoding = Support::ENC_UTF8;
     };
 
     template <int WIDE>
@@ -71,13 +73,31 @@ namespace ODBC
         static SQLRETURN Complete(ODBCTask&, Arguments&, SQLRETURN in_result) { return in_result; }
     };
 
+    /// The ANSI form converts its texts at once, also for a posted call.
     template <>
-    struct SQLConnectTask<0> : PlainTask<SQLConnectTask<0>, Connection, ConnectArguments<SQLCHAR>>
+    struct SQLConnectTask<0>
     {
+        typedef Connection THandle;
+        typedef ConnectArguments<SQLCHAR> Arguments;
         static constexpr quarn_uint32 ASYNC_ID = ASYNC_SQLCONNECT;
         static constexpr SQLUSMALLINT FUNCTION_ID = SQL_API_SQLCONNECT;
         static constexpr const char* TASK_NAME = "SQLConnectTask";
+
+        struct StoredArguments
+        {
+            explicit StoredArguments(const Arguments& in_arguments);
+            TaskSupport::NarrowInput m_inputs[3];
+            SQLWCHAR* m_texts[3] = {};
+            SQLSMALLINT m_lengths[3] = {};
+        };
+
+        static Connection* Find(Driver* in_driver, SQLHANDLE in_handle)
+        {
+            return TaskSupport::FindConnection(in_driver, in_handle);
+        }
         static SQLRETURN DoSynchronously(Connection& io_connection, Arguments& in_arguments);
+        static SQLRETURN RunAsynchronously(Connection& io_connection, StoredArguments& in_stored);
+        static SQLRETURN Complete(ODBCTask&, Arguments&, SQLRETURN in_result) { return in_result; }
     };
 
     /// The arguments of SQLDriverConnect and SQLBrowseConnect (the window
@@ -92,6 +112,8 @@ namespace ODBC
         SQLSMALLINT m_bufferLength;
         SQLSMALLINT* m_outputLength;
         SQLUSMALLINT m_completion = SQL_DRIVER_NOPROMPT;
+        /// The connection's application encoding, for a posted ANSI call.
+        Support::EncodingType m_encoding = Support::ENC_UTF8;
     };
 
     /// The wide connect-string functions: copies of the input, the task's own output.
@@ -156,7 +178,19 @@ namespace ODBC
     {
         /// The ANSI connect-string body over the wide method (driver connect or browse).
         SQLRETURN NarrowConnectString(Connection& io_connection, ConnectStringArguments<SQLCHAR>& in_arguments,
-                                      bool in_isBrowse);
+                                      SQLWCHAR* in_input, SQLSMALLINT in_inputLength, bool in_isBrowse);
+
+        /// The input converted at once; the outputs stay the application's.
+        struct NarrowConnectStringStored : ConnectStringArguments<SQLCHAR>
+        {
+            explicit NarrowConnectStringStored(const ConnectStringArguments<SQLCHAR>& in_arguments);
+            TaskSupport::NarrowInput m_converted;
+            SQLWCHAR* m_wideInput = nullptr;
+            SQLSMALLINT m_wideLength = 0;
+        };
+
+        SQLRETURN NarrowConnectStringNow(Connection& io_connection, ConnectStringArguments<SQLCHAR>& in_arguments,
+                                         bool in_isBrowse);
     }
 
     template <int WIDE>
@@ -181,12 +215,18 @@ namespace ODBC
     struct SQLDriverConnectTask<0>
         : PlainTask<SQLDriverConnectTask<0>, Connection, ConnectStringArguments<SQLCHAR>>
     {
+        typedef ConnectionTasksDetail::NarrowConnectStringStored StoredArguments;
+        static SQLRETURN RunAsynchronously(Connection& io_connection, StoredArguments& in_stored)
+        {
+            return ConnectionTasksDetail::NarrowConnectString(io_connection, in_stored, in_stored.m_wideInput,
+                                                              in_stored.m_wideLength, false);
+        }
         static constexpr quarn_uint32 ASYNC_ID = ASYNC_SQLDRIVERCONNECT;
         static constexpr SQLUSMALLINT FUNCTION_ID = SQL_API_SQLDRIVERCONNECT;
         static constexpr const char* TASK_NAME = "SQLDriverConnectTask";
         static SQLRETURN DoSynchronously(Connection& io_connection, Arguments& in_arguments)
         {
-            return ConnectionTasksDetail::NarrowConnectString(io_connection, in_arguments, false);
+            return ConnectionTasksDetail::NarrowConnectStringNow(io_connection, in_arguments, false);
         }
     };
 
@@ -211,12 +251,18 @@ namespace ODBC
     struct SQLBrowseConnectTask<0>
         : PlainTask<SQLBrowseConnectTask<0>, Connection, ConnectStringArguments<SQLCHAR>>
     {
+        typedef ConnectionTasksDetail::NarrowConnectStringStored StoredArguments;
+        static SQLRETURN RunAsynchronously(Connection& io_connection, StoredArguments& in_stored)
+        {
+            return ConnectionTasksDetail::NarrowConnectString(io_connection, in_stored, in_stored.m_wideInput,
+                                                              in_stored.m_wideLength, true);
+        }
         static constexpr quarn_uint32 ASYNC_ID = ASYNC_SQLBROWSECONNECT;
         static constexpr SQLUSMALLINT FUNCTION_ID = SQL_API_SQLBROWSECONNECT;
         static constexpr const char* TASK_NAME = "SQLBrowseConnectTask";
         static SQLRETURN DoSynchronously(Connection& io_connection, Arguments& in_arguments)
         {
-            return ConnectionTasksDetail::NarrowConnectString(io_connection, in_arguments, true);
+            return ConnectionTasksDetail::NarrowConnectStringNow(io_connection, in_arguments, true);
         }
     };
 

@@ -156,11 +156,36 @@ namespace ODBC
         static SQLRETURN Complete(ODBCTask&, Arguments&, SQLRETURN in_result) { return in_result; }
     };
 
-    template <typename TDerived>
-    struct StatementTextTask<TDerived, 0> : PlainTask<StatementTextTask<TDerived, 0>, Statement,
-                                                      StatementTextArguments<SQLCHAR>>
+    struct NarrowStatementTextArguments
     {
-        static SQLRETURN DoSynchronously(Statement& io_statement, StatementTextArguments<SQLCHAR>& in_arguments)
+        SQLCHAR* m_text;
+        SQLINTEGER m_textLength;
+        /// The application encoding of the statement's connection, for a posted call.
+        Support::EncodingType m_encoding = Support::ENC_UTF8;
+    };
+
+    /// The ANSI form converts at once, so that a posted call never reads the application's text later.
+    template <typename TDerived>
+    struct StatementTextTask<TDerived, 0>
+    {
+        typedef Statement THandle;
+        typedef NarrowStatementTextArguments Arguments;
+        struct StoredArguments
+        {
+            explicit StoredArguments(const Arguments& in_arguments)
+            {
+                m_text = m_input.Convert(in_arguments.m_text, in_arguments.m_textLength, false,
+                                         in_arguments.m_encoding, m_length);
+            }
+            TaskSupport::NarrowInput m_input;
+            SQLWCHAR* m_text = nullptr;
+            quarn_int64 m_length = 0;
+        };
+        static Statement* Find(Driver* in_driver, SQLHANDLE in_handle)
+        {
+            return TaskSupport::FindStatement(in_driver, in_handle);
+        }
+        static SQLRETURN DoSynchronously(Statement& io_statement, Arguments& in_arguments)
         {
             TaskSupport::NarrowInput input;
             quarn_int64 length = 0;
@@ -168,6 +193,11 @@ namespace ODBC
                                            TaskSupport::EncodingOf(io_statement), length);
             return TDerived::Wide(io_statement, text, static_cast<SQLINTEGER>(length));
         }
+        static SQLRETURN RunAsynchronously(Statement& io_statement, StoredArguments& in_stored)
+        {
+            return TDerived::Wide(io_statement, in_stored.m_text, static_cast<SQLINTEGER>(in_stored.m_length));
+        }
+        static SQLRETURN Complete(ODBCTask&, Arguments&, SQLRETURN in_result) { return in_result; }
     };
 
     template <int WIDE>

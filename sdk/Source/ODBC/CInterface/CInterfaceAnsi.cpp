@@ -66,6 +66,16 @@ namespace CInterfaceAnsiDetail
         return ATTR_WSTRING == type;
     }
 
+    EncodingType ConnectionEncoding(SQLHANDLE in_connection)
+    {
+        return NarrowTextAdapters::GetApplicationEncoding(SQL_HANDLE_DBC, in_connection);
+    }
+
+    EncodingType StatementEncoding(SQLHANDLE in_statement)
+    {
+        return NarrowTextAdapters::GetApplicationEncoding(SQL_HANDLE_STMT, in_statement);
+    }
+
     /// A cut text is a warning on the handle.
     SQLRETURN CaFinish(DiagManager& io_diagnostics, SQLRETURN in_result, bool in_truncated)
     {
@@ -106,7 +116,7 @@ SQLRETURN CInterfaceAnsi::SQLConnect(SQLHDBC in_connection, SQLCHAR* in_server, 
 {
     return TaskCall::Run<SQLConnectTask<0>>("SQLConnect", in_connection,
                                             {in_server, in_serverLength, in_user, in_userLength, in_authentication,
-                                             in_authenticationLength});
+                                             in_authenticationLength, ConnectionEncoding(in_connection)});
 }
 
 SQLRETURN CInterfaceAnsi::SQLDriverConnect(SQLHDBC in_connection, SQLHWND in_window, SQLCHAR* in_input,
@@ -116,7 +126,8 @@ SQLRETURN CInterfaceAnsi::SQLDriverConnect(SQLHDBC in_connection, SQLHWND in_win
 {
     return TaskCall::Run<SQLDriverConnectTask<0>>(
         "SQLDriverConnect", in_connection,
-        {in_window, in_input, in_inputLength, out_output, in_bufferLength, out_outputLength, in_completion});
+        {in_window, in_input, in_inputLength, out_output, in_bufferLength, out_outputLength, in_completion,
+         ConnectionEncoding(in_connection)});
 }
 
 SQLRETURN CInterfaceAnsi::SQLBrowseConnect(SQLHDBC in_connection, SQLCHAR* in_input, SQLSMALLINT in_inputLength,
@@ -125,7 +136,8 @@ SQLRETURN CInterfaceAnsi::SQLBrowseConnect(SQLHDBC in_connection, SQLCHAR* in_in
 {
     return TaskCall::Run<SQLBrowseConnectTask<0>>(
         "SQLBrowseConnect", in_connection,
-        {nullptr, in_input, in_inputLength, out_output, in_bufferLength, out_outputLength, SQL_DRIVER_NOPROMPT});
+        {nullptr, in_input, in_inputLength, out_output, in_bufferLength, out_outputLength, SQL_DRIVER_NOPROMPT,
+         ConnectionEncoding(in_connection)});
 }
 
 SQLRETURN CInterfaceAnsi::SQLSetConnectAttr(SQLHDBC in_connection, SQLINTEGER in_attribute, SQLPOINTER in_value,
@@ -285,12 +297,14 @@ SQLRETURN CInterfaceAnsi::SQLSetCursorName(SQLHSTMT in_statement, SQLCHAR* in_na
 
 SQLRETURN CInterfaceAnsi::SQLExecDirect(SQLHSTMT in_statement, SQLCHAR* in_text, SQLINTEGER in_textLength)
 {
-    return TaskCall::Run<SQLExecDirectTask<0>>("SQLExecDirect", in_statement, {in_text, in_textLength});
+    return TaskCall::Run<SQLExecDirectTask<0>>("SQLExecDirect", in_statement,
+                                               {in_text, in_textLength, StatementEncoding(in_statement)});
 }
 
 SQLRETURN CInterfaceAnsi::SQLPrepare(SQLHSTMT in_statement, SQLCHAR* in_text, SQLINTEGER in_textLength)
 {
-    return TaskCall::Run<SQLPrepareTask<0>>("SQLPrepare", in_statement, {in_text, in_textLength});
+    return TaskCall::Run<SQLPrepareTask<0>>("SQLPrepare", in_statement,
+                                            {in_text, in_textLength, StatementEncoding(in_statement)});
 }
 
 SQLRETURN CInterfaceAnsi::SQLDescribeCol(SQLHSTMT in_statement, SQLUSMALLINT in_column, SQLCHAR* out_name,

@@ -31,30 +31,57 @@ namespace ConnectionTasksDetailLocal
 
 using namespace ConnectionTasksDetailLocal;
 
+SQLConnectTask<0>::StoredArguments::StoredArguments(const Arguments& in_arguments)
+{
+    const SQLCHAR* texts[3] = {in_arguments.m_server, in_arguments.m_user, in_arguments.m_authentication};
+    const SQLSMALLINT lengths[3] = {in_arguments.m_serverLength, in_arguments.m_userLength,
+                                    in_arguments.m_authenticationLength};
+    for (int i = 0; i < 3; ++i)
+    {
+        m_texts[i] = CtNarrow(m_inputs[i], texts[i], lengths[i], in_arguments.m_encoding, m_lengths[i]);
+    }
+}
+
 SQLRETURN SQLConnectTask<0>::DoSynchronously(Connection& io_connection, Arguments& in_arguments)
 {
-    const EncodingType encoding = io_connection.GetApplicationEncoding();
-    TaskSupport::NarrowInput server;
-    TaskSupport::NarrowInput user;
-    TaskSupport::NarrowInput authentication;
-    SQLSMALLINT serverLength = 0;
-    SQLSMALLINT userLength = 0;
-    SQLSMALLINT authenticationLength = 0;
-    SQLWCHAR* serverText = CtNarrow(server, in_arguments.m_server, in_arguments.m_serverLength, encoding, serverLength);
-    SQLWCHAR* userText = CtNarrow(user, in_arguments.m_user, in_arguments.m_userLength, encoding, userLength);
-    SQLWCHAR* authenticationText = CtNarrow(authentication, in_arguments.m_authentication,
-                                            in_arguments.m_authenticationLength, encoding, authenticationLength);
-    return io_connection.SQLConnectW(serverText, serverLength, userText, userLength, authenticationText,
-                                     authenticationLength);
+    Arguments arguments = in_arguments;
+    arguments.m_encoding = io_connection.GetApplicationEncoding();
+    StoredArguments converted(arguments);
+    return RunAsynchronously(io_connection, converted);
+}
+
+SQLRETURN SQLConnectTask<0>::RunAsynchronously(Connection& io_connection, StoredArguments& in_stored)
+{
+    return io_connection.SQLConnectW(in_stored.m_texts[0], in_stored.m_lengths[0], in_stored.m_texts[1],
+                                     in_stored.m_lengths[1], in_stored.m_texts[2], in_stored.m_lengths[2]);
+}
+
+ConnectionTasksDetail::NarrowConnectStringStored::NarrowConnectStringStored(
+    const ConnectStringArguments<SQLCHAR>& in_arguments)
+    : ConnectStringArguments<SQLCHAR>(in_arguments)
+{
+    m_wideInput = CtNarrow(m_converted, in_arguments.m_input, in_arguments.m_inputLength, in_arguments.m_encoding,
+                           m_wideLength);
+}
+
+SQLRETURN ConnectionTasksDetail::NarrowConnectStringNow(Connection& io_connection,
+                                                        ConnectStringArguments<SQLCHAR>& in_arguments,
+                                                        bool in_isBrowse)
+{
+    ConnectStringArguments<SQLCHAR> arguments = in_arguments;
+    arguments.m_encoding = io_connection.GetApplicationEncoding();
+    NarrowConnectStringStored converted(arguments);
+    return NarrowConnectString(io_connection, in_arguments, converted.m_wideInput, converted.m_wideLength,
+                               in_isBrowse);
 }
 
 SQLRETURN ConnectionTasksDetail::NarrowConnectString(Connection& io_connection,
-                                                     ConnectStringArguments<SQLCHAR>& in_arguments, bool in_isBrowse)
+                                                     ConnectStringArguments<SQLCHAR>& in_arguments,
+                                                     SQLWCHAR* in_input, SQLSMALLINT in_inputLength, bool in_isBrowse)
 {
     const EncodingType encoding = io_connection.GetApplicationEncoding();
-    TaskSupport::NarrowInput input;
-    SQLSMALLINT inputLength = 0;
-    SQLWCHAR* inputText = CtNarrow(input, in_arguments.m_input, in_arguments.m_inputLength, encoding, inputLength);
+    SQLWCHAR* inputText = in_input;
+    const SQLSMALLINT inputLength = in_inputLength;
 
     // The wide method writes into a buffer of its own, large enough for any
     // usual connection string, so that the byte length of the whole text in
