@@ -173,3 +173,28 @@ TEST_F(AnsiFormsTest, ConnectionStringsAndNativeSqlAreCutWithTheirFullLength)
     EXPECT_STREQ("SELEC", native);
     EXPECT_EQ(8, nativeLength);
 }
+
+TEST_F(AnsiFormsTest, InformationTextsGiveTheirLengthHoweverLittleFits)
+{
+    char full[64] = {};
+    SQLSMALLINT length = 0;
+    ASSERT_EQ(SQL_SUCCESS, CC::SQLGetInfo(m_dbc, SQL_DBMS_NAME, full, sizeof(full), &length));
+    const SQLSMALLINT expected = static_cast<SQLSMALLINT>(std::strlen(full));
+    ASSERT_GT(expected, 0);
+    EXPECT_EQ(expected, length);
+
+    char untouched[4] = {'x', 'x', 'x', 0};
+    length = 0;
+    EXPECT_EQ(SQL_SUCCESS_WITH_INFO, CC::SQLGetInfo(m_dbc, SQL_DBMS_NAME, untouched, 0, &length));
+    EXPECT_STREQ("xxx", untouched) << "nothing written into no room";
+    EXPECT_EQ(expected, length);
+    length = 0;
+    EXPECT_EQ(SQL_SUCCESS, CC::SQLGetInfo(m_dbc, SQL_DBMS_NAME, nullptr, 0, &length));
+    EXPECT_EQ(expected, length) << "no buffer, still the length";
+    std::vector<char> exact(static_cast<size_t>(expected) + 1, 'x');
+    EXPECT_EQ(SQL_SUCCESS, CC::SQLGetInfo(m_dbc, SQL_DBMS_NAME, exact.data(), expected + 1, &length));
+    EXPECT_EQ(std::string(full), exact.data());
+    SQLUINTEGER number = 0;
+    EXPECT_EQ(SQL_SUCCESS, CC::SQLGetInfo(m_dbc, SQL_ASYNC_MODE, &number, 0, nullptr)) << "numbers pass unconverted";
+    EXPECT_EQ(static_cast<SQLUINTEGER>(SQL_AM_STATEMENT), number);
+}

@@ -3,6 +3,7 @@
 // on the caller's thread, serialised by the connection's own lock.
 #include "ODBC/CInterface/CInterfaceConnection.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "ODBC/CInterface/EventHandlerHelper.h"
 #include "ODBC/CInterface/FPExceptionDisabler.h"
 #include "ODBC/CInterface/HandleCall.h"
+#include "ODBC/CInterface/NarrowTextAdapters.h"
 #include "ODBC/CInterface/TaskCall.h"
 #include "ODBC/CInterface/ProfileLogger.h"
 #include "ODBC/Connection/Connection.h"
@@ -91,24 +93,29 @@ SQLRETURN CInterfaceConnection::SQLGetInfo(SQLHDBC in_connection, SQLUSMALLINT i
         {
             return io_connection.SQLGetInfoW(in_infoType, out_value, in_bufferLength, out_stringLength);
         }
-        // Fetch the whole wide answer, then convert it into the caller's buffer.
-        SQLSMALLINT wideLength = 0;
-        std::vector<SQLWCHAR> wide(256);
-        SQLRETURN rc = io_connection.SQLGetInfoW(in_infoType, wide.data(),
-                                                 static_cast<SQLSMALLINT>(wide.size() * sizeof(SQLWCHAR)), &wideLength);
-        if (SQL_SUCCEEDED(rc) && (static_cast<size_t>(wideLength) >= wide.size() * sizeof(SQLWCHAR)))
-        {
-            wide.assign(static_cast<size_t>(wideLength) / sizeof(SQLWCHAR) + 1, 0);
-            rc = io_connection.SQLGetInfoW(in_infoType, wide.data(),
-                                           static_cast<SQLSMALLINT>(wide.size() * sizeof(SQLWCHAR)), &wideLength);
-        }
+        // The answer in the connection's one application encoding, its length in bytes however little fits.
+        bool truncated = false;
+        quarn_int64 length = 0;
+        const SQLRETURN rc = NarrowTextAdapters::ReadText(
+            [&](SQLPOINTER out_buffer, quarn_int64 in_room, quarn_int64* out_length) {
+                SQLSMALLINT wideLength = -1;
+                const quarn_int64 unit = CInterfaceUtilities::GetCodeUnitSize();
+                const quarn_int64 room = std::min<quarn_int64>(in_room, (32767 / unit) * unit);
+                const SQLRETURN result =
+                    io_connection.SQLGetInfoW(in_infoType, out_buffer, static_cast<SQLSMALLINT>(room), &wideLength);
+                *out_length = wideLength;
+                return result;
+            },
+            true, 32767 / CInterfaceUtilities::GetCodeUnitSize() - 1, static_cast<SQLCHAR*>(out_value),
+            in_bufferLength, &length, io_connection.GetApplicationEncoding(), truncated);
         if (!SQL_SUCCEEDED(rc))
         {
             return rc;
         }
-        bool truncated = false;
-        CInterfaceUtilities::ConvertSQLWCHARToSQLCHAR(wide.data(), wideLength, static_cast<SQLCHAR*>(out_value),
-                                                      in_bufferLength, out_stringLength, true, truncated);
+        if (nullptr != out_stringLength)
+        {
+            *out_stringLength = static_cast<SQLSMALLINT>(std::min<quarn_int64>(length, 32767));
+        }
         if (truncated)
         {
             io_connection.GetDiagManager().PostWarning(DIAG_STR_RIGHT_TRUNC_WARNING, ODBC_ERROR,
