@@ -162,6 +162,11 @@ TEST_F(StatementTaskTest, APendingTaskRefusesOtherCallsAndIsEndedByACancel)
     SQLLEN value = 0;
     EXPECT_EQ(SQL_ERROR, CS::SQLGetData(m_stmt, 1, SQL_C_SLONG, &value, 0, nullptr));
     EXPECT_EQ("", StmtStates());
+    // So is a direct call that would wait for the worker or change what it uses.
+    EXPECT_EQ(SQL_ERROR, CS::SQLCloseCursor(m_stmt));
+    EXPECT_EQ(SQL_ERROR, CI::SQLFreeStmt(m_stmt, SQL_CLOSE));
+    EXPECT_EQ(SQL_ERROR, CS::SQLRowCount(m_stmt, &value));
+    EXPECT_EQ("", StmtStates());
 
     // The statement refuses to change or to be freed, in either form of the attribute call.
     const SQLPOINTER timeout = reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(5));

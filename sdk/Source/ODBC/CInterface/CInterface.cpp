@@ -497,6 +497,14 @@ SQLRETURN CInterface::SQLFreeStmt(SQLHSTMT in_statement, SQLUSMALLINT in_option)
             LogError("SQLFreeStmt", "Invalid statement handle.");
             return SQL_INVALID_HANDLE;
         }
+        {
+            // Closing, unbinding or resetting under a task would change what the worker uses.
+            CriticalSectionLock lock(statement->GetContainerLock());
+            if (nullptr != statement->GetTask())
+            {
+                return SQL_ERROR;
+            }
+        }
         events.StartStatementFunction(statement->GetDSIStatement());
         return statement->SQLFreeStmt(in_option);
     }
