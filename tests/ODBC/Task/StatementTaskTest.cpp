@@ -189,6 +189,16 @@ TEST_F(StatementTaskTest, APendingTaskRefusesOtherCallsAndIsEndedByACancel)
     EXPECT_EQ(SQL_SUCCESS, CI::SQLFreeHandle(SQL_HANDLE_STMT, m_stmt));
 }
 
+TEST_F(StatementTaskTest, TheHandleFormOfCancelEndsATaskToo)
+{
+    ASSERT_EQ(SQL_SUCCESS, SetAsync(m_stmt, true));
+    ASSERT_EQ(SQL_STILL_EXECUTING, ExecDirect("COUNT:1 BLOCK"));
+    WaitForBlocked();
+    EXPECT_EQ(SQL_SUCCESS, CC::SQLCancelHandle(SQL_HANDLE_STMT, m_stmt));
+    EXPECT_EQ(SQL_ERROR, Poll([&] { return ExecDirect("COUNT:1 BLOCK"); }));
+    EXPECT_NE(std::string::npos, StmtStates().find("HY008"));
+}
+
 TEST_F(StatementTaskTest, CursorAttributesOfAPreparedStatementCannotBeSetUnderAPendingExecute)
 {
     Wide text("COUNT:1 BLOCK");

@@ -19,6 +19,7 @@
 #include "ODBC/Connection/InfoTypes.h"
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/ODBCExceptions.h"
+#include "ODBC/Statement/Statement.h"
 #include "ODBC/Task/ConnectionTasks.h"
 #include "Support/Logging/QuarnLog.h"
 
@@ -55,9 +56,14 @@ SQLRETURN CInterfaceConnection::SQLBrowseConnectW(SQLHDBC in_connection, SQLWCHA
 
 SQLRETURN CInterfaceConnection::SQLCancelHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle)
 {
+    if (SQL_HANDLE_STMT == in_handleType)
+    {
+        // A statement's cancel, whatever runs on it (on this thread, another or a worker).
+        return HandleCall::Run<Statement>("SQLCancelHandle", SQL_API_SQLCANCEL, in_handle,
+                                          [&](Statement& io_statement) { return io_statement.SQLCancel(); });
+    }
     if (SQL_HANDLE_DBC != in_handleType)
     {
-        // Statements are cancelled by the statement layer; none exists here yet.
         return SQL_INVALID_HANDLE;
     }
     return HandleCall::Run<Connection>("SQLCancelHandle", 1550, in_handle,
