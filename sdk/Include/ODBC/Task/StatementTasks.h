@@ -117,6 +117,91 @@ namespace ODBC
         }
     };
 
+    // The task classes of the statement methods of parameters, pieces and
+    // positioned operations.  Each is a template over the statement type so
+    // that it is checked only where it is used.
+
+    struct DescribeParamArguments
+    {
+        SQLUSMALLINT m_parameter;
+        SQLSMALLINT* m_dataType;
+        SQLULEN* m_size;
+        SQLSMALLINT* m_decimalDigits;
+        SQLSMALLINT* m_nullable;
+    };
+
+    template <typename TStatement = Statement>
+    struct SQLDescribeParamTaskT : PlainTask<SQLDescribeParamTaskT<TStatement>, TStatement, DescribeParamArguments>
+    {
+        static constexpr quarn_uint32 ASYNC_ID = ASYNC_SQLDESCRIBEPARAM;
+        static constexpr SQLUSMALLINT FUNCTION_ID = SQL_API_SQLDESCRIBEPARAM;
+        static constexpr const char* TASK_NAME = "SQLDescribeParamTask";
+        static SQLRETURN DoSynchronously(TStatement& io_statement, DescribeParamArguments& in_arguments)
+        {
+            return io_statement.SQLDescribeParam(in_arguments.m_parameter, in_arguments.m_dataType,
+                                                 in_arguments.m_size, in_arguments.m_decimalDigits,
+                                                 in_arguments.m_nullable);
+        }
+    };
+    using SQLDescribeParamTask = SQLDescribeParamTaskT<>;
+
+    struct ParamDataArguments
+    {
+        SQLPOINTER* m_value;
+    };
+
+    template <typename TStatement = Statement>
+    struct SQLParamDataTaskT : PlainTask<SQLParamDataTaskT<TStatement>, TStatement, ParamDataArguments>
+    {
+        static constexpr quarn_uint32 ASYNC_ID = ASYNC_SQLPARAMDATA;
+        static constexpr SQLUSMALLINT FUNCTION_ID = SQL_API_SQLPARAMDATA;
+        static constexpr const char* TASK_NAME = "SQLParamDataTask";
+        static SQLRETURN DoSynchronously(TStatement& io_statement, ParamDataArguments& in_arguments)
+        {
+            return io_statement.SQLParamData(in_arguments.m_value);
+        }
+    };
+    using SQLParamDataTask = SQLParamDataTaskT<>;
+
+    struct PutDataArguments
+    {
+        SQLPOINTER m_data;
+        SQLLEN m_length;
+    };
+
+    template <typename TStatement = Statement>
+    struct SQLPutDataTaskT : PlainTask<SQLPutDataTaskT<TStatement>, TStatement, PutDataArguments>
+    {
+        static constexpr quarn_uint32 ASYNC_ID = ASYNC_SQLPUTDATA;
+        static constexpr SQLUSMALLINT FUNCTION_ID = SQL_API_SQLPUTDATA;
+        static constexpr const char* TASK_NAME = "SQLPutDataTask";
+        static SQLRETURN DoSynchronously(TStatement& io_statement, PutDataArguments& in_arguments)
+        {
+            return io_statement.SQLPutData(in_arguments.m_data, in_arguments.m_length);
+        }
+    };
+    using SQLPutDataTask = SQLPutDataTaskT<>;
+
+    struct SetPosArguments
+    {
+        SQLSETPOSIROW m_row;
+        SQLUSMALLINT m_operation;
+        SQLUSMALLINT m_lockType;
+    };
+
+    template <typename TStatement = Statement>
+    struct SQLSetPosTaskT : PlainTask<SQLSetPosTaskT<TStatement>, TStatement, SetPosArguments>
+    {
+        static constexpr quarn_uint32 ASYNC_ID = ASYNC_SQLSETPOS;
+        static constexpr SQLUSMALLINT FUNCTION_ID = SQL_API_SQLSETPOS;
+        static constexpr const char* TASK_NAME = "SQLSetPosTask";
+        static SQLRETURN DoSynchronously(TStatement& io_statement, SetPosArguments& in_arguments)
+        {
+            return io_statement.SQLSetPos(in_arguments.m_row, in_arguments.m_operation, in_arguments.m_lockType);
+        }
+    };
+    using SQLSetPosTask = SQLSetPosTaskT<>;
+
     template <typename TChar>
     struct StatementTextArguments
     {
