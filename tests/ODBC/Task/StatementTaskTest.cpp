@@ -330,3 +330,34 @@ TEST_F(StatementTaskTest, ACatalogCallWithABadLengthLeavesNoTask)
     EXPECT_EQ(SQL_STILL_EXECUTING, CA::SQLTables(m_stmt, nullptr, 0, nullptr, 0, narrowTable, SQL_NTS, nullptr, 0));
     EXPECT_EQ(SQL_SUCCESS, Poll([&] { return CA::SQLTables(m_stmt, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0); }));
 }
+
+TEST_F(StatementTaskTest, ReadingAColumnRunsAsATaskOnlyWhenTheDriverAllowsIt)
+{
+    for (const bool allowed : {false, true})
+    {
+        FreeEnv(m_env);
+        UseSettings(allowed ? "SqlGetDataCanBeCancelledOrRunAsynchronously=1\n" : "");
+        m_env = AllocEnv();
+        m_dbc = AllocConnection(m_env);
+        ASSERT_EQ(SQL_SUCCESS,
+                  DriverConnect("DRIVER={Test};Host=h;UID=u;PWD=secret", SQL_DRIVER_NOPROMPT, nullptr, 512));
+        m_stmt = NewStatement();
+        ASSERT_EQ(SQL_SUCCESS, ExecDirect("ROWS:1"));
+        ASSERT_EQ(SQL_SUCCESS, CS::SQLFetch(m_stmt));
+        ASSERT_EQ(SQL_SUCCESS, SetAsync(m_stmt, true));
+        // A column the result does not have: the answer is an error either way.
+        SQLINTEGER value = 0;
+        SQLLEN indicator = 0;
+        const SQLRETURN first = CS::SQLGetData(m_stmt, 9, SQL_C_SLONG, &value, 0, &indicator);
+        if (!allowed)
+        {
+            EXPECT_EQ(SQL_ERROR, first) << "read at once";
+            EXPECT_EQ("07009", StmtStates());
+            continue;
+        }
+        EXPECT_EQ(SQL_STILL_EXECUTING, first);
+        EXPECT_EQ(SQL_ERROR, Poll([&] { return CS::SQLGetData(m_stmt, 9, SQL_C_SLONG, &value, 0, &indicator); }));
+        EXPECT_EQ("07009", StmtStates());
+        EXPECT_EQ(nullptr, Object(m_stmt).GetTask());
+    }
+}
