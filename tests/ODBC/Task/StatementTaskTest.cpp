@@ -3,7 +3,9 @@
 // cancelling a task that runs on a worker, the statement's asynchronous mode
 // following its connection, and outputs handed to the call that collects
 // them.
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -14,6 +16,8 @@
 #include "ODBC/CInterface/CInterfaceAnsi.h"
 #include "ODBC/CInterface/CInterfaceStatement.h"
 #include "ODBC/Statement/Statement.h"
+#include "Support/PlatformAbstraction/ThreadPool.h"
+#include "Support/SingletonWrapperT.h"
 
 using namespace QuarnOdbcTest;
 
@@ -197,6 +201,85 @@ TEST_F(StatementTaskTest, TheHandleFormOfCancelEndsATaskToo)
     EXPECT_EQ(SQL_SUCCESS, CC::SQLCancelHandle(SQL_HANDLE_STMT, m_stmt));
     EXPECT_EQ(SQL_ERROR, Poll([&] { return ExecDirect("COUNT:1 BLOCK"); }));
     EXPECT_NE(std::string::npos, StmtStates().find("HY008"));
+}
+
+namespace StatementTaskTestDetail
+{
+    /// Keeps every worker of the pool busy, and the pool from adding one, while it lives.
+    class BusyPool
+    {
+    public:
+        BusyPool() : m_pool(*Quarn::Support::SingletonWrapperT<Quarn::Support::ThreadPool>::GetInstance())
+        {
+            const size_t workers = std::max<size_t>(1, m_pool.GetThreadCount());
+            m_pool.SetMaxThreadCount(static_cast<quarn_uint32>(workers));
+            m_blockers.resize(workers);
+            for (Blocker& blocker : m_blockers)
+            {
+                blocker.m_owner = this;
+                m_pool.PostTask(&blocker);
+            }
+            std::unique_lock<std::mutex> lock(m_lock);
+            m_changed.wait(lock, [&] { return m_running == m_blockers.size(); });
+        }
+
+        ~BusyPool()
+        {
+            {
+                std::lock_guard<std::mutex> lock(m_lock);
+                m_released = true;
+                m_changed.notify_all();
+            }
+            std::unique_lock<std::mutex> lock(m_lock);
+            m_changed.wait(lock, [&] { return 0 == m_running; });
+            m_pool.SetMaxThreadCount(0);
+        }
+
+    private:
+        struct Blocker : Quarn::Support::ThreadPoolTask
+        {
+            void Run() override
+            {
+                std::unique_lock<std::mutex> lock(m_owner->m_lock);
+                ++m_owner->m_running;
+                m_owner->m_changed.notify_all();
+                m_owner->m_changed.wait(lock, [&] { return m_owner->m_released; });
+                --m_owner->m_running;
+                m_owner->m_changed.notify_all();
+            }
+            BusyPool* m_owner = nullptr;
+        };
+
+        Quarn::Support::ThreadPool& m_pool;
+        std::vector<Blocker> m_blockers;
+        std::mutex m_lock;
+        std::condition_variable m_changed;
+        size_t m_running = 0;
+        bool m_released = false;
+    };
+}
+
+TEST_F(StatementTaskTest, ACancelEndsATaskStillWaitingForAWorker)
+{
+    ASSERT_EQ(SQL_SUCCESS, SetAsync(m_stmt, true));
+    {
+        BusyPool busy;
+        ASSERT_EQ(SQL_STILL_EXECUTING, ExecDirect("COUNT:1"));
+        EXPECT_EQ(SQL_SUCCESS, CS::SQLCancel(m_stmt));
+        // The poll collects the cancel at once, with no worker free to run anything.
+        EXPECT_EQ(SQL_ERROR, ExecDirect("COUNT:1"));
+        EXPECT_EQ("HY008", StmtStates());
+
+        ASSERT_EQ(SQL_STILL_EXECUTING, ExecDirect("COUNT:2"));
+        EXPECT_EQ(SQL_SUCCESS, CC::SQLCancelHandle(SQL_HANDLE_STMT, m_stmt));
+        EXPECT_EQ(SQL_ERROR, ExecDirect("COUNT:2"));
+        EXPECT_EQ("HY008", StmtStates());
+    }
+    EXPECT_EQ(0, StoreConfig().m_executions);
+    // The statement is left as it was: the next execution runs.
+    EXPECT_EQ(SQL_STILL_EXECUTING, ExecDirect("COUNT:3"));
+    EXPECT_EQ(SQL_SUCCESS, Poll([&] { return ExecDirect("COUNT:3"); }));
+    EXPECT_EQ(1, StoreConfig().m_executions);
 }
 
 TEST_F(StatementTaskTest, CursorAttributesOfAPreparedStatementCannotBeSetUnderAPendingExecute)

@@ -21,6 +21,11 @@ namespace ODBC
         /// HY010 otherwise.  Both forms of SQLSetStmtAttr check.
         void CheckNoPendingTask(Statement& in_statement, SQLINTEGER in_attribute);
 
+        /// The cancel of both SQLCancel and SQLCancelHandle: a task no worker
+        /// has started is taken off the queue and ends with HY008 at its poll;
+        /// otherwise the statement's own cancel reaches what runs.
+        SQLRETURN CancelStatement(Statement& io_statement);
+
         SQLRETURN SQLGetStmtAttrW(SQLHSTMT in_statement, SQLINTEGER in_attribute, SQLPOINTER out_value,
                                   SQLINTEGER in_bufferLength, SQLINTEGER* out_stringLength);
         SQLRETURN SQLSetStmtAttrW(SQLHSTMT in_statement, SQLINTEGER in_attribute, SQLPOINTER in_value,

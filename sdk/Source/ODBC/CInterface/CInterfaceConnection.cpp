@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ODBC/CInterface/CInterface.h"
+#include "ODBC/CInterface/CInterfaceStatement.h"
 #include "ODBC/CInterface/CInterfaceUtilities.h"
 #include "ODBC/CInterface/EventHandlerHelper.h"
 #include "ODBC/CInterface/FPExceptionDisabler.h"
@@ -60,7 +61,9 @@ SQLRETURN CInterfaceConnection::SQLCancelHandle(SQLSMALLINT in_handleType, SQLHA
     {
         // A statement's cancel, whatever runs on it (on this thread, another or a worker).
         return HandleCall::Run<Statement>("SQLCancelHandle", SQL_API_SQLCANCEL, in_handle,
-                                          [&](Statement& io_statement) { return io_statement.SQLCancel(); });
+                                          [&](Statement& io_statement) {
+            return CInterfaceStatement::CancelStatement(io_statement);
+        });
     }
     if (SQL_HANDLE_DBC != in_handleType)
     {

@@ -214,7 +214,17 @@ SQLRETURN CInterfaceStatement::SQLCancel(SQLHSTMT in_statement)
 {
     // No container lock: a cancel reaches a call that runs on another thread or on a worker.
     return HandleCall::Run<Statement>("SQLCancel", SQL_API_SQLCANCEL, in_statement,
-                                      [&](Statement& io_statement) { return io_statement.SQLCancel(); });
+                                      [&](Statement& io_statement) { return CancelStatement(io_statement); });
+}
+
+SQLRETURN CInterfaceStatement::CancelStatement(Statement& io_statement)
+{
+    // A task still queued would start later and forget the cancel: it ends here instead.
+    if (io_statement.CancelQueuedTask())
+    {
+        return SQL_SUCCESS;
+    }
+    return io_statement.SQLCancel();
 }
 
 namespace CInterfaceStatementDetail
