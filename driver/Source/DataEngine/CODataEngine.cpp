@@ -20,6 +20,7 @@
 #include "Support/Exceptions/SupportException.h"
 #include "Support/Logging/QuarnLog.h"
 
+#include <utility>
 #include <vector>
 
 namespace Quarn
@@ -108,13 +109,16 @@ namespace ZizedovirIROZ
     Support::AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(const Support::quarn_wstring& in_sqlQuery)
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, ENGINE_NS, ENGINE_CLASS, "Prepare");
+        // A direct execution's mark holds for the text that follows it only: a
+        // later SQLPrepare on the statement prepares on the server again.
+        const bool prepare = std::exchange(m_prepare, true);
         Support::quarn_string text = in_sqlQuery.GetAsAnsiString(Support::ENC_UTF8);
         StripStatementTerminators(text);
 
         const quarn_uint32 mode = m_settings->QueryMode;
         if ((CO_QUERY_MODE_SQL != mode) && (CO_QUERY_MODE_SQL_WITH_CQL_FALLBACK != mode))
         {
-            return PrepareAsCql(text);
+            return PrepareAsCql(text, prepare);
         }
 
         const Support::quarn_string& separator = m_settings->VTTableNameSeparator;
@@ -122,7 +126,7 @@ namespace ZizedovirIROZ
             !separator.empty() && (Support::quarn_string::npos != in_sqlQuery.GetAsAnsiString(Support::ENC_UTF8).find(separator));
         if (!namesVirtualTable && RewriteTruncateTable(text))
         {
-            return PrepareAsCql(text);
+            return PrepareAsCql(text, prepare);
         }
 
         try
@@ -149,7 +153,7 @@ namespace ZizedovirIROZ
             }
             m_isMetadataOnly = true;
         }
-        return PrepareAsCql(text);
+        return PrepareAsCql(text, prepare);
     }
 
     Support::AutoPtr<DSI::DSIMetadataSource> CODataEngine::MakeNewMetadataTable(
@@ -216,7 +220,7 @@ namespace ZizedovirIROZ
         return DSIExtSqlDataEngine::Prepare(in_text);
     }
 
-    Support::AutoPtr<DSI::IQueryExecutor> CODataEngine::PrepareAsCql(const Support::quarn_string& in_text)
+    Support::AutoPtr<DSI::IQueryExecutor> CODataEngine::PrepareAsCql(const Support::quarn_string& in_text, bool in_prepare)
     {
         Support::quarn_string cql = in_text;
         RemoveCatalogQualifiers(cql);
@@ -226,10 +230,12 @@ namespace ZizedovirIROZ
         {
             throw Support::ErrorException(Support::DIAG_GENERAL_ERROR, ENGINE_SQL_COMPONENT,
                                           Support::quarn_wstring(ENGINE_READ_ONLY_KEY),
-                                          {Support::quarn_wstring(cql.data(), static_cast<quarn_int32>(cql.size()),
-                                                                  Support::ENC_UTF8)});
+                                          // the message reaches logs: no password in it
+                                          {DSI::DSIStatementTextMasker::Mask(Support::quarn_wstring(
+                                              cql.data(), static_cast<quarn_int32>(cql.size()), Support::ENC_UTF8))});
         }
-        return Support::AutoPtr<DSI::IQueryExecutor>(new CQLQueryExecutor(m_log, m_client, cql, m_prepare));
+        return Support::AutoPtr<DSI::IQueryExecutor>(
+            new CQLQueryExecutor(m_log, m_client, cql, in_prepare, GetStatement()));
     }
 
     bool CODataEngine::IsReadOnlyConnection()

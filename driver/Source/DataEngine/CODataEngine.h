@@ -80,7 +80,7 @@ namespace ZizedovirIROZ
         virtual Support::AutoPtr<DSI::IQueryExecutor> PrepareWithSqlEngine(const Support::quarn_wstring& in_text);
 
     private:
-        Support::AutoPtr<DSI::IQueryExecutor> PrepareAsCql(const Support::quarn_string& in_text);
+        Support::AutoPtr<DSI::IQueryExecutor> PrepareAsCql(const Support::quarn_string& in_text, bool in_prepare);
         bool IsReadOnlyConnection();
 
         COTableMap m_tableCache;

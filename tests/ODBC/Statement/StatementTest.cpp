@@ -82,10 +82,10 @@ TEST_F(StatementTest, StatementsLiveFromAllocationToTheirFreeOrTheDisconnect)
     EXPECT_NE(first, second);
     EXPECT_TRUE(Object(m_dbc).HasStatements());
 
-    // Explicit descriptors are not there yet, and say so.
+    // An explicit descriptor lives on the connection until its disconnect.
     SQLHANDLE descriptor = SQL_NULL_HANDLE;
-    EXPECT_EQ(SQL_ERROR, CI::SQLAllocHandle(SQL_HANDLE_DESC, m_dbc, &descriptor));
-    EXPECT_EQ("HYC00", States(SQL_HANDLE_DBC, m_dbc));
+    EXPECT_EQ(SQL_SUCCESS, CI::SQLAllocHandle(SQL_HANDLE_DESC, m_dbc, &descriptor));
+    EXPECT_NE(nullptr, Object(m_dbc).FindDescriptor(descriptor));
 
     // The other options of SQLFreeStmt keep the statement.
     EXPECT_EQ(SQL_SUCCESS, CI::SQLFreeStmt(first, SQL_CLOSE));
@@ -99,6 +99,7 @@ TEST_F(StatementTest, StatementsLiveFromAllocationToTheirFreeOrTheDisconnect)
     // A disconnect frees what is left, and the connection can go.
     EXPECT_EQ(SQL_SUCCESS, CI::SQLDisconnect(m_dbc));
     EXPECT_FALSE(Object(m_dbc).HasStatements());
+    EXPECT_EQ(nullptr, Object(m_dbc).FindDescriptor(descriptor));
     EXPECT_EQ(SQL_SUCCESS, CI::SQLFreeHandle(SQL_HANDLE_DBC, m_dbc));
     m_dbc = AllocConnection(m_env);
 }
@@ -179,8 +180,7 @@ TEST_F(StatementTest, ReadOnlyUnknownAndDescriptorAttributes)
                                            {SQL_ATTR_IMP_PARAM_DESC, "HY017"},
                                            {SQL_ATTR_ROW_NUMBER, "HY092"},
                                            {9999, "HY092"},
-                                           {SQL_ATTR_ROW_ARRAY_SIZE, "HYC00"},
-                                           {SQL_ATTR_APP_ROW_DESC, "HYC00"}})
+                                           {SQL_ATTR_APP_ROW_DESC, "HY024"}})
     {
         EXPECT_EQ(SQL_ERROR, Set(statement, c.m_attribute, 1)) << c.m_attribute;
         EXPECT_EQ(c.m_setState, States(SQL_HANDLE_STMT, statement)) << c.m_attribute;

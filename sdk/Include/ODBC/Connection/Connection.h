@@ -33,6 +33,7 @@ namespace ODBC
     class ConnectionState;
     class Environment;
     class EventHandlerHelper;
+    class ExplicitAppDescriptor;
     class Statement;
 
     class Connection : public ObjectWithHandle, public ODBCTaskContainer
@@ -75,6 +76,15 @@ namespace ODBC
         bool RemoveStatement(SQLHANDLE in_handle);
         /// Frees every statement, as a disconnect does.
         void FreeAllStatements();
+
+        /// Descriptors the application allocated on this connection.
+        void AddDescriptor(std::unique_ptr<ExplicitAppDescriptor> in_descriptor);
+        /// False when the connection has no such descriptor.
+        bool RemoveDescriptor(SQLHANDLE in_handle);
+        /// The connection's explicitly allocated descriptor of the handle, or null.
+        ExplicitAppDescriptor* FindDescriptor(SQLHANDLE in_handle);
+        /// With a disconnect: every explicitly allocated descriptor goes.
+        void FreeAllDescriptors();
         /// The length and uniqueness checks of a cursor name, then the statement takes it.
         void SetCursorNameForStatement(const Support::quarn_wstring& in_name, Statement& io_statement);
 
@@ -134,6 +144,9 @@ namespace ODBC
         bool IsDelayedAutocommitOff() const { return m_delayedAutocommitOff; }
         void ApplyDelayedAutocommitSetting();
 
+        /// SQL_ATTR_ASYNC_ENABLE set on the connection reaches every statement it has.
+        void SetStatementsAsyncEnable(bool in_enable);
+
         void OnChildStatementStartAsync();
         void OnChildStatementFinishAsync();
         void OnChildStatementEnteringNeedData();
@@ -159,6 +172,7 @@ namespace ODBC
         Support::CriticalSection m_statementLock;
         Support::CriticalSection m_counterLock;
         std::vector<std::unique_ptr<Statement>> m_statements;
+        std::vector<std::unique_ptr<ExplicitAppDescriptor>> m_descriptors;
         std::map<SQLUSMALLINT, std::shared_ptr<const Support::AttributeData>> m_infoValues;
         quarn_uint32 m_defaultQueryTimeout = 0;
         bool m_busy = false;

@@ -1,37 +1,24 @@
 // ExecutionContext: what the data store's executor receives with every
 // execution: the iterators over the application's input and output
 // parameter sets and the status set in which it records how each set went.
-// A statement without parameters still executes once per application
-// parameter set; the sets then carry no parameter sources.
+// A statement without parameters executes once whatever the array size;
+// its one set carries no parameter sources.
 #pragma once
 
 #include <vector>
 
+#include <sql.h>
+#include <sqlext.h>
+
 #include "DSI/IParameterSet.h"
+#include "ODBC/ODBCDiagnostics/DiagManager.h"
+#include "ODBC/QueryManager/ParameterSetStatusSet.h"
+#include "ODBC/QueryManager/ParameterSets.h"
 
 namespace Quarn
 {
 namespace ODBC
 {
-    /// The status of every parameter set, by 1-based set number.
-    class ParameterSetStatusSet : public DSI::IParameterSetStatusSet
-    {
-    public:
-        /// Every set starts unused: the executor says how each went.
-        explicit ParameterSetStatusSet(quarn_uint32 in_setCount);
-
-        DSI::DSIParamSetStatus GetStatus(quarn_uint32 in_statusIndex) override;
-        void SetStatus(quarn_uint32 in_statusIndex, DSI::DSIParamSetStatus in_status) override;
-        quarn_uint32 GetStatusSetCount() override { return static_cast<quarn_uint32>(m_statuses.size()); }
-        bool IsEmpty() override { return m_statuses.empty(); }
-
-        /// The number of sets the executor has reported on.
-        quarn_uint32 GetProcessedCount() const;
-
-    private:
-        std::vector<DSI::DSIParamSetStatus> m_statuses;
-    };
-
     /// The parameter sets of a statement whose sets carry no parameters.
     class ParameterlessSetIter : public DSI::IParameterSetIter, private DSI::IParameterSet
     {
@@ -52,13 +39,25 @@ namespace ODBC
         quarn_uint32 m_current = 0;
     };
 
-    struct ExecutionContext
+    /// One execution's parameter sets: the application's rows (array size and
+    /// operation array of the APD), the statuses (in the IPD's status array
+    /// when it has one) and the input and output iterators.  It maps the data
+    /// store's set numbers to application rows for the diagnostics.
+    struct ExecutionContext : public IParameterSetMapper
     {
-        explicit ExecutionContext(quarn_uint32 in_setCount)
-            : m_statuses(in_setCount), m_inputs(in_setCount), m_outputs(in_setCount)
+        ExecutionContext(SQLULEN in_arraySize, const SQLUSMALLINT* in_operations, bool in_hasParameters,
+                         SQLUSMALLINT* in_statusArray)
+            : m_sets(in_arraySize, in_operations, in_hasParameters), m_statuses(in_statusArray, m_sets),
+              m_inputs(m_sets.GetNumParameterSets()), m_outputs(m_sets.GetNumParameterSets())
         {
         }
 
+        quarn_signed_native MapDSIIParameterSetToApplicationParameterSet(quarn_signed_native in_set) override
+        {
+            return m_sets.MapDSIIParameterSetToApplicationParameterSet(in_set);
+        }
+
+        ParameterSets m_sets;
         ParameterSetStatusSet m_statuses;
         ParameterlessSetIter m_inputs;
         ParameterlessSetIter m_outputs;

@@ -10,10 +10,13 @@
 #include <vector>
 
 #include <sql.h>
+#include <sqlext.h>
 
+#include "ODBC/Descriptor/Descriptor.h"
 #include "ODBC/Driver/ObjectWithHandle.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "ODBC/Statement/ResultDescription.h"
+#include "ODBC/Task/ODBCTaskContainer.h"
 #include "Support/ThreadSafeSharedObject.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
@@ -35,14 +38,19 @@ namespace DSI
 
 namespace ODBC
 {
+    class AppDescriptor;
     class Connection;
+    class ImplicitAppDescriptor;
+    class ImplParamDescriptor;
+    class ImplRowDescriptor;
+    class EventHandlerHelper;
     class IRowBindings;
     class QueryManager;
     class StatementAttributes;
     class StatementState;
     struct StateResult;
 
-    class Statement : public ObjectWithHandle
+    class Statement : public ObjectWithHandle, public DescriptorDeleteListener, public ODBCTaskContainer
     {
     public:
         /// Creates the data store statement through the connection's data store connection.
@@ -56,7 +64,7 @@ namespace ODBC
         DSI::IStatement* GetDSIStatement() { return m_dsiStatement.get(); }
         DiagManager& GetDiagManager() { return m_diagManager; }
         StatementAttributes& GetAttributes() { return *m_attributes; }
-        Support::ILogger* GetLog();
+        Support::ILogger* GetLog() override;
         Support::CriticalSection& GetLock() { return m_statementLock; }
         StatementState& GetCurrentState() { return *m_state; }
         /// The columns of the current result (or of the prepared statement).
@@ -78,8 +86,8 @@ namespace ODBC
         SQLRETURN SQLFetchScroll(SQLSMALLINT in_orientation, SQLLEN in_offset);
         SQLRETURN SQLGetData(SQLUSMALLINT in_column, SQLSMALLINT in_targetType, SQLPOINTER out_value,
                              SQLLEN in_bufferLength, SQLLEN* out_lengthOrIndicator);
-        /// The column bindings fetches fill; none until columns can be bound.
-        IRowBindings* GetRowBindings() { return m_rowBindings; }
+        /// The column bindings fetches fill: the current ARD.
+        IRowBindings* GetRowBindings();
         /// SQL_CLOSE, SQL_UNBIND or SQL_RESET_PARAMS; SQL_DROP frees the handle instead.
         SQLRETURN SQLFreeStmt(SQLUSMALLINT in_option);
         SQLRETURN SQLGetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER out_value, SQLINTEGER in_bufferLength,
@@ -98,6 +106,17 @@ namespace ODBC
         /// Reached through the connection, which holds its lock.
         SQLRETURN ExecuteCatalogFunction(quarn_int32 in_catalogFunctionId,
                                          const std::vector<Support::Variant>& in_arguments);
+        SQLRETURN SQLExtendedFetch(SQLUSMALLINT in_orientation, SQLLEN in_offset, SQLULEN* out_rowCount,
+                                   SQLUSMALLINT* out_rowStatus);
+        SQLRETURN SQLSetPos(SQLSETPOSIROW in_row, SQLUSMALLINT in_operation, SQLUSMALLINT in_lockType);
+        /// Takes the connection's lock: the final call runs the execution.
+        SQLRETURN SQLParamData(SQLPOINTER* out_value);
+        SQLRETURN SQLPutData(SQLPOINTER in_data, SQLLEN in_length);
+        SQLRETURN SQLBindCol(SQLUSMALLINT in_column, SQLSMALLINT in_cType, SQLPOINTER in_data, SQLLEN in_bufferLength,
+                             SQLLEN* in_lengthOrIndicator);
+        SQLRETURN SQLBindParameter(SQLUSMALLINT in_parameter, SQLSMALLINT in_ioType, SQLSMALLINT in_cType,
+                                   SQLSMALLINT in_sqlType, SQLULEN in_columnSize, SQLSMALLINT in_decimalDigits,
+                                   SQLPOINTER in_value, SQLLEN in_bufferLength, SQLLEN* in_lengthOrIndicator);
 
         const Support::quarn_wstring& GetCursorName() const { return m_cursorName; }
         /// Refuses the reserved prefixes "SQL_CUR" and "SQLCUR" (34000).
@@ -118,9 +137,32 @@ namespace ODBC
         /// Made on first use, then kept.
         DSI::IDataEngine& GetDataEngine();
 
+        /// The current application descriptors and the implementation descriptors.
+        AppDescriptor* GetARD() { return m_ard; }
+        AppDescriptor* GetAPD() { return m_apd; }
+        ImplParamDescriptor* GetIPD() { return m_ipd.get(); }
+        ImplRowDescriptor* GetIRD() { return m_ird.get(); }
+        /// Makes the descriptor current (null: the implicit one again); an explicit one gets this statement as listener.
+        void SetARD(AppDescriptor* in_descriptor);
+        void SetAPD(AppDescriptor* in_descriptor);
+        AppDescriptor* GetImplicitARD();
+        AppDescriptor* GetImplicitAPD();
+        bool IsImplicitARD(AppDescriptor* in_descriptor) const;
+        bool IsImplicitAPD(AppDescriptor* in_descriptor) const;
+        /// An explicit descriptor in use is going away: the implicit one takes its place.
+        void DropDescriptor(AppDescriptor* in_descriptor) override;
+        SQLRETURN SQLDescribeParam(SQLUSMALLINT in_parameter, SQLSMALLINT* out_dataType, SQLULEN* out_size,
+                                   SQLSMALLINT* out_decimalDigits, SQLSMALLINT* out_nullable);
+
         /// Installs the state a state operation returned, and tells the
         /// connection when a cursor opened or closed.
         void TransitionState(std::unique_ptr<StatementState> in_nextState);
+
+        /// The start event of a function on this statement.
+        void RaiseStartEvent(EventHandlerHelper& io_events);
+        /// A task is installed or removed: the connection counts its statements with one.
+        void OnStartAsync() override;
+        void OnFinishAsync() override;
 
     protected:
         /// The default cursor name, "SQL_CUR" and the handle in decimal.
@@ -149,7 +191,12 @@ namespace ODBC
         std::unique_ptr<DSI::IDataEngine> m_dataEngine;
         std::unique_ptr<QueryManager> m_queryManager;
         std::unique_ptr<StatementState> m_state;
-        IRowBindings* m_rowBindings = nullptr;
+        std::unique_ptr<ImplicitAppDescriptor> m_implicitArd;
+        std::unique_ptr<ImplicitAppDescriptor> m_implicitApd;
+        std::unique_ptr<ImplParamDescriptor> m_ipd;
+        std::unique_ptr<ImplRowDescriptor> m_ird;
+        AppDescriptor* m_ard = nullptr;
+        AppDescriptor* m_apd = nullptr;
     };
 }
 }

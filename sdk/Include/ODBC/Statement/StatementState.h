@@ -18,6 +18,11 @@
 
 namespace Quarn
 {
+namespace DSI
+{
+    class IConnection;
+}
+
 namespace ODBC
 {
     class QueryManager;
@@ -64,6 +69,9 @@ namespace ODBC
                                      SQLINTEGER* out_stringLength);
         virtual StateResult SQLMoreResults();
         virtual void SQLNumParams(SQLSMALLINT* out_count);
+        /// From the IPD where a statement is prepared; "FuncSeqErr" elsewhere.
+        virtual void SQLDescribeParam(SQLUSMALLINT in_parameter, SQLSMALLINT* out_dataType, SQLULEN* out_size,
+                                      SQLSMALLINT* out_decimalDigits, SQLSMALLINT* out_nullable);
         virtual void SQLNumResultCols(SQLSMALLINT* out_count);
         virtual StateResult SQLPrepareW(SQLWCHAR* in_text, SQLINTEGER in_textLength);
         virtual void SQLRowCount(SQLLEN* out_rowCount);
@@ -71,6 +79,20 @@ namespace ODBC
         virtual void SQLSetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength);
         virtual StateResult ExecuteCatalogFunction(quarn_int32 in_catalogFunctionId,
                                                    const std::vector<Support::Variant>& in_arguments);
+        virtual StateResult SQLExtendedFetch(SQLUSMALLINT in_orientation, SQLLEN in_offset, SQLULEN* out_rowCount,
+                                             SQLUSMALLINT* out_rowStatus);
+        virtual void SQLSetPos(SQLSETPOSIROW in_row, SQLUSMALLINT in_operation, SQLUSMALLINT in_lockType);
+        virtual StateResult SQLParamData(SQLPOINTER* out_value);
+        virtual StateResult SQLPutData(SQLPOINTER in_data, SQLLEN in_length);
+        /// A null data pointer unbinds the column.
+        virtual void SQLBindCol(SQLUSMALLINT in_column, SQLSMALLINT in_cType, SQLPOINTER in_data,
+                                SQLLEN in_bufferLength, SQLLEN* in_lengthOrIndicator);
+        virtual void SQLBindParameter(SQLUSMALLINT in_parameter, SQLSMALLINT in_ioType, SQLSMALLINT in_cType,
+                                      SQLSMALLINT in_sqlType, SQLULEN in_columnSize, SQLSMALLINT in_decimalDigits,
+                                      SQLPOINTER in_value, SQLLEN in_bufferLength, SQLLEN* in_lengthOrIndicator);
+
+        /// Whether values of the C type convert to the SQL type (SQL_C_DEFAULT always does).
+        static bool CanConvertCToSql(DSI::IConnection& in_connection, SQLSMALLINT in_cType, SQLSMALLINT in_sqlType);
 
         /// The cursor attributes that cannot change while a statement is prepared or executed.
         static bool IsCursorAttribute(SQLINTEGER in_attribute);

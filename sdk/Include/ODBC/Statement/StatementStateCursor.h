@@ -1,5 +1,6 @@
 // S5 to S7: a statement with an open cursor over its current result set;
-// S5 before the first fetch, S6 after SQLFetch or SQLFetchScroll.  Closing
+// S5 before the first fetch, S6 after SQLFetch or SQLFetchScroll, S7 after
+// SQLExtendedFetch (the two kinds of fetch do not mix on one cursor).  Closing
 // the cursor returns to S3 (prepared) or S1; replacing the work under an
 // open cursor is allowed only when the data store lets it be abandoned.
 #pragma once
@@ -38,9 +39,14 @@ namespace ODBC
         void SQLSetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength) override;
         StateResult ExecuteCatalogFunction(quarn_int32 in_catalogFunctionId,
                                            const std::vector<Support::Variant>& in_arguments) override;
+        /// Never succeeds: a forward-only cursor cannot be positioned (HY109).
+        void SQLSetPos(SQLSETPOSIROW in_row, SQLUSMALLINT in_operation, SQLUSMALLINT in_lockType) override;
 
     protected:
         SQLRETURN DoFetchScroll(SQLSMALLINT in_orientation, SQLLEN in_offset);
+        /// A rowset of SQL_ROWSET_SIZE rows into the application's row count and status array.
+        SQLRETURN DoExtendedFetch(SQLUSMALLINT in_orientation, SQLLEN in_offset, SQLULEN* out_rowCount,
+                                  SQLUSMALLINT* out_rowStatus);
         /// Closes the cursor; S3 for a prepared statement, else S1.
         std::unique_ptr<StatementState> DoCloseCursor();
 
@@ -59,6 +65,10 @@ namespace ODBC
 
         StateResult SQLFetch() override;
         StateResult SQLFetchScroll(SQLSMALLINT in_orientation, SQLLEN in_offset) override;
+        StateResult SQLExtendedFetch(SQLUSMALLINT in_orientation, SQLLEN in_offset, SQLULEN* out_rowCount,
+                                     SQLUSMALLINT* out_rowStatus) override;
+        /// Nothing fetched yet: 24000.
+        void SQLSetPos(SQLSETPOSIROW in_row, SQLUSMALLINT in_operation, SQLUSMALLINT in_lockType) override;
     };
 
     class StatementState6 : public StatementStateCursor
@@ -68,6 +78,18 @@ namespace ODBC
 
         StateResult SQLFetch() override;
         StateResult SQLFetchScroll(SQLSMALLINT in_orientation, SQLLEN in_offset) override;
+    };
+
+    class StatementState7 : public StatementStateCursor
+    {
+    public:
+        explicit StatementState7(Statement& in_statement) : StatementStateCursor(in_statement, true) {}
+
+        /// SQLFetch and SQLFetchScroll do not follow SQLExtendedFetch: HY010.
+        StateResult SQLFetch() override;
+        StateResult SQLFetchScroll(SQLSMALLINT in_orientation, SQLLEN in_offset) override;
+        StateResult SQLExtendedFetch(SQLUSMALLINT in_orientation, SQLLEN in_offset, SQLULEN* out_rowCount,
+                                     SQLUSMALLINT* out_rowStatus) override;
     };
 }
 }

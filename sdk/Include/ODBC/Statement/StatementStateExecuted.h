@@ -31,6 +31,8 @@ namespace ODBC
         void SQLSetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength) override;
         StateResult ExecuteCatalogFunction(quarn_int32 in_catalogFunctionId,
                                            const std::vector<Support::Variant>& in_arguments) override;
+        /// No cursor: 24000.
+        void SQLSetPos(SQLSETPOSIROW in_row, SQLUSMALLINT in_operation, SQLUSMALLINT in_lockType) override;
     };
 
     class StatementState4 : public StatementStateExecuted
@@ -43,6 +45,8 @@ namespace ODBC
         StateResult SQLFetch() override;
         StateResult SQLFetchScroll(SQLSMALLINT in_orientation, SQLLEN in_offset) override;
         StateResult SQLPrepareW(SQLWCHAR* in_text, SQLINTEGER in_textLength) override;
+        StateResult SQLExtendedFetch(SQLUSMALLINT in_orientation, SQLLEN in_offset, SQLULEN* out_rowCount,
+                                     SQLUSMALLINT* out_rowStatus) override;
     };
 }
 }

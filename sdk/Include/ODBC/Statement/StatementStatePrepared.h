@@ -20,6 +20,8 @@ namespace ODBC
         StateResult SQLMoreResults() override;
         StateResult SQLPrepareW(SQLWCHAR* in_text, SQLINTEGER in_textLength) override;
         void SQLRowCount(SQLLEN* out_rowCount) override;
+        void SQLDescribeParam(SQLUSMALLINT in_parameter, SQLSMALLINT* out_dataType, SQLULEN* out_size,
+                              SQLSMALLINT* out_decimalDigits, SQLSMALLINT* out_nullable) override;
         void SQLSetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength) override;
         StateResult ExecuteCatalogFunction(quarn_int32 in_catalogFunctionId,
                                            const std::vector<Support::Variant>& in_arguments) override;

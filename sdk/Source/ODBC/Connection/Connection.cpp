@@ -2,6 +2,8 @@
 // the follow-up of a connect, and its own information values.
 #include "ODBC/Connection/Connection.h"
 
+#include "ODBC/Descriptor/AppDescriptor.h"
+
 #include <new>
 #include <stdexcept>
 
@@ -18,6 +20,7 @@
 #include "ODBC/Environment/Environment.h"
 #include "ODBC/ODBCExceptions.h"
 #include "ODBC/Statement/Statement.h"
+#include "ODBC/Statement/StatementAttributes.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/QuarnAssert.h"
 
@@ -121,6 +124,7 @@ Connection::~Connection()
             statements.swap(m_statements);
         }
         statements.clear();
+        FreeAllDescriptors();
         if (m_stateManager.IsConnected() || m_stateManager.IsBrowseConnectNeedData())
         {
             m_dsiConnection->Disconnect();
@@ -205,6 +209,70 @@ bool Connection::RemoveStatement(SQLHANDLE in_handle)
     }
     m_stateManager.NotifyStatementFreed(1);
     return true;
+}
+
+void Connection::AddDescriptor(std::unique_ptr<ExplicitAppDescriptor> in_descriptor)
+{
+    CriticalSectionLock lock(m_statementLock);
+    m_descriptors.push_back(std::move(in_descriptor));
+}
+
+bool Connection::RemoveDescriptor(SQLHANDLE in_handle)
+{
+    std::unique_ptr<ExplicitAppDescriptor> descriptor;
+    {
+        CriticalSectionLock lock(m_statementLock);
+        for (auto it = m_descriptors.begin(); it != m_descriptors.end(); ++it)
+        {
+            if ((*it)->GetHandle() == in_handle)
+            {
+                descriptor = std::move(*it);
+                m_descriptors.erase(it);
+                break;
+            }
+        }
+    }
+    if (!descriptor)
+    {
+        return false;
+    }
+    // The descriptor tells the statements that use it before it goes.
+    if (Driver::HasInstance())
+    {
+        Driver::GetInstanceUnlocked()->UnregisterAppDescriptor(in_handle);
+    }
+    descriptor.reset();
+    return true;
+}
+
+ExplicitAppDescriptor* Connection::FindDescriptor(SQLHANDLE in_handle)
+{
+    CriticalSectionLock lock(m_statementLock);
+    for (const auto& descriptor : m_descriptors)
+    {
+        if (descriptor->GetHandle() == in_handle)
+        {
+            return descriptor.get();
+        }
+    }
+    return nullptr;
+}
+
+void Connection::FreeAllDescriptors()
+{
+    std::vector<std::unique_ptr<ExplicitAppDescriptor>> descriptors;
+    {
+        CriticalSectionLock lock(m_statementLock);
+        descriptors.swap(m_descriptors);
+    }
+    for (const auto& descriptor : descriptors)
+    {
+        if (Driver::HasInstance())
+        {
+            Driver::GetInstanceUnlocked()->UnregisterAppDescriptor(descriptor->GetHandle());
+        }
+    }
+    descriptors.clear();
 }
 
 void Connection::FreeAllStatements()
@@ -728,6 +796,15 @@ void Connection::ApplyDelayedAutocommitSetting()
     m_transactionManager.SetAutoCommit(1 == ConnAsInteger(*value, 1));
     // Applied once: a later reconnect keeps what the application set since.
     m_delayedAutocommitOff = false;
+}
+
+void Connection::SetStatementsAsyncEnable(bool in_enable)
+{
+    const SQLULEN value = in_enable ? SQL_ASYNC_ENABLE_ON : SQL_ASYNC_ENABLE_OFF;
+    for (Statement* statement : GetStatements())
+    {
+        statement->GetAttributes().SetAttribute(SQL_ATTR_ASYNC_ENABLE, reinterpret_cast<SQLPOINTER>(value), 0);
+    }
 }
 
 void Connection::OnChildStatementStartAsync()

@@ -2,6 +2,8 @@
 // sequences of C2 and C3 are in ConnectSequence.cpp.
 #include "ODBC/Connection/ConnectionState.h"
 
+#include "ODBC/Descriptor/AppDescriptor.h"
+
 #include <cstring>
 #include <string>
 
@@ -96,6 +98,7 @@ void ConnectionState::Refuse(const char* in_key)
 SQLRETURN ConnectionState::Disconnect(Connection& io_connection)
 {
     DSI::IConnection* dsiConnection = io_connection.GetDSIConnection();
+    io_connection.FreeAllDescriptors();
     dsiConnection->Disconnect();
     dsiConnection->SetProperty(DSI::DSI_CONN_CONNECTION_STRING,
                                AttributeData::MakeNewWStringAttributeData(quarn_wstring(u"")));
@@ -126,8 +129,20 @@ SQLRETURN ConnectionState::SQLAllocHandle(Connection& io_connection, SQLSMALLINT
     }
     if (SQL_HANDLE_DESC == in_handleType)
     {
-        // Explicit descriptors are not part of this library yet.
-        QUARN_THROW(ErrorException(DIAG_OPTL_FEAT_NOT_IMPLD, ODBC_ERROR, u"DescriptorsNotAvailable"));
+        auto descriptor = std::make_unique<ExplicitAppDescriptor>(io_connection);
+        Driver* driver = Driver::GetInstanceUnlocked();
+        const SQLHANDLE handle = driver->RegisterAppDescriptor(descriptor.get());
+        try
+        {
+            io_connection.AddDescriptor(std::move(descriptor));
+        }
+        catch (...)
+        {
+            driver->UnregisterAppDescriptor(handle);
+            throw;
+        }
+        *out_handle = handle;
+        return SQL_SUCCESS;
     }
     QUARN_THROW(ODBCInternalException(u"AllocNonStmtDescInConn"));
 }
@@ -173,7 +188,12 @@ SQLRETURN ConnectionState::SQLFreeHandle(Connection& io_connection, SQLSMALLINT 
 {
     if (SQL_HANDLE_DESC == in_handleType)
     {
-        QUARN_THROW(ODBCInternalException(u"InvalidAppDesc"));
+        if (!io_connection.RemoveDescriptor(in_handle))
+        {
+            // An implicitly allocated descriptor cannot be freed (HY017).
+            QUARN_THROW(ErrorException(DIAG_INVALID_USE_OF_AUTO_DSCPTR, ODBC_ERROR, u"InvalidAppDesc"));
+        }
+        return SQL_SUCCESS;
     }
     if (SQL_HANDLE_STMT == in_handleType)
     {

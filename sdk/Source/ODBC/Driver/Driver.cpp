@@ -9,7 +9,7 @@
 #include "DSI/IEnvironment.h"
 #include "DSI/SharedSingletonManager.h"
 #include "ODBC/Connection/Connection.h"
-#include "ODBC/Descriptor/Descriptor.h"
+#include "ODBC/Descriptor/AppDescriptor.h"
 #include "ODBC/Driver/DriverSingleton.h"
 #include "ODBC/Driver/ODBCSettings.h"
 #include "ODBC/Environment/Environment.h"

@@ -10,7 +10,11 @@
 #include "DSI/IStatement.h"
 #include "DSI/MemoryManager.h"
 #include "ODBC/Connection/Connection.h"
+#include "ODBC/Descriptor/AppDescriptor.h"
+#include "ODBC/CInterface/EventHandlerHelper.h"
 #include "ODBC/Descriptor/DescriptorHelper.h"
+#include "ODBC/Descriptor/ImplParamDescriptor.h"
+#include "ODBC/Descriptor/ImplRowDescriptor.h"
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/ODBCExceptions.h"
 #include "ODBC/QueryManager/QueryManager.h"
@@ -108,11 +112,27 @@ Statement::Statement(Connection& in_connection)
     m_dsiStatement->RegisterWarningListener(&m_diagManager);
     m_diagManager.SetLocale(in_connection.GetDiagManager().GetLocale());
     m_diagManager.SetODBCVersion(in_connection.GetDiagManager().GetODBCVersion());
+    m_implicitArd = std::make_unique<ImplicitAppDescriptor>(in_connection, m_statementLock, true);
+    m_implicitApd = std::make_unique<ImplicitAppDescriptor>(in_connection, m_statementLock, false);
+    m_ipd = std::make_unique<ImplParamDescriptor>(*this, in_connection);
+    m_ird = std::make_unique<ImplRowDescriptor>(*this, in_connection);
+    m_ard = m_implicitArd.get();
+    m_apd = m_implicitApd.get();
+    if (Driver::HasInstance())
+    {
+        Driver* driver = Driver::GetInstanceUnlocked();
+        driver->RegisterAppDescriptor(m_implicitArd.get());
+        driver->RegisterAppDescriptor(m_implicitApd.get());
+        driver->RegisterImplDescriptor(m_ipd.get());
+        driver->RegisterImplDescriptor(m_ird.get());
+    }
     m_state = std::make_unique<StatementState1>(*this);
 }
 
 Statement::~Statement()
 {
+    // A task still running on a worker uses this statement; a finished one nobody collected goes.
+    WaitUntilIdle();
     const SQLHANDLE unassigned = reinterpret_cast<SQLHANDLE>(static_cast<SQLLEN>(SQL_INVALID_HANDLE));
     if (m_state && m_state->IsNeedDataState())
     {
@@ -121,6 +141,34 @@ Statement::~Statement()
     if ((GetHandle() != unassigned) && Driver::HasInstance())
     {
         Driver::GetInstanceUnlocked()->UnregisterStatement(GetHandle());
+    }
+    // An explicit descriptor in use forgets this statement.
+    for (AppDescriptor* current : {m_apd, m_ard})
+    {
+        if ((nullptr != current) && current->IsExplicit())
+        {
+            current->UnregisterListener(this);
+        }
+    }
+    if (Driver::HasInstance())
+    {
+        Driver* driver = Driver::GetInstanceUnlocked();
+        for (Descriptor* implicit : {static_cast<Descriptor*>(m_implicitArd.get()),
+                                     static_cast<Descriptor*>(m_implicitApd.get()),
+                                     static_cast<Descriptor*>(m_ipd.get()), static_cast<Descriptor*>(m_ird.get())})
+        {
+            if ((nullptr != implicit) && (implicit->GetHandle() != unassigned))
+            {
+                if ((implicit == m_implicitArd.get()) || (implicit == m_implicitApd.get()))
+                {
+                    driver->UnregisterAppDescriptor(implicit->GetHandle());
+                }
+                else
+                {
+                    driver->UnregisterImplDescriptor(implicit->GetHandle());
+                }
+            }
+        }
     }
     // The query manager's results belong to the data engine's executor, and
     // both to the data store statement: they go first.
@@ -133,9 +181,115 @@ Statement::~Statement()
     }
 }
 
+IRowBindings* Statement::GetRowBindings()
+{
+    return m_ard;
+}
+
+AppDescriptor* Statement::GetImplicitARD()
+{
+    return m_implicitArd.get();
+}
+
+AppDescriptor* Statement::GetImplicitAPD()
+{
+    return m_implicitApd.get();
+}
+
+bool Statement::IsImplicitARD(AppDescriptor* in_descriptor) const
+{
+    return in_descriptor == m_implicitArd.get();
+}
+
+bool Statement::IsImplicitAPD(AppDescriptor* in_descriptor) const
+{
+    return in_descriptor == m_implicitApd.get();
+}
+
+namespace StatementDetail
+{
+    void StReplaceDescriptor(AppDescriptor*& io_current, AppDescriptor* in_implicit, AppDescriptor* in_descriptor,
+                             DescriptorDeleteListener* in_listener, AppDescriptor* in_other)
+    {
+        AppDescriptor* next = (nullptr == in_descriptor) ? in_implicit : in_descriptor;
+        if (next == io_current)
+        {
+            return;
+        }
+        if (next->IsExplicit())
+        {
+            next->RegisterListener(in_listener);
+        }
+        // The statement stays a listener while the descriptor is still its other one.
+        if (io_current->IsExplicit() && (io_current != in_other))
+        {
+            io_current->UnregisterListener(in_listener);
+        }
+        io_current = next;
+    }
+}
+
+void Statement::SetARD(AppDescriptor* in_descriptor)
+{
+    CriticalSectionLock lock(m_statementLock);
+    StReplaceDescriptor(m_ard, m_implicitArd.get(), in_descriptor, this, m_apd);
+}
+
+void Statement::SetAPD(AppDescriptor* in_descriptor)
+{
+    CriticalSectionLock lock(m_statementLock);
+    StReplaceDescriptor(m_apd, m_implicitApd.get(), in_descriptor, this, m_ard);
+}
+
+void Statement::DropDescriptor(AppDescriptor* in_descriptor)
+{
+    if ((nullptr == in_descriptor) || !in_descriptor->IsExplicit())
+    {
+        QUARN_THROW(ODBCInternalException(u"DropImplicitAppDesc"));
+    }
+    CriticalSectionLock lock(m_statementLock);
+    if ((in_descriptor != m_apd) && (in_descriptor != m_ard))
+    {
+        QUARN_THROW(ODBCInternalException(u"ExplAppDescNotFound"));
+    }
+    in_descriptor->UnregisterListener(this);
+    if (in_descriptor == m_apd)
+    {
+        m_apd = m_implicitApd.get();
+    }
+    if (in_descriptor == m_ard)
+    {
+        m_ard = m_implicitArd.get();
+    }
+}
+
+SQLRETURN Statement::SQLDescribeParam(SQLUSMALLINT in_parameter, SQLSMALLINT* out_dataType, SQLULEN* out_size,
+                                      SQLSMALLINT* out_decimalDigits, SQLSMALLINT* out_nullable)
+{
+    return RunFrame("SQLDescribeParam", false, true, [&]() {
+        m_state->SQLDescribeParam(in_parameter, out_dataType, out_size, out_decimalDigits, out_nullable);
+        return SQL_SUCCESS;
+    });
+}
+
 ILogger* Statement::GetLog()
 {
     return m_dsiStatement->GetLog();
+}
+
+void Statement::RaiseStartEvent(EventHandlerHelper& io_events)
+{
+    io_events.StartStatementFunction(m_dsiStatement.get());
+}
+
+void Statement::OnStartAsync()
+{
+    m_connection.OnChildStatementStartAsync();
+}
+
+void Statement::OnFinishAsync()
+{
+    m_connection.OnChildStatementFinishAsync();
 }
 
 void Statement::OnHandleSet()
@@ -525,5 +679,61 @@ SQLRETURN Statement::ExecuteCatalogFunction(quarn_int32 in_catalogFunctionId, co
         StateResult result = m_state->ExecuteCatalogFunction(in_catalogFunctionId, in_arguments);
         TransitionState(std::move(result.m_nextState));
         return result.m_returnCode;
+    });
+}
+
+SQLRETURN Statement::SQLExtendedFetch(SQLUSMALLINT in_orientation, SQLLEN in_offset, SQLULEN* out_rowCount,
+                                      SQLUSMALLINT* out_rowStatus)
+{
+    return RunFrame("SQLExtendedFetch", false, true, [&]() {
+        StateResult result = m_state->SQLExtendedFetch(in_orientation, in_offset, out_rowCount, out_rowStatus);
+        TransitionState(std::move(result.m_nextState));
+        return result.m_returnCode;
+    });
+}
+
+SQLRETURN Statement::SQLSetPos(SQLSETPOSIROW in_row, SQLUSMALLINT in_operation, SQLUSMALLINT in_lockType)
+{
+    return RunFrame("SQLSetPos", false, false, [&]() {
+        m_state->SQLSetPos(in_row, in_operation, in_lockType);
+        return static_cast<SQLRETURN>(SQL_SUCCESS);
+    });
+}
+
+SQLRETURN Statement::SQLParamData(SQLPOINTER* out_value)
+{
+    return RunFrame("SQLParamData", true, true, [&]() {
+        StateResult result = m_state->SQLParamData(out_value);
+        TransitionState(std::move(result.m_nextState));
+        return result.m_returnCode;
+    });
+}
+
+SQLRETURN Statement::SQLPutData(SQLPOINTER in_data, SQLLEN in_length)
+{
+    return RunFrame("SQLPutData", false, true, [&]() {
+        StateResult result = m_state->SQLPutData(in_data, in_length);
+        TransitionState(std::move(result.m_nextState));
+        return result.m_returnCode;
+    });
+}
+
+SQLRETURN Statement::SQLBindCol(SQLUSMALLINT in_column, SQLSMALLINT in_cType, SQLPOINTER in_data,
+                                SQLLEN in_bufferLength, SQLLEN* in_lengthOrIndicator)
+{
+    return RunFrame("SQLBindCol", false, false, [&]() {
+        m_state->SQLBindCol(in_column, in_cType, in_data, in_bufferLength, in_lengthOrIndicator);
+        return static_cast<SQLRETURN>(SQL_SUCCESS);
+    });
+}
+
+SQLRETURN Statement::SQLBindParameter(SQLUSMALLINT in_parameter, SQLSMALLINT in_ioType, SQLSMALLINT in_cType,
+                                      SQLSMALLINT in_sqlType, SQLULEN in_columnSize, SQLSMALLINT in_decimalDigits,
+                                      SQLPOINTER in_value, SQLLEN in_bufferLength, SQLLEN* in_lengthOrIndicator)
+{
+    return RunFrame("SQLBindParameter", false, false, [&]() {
+        m_state->SQLBindParameter(in_parameter, in_ioType, in_cType, in_sqlType, in_columnSize, in_decimalDigits,
+                                  in_value, in_bufferLength, in_lengthOrIndicator);
+        return static_cast<SQLRETURN>(SQL_SUCCESS);
     });
 }

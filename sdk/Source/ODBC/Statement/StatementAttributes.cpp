@@ -9,6 +9,10 @@
 #include "DSI/IStatement.h"
 #include "ODBC/Attributes/ConnectionAttributes.h"
 #include "ODBC/Connection/Connection.h"
+#include "ODBC/Descriptor/AppDescriptor.h"
+#include "ODBC/Descriptor/ImplParamDescriptor.h"
+#include "ODBC/Descriptor/ImplRowDescriptor.h"
+#include "ODBC/Driver/Driver.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "ODBC/ODBCExceptions.h"
 #include "ODBC/Statement/Statement.h"
@@ -47,6 +51,182 @@ namespace StatementAttributesDetail
     }
 }
 
+namespace StatementAttributesDetail
+{
+    /// The descriptor and header field behind a descriptor header attribute.
+    Descriptor& SaDescriptorOf(Statement& in_statement, SQLINTEGER in_attribute, SQLSMALLINT& out_field)
+    {
+        switch (in_attribute)
+        {
+            case SQL_ATTR_ROW_BIND_TYPE:
+                out_field = SQL_DESC_BIND_TYPE;
+                return *in_statement.GetARD();
+            case SQL_ATTR_ROW_BIND_OFFSET_PTR:
+                out_field = SQL_DESC_BIND_OFFSET_PTR;
+                return *in_statement.GetARD();
+            case SQL_ATTR_ROW_OPERATION_PTR:
+                out_field = SQL_DESC_ARRAY_STATUS_PTR;
+                return *in_statement.GetARD();
+            case SQL_ATTR_ROW_ARRAY_SIZE:
+                out_field = SQL_DESC_ARRAY_SIZE;
+                return *in_statement.GetARD();
+            case SQL_ATTR_PARAM_BIND_OFFSET_PTR:
+                out_field = SQL_DESC_BIND_OFFSET_PTR;
+                return *in_statement.GetAPD();
+            case SQL_ATTR_PARAM_BIND_TYPE:
+                out_field = SQL_DESC_BIND_TYPE;
+                return *in_statement.GetAPD();
+            case SQL_ATTR_PARAM_OPERATION_PTR:
+                out_field = SQL_DESC_ARRAY_STATUS_PTR;
+                return *in_statement.GetAPD();
+            case SQL_ATTR_PARAMSET_SIZE:
+                out_field = SQL_DESC_ARRAY_SIZE;
+                return *in_statement.GetAPD();
+            case SQL_ATTR_PARAM_STATUS_PTR:
+                out_field = SQL_DESC_ARRAY_STATUS_PTR;
+                return *in_statement.GetIPD();
+            case SQL_ATTR_PARAMS_PROCESSED_PTR:
+                out_field = SQL_DESC_ROWS_PROCESSED_PTR;
+                return *in_statement.GetIPD();
+            case SQL_ATTR_ROW_STATUS_PTR:
+                out_field = SQL_DESC_ARRAY_STATUS_PTR;
+                return *in_statement.GetIRD();
+            case SQL_ATTR_ROWS_FETCHED_PTR:
+                out_field = SQL_DESC_ROWS_PROCESSED_PTR;
+                return *in_statement.GetIRD();
+            default:
+                QUARN_THROW(ODBCInternalException(u"InvalidAttrIdent"));
+        }
+    }
+
+    void SaGetDescriptorAttribute(Statement& in_statement, SQLINTEGER in_attribute, SQLPOINTER out_value,
+                                  SQLINTEGER* out_stringLength)
+    {
+        if (StatementAttributesInfo::HOME_DESCRIPTOR_HANDLE == StatementAttributesInfo::GetHome(in_attribute))
+        {
+            Descriptor* descriptor = nullptr;
+            switch (in_attribute)
+            {
+                case SQL_ATTR_APP_ROW_DESC:
+                    descriptor = in_statement.GetARD();
+                    break;
+                case SQL_ATTR_APP_PARAM_DESC:
+                    descriptor = in_statement.GetAPD();
+                    break;
+                case SQL_ATTR_IMP_ROW_DESC:
+                    descriptor = in_statement.GetIRD();
+                    break;
+                case SQL_ATTR_IMP_PARAM_DESC:
+                    descriptor = in_statement.GetIPD();
+                    break;
+                default:
+                    QUARN_THROW(ODBCInternalException(u"InvalidAttrIdent"));
+            }
+            if (nullptr != out_value)
+            {
+                *static_cast<SQLHANDLE*>(out_value) = descriptor->GetHandle();
+            }
+            return;
+        }
+        SQLSMALLINT field = 0;
+        Descriptor& descriptor = SaDescriptorOf(in_statement, in_attribute, field);
+        if (SQL_DESC_BIND_TYPE == field)
+        {
+            // The header keeps the bind type in 32 bits; the attribute is an SQLULEN.
+            SQLINTEGER bindType = 0;
+            descriptor.GetHeaderField(field, &bindType, nullptr);
+            if (nullptr != out_value)
+            {
+                *static_cast<SQLULEN*>(out_value) = static_cast<SQLULEN>(static_cast<SQLUINTEGER>(bindType));
+            }
+            if (nullptr != out_stringLength)
+            {
+                *out_stringLength = static_cast<SQLINTEGER>(sizeof(SQLULEN));
+            }
+            return;
+        }
+        descriptor.GetHeaderField(field, out_value, out_stringLength);
+    }
+
+    void SaSetDescriptorAttribute(Statement& in_statement, SQLINTEGER in_attribute, SQLPOINTER in_value)
+    {
+        const SQLULEN requested = static_cast<SQLULEN>(reinterpret_cast<uintptr_t>(in_value));
+        if (StatementAttributesInfo::HOME_DESCRIPTOR_HANDLE == StatementAttributesInfo::GetHome(in_attribute))
+        {
+            const bool isRow = (SQL_ATTR_APP_ROW_DESC == in_attribute);
+            if (!isRow && (SQL_ATTR_APP_PARAM_DESC != in_attribute))
+            {
+                QUARN_THROW(ODBCInternalException(u"InvalidAttrIdent"));
+            }
+            AppDescriptor* descriptor = nullptr;
+            if (nullptr != in_value)
+            {
+                // The handle is resolved among the descriptors this connection knows, so
+                // that a stray handle is refused without being followed.
+                AppDescriptor* own = isRow ? in_statement.GetImplicitARD() : in_statement.GetImplicitAPD();
+                Connection& connection = *in_statement.GetParentConnection();
+                if (own->GetHandle() == in_value)
+                {
+                    descriptor = own;
+                }
+                else if (ExplicitAppDescriptor* explicitDescriptor = connection.FindDescriptor(in_value))
+                {
+                    descriptor = explicitDescriptor;
+                }
+                else
+                {
+                    for (Statement* other : connection.GetStatements())
+                    {
+                        if ((other->GetImplicitARD()->GetHandle() == in_value) ||
+                            (other->GetImplicitAPD()->GetHandle() == in_value) ||
+                            (static_cast<Descriptor*>(other->GetIPD())->GetHandle() == in_value) ||
+                            (static_cast<Descriptor*>(other->GetIRD())->GetHandle() == in_value))
+                        {
+                            QUARN_THROW(ErrorException(DIAG_INVALID_USE_OF_AUTO_DSCPTR, ODBC_ERROR,
+                                                       u"ImplicitAppDescHandleNotOrig"));
+                        }
+                    }
+                    QUARN_THROW(ErrorException(DIAG_INVALID_ATTR_VAL, ODBC_ERROR,
+                                               u"ExplAppDescHandleNotFromSameConn"));
+                }
+            }
+            if (isRow)
+            {
+                in_statement.SetARD(descriptor);
+            }
+            else
+            {
+                in_statement.SetAPD(descriptor);
+            }
+            return;
+        }
+        SQLSMALLINT field = 0;
+        Descriptor& descriptor = SaDescriptorOf(in_statement, in_attribute, field);
+        if (SQL_DESC_BIND_TYPE == field)
+        {
+            if (requested > 0x7FFFFFFFu)
+            {
+                SaRaiseInvalidValue();
+            }
+            SQLINTEGER bindType = static_cast<SQLINTEGER>(requested);
+            descriptor.SetHeaderField(field, &bindType);
+            return;
+        }
+        if (SQL_DESC_ARRAY_SIZE == field)
+        {
+            // An array of no rows or parameter sets would make every fetch and execution a no-op.
+            if (0 == requested)
+            {
+                SaRaiseInvalidValue();
+            }
+            SQLULEN size = requested;
+            descriptor.SetHeaderField(field, &size);
+            return;
+        }
+        descriptor.SetHeaderField(field, in_value);
+    }
+}
+
 using namespace StatementAttributesDetail;
 
 StatementAttributes::StatementAttributes(Statement& in_statement)
@@ -79,6 +259,8 @@ StatementAttributes::StatementAttributes(Statement& in_statement)
         }
         m_values[id] = value ? std::move(value) : GetNewDefaultValue(id);
     }
+    // A new statement runs asynchronously when its connection says so.
+    in_statement.SetExecutionModeAtomic(SQL_ASYNC_ENABLE_ON == m_values[SQL_ATTR_ASYNC_ENABLE]->GetUIntNativeValue());
 
     // The data store attributes the application set on the connection.
     DSI::IStatement* dsiStatement = in_statement.GetDSIStatement();
@@ -141,6 +323,13 @@ void StatementAttributes::SetAttribute(SQLINTEGER in_attribute, SQLPOINTER in_va
     {
         QUARN_THROW(ErrorException(DIAG_OPTL_FEAT_NOT_IMPLD, ODBC_ERROR, u"SetAsyncEnabNotSupported"));
     }
+    if ((SQL_ATTR_ASYNC_ENABLE == in_attribute) && (1 == requested) && Driver::IsAsyncExecutionDisabled())
+    {
+        QUARN_LOG_WARNING(m_statement.GetLog(), "Quarn::ODBC", "StatementAttributes", "SetAttribute",
+                          "Cannot enable async execution as it has been disabled driver-wide via the "
+                          "'DisableOdbcAsyncExecution' QuarnSettingReader setting.");
+        QUARN_THROW(ErrorException(DIAG_OPTL_FEAT_NOT_IMPLD, ODBC_ERROR, u"SetAsyncEnabNotSupported"));
+    }
     if (StatementAttributesInfo::IsReadOnly(in_attribute))
     {
         if ((SQL_ATTR_IMP_ROW_DESC == in_attribute) || (SQL_ATTR_IMP_PARAM_DESC == in_attribute))
@@ -151,9 +340,8 @@ void StatementAttributes::SetAttribute(SQLINTEGER in_attribute, SQLPOINTER in_va
     }
     if (SaIsDescriptorAttribute(in_attribute))
     {
-        // Array sizes, bind types, offsets and the descriptor handles live in
-        // the statement's descriptors, which statements do not have yet.
-        QUARN_THROW(ErrorException(DIAG_OPTL_FEAT_NOT_IMPLD, ODBC_ERROR, u"DescriptorsNotAvailable"));
+        SaSetDescriptorAttribute(m_statement, in_attribute, in_value);
+        return;
     }
     if ((SQL_ATTR_ENABLE_AUTO_IPD == in_attribute) && (1 == requested))
     {
@@ -191,6 +379,10 @@ void StatementAttributes::SetAttribute(SQLINTEGER in_attribute, SQLPOINTER in_va
                 return;
             }
             SaRaiseInvalidValue();
+        }
+        if (SQL_ATTR_ASYNC_ENABLE == in_attribute)
+        {
+            m_statement.SetExecutionModeAtomic(SQL_ASYNC_ENABLE_ON == value->GetUIntNativeValue());
         }
         m_values[in_attribute] = std::move(value);
         return;
@@ -233,7 +425,8 @@ void StatementAttributes::GetAttribute(SQLINTEGER in_attribute, SQLPOINTER out_v
     CriticalSectionLock lock(m_attributesLock);
     if (SaIsDescriptorAttribute(in_attribute))
     {
-        QUARN_THROW(ErrorException(DIAG_OPTL_FEAT_NOT_IMPLD, ODBC_ERROR, u"DescriptorsNotAvailable"));
+        SaGetDescriptorAttribute(m_statement, in_attribute, out_value, out_stringLength);
+        return;
     }
     ExtractAttrData(GetAttributeDataLocked(in_attribute), out_value, in_bufferLength, out_stringLength);
 }

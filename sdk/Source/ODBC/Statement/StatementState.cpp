@@ -2,6 +2,19 @@
 // to prepare, execute and run catalog functions.
 #include "ODBC/Statement/StatementState.h"
 
+#include "Support/PlatformAbstraction/CriticalSection.h"
+
+#include "Support/TypedDataWrapper/TypeConversionInfo.h"
+
+#include "Support/TypedDataWrapper/SqlCDataTypeUtilities.h"
+
+#include "Support/TypedDataWrapper/SqlConverterFactory.h"
+
+#include "ODBC/Descriptor/ImplParamDescriptor.h"
+
+#include "ODBC/Descriptor/AppDescriptor.h"
+#include "ODBC/Descriptor/ImplParamDescriptor.h"
+
 #include <limits>
 
 #include "DSI/DSIConnProperties.h"
@@ -190,8 +203,12 @@ std::unique_ptr<StatementState> StatementState::SQLFreeStmt(SQLUSMALLINT in_opti
             return nullptr;
         case SQL_UNBIND:
         case SQL_RESET_PARAMS:
-            // Nothing can be bound before the statement has descriptors.
+        {
+            SQLSMALLINT none = 0;
+            AppDescriptor* descriptor = (SQL_UNBIND == in_option) ? m_statement.GetARD() : m_statement.GetAPD();
+            descriptor->SetHeaderField(SQL_DESC_COUNT, &none);
             return nullptr;
+        }
         default:
             // SQL_DROP frees the handle in the entry layer and never gets here.
             QUARN_THROW(ErrorException(DIAG_INVALID_ATTR_OPT_IDENT, ODBC_ERROR, u"InvalidFreeStmtOptionIdent"));
@@ -234,6 +251,11 @@ void StatementState::SQLNumParams(SQLSMALLINT* out_count)
         QueryManager* queryManager = m_statement.GetQueryManager();
         *out_count = static_cast<SQLSMALLINT>((nullptr == queryManager) ? 0 : queryManager->GetNumParams());
     }
+}
+
+void StatementState::SQLDescribeParam(SQLUSMALLINT, SQLSMALLINT*, SQLULEN*, SQLSMALLINT*, SQLSMALLINT*)
+{
+    Refuse(u"FuncSeqErr");
 }
 
 void StatementState::SQLNumResultCols(SQLSMALLINT* out_count)
@@ -387,8 +409,14 @@ SQLRETURN StatementState::DoExecute()
 SQLRETURN StatementState::InternalExecute(QueryManager& io_queryManager)
 {
     QUARN_LOG_FUNCTION_ENTRANCE(m_statement.GetLog(), SS_NS, SS_CLASS, "InternalExecute");
+    // A binding written on another statement sharing this APD is either whole or not begun.
+    AppDescriptor& apd = *m_statement.GetAPD();
+    ImplParamDescriptor& ipd = *m_statement.GetIPD();
+    CriticalSectionLock apdLock(apd.GetLock());
+    CriticalSectionLock ipdLock(ipd.GetLock());
     QueryExecutor& executor = io_queryManager.GetQueryExecutor();
     executor.ResetForExecute();
+    apd.CaptureBindOffset();
     m_statement.CheckAndThrowCanceledOperation();
     const SQLRETURN returnCode = executor.Execute();
     CompleteExecution(io_queryManager, returnCode);
@@ -576,4 +604,189 @@ StateResult StatementState::DoColAttributeOnlyCount(SQLUSMALLINT in_fieldIdentif
         *out_numericAttribute = m_statement.GetResultDescription().GetCount();
     }
     return StateResult();
+}
+
+StateResult StatementState::SQLExtendedFetch(SQLUSMALLINT, SQLLEN, SQLULEN*, SQLUSMALLINT*)
+{
+    Refuse(u"FuncSeqErr");
+}
+
+void StatementState::SQLSetPos(SQLSETPOSIROW, SQLUSMALLINT, SQLUSMALLINT)
+{
+    Refuse(u"FuncSeqErr");
+}
+
+StateResult StatementState::SQLParamData(SQLPOINTER*)
+{
+    Refuse(u"FuncSeqErr");
+}
+
+StateResult StatementState::SQLPutData(SQLPOINTER, SQLLEN)
+{
+    Refuse(u"FuncSeqErr");
+}
+
+bool StatementState::CanConvertCToSql(DSI::IConnection& in_connection, SQLSMALLINT in_cType, SQLSMALLINT in_sqlType)
+{
+    if (SQL_C_DEFAULT == in_cType)
+    {
+        return true;
+    }
+    const TypeConversionInfo* info = in_connection.GetTypeConversionInfo();
+    const TypeConversionInfo& conversions = (nullptr != info) ? *info : TypeConversionInfo::GetDefaultInstance();
+    const TDWType cId = conversions.GetTDWTypeForCType(in_cType);
+    const TDWType sqlId = conversions.GetTDWTypeForSqlType(in_sqlType);
+    if ((TDW_SQL_NOTYPE == cId) || (TDW_SQL_NOTYPE == sqlId))
+    {
+        return false;
+    }
+    SqlConverterFactory* factory = in_connection.GetSqlConverterFactory();
+    return (nullptr != factory) && (nullptr != factory->GetCToSqlCreator(cId, sqlId));
+}
+
+void StatementState::SQLBindCol(SQLUSMALLINT in_column, SQLSMALLINT in_cType, SQLPOINTER in_data,
+                                SQLLEN in_bufferLength, SQLLEN* in_lengthOrIndicator)
+{
+    if (0 == in_column)
+    {
+        QUARN_THROW(ErrorException(DIAG_OPTL_FEAT_NOT_IMPLD, ODBC_ERROR, u"BookmarkColumnNotSupported"));
+    }
+    DSI::IConnection* dsiConnection = m_statement.GetParentConnection()->GetDSIConnection();
+    const TypeConversionInfo* info = dsiConnection->GetTypeConversionInfo();
+    const TypeConversionInfo& conversions = (nullptr != info) ? *info : TypeConversionInfo::GetDefaultInstance();
+    if ((nullptr != in_data) && !conversions.IsSupportedCType(in_cType))
+    {
+        QUARN_THROW(ErrorException(DIAG_OPTL_FEAT_NOT_IMPLD, ODBC_ERROR, u"SqlCTypeNotSupported"));
+    }
+    if ((nullptr != in_data) && (in_bufferLength < 0))
+    {
+        // A negative length would let a converter write without bound.
+        QUARN_THROW(ErrorException(DIAG_INVALID_STR_OR_BUFFER_LENGTH, ODBC_ERROR, u"InvalidStrOrBuffLen"));
+    }
+    AppDescriptor* ard = m_statement.GetARD();
+    QUARN_ASSERT(ard);
+    const quarn_int64 maxColumns = m_statement.GetParentConnection()->GetInfoIntegerValue(SQL_MAX_COLUMNS_IN_SELECT, 0);
+    if ((0 != static_cast<quarn_uint16>(maxColumns)) && (in_column > static_cast<quarn_uint16>(maxColumns)))
+    {
+        QUARN_THROW(ErrorException(DIAG_INVALID_DSCPTR_INDEX, ODBC_ERROR, u"InvalidDescIndex"));
+    }
+    if (nullptr == in_data)
+    {
+        ard->DropRecord(static_cast<SQLSMALLINT>(in_column));
+        return;
+    }
+    try
+    {
+        ard->BindRecord(in_column, in_cType, in_bufferLength, in_data, in_lengthOrIndicator, in_lengthOrIndicator);
+    }
+    catch (...)
+    {
+        ard->DropRecord(static_cast<SQLSMALLINT>(in_column));
+        throw;
+    }
+}
+
+void StatementState::SQLBindParameter(SQLUSMALLINT in_parameter, SQLSMALLINT in_ioType, SQLSMALLINT in_cType,
+                                      SQLSMALLINT in_sqlType, SQLULEN in_columnSize, SQLSMALLINT in_decimalDigits,
+                                      SQLPOINTER in_value, SQLLEN in_bufferLength, SQLLEN* in_lengthOrIndicator)
+{
+    DSI::IConnection* dsiConnection = m_statement.GetParentConnection()->GetDSIConnection();
+    const TypeConversionInfo* info = dsiConnection->GetTypeConversionInfo();
+    const TypeConversionInfo& conversions = (nullptr != info) ? *info : TypeConversionInfo::GetDefaultInstance();
+    if (0 == in_parameter)
+    {
+        QUARN_THROW(ErrorException(DIAG_INVALID_DSCPTR_INDEX, ODBC_ERROR, u"InvalidDescIndex"));
+    }
+    if (!conversions.IsSupportedCType(in_cType))
+    {
+        QUARN_THROW(ErrorException(DIAG_INVALID_APP_BUFFER_TYPE, ODBC_ERROR, u"SqlCTypeNotSupported"));
+    }
+    if (!conversions.IsSupportedSQLType(in_sqlType))
+    {
+        QUARN_THROW(ErrorException(DIAG_INVALID_SQL_DATA_TYPE, ODBC_ERROR, u"SqlTypeNotSupported"));
+    }
+    if (!CanConvertCToSql(*dsiConnection, in_cType, in_sqlType))
+    {
+        QUARN_THROW(ErrorException(DIAG_RESTRICTED_DATA_TYPE_ATTR_VIOLATION, ODBC_ERROR, u"DataConvNotSupported"));
+    }
+    if ((SQL_PARAM_OUTPUT == in_ioType) && (nullptr == in_value) &&
+        ((SQL_C_CHAR == in_cType) || (SQL_C_BINARY == in_cType)) && (in_bufferLength > 0))
+    {
+        QUARN_THROW(ErrorException(DIAG_INVALID_NULL_PTR, ODBC_ERROR, u"InvalidArgumentValue"));
+    }
+    if (in_bufferLength < 0)
+    {
+        QUARN_THROW(ErrorException(DIAG_INVALID_STR_OR_BUFFER_LENGTH, ODBC_ERROR, u"InvalidStrOrBuffLen"));
+    }
+
+    AppDescriptor* apd = m_statement.GetAPD();
+    ImplParamDescriptor* ipd = m_statement.GetIPD();
+    QUARN_ASSERT(apd && ipd);
+    CriticalSectionLock apdLock(apd->GetLock());
+    CriticalSectionLock ipdLock(ipd->GetLock());
+    const SQLSMALLINT apdCount = apd->GetHeader().GetCount();
+    const SQLSMALLINT ipdCount = ipd->GetHeader().GetCount();
+    try
+    {
+        AppDescriptorRecord& appRecord = apd->GetOrCreateRecord(in_parameter);
+        appRecord.SetField(SQL_DESC_OCTET_LENGTH_PTR, in_lengthOrIndicator);
+        appRecord.SetField(SQL_DESC_INDICATOR_PTR, in_lengthOrIndicator);
+        SQLSMALLINT cType = in_cType;
+        appRecord.SetField(SQL_DESC_CONCISE_TYPE, &cType);
+        SQLLEN bufferLength = in_bufferLength;
+        appRecord.SetField(SQL_DESC_OCTET_LENGTH, &bufferLength);
+
+        ImplParamDescriptorRecord& implRecord = ipd->GetOrCreateRecord(in_parameter);
+        SQLSMALLINT sqlType = in_sqlType;
+        implRecord.SetField(SQL_DESC_CONCISE_TYPE, &sqlType, 0);
+        SQLSMALLINT ioType = in_ioType;
+        implRecord.SetField(SQL_DESC_PARAMETER_TYPE, &ioType, 0);
+
+        const SqlTypeMetadata& metadata = implRecord.GetMetadata();
+        SQLSMALLINT precision = static_cast<SQLSMALLINT>(in_columnSize);
+        SQLSMALLINT digits = in_decimalDigits;
+        if (metadata.IsCharacterOrBinaryType())
+        {
+            SQLULEN length = in_columnSize;
+            implRecord.SetField(SQL_DESC_LENGTH, &length, 0);
+        }
+        else if (metadata.IsExactNumericType())
+        {
+            implRecord.SetField(SQL_DESC_PRECISION, &precision, 0);
+            implRecord.SetField(SQL_DESC_SCALE, &digits, 0);
+        }
+        else if (metadata.IsIntegerType())
+        {
+            SqlCDataTypeUtilities* cUtilities = dsiConnection->GetSqlCDataTypeUtilities();
+            if ((SQL_PARAM_INPUT == in_ioType) && (nullptr != cUtilities) && cUtilities->IsIntegerType(in_cType))
+            {
+                SQLSMALLINT isUnsigned = cUtilities->IsUnsignedType(in_cType) ? SQL_TRUE : SQL_FALSE;
+                implRecord.SetField(SQL_DESC_UNSIGNED, &isUnsigned, 0);
+            }
+        }
+        else if (metadata.IsApproximateNumericType())
+        {
+            implRecord.SetField(SQL_DESC_PRECISION, &precision, 0);
+        }
+        else if (metadata.IsTimeOrTimestampType() ||
+                 ((SQL_INTERVAL_SECOND == in_sqlType) || (SQL_INTERVAL_DAY_TO_SECOND == in_sqlType) ||
+                  (SQL_INTERVAL_HOUR_TO_SECOND == in_sqlType) || (SQL_INTERVAL_MINUTE_TO_SECOND == in_sqlType)))
+        {
+            implRecord.SetField(SQL_DESC_PRECISION, &digits, 0);
+        }
+        // The binding is complete only once the data pointer is set.
+        appRecord.SetField(SQL_DESC_DATA_PTR, in_value);
+    }
+    catch (...)
+    {
+        if (apd->GetHeader().GetCount() != apdCount)
+        {
+            apd->DropRecord(static_cast<SQLSMALLINT>(in_parameter));
+        }
+        if (ipd->GetHeader().GetCount() != ipdCount)
+        {
+            ipd->DropRecord(static_cast<SQLSMALLINT>(in_parameter));
+        }
+        throw;
+    }
 }

@@ -2,11 +2,15 @@
 
 #include <sqlext.h>
 
+#include <optional>
+
 #include "DSI/IResult.h"
 #include "DSI/IStatement.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/ODBCExceptions.h"
 #include "ODBC/Cursor/Cursor.h"
+#include "ODBC/Descriptor/AppDescriptor.h"
+#include "ODBC/Descriptor/ImplRowDescriptor.h"
 #include "ODBC/QueryManager/QueryManager.h"
 #include "ODBC/Statement/Statement.h"
 #include "ODBC/Statement/StatementAttributes.h"
@@ -15,6 +19,8 @@
 #include "ODBC/Statement/StatementStatePrepared.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/QuarnLog.h"
+#include "Support/PlatformAbstraction/CriticalSection.h"
+#include "Support/AttributeData.h"
 
 using namespace Quarn::ODBC;
 using namespace Quarn::Support;
@@ -74,8 +80,18 @@ SQLRETURN StatementStateCursor::DoFetchScroll(SQLSMALLINT in_orientation, SQLLEN
 {
     m_isPositioned = false;
     QueryManager& queryManager = ScQueryManager(m_statement);
-    // One row at a time until the row descriptors can say otherwise.
-    const SQLRETURN returnCode = queryManager.FetchScroll(in_orientation, in_offset, 1, nullptr, nullptr);
+    AppDescriptor* ard = m_statement.GetARD();
+    ImplRowDescriptor* ird = m_statement.GetIRD();
+    // An explicitly allocated ARD may be in use by other statements of the connection.
+    std::optional<CriticalSectionLock> lock;
+    if ((nullptr != ard) && ard->IsExplicit())
+    {
+        lock.emplace(ard->GetLock());
+    }
+    const SQLULEN rowsetSize = (nullptr != ard) ? ard->GetHeader().GetArraySize() : 1;
+    SQLUSMALLINT* rowStatus = (nullptr != ird) ? ird->GetHeader().GetArrayStatusPtr() : nullptr;
+    SQLULEN* rowsFetched = (nullptr != ird) ? ird->GetHeader().GetRowsProcessedPtr() : nullptr;
+    const SQLRETURN returnCode = queryManager.FetchScroll(in_orientation, in_offset, rowsetSize, rowStatus, rowsFetched);
     m_isPositioned = SQL_SUCCEEDED(returnCode);
     return returnCode;
 }
@@ -368,5 +384,76 @@ StateResult StatementState6::SQLFetchScroll(SQLSMALLINT in_orientation, SQLLEN i
 {
     StateResult result;
     result.m_returnCode = DoFetchScroll(in_orientation, in_offset);
+    return result;
+}
+
+SQLRETURN StatementStateCursor::DoExtendedFetch(SQLUSMALLINT in_orientation, SQLLEN in_offset, SQLULEN* out_rowCount,
+                                                SQLUSMALLINT* out_rowStatus)
+{
+    m_isPositioned = false;
+    QueryManager& queryManager = ScQueryManager(m_statement);
+    const SQLULEN rowsetSize = m_statement.GetAttributes().GetAttributeData(SQL_ROWSET_SIZE).GetUIntNativeValue();
+    AppDescriptor* ard = m_statement.GetARD();
+    // The ARD is held for the whole rowset.
+    std::optional<CriticalSectionLock> lock;
+    if (nullptr != ard)
+    {
+        lock.emplace(ard->GetLock());
+    }
+    SQLULEN fetched = 0;
+    const SQLRETURN returnCode =
+        queryManager.FetchScroll(static_cast<SQLSMALLINT>(in_orientation), in_offset, rowsetSize, out_rowStatus,
+                                 &fetched);
+    if (nullptr != out_rowCount)
+    {
+        *out_rowCount = fetched;
+    }
+    m_isPositioned = SQL_SUCCEEDED(returnCode);
+    return returnCode;
+}
+
+void StatementStateCursor::SQLSetPos(SQLSETPOSIROW, SQLUSMALLINT, SQLUSMALLINT)
+{
+    const SQLULEN cursorType = m_statement.GetAttributes().GetAttributeData(SQL_ATTR_CURSOR_TYPE).GetUIntNativeValue();
+    if (SQL_CURSOR_FORWARD_ONLY != cursorType)
+    {
+        QUARN_THROW(ODBCInternalException(u"InvalidCursorType"));
+    }
+    QueryManager* queryManager = m_statement.GetQueryManager();
+    const bool onRow = (nullptr != queryManager) && (nullptr != queryManager->GetCursor()) &&
+                       queryManager->IsCursorOnRow();
+    QUARN_THROW(ErrorException(DIAG_INVALID_CURSOR_POS, ODBC_ERROR,
+                               onRow ? u"InvalidForwardSetPosOper" : u"InvalidCursorPos"));
+}
+
+StateResult StatementState5::SQLExtendedFetch(SQLUSMALLINT in_orientation, SQLLEN in_offset, SQLULEN* out_rowCount,
+                                              SQLUSMALLINT* out_rowStatus)
+{
+    StateResult result;
+    result.m_returnCode = DoExtendedFetch(in_orientation, in_offset, out_rowCount, out_rowStatus);
+    result.m_nextState = std::make_unique<StatementState7>(m_statement);
+    return result;
+}
+
+void StatementState5::SQLSetPos(SQLSETPOSIROW, SQLUSMALLINT, SQLUSMALLINT)
+{
+    Refuse(u"InvalidCursorState");
+}
+
+StateResult StatementState7::SQLFetch()
+{
+    Refuse(u"FuncSeqErr");
+}
+
+StateResult StatementState7::SQLFetchScroll(SQLSMALLINT, SQLLEN)
+{
+    Refuse(u"FuncSeqErr");
+}
+
+StateResult StatementState7::SQLExtendedFetch(SQLUSMALLINT in_orientation, SQLLEN in_offset, SQLULEN* out_rowCount,
+                                              SQLUSMALLINT* out_rowStatus)
+{
+    StateResult result;
+    result.m_returnCode = DoExtendedFetch(in_orientation, in_offset, out_rowCount, out_rowStatus);
     return result;
 }

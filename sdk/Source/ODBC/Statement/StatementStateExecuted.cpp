@@ -253,3 +253,13 @@ StateResult StatementState4::SQLPrepareW(SQLWCHAR* in_text, SQLINTEGER in_textLe
     }
     return result;
 }
+
+void StatementStateExecuted::SQLSetPos(SQLSETPOSIROW, SQLUSMALLINT, SQLUSMALLINT)
+{
+    Refuse(u"InvalidCursorState");
+}
+
+StateResult StatementState4::SQLExtendedFetch(SQLUSMALLINT, SQLLEN, SQLULEN*, SQLUSMALLINT*)
+{
+    Refuse(u"InvalidCursorState");
+}

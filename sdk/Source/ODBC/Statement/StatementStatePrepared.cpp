@@ -1,7 +1,9 @@
 #include "ODBC/Statement/StatementStatePrepared.h"
+#include <algorithm>
 
 #include "DSI/IResult.h"
 #include "ODBC/Connection/Connection.h"
+#include "ODBC/Descriptor/ImplParamDescriptor.h"
 #include "ODBC/ODBCExceptions.h"
 #include "ODBC/QueryManager/QueryManager.h"
 #include "ODBC/Statement/Statement.h"
@@ -229,4 +231,73 @@ StateResult StatementState3::SQLColAttributeW(SQLUSMALLINT in_column, SQLUSMALLI
 StateResult StatementState3::SQLExecute()
 {
     return ExecutePrepared(true);
+}
+
+void StatementStatePrepared::SQLDescribeParam(SQLUSMALLINT in_parameter, SQLSMALLINT* out_dataType,
+                                              SQLULEN* out_size, SQLSMALLINT* out_decimalDigits,
+                                              SQLSMALLINT* out_nullable)
+{
+    ImplParamDescriptor& ipd = *m_statement.GetIPD();
+    CriticalSectionLock lock(ipd.GetLock());
+    QueryManager* queryManager = m_statement.GetQueryManager();
+    const quarn_uint16 demanded = (nullptr == queryManager) ? 0 : queryManager->GetNumParams();
+    const quarn_uint16 described = static_cast<quarn_uint16>(ipd.GetHeader().GetCount());
+    if ((0 == in_parameter) || (in_parameter > std::max(demanded, described)))
+    {
+        QUARN_THROW(ErrorException(DIAG_INVALID_DSCPTR_INDEX, ODBC_ERROR, u"InvalidDescIndex"));
+    }
+    ImplParamDescriptorRecord* record = ipd.FindRecord(in_parameter);
+    if (nullptr == record)
+    {
+        // A parameter the application has not described: its type is not known.
+        if (nullptr != out_dataType)
+        {
+            *out_dataType = SQL_UNKNOWN_TYPE;
+        }
+        if (nullptr != out_size)
+        {
+            *out_size = 0;
+        }
+        if (nullptr != out_decimalDigits)
+        {
+            *out_decimalDigits = 0;
+        }
+        if (nullptr != out_nullable)
+        {
+            *out_nullable = SQL_NULLABLE_UNKNOWN;
+        }
+        return;
+    }
+    SQLSMALLINT type = 0;
+    ipd.GetNonStringField(static_cast<SQLSMALLINT>(in_parameter), SQL_DESC_CONCISE_TYPE, &type);
+    if (nullptr != out_nullable)
+    {
+        ipd.GetNonStringField(static_cast<SQLSMALLINT>(in_parameter), SQL_DESC_NULLABLE, out_nullable);
+    }
+    if (nullptr != out_dataType)
+    {
+        *out_dataType = type;
+    }
+    const Support::SqlTypeMetadata& metadata = record->GetMetadata();
+    if (nullptr != out_size)
+    {
+        SQLULEN length = 0;
+        ipd.GetNonStringField(static_cast<SQLSMALLINT>(in_parameter), SQL_DESC_LENGTH, &length);
+        *out_size = length;
+    }
+    if (nullptr != out_decimalDigits)
+    {
+        SQLSMALLINT digits = 0;
+        const bool seconds = (SQL_INTERVAL_SECOND == type) || (SQL_INTERVAL_DAY_TO_SECOND == type) ||
+                             (SQL_INTERVAL_HOUR_TO_SECOND == type) || (SQL_INTERVAL_MINUTE_TO_SECOND == type);
+        if (metadata.IsTimeOrTimestampType() || seconds)
+        {
+            ipd.GetNonStringField(static_cast<SQLSMALLINT>(in_parameter), SQL_DESC_PRECISION, &digits);
+        }
+        else if (metadata.IsExactNumericType())
+        {
+            ipd.GetNonStringField(static_cast<SQLSMALLINT>(in_parameter), SQL_DESC_SCALE, &digits);
+        }
+        *out_decimalDigits = digits;
+    }
 }

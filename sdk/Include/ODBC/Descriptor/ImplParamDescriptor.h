@@ -1,0 +1,101 @@
+// ImplParamDescriptor: the IPD, the SQL-side description of a statement's
+// parameters (SQL type metadata, direction, name, nullability), written by
+// the application through SQLBindParameter, SQLSetDescField and
+// SQLSetDescRec and checked before execution.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "ODBC/Descriptor/Descriptor.h"
+#include "ODBC/Descriptor/DescriptorRecord.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+
+namespace Quarn
+{
+namespace ODBC
+{
+    class Statement;
+
+    class ImplParamDescriptorRecord : public DescriptorRecord
+    {
+    public:
+        ImplParamDescriptorRecord(DSI::IConnection* in_connection, quarn_uint16 in_number,
+                                  quarn_int32 in_odbcVersion);
+        ~ImplParamDescriptorRecord() override;
+
+        bool IsValidType(SQLSMALLINT in_type) override;
+        bool SetConciseType(SQLSMALLINT in_conciseType) override;
+
+        void GetField(DiagManager* in_diagnostics, SQLSMALLINT in_field, SQLPOINTER out_value,
+                      SQLINTEGER in_bufferLength, SQLINTEGER* out_stringLength, bool in_lengthsInCharacters);
+        /// Integers behind the pointer at the field's width; the name as SQLWCHAR text of the given byte length.
+        void SetField(SQLSMALLINT in_field, SQLPOINTER in_value, SQLINTEGER in_bufferLength);
+        void CheckConsistency();
+
+        Support::SqlTypeMetadata& GetMetadata() { return *m_metadata; }
+        SQLSMALLINT GetParameterType() const { return m_parameterType; }
+        SQLSMALLINT GetNullable() const { return m_nullable; }
+        const Support::quarn_wstring& GetName() const { return m_name; }
+        bool IsChanged() const { return m_isChanged; }
+        void ClearChanged() { m_isChanged = false; }
+
+    private:
+        void OnWrite();
+
+        std::unique_ptr<Support::SqlTypeMetadata> m_metadata;
+        SQLSMALLINT m_parameterType = SQL_PARAM_INPUT;
+        SQLSMALLINT m_nullable = SQL_NULLABLE;
+        SQLINTEGER m_caseSensitive = SQL_FALSE;
+        Support::quarn_wstring m_name;
+        SQLSMALLINT m_unnamed = SQL_UNNAMED;
+        quarn_uint16 m_number;
+        bool m_isChanged = true;
+        quarn_int32 m_odbcVersion;
+    };
+
+    class ImplParamDescriptor : public Descriptor
+    {
+    public:
+        ImplParamDescriptor(Statement& in_statement, Connection& in_connection);
+        ~ImplParamDescriptor() override;
+
+        void GetField(DiagManager* in_diagnostics, SQLSMALLINT in_record, SQLSMALLINT in_field, SQLPOINTER out_value,
+                      SQLINTEGER in_bufferLength, SQLINTEGER* out_stringLength,
+                      bool in_lengthsInCharacters) override;
+        void SetField(SQLSMALLINT in_record, SQLSMALLINT in_field, SQLPOINTER in_value,
+                      SQLINTEGER in_bufferLength) override;
+        bool HasRecord(SQLSMALLINT in_record) override;
+        void DropRecord(SQLSMALLINT in_record) override;
+        void SetDescField(SQLSMALLINT in_record, SQLSMALLINT in_field, SQLPOINTER in_value,
+                          SQLINTEGER in_bufferLength) override;
+        void CopyDesc(Descriptor& in_source) override;
+        void GetRecord(DiagManager* in_diagnostics, SQLSMALLINT in_record, SQLWCHAR* out_name,
+                       SQLSMALLINT in_bufferLength, SQLSMALLINT* out_stringLength, SQLSMALLINT* out_type,
+                       SQLSMALLINT* out_subType, SQLLEN* out_length, SQLSMALLINT* out_precision,
+                       SQLSMALLINT* out_scale, SQLSMALLINT* out_nullable) override;
+        void SetRecord(SQLSMALLINT in_record, SQLSMALLINT in_type, SQLSMALLINT in_subType, SQLLEN in_length,
+                       SQLSMALLINT in_precision, SQLSMALLINT in_scale, SQLPOINTER in_data, SQLLEN* in_stringLength,
+                       SQLLEN* in_indicator) override;
+        void RejectReadOnlyField(SQLSMALLINT in_field) override;
+        bool IsHeaderField(SQLSMALLINT in_field) override;
+
+        ImplParamDescriptorRecord& GetOrCreateRecord(quarn_uint16 in_record);
+        /// The record or null, without the default record.
+        ImplParamDescriptorRecord* FindRecord(quarn_uint16 in_record);
+        /// The record, the default record for an empty slot; 07009 beyond the records.
+        ImplParamDescriptorRecord& GetRecordOrDefault(quarn_uint16 in_record);
+        /// All records gone, count 0.
+        void Reset();
+        /// 07002 "DescRecNotSeq" unless records 1 to the number exist; each passes the consistency check.
+        void CheckSequenceAndConsistency(quarn_uint16 in_count);
+
+    private:
+        void ResizeRecords(quarn_size_t in_size);
+
+        Statement& m_statement;
+        std::vector<std::unique_ptr<ImplParamDescriptorRecord>> m_records;
+        std::unique_ptr<ImplParamDescriptorRecord> m_defaultRecord;
+    };
+}
+}

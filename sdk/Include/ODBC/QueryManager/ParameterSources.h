@@ -1,0 +1,196 @@
+// The parameter sources: how a data engine sees one statement parameter
+// without reading the descriptors.  Each answers the parameter's
+// description from its IPD record and, in its phase, hands a value over or
+// receives one:
+//   AutoPopulateParamSource  the data engine describes the parameters (it
+//                            writes the record; values are refused);
+//   ExecuteParamSource       execution: the converted application value for
+//                            an input source, the value the engine writes
+//                            for an output source;
+//   PushParamSource          data at execution: the converted piece pushed.
+// A source made over a record captures whether the record changed since a
+// source was last made over it, and clears that mark (an input source of an
+// input/output parameter leaves it for the output source made after it).
+#pragma once
+
+#include <memory>
+
+#include "DSI/IParameterSource.h"
+#include "Support/AutoPtr.h"
+#include "Support/PlatformAbstraction/quarn_wstring.h"
+#include "Support/PlatformAbstraction/ICU/EncodingType.h"
+
+namespace Quarn
+{
+namespace Support
+{
+    class SqlData;
+    class SqlDataFactory;
+    class SqlTypeMetadata;
+}
+
+namespace ODBC
+{
+    class ImplParamDescriptorRecord;
+
+    /// The description, read from the record.
+    class ImplParamSource : public DSI::IParameterSource
+    {
+    public:
+        ~ImplParamSource() override;
+
+        // DSI::IParameterSource
+        quarn_uint16 GetParameterNumber() override { return m_number; }
+        /// 1, 2 and 4 as they are; anything else "InvalidParameterType".
+        DSI::DSIParameterType GetParameterType() override;
+        quarn_int16 GetSQLType() override;
+        bool IsUnsigned() override;
+        Support::SqlTypeMetadata* GetMetadata() override;
+        bool IsMetadataChanged() override { return m_isMetadataChanged; }
+
+        quarn_int32 GetIntervalPrecision();
+        quarn_uint32 GetLength();
+        const Support::quarn_wstring& GetName();
+        quarn_int32 GetNumPrecRadix();
+        quarn_int16 GetPrecision();
+        quarn_int16 GetScale();
+        Support::EncodingType GetEncoding();
+        /// 0, 1 or 2; anything else "DescFieldNotRecg".
+        quarn_int16 IsNullable();
+        bool IsCaseSensitive();
+        bool IsUnnamed();
+        /// Wide text counts two bytes a character whatever the encoding; narrow
+        /// text and binary their length; other types their octet length.
+        quarn_int32 GetOctetLength();
+
+        // Description writes: only the data engine describing the parameters may.
+        virtual void SetCaseSensitive(bool in_value) = 0;
+        virtual void SetIntervalPrecision(quarn_int32 in_value) = 0;
+        virtual void SetLength(quarn_uint32 in_value) = 0;
+        virtual void SetName(const Support::quarn_wstring& in_value) = 0;
+        virtual void SetParameterType(DSI::DSIParameterType in_value) = 0;
+        virtual void SetPrecision(quarn_int16 in_value) = 0;
+        virtual void SetScale(quarn_int16 in_value) = 0;
+        virtual void SetEncoding(Support::EncodingType in_value) = 0;
+        virtual void SetNullable(quarn_int16 in_value) = 0;
+        virtual void SetSQLType(quarn_int16 in_value) = 0;
+        virtual void SetUnnamed(bool in_value) = 0;
+        virtual void SetUnsigned(bool in_value) = 0;
+
+        /// The input value itself (null or not).
+        virtual Support::SqlData* GetInputSqlData() = 0;
+
+    protected:
+        ImplParamSource(ImplParamDescriptorRecord& in_record, quarn_uint16 in_number);
+
+        /// An integer field of the record through its GetField; failures become CallbackException.
+        SQLLEN ReadField(SQLSMALLINT in_field);
+
+        ImplParamDescriptorRecord& m_record;
+        quarn_uint16 m_number;
+        bool m_isMetadataChanged;
+    };
+
+    class AutoPopulateParamSource final : public ImplParamSource
+    {
+    public:
+        AutoPopulateParamSource(ImplParamDescriptorRecord& in_record, quarn_uint16 in_number);
+
+        bool IsPushedValue() override;
+        bool IsNull() override;
+        bool IsInputDefaultValue() override;
+        const void* GetInputData(quarn_uint32& io_length) override;
+        Support::SqlData* GetSqlDataForOutput() override;
+        Support::SqlData* GetInputSqlData() override;
+
+        void SetCaseSensitive(bool in_value) override;
+        void SetIntervalPrecision(quarn_int32 in_value) override;
+        void SetLength(quarn_uint32 in_value) override;
+        void SetName(const Support::quarn_wstring& in_value) override;
+        void SetParameterType(DSI::DSIParameterType in_value) override;
+        void SetPrecision(quarn_int16 in_value) override;
+        void SetScale(quarn_int16 in_value) override;
+        void SetEncoding(Support::EncodingType in_value) override;
+        void SetNullable(quarn_int16 in_value) override;
+        void SetSQLType(quarn_int16 in_value) override;
+        void SetUnnamed(bool in_value) override;
+        void SetUnsigned(bool in_value) override;
+
+    private:
+        /// A write through the record's SetField; failures become CallbackException.
+        void WriteField(SQLSMALLINT in_field, SQLLEN in_value);
+    };
+
+    /// A source with a value of the parameter's type.
+    class DataParamSource : public ImplParamSource
+    {
+    public:
+        ~DataParamSource() override;
+
+        bool IsNull() override;
+        bool IsInputDefaultValue() override { return m_isDefault; }
+
+        void SetCaseSensitive(bool in_value) override;
+        void SetIntervalPrecision(quarn_int32 in_value) override;
+        void SetLength(quarn_uint32 in_value) override;
+        void SetName(const Support::quarn_wstring& in_value) override;
+        void SetParameterType(DSI::DSIParameterType in_value) override;
+        void SetPrecision(quarn_int16 in_value) override;
+        void SetScale(quarn_int16 in_value) override;
+        void SetEncoding(Support::EncodingType in_value) override;
+        void SetNullable(quarn_int16 in_value) override;
+        void SetSQLType(quarn_int16 in_value) override;
+        void SetUnnamed(bool in_value) override;
+        void SetUnsigned(bool in_value) override;
+
+        Support::SqlData& GetValue() { return *m_value; }
+        void SetDefault(bool in_isDefault) { m_isDefault = in_isDefault; }
+
+    protected:
+        DataParamSource(ImplParamDescriptorRecord& in_record, quarn_uint16 in_number,
+                        Support::SqlDataFactory& in_dataFactory);
+
+        [[noreturn]] static void RefuseDescriptionWrite();
+        /// The bytes of a value that is not null, or null data for a null one.
+        const void* ValueBytes(quarn_uint32& io_length);
+
+        Support::AutoPtr<Support::SqlData> m_value;
+        bool m_isDefault = false;
+    };
+
+    class ExecuteParamSource final : public DataParamSource
+    {
+    public:
+        ExecuteParamSource(ImplParamDescriptorRecord& in_record, quarn_uint16 in_number, bool in_forInput,
+                           Support::SqlDataFactory& in_dataFactory);
+
+        bool IsPushedValue() override { return m_isPushed; }
+        const void* GetInputData(quarn_uint32& io_length) override;
+        Support::SqlData* GetSqlDataForOutput() override;
+        Support::SqlData* GetInputSqlData() override;
+
+        bool IsForInput() const { return m_forInput; }
+        bool IsOutputRequested() const { return m_isOutputRequested; }
+        void SetPushed(bool in_isPushed) { m_isPushed = in_isPushed; }
+
+    private:
+        void RefuseInputReads();
+
+        bool m_forInput;
+        bool m_isPushed = false;
+        bool m_isOutputRequested = false;
+    };
+
+    class PushParamSource final : public DataParamSource
+    {
+    public:
+        PushParamSource(ImplParamDescriptorRecord& in_record, quarn_uint16 in_number,
+                        Support::SqlDataFactory& in_dataFactory);
+
+        bool IsPushedValue() override;
+        const void* GetInputData(quarn_uint32& io_length) override;
+        Support::SqlData* GetSqlDataForOutput() override;
+        Support::SqlData* GetInputSqlData() override;
+    };
+}
+}

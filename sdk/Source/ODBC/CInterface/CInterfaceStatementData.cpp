@@ -1,0 +1,61 @@
+#include "ODBC/CInterface/CInterfaceStatementData.h"
+
+#include "ODBC/CInterface/HandleCall.h"
+#include "ODBC/Statement/Statement.h"
+
+using namespace Quarn::ODBC;
+
+SQLRETURN CInterfaceStatementData::SQLExtendedFetch(SQLHSTMT in_statement, SQLUSMALLINT in_orientation,
+                                                    SQLLEN in_offset, SQLULEN* out_rowCount,
+                                                    SQLUSMALLINT* out_rowStatus)
+{
+    return HandleCall::Run<Statement>("SQLExtendedFetch", SQL_API_SQLEXTENDEDFETCH, in_statement,
+                                      [&](Statement& io_statement) {
+                                          return io_statement.SQLExtendedFetch(in_orientation, in_offset, out_rowCount,
+                                                                               out_rowStatus);
+                                      });
+}
+
+SQLRETURN CInterfaceStatementData::SQLSetPos(SQLHSTMT in_statement, SQLSETPOSIROW in_row, SQLUSMALLINT in_operation,
+                                             SQLUSMALLINT in_lockType)
+{
+    return HandleCall::Run<Statement>("SQLSetPos", SQL_API_SQLSETPOS, in_statement, [&](Statement& io_statement) {
+        return io_statement.SQLSetPos(in_row, in_operation, in_lockType);
+    });
+}
+
+SQLRETURN CInterfaceStatementData::SQLParamData(SQLHSTMT in_statement, SQLPOINTER* out_value)
+{
+    return HandleCall::Run<Statement>("SQLParamData", SQL_API_SQLPARAMDATA, in_statement,
+                                      [&](Statement& io_statement) { return io_statement.SQLParamData(out_value); });
+}
+
+SQLRETURN CInterfaceStatementData::SQLPutData(SQLHSTMT in_statement, SQLPOINTER in_data, SQLLEN in_length)
+{
+    return HandleCall::Run<Statement>("SQLPutData", SQL_API_SQLPUTDATA, in_statement, [&](Statement& io_statement) {
+        return io_statement.SQLPutData(in_data, in_length);
+    });
+}
+
+SQLRETURN CInterfaceStatementData::SQLBindCol(SQLHSTMT in_statement, SQLUSMALLINT in_column, SQLSMALLINT in_cType,
+                                              SQLPOINTER in_data, SQLLEN in_bufferLength,
+                                              SQLLEN* in_lengthOrIndicator)
+{
+    return HandleCall::Run<Statement>("SQLBindCol", SQL_API_SQLBINDCOL, in_statement, [&](Statement& io_statement) {
+        return io_statement.SQLBindCol(in_column, in_cType, in_data, in_bufferLength, in_lengthOrIndicator);
+    });
+}
+
+SQLRETURN CInterfaceStatementData::SQLBindParameter(SQLHSTMT in_statement, SQLUSMALLINT in_parameter,
+                                                    SQLSMALLINT in_ioType, SQLSMALLINT in_cType,
+                                                    SQLSMALLINT in_sqlType, SQLULEN in_columnSize,
+                                                    SQLSMALLINT in_decimalDigits, SQLPOINTER in_value,
+                                                    SQLLEN in_bufferLength, SQLLEN* in_lengthOrIndicator)
+{
+    return HandleCall::Run<Statement>("SQLBindParameter", SQL_API_SQLBINDPARAMETER, in_statement,
+                                      [&](Statement& io_statement) {
+                                          return io_statement.SQLBindParameter(
+                                              in_parameter, in_ioType, in_cType, in_sqlType, in_columnSize,
+                                              in_decimalDigits, in_value, in_bufferLength, in_lengthOrIndicator);
+                                      });
+}

@@ -1,0 +1,263 @@
+#include "ODBC/QueryManager/ParamValueConverter.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "ODBC/ODBCExceptions.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/IWarningListener.h"
+#include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
+#include "Support/QuarnAssert.h"
+#include "Support/TypedDataWrapper/ConversionResult.h"
+#include "Support/TypedDataWrapper/SqlCData.h"
+#include "Support/TypedDataWrapper/SqlConverterFactory.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/TypeConversionInfo.h"
+
+using namespace Quarn::ODBC;
+using namespace Quarn::Support;
+
+namespace
+{
+    quarn_uint32 CodeUnitWidth(EncodingType in_encoding)
+    {
+        return EncodingInfo::GetNumBytesInCodeUnit(in_encoding);
+    }
+}
+
+ParamValueConverter::ParamValueConverter(IWarningListener* in_listener, SqlConverterFactory* in_factory)
+    : m_listener(in_listener), m_factory(in_factory)
+{
+}
+
+ParamValueConverter::~ParamValueConverter() = default;
+
+ParamValueConverter::ParamValueConverter(ParamValueConverter&& in_other) noexcept
+    : m_converters(std::move(in_other.m_converters)), m_listener(in_other.m_listener), m_factory(in_other.m_factory)
+{
+    in_other.m_converters.clear();
+}
+
+ParamValueConverter& ParamValueConverter::operator=(ParamValueConverter&& in_other) noexcept
+{
+    m_converters = std::move(in_other.m_converters);
+    in_other.m_converters.clear();
+    m_listener = in_other.m_listener;
+    m_factory = in_other.m_factory;
+    return *this;
+}
+
+void ParamValueConverter::ResetCache()
+{
+    for (auto& converter : m_converters)
+    {
+        converter.Reset();
+    }
+}
+
+void ParamValueConverter::ThrowInvalidUseOfNullPointerException(quarn_uint32 in_set, quarn_uint16 in_parameter)
+{
+    QUARN_THROW(ErrorException(DIAG_INVALID_NULL_PTR, ODBC_ERROR, u"InvalidNullPointerInputParamConv",
+                               static_cast<quarn_signed_native>(in_set), in_parameter));
+}
+
+quarn_int32 ParamValueConverter::GetLengthOfSourceData(const SQLLEN* in_octetLength, quarn_uint32 in_set,
+                                                       quarn_uint16 in_parameter)
+{
+    if (nullptr == in_octetLength)
+    {
+        return SQL_NTS;
+    }
+    const SQLLEN length = *in_octetLength;
+    if (SQL_NTS == length)
+    {
+        return SQL_NTS;
+    }
+    if (length < 0)
+    {
+        QUARN_THROW(ErrorException(DIAG_INVALID_STR_OR_BUFFER_LENGTH, ODBC_ERROR, u"InvalidStrOrBuffLen",
+                                   static_cast<quarn_signed_native>(in_set), in_parameter));
+    }
+    if (length > INT32_MAX)
+    {
+        // Values reach the data store with 32-bit lengths.
+        QUARN_THROW(ErrorException(DIAG_INVALID_STR_OR_BUFFER_LENGTH, ODBC_ERROR, u"InvalidStrOrBuffLen",
+                                   static_cast<quarn_signed_native>(in_set), in_parameter));
+    }
+    return static_cast<quarn_int32>(length);
+}
+
+quarn_int32 ParamValueConverter::GetSourceTypeAndLength(const SQLLEN* in_octetLength, SqlCData& io_cValue,
+                                                        quarn_uint32 in_set, quarn_uint16 in_parameter,
+                                                        SqlData& in_target, quarn_int16& out_effectiveCType)
+{
+    SqlCTypeMetadata* cMeta = io_cValue.GetMetadata();
+    SqlTypeMetadata* sqlMeta = in_target.GetMetadata();
+    out_effectiveCType = cMeta->GetCType();
+    quarn_int32 length = 0;
+    if (cMeta->IsCharacterOrBinaryType())
+    {
+        length = GetLengthOfSourceData(in_octetLength, in_set, in_parameter);
+    }
+    else if (SQL_C_DEFAULT == out_effectiveCType)
+    {
+        out_effectiveCType = TypeConversionInfo::GetODBCTypeForTDWType(
+            TypeConversionInfo::GetCDefaultType(sqlMeta->GetTDWType()));
+        if (sqlMeta->IsCharacterOrBinaryType() || (SQL_C_CHAR == out_effectiveCType) ||
+            (SQL_C_WCHAR == out_effectiveCType))
+        {
+            length = GetLengthOfSourceData(in_octetLength, in_set, in_parameter);
+        }
+        else
+        {
+            length = static_cast<quarn_int32>(in_target.GetLength());
+            if (sqlMeta->IsIntervalType())
+            {
+                if (cMeta->IsDefaultLength())
+                {
+                    cMeta->SetLengthOrIntervalPrecision(sqlMeta->GetLengthOrIntervalPrecision());
+                }
+                if (cMeta->IsDefaultPrecision())
+                {
+                    cMeta->SetPrecision(sqlMeta->GetPrecision());
+                    cMeta->SetScale(sqlMeta->GetScale());
+                }
+            }
+        }
+    }
+    else
+    {
+        length = static_cast<quarn_int32>(cMeta->IsFixedLength() ? cMeta->GetValueSize() : cMeta->GetOctetLength());
+    }
+
+    if (SQL_NTS == length)
+    {
+        const void* data = io_cValue.GetBufferAtOffset();
+        if ((SQL_C_CHAR == out_effectiveCType) || (SQL_C_WCHAR == out_effectiveCType))
+        {
+            length = EncodingInfo::GetNullTerminatedStringLength(data, cMeta->GetEncoding());
+        }
+        else if (SQL_C_BINARY == out_effectiveCType)
+        {
+            length = static_cast<quarn_int32>(std::strlen(static_cast<const char*>(data)));
+        }
+        else
+        {
+            QUARN_THROW(ODBCInternalException(u"DataConvError"));
+        }
+    }
+    return length;
+}
+
+void ParamValueConverter::AllocateTargetBuffer(const SqlCData& in_cValue, quarn_int16 in_effectiveCType,
+                                               SqlData& io_target, quarn_uint32 in_length)
+{
+    const SqlTypeMetadata* sqlMeta = io_target.GetMetadata();
+    if (!sqlMeta->IsCharacterOrBinaryType())
+    {
+        return;
+    }
+    const SqlCTypeMetadata* cMeta = in_cValue.GetMetadata();
+    const EncodingType cEncoding = cMeta->GetEncoding();
+    const EncodingType sqlEncoding = sqlMeta->GetEncoding();
+    const bool cIsCharacter = (SQL_C_CHAR == in_effectiveCType) || (SQL_C_WCHAR == in_effectiveCType);
+    const quarn_uint32 columnSize = sqlMeta->GetLengthOrIntervalPrecision();
+    quarn_uint32 capacity = 0;
+    if (0 == columnSize)
+    {
+        if (cIsCharacter)
+        {
+            capacity = sqlMeta->IsBinaryType() ? in_length / (2 * CodeUnitWidth(cEncoding))
+                                               : EncodingInfo::GetMaxConvertedLength(in_length, cEncoding, sqlEncoding);
+        }
+        else
+        {
+            capacity = in_length;
+        }
+    }
+    else
+    {
+        quarn_uint32 room = columnSize;
+        if (sqlMeta->IsWideCharacterType())
+        {
+            const quarn_uint64 wide = static_cast<quarn_uint64>(columnSize) * CodeUnitWidth(sqlEncoding);
+            room = static_cast<quarn_uint32>(std::min<quarn_uint64>(wide, UINT32_MAX));
+        }
+        if (SQL_C_BINARY == in_effectiveCType)
+        {
+            capacity = std::min(room, in_length);
+        }
+        else if (!cIsCharacter)
+        {
+            capacity = room;
+        }
+        else if (sqlMeta->IsBinaryType())
+        {
+            // Two hexadecimal digits per byte.
+            capacity = std::min(room, in_length / (2 * CodeUnitWidth(cEncoding)));
+        }
+        else
+        {
+            capacity = std::min(room, EncodingInfo::GetMaxConvertedLength(in_length, cEncoding, sqlEncoding));
+        }
+    }
+    io_target.SetLength(capacity);
+}
+
+bool ParamValueConverter::Convert(const SQLLEN* in_octetLength, const SQLLEN* in_indicator, SqlCData& io_cValue,
+                                  quarn_uint32 in_set, quarn_uint16 in_parameter, SqlData& io_target,
+                                  bool& io_isDefault)
+{
+    const bool isDefault = (nullptr != in_octetLength) && (SQL_DEFAULT_PARAM == *in_octetLength);
+    const bool atExec = !isDefault && (nullptr != in_octetLength) && IsDataAtExecution(*in_octetLength);
+    const bool hasData = (nullptr != io_cValue.GetDataPointer());
+
+    // A null value is told by the indicator alone; without an indicator a
+    // missing buffer is an application error.
+    const bool isNull = (nullptr != in_indicator) &&
+                        ((SQL_NULL_DATA == *in_indicator) || (!hasData && !isDefault && !atExec));
+    quarn_int16 effectiveCType = io_cValue.GetMetadata()->GetCType();
+    if (isNull)
+    {
+        io_cValue.SetNull(true);
+        io_cValue.SetDataLength(0);
+    }
+    else
+    {
+        io_cValue.SetNull(false);
+        if (isDefault)
+        {
+            io_isDefault = true;
+            return true;
+        }
+        if (atExec)
+        {
+            return false;
+        }
+        if (!hasData)
+        {
+            ThrowInvalidUseOfNullPointerException(in_set, in_parameter);
+        }
+        const quarn_int32 length =
+            GetSourceTypeAndLength(in_octetLength, io_cValue, in_set, in_parameter, io_target, effectiveCType);
+        io_cValue.SetDataLength(length);
+        AllocateTargetBuffer(io_cValue, effectiveCType, io_target, static_cast<quarn_uint32>(length));
+    }
+
+    if (m_converters.size() < in_parameter)
+    {
+        m_converters.resize(in_parameter);
+    }
+    AutoPtr<ICToSqlConverter>& converter = m_converters[in_parameter - 1];
+    if (converter.IsNull())
+    {
+        converter = m_factory->CreateNewCToSqlConverter(&io_cValue, &io_target, m_listener);
+    }
+    std::unique_ptr<ConversionResult> result = converter->Convert(io_cValue, io_target);
+    if (result)
+    {
+        result->Check(m_listener, in_parameter, static_cast<quarn_signed_native>(in_set), true);
+    }
+    return true;
+}

@@ -1,0 +1,156 @@
+// Binding columns and parameters: the refusals of SQLBindCol and
+// SQLBindParameter and what a parameter binding writes into the APD and the
+// IPD.  A C-to-SQL table of the test's own (one creator, text into VARCHAR)
+// stands in for the converters, registered before the connection is made.
+#include <string>
+
+#include "Connection/ConnectionFixture.h"
+#include "ODBC/CInterface/CInterface.h"
+#include "ODBC/CInterface/CInterfaceDescriptor.h"
+#include "ODBC/CInterface/CInterfaceStatement.h"
+#include "ODBC/CInterface/CInterfaceStatementData.h"
+#include "Support/TypedDataWrapper/SqlConverterFactory.h"
+
+using namespace QuarnOdbcTest;
+
+namespace StatementBindingTestDetail
+{
+    namespace CS = Quarn::ODBC::CInterfaceStatement;
+    namespace CD = Quarn::ODBC::CInterfaceStatementData;
+    namespace CDesc = Quarn::ODBC::CInterfaceDescriptor;
+    using namespace Quarn::Support;
+
+    AutoPtr<ICToSqlConverter>& NoConverter(AutoPtr<ICToSqlConverter>& out_converter, SqlCTypeMetadata*,
+                                           SqlTypeMetadata*, IConversionSettings*)
+    {
+        return out_converter;
+    }
+
+    void TextIntoVarchar(IConversionSettings*, CToSqlConverterCreator* io_table)
+    {
+        io_table[TDW_C_CHAR * TDW_TYPE_COUNT + TDW_SQL_VARCHAR] = &NoConverter;
+    }
+
+    class StatementBindingTest : public ConnectionFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            SqlConverterFactory::RegisterCToSqlTableBuilder(&TextIntoVarchar);
+            ConnectionFixture::SetUp();
+            ASSERT_EQ(SQL_SUCCESS,
+                      DriverConnect("DRIVER={Test};Host=h;UID=u;PWD=secret", SQL_DRIVER_NOPROMPT, nullptr, 512));
+            ASSERT_EQ(SQL_SUCCESS, CI::SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &m_stmt));
+        }
+
+        void TearDown() override
+        {
+            ConnectionFixture::TearDown();
+            SqlConverterFactory::RegisterCToSqlTableBuilder(nullptr);
+        }
+
+        SQLRETURN BindParameter(SQLSMALLINT in_ioType, SQLSMALLINT in_cType, SQLSMALLINT in_sqlType,
+                                SQLULEN in_columnSize, SQLSMALLINT in_digits, SQLPOINTER in_value,
+                                SQLLEN in_bufferLength, SQLUSMALLINT in_parameter = 1)
+        {
+            return CD::SQLBindParameter(m_stmt, in_parameter, in_ioType, in_cType, in_sqlType, in_columnSize,
+                                        in_digits, in_value, in_bufferLength, &m_indicator);
+        }
+
+        SQLLEN IpdField(SQLSMALLINT in_record, SQLSMALLINT in_field)
+        {
+            SQLHDESC ipd = SQL_NULL_HANDLE;
+            EXPECT_EQ(SQL_SUCCESS, CS::SQLGetStmtAttrW(m_stmt, SQL_ATTR_IMP_PARAM_DESC, &ipd, 0, nullptr));
+            SQLLEN value = 0;
+            EXPECT_EQ(SQL_SUCCESS, CDesc::SQLGetDescFieldW(ipd, in_record, in_field, &value, sizeof(value), nullptr));
+            return value;
+        }
+
+        std::string StmtStates() { return States(SQL_HANDLE_STMT, m_stmt); }
+
+        SQLHANDLE m_stmt = SQL_NULL_HANDLE;
+        SQLLEN m_indicator = 0;
+    };
+}
+
+using namespace StatementBindingTestDetail;
+
+TEST_F(StatementBindingTest, ColumnBindingsAndTheirRefusals)
+{
+    SQLINTEGER value = 0;
+    SQLLEN indicator = 0;
+    struct Case
+    {
+        SQLUSMALLINT m_column;
+        SQLSMALLINT m_cType;
+        bool m_hasBuffer;
+        SQLLEN m_length;
+        const char* m_state;
+    };
+    const Case cases[] = {
+        {0, SQL_C_SLONG, true, 4, "HYC00"},
+        {1, 12345, true, 4, "HYC00"},
+        // An unknown type without a buffer only unbinds.
+        {1, 12345, false, 4, ""},
+        {1, SQL_C_CHAR, true, -1, "HY090"},
+        {1, SQL_C_SLONG, true, 4, ""},
+        {1, SQL_C_SLONG, false, 0, ""},
+    };
+    for (const Case& c : cases)
+    {
+        const SQLRETURN rc =
+            CD::SQLBindCol(m_stmt, c.m_column, c.m_cType, c.m_hasBuffer ? &value : nullptr, c.m_length, &indicator);
+        EXPECT_EQ(std::string(c.m_state).empty() ? SQL_SUCCESS : SQL_ERROR, rc) << c.m_column << " " << c.m_cType;
+        EXPECT_EQ(c.m_state, StmtStates()) << c.m_column << " " << c.m_cType;
+    }
+}
+
+TEST_F(StatementBindingTest, ParameterRefusals)
+{
+    char buffer[16] = {};
+    struct Case
+    {
+        SQLSMALLINT m_ioType;
+        SQLSMALLINT m_cType;
+        SQLSMALLINT m_sqlType;
+        bool m_hasBuffer;
+        SQLLEN m_length;
+        const char* m_state;
+    };
+    const Case cases[] = {
+        {SQL_PARAM_INPUT, 12345, SQL_VARCHAR, true, 16, "HY003"},
+        {SQL_PARAM_INPUT, SQL_C_CHAR, 12345, true, 16, "HY004"},
+        // No converter for the pair.
+        {SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_VARCHAR, true, 8, "07006"},
+        {SQL_PARAM_OUTPUT, SQL_C_CHAR, SQL_VARCHAR, false, 10, "HY009"},
+        {SQL_PARAM_OUTPUT, SQL_C_CHAR, SQL_VARCHAR, false, 0, ""},
+        {SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, true, -2, "HY090"},
+        {SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, true, 16, ""},
+    };
+    for (const Case& c : cases)
+    {
+        const SQLRETURN rc =
+            BindParameter(c.m_ioType, c.m_cType, c.m_sqlType, 10, 0, c.m_hasBuffer ? buffer : nullptr, c.m_length);
+        EXPECT_EQ(std::string(c.m_state).empty() ? SQL_SUCCESS : SQL_ERROR, rc) << c.m_cType << " " << c.m_sqlType;
+        EXPECT_EQ(c.m_state, StmtStates()) << c.m_cType << " " << c.m_sqlType;
+    }
+}
+
+TEST_F(StatementBindingTest, TheIpdRecordTakesSizesByTheSqlTypesClass)
+{
+    char buffer[16] = {};
+    // SQL_C_DEFAULT converts to every supported SQL type.
+    ASSERT_EQ(SQL_SUCCESS, BindParameter(SQL_PARAM_INPUT, SQL_C_DEFAULT, SQL_DECIMAL, 10, 2, buffer, 16, 1));
+    ASSERT_EQ(SQL_SUCCESS, BindParameter(SQL_PARAM_INPUT, SQL_C_DEFAULT, SQL_TYPE_TIMESTAMP, 23, 3, buffer, 16, 2));
+    ASSERT_EQ(SQL_SUCCESS, BindParameter(SQL_PARAM_INPUT_OUTPUT, SQL_C_CHAR, SQL_VARCHAR, 50, 0, buffer, 16, 3));
+    EXPECT_EQ(10, static_cast<SQLSMALLINT>(IpdField(1, SQL_DESC_PRECISION)));
+    EXPECT_EQ(2, static_cast<SQLSMALLINT>(IpdField(1, SQL_DESC_SCALE)));
+    EXPECT_EQ(3, static_cast<SQLSMALLINT>(IpdField(2, SQL_DESC_PRECISION)));
+    EXPECT_EQ(50, IpdField(3, SQL_DESC_LENGTH));
+    EXPECT_EQ(SQL_PARAM_INPUT_OUTPUT, static_cast<SQLSMALLINT>(IpdField(3, SQL_DESC_PARAMETER_TYPE)));
+    EXPECT_EQ(3, static_cast<SQLSMALLINT>(IpdField(0, SQL_DESC_COUNT)));
+
+    // A refused binding leaves no record behind.
+    EXPECT_EQ(SQL_ERROR, BindParameter(SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_VARCHAR, 10, 0, buffer, 8, 4));
+    EXPECT_EQ(3, static_cast<SQLSMALLINT>(IpdField(0, SQL_DESC_COUNT)));
+}
