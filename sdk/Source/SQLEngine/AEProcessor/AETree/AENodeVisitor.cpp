@@ -44,6 +44,8 @@
 #include "SQLEngine/AETree/AEUnpivot.h"
 #include "SQLEngine/AETree/AEIntervalLiteral.h"
 #include "SQLEngine/AETree/AEQuantifiedComparison.h"
+#include "SQLEngine/AETree/AECrossJoin.h"
+#include "SQLEngine/AETree/AEBooleanValueExpr.h"
 
 namespace Quarn
 {
