@@ -106,6 +106,7 @@ namespace SQLEngine
         void VisitUnpivot(AEUnpivot* in_node) override;
         void VisitUnpivotGroupDefinition(AEUnpivotGroupDefinition* in_node) override;
         void VisitUnpivotGroupDefinitionList(AEUnpivotGroupDefinitionList* in_node) override;
+        void VisitBooleanValue(AEBooleanValueExpr* in_node) override;
 
     private:
         /// Validates the children from in_first on, in child order, skipping

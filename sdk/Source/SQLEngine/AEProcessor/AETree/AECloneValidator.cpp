@@ -86,6 +86,13 @@
 #include "SQLEngine/AETree/AEUnpivot.h"
 #include "SQLEngine/AETree/AEIntervalLiteral.h"
 #include "SQLEngine/AETree/AEQuantifiedComparison.h"
+#include "SQLEngine/AETree/AECrossJoin.h"
+#include "SQLEngine/AETree/AEBooleanValueExpr.h"
+#include "SQLEngine/AETree/AECreateIndex.h"
+#include "SQLEngine/AETree/AECreateTable.h"
+#include "SQLEngine/AETree/AECreateTableAsSelect.h"
+#include "SQLEngine/AETree/AEDropIndex.h"
+#include "SQLEngine/AETree/AEDropTable.h"
 
 namespace Quarn
 {
@@ -429,6 +436,12 @@ namespace
         AENode* node = CloneValidatorNode(in_node);
         ValidateChildren(node);
         CacheClone(node->GetAsRelationalExpr());
+    }
+
+    void AECloneValidator::VisitBooleanValue(AEBooleanValueExpr* in_node)
+    {
+        // A condition in a select list holds columns that must read the copy.
+        ValidateChildren(CloneValidatorNode(in_node));
     }
 }
 }

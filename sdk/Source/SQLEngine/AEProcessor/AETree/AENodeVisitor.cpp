@@ -44,6 +44,13 @@
 #include "SQLEngine/AETree/AEUnpivot.h"
 #include "SQLEngine/AETree/AEIntervalLiteral.h"
 #include "SQLEngine/AETree/AEQuantifiedComparison.h"
+#include "SQLEngine/AETree/AECrossJoin.h"
+#include "SQLEngine/AETree/AEBooleanValueExpr.h"
+#include "SQLEngine/AETree/AECreateIndex.h"
+#include "SQLEngine/AETree/AECreateTable.h"
+#include "SQLEngine/AETree/AECreateTableAsSelect.h"
+#include "SQLEngine/AETree/AEDropIndex.h"
+#include "SQLEngine/AETree/AEDropTable.h"
 
 namespace Quarn
 {
