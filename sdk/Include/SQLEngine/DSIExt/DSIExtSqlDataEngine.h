@@ -17,6 +17,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace Quarn
 {
@@ -34,6 +35,8 @@ namespace SQLEngine
     class DSIExtAggregateFunction;
     class DSIExtProcedure;
     class DSIExtScalarFunction;
+    class DSIExtNativeResultSet;
+    class DSIExtNativeValueExpr;
 
     typedef std::map<quarn_int32, Support::AutoPtr<Support::AttributeData>> DSIExtPropertyMap;
 
@@ -97,6 +100,16 @@ namespace SQLEngine
                                                               const quarn_wstring& in_schema,
                                                               const quarn_wstring& in_table,
                                                               quarn_int32 in_openType) = 0;
+
+        /// An object for a query in the data store's own language, whose
+        /// passed parameters carry the given names; "FuncNotSupported" unless
+        /// a data source runs native queries.
+        virtual Support::SharedPtr<DSIExtNativeResultSet> CreateNativeResultSet(
+            const quarn_wstring& in_nativeText, const std::vector<quarn_wstring>& in_parameterNames);
+
+        /// The same for a native value; "FuncNotSupported" by default.
+        virtual Support::SharedPtr<DSIExtNativeValueExpr> CreateNativeValueExpression(
+            const quarn_wstring& in_nativeText, const std::vector<quarn_wstring>& in_parameterNames);
 
         /// None by default: nothing is passed down.
         virtual Support::AutoPtr<DSIExtOperationHandlerFactory> CreateOperationHandlerFactory();
