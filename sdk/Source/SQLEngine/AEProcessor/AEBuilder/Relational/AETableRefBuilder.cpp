@@ -204,7 +204,11 @@ namespace SQLEngine
         {
             if (!IsNull(aliases))
             {
-                m_nodePtr->GetAsNamedRelationalExpr()->OverrideColumnNames(GetRenamedColumnNames(aliases));
+                AENamedRelationalExpr* named = m_nodePtr->GetAsNamedRelationalExpr();
+                // The alias count error names the relation by the name it is
+                // given here, not by the empty name of a table not yet renamed.
+                named->SetCorrelationName(correlationName->ToString());
+                named->OverrideColumnNames(GetRenamedColumnNames(aliases));
             }
             AddCorrName(correlationName);
             return;
