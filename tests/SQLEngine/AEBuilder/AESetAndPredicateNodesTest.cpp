@@ -2,11 +2,14 @@
 // table, EXISTS, IN and the null test.
 #include "AEBuilderTestSupport.h"
 
+#include "SQLEngine/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AEBuilder/AEStatementBuilder.h"
 #include "SQLEngine/AETree/AEDistinct.h"
 #include "SQLEngine/AETree/AEDummyTable.h"
 #include "SQLEngine/AETree/AEExistsPredicate.h"
 #include "SQLEngine/AETree/AEInPredicate.h"
 #include "SQLEngine/AETree/AEInsertionTable.h"
+#include "SQLEngine/AETree/AEQuery.h"
 #include "SQLEngine/AETree/AESetOperationExpr.h"
 #include "SQLEngine/AETree/AESubQuery.h"
 #include "SQLEngine/AETree/AETableConstructor.h"
@@ -275,4 +278,35 @@ TEST_F(SetNodeTest, TheNullTestReportsItsFirstValue)
     std::unique_ptr<AENullPredicate> copy(test.Clone());
     EXPECT_EQ(7, copy->GetCoercedMetadata()->GetPrecision());
     EXPECT_EQ("InvalidArgument", KeyOf([] { AENullPredicate none{AutoPtr<AEValueList>()}; }));
+}
+
+TEST_F(SetNodeTest, UnnamedColumnsOfEveryUnionInAStatementGetGeneratedNamesInOrder)
+{
+    // VALUES-style rows: the first column has no name, the second does.
+    auto rows = [&](const char16_t* in_named) {
+        TestValue* unnamed = nullptr;
+        SharedPtr<AEValueExpr> first = Typed(4, &unnamed);
+        unnamed->Description().m_unnamed = true;
+        return Row({first, Col(4, u"", in_named)});
+    };
+    AutoPtr<AERelationalExpr> inner(new AEUnion(Handler(), rows(u"b"), rows(u"c"), true));
+    AutoPtr<AEQueryOperation> outer(new AEUnion(Handler(), std::move(inner), rows(u"d"), false));
+    AEUnion* top = static_cast<AEUnion*>(outer.Get());
+    AEQuery query(std::move(outer));
+
+    SharedPtr<AEQueryScope> scope(new AEQueryScope());
+    AEStatementBuilder::NameUnnamedSetOperationColumns(&query, *scope);
+
+    auto describe = [](AERelationalExpr* in_node) {
+        std::string out;
+        for (quarn_uint16 i = 0; i < in_node->GetColumnCount(); ++i)
+        {
+            const DSI::DSIColumnMetadata* metadata = in_node->GetColumn(i)->GetColumnMetadata();
+            out += Narrow(metadata->m_name) + "/" + Narrow(metadata->m_label) + (metadata->m_unnamed ? "?" : "") + " ";
+        }
+        return out;
+    };
+    EXPECT_EQ("EXPR_1/EXPR_1 b/ ", describe(top)) << "the outer union is reached first; named columns are left as they are";
+    EXPECT_EQ("EXPR_2/EXPR_2 b/ ", describe(top->GetLeftOperand()));
+    EXPECT_EQ("EXPR_3", Narrow(scope->GenerateExprName())) << "the scope's counter moves on";
 }
