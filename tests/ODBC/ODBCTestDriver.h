@@ -4,7 +4,9 @@
 // driver factory; the test driver library registers it when it loads.
 #pragma once
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -26,11 +28,13 @@
 #include "DSI/DSISimpleResultSet.h"
 #include "DSI/DSIStatement.h"
 #include "DSI/IParameterSet.h"
+#include "DSI/IParameterSource.h"
 #include "DSI/MemoryManager.h"
 #include "DSI/SharedSingletonManager.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/IWarningListener.h"
 #include "Support/SingletonWrapperT.h"
+#include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
 namespace QuarnOdbcTest
@@ -103,6 +107,9 @@ namespace QuarnOdbcTest
         int m_cancels = 0;
         /// The parameter count every prepared statement demands.
         quarn_uint16 m_parameters = 0;
+        /// "ECHO": the 32-bit input values of each set the executor read (-1 for NULL); it writes
+        /// 100 * set number + parameter number into every output parameter.
+        std::vector<std::vector<quarn_int32>> m_inputsSeen;
     };
 
     inline DataStoreConfig& StoreConfig()
@@ -227,8 +234,8 @@ namespace QuarnOdbcTest
         void PushParamData(quarn_uint16, const void*, quarn_unsigned_native) override {}
         void FinalizePushedParamData() override {}
 
-        void Execute(Quarn::Support::IWarningListener* in_listener, IParameterSetIter* in_inputs, IParameterSetIter*,
-                     IParameterSetStatusSet* in_statuses) override
+        void Execute(Quarn::Support::IWarningListener* in_listener, IParameterSetIter* in_inputs,
+                     IParameterSetIter* in_outputs, IParameterSetStatusSet* in_statuses) override
         {
             ++StoreConfig().m_executions;
             Build();
@@ -260,6 +267,10 @@ namespace QuarnOdbcTest
                     }
                 }
             }
+            if (m_words.end() != std::find(m_words.begin(), m_words.end(), "ECHO"))
+            {
+                Echo(in_inputs, in_outputs);
+            }
             const quarn_uint32 sets = in_inputs->GetParameterSetCount();
             for (quarn_uint32 set = 1; set <= in_statuses->GetStatusSetCount(); ++set)
             {
@@ -286,6 +297,40 @@ namespace QuarnOdbcTest
         bool GetNextPushedParamRequested(quarn_uint16&, quarn_unsigned_native&) override { return false; }
 
     private:
+        static void Echo(IParameterSetIter* in_inputs, IParameterSetIter* in_outputs)
+        {
+            StoreConfig().m_inputsSeen.clear();
+            std::vector<IParameterSource*> sources;
+            while (in_inputs->Next())
+            {
+                std::vector<quarn_int32> row;
+                in_inputs->GetCurrentParameterSet()->GetParameters(sources);
+                for (IParameterSource* source : sources)
+                {
+                    quarn_int32 value = -1;
+                    if (!source->IsNull())
+                    {
+                        quarn_uint32 length = 0;
+                        std::memcpy(&value, source->GetInputData(length), sizeof(value));
+                    }
+                    row.push_back(value);
+                }
+                StoreConfig().m_inputsSeen.push_back(row);
+            }
+            // A set's outputs reach the application when the iterator moves past it.
+            for (quarn_uint32 set = 1; in_outputs->Next(); ++set)
+            {
+                in_outputs->GetCurrentParameterSet()->GetParameters(sources);
+                for (IParameterSource* source : sources)
+                {
+                    Quarn::Support::SqlData* value = source->GetSqlDataForOutput();
+                    const quarn_int32 written = static_cast<quarn_int32>(100 * set + source->GetParameterNumber());
+                    value->SetNull(false);
+                    std::memcpy(value->GetBuffer(), &written, sizeof(written));
+                }
+            }
+        }
+
         void Build()
         {
             m_results.Clear();

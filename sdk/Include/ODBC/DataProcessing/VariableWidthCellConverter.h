@@ -1,13 +1,16 @@
 // VariableWidthCellConverter: delivers one character or binary cell of a
 // result column in parts, through an output data strategy chosen by the
-// target C type and the encodings, over a result-set adaptor of the column.
-// The cursor keeps one per bound column and one per column read with
-// SQLGetData, and restarts it before each new value.
+// target C type and the encodings, over a result-set adaptor of the column
+// (or over an output parameter's value).  The cursor keeps one per bound
+// column and one per column read with SQLGetData, the output parameter
+// iterator one per character or binary output parameter, and each restarts
+// it before a new value.
 #pragma once
 
 #include <memory>
 
 #include "ODBC/DataProcessing/OutputDataStrategy.h"
+#include "ODBC/DataProcessing/OutputParamAdaptor.h"
 #include "ODBC/DataProcessing/ResultSetAdaptor.h"
 
 namespace Quarn
@@ -21,6 +24,10 @@ namespace ODBC
         /// parts report the whole length by reading ahead.
         VariableWidthCellConverter(DSI::IConnection* in_connection, DiagManager* in_diagManager,
                                    DSI::IResult* in_result, quarn_uint16 in_column, bool in_readAhead);
+        /// For output parameter in_parameter (1-based) whose value is
+        /// in_value (not owned); no reading ahead.
+        VariableWidthCellConverter(DSI::IConnection* in_connection, DiagManager* in_diagManager,
+                                   quarn_uint16 in_parameter, Support::SqlData* in_value);
         ~VariableWidthCellConverter();
 
         VariableWidthCellConverter(const VariableWidthCellConverter&) = delete;
@@ -35,6 +42,9 @@ namespace ODBC
 
         /// Before a new value.
         void Restart();
+
+        /// The value handed out from now on (output parameters).
+        void ResetSqlData(Support::SqlData* in_value) { m_adaptor->ResetSqlData(in_value); }
 
         void SetRowNumber(quarn_int32 in_row) { m_row = in_row; }
         quarn_int32 GetRowNumber() const { return m_row; }
@@ -53,7 +63,7 @@ namespace ODBC
     private:
         DSI::IConnection* m_connection;
         DiagManager* m_diagManager;
-        ResultSetAdaptor m_adaptor;
+        std::unique_ptr<OutputDataAdaptor> m_adaptor;
         std::unique_ptr<OutputDataStrategy> m_strategy;
         quarn_int32 m_row = 1;
         bool m_readAhead;

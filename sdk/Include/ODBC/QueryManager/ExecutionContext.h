@@ -5,6 +5,7 @@
 // its one set carries no parameter sources.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include <sql.h>
@@ -17,6 +18,11 @@
 
 namespace Quarn
 {
+namespace DSI
+{
+    class IConnection;
+}
+
 namespace ODBC
 {
     /// The parameter sets of a statement whose sets carry no parameters.
@@ -39,6 +45,11 @@ namespace ODBC
         quarn_uint32 m_current = 0;
     };
 
+    class AppDescriptor;
+    class ImplParamDescriptor;
+    class InputParamSetIter;
+    class OutputParamSetIter;
+
     /// One execution's parameter sets: the application's rows (array size and
     /// operation array of the APD), the statuses (in the IPD's status array
     /// when it has one) and the input and output iterators.  It maps the data
@@ -46,11 +57,25 @@ namespace ODBC
     struct ExecutionContext : public IParameterSetMapper
     {
         ExecutionContext(SQLULEN in_arraySize, const SQLUSMALLINT* in_operations, bool in_hasParameters,
-                         SQLUSMALLINT* in_statusArray)
-            : m_sets(in_arraySize, in_operations, in_hasParameters), m_statuses(in_statusArray, m_sets),
-              m_inputs(m_sets.GetNumParameterSets()), m_outputs(m_sets.GetNumParameterSets())
-        {
-        }
+                         SQLUSMALLINT* in_statusArray);
+        ~ExecutionContext() override;
+
+        ExecutionContext(const ExecutionContext&) = delete;
+        ExecutionContext& operator=(const ExecutionContext&) = delete;
+
+        /// A statement with parameters: iterators over the application's
+        /// buffers of parameters 1..in_count (the caller holds the APD's and
+        /// the IPD's locks and has captured the bind offset).
+        void MakeParameterIterators(DSI::IConnection& in_connection, DiagManager& in_diagnostics,
+                                    AppDescriptor& in_apd, ImplParamDescriptor& in_ipd, quarn_uint16 in_count);
+
+        DSI::IParameterSetIter* GetInputs();
+        DSI::IParameterSetIter* GetOutputs();
+
+        /// Output values reach the application's buffers only while the data
+        /// store moves through its results: attach around each move.
+        void AttachOutputs();
+        void DetachOutputs();
 
         quarn_signed_native MapDSIIParameterSetToApplicationParameterSet(quarn_signed_native in_set) override
         {
@@ -61,6 +86,10 @@ namespace ODBC
         ParameterSetStatusSet m_statuses;
         ParameterlessSetIter m_inputs;
         ParameterlessSetIter m_outputs;
+        std::unique_ptr<InputParamSetIter> m_parameterInputs;
+        std::unique_ptr<OutputParamSetIter> m_parameterOutputs;
+        AppDescriptor* m_apd = nullptr;
+        ImplParamDescriptor* m_ipd = nullptr;
     };
 }
 }

@@ -60,6 +60,9 @@ namespace ODBC
         void CheckConversionsAndEncodings(AppDescriptor& io_apd, ImplParamDescriptor& in_ipd, quarn_uint16 in_parameters);
         static bool CanConvertSqlToC(DSI::IConnection& in_connection, SQLSMALLINT in_sqlType, SQLSMALLINT in_cType);
 
+        /// Values supplied at execution time are not taken yet (HYC00, naming row and parameter).
+        void RefuseDataAtExecution(AppDescriptor& in_apd, ImplParamDescriptor& in_ipd, quarn_uint16 in_parameters);
+
         /// The sets the execution went through, into the IPD's processed-count target.
         void StoreProcessedCount(SQLULEN* out_processed) const;
 

@@ -70,8 +70,18 @@ namespace ODBC
                                                            quarn_uint16 in_column, bool in_readAhead)
         : m_connection(in_connection),
           m_diagManager(in_diagManager),
-          m_adaptor(in_connection->GetSqlDataFactory(), in_result, in_column),
+          m_adaptor(new ResultSetAdaptor(in_connection->GetSqlDataFactory(), in_result, in_column)),
           m_readAhead(in_readAhead)
+    {
+    }
+
+    VariableWidthCellConverter::VariableWidthCellConverter(DSI::IConnection* in_connection,
+                                                           DiagManager* in_diagManager, quarn_uint16 in_parameter,
+                                                           Support::SqlData* in_value)
+        : m_connection(in_connection),
+          m_diagManager(in_diagManager),
+          m_adaptor(new OutputParamAdaptor(in_value, in_parameter)),
+          m_readAhead(false)
     {
     }
 
@@ -84,7 +94,7 @@ namespace ODBC
             return in_cType;
         }
         return Support::TypeConversionInfo::GetODBCTypeForTDWType(
-            Support::TypeConversionInfo::GetCDefaultType(m_adaptor.GetSourceMetadata()->GetTDWType()));
+            Support::TypeConversionInfo::GetCDefaultType(m_adaptor->GetSourceMetadata()->GetTDWType()));
     }
 
     void VariableWidthCellConverter::SetTarget(Support::SqlCData* in_target)
@@ -100,11 +110,11 @@ namespace ODBC
 
     void VariableWidthCellConverter::SetOutputStrategy(quarn_int16 in_cType)
     {
-        const Support::SqlTypeMetadata* source = m_adaptor.GetSourceMetadata();
+        const Support::SqlTypeMetadata* source = m_adaptor->GetSourceMetadata();
         const bool isChar = source->IsCharacterType();
         const bool isWide = source->IsWideCharacterType();
         const Support::EncodingType sourceEncoding = source->GetEncoding();
-        OutputDataAdaptor* adaptor = &m_adaptor;
+        OutputDataAdaptor* adaptor = m_adaptor.get();
         std::unique_ptr<OutputDataStrategy> strategy;
 
         if (SQL_C_BINARY == in_cType)
@@ -166,7 +176,7 @@ namespace ODBC
         }
         else
         {
-            m_adaptor.Restart();
+            m_adaptor->Restart();
         }
     }
 }

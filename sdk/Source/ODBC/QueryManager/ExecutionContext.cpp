@@ -1,6 +1,12 @@
 #include "ODBC/QueryManager/ExecutionContext.h"
 
+#include "DSI/IConnection.h"
+#include "ODBC/Descriptor/AppDescriptor.h"
+#include "ODBC/Descriptor/ImplParamDescriptor.h"
 #include "ODBC/ODBCExceptions.h"
+#include "ODBC/QueryManager/InputParamSetIter.h"
+#include "ODBC/QueryManager/OutputParamSetIter.h"
+#include "ODBC/QueryManager/ParamValueConverter.h"
 #include "Support/QuarnAssert.h"
 
 using namespace Quarn::ODBC;
@@ -19,4 +25,52 @@ bool ParameterlessSetIter::Next()
 IParameterSet* ParameterlessSetIter::GetCurrentParameterSet()
 {
     return ((0 == m_current) || (m_current > m_setCount)) ? nullptr : this;
+}
+
+ExecutionContext::ExecutionContext(SQLULEN in_arraySize, const SQLUSMALLINT* in_operations, bool in_hasParameters,
+                                   SQLUSMALLINT* in_statusArray)
+    : m_sets(in_arraySize, in_operations, in_hasParameters), m_statuses(in_statusArray, m_sets),
+      m_inputs(m_sets.GetNumParameterSets()), m_outputs(m_sets.GetNumParameterSets())
+{
+}
+
+ExecutionContext::~ExecutionContext() = default;
+
+void ExecutionContext::MakeParameterIterators(IConnection& in_connection, DiagManager& in_diagnostics,
+                                              AppDescriptor& in_apd, ImplParamDescriptor& in_ipd, quarn_uint16 in_count)
+{
+    m_apd = &in_apd;
+    m_ipd = &in_ipd;
+    m_parameterInputs = std::make_unique<InputParamSetIter>(
+        &in_connection, in_apd, in_ipd, in_count, m_sets,
+        ParamValueConverter(&in_diagnostics, in_connection.GetSqlConverterFactory()), nullptr);
+    m_parameterOutputs = std::make_unique<OutputParamSetIter>(&in_connection, &in_diagnostics, &in_apd, in_ipd,
+                                                              in_count, m_sets, m_statuses);
+}
+
+IParameterSetIter* ExecutionContext::GetInputs()
+{
+    return m_parameterInputs ? static_cast<IParameterSetIter*>(m_parameterInputs.get()) : &m_inputs;
+}
+
+IParameterSetIter* ExecutionContext::GetOutputs()
+{
+    return m_parameterOutputs ? static_cast<IParameterSetIter*>(m_parameterOutputs.get()) : &m_outputs;
+}
+
+void ExecutionContext::AttachOutputs()
+{
+    if (m_parameterOutputs)
+    {
+        m_parameterOutputs->SetAPD(m_apd);
+        m_statuses.AttachStatusArray(m_ipd->GetHeader().GetArrayStatusPtr());
+    }
+}
+
+void ExecutionContext::DetachOutputs()
+{
+    if (m_parameterOutputs)
+    {
+        m_parameterOutputs->SetAPD(nullptr);
+    }
 }

@@ -3,6 +3,8 @@
 #include "DSI/DSIConnProperties.h"
 #include "DSI/IConnection.h"
 #include "DSI/IStatement.h"
+#include "ODBC/Descriptor/AppDescriptor.h"
+#include "ODBC/Descriptor/ImplParamDescriptor.h"
 #include "ODBC/ODBCExceptions.h"
 #include "ODBC/QueryManager/ExecutionContext.h"
 #include "ODBC/Statement/Statement.h"
@@ -111,7 +113,7 @@ SQLRETURN ExecutionResults::Initialize(IQueryExecutor& in_executor)
     }
 
     // Keep the leading zero row counts aside; the first other result stays current.
-    while (IResult* result = m_walk->Next(&diagnostics, &m_context.m_outputs, &m_context.m_statuses))
+    while (IResult* result = m_walk->Next(&diagnostics, m_context.GetOutputs(), &m_context.m_statuses))
     {
         quarn_uint64 rowCount = 0;
         if ((ROW_COUNT == result->GetResultType()) && result->TryGetRowCount(rowCount) && (0 == rowCount))
@@ -181,7 +183,22 @@ bool ExecutionResults::MoveToNextResult()
     {
         return false;
     }
-    m_walkCurrent = m_walk->Next(&m_statement.GetDiagManager(), &m_context.m_outputs, &m_context.m_statuses);
+    {
+        // Output values of the sets behind this result reach the application's buffers now.
+        CriticalSectionLock apdLock(m_statement.GetAPD()->GetLock());
+        CriticalSectionLock ipdLock(m_statement.GetIPD()->GetLock());
+        m_context.AttachOutputs();
+        try
+        {
+            m_walkCurrent = m_walk->Next(&m_statement.GetDiagManager(), m_context.GetOutputs(), &m_context.m_statuses);
+        }
+        catch (...)
+        {
+            m_context.DetachOutputs();
+            throw;
+        }
+        m_context.DetachOutputs();
+    }
     if (nullptr == m_walkCurrent)
     {
         m_state = STATE_ONLY_CACHED;

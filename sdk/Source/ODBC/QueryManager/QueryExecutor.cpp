@@ -8,6 +8,7 @@
 #include "ODBC/Descriptor/AppDescriptor.h"
 #include "ODBC/Descriptor/ImplParamDescriptor.h"
 #include "ODBC/ODBCExceptions.h"
+#include "ODBC/QueryManager/ParamValueConverter.h"
 #include "ODBC/Statement/Statement.h"
 #include "ODBC/Statement/StatementState.h"
 #include "Support/Exceptions/SupportException.h"
@@ -160,10 +161,15 @@ SQLRETURN QueryExecutor::Execute()
         apd.CheckSequence(parameters);
         ipd.CheckSequenceAndConsistency(parameters);
         CheckConversionsAndEncodings(apd, ipd, parameters);
-        QUARN_THROW(ErrorException(DIAG_OPTL_FEAT_NOT_IMPLD, ODBC_ERROR, u"ParameterValuesNotSupported"));
     }
     m_context = std::make_unique<ExecutionContext>(apd.GetHeader().GetArraySize(), apd.GetHeader().GetArrayStatusPtr(),
                                                    0 != parameters, ipd.GetHeader().GetArrayStatusPtr());
+    if (0 != parameters)
+    {
+        RefuseDataAtExecution(apd, ipd, parameters);
+        m_context->MakeParameterIterators(*m_statement.GetDSIStatement()->GetParentConnection(),
+                                          m_statement.GetDiagManager(), apd, ipd, parameters);
+    }
 
     const bool streaming = (DSI::DSI_EXECUTION_STREAMING == m_dsiExecutor->GetExecutionMode());
     DiagManager& diagnostics = m_statement.GetDiagManager();
@@ -175,7 +181,7 @@ SQLRETURN QueryExecutor::Execute()
         {
             m_dsiExecutor->FinalizePushedParamData();
         }
-        m_dsiExecutor->Execute(&diagnostics, &m_context->m_inputs, &m_context->m_outputs, &m_context->m_statuses);
+        m_dsiExecutor->Execute(&diagnostics, m_context->GetInputs(), m_context->GetOutputs(), &m_context->m_statuses);
         if (streaming)
         {
             m_dsiExecutor->FinalizePushedParamData();
@@ -197,7 +203,19 @@ SQLRETURN QueryExecutor::Execute()
     StoreProcessedCount(processed);
 
     auto results = std::make_unique<ExecutionResults>(m_statement, *m_context);
-    const SQLRETURN returnCode = results->Initialize(*m_dsiExecutor);
+    SQLRETURN returnCode = SQL_ERROR;
+    try
+    {
+        returnCode = results->Initialize(*m_dsiExecutor);
+    }
+    catch (...)
+    {
+        m_context->DetachOutputs();
+        throw;
+    }
+    // Later results attach the application's buffers again for their own move.
+    m_context->DetachOutputs();
+    StoreProcessedCount(processed);
     if (SQL_ERROR != returnCode)
     {
         m_results = std::move(results);
@@ -284,6 +302,34 @@ bool QueryExecutor::CanConvertSqlToC(DSI::IConnection& in_connection, SQLSMALLIN
     return (nullptr != factory) && (nullptr != factory->GetSqlToCCreator(sqlId, cId));
 }
 
+void QueryExecutor::RefuseDataAtExecution(AppDescriptor& in_apd, ImplParamDescriptor& in_ipd,
+                                           quarn_uint16 in_parameters)
+{
+    ParameterSets::Iterator rows(m_context->m_sets, false);
+    for (quarn_uint32 row = 0; rows.GetNextParameterSet(row);)
+    {
+        for (quarn_uint16 p = 1; p <= in_parameters; ++p)
+        {
+            ImplParamDescriptorRecord* implementation = in_ipd.FindRecord(p);
+            AppDescriptorRecord* application = in_apd.FindRecord(p);
+            if ((nullptr == implementation) || (nullptr == application) ||
+                (SQL_PARAM_OUTPUT == implementation->GetParameterType()))
+            {
+                continue;
+            }
+            application->SetOffset(in_apd.GetBindType(), in_apd.GetCapturedBindOffset(), row + 1);
+            const SQLLEN* length = application->GetOctetLengthAddress();
+            const SQLLEN* indicator = application->GetIndicatorAddress();
+            if ((nullptr != length) && ParamValueConverter::IsDataAtExecution(*length) &&
+                ((nullptr == indicator) || (SQL_NULL_DATA != *indicator)))
+            {
+                QUARN_THROW(ErrorException(DIAG_OPTL_FEAT_NOT_IMPLD, ODBC_ERROR, u"DataAtExecNotSupported",
+                                           static_cast<quarn_signed_native>(row + 1), static_cast<quarn_int32>(p)));
+            }
+        }
+    }
+}
+
 void QueryExecutor::StoreProcessedCount(SQLULEN* out_processed) const
 {
     if ((nullptr != out_processed) && m_context)
@@ -299,7 +345,14 @@ DSI::IResult* QueryExecutor::GetCurrentResult()
 
 bool QueryExecutor::MoveToNextResult()
 {
-    return m_results && m_results->MoveToNextResult();
+    if (!m_results)
+    {
+        return false;
+    }
+    const bool moved = m_results->MoveToNextResult();
+    // Output deliveries during the move may have failed sets.
+    StoreProcessedCount(m_statement.GetIPD()->GetHeader().GetRowsProcessedPtr());
+    return moved;
 }
 
 void QueryExecutor::Cancel(bool in_executing)

@@ -1,0 +1,243 @@
+// Executions with parameters: the application's parameter array reaches the
+// data store as dense sets (rows the operation array ignores left out), the
+// output values come back into their rows, the statuses and the processed
+// count land where the application asked, records the data store raises for
+// a set name the application's row, and the parameter count follows the
+// data store's counting rule.  A C-to-SQL table of the test's own (32-bit
+// integers into INTEGER) stands in for the converters; the test data store's
+// "ECHO" reads every input and writes every output.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Connection/ConnectionFixture.h"
+#include "DSI/DSIConnProperties.h"
+#include "DSI/IConnection.h"
+#include "DSI/IStatement.h"
+#include "ODBC/CInterface/CInterface.h"
+#include "ODBC/CInterface/CInterfaceDescriptor.h"
+#include "ODBC/CInterface/CInterfaceStatement.h"
+#include "ODBC/CInterface/CInterfaceStatementData.h"
+#include "ODBC/Driver/Driver.h"
+#include "ODBC/Statement/Statement.h"
+#include "Support/AttributeData.h"
+#include "Support/TypedDataWrapper/SqlCData.h"
+#include "Support/TypedDataWrapper/SqlConverterFactory.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+
+using namespace QuarnOdbcTest;
+
+namespace ParameterExecutionTestDetail
+{
+    namespace CS = Quarn::ODBC::CInterfaceStatement;
+    namespace CD = Quarn::ODBC::CInterfaceStatementData;
+    namespace CDesc = Quarn::ODBC::CInterfaceDescriptor;
+    using namespace Quarn::Support;
+
+    class IntIntoInteger : public ICToSqlConverter
+    {
+    public:
+        std::unique_ptr<ConversionResult> Convert(SqlCData& in_source, SqlData& io_target) override
+        {
+            io_target.SetNull(in_source.IsNull());
+            if (!in_source.IsNull())
+            {
+                std::memcpy(io_target.GetBuffer(), in_source.GetBufferAtOffset(), 4);
+            }
+            return nullptr;
+        }
+    };
+
+    AutoPtr<ICToSqlConverter>& MakeIntIntoInteger(AutoPtr<ICToSqlConverter>& out_converter, SqlCTypeMetadata*,
+                                                  SqlTypeMetadata*, IConversionSettings*)
+    {
+        out_converter = AutoPtr<ICToSqlConverter>(new IntIntoInteger);
+        return out_converter;
+    }
+
+    void IntegersOnly(IConversionSettings*, CToSqlConverterCreator* io_table)
+    {
+        io_table[TDW_C_SLONG * TDW_TYPE_COUNT + TDW_SQL_SINTEGER] = &MakeIntIntoInteger;
+    }
+
+    class ParameterExecutionTest : public ConnectionFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            SqlConverterFactory::RegisterCToSqlTableBuilder(&IntegersOnly);
+            ConnectionFixture::SetUp();
+            StoreConfig().m_parameters = 2;
+            StoreConfig().m_inputsSeen.clear();
+            ASSERT_EQ(SQL_SUCCESS,
+                      DriverConnect("DRIVER={Test};Host=h;UID=u;PWD=secret", SQL_DRIVER_NOPROMPT, nullptr, 512));
+            ASSERT_EQ(SQL_SUCCESS, CI::SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &m_stmt));
+        }
+
+        void TearDown() override
+        {
+            ConnectionFixture::TearDown();
+            StoreConfig().m_parameters = 0;
+            SqlConverterFactory::RegisterCToSqlTableBuilder(nullptr);
+        }
+
+        SQLRETURN Bind(SQLUSMALLINT in_parameter, SQLSMALLINT in_direction, SQLINTEGER* in_values,
+                       SQLLEN* in_indicators)
+        {
+            return CD::SQLBindParameter(m_stmt, in_parameter, in_direction, SQL_C_SLONG, SQL_INTEGER, 0, 0, in_values,
+                                        sizeof(SQLINTEGER), in_indicators);
+        }
+
+        SQLRETURN SetStmt(SQLINTEGER in_attribute, SQLPOINTER in_value)
+        {
+            return CS::SQLSetStmtAttrW(m_stmt, in_attribute, in_value, 0);
+        }
+
+        SQLRETURN Run(const std::string& in_text)
+        {
+            Wide text(in_text);
+            return CS::SQLExecDirectW(m_stmt, text.Get(), SQL_NTS);
+        }
+
+        SQLLEN DiagRow(SQLSMALLINT in_record)
+        {
+            SQLLEN row = 0;
+            EXPECT_EQ(SQL_SUCCESS,
+                      CI::SQLGetDiagFieldW(SQL_HANDLE_STMT, m_stmt, in_record, SQL_DIAG_ROW_NUMBER, &row, 0, nullptr));
+            return row;
+        }
+
+        SQLINTEGER DiagColumn(SQLSMALLINT in_record)
+        {
+            SQLINTEGER column = 0;
+            EXPECT_EQ(SQL_SUCCESS, CI::SQLGetDiagFieldW(SQL_HANDLE_STMT, m_stmt, in_record, SQL_DIAG_COLUMN_NUMBER,
+                                                        &column, 0, nullptr));
+            return column;
+        }
+
+        std::string StmtStates() { return States(SQL_HANDLE_STMT, m_stmt); }
+
+        using Rows = std::vector<std::vector<quarn_int32>>;
+
+        SQLHANDLE m_stmt = SQL_NULL_HANDLE;
+    };
+}
+
+using namespace ParameterExecutionTestDetail;
+
+TEST_F(ParameterExecutionTest, AnArrayReachesTheDataStoreAsDenseSetsAndOutputsReturnIntoTheirRows)
+{
+    SQLINTEGER inputs[3] = {11, 22, 33};
+    SQLLEN inputIndicators[3] = {4, 4, SQL_NULL_DATA};
+    SQLINTEGER outputs[3] = {-7, -7, -7};
+    SQLLEN outputIndicators[3] = {0, 0, 0};
+    SQLUSMALLINT operations[3] = {SQL_PARAM_PROCEED, SQL_PARAM_IGNORE, SQL_PARAM_PROCEED};
+    SQLUSMALLINT statuses[3] = {9, 9, 9};
+    SQLULEN processed = 77;
+    ASSERT_EQ(SQL_SUCCESS, Bind(1, SQL_PARAM_INPUT, inputs, inputIndicators));
+    ASSERT_EQ(SQL_SUCCESS, Bind(2, SQL_PARAM_OUTPUT, outputs, outputIndicators));
+    ASSERT_EQ(SQL_SUCCESS, SetStmt(SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(3)));
+    ASSERT_EQ(SQL_SUCCESS, SetStmt(SQL_ATTR_PARAM_OPERATION_PTR, operations));
+    ASSERT_EQ(SQL_SUCCESS, SetStmt(SQL_ATTR_PARAM_STATUS_PTR, statuses));
+    ASSERT_EQ(SQL_SUCCESS, SetStmt(SQL_ATTR_PARAMS_PROCESSED_PTR, &processed));
+
+    ASSERT_EQ(SQL_SUCCESS, Run("COUNT:1 ECHO")) << StmtStates();
+    // Rows 1 and 3 are the data store's sets 1 and 2; the NULL of row 3 arrives as NULL.
+    EXPECT_EQ((Rows{{11}, {-1}}), StoreConfig().m_inputsSeen);
+    EXPECT_EQ(102, outputs[0]);
+    EXPECT_EQ(-7, outputs[1]);
+    EXPECT_EQ(202, outputs[2]);
+    EXPECT_EQ(4, outputIndicators[0]);
+    EXPECT_EQ(SQL_PARAM_SUCCESS, statuses[0]);
+    EXPECT_EQ(SQL_PARAM_UNUSED, statuses[1]);
+    EXPECT_EQ(SQL_PARAM_SUCCESS, statuses[2]);
+    EXPECT_EQ(3u, processed);
+
+    // The data store refuses its second set: the record names the application's third row.
+    ASSERT_EQ(SQL_SUCCESS, CI::SQLFreeStmt(m_stmt, SQL_CLOSE));
+    EXPECT_EQ(SQL_SUCCESS_WITH_INFO, Run("COUNT:1 SETS:0,4"));
+    EXPECT_EQ("23000", StmtStates());
+    EXPECT_EQ(3, DiagRow(1));
+    EXPECT_EQ(SQL_PARAM_SUCCESS, statuses[0]);
+    EXPECT_EQ(SQL_PARAM_UNUSED, statuses[1]);
+    EXPECT_EQ(SQL_PARAM_ERROR, statuses[2]);
+    EXPECT_EQ(3u, processed);
+}
+
+TEST_F(ParameterExecutionTest, ValuesSuppliedAtExecutionTimeAreRefusedForTheRowsThatAreProcessed)
+{
+    SQLINTEGER values[2] = {1, 2};
+    SQLLEN indicators[2] = {4, SQL_DATA_AT_EXEC};
+    SQLINTEGER second[2] = {5, 6};
+    SQLLEN secondIndicators[2] = {4, 4};
+    SQLUSMALLINT operations[2] = {SQL_PARAM_PROCEED, SQL_PARAM_IGNORE};
+    ASSERT_EQ(SQL_SUCCESS, Bind(1, SQL_PARAM_INPUT, values, indicators));
+    ASSERT_EQ(SQL_SUCCESS, Bind(2, SQL_PARAM_INPUT, second, secondIndicators));
+    ASSERT_EQ(SQL_SUCCESS, SetStmt(SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(2)));
+    ASSERT_EQ(SQL_SUCCESS, SetStmt(SQL_ATTR_PARAM_OPERATION_PTR, operations));
+    // The row that asks for data at execution time is ignored.
+    EXPECT_EQ(SQL_SUCCESS, Run("COUNT:1 ECHO")) << StmtStates();
+    EXPECT_EQ((Rows{{1, 5}}), StoreConfig().m_inputsSeen);
+
+    ASSERT_EQ(SQL_SUCCESS, CI::SQLFreeStmt(m_stmt, SQL_CLOSE));
+    operations[1] = SQL_PARAM_PROCEED;
+    StoreConfig().m_inputsSeen.clear();
+    const int executions = StoreConfig().m_executions;
+    EXPECT_EQ(SQL_ERROR, Run("COUNT:1 ECHO"));
+    EXPECT_EQ("HYC00", StmtStates());
+    EXPECT_EQ(2, DiagRow(1));
+    EXPECT_EQ(1, DiagColumn(1));
+    EXPECT_EQ(executions, StoreConfig().m_executions);
+
+    // A length at the data-at-execution offset asks for data at execution time too; NULL does not.
+    indicators[1] = SQL_LEN_DATA_AT_EXEC(10);
+    EXPECT_EQ(SQL_ERROR, Run("COUNT:1 ECHO"));
+    EXPECT_EQ("HYC00", StmtStates());
+    indicators[1] = SQL_NULL_DATA;
+    EXPECT_EQ(SQL_SUCCESS, Run("COUNT:1 ECHO")) << StmtStates();
+    EXPECT_EQ((Rows{{1, 5}, {-1, 6}}), StoreConfig().m_inputsSeen);
+}
+
+TEST_F(ParameterExecutionTest, TheDescribedParametersAreSentWhereTheDataStoreAllowsFewerOrMore)
+{
+    SQLINTEGER values[3] = {1, 2, 3};
+    SQLLEN indicators[3] = {4, 4, 4};
+    Quarn::DSI::IConnection* connection =
+        Quarn::ODBC::Driver::GetInstanceUnlocked()->GetStatement(m_stmt)->GetDSIStatement()->GetParentConnection();
+    SQLHANDLE ipd = SQL_NULL_HANDLE;
+    ASSERT_EQ(SQL_SUCCESS, CS::SQLGetStmtAttrW(m_stmt, SQL_ATTR_IMP_PARAM_DESC, &ipd, 0, nullptr));
+    struct Case
+    {
+        quarn_uint32 flags;
+        SQLUSMALLINT described;
+        const char* state;
+        size_t sent;
+    };
+    // Two parameters demanded; bit 0 lets fewer through, bit 1 more.
+    const Case cases[] = {
+        {0, 1, "07002", 0}, {1, 1, "", 1}, {2, 1, "07002", 0}, {0, 3, "", 2}, {2, 3, "", 3}, {1, 3, "", 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "flags " << c.flags << ", described " << c.described);
+        connection->SetProperty(Quarn::DSI::DSI_CONN_ODBC_VALIDATE_PARAMETER_COUNT,
+                                AttributeData::MakeNewUInt32AttributeData(c.flags));
+        // Neither descriptor keeps the records of the case before.
+        ASSERT_EQ(SQL_SUCCESS, CI::SQLFreeStmt(m_stmt, SQL_RESET_PARAMS));
+        ASSERT_EQ(SQL_SUCCESS, CDesc::SQLSetDescFieldW(ipd, 0, SQL_DESC_COUNT, reinterpret_cast<SQLPOINTER>(0), 0));
+        for (SQLUSMALLINT p = 1; p <= c.described; ++p)
+        {
+            ASSERT_EQ(SQL_SUCCESS, Bind(p, SQL_PARAM_INPUT, &values[p - 1], &indicators[p - 1]));
+        }
+        StoreConfig().m_inputsSeen.clear();
+        const SQLRETURN rc = Run("COUNT:1 ECHO");
+        EXPECT_EQ(c.state, StmtStates());
+        if (std::string(c.state).empty())
+        {
+            EXPECT_EQ(SQL_SUCCESS, rc);
+            ASSERT_EQ(1u, StoreConfig().m_inputsSeen.size());
+            EXPECT_EQ(c.sent, StoreConfig().m_inputsSeen[0].size());
+        }
+        CI::SQLFreeStmt(m_stmt, SQL_CLOSE);
+    }
+}
