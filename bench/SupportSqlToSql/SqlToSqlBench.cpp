@@ -8,7 +8,9 @@
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+#include "Support/TypedDataWrapper/TDWDaySecondInterval.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
+#include "Support/TypedDataWrapper/TDWTimestamp.h"
 
 #include <benchmark/benchmark.h>
 
@@ -183,4 +185,66 @@ void BM_Utf8ToUtf16(benchmark::State& io_state)
     Measure(io_state, pair, static_cast<quarn_int64>(text.size()));
 }
 BENCHMARK(BM_Utf8ToUtf16)->Arg(0)->Arg(1);
+
+// A double of each magnitude: plain decimal, and the exponent forms.
+void BM_DoubleToVarchar(benchmark::State& io_state)
+{
+    const double values[] = { 0.5, -1234.5678, 3.0e12, -6.02e-23, 1.7976931348623157e308 };
+    const double value = values[io_state.range(0)];
+    Pair pair(SQL_DOUBLE, &value, sizeof(value), SQL_VARCHAR);
+    Measure(io_state, pair, 0);
+}
+BENCHMARK(BM_DoubleToVarchar)->DenseRange(0, 4);
+
+void BM_TimestampToVarchar(benchmark::State& io_state)
+{
+    TDWTimestamp value;
+    value.Year = 2026;
+    value.Month = 12;
+    value.Day = 17;
+    value.Hour = 9;
+    value.Minute = 41;
+    value.Second = 7;
+    value.Fraction = 123456000;
+    Pair pair(SQL_TYPE_TIMESTAMP, &value, sizeof(value), SQL_VARCHAR);
+    Measure(io_state, pair, 0);
+}
+BENCHMARK(BM_TimestampToVarchar);
+
+void BM_VarcharToTimestamp(benchmark::State& io_state)
+{
+    const std::string text = "2026-12-17 09:41:07.123456";
+    Pair pair(SQL_VARCHAR, text.data(), static_cast<quarn_uint32>(text.size()), SQL_TYPE_TIMESTAMP);
+    Measure(io_state, pair, 0);
+}
+BENCHMARK(BM_VarcharToTimestamp);
+
+TDWDaySecondInterval DaySecond()
+{
+    TDWDaySecondInterval value;
+    value.Day = 12;
+    value.Hour = 3;
+    value.Minute = 4;
+    value.Second = 5;
+    value.Fraction = 678901;
+    value.IsNegative = true;
+    return value;
+}
+
+void BM_DaySecondToSecond(benchmark::State& io_state)
+{
+    const TDWDaySecondInterval value = DaySecond();
+    Pair pair(SQL_INTERVAL_DAY_TO_SECOND, &value, sizeof(value), SQL_INTERVAL_SECOND);
+    pair.m_targetMeta->SetLengthOrIntervalPrecision(9);
+    Measure(io_state, pair, 0);
+}
+BENCHMARK(BM_DaySecondToSecond);
+
+void BM_IntervalToVarchar(benchmark::State& io_state)
+{
+    const TDWDaySecondInterval value = DaySecond();
+    Pair pair(SQL_INTERVAL_DAY_TO_SECOND, &value, sizeof(value), SQL_VARCHAR);
+    Measure(io_state, pair, 0);
+}
+BENCHMARK(BM_IntervalToVarchar);
 }

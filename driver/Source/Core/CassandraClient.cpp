@@ -822,6 +822,17 @@ namespace ZizedovirIROZ
     bool CassandraClient::IsOrderedPartitioner()
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, CLIENT_NS, CLIENT_CLASS, "IsOrderedPartitioner");
+        // A cluster's partitioner is fixed: asked once per connection.
+        if (m_isOrderedPartitioner.has_value())
+        {
+            return *m_isOrderedPartitioner;
+        }
+        m_isOrderedPartitioner = AskIsOrderedPartitioner();
+        return *m_isOrderedPartitioner;
+    }
+
+    bool CassandraClient::AskIsOrderedPartitioner()
+    {
         StatementContext context;
         RunSystemQuery("SELECT partitioner FROM system.local", context);
         const CassRow* row = cass_result_first_row(context.m_result.Get());

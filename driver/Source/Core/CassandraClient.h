@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <utility>
+#include <optional>
 #include <vector>
 
 namespace Quarn
@@ -136,6 +137,7 @@ namespace ZizedovirIROZ
         void GetPrimaryKeys(const Support::quarn_string& in_keyspace, const Support::quarn_string& in_table,
                             std::vector<Support::quarn_string>& out_partitionKeys,
                             std::vector<Support::quarn_string>& out_clusteringKeys);
+        // Whether the cluster keeps partition keys in order; asked once.
         bool IsOrderedPartitioner();
 
         void RequestSchemaRefresh();
@@ -163,6 +165,8 @@ namespace ZizedovirIROZ
                                    const std::vector<quarn_uint16>& in_reference);
 
     private:
+        bool AskIsOrderedPartitioner();
+        std::optional<bool> m_isOrderedPartitioner;
         void Connect();
         void ConfigureCluster();
         void ConfigureSsl();

@@ -13,12 +13,14 @@
 #include "DSI/DSIResultSetColumns.h"
 #include "DataEngine/CQLQueryExecutor.h"
 #include "DataEngine/CQLTextCleanup.h"
+#include "DataEngine/Metadata/COKeyMetadataSources.h"
 #include "DataEngine/Metadata/COTypeInfoMetadataSource.h"
 #include "Support/Exceptions/DiagState.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/Logging/QuarnLog.h"
 
+#include <utility>
 #include <vector>
 
 namespace Quarn
@@ -107,13 +109,16 @@ namespace ZizedovirIROZ
     Support::AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(const Support::quarn_wstring& in_sqlQuery)
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, ENGINE_NS, ENGINE_CLASS, "Prepare");
+        // A direct execution's mark holds for the text that follows it only: a
+        // later SQLPrepare on the statement prepares on the server again.
+        const bool prepare = std::exchange(m_prepare, true);
         Support::quarn_string text = in_sqlQuery.GetAsAnsiString(Support::ENC_UTF8);
         StripStatementTerminators(text);
 
         const quarn_uint32 mode = m_settings->QueryMode;
         if ((CO_QUERY_MODE_SQL != mode) && (CO_QUERY_MODE_SQL_WITH_CQL_FALLBACK != mode))
         {
-            return PrepareAsCql(text);
+            return PrepareAsCql(text, prepare);
         }
 
         const Support::quarn_string& separator = m_settings->VTTableNameSeparator;
@@ -121,7 +126,7 @@ namespace ZizedovirIROZ
             !separator.empty() && (Support::quarn_string::npos != in_sqlQuery.GetAsAnsiString(Support::ENC_UTF8).find(separator));
         if (!namesVirtualTable && RewriteTruncateTable(text))
         {
-            return PrepareAsCql(text);
+            return PrepareAsCql(text, prepare);
         }
 
         try
@@ -148,7 +153,7 @@ namespace ZizedovirIROZ
             }
             m_isMetadataOnly = true;
         }
-        return PrepareAsCql(text);
+        return PrepareAsCql(text, prepare);
     }
 
     Support::AutoPtr<DSI::DSIMetadataSource> CODataEngine::MakeNewMetadataTable(
@@ -186,15 +191,25 @@ namespace ZizedovirIROZ
                 {
                     return Source(new DSI::DSIEmptyMetadataSource(in_restrictions));
                 }
-                // The key sources over the table cache are not built yet.
-                return Source();
+                {
+                    SchemaGenerator::GenerateTables(*m_client, m_tableCache,
+                                                    RestrictionOrNull(in_restrictions, DSI::DSI_PKTABLE_SCHEM_COLUMN_TAG),
+                                                    RestrictionOrNull(in_restrictions, DSI::DSI_PKTABLE_NAME_COLUMN_TAG));
+                    Support::quarn_wstring keyspace;
+                    m_client->GetDefaultKeyspace(keyspace);
+                    return Source(new COForeignKeysMetadataSource(in_restrictions, this, keyspace));
+                }
+            case DSI::DSI_MDT_PRIMARY_KEYS:
+                return Source(new COPrimaryKeysMetadataSource(in_restrictions, this));
+            case DSI::DSI_MDT_STATISTICS:
+                return Source(new COStatisticsMetadataSource(in_restrictions, this));
             case DSI::DSI_MDT_TYPE_INFO:
                 return Source(new COTypeInfoMetadataSource(m_settings, in_restrictions, m_log, IsODBC3Behavior()));
             case DSI::DSI_MDT_PROCEDURES:
             case DSI::DSI_MDT_PROCEDURE_COLUMNS:
-                // The connection reports no stored procedures.
-                return DSIExtSqlDataEngine::MakeNewMetadataTable(in_metadataTableId, in_restrictions, in_escapeChar,
-                                                           in_identifierQuote, in_filterAsIdentifier);
+                // The connection reports no stored procedures: the engine's
+                // dispatch refuses the request as an optional feature.
+                return Source();
             default:
                 return Source();
         }
@@ -205,7 +220,7 @@ namespace ZizedovirIROZ
         return DSIExtSqlDataEngine::Prepare(in_text);
     }
 
-    Support::AutoPtr<DSI::IQueryExecutor> CODataEngine::PrepareAsCql(const Support::quarn_string& in_text)
+    Support::AutoPtr<DSI::IQueryExecutor> CODataEngine::PrepareAsCql(const Support::quarn_string& in_text, bool in_prepare)
     {
         Support::quarn_string cql = in_text;
         RemoveCatalogQualifiers(cql);
@@ -215,10 +230,12 @@ namespace ZizedovirIROZ
         {
             throw Support::ErrorException(Support::DIAG_GENERAL_ERROR, ENGINE_SQL_COMPONENT,
                                           Support::quarn_wstring(ENGINE_READ_ONLY_KEY),
-                                          {Support::quarn_wstring(cql.data(), static_cast<quarn_int32>(cql.size()),
-                                                                  Support::ENC_UTF8)});
+                                          // the message reaches logs: no password in it
+                                          {DSI::DSIStatementTextMasker::Mask(Support::quarn_wstring(
+                                              cql.data(), static_cast<quarn_int32>(cql.size()), Support::ENC_UTF8))});
         }
-        return Support::AutoPtr<DSI::IQueryExecutor>(new CQLQueryExecutor(m_log, m_client, cql, m_prepare));
+        return Support::AutoPtr<DSI::IQueryExecutor>(
+            new CQLQueryExecutor(m_log, m_client, cql, in_prepare, GetStatement()));
     }
 
     bool CODataEngine::IsReadOnlyConnection()

@@ -59,6 +59,16 @@ namespace ZizedovirIROZ
                                                                  const Support::quarn_wstring& in_tableName,
                                                                  quarn_int32 in_openType) override;
 
+        // The driver's passdown of filters, COUNT and TOP
+        // (Passdown/COOperationHandlerFactory).
+        Support::AutoPtr<SQLEngine::DSIExtOperationHandlerFactory> CreateOperationHandlerFactory() override;
+
+        // CREATE TABLE and DROP TABLE as CQL (CODataEngineDDL.cpp); a
+        // virtual table cannot be dropped.
+        void CreateTable(SQLEngine::TableSpecification* in_specification) override;
+        void DropTable(const Support::quarn_wstring& in_catalog, const Support::quarn_wstring& in_schema,
+                       const Support::quarn_wstring& in_table, quarn_int32 in_dropOption) override;
+
         Support::IWarningListener* GetWarningListener();
         COTableMap& GetTableCache() { return m_tableCache; }
         CassandraClient* GetClient() const { return m_client; }
@@ -70,7 +80,7 @@ namespace ZizedovirIROZ
         virtual Support::AutoPtr<DSI::IQueryExecutor> PrepareWithSqlEngine(const Support::quarn_wstring& in_text);
 
     private:
-        Support::AutoPtr<DSI::IQueryExecutor> PrepareAsCql(const Support::quarn_string& in_text);
+        Support::AutoPtr<DSI::IQueryExecutor> PrepareAsCql(const Support::quarn_string& in_text, bool in_prepare);
         bool IsReadOnlyConnection();
 
         COTableMap m_tableCache;

@@ -111,6 +111,8 @@ namespace ZizedovirIROZ
         void SetProjectionMappings(std::vector<quarn_uint16>& io_mappings);
         const std::vector<quarn_uint16>& GetProjectionMappings() const { return m_projectionMappings; }
         bool IsTopTaken() const { return m_isTopTaken; }
+        bool IsCaseSensitive() const { return m_settings->EnableCaseSensitive; }
+        CODataEngine* GetDataEngine() const { return m_dataEngine; }
         void SetTopTaken() { m_isTopTaken = true; }
 
         // The field of a user-defined-type column as CQL selects it.

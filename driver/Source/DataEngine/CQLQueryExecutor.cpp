@@ -4,6 +4,7 @@
 #include "DSI/DSISimpleResultSet.h"
 #include "DSI/IParameterSet.h"
 #include "DSI/DSIStatementTextMasker.h"
+#include "DataEngine/CQLRequestErrors.h"
 #include "DataEngine/CQLResultSet.h"
 #include "DataEngine/CQLTextCleanup.h"
 #include "Support/Exceptions/SupportException.h"
@@ -30,10 +31,12 @@ namespace ZizedovirIROZ
     }
 
     CQLQueryExecutor::CQLQueryExecutor(Support::ILogger* in_log, CassandraClient* in_client,
-                                       const Support::quarn_string& in_cql, bool in_prepare) :
+                                       const Support::quarn_string& in_cql, bool in_prepare,
+                                       DSI::IStatement* in_statement) :
         m_client(in_client),
         m_cql(in_cql),
         m_prepare(in_prepare),
+        m_statement(in_statement),
         m_log(in_log)
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, EXECUTOR_NS, EXECUTOR_CLASS, "CQLQueryExecutor");
@@ -48,7 +51,7 @@ namespace ZizedovirIROZ
         if (m_isNonQuery)
         {
             m_context.m_session = m_client->GetSession();
-            m_client->PrepareStatement(m_cql, m_context);
+            RunClientRequest([&]() { m_client->PrepareStatement(m_cql, m_context); });
         }
         else
         {
@@ -69,20 +72,26 @@ namespace ZizedovirIROZ
     void CQLQueryExecutor::ExecuteQuery(const Support::quarn_string& in_cql)
     {
         QUARN_LOG_INFO(m_log, EXECUTOR_NS, EXECUTOR_CLASS, "ExecuteQuery", "%s", MaskedForLog(in_cql).c_str());
+        // Iterators over an earlier run's rows must not outlive them.
+        m_context.m_elementIterator.Reset();
+        m_context.m_rowIterator.Reset();
         m_context.m_session = m_client->GetSession();
+        m_context.m_queryTimeout = StatementQueryTimeout(m_statement);
         if (!in_cql.empty() || !m_context.m_prepared)
         {
-            m_client->ExecuteStatementDirect(in_cql, m_context);
+            RunClientRequest([&]() { m_client->ExecuteStatementDirect(in_cql, m_context); });
             m_isNonQuery = IsNonQuery(in_cql);
         }
         else
         {
-            m_client->ExecutePreparedStatement(m_context, true);
+            RunClientRequest([&]() { m_client->ExecutePreparedStatement(m_context, true); });
         }
+        m_hasUntakenOutcome = true;
 
         if (!m_isNonQuery)
         {
-            m_results.AddResult(Support::AutoPtr<DSI::IResult>(new CQLResultSet(&m_context, m_client, m_log)));
+            m_results.AddResult(Support::AutoPtr<DSI::IResult>(
+                new CQLResultSet(&m_context, m_client, m_log, &m_canceled, m_statement)));
             return;
         }
         Support::AutoPtr<DSI::DSISimpleRowCountResult> count(
@@ -98,11 +107,13 @@ namespace ZizedovirIROZ
     void CQLQueryExecutor::CancelExecute()
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, EXECUTOR_NS, EXECUTOR_CLASS, "CancelExecute");
+        m_canceled.store(true, std::memory_order_release);
     }
 
     void CQLQueryExecutor::ClearCancel()
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, EXECUTOR_NS, EXECUTOR_CLASS, "ClearCancel");
+        m_canceled.store(false, std::memory_order_release);
     }
 
     void CQLQueryExecutor::PopulateParameters(DSI::IParameterDescriptions*)
@@ -139,6 +150,18 @@ namespace ZizedovirIROZ
             m_results.Clear();
             ExecuteQuery(Support::quarn_string());
         }
+        else if (!m_hasUntakenOutcome)
+        {
+            // The rows or the count of the run at creation went to an earlier
+            // execution (whose cursor freed the rows): run the text again.
+            m_results.Clear();
+            ExecuteQuery(m_cql);
+        }
+        m_hasUntakenOutcome = false;
+        // A request on the wire runs to its end, so a cancel that came while
+        // it ran did not stop it; left set, it would fail the rows of an
+        // execution that went through.
+        m_canceled.store(false, std::memory_order_release);
     }
 
     DSI::IResults* CQLQueryExecutor::GetResults()

@@ -5,8 +5,11 @@
 #include "Core/StatementContext.h"
 #include "DSI/DSIResults.h"
 #include "DSI/IQueryExecutor.h"
+#include "DSI/IStatement.h"
 #include "Support/Logging/ILogger.h"
 #include "Support/PlatformAbstraction/quarn_string.h"
+
+#include <atomic>
 
 namespace Quarn
 {
@@ -19,19 +22,22 @@ namespace ZizedovirIROZ
     public:
         // Without in_prepare the text runs here; with it a query still runs
         // here (its columns are then known before execution) and any other
-        // text is only prepared on the server.
+        // text is only prepared on the server.  The statement (which may be
+        // null) gives the query timeout of every request.
         CQLQueryExecutor(Support::ILogger* in_log, CassandraClient* in_client, const Support::quarn_string& in_cql,
-                         bool in_prepare);
+                         bool in_prepare, DSI::IStatement* in_statement = nullptr);
         ~CQLQueryExecutor() override = default;
 
-        // A running CQL request is not interrupted.
+        // A request on the wire runs to its end; the rows of a query stop at
+        // the next one the application asks for ("OperationCanceled").
         void CancelExecute() override;
         void ClearCancel() override;
         void PopulateParameters(DSI::IParameterDescriptions* io_parameters) override;
         void PushParamData(quarn_uint16 in_parameter, const void* in_chunk,
                            quarn_unsigned_native in_chunkLength) override;
         void FinalizePushedParamData() override;
-        // Runs only a prepared non-query again; everything else ran already.
+        // The first execution takes what ran at creation (a query's rows, a
+        // direct non-query's count); every later one runs the statement again.
         void Execute(Support::IWarningListener* in_warningListener, DSI::IParameterSetIter* in_inputParams,
                      DSI::IParameterSetIter* in_outputParams, DSI::IParameterSetStatusSet* in_paramStatuses) override;
         using IQueryExecutor::GetResults;
@@ -53,6 +59,10 @@ namespace ZizedovirIROZ
         Support::quarn_string m_cql;
         bool m_isNonQuery = true;
         bool m_prepare;
+        // What ran at creation and no execution has taken yet.
+        bool m_hasUntakenOutcome = false;
+        DSI::IStatement* m_statement;
+        std::atomic<bool> m_canceled{false};
         Support::ILogger* m_log;
     };
 }

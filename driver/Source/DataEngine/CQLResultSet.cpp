@@ -1,7 +1,9 @@
 #include "DataEngine/CQLResultSet.h"
 
 #include "Core/CassandraClient.h"
-#include "Core/ResultPaging.h"
+#include "DSI/MemoryManager.h"
+#include "DataEngine/CQLRequestErrors.h"
+#include "Support/PlatformAbstraction/ICU/ODBCStringConverter.h"
 #include "Support/Logging/QuarnLog.h"
 
 namespace Quarn
@@ -12,13 +14,18 @@ namespace ZizedovirIROZ
     {
         constexpr const char* RESULT_NS = "Quarn::ZizedovirIROZ";
         constexpr const char* RESULT_CLASS = "CQLResultSet";
+        // How often a wait for a page looks at the cancel flag.
+        constexpr cass_duration_t PAGE_WAIT_SLICE_US = 100000;
     }
 
-    CQLResultSet::CQLResultSet(StatementContext* in_context, CassandraClient* in_client, Support::ILogger* in_log) :
+    CQLResultSet::CQLResultSet(StatementContext* in_context, CassandraClient* in_client, Support::ILogger* in_log,
+                               const std::atomic<bool>* in_canceled, DSI::IStatement* in_statement) :
         m_context(in_context),
         m_columns(true),
         m_client(in_client),
-        m_log(in_log)
+        m_log(in_log),
+        m_canceled(in_canceled),
+        m_statement(in_statement)
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, RESULT_NS, RESULT_CLASS, "CQLResultSet");
         m_client->GetResultSetMetadata(*m_context, Support::quarn_wstring(), Support::quarn_wstring(), m_columns);
@@ -46,6 +53,8 @@ namespace ZizedovirIROZ
     void CQLResultSet::DoCloseCursor()
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, RESULT_NS, RESULT_CLASS, "DoCloseCursor");
+        // A page still on its way is dropped with the rest.
+        m_nextPage.Reset();
         m_context->m_elementIterator.Reset();
         m_context->m_rowIterator.Reset();
         m_context->m_result.Reset();
@@ -54,16 +63,85 @@ namespace ZizedovirIROZ
         m_context->m_elementFlags[1] = false;
     }
 
+    void CQLResultSet::ThrowIfCanceled() const
+    {
+        if ((nullptr != m_canceled) && m_canceled->load(std::memory_order_acquire))
+        {
+            throw DSI::OperationCanceledException(Support::ODBC_ERROR, Support::quarn_wstring(u"OperationCanceled"));
+        }
+    }
+
     bool CQLResultSet::MoveToNextRow()
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, RESULT_NS, RESULT_CLASS, "MoveToNextRow");
-        const bool paging = m_client->GetSettings()->EnablePaging;
-        if (paging)
+        ThrowIfCanceled();
+        if (!m_context->m_rowIterator)
         {
-            // The next page goes through the session the client holds now.
-            m_context->m_session = m_client->GetSession();
+            if (!m_context->m_result)
+            {
+                return false;
+            }
+            m_paging = m_client->GetSettings()->EnablePaging;
+            m_context->m_rowIterator.Reset(cass_iterator_from_result(m_context->m_result.Get()));
+            if (m_paging)
+            {
+                RequestNextPage();
+            }
         }
-        return FetchNextRow(*m_context, paging);
+        while (!cass_iterator_next(m_context->m_rowIterator.Get()))
+        {
+            if (!m_nextPage)
+            {
+                return false;
+            }
+            TakeNextPage();
+        }
+        return true;
+    }
+
+    void CQLResultSet::RequestNextPage()
+    {
+        const CassResult* page = m_context->m_result.Get();
+        CassStatement* statement = m_context->m_statement.Get();
+        if ((nullptr == page) || (nullptr == statement) || !cass_result_has_more_pages(page))
+        {
+            return;
+        }
+        // The next page goes through the session the client holds now.
+        m_context->m_session = m_client->GetSession();
+        cass_statement_set_paging_state(statement, page);
+        const quarn_uint32 timeout = StatementQueryTimeout(m_statement);
+        if (0 != timeout)
+        {
+            cass_statement_set_request_timeout(statement, static_cast<cass_uint64_t>(timeout) * 1000);
+        }
+        // The request copies the statement: the current page stays readable.
+        m_nextPage.Reset(cass_session_execute(m_context->m_session, statement));
+    }
+
+    void CQLResultSet::TakeNextPage()
+    {
+        CassFutureHandle page(std::move(m_nextPage));
+        if (nullptr == m_canceled)
+        {
+            cass_future_wait(page.Get());
+        }
+        else
+        {
+            while (!cass_future_wait_timed(page.Get(), PAGE_WAIT_SLICE_US))
+            {
+                ThrowIfCanceled();
+            }
+        }
+        if (CASS_OK != cass_future_error_code(page.Get()))
+        {
+            RunClientRequest([&]() { ThrowFutureError(page.Get(), "COExecutionFailed"); });
+        }
+        m_context->m_rowIterator.Reset();
+        m_context->m_result.Reset(cass_future_get_result(page.Get()));
+        page.Reset();
+        m_context->m_rowIterator.Reset(cass_iterator_from_result(m_context->m_result.Get()));
+        RequestNextPage();
     }
 }
 }

@@ -4,10 +4,16 @@
 // implementation descriptors, copies, the statement attributes kept in
 // descriptors, and descriptors the application allocates.
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "DSI/DSIConnProperties.h"
+#include "DSI/IConnection.h"
+#include "DSI/IStatement.h"
 #include "Connection/ConnectionFixture.h"
 #include "ODBC/CInterface/CInterface.h"
 #include "ODBC/CInterface/CInterfaceDescriptor.h"
@@ -16,6 +22,7 @@
 #include "ODBC/Descriptor/ImplParamDescriptor.h"
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/Statement/Statement.h"
+#include "Support/AttributeData.h"
 
 using namespace QuarnOdbcTest;
 
@@ -548,6 +555,40 @@ TEST_F(DescriptorTest, CopiesInOppositeDirectionsDoNotWaitOnEachOther)
     EXPECT_EQ(1, Small(first, 0, SQL_DESC_COUNT));
 }
 
+TEST_F(DescriptorTest, ACopyOntoAStatementsDescriptorTakesTheLocksInTheOrderAFetchDoes)
+{
+    // A fetch holds its statement's lock and then the lock of an allocated ARD;
+    // a copy from that ARD onto the statement's own APD needs the same two.
+    SQLHANDLE shared = AllocDescriptor();
+    SQLINTEGER value = 0;
+    ASSERT_EQ(SQL_SUCCESS, CD::SQLSetDescRec(shared, 1, SQL_C_LONG, 0, 4, 0, 0, &value, nullptr, nullptr));
+    ASSERT_EQ(SQL_SUCCESS, SetStmt(m_stmt, SQL_ATTR_APP_ROW_DESC, reinterpret_cast<SQLULEN>(shared)));
+    Quarn::ODBC::Statement& statement = Statement(m_stmt);
+    Quarn::Support::CriticalSection& explicitLock = *statement.GetRowBindings()->GetSharedLock();
+    std::atomic<bool> stop{false};
+    auto fetchLike = std::async(std::launch::async, [&]() {
+        while (!stop)
+        {
+            Quarn::Support::CriticalSectionLock statementLock(statement.GetLock());
+            Quarn::Support::CriticalSectionLock descriptorLock(explicitLock);
+        }
+    });
+    auto copies = std::async(std::launch::async, [&]() {
+        for (int i = 0; i < 2000; ++i)
+        {
+            CD::SQLCopyDesc(shared, m_apd);
+        }
+        stop = true;
+    });
+    if (std::future_status::ready != copies.wait_for(std::chrono::seconds(60)))
+    {
+        ADD_FAILURE() << "the copy and the fetch wait on each other";
+        std::abort();
+    }
+    fetchLike.wait();
+    EXPECT_EQ(SQL_C_LONG, Small(m_apd, 1, SQL_DESC_CONCISE_TYPE));
+}
+
 TEST_F(DescriptorTest, StatementAttributesLiveInTheCurrentDescriptors)
 {
     ASSERT_EQ(SQL_SUCCESS, SetStmt(m_stmt, SQL_ATTR_ROW_ARRAY_SIZE, 10));
@@ -734,5 +775,111 @@ TEST_F(DescriptorTest, DescribeParamReadsTheImplementationParameterDescriptor)
     {
         EXPECT_EQ(SQL_ERROR, CD::SQLDescribeParam(m_stmt, parameter, &type, &size, &digits, &nullable));
         EXPECT_EQ("07009", States(SQL_HANDLE_STMT, m_stmt)) << parameter;
+    }
+}
+
+TEST_F(DescriptorTest, AnExecutionNeedsEveryParameterDescribedInBothDescriptors)
+{
+    StoreConfig().m_parameters = 2;
+    Wide text("COUNT:1");
+    ASSERT_EQ(SQL_SUCCESS, CS::SQLPrepareW(m_stmt, text.Get(), SQL_NTS));
+    SQLULEN processed = 77;
+    ASSERT_EQ(SQL_SUCCESS, SetStmt(m_stmt, SQL_ATTR_PARAMS_PROCESSED_PTR, reinterpret_cast<SQLULEN>(&processed)));
+    SQLINTEGER values[2] = {};
+    SQLLEN lengths[2] = {};
+    Quarn::ODBC::AppDescriptor& apd = *Statement(m_stmt).GetAPD();
+    apd.BindRecord(1, SQL_C_LONG, 4, &values[0], &lengths[0], &lengths[0]);
+    ASSERT_EQ(SQL_SUCCESS, CD::SQLSetDescRec(m_ipd, 1, SQL_INTEGER, 0, 0, 0, 0, nullptr, nullptr, nullptr));
+    ASSERT_EQ(SQL_SUCCESS, CD::SQLSetDescRec(m_ipd, 2, SQL_INTEGER, 0, 0, 0, 0, nullptr, nullptr, nullptr));
+    // The second parameter has no application buffer.
+    EXPECT_EQ(SQL_ERROR, CS::SQLExecute(m_stmt));
+    EXPECT_EQ("07002", States(SQL_HANDLE_STMT, m_stmt));
+    EXPECT_EQ(0u, processed);
+
+    // The implementation record of the second one has lost its type.
+    apd.BindRecord(2, SQL_C_LONG, 4, &values[1], &lengths[1], &lengths[1]);
+    ASSERT_EQ(SQL_SUCCESS, Set(m_ipd, 2, SQL_DESC_DATETIME_INTERVAL_CODE, 0));
+    ASSERT_EQ(SQL_SUCCESS, Set(m_ipd, 2, SQL_DESC_DATETIME_INTERVAL_CODE, SQL_CODE_DATE));
+    ASSERT_EQ(SQL_SUCCESS, Set(m_ipd, 2, SQL_DESC_TYPE, SQL_DATETIME));
+    ASSERT_EQ(SQL_SUCCESS, Set(m_ipd, 2, SQL_DESC_DATETIME_INTERVAL_CODE, 0));
+    EXPECT_EQ(SQL_ERROR, CS::SQLExecute(m_stmt));
+    EXPECT_EQ("HY021", States(SQL_HANDLE_STMT, m_stmt));
+
+    // One parameter described where two are demanded.
+    ASSERT_EQ(SQL_SUCCESS, Set(m_ipd, 0, SQL_DESC_COUNT, 1));
+    EXPECT_EQ(SQL_ERROR, CS::SQLExecute(m_stmt));
+    EXPECT_EQ("07002", States(SQL_HANDLE_STMT, m_stmt));
+}
+
+TEST_F(DescriptorTest, AnExecutionRefusesParameterTypesThatDoNotConvertInTheParametersDirection)
+{
+    struct Case
+    {
+        SQLSMALLINT direction;
+        SQLSMALLINT cType;
+        SQLSMALLINT sqlType;
+        bool refused;
+    };
+    const Case cases[] = {
+        {SQL_PARAM_INPUT, SQL_C_TYPE_DATE, SQL_INTEGER, true},
+        {SQL_PARAM_INPUT_OUTPUT, SQL_C_TYPE_DATE, SQL_INTEGER, true},
+        {SQL_PARAM_OUTPUT, SQL_C_TYPE_DATE, SQL_INTEGER, true},
+        {SQL_PARAM_OUTPUT, SQL_C_CHAR, SQL_INTEGER, false},
+        {SQL_PARAM_OUTPUT, SQL_C_SLONG, SQL_INTEGER, false},
+        {SQL_PARAM_INPUT, SQL_C_DEFAULT, SQL_TYPE_DATE, false},
+        {SQL_PARAM_OUTPUT, SQL_C_DEFAULT, SQL_WVARCHAR, false},
+    };
+    StoreConfig().m_parameters = 2;
+    Wide text("COUNT:1");
+    ASSERT_EQ(SQL_SUCCESS, CS::SQLPrepareW(m_stmt, text.Get(), SQL_NTS));
+    SQLCHAR buffers[2][32] = {};
+    SQLLEN lengths[2] = {};
+    Quarn::ODBC::AppDescriptor& apd = *Statement(m_stmt).GetAPD();
+    // The first parameter converts; the second is the case.
+    apd.BindRecord(1, SQL_C_DEFAULT, 4, buffers[0], &lengths[0], &lengths[0]);
+    ASSERT_EQ(SQL_SUCCESS, CD::SQLSetDescRec(m_ipd, 1, SQL_INTEGER, 0, 0, 0, 0, nullptr, nullptr, nullptr));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "direction " << c.direction << ", C " << c.cType << ", SQL " << c.sqlType);
+        apd.BindRecord(2, c.cType, 32, buffers[1], &lengths[1], &lengths[1]);
+        ASSERT_EQ(SQL_SUCCESS, CD::SQLSetDescRec(m_ipd, 2, c.sqlType, 0, 10, 0, 0, nullptr, nullptr, nullptr));
+        ASSERT_EQ(SQL_SUCCESS, Set(m_ipd, 2, SQL_DESC_PARAMETER_TYPE, c.direction));
+        const SQLRETURN rc = CS::SQLExecute(m_stmt);
+        if (c.refused)
+        {
+            EXPECT_EQ(SQL_ERROR, rc);
+            EXPECT_EQ("07006", States(SQL_HANDLE_STMT, m_stmt));
+            SQLINTEGER column = 0;
+            ASSERT_EQ(SQL_SUCCESS,
+                      CI::SQLGetDiagFieldW(SQL_HANDLE_STMT, m_stmt, 1, SQL_DIAG_COLUMN_NUMBER, &column, 0, nullptr));
+            EXPECT_EQ(2, column);
+        }
+        else
+        {
+            EXPECT_NE("07006", States(SQL_HANDLE_STMT, m_stmt));
+        }
+    }
+
+    // A default-typed character parameter is in the encoding its default C type implies.
+    using Quarn::Support::EncodingType;
+    Quarn::DSI::IConnection* connection = Statement(m_stmt).GetDSIStatement()->GetParentConnection();
+    const auto appEncoding =
+        static_cast<EncodingType>(connection->GetProperty(Quarn::DSI::DSI_CONN_APP_CHAR_ENCODING)->GetInt16Value());
+    const struct
+    {
+        SQLSMALLINT sqlType;
+        EncodingType expected;
+    } encodings[] = {
+        {SQL_WVARCHAR, Quarn::Support::quarn_wstring::GetDriverManagerEncoding()},
+        {SQL_VARCHAR, appEncoding},
+    };
+    for (const auto& e : encodings)
+    {
+        apd.BindRecord(2, SQL_C_DEFAULT, 32, buffers[1], &lengths[1], &lengths[1]);
+        ASSERT_EQ(SQL_SUCCESS, CD::SQLSetDescRec(m_ipd, 2, e.sqlType, 0, 10, 0, 0, nullptr, nullptr, nullptr));
+        ASSERT_EQ(SQL_SUCCESS, Set(m_ipd, 2, SQL_DESC_PARAMETER_TYPE, SQL_PARAM_INPUT));
+        apd.FindRecord(2)->GetMetadata().SetEncoding(Quarn::Support::ENC_US_ASCII);
+        CS::SQLExecute(m_stmt);
+        EXPECT_EQ(e.expected, apd.FindRecord(2)->GetMetadata().GetEncoding()) << e.sqlType;
     }
 }

@@ -642,3 +642,29 @@ TEST_F(StatementExecutionTest, TheStatisticsAdapterReadsTheTenthColumnAsNullAndF
     // The host-path test is false here: the test program is no such host.
     EXPECT_FALSE(StatisticsResultAdapter::IsNeededByHost());
 }
+
+TEST_F(StatementExecutionTest, AStatementWithoutParametersRunsOnceWhateverTheParameterArray)
+{
+    SQLUSMALLINT statuses[3] = {9, 9, 9};
+    SQLULEN processed = 77;
+    ASSERT_EQ(SQL_SUCCESS, CS::SQLSetStmtAttrW(m_stmt, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(3), 0));
+    ASSERT_EQ(SQL_SUCCESS, CS::SQLSetStmtAttrW(m_stmt, SQL_ATTR_PARAM_STATUS_PTR, statuses, 0));
+    ASSERT_EQ(SQL_SUCCESS, CS::SQLSetStmtAttrW(m_stmt, SQL_ATTR_PARAMS_PROCESSED_PTR, &processed, 0));
+    const int before = StoreConfig().m_executions;
+    EXPECT_EQ(SQL_SUCCESS, ExecDirect("COUNT:1"));
+    EXPECT_EQ(before + 1, StoreConfig().m_executions);
+    EXPECT_EQ(1u, processed);
+    EXPECT_EQ(SQL_PARAM_SUCCESS, statuses[0]);
+    EXPECT_EQ(9, statuses[1]);
+    EXPECT_EQ(9, statuses[2]);
+
+    // The set the data store refuses is the application's first row.
+    ASSERT_EQ(SQL_SUCCESS, CI::SQLFreeStmt(m_stmt, SQL_CLOSE));
+    processed = 77;
+    EXPECT_EQ(SQL_ERROR, ExecDirect("COUNT:1 SETS:4"));
+    EXPECT_EQ(1u, processed);
+    EXPECT_EQ(SQL_PARAM_ERROR, statuses[0]);
+    SQLLEN row = 0;
+    ASSERT_EQ(SQL_SUCCESS, CI::SQLGetDiagFieldW(SQL_HANDLE_STMT, m_stmt, 1, SQL_DIAG_ROW_NUMBER, &row, 0, nullptr));
+    EXPECT_EQ(1, row);
+}

@@ -8,11 +8,41 @@
 #include "SQLEngine/AETree/AECustomScalarFn.h"
 #include "SQLEngine/AETree/AEParameter.h"
 #include "SQLEngine/AETree/AEScalarFn.h"
+#include "SQLEngine/AETree/AEStatement.h"
+#include "SQLEngine/AETree/AETop.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
+
+#include <cstring>
 
 namespace QuarnAETreeTest
 {
 namespace
 {
+    /// A statement over one relation, for its parameter data.
+    class AEParameterDataStatement : public AEStatement
+    {
+    public:
+        explicit AEParameterDataStatement(Support::AutoPtr<AERelationalExpr> in_operand) : m_operand(std::move(in_operand))
+        {
+            m_operand->SetParent(this);
+        }
+        void AcceptVisitor(AENodeVisitor& in_visitor) override { in_visitor.DefaultVisit(this); }
+        AEParameterDataStatement* Clone() const override { return nullptr; }
+        AENodeType GetNodeType() const override { return AE_NT_STMT_QUERY; }
+        quarn_wstring GetLogString() const override { return quarn_wstring(u"AEParameterDataStatement"); }
+        quarn_uint32 GetChildCount() const override { return 1; }
+        const AENode* GetChild(quarn_uint32) const override { return m_operand.Get(); }
+        AENode* GetChild(quarn_uint32) override { return m_operand.Get(); }
+        const DSI::ExecutedSQLInfo& GetExecutedSQLInfo() const override
+        {
+            static const DSI::ExecutedSQLInfo info = MakeExecutedSQLInfo(DSI::DSI_STMT_KIND_NONE);
+            return info;
+        }
+
+    private:
+        Support::AutoPtr<AERelationalExpr> m_operand;
+    };
+
     class AEParameterTest : public ::testing::Test
     {
     protected:
@@ -182,6 +212,62 @@ namespace
         AEScalarFn short1(quarn_wstring(u"ABS"), QR_FN_ABS, Support::AutoPtr<Support::SqlTypeMetadata>(NewType(SQL_DOUBLE)),
                           Support::AutoPtr<DSI::DSIColumnMetadata>(), Arguments({Typed(SQL_DOUBLE), surplus}), one);
         EXPECT_THROW(surplus->GetMetadata(), QRLogicErrorException);
+    }
+
+    TEST_F(AEParameterTest, TopCountsAreRowCountsOrFractions)
+    {
+        struct Case
+        {
+            bool m_percent;
+            quarn_int16 m_type;
+        };
+        for (const Case& c : {Case{false, SQL_BIGINT}, Case{true, SQL_DOUBLE}})
+        {
+            SharedPtr<AEValueExpr> count = Marker(1);
+            AETop top(TableRef({u"a"}), count, c.m_percent);
+            EXPECT_EQ(c.m_type, count->GetMetadata()->GetSqlType());
+            EXPECT_EQ(!c.m_percent, count->GetMetadata()->IsUnsigned());
+        }
+        // The skip of a TOP ... SKIP is a row count too.
+        SharedPtr<AEValueExpr> skip = Marker(1);
+        AETop skipping(TableRef({u"a"}), skip, Marker(2));
+        EXPECT_EQ(SQL_BIGINT, skip->GetMetadata()->GetSqlType());
+    }
+
+    TEST_F(AEParameterTest, ParameterDataCopiesTheBoundValuesBytes)
+    {
+        AEParameterDataStatement statement(TableRef({u"a"}));
+        Support::SqlDataFactory factory;
+        Support::AutoPtr<Support::SqlTypeMetadata> type(NewType(SQL_INTEGER));
+        Support::AutoPtr<Support::SqlData> value = factory.CreateNewSqlData(type.Get());
+        const quarn_int32 number = 0x01020304;
+        std::memcpy(value->GetBuffer(), &number, sizeof(number));
+
+        AEParameter parameter(1, false, &m_context);
+        parameter.SetInputData(value.Get(), 4);
+        parameter.SetSourceValue(9);
+        SharedPtr<ETParameterData> data = statement.GetOrCreateParameterData(&parameter);
+        ASSERT_EQ(4u, data->GetData().size());
+        quarn_int32 copied = 0;
+        std::memcpy(&copied, data->GetData().data(), sizeof(copied));
+        EXPECT_EQ(number, copied);
+        EXPECT_EQ(9, data->GetSourceValue());
+        EXPECT_FALSE(data->IsNull());
+
+        // A length beyond the value's own bytes is cut to them; a null value
+        // or no value gives null data.
+        AEParameter longer(2, false, &m_context);
+        longer.SetInputData(value.Get(), 1000);
+        EXPECT_EQ(4u, statement.GetOrCreateParameterData(&longer)->GetData().size());
+        value->SetNull(true);
+        AEParameter nullValue(3, false, &m_context);
+        nullValue.SetInputData(value.Get(), 4);
+        EXPECT_TRUE(statement.GetOrCreateParameterData(&nullValue)->IsNull());
+        AEParameter unbound(4, true, &m_context);
+        SharedPtr<ETParameterData> none = statement.GetOrCreateParameterData(&unbound);
+        EXPECT_TRUE(none->IsNull());
+        EXPECT_TRUE(none->UseDefaultValue());
+        EXPECT_THROW(statement.GetOrCreateParameterData(static_cast<AEParameter*>(nullptr)), QRInvalidArgumentException);
     }
 }
 }

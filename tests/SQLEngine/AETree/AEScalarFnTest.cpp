@@ -156,7 +156,7 @@ namespace
         EXPECT_TRUE(cast.IsEqual(castCopy.Get()));
         EXPECT_EQ(castCopy.Get(), castCopy->GetAsCastFn());
         EXPECT_THROW(plain.GetAsCastFn(), QRInvalidOperationException);
-        EXPECT_EQ("AECastFn: FORMAT: \"YYYY", Narrow(cast.GetLogString()));
+        EXPECT_EQ("AECastFn: FORMAT: \"YYYY\"", Narrow(cast.GetLogString()));
     }
 
     TEST_F(AEScalarFnTest, UpdateMetadataTakesOverEveryChangedFieldAndKeepsTheAlias)

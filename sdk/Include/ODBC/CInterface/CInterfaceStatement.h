@@ -12,8 +12,20 @@ namespace Quarn
 {
 namespace ODBC
 {
+    class Statement;
+
     namespace CInterfaceStatement
     {
+        /// A statement with an asynchronous task pending on it refuses to
+        /// change: HY011 for the cursor attributes of a prepared statement,
+        /// HY010 otherwise.  Both forms of SQLSetStmtAttr check.
+        void CheckNoPendingTask(Statement& in_statement, SQLINTEGER in_attribute);
+
+        /// The cancel of both SQLCancel and SQLCancelHandle: a task no worker
+        /// has started is taken off the queue and ends with HY008 at its poll;
+        /// otherwise the statement's own cancel reaches what runs.
+        SQLRETURN CancelStatement(Statement& io_statement);
+
         SQLRETURN SQLGetStmtAttrW(SQLHSTMT in_statement, SQLINTEGER in_attribute, SQLPOINTER out_value,
                                   SQLINTEGER in_bufferLength, SQLINTEGER* out_stringLength);
         SQLRETURN SQLSetStmtAttrW(SQLHSTMT in_statement, SQLINTEGER in_attribute, SQLPOINTER in_value,

@@ -16,6 +16,7 @@
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/Statement/Statement.h"
 #include "Support/Logging/QuarnLog.h"
+#include "quarn_trace.h"
 
 namespace Quarn
 {
@@ -58,6 +59,26 @@ namespace ODBC
             io_events.StartStatementFunction(in_statement.GetDSIStatement());
         }
 
+        /// A statement with an installed task takes no other call but a cancel
+        /// (and the attribute call, which records its own refusal): nothing is
+        /// recorded, so that the task's own records stay as they are.
+        inline bool IsRefusedUnderTask(Connection&, SQLUSMALLINT) { return false; }
+        inline bool IsRefusedUnderTask(Statement& in_statement, SQLUSMALLINT in_functionId)
+        {
+            if ((SQL_API_SQLCANCEL == in_functionId) || (SQL_API_SQLSETSTMTATTR == in_functionId))
+            {
+                return false;
+            }
+            Support::CriticalSectionLock lock(in_statement.GetContainerLock());
+            if (nullptr == in_statement.GetTask())
+            {
+                return false;
+            }
+            QUARN_TRACE(1, "%s",
+                        "Already have an asynchronous task executing on this statement, DM should detect this!");
+            return true;
+        }
+
         inline SQLSMALLINT HandleType(Connection*) { return SQL_HANDLE_DBC; }
         inline SQLSMALLINT HandleType(Statement*) { return SQL_HANDLE_STMT; }
 
@@ -80,6 +101,10 @@ namespace ODBC
                     QUARN_LOG_ERROR(driver->GetDriverLog(), "", "CInterface", in_name, "Invalid handle of type %d.",
                                     static_cast<int>(HandleType(static_cast<TObject*>(nullptr))));
                     return SQL_INVALID_HANDLE;
+                }
+                if (IsRefusedUnderTask(*object, in_functionId))
+                {
+                    return SQL_ERROR;
                 }
                 Start(events, *object);
                 return in_operation(*object);

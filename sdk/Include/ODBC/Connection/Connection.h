@@ -144,6 +144,9 @@ namespace ODBC
         bool IsDelayedAutocommitOff() const { return m_delayedAutocommitOff; }
         void ApplyDelayedAutocommitSetting();
 
+        /// SQL_ATTR_ASYNC_ENABLE set on the connection reaches every statement it has.
+        void SetStatementsAsyncEnable(bool in_enable);
+
         void OnChildStatementStartAsync();
         void OnChildStatementFinishAsync();
         void OnChildStatementEnteringNeedData();

@@ -1,13 +1,17 @@
 // ExecutionContext: what the data store's executor receives with every
 // execution: the iterators over the application's input and output
 // parameter sets and the status set in which it records how each set went.
-// A statement without parameters still executes once per application
-// parameter set; the sets then carry no parameter sources.
+// A statement without parameters executes once whatever the array size;
+// its one set carries no parameter sources.
 #pragma once
 
 #include <vector>
 
+#include <sql.h>
+#include <sqlext.h>
+
 #include "DSI/IParameterSet.h"
+#include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "ODBC/QueryManager/ParameterSetStatusSet.h"
 #include "ODBC/QueryManager/ParameterSets.h"
 
@@ -35,12 +39,22 @@ namespace ODBC
         quarn_uint32 m_current = 0;
     };
 
-    struct ExecutionContext
+    /// One execution's parameter sets: the application's rows (array size and
+    /// operation array of the APD), the statuses (in the IPD's status array
+    /// when it has one) and the input and output iterators.  It maps the data
+    /// store's set numbers to application rows for the diagnostics.
+    struct ExecutionContext : public IParameterSetMapper
     {
-        explicit ExecutionContext(quarn_uint32 in_setCount)
-            : m_sets(in_setCount, nullptr, true), m_statuses(nullptr, m_sets), m_inputs(in_setCount),
-              m_outputs(in_setCount)
+        ExecutionContext(SQLULEN in_arraySize, const SQLUSMALLINT* in_operations, bool in_hasParameters,
+                         SQLUSMALLINT* in_statusArray)
+            : m_sets(in_arraySize, in_operations, in_hasParameters), m_statuses(in_statusArray, m_sets),
+              m_inputs(m_sets.GetNumParameterSets()), m_outputs(m_sets.GetNumParameterSets())
         {
+        }
+
+        quarn_signed_native MapDSIIParameterSetToApplicationParameterSet(quarn_signed_native in_set) override
+        {
+            return m_sets.MapDSIIParameterSetToApplicationParameterSet(in_set);
         }
 
         ParameterSets m_sets;

@@ -18,11 +18,14 @@ namespace Quarn
 {
 namespace DSI
 {
+    class IConnection;
     class IDataEngine;
 }
 
 namespace ODBC
 {
+    class AppDescriptor;
+    class ImplParamDescriptor;
     class Statement;
 
     class QueryExecutor
@@ -52,6 +55,14 @@ namespace ODBC
         quarn_uint16 GetNumParams();
 
     private:
+        /// Each parameter's C and SQL types convert in its direction (07006); a
+        /// default-typed character value takes the encoding of its default C type.
+        void CheckConversionsAndEncodings(AppDescriptor& io_apd, ImplParamDescriptor& in_ipd, quarn_uint16 in_parameters);
+        static bool CanConvertSqlToC(DSI::IConnection& in_connection, SQLSMALLINT in_sqlType, SQLSMALLINT in_cType);
+
+        /// The sets the execution went through, into the IPD's processed-count target.
+        void StoreProcessedCount(SQLULEN* out_processed) const;
+
         Statement& m_statement;
         Support::AutoPtr<DSI::IQueryExecutor> m_dsiExecutor;
         std::unique_ptr<ExecutionContext> m_context;

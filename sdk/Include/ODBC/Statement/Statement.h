@@ -16,6 +16,7 @@
 #include "ODBC/Driver/ObjectWithHandle.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "ODBC/Statement/ResultDescription.h"
+#include "ODBC/Task/ODBCTaskContainer.h"
 #include "Support/ThreadSafeSharedObject.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
@@ -42,13 +43,14 @@ namespace ODBC
     class ImplicitAppDescriptor;
     class ImplParamDescriptor;
     class ImplRowDescriptor;
+    class EventHandlerHelper;
     class IRowBindings;
     class QueryManager;
     class StatementAttributes;
     class StatementState;
     struct StateResult;
 
-    class Statement : public ObjectWithHandle, public DescriptorDeleteListener
+    class Statement : public ObjectWithHandle, public DescriptorDeleteListener, public ODBCTaskContainer
     {
     public:
         /// Creates the data store statement through the connection's data store connection.
@@ -62,7 +64,7 @@ namespace ODBC
         DSI::IStatement* GetDSIStatement() { return m_dsiStatement.get(); }
         DiagManager& GetDiagManager() { return m_diagManager; }
         StatementAttributes& GetAttributes() { return *m_attributes; }
-        Support::ILogger* GetLog();
+        Support::ILogger* GetLog() override;
         Support::CriticalSection& GetLock() { return m_statementLock; }
         StatementState& GetCurrentState() { return *m_state; }
         /// The columns of the current result (or of the prepared statement).
@@ -155,6 +157,12 @@ namespace ODBC
         /// Installs the state a state operation returned, and tells the
         /// connection when a cursor opened or closed.
         void TransitionState(std::unique_ptr<StatementState> in_nextState);
+
+        /// The start event of a function on this statement.
+        void RaiseStartEvent(EventHandlerHelper& io_events);
+        /// A task is installed or removed: the connection counts its statements with one.
+        void OnStartAsync() override;
+        void OnFinishAsync() override;
 
     protected:
         /// The default cursor name, "SQL_CUR" and the handle in decimal.

@@ -102,7 +102,8 @@ namespace ODBC
                     QUARN_TRACE(2, "%s", "Waiting for synchronous operation to finish...");
                     container.GetContainerLock().Wait();
                 }
-                if (!Driver::IsAsyncExecutionDisabled() && AsyncConfig::IsAsyncAllowed(T::ASYNC_ID)
+                if ((ASYNC_SQLSETCONNECTATTR != T::ASYNC_ID) && !Driver::IsAsyncExecutionDisabled()
+                    && AsyncConfig::IsAsyncAllowed(T::ASYNC_ID)
                     && container.IsAsyncEnabled())
                 {
                     handle->GetDiagManager().Clear();

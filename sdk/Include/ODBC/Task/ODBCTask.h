@@ -37,8 +37,15 @@ namespace ODBC
         bool IsDone();
         SQLRETURN GetResult();
 
+        /// The diagnostics of the task's handle.
+        DiagManager& GetDiagnostics() { return m_diagnostics; }
+
         /// Runs the body on a pool worker and marks the task done; nothing escapes.
         void Run() final;
+
+        /// Ends a task taken off the pool's queue before a worker ran it:
+        /// its one record is the cancel.  The caller holds no container lock.
+        void FinishCanceled() noexcept;
 
     protected:
         ODBCTask(ODBCTaskContainer& in_container, DiagManager& in_diagnostics, const char* in_taskName)

@@ -56,6 +56,10 @@ namespace ODBC
         /// Waits until no call runs on the handle, then drops a finished task nobody collected.
         void WaitUntilIdle();
 
+        /// Takes a task no worker has started yet off the pool's queue and
+        /// ends it as cancelled; false when there is none (or it has started).
+        bool CancelQueuedTask();
+
     protected:
         ODBCTaskContainer() = default;
 

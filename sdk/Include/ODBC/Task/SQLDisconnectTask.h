@@ -8,6 +8,7 @@
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/Task/AsyncConfig.h"
 #include "ODBC/Task/ODBCTask.h"
+#include "ODBC/Task/TaskSupport.h"
 
 namespace Quarn
 {
@@ -31,7 +32,11 @@ namespace ODBC
 
         static Connection* Find(Driver* in_driver, SQLHANDLE in_handle) { return in_driver->GetConnection(in_handle); }
 
-        static SQLRETURN DoSynchronously(Connection& io_connection, Arguments&) { return io_connection.SQLDisconnect(); }
+        static SQLRETURN DoSynchronously(Connection& io_connection, Arguments&)
+        {
+            TaskSupport::RefuseWhileStatementTasksPending(io_connection);
+            return io_connection.SQLDisconnect();
+        }
 
         static SQLRETURN RunAsynchronously(Connection& io_connection, StoredArguments&)
         {

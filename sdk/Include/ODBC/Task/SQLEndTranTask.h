@@ -9,6 +9,7 @@
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/Task/AsyncConfig.h"
 #include "ODBC/Task/ODBCTask.h"
+#include "ODBC/Task/TaskSupport.h"
 
 namespace Quarn
 {
@@ -38,6 +39,7 @@ namespace ODBC
 
         static SQLRETURN DoSynchronously(Connection& io_connection, Arguments& in_arguments)
         {
+            TaskSupport::RefuseWhileStatementTasksPending(io_connection);
             return io_connection.SQLEndTran(SQL_HANDLE_DBC, in_arguments.m_completionType);
         }
 

@@ -26,7 +26,9 @@ namespace SQLEngine
 
         quarn_size_t GetCount() const { return m_statements.size(); }
 
-        AEStatement* GetStatement(quarn_size_t in_index) const { return m_statements.at(in_index).get(); }
+        /// The statement at the index, which the list keeps; an index past the
+        /// last statement is an invalid argument.
+        AEStatement* GetStatement(quarn_size_t in_index) const;
 
     private:
         std::vector<std::shared_ptr<AEStatement>> m_statements;

@@ -101,6 +101,11 @@ namespace SQLEngine
         void VisitValueList(AEValueList* in_node) override;
         void VisitSort(AESort* in_node) override;
         void VisitInsertionTable(AEInsertionTable* in_node) override;
+        void VisitPivotColumn(AEPivotColumn* in_node) override;
+        void VisitPivotColumnList(AEPivotColumnList* in_node) override;
+        void VisitUnpivot(AEUnpivot* in_node) override;
+        void VisitUnpivotGroupDefinition(AEUnpivotGroupDefinition* in_node) override;
+        void VisitUnpivotGroupDefinitionList(AEUnpivotGroupDefinitionList* in_node) override;
 
     private:
         /// Validates the children from in_first on, in child order, skipping

@@ -1,6 +1,8 @@
 // AENodeListT: node classes holding an ordered list of children.
 #pragma once
 
+#include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -49,8 +51,13 @@ namespace SQLEngine
                 AE_TEMPLATE_INVALID_ARGUMENT();
             }
             detail::NodePtrGet(in_node)->SetParent(this);
+            const quarn_uint32 position = static_cast<quarn_uint32>(m_nodes.size());
+            if (m_identityIndex)
+            {
+                m_identityIndex->emplace(detail::NodePtrGet(in_node), position);
+            }
             m_nodes.push_back(std::move(in_node));
-            return static_cast<quarn_uint32>(m_nodes.size() - 1);
+            return position;
         }
 
         /// Puts the node at the position and hands the old one out.
@@ -63,6 +70,19 @@ namespace SQLEngine
             detail::NodePtrGet(in_node)->SetParent(this);
             Ptr old(std::move(m_nodes[in_index]));
             m_nodes[in_index] = std::move(in_node);
+            if (m_identityIndex)
+            {
+                auto found = m_identityIndex->find(detail::NodePtrGet(old));
+                if ((m_identityIndex->end() != found) && (in_index == found->second))
+                {
+                    m_identityIndex->erase(found);
+                }
+                auto entry = m_identityIndex->emplace(detail::NodePtrGet(m_nodes[in_index]), in_index);
+                if (!entry.second && (entry.first->second > in_index))
+                {
+                    entry.first->second = in_index;
+                }
+            }
             return old;
         }
 
@@ -83,6 +103,40 @@ namespace SQLEngine
             return false;
         }
 
+        /// The position of the element that is the node itself (pointer
+        /// identity, never structure). The first search builds an index of
+        /// the list, which additions and replacements keep, so replacing
+        /// every element of a long list one by one stays linear.
+        bool FindNodeByIdentity(const AENode* in_node, quarn_uint32& out_pos) const
+        {
+            QUARN_ASSERT(in_node);
+            if (m_identityIndex)
+            {
+                auto found = m_identityIndex->find(in_node);
+                if ((m_identityIndex->end() != found) && (found->second < m_nodes.size()) &&
+                    (detail::NodePtrGet(m_nodes[found->second]) == in_node))
+                {
+                    out_pos = found->second;
+                    return true;
+                }
+            }
+            // No index yet, or one that a subclass's own change to the
+            // elements left behind: rebuild it from the list.
+            m_identityIndex = std::make_unique<std::unordered_map<const AENode*, quarn_uint32>>();
+            m_identityIndex->reserve(m_nodes.size());
+            for (quarn_uint32 i = 0; i < m_nodes.size(); ++i)
+            {
+                m_identityIndex->emplace(detail::NodePtrGet(m_nodes[i]), i);
+            }
+            auto found = m_identityIndex->find(in_node);
+            if (m_identityIndex->end() == found)
+            {
+                return false;
+            }
+            out_pos = found->second;
+            return true;
+        }
+
     protected:
         AENodeListT() = default;
 
@@ -90,6 +144,9 @@ namespace SQLEngine
         AENodeListT(const AENodeListT& in_other) : Base(in_other) {}
 
         std::vector<Ptr> m_nodes;
+
+    private:
+        mutable std::unique_ptr<std::unordered_map<const AENode*, quarn_uint32>> m_identityIndex;
     };
 }
 }

@@ -90,6 +90,10 @@ namespace SQLEngine
             return entry;
         }
 
+        /// The same for a dynamic parameter, whose bound input is a typed
+        /// value: its bytes are copied (a null value gives null data).
+        Support::SharedPtr<ETParameterData> GetOrCreateParameterData(AEParameter* in_parameter);
+
         /// The named relations of the tree with bound columns, in pre-order;
         /// refilled on every call.
         const std::vector<AENamedRelationalExpr*>& CollectNamedRelationalExprs();

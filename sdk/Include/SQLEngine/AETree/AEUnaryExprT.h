@@ -48,14 +48,24 @@ namespace SQLEngine
 
         virtual Ptr TakeOperand() { return detail::TakeFromPlace(m_operand, "TakeOperand"); }
 
-        virtual Ptr ReplaceOperand(Ptr in_operand)
+        /// Takes the operand out, installs the new one and hands the old one
+        /// out; an empty place refuses before anything changes. Classes whose
+        /// other members depend on the operand override this one.
+        virtual Ptr ReplaceNode(Ptr in_operand)
         {
             Ptr old = TakeOperand();
             SetOperand(std::move(in_operand));
             return old;
         }
 
+        /// The same operation as ReplaceNode, under the name the relational
+        /// rewrites use.
+        Ptr ReplaceOperand(Ptr in_operand) { return ReplaceNode(std::move(in_operand)); }
+
     protected:
+        /// An empty place, for nodes that attach their operand later.
+        AEUnaryExprT() = default;
+
         explicit AEUnaryExprT(Ptr in_operand) : m_operand(std::move(in_operand))
         {
             if (nullptr == detail::NodePtrGet(m_operand))

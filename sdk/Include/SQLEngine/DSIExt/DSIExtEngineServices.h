@@ -1,8 +1,12 @@
 // DSIExtEngineServices: the per-statement bundle of the engine's default
 // behaviour objects, owned by the engine context.  A data engine puts its own
-// objects in by overriding the creators.
+// objects in by overriding the creators; each creator replaces the object of
+// its slot.
 #pragma once
 
+#include "SQLEngine/DSIExt/DSIExtColumnFactory.h"
+#include "SQLEngine/DSIExt/DSIExtGeneratedNameBuilder.h"
+#include "SQLEngine/DSIExt/DSIExtSortKeyGetterFactory.h"
 #include "SQLEngine/DSIExt/DSIExtSupportedConversions.h"
 
 #include <memory>
@@ -28,22 +32,47 @@ namespace SQLEngine
         DSIExtEngineServices(const DSIExtEngineServices&) = delete;
         DSIExtEngineServices& operator=(const DSIExtEngineServices&) = delete;
 
-        /// Binds the bundle to its data engine.  The supported conversions are
-        /// made apart from it (the engine context calls their creator right
-        /// after), so that a data engine's creator sees a bound bundle.
-        virtual void Initialize(DSIExtSqlDataEngine* in_dataEngine) { m_dataEngine = in_dataEngine; }
+        /// Binds the bundle to its data engine and runs the creators.  The
+        /// supported conversions are made apart from it (the engine context
+        /// calls their creator right after), so that a data engine's creator
+        /// sees a bound bundle.
+        virtual void Initialize(DSIExtSqlDataEngine* in_dataEngine);
 
-        /// Replaces the supported-conversions object.
+        /// The column factory of the bound data engine.
+        virtual void CreateColumnFactory() { CreateColumnFactory(m_dataEngine); }
+        virtual void CreateColumnFactory(DSIExtSqlDataEngine* in_dataEngine)
+        {
+            m_columnFactory = std::make_unique<DSIExtColumnFactory>(in_dataEngine);
+        }
+        virtual void CreateGeneratedNameBuilder() { m_generatedNameBuilder = std::make_unique<DSIExtGeneratedNameBuilder>(); }
+        virtual void CreateSortKeyGetterFactory() { m_sortKeyGetterFactory = std::make_unique<DSIExtSortKeyGetterFactory>(); }
         virtual void CreateSupportedConversions() { m_supportedConversions = std::make_unique<DSIExtSupportedConversions>(); }
+        /// The checker reads the connection's data-type utilities when there
+        /// is a connection.
+        virtual void CreateHashAggregationTypeChecker()
+        {
+            m_hashAggregationTypeChecker = std::make_unique<DSIExtHashAggregationTypeChecker>(m_connection);
+        }
 
-        /// Null until its creator ran.
+        /// Each null until its creator ran.
+        DSIExtColumnFactory* GetColumnFactory() const { return m_columnFactory.get(); }
+        DSIExtGeneratedNameBuilder* GetGeneratedNameBuilder() const { return m_generatedNameBuilder.get(); }
         DSIExtSupportedConversions* GetSupportedConversions() const { return m_supportedConversions.get(); }
+        DSIExtHashAggregationTypeChecker* GetHashAggregationTypeChecker() const
+        {
+            return m_hashAggregationTypeChecker.get();
+        }
+        DSIExtSortKeyGetterFactory* GetSortKeyGetterFactory() const { return m_sortKeyGetterFactory.get(); }
 
         DSIExtSqlDataEngine* GetDataEngine() const { return m_dataEngine; }
         DSI::IConnection* GetConnection() const { return m_connection; }
 
     protected:
+        std::unique_ptr<DSIExtColumnFactory> m_columnFactory;
+        std::unique_ptr<DSIExtGeneratedNameBuilder> m_generatedNameBuilder;
         std::unique_ptr<DSIExtSupportedConversions> m_supportedConversions;
+        std::unique_ptr<DSIExtHashAggregationTypeChecker> m_hashAggregationTypeChecker;
+        std::unique_ptr<DSIExtSortKeyGetterFactory> m_sortKeyGetterFactory;
 
     private:
         DSIExtSqlDataEngine* m_dataEngine = nullptr;

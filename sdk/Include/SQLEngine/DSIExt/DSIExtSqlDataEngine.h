@@ -6,6 +6,7 @@
 #pragma once
 
 #include "DSI/DSIDataEngine.h"
+#include "DSI/DSIMetadataSource.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExt/DSIExtDefaultBehavior.h"
 #include "SQLEngine/DSIExt/DSIExtEngineServices.h"
@@ -17,6 +18,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace Quarn
 {
@@ -26,6 +28,7 @@ namespace SQLEngine
 
     class AEStatements;
     class DSIExtExecutionContext;
+    struct DSIExtSortSpec;
     class PSParseNode;
     class TableSpecification;
 
@@ -34,6 +37,8 @@ namespace SQLEngine
     class DSIExtAggregateFunction;
     class DSIExtProcedure;
     class DSIExtScalarFunction;
+    class DSIExtNativeResultSet;
+    class DSIExtNativeValueExpr;
 
     typedef std::map<quarn_int32, Support::AutoPtr<Support::AttributeData>> DSIExtPropertyMap;
 
@@ -98,6 +103,16 @@ namespace SQLEngine
                                                               const quarn_wstring& in_table,
                                                               quarn_int32 in_openType) = 0;
 
+        /// An object for a query in the data store's own language, whose
+        /// passed parameters carry the given names; "FuncNotSupported" unless
+        /// a data source runs native queries.
+        virtual Support::SharedPtr<DSIExtNativeResultSet> CreateNativeResultSet(
+            const quarn_wstring& in_nativeText, const std::vector<quarn_wstring>& in_parameterNames);
+
+        /// The same for a native value; "FuncNotSupported" by default.
+        virtual Support::SharedPtr<DSIExtNativeValueExpr> CreateNativeValueExpression(
+            const quarn_wstring& in_nativeText, const std::vector<quarn_wstring>& in_parameterNames);
+
         /// None by default: nothing is passed down.
         virtual Support::AutoPtr<DSIExtOperationHandlerFactory> CreateOperationHandlerFactory();
 
@@ -113,6 +128,28 @@ namespace SQLEngine
         virtual Support::AutoPtr<DSI::IQueryExecutor> CreateQueryExecutor(Support::AutoPtr<AEStatements> in_statements);
 
         DSI::IStatement* GetParentStatement() const { return GetStatement(); }
+
+        // ---- catalog requests (DSIExtSqlDataEngineMetadata.cpp) ----
+
+        /// A request without a source of the data source's gets the engine's
+        /// generic one; catalog results whose order is defined are sorted.
+        Support::AutoPtr<DSI::IResult> GetMetadataResultImplementation(
+            DSI::DSIMetadataTableId in_metadataTableId, const DSI::DSIMetadataRestrictions& in_restrictions,
+            Support::AutoPtr<DSI::DSIMetadataSource> in_source, DSI::DSIOutputMetadataColumnVector& io_columns,
+            DSI::DSIMetadataFilterVector& io_filters) override;
+
+        /// The generic source of the id; "FuncNotSupported" for a list the
+        /// connection has no support for.
+        virtual Support::AutoPtr<DSI::DSIMetadataSource> CreateDefaultMetadataImplementation(
+            DSI::DSIMetadataTableId in_metadataTableId, const DSI::DSIMetadataRestrictions& in_restrictions);
+
+        /// The sort keys of the id's result; none when it is not sorted.
+        void BuildMetadataSortSpecs(DSI::DSIMetadataTableId in_metadataTableId,
+                                    const DSI::DSIMetadataRestrictions& in_restrictions, bool in_isOLEDB,
+                                    std::vector<DSIExtSortSpec>& out_keys);
+
+        /// The data source's helper; "FuncNotSupported" when it has none.
+        Support::AutoPtr<DSIExtMetadataHelper> GetMetadataHelper();
 
     private:
         DSIExtPropertyMap m_properties;

@@ -404,6 +404,11 @@ void ConnectionAttributes::SetAttribute(SQLINTEGER in_attribute, SQLPOINTER in_v
             }
             throw;
         }
+        if (SQL_ATTR_ASYNC_ENABLE == in_attribute)
+        {
+            // The connection's statements follow; none has a pending task (the connection refused that).
+            m_connection.SetStatementsAsyncEnable(SQL_ASYNC_ENABLE_ON == newValue);
+        }
     }
     else if (isCustom)
     {

@@ -413,6 +413,15 @@ SQLRETURN CInterface::DoSQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_ha
                     LogError("SQLFreeHandle", "Invalid statement handle.");
                     return SQL_INVALID_HANDLE;
                 }
+                if (statement->IsBusy())
+                {
+                    // A call still runs on the statement, perhaps on a worker: freeing it now would pull
+                    // the statement from under it.
+                    statement->GetDiagManager().Clear();
+                    statement->GetDiagManager().PostError(
+                        ErrorException(DIAG_FUNC_SQNCE_ERR, ODBC_ERROR, u"FuncSeqErr"));
+                    return SQL_ERROR;
+                }
                 events.StartStatementFunction(statement->GetDSIStatement());
                 return statement->GetParentConnection()->SQLFreeHandle(in_handleType, in_handle);
             }
@@ -487,6 +496,14 @@ SQLRETURN CInterface::SQLFreeStmt(SQLHSTMT in_statement, SQLUSMALLINT in_option)
         {
             LogError("SQLFreeStmt", "Invalid statement handle.");
             return SQL_INVALID_HANDLE;
+        }
+        {
+            // Closing, unbinding or resetting under a task would change what the worker uses.
+            CriticalSectionLock lock(statement->GetContainerLock());
+            if (nullptr != statement->GetTask())
+            {
+                return SQL_ERROR;
+            }
         }
         events.StartStatementFunction(statement->GetDSIStatement());
         return statement->SQLFreeStmt(in_option);

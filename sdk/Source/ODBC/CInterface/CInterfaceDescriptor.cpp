@@ -56,6 +56,7 @@ namespace CInterfaceDescriptorDetail
         {
             if ((CdAnsi::NO != in_ansi) && (nullptr != descriptor))
             {
+                descriptor->GetDiagManager().Clear();
                 descriptor->GetDiagManager().PostError(DIAG_MEM_ALLOC_ERR, ODBC_ERROR, u"MemAllocErr");
                 return SQL_ERROR;
             }
@@ -66,6 +67,8 @@ namespace CInterfaceDescriptorDetail
         {
             if ((CdAnsi::INPUT == in_ansi) && (nullptr != descriptor))
             {
+                // The text did not reach the descriptor: the failure is the call's only record.
+                descriptor->GetDiagManager().Clear();
                 descriptor->GetDiagManager().PostError(e);
                 return SQL_ERROR;
             }

@@ -1,15 +1,22 @@
-// The statement functions' bodies.  They run on the caller's thread: the
-// statement's own lock serialises them; executions and catalog functions go
+// The statement functions' bodies.  The task-capable ones go to the
+// dispatcher, which runs them at once or posts them to the thread pool; the
+// others run on the caller's thread.  Executions and catalog functions go
 // through the connection, which takes its lock first.
 #include "ODBC/CInterface/CInterfaceStatement.h"
 
+#include <array>
 #include <vector>
 
 #include "DSI/DSIMetadataTypes.h"
 #include "ODBC/CInterface/HandleCall.h"
+#include "ODBC/CInterface/NarrowTextAdapters.h"
+#include "ODBC/CInterface/TaskCall.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/ODBCExceptions.h"
 #include "ODBC/Statement/Statement.h"
+#include "ODBC/Task/CatalogTasks.h"
+#include "ODBC/Task/StatementTasks.h"
+#include "quarn_trace.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/QuarnAssert.h"
 #include "Support/Variant.h"
@@ -17,6 +24,33 @@
 using namespace Quarn::ODBC;
 using namespace Quarn::Support;
 namespace DSI = Quarn::DSI;
+
+void CInterfaceStatement::CheckNoPendingTask(Statement& in_statement, SQLINTEGER in_attribute)
+{
+    // The lock is taken in every mode: a statement must not change under a task a worker runs.
+    CriticalSectionLock lock(in_statement.GetContainerLock());
+    if ((nullptr == in_statement.GetTask()) || !in_statement.IsAsyncEnabled())
+    {
+        return;
+    }
+    switch (in_attribute)
+    {
+        case SQL_ATTR_CURSOR_SENSITIVITY:
+        case SQL_ATTR_CURSOR_SCROLLABLE:
+        case SQL_ATTR_CURSOR_TYPE:
+        case SQL_ATTR_CONCURRENCY:
+        case SQL_ATTR_SIMULATE_CURSOR:
+        case SQL_ATTR_USE_BOOKMARKS:
+            if (in_statement.IsPrepared())
+            {
+                QUARN_THROW(ErrorException(DIAG_ATTR_CANT_BE_SET_NOW, ODBC_ERROR, u"AttrCantBeSetNow"));
+            }
+            break;
+        default:
+            break;
+    }
+    QUARN_THROW(ErrorException(DIAG_FUNC_SQNCE_ERR, ODBC_ERROR, u"FuncSeqErr"));
+}
 
 SQLRETURN CInterfaceStatement::SQLGetStmtAttrW(SQLHSTMT in_statement, SQLINTEGER in_attribute, SQLPOINTER out_value,
                                                SQLINTEGER in_bufferLength, SQLINTEGER* out_stringLength)
@@ -32,6 +66,7 @@ SQLRETURN CInterfaceStatement::SQLSetStmtAttrW(SQLHSTMT in_statement, SQLINTEGER
 {
     return HandleCall::Run<Statement>("SQLSetStmtAttrW", SQL_API_SQLSETSTMTATTR, in_statement,
                                       [&](Statement& io_statement) {
+        CheckNoPendingTask(io_statement, in_attribute);
         return io_statement.SQLSetStmtAttrW(in_attribute, in_value, in_stringLength);
     });
 }
@@ -53,84 +88,29 @@ SQLRETURN CInterfaceStatement::SQLSetCursorNameW(SQLHSTMT in_statement, SQLWCHAR
     });
 }
 
-namespace CInterfaceStatementDetail
-{
-    /// A catalog argument: a null pointer stays a null text, SQL_NTS ends at
-    /// the terminator; any other negative length is refused.
-    Variant CisArgument(SQLWCHAR* in_text, SQLSMALLINT in_length)
-    {
-        if (nullptr == in_text)
-        {
-            return Variant(quarn_wstring());
-        }
-        if (SQL_NTS == in_length)
-        {
-            return Variant(quarn_wstring(reinterpret_cast<const char16_t*>(in_text)));
-        }
-        if (in_length < 0)
-        {
-            QUARN_THROW(ErrorException(DIAG_INVALID_STR_OR_BUFFER_LENGTH, ODBC_ERROR, u"InvalidStrOrBuffLen"));
-        }
-        return Variant(quarn_wstring(reinterpret_cast<const char16_t*>(in_text), static_cast<quarn_int32>(in_length)));
-    }
-
-    /// The catalog function on the statement, with its arguments built under
-    /// the statement's own failure rules.
-    template <typename TArguments>
-    SQLRETURN CisCatalog(const char* in_name, SQLUSMALLINT in_functionId, SQLHSTMT in_statement,
-                         Quarn::DSI::DSIMetadataTableId in_table, TArguments in_arguments)
-    {
-        return HandleCall::Run<Statement>(in_name, in_functionId, in_statement, [&](Statement& io_statement) {
-            std::vector<Variant> arguments;
-            try
-            {
-                arguments = in_arguments();
-            }
-            catch (const ErrorException& e)
-            {
-                io_statement.GetDiagManager().Clear();
-                io_statement.GetDiagManager().PostError(e);
-                return static_cast<SQLRETURN>(SQL_ERROR);
-            }
-            return io_statement.GetParentConnection()->ExecuteCatalogFunction(io_statement, in_table, arguments);
-        });
-    }
-}
-
-using namespace CInterfaceStatementDetail;
-
 SQLRETURN CInterfaceStatement::SQLPrepareW(SQLHSTMT in_statement, SQLWCHAR* in_text, SQLINTEGER in_textLength)
 {
-    return HandleCall::Run<Statement>("SQLPrepareW", SQL_API_SQLPREPARE, in_statement, [&](Statement& io_statement) {
-        return io_statement.SQLPrepareW(in_text, in_textLength);
-    });
+    return TaskCall::Run<SQLPrepareTask<1>>("SQLPrepareW", in_statement, {in_text, in_textLength});
 }
 
 SQLRETURN CInterfaceStatement::SQLExecDirectW(SQLHSTMT in_statement, SQLWCHAR* in_text, SQLINTEGER in_textLength)
 {
-    return HandleCall::Run<Statement>("SQLExecDirectW", SQL_API_SQLEXECDIRECT, in_statement,
-                                      [&](Statement& io_statement) {
-        return io_statement.GetParentConnection()->SQLExecDirectW(io_statement, in_text, in_textLength);
-    });
+    return TaskCall::Run<SQLExecDirectTask<1>>("SQLExecDirectW", in_statement, {in_text, in_textLength});
 }
 
 SQLRETURN CInterfaceStatement::SQLExecute(SQLHSTMT in_statement)
 {
-    return HandleCall::Run<Statement>("SQLExecute", SQL_API_SQLEXECUTE, in_statement, [&](Statement& io_statement) {
-        return io_statement.GetParentConnection()->SQLExecute(io_statement);
-    });
+    return TaskCall::Run<SQLExecuteTask>("SQLExecute", in_statement, {});
 }
 
 SQLRETURN CInterfaceStatement::SQLNumResultCols(SQLHSTMT in_statement, SQLSMALLINT* out_count)
 {
-    return HandleCall::Run<Statement>("SQLNumResultCols", SQL_API_SQLNUMRESULTCOLS, in_statement,
-                                      [&](Statement& io_statement) { return io_statement.SQLNumResultCols(out_count); });
+    return TaskCall::Run<SQLNumResultColsTask>("SQLNumResultCols", in_statement, {out_count});
 }
 
 SQLRETURN CInterfaceStatement::SQLNumParams(SQLHSTMT in_statement, SQLSMALLINT* out_count)
 {
-    return HandleCall::Run<Statement>("SQLNumParams", SQL_API_SQLNUMPARAMS, in_statement,
-                                      [&](Statement& io_statement) { return io_statement.SQLNumParams(out_count); });
+    return TaskCall::Run<SQLNumParamsTask>("SQLNumParams", in_statement, {out_count});
 }
 
 SQLRETURN CInterfaceStatement::SQLDescribeColW(SQLHSTMT in_statement, SQLUSMALLINT in_column, SQLWCHAR* out_name,
@@ -138,11 +118,9 @@ SQLRETURN CInterfaceStatement::SQLDescribeColW(SQLHSTMT in_statement, SQLUSMALLI
                                                SQLSMALLINT* out_dataType, SQLULEN* out_columnSize,
                                                SQLSMALLINT* out_decimalDigits, SQLSMALLINT* out_nullable)
 {
-    return HandleCall::Run<Statement>("SQLDescribeColW", SQL_API_SQLDESCRIBECOL, in_statement,
-                                      [&](Statement& io_statement) {
-        return io_statement.SQLDescribeColW(in_column, out_name, in_bufferLength, out_nameLength, out_dataType,
-                                            out_columnSize, out_decimalDigits, out_nullable);
-    });
+    return TaskCall::Run<SQLDescribeColTask<1>>("SQLDescribeColW", in_statement,
+                                                {in_column, out_name, in_bufferLength, out_nameLength, out_dataType,
+                                                 out_columnSize, out_decimalDigits, out_nullable});
 }
 
 SQLRETURN CInterfaceStatement::SQLColAttributeW(SQLHSTMT in_statement, SQLUSMALLINT in_column,
@@ -150,45 +128,80 @@ SQLRETURN CInterfaceStatement::SQLColAttributeW(SQLHSTMT in_statement, SQLUSMALL
                                                 SQLSMALLINT in_bufferLength, SQLSMALLINT* out_stringLength,
                                                 SQLLEN* out_numericAttribute)
 {
-    return HandleCall::Run<Statement>("SQLColAttributeW", SQL_API_SQLCOLATTRIBUTE, in_statement,
-                                      [&](Statement& io_statement) {
-        return io_statement.SQLColAttributeW(in_column, in_fieldIdentifier, out_characterAttribute, in_bufferLength,
-                                             out_stringLength, out_numericAttribute);
-    });
+    return TaskCall::Run<SQLColAttributeTask<1>>("SQLColAttributeW", in_statement,
+                                                 {in_column, in_fieldIdentifier, out_characterAttribute,
+                                                  in_bufferLength, out_stringLength, out_numericAttribute});
 }
 
 SQLRETURN CInterfaceStatement::SQLRowCount(SQLHSTMT in_statement, SQLLEN* out_rowCount)
 {
+    if ((nullptr != out_rowCount) && !HandleCall::IsRefused("SQLRowCount") &&
+        (nullptr == Driver::GetInstanceUnlocked()->GetStatement(in_statement)))
+    {
+        *out_rowCount = -1;
+    }
     return HandleCall::Run<Statement>("SQLRowCount", SQL_API_SQLROWCOUNT, in_statement,
                                       [&](Statement& io_statement) { return io_statement.SQLRowCount(out_rowCount); });
 }
 
 SQLRETURN CInterfaceStatement::SQLFetch(SQLHSTMT in_statement)
 {
-    return HandleCall::Run<Statement>("SQLFetch", SQL_API_SQLFETCH, in_statement,
-                                      [&](Statement& io_statement) { return io_statement.SQLFetch(); });
+    return TaskCall::Run<SQLFetchTask>("SQLFetch", in_statement, {});
 }
 
 SQLRETURN CInterfaceStatement::SQLFetchScroll(SQLHSTMT in_statement, SQLSMALLINT in_orientation, SQLLEN in_offset)
 {
-    return HandleCall::Run<Statement>("SQLFetchScroll", SQL_API_SQLFETCHSCROLL, in_statement,
-                                      [&](Statement& io_statement) {
-                                          return io_statement.SQLFetchScroll(in_orientation, in_offset);
-                                      });
+    return TaskCall::Run<SQLFetchScrollTask>("SQLFetchScroll", in_statement, {in_orientation, in_offset});
 }
 
 SQLRETURN CInterfaceStatement::SQLGetData(SQLHSTMT in_statement, SQLUSMALLINT in_column, SQLSMALLINT in_targetType,
                                           SQLPOINTER out_value, SQLLEN in_bufferLength, SQLLEN* out_lengthOrIndicator)
 {
-    return HandleCall::Run<Statement>("SQLGetData", SQL_API_SQLGETDATA, in_statement, [&](Statement& io_statement) {
-        return io_statement.SQLGetData(in_column, in_targetType, out_value, in_bufferLength, out_lengthOrIndicator);
-    });
+    if (HandleCall::IsRefused("SQLGetData"))
+    {
+        return SQL_ERROR;
+    }
+    if (Driver::IsSqlGetDataAsyncAllowed())
+    {
+        return TaskCall::Run<SQLGetDataTask>("SQLGetData", in_statement,
+                                             {in_column, in_targetType, out_value, in_bufferLength,
+                                              out_lengthOrIndicator});
+    }
+    // The hottest path: no trace and no events, one lock.
+    FPExceptionDisabler masking;
+    Statement* statement = Driver::GetInstanceUnlocked()->GetStatement(in_statement);
+    if (nullptr == statement)
+    {
+        return SQL_INVALID_HANDLE;
+    }
+    try
+    {
+        // Held in every mode, so that no other call runs on the statement meanwhile.
+        CriticalSectionLock lock(statement->GetContainerLock());
+        if (nullptr != statement->GetTask())
+        {
+            QUARN_TRACE(1, "%s",
+                        "Already have an asynchronous task executing on this statement, DM should detect this!");
+            return SQL_ERROR;
+        }
+        if (statement->IsOperationExecutingSynchronously())
+        {
+            QUARN_TRACE(1, "%s",
+                        "Already have a synchronous task executing on this statement, DM should detect this!");
+            return SQL_ERROR;
+        }
+        return statement->SQLGetData(in_column, in_targetType, out_value, in_bufferLength, out_lengthOrIndicator);
+    }
+    catch (...)
+    {
+        CInterface::LogODBCApiException(SQL_HANDLE_STMT, in_statement, "SQLGetData");
+        return SQL_ERROR;
+    }
 }
 
 SQLRETURN CInterfaceStatement::SQLMoreResults(SQLHSTMT in_statement)
 {
-    return HandleCall::Run<Statement>("SQLMoreResults", SQL_API_SQLMORERESULTS, in_statement,
-                                      [&](Statement& io_statement) { return io_statement.SQLMoreResults(); });
+    return TaskCall::Run<SQLMoreResultsTask>("SQLMoreResults", in_statement, {});
 }
 
 SQLRETURN CInterfaceStatement::SQLCloseCursor(SQLHSTMT in_statement)
@@ -199,20 +212,56 @@ SQLRETURN CInterfaceStatement::SQLCloseCursor(SQLHSTMT in_statement)
 
 SQLRETURN CInterfaceStatement::SQLCancel(SQLHSTMT in_statement)
 {
+    // No container lock: a cancel reaches a call that runs on another thread or on a worker.
     return HandleCall::Run<Statement>("SQLCancel", SQL_API_SQLCANCEL, in_statement,
-                                      [&](Statement& io_statement) { return io_statement.SQLCancel(); });
+                                      [&](Statement& io_statement) { return CancelStatement(io_statement); });
 }
+
+SQLRETURN CInterfaceStatement::CancelStatement(Statement& io_statement)
+{
+    // A task still queued would start later and forget the cancel: it ends here instead.
+    if (io_statement.CancelQueuedTask())
+    {
+        return SQL_SUCCESS;
+    }
+    return io_statement.SQLCancel();
+}
+
+namespace CInterfaceStatementDetail
+{
+    template <typename T>
+    SQLRETURN CisCatalog(const char* in_name, SQLHSTMT in_statement, typename T::Arguments&& io_arguments)
+    {
+        io_arguments.m_encoding = NarrowTextAdapters::GetApplicationEncoding(SQL_HANDLE_STMT, in_statement);
+        return TaskCall::Run<T>(in_name, in_statement, io_arguments);
+    }
+
+    template <typename T, typename TChar, int COUNT>
+    typename T::Arguments CisTexts(const std::array<TChar*, COUNT>& in_texts,
+                                   const std::array<SQLSMALLINT, COUNT>& in_lengths)
+    {
+        typename T::Arguments arguments;
+        for (int i = 0; i < COUNT; ++i)
+        {
+            arguments.m_text[i] = in_texts[i];
+            arguments.m_length[i] = in_lengths[i];
+        }
+        return arguments;
+    }
+}
+
+using namespace CInterfaceStatementDetail;
 
 SQLRETURN CInterfaceStatement::SQLTablesW(SQLHSTMT in_statement, SQLWCHAR* in_catalog, SQLSMALLINT in_catalogLength,
                                           SQLWCHAR* in_schema, SQLSMALLINT in_schemaLength, SQLWCHAR* in_table,
                                           SQLSMALLINT in_tableLength, SQLWCHAR* in_tableType,
                                           SQLSMALLINT in_tableTypeLength)
 {
-    return CisCatalog("SQLTablesW", SQL_API_SQLTABLES, in_statement, Quarn::DSI::DSI_MDT_TABLES, [&]() {
-        return std::vector<Variant>{CisArgument(in_catalog, in_catalogLength), CisArgument(in_schema, in_schemaLength),
-                                    CisArgument(in_table, in_tableLength),
-                                    CisArgument(in_tableType, in_tableTypeLength)};
-    });
+    return CisCatalog<SQLTablesTask<1>>(
+        "SQLTablesW", in_statement,
+        CisTexts<SQLTablesTask<1>, SQLWCHAR, 4>({in_catalog, in_schema, in_table, in_tableType},
+                                                 {in_catalogLength, in_schemaLength, in_tableLength,
+                                                  in_tableTypeLength}));
 }
 
 SQLRETURN CInterfaceStatement::SQLColumnsW(SQLHSTMT in_statement, SQLWCHAR* in_catalog, SQLSMALLINT in_catalogLength,
@@ -220,10 +269,11 @@ SQLRETURN CInterfaceStatement::SQLColumnsW(SQLHSTMT in_statement, SQLWCHAR* in_c
                                            SQLSMALLINT in_tableLength, SQLWCHAR* in_column,
                                            SQLSMALLINT in_columnLength)
 {
-    return CisCatalog("SQLColumnsW", SQL_API_SQLCOLUMNS, in_statement, Quarn::DSI::DSI_MDT_COLUMNS, [&]() {
-        return std::vector<Variant>{CisArgument(in_catalog, in_catalogLength), CisArgument(in_schema, in_schemaLength),
-                                    CisArgument(in_table, in_tableLength), CisArgument(in_column, in_columnLength)};
-    });
+    return CisCatalog<SQLColumnsTask<1>>(
+        "SQLColumnsW", in_statement,
+        CisTexts<SQLColumnsTask<1>, SQLWCHAR, 4>({in_catalog, in_schema, in_table, in_column},
+                                                  {in_catalogLength, in_schemaLength, in_tableLength,
+                                                   in_columnLength}));
 }
 
 SQLRETURN CInterfaceStatement::SQLPrimaryKeysW(SQLHSTMT in_statement, SQLWCHAR* in_catalog,
@@ -231,17 +281,17 @@ SQLRETURN CInterfaceStatement::SQLPrimaryKeysW(SQLHSTMT in_statement, SQLWCHAR* 
                                                SQLSMALLINT in_schemaLength, SQLWCHAR* in_table,
                                                SQLSMALLINT in_tableLength)
 {
-    return CisCatalog("SQLPrimaryKeysW", SQL_API_SQLPRIMARYKEYS, in_statement, Quarn::DSI::DSI_MDT_PRIMARY_KEYS, [&]() {
-        return std::vector<Variant>{CisArgument(in_catalog, in_catalogLength), CisArgument(in_schema, in_schemaLength),
-                                    CisArgument(in_table, in_tableLength)};
-    });
+    return CisCatalog<SQLPrimaryKeysTask<1>>(
+        "SQLPrimaryKeysW", in_statement,
+        CisTexts<SQLPrimaryKeysTask<1>, SQLWCHAR, 3>({in_catalog, in_schema, in_table},
+                                                      {in_catalogLength, in_schemaLength, in_tableLength}));
 }
 
 SQLRETURN CInterfaceStatement::SQLGetTypeInfoW(SQLHSTMT in_statement, SQLSMALLINT in_dataType)
 {
-    return CisCatalog("SQLGetTypeInfoW", SQL_API_SQLGETTYPEINFO, in_statement, Quarn::DSI::DSI_MDT_TYPE_INFO, [&]() {
-        return std::vector<Variant>{Variant(static_cast<quarn_int16>(in_dataType))};
-    });
+    SQLGetTypeInfoTask::Arguments arguments;
+    arguments.m_dataType = in_dataType;
+    return TaskCall::Run<SQLGetTypeInfoTask>("SQLGetTypeInfoW", in_statement, arguments);
 }
 
 SQLRETURN CInterfaceStatement::SQLStatisticsW(SQLHSTMT in_statement, SQLWCHAR* in_catalog,
@@ -250,11 +300,16 @@ SQLRETURN CInterfaceStatement::SQLStatisticsW(SQLHSTMT in_statement, SQLWCHAR* i
                                               SQLSMALLINT in_tableLength, SQLUSMALLINT in_unique,
                                               SQLUSMALLINT in_reserved)
 {
-    return CisCatalog("SQLStatisticsW", SQL_API_SQLSTATISTICS, in_statement, Quarn::DSI::DSI_MDT_STATISTICS, [&]() {
-        return std::vector<Variant>{CisArgument(in_catalog, in_catalogLength), CisArgument(in_schema, in_schemaLength),
-                                    CisArgument(in_table, in_tableLength), Variant(static_cast<quarn_uint16>(in_unique)),
-                                    Variant(static_cast<quarn_uint16>(in_reserved))};
-    });
+    SQLStatisticsTask<1>::Arguments arguments;
+    arguments.m_text[0] = in_catalog;
+    arguments.m_length[0] = in_catalogLength;
+    arguments.m_text[1] = in_schema;
+    arguments.m_length[1] = in_schemaLength;
+    arguments.m_text[2] = in_table;
+    arguments.m_length[2] = in_tableLength;
+    arguments.m_unique = in_unique;
+    arguments.m_reserved = in_reserved;
+    return CisCatalog<SQLStatisticsTask<1>>("SQLStatisticsW", in_statement, std::move(arguments));
 }
 
 SQLRETURN CInterfaceStatement::SQLSpecialColumnsW(SQLHSTMT in_statement, SQLUSMALLINT in_identifierType,
@@ -263,13 +318,17 @@ SQLRETURN CInterfaceStatement::SQLSpecialColumnsW(SQLHSTMT in_statement, SQLUSMA
                                                   SQLSMALLINT in_tableLength, SQLUSMALLINT in_scope,
                                                   SQLUSMALLINT in_nullable)
 {
-    return CisCatalog("SQLSpecialColumnsW", SQL_API_SQLSPECIALCOLUMNS, in_statement,
-                      Quarn::DSI::DSI_MDT_SPECIAL_COLUMNS, [&]() {
-        return std::vector<Variant>{Variant(static_cast<quarn_uint16>(in_identifierType)),
-                                    CisArgument(in_catalog, in_catalogLength), CisArgument(in_schema, in_schemaLength),
-                                    CisArgument(in_table, in_tableLength), Variant(static_cast<quarn_int16>(in_scope)),
-                                    Variant(static_cast<quarn_uint16>(in_nullable))};
-    });
+    SQLSpecialColumnsTask<1>::Arguments arguments;
+    arguments.m_text[0] = in_catalog;
+    arguments.m_length[0] = in_catalogLength;
+    arguments.m_text[1] = in_schema;
+    arguments.m_length[1] = in_schemaLength;
+    arguments.m_text[2] = in_table;
+    arguments.m_length[2] = in_tableLength;
+    arguments.m_identifierType = in_identifierType;
+    arguments.m_scope = in_scope;
+    arguments.m_nullable = in_nullable;
+    return CisCatalog<SQLSpecialColumnsTask<1>>("SQLSpecialColumnsW", in_statement, std::move(arguments));
 }
 
 SQLRETURN CInterfaceStatement::SQLForeignKeysW(SQLHSTMT in_statement, SQLWCHAR* in_pkCatalog,
@@ -280,12 +339,12 @@ SQLRETURN CInterfaceStatement::SQLForeignKeysW(SQLHSTMT in_statement, SQLWCHAR* 
                                                SQLSMALLINT in_fkSchemaLength, SQLWCHAR* in_fkTable,
                                                SQLSMALLINT in_fkTableLength)
 {
-    return CisCatalog("SQLForeignKeysW", SQL_API_SQLFOREIGNKEYS, in_statement, Quarn::DSI::DSI_MDT_FOREIGN_KEYS, [&]() {
-        return std::vector<Variant>{
-            CisArgument(in_pkCatalog, in_pkCatalogLength), CisArgument(in_pkSchema, in_pkSchemaLength),
-            CisArgument(in_pkTable, in_pkTableLength),     CisArgument(in_fkCatalog, in_fkCatalogLength),
-            CisArgument(in_fkSchema, in_fkSchemaLength),   CisArgument(in_fkTable, in_fkTableLength)};
-    });
+    return CisCatalog<SQLForeignKeysTask<1>>(
+        "SQLForeignKeysW", in_statement,
+        CisTexts<SQLForeignKeysTask<1>, SQLWCHAR, 6>(
+            {in_pkCatalog, in_pkSchema, in_pkTable, in_fkCatalog, in_fkSchema, in_fkTable},
+            {in_pkCatalogLength, in_pkSchemaLength, in_pkTableLength, in_fkCatalogLength, in_fkSchemaLength,
+             in_fkTableLength}));
 }
 
 SQLRETURN CInterfaceStatement::SQLTablePrivilegesW(SQLHSTMT in_statement, SQLWCHAR* in_catalog,
@@ -293,11 +352,10 @@ SQLRETURN CInterfaceStatement::SQLTablePrivilegesW(SQLHSTMT in_statement, SQLWCH
                                                    SQLSMALLINT in_schemaLength, SQLWCHAR* in_table,
                                                    SQLSMALLINT in_tableLength)
 {
-    return CisCatalog("SQLTablePrivilegesW", SQL_API_SQLTABLEPRIVILEGES, in_statement,
-                      Quarn::DSI::DSI_MDT_TABLE_PRIVILEGES, [&]() {
-        return std::vector<Variant>{CisArgument(in_catalog, in_catalogLength), CisArgument(in_schema, in_schemaLength),
-                                    CisArgument(in_table, in_tableLength)};
-    });
+    return CisCatalog<SQLTablePrivilegesTask<1>>(
+        "SQLTablePrivilegesW", in_statement,
+        CisTexts<SQLTablePrivilegesTask<1>, SQLWCHAR, 3>({in_catalog, in_schema, in_table},
+                                                          {in_catalogLength, in_schemaLength, in_tableLength}));
 }
 
 SQLRETURN CInterfaceStatement::SQLColumnPrivilegesW(SQLHSTMT in_statement, SQLWCHAR* in_catalog,
@@ -306,11 +364,11 @@ SQLRETURN CInterfaceStatement::SQLColumnPrivilegesW(SQLHSTMT in_statement, SQLWC
                                                     SQLSMALLINT in_tableLength, SQLWCHAR* in_column,
                                                     SQLSMALLINT in_columnLength)
 {
-    return CisCatalog("SQLColumnPrivilegesW", SQL_API_SQLCOLUMNPRIVILEGES, in_statement,
-                      Quarn::DSI::DSI_MDT_COLUMN_PRIVILEGES, [&]() {
-        return std::vector<Variant>{CisArgument(in_catalog, in_catalogLength), CisArgument(in_schema, in_schemaLength),
-                                    CisArgument(in_table, in_tableLength), CisArgument(in_column, in_columnLength)};
-    });
+    return CisCatalog<SQLColumnPrivilegesTask<1>>(
+        "SQLColumnPrivilegesW", in_statement,
+        CisTexts<SQLColumnPrivilegesTask<1>, SQLWCHAR, 4>({in_catalog, in_schema, in_table, in_column},
+                                                           {in_catalogLength, in_schemaLength, in_tableLength,
+                                                            in_columnLength}));
 }
 
 SQLRETURN CInterfaceStatement::SQLProceduresW(SQLHSTMT in_statement, SQLWCHAR* in_catalog,
@@ -318,10 +376,10 @@ SQLRETURN CInterfaceStatement::SQLProceduresW(SQLHSTMT in_statement, SQLWCHAR* i
                                               SQLSMALLINT in_schemaLength, SQLWCHAR* in_procedure,
                                               SQLSMALLINT in_procedureLength)
 {
-    return CisCatalog("SQLProceduresW", SQL_API_SQLPROCEDURES, in_statement, Quarn::DSI::DSI_MDT_PROCEDURES, [&]() {
-        return std::vector<Variant>{CisArgument(in_catalog, in_catalogLength), CisArgument(in_schema, in_schemaLength),
-                                    CisArgument(in_procedure, in_procedureLength)};
-    });
+    return CisCatalog<SQLProceduresTask<1>>(
+        "SQLProceduresW", in_statement,
+        CisTexts<SQLProceduresTask<1>, SQLWCHAR, 3>({in_catalog, in_schema, in_procedure},
+                                                     {in_catalogLength, in_schemaLength, in_procedureLength}));
 }
 
 SQLRETURN CInterfaceStatement::SQLProcedureColumnsW(SQLHSTMT in_statement, SQLWCHAR* in_catalog,
@@ -330,10 +388,9 @@ SQLRETURN CInterfaceStatement::SQLProcedureColumnsW(SQLHSTMT in_statement, SQLWC
                                                     SQLSMALLINT in_procedureLength, SQLWCHAR* in_column,
                                                     SQLSMALLINT in_columnLength)
 {
-    return CisCatalog("SQLProcedureColumnsW", SQL_API_SQLPROCEDURECOLUMNS, in_statement,
-                      Quarn::DSI::DSI_MDT_PROCEDURE_COLUMNS, [&]() {
-        return std::vector<Variant>{CisArgument(in_catalog, in_catalogLength), CisArgument(in_schema, in_schemaLength),
-                                    CisArgument(in_procedure, in_procedureLength),
-                                    CisArgument(in_column, in_columnLength)};
-    });
+    return CisCatalog<SQLProcedureColumnsTask<1>>(
+        "SQLProcedureColumnsW", in_statement,
+        CisTexts<SQLProcedureColumnsTask<1>, SQLWCHAR, 4>({in_catalog, in_schema, in_procedure, in_column},
+                                                           {in_catalogLength, in_schemaLength, in_procedureLength,
+                                                            in_columnLength}));
 }

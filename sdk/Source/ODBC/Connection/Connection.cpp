@@ -20,6 +20,7 @@
 #include "ODBC/Environment/Environment.h"
 #include "ODBC/ODBCExceptions.h"
 #include "ODBC/Statement/Statement.h"
+#include "ODBC/Statement/StatementAttributes.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/QuarnAssert.h"
 
@@ -795,6 +796,15 @@ void Connection::ApplyDelayedAutocommitSetting()
     m_transactionManager.SetAutoCommit(1 == ConnAsInteger(*value, 1));
     // Applied once: a later reconnect keeps what the application set since.
     m_delayedAutocommitOff = false;
+}
+
+void Connection::SetStatementsAsyncEnable(bool in_enable)
+{
+    const SQLULEN value = in_enable ? SQL_ASYNC_ENABLE_ON : SQL_ASYNC_ENABLE_OFF;
+    for (Statement* statement : GetStatements())
+    {
+        statement->GetAttributes().SetAttribute(SQL_ATTR_ASYNC_ENABLE, reinterpret_cast<SQLPOINTER>(value), 0);
+    }
 }
 
 void Connection::OnChildStatementStartAsync()

@@ -672,6 +672,15 @@ void AppDescriptor::CopyDesc(Descriptor& in_source)
             {
                 SQLLEN value = 0;
                 in_source.GetNonStringField(number, field, &value);
+                if ((SQL_DESC_CONCISE_TYPE == field) &&
+                    !GetOrCreateRecord(static_cast<quarn_uint16>(number))
+                         .IsAcceptedConciseType(*reinterpret_cast<SQLSMALLINT*>(&value)))
+                {
+                    // A type of the source that names no C type (an SQL type of an
+                    // implementation descriptor): the record keeps SQL_C_DEFAULT, the
+                    // default conversion, and nothing else of it comes across.
+                    break;
+                }
                 if (AdIsPointerField(field))
                 {
                     SetField(number, field, reinterpret_cast<SQLPOINTER>(value), 0);

@@ -29,14 +29,17 @@ namespace DescriptorDetail
         return in_text.GetAsAnsiString(narrow);
     }
 
-    /// Holds two descriptor locks together: the lower address first, so two
-    /// copies in opposite directions cannot wait on each other.
+    /// Holds the locks of two descriptors together in one order whichever is
+    /// source and target, so two copies in opposite directions cannot wait on
+    /// each other: a statement's lock (the implicit descriptors') before a
+    /// descriptor's own lock, as statements take them when they fetch; else
+    /// the lower address first.
     class DsPairLock
     {
     public:
-        DsPairLock(CriticalSection& in_first, CriticalSection& in_second)
-            : m_low((&in_first < &in_second) ? in_first : in_second),
-              m_high((&in_first < &in_second) ? in_second : in_first)
+        DsPairLock(Descriptor& in_first, Descriptor& in_second)
+            : m_low(DsFirst(in_first, in_second) ? in_first.GetLock() : in_second.GetLock()),
+              m_high(DsFirst(in_first, in_second) ? in_second.GetLock() : in_first.GetLock())
         {
             m_low.Enter();
             if (&m_low != &m_high)
@@ -54,6 +57,16 @@ namespace DescriptorDetail
         }
         DsPairLock(const DsPairLock&) = delete;
         DsPairLock& operator=(const DsPairLock&) = delete;
+
+    private:
+        static bool DsFirst(Descriptor& in_one, Descriptor& in_other)
+        {
+            if (in_one.IsExplicit() != in_other.IsExplicit())
+            {
+                return !in_one.IsExplicit();
+            }
+            return &in_one.GetLock() < &in_other.GetLock();
+        }
 
     private:
         CriticalSection& m_low;
@@ -211,7 +224,7 @@ SQLRETURN Descriptor::SQLCopyDesc(Descriptor& in_source)
         {
             return;
         }
-        DsPairLock locks(*m_lock, in_source.GetLock());
+        DsPairLock locks(*this, in_source);
         try
         {
             CopyDesc(in_source);

@@ -102,7 +102,7 @@ SQLRETURN ExecutionResults::Initialize(IQueryExecutor& in_executor)
     DiagManager& diagnostics = m_statement.GetDiagManager();
     const bool isODBC2 = (SQL_OV_ODBC2 == diagnostics.GetODBCVersion());
     const SQLRETURN judged =
-        JudgeParameterSets(m_context.m_statuses, m_context.m_inputs.GetParameterSetCount(), isODBC2,
+        JudgeParameterSets(m_context.m_statuses, m_context.m_sets.GetTotalNumParameterSets(), isODBC2,
                            ExecutionResultsDetail::ErBehaviour(m_statement), m_statement.GetLog());
     if (SQL_ERROR == judged)
     {

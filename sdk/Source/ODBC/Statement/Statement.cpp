@@ -11,6 +11,7 @@
 #include "DSI/MemoryManager.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Descriptor/AppDescriptor.h"
+#include "ODBC/CInterface/EventHandlerHelper.h"
 #include "ODBC/Descriptor/DescriptorHelper.h"
 #include "ODBC/Descriptor/ImplParamDescriptor.h"
 #include "ODBC/Descriptor/ImplRowDescriptor.h"
@@ -130,6 +131,8 @@ Statement::Statement(Connection& in_connection)
 
 Statement::~Statement()
 {
+    // A task still running on a worker uses this statement; a finished one nobody collected goes.
+    WaitUntilIdle();
     const SQLHANDLE unassigned = reinterpret_cast<SQLHANDLE>(static_cast<SQLLEN>(SQL_INVALID_HANDLE));
     if (m_state && m_state->IsNeedDataState())
     {
@@ -272,6 +275,21 @@ SQLRETURN Statement::SQLDescribeParam(SQLUSMALLINT in_parameter, SQLSMALLINT* ou
 ILogger* Statement::GetLog()
 {
     return m_dsiStatement->GetLog();
+}
+
+void Statement::RaiseStartEvent(EventHandlerHelper& io_events)
+{
+    io_events.StartStatementFunction(m_dsiStatement.get());
+}
+
+void Statement::OnStartAsync()
+{
+    m_connection.OnChildStatementStartAsync();
+}
+
+void Statement::OnFinishAsync()
+{
+    m_connection.OnChildStatementFinishAsync();
 }
 
 void Statement::OnHandleSet()

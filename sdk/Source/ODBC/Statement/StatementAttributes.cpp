@@ -259,6 +259,8 @@ StatementAttributes::StatementAttributes(Statement& in_statement)
         }
         m_values[id] = value ? std::move(value) : GetNewDefaultValue(id);
     }
+    // A new statement runs asynchronously when its connection says so.
+    in_statement.SetExecutionModeAtomic(SQL_ASYNC_ENABLE_ON == m_values[SQL_ATTR_ASYNC_ENABLE]->GetUIntNativeValue());
 
     // The data store attributes the application set on the connection.
     DSI::IStatement* dsiStatement = in_statement.GetDSIStatement();
@@ -321,6 +323,13 @@ void StatementAttributes::SetAttribute(SQLINTEGER in_attribute, SQLPOINTER in_va
     {
         QUARN_THROW(ErrorException(DIAG_OPTL_FEAT_NOT_IMPLD, ODBC_ERROR, u"SetAsyncEnabNotSupported"));
     }
+    if ((SQL_ATTR_ASYNC_ENABLE == in_attribute) && (1 == requested) && Driver::IsAsyncExecutionDisabled())
+    {
+        QUARN_LOG_WARNING(m_statement.GetLog(), "Quarn::ODBC", "StatementAttributes", "SetAttribute",
+                          "Cannot enable async execution as it has been disabled driver-wide via the "
+                          "'DisableOdbcAsyncExecution' QuarnSettingReader setting.");
+        QUARN_THROW(ErrorException(DIAG_OPTL_FEAT_NOT_IMPLD, ODBC_ERROR, u"SetAsyncEnabNotSupported"));
+    }
     if (StatementAttributesInfo::IsReadOnly(in_attribute))
     {
         if ((SQL_ATTR_IMP_ROW_DESC == in_attribute) || (SQL_ATTR_IMP_PARAM_DESC == in_attribute))
@@ -370,6 +379,10 @@ void StatementAttributes::SetAttribute(SQLINTEGER in_attribute, SQLPOINTER in_va
                 return;
             }
             SaRaiseInvalidValue();
+        }
+        if (SQL_ATTR_ASYNC_ENABLE == in_attribute)
+        {
+            m_statement.SetExecutionModeAtomic(SQL_ASYNC_ENABLE_ON == value->GetUIntNativeValue());
         }
         m_values[in_attribute] = std::move(value);
         return;

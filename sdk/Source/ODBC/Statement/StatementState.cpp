@@ -13,6 +13,7 @@
 #include "ODBC/Descriptor/ImplParamDescriptor.h"
 
 #include "ODBC/Descriptor/AppDescriptor.h"
+#include "ODBC/Descriptor/ImplParamDescriptor.h"
 
 #include <limits>
 
@@ -408,8 +409,14 @@ SQLRETURN StatementState::DoExecute()
 SQLRETURN StatementState::InternalExecute(QueryManager& io_queryManager)
 {
     QUARN_LOG_FUNCTION_ENTRANCE(m_statement.GetLog(), SS_NS, SS_CLASS, "InternalExecute");
+    // A binding written on another statement sharing this APD is either whole or not begun.
+    AppDescriptor& apd = *m_statement.GetAPD();
+    ImplParamDescriptor& ipd = *m_statement.GetIPD();
+    CriticalSectionLock apdLock(apd.GetLock());
+    CriticalSectionLock ipdLock(ipd.GetLock());
     QueryExecutor& executor = io_queryManager.GetQueryExecutor();
     executor.ResetForExecute();
+    apd.CaptureBindOffset();
     m_statement.CheckAndThrowCanceledOperation();
     const SQLRETURN returnCode = executor.Execute();
     CompleteExecution(io_queryManager, returnCode);

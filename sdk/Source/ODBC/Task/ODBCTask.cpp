@@ -2,6 +2,7 @@
 // body, and the failure of the body as the handle's one error record.
 #include "ODBC/Task/ODBCTask.h"
 
+#include "DSI/MemoryManager.h"
 #include "ODBC/CInterface/EventHandlerHelper.h"
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
@@ -75,4 +76,17 @@ void ODBCTask::Run()
         }
     }
     SetResult(result);
+}
+
+void ODBCTask::FinishCanceled() noexcept
+{
+    try
+    {
+        PostRunError(DSI::OperationCanceledException(ODBC_ERROR, u"OperationCanceled"));
+    }
+    catch (...)
+    {
+        QUARN_TRACE(1, "%s", "Exception thrown during EXCEPTION_LOG_SWALLOW_EXCEPTIONS.");
+    }
+    SetResult(SQL_ERROR);
 }

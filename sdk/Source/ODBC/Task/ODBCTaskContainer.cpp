@@ -1,7 +1,9 @@
 // The per-handle state of task-capable calls.
 #include "ODBC/Task/ODBCTaskContainer.h"
 
+#include "Support/PlatformAbstraction/ThreadPool.h"
 #include "Support/QuarnAssert.h"
+#include "Support/SingletonWrapperT.h"
 
 using namespace Quarn::ODBC;
 using namespace Quarn::Support;
@@ -65,4 +67,24 @@ void ODBCTaskContainer::WaitUntilIdle()
     {
         SetTask(nullptr);
     }
+}
+
+bool ODBCTaskContainer::CancelQueuedTask()
+{
+    ODBCTask* queued = nullptr;
+    {
+        CriticalSectionLock lock(m_lock);
+        if (m_task && !m_task->IsDone()
+            && SingletonWrapperT<ThreadPool>::GetInstance()->CancelTask(m_task.get()))
+        {
+            queued = m_task.get();
+        }
+    }
+    if (nullptr == queued)
+    {
+        return false;
+    }
+    // Not done, so no call collects or drops it before it is ended here.
+    queued->FinishCanceled();
+    return true;
 }

@@ -12,6 +12,8 @@
 #include "SQLEngine/AETree/AEParameterAccess.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
+#include "SQLEngine/DSIExt/DSIExtNativeResultSet.h"
+#include "SQLEngine/DSIExt/DSIExtNativeValueExpr.h"
 #include "SQLEngine/DSIExt/DSIExtQueryExecutor.h"
 #include "SQLEngine/Parser/ParseStatement.h"
 #include "SQLEngine/Parser/PSParseTreeLog.h"
@@ -136,6 +138,18 @@ namespace
     void DSIExtSqlDataEngine::OnExecutionStarted(DSIExtExecutionContext*) {}
 
     void DSIExtSqlDataEngine::OnExecutionFinished(DSIExtExecutionContext*) {}
+
+    Support::SharedPtr<DSIExtNativeResultSet> DSIExtSqlDataEngine::CreateNativeResultSet(const quarn_wstring&,
+                                                                                         const std::vector<quarn_wstring>&)
+    {
+        DseThrowFuncNotSupported();
+    }
+
+    Support::SharedPtr<DSIExtNativeValueExpr> DSIExtSqlDataEngine::CreateNativeValueExpression(
+        const quarn_wstring&, const std::vector<quarn_wstring>&)
+    {
+        DseThrowFuncNotSupported();
+    }
 
     void DSIExtSqlDataEngine::BeginCreateTable(TableSpecification*)
     {

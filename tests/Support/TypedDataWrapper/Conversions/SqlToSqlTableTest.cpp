@@ -65,9 +65,8 @@ TEST_F(SqlToSqlTableTest, FamiliesFillTheirPairsAndEveryOtherPairIsRefused)
             }
         }
     }
-    // Character, bit, binary, exact, integer and approximate sources, the
-    // date-time values and the binary images of the intervals, and GUID.
-    EXPECT_EQ(591, made);
+    // Every family, the intervals included.
+    EXPECT_EQ(1168, made);
 
     SqlData& guid = MakeValue(TDW_SQL_GUID);
     SqlData& binary = MakeValue(TDW_SQL_BINARY);
@@ -162,6 +161,9 @@ TEST_F(SqlToSqlTableTest, NullSourcesGiveNullTargetsInEveryFamily)
         { TDW_SQL_BIT, TDW_SQL_DECIMAL },      { TDW_SQL_NUMERIC, TDW_SQL_NUMERIC },
         { TDW_SQL_BINARY, TDW_SQL_CHAR },      { TDW_SQL_GUID, TDW_SQL_WCHAR },
         { TDW_SQL_TYPE_TIME, TDW_SQL_BINARY }, { TDW_SQL_WCHAR, TDW_SQL_GUID },
+        { TDW_SQL_INTERVAL_DAY, TDW_SQL_VARCHAR }, { TDW_SQL_VARCHAR, TDW_SQL_INTERVAL_SECOND },
+        { TDW_SQL_SINTEGER, TDW_SQL_INTERVAL_DAY }, { TDW_SQL_DOUBLE, TDW_SQL_INTERVAL_SECOND },
+        { TDW_SQL_INTERVAL_DAY_TO_SECOND, TDW_SQL_INTERVAL_SECOND }, { TDW_SQL_INTERVAL_SECOND, TDW_SQL_NUMERIC },
     };
     for (const auto& pair : pairs)
     {

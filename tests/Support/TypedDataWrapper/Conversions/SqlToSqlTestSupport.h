@@ -18,6 +18,7 @@ namespace sql_to_sql_test
 {
 using namespace Quarn::Support;
 using sql_to_c_test::Describe;
+using sql_to_c_test::FieldOverflow;
 using sql_to_c_test::FractionCut;
 using sql_to_c_test::INVALID_CHAR;
 using sql_to_c_test::NOTHING;
@@ -133,6 +134,58 @@ protected:
     static std::string BytesOf(const SqlData& in_value)
     {
         return std::string(static_cast<const char*>(in_value.GetBuffer()), in_value.GetLength());
+    }
+
+    // An interval value of the type id with the leading and fractional
+    // precisions.
+    SqlData& MakeInterval(int in_tdwType, quarn_uint32 in_leadingPrecision, quarn_int16 in_precision = 6)
+    {
+        SqlData& value = MakeValue(in_tdwType);
+        value.GetMetadata()->SetLengthOrIntervalPrecision(in_leadingPrecision);
+        if (HasSeconds(in_tdwType))
+        {
+            value.GetMetadata()->SetPrecision(in_precision);
+        }
+        return value;
+    }
+
+    // An interval source holding the fields (leading first, the fraction
+    // last for the types with seconds) and the sign.
+    SqlData& MakeIntervalValue(int in_tdwType, const std::vector<quarn_uint32>& in_fields, bool in_isNegative,
+                               quarn_uint32 in_leadingPrecision = 9, quarn_int16 in_precision = 6)
+    {
+        SqlData& value = MakeInterval(in_tdwType, in_leadingPrecision, in_precision);
+        EXPECT_EQ(in_fields.size(), FieldCount(in_tdwType));
+        char* bytes = static_cast<char*>(value.GetBuffer());
+        std::memset(bytes, 0, value.GetLength());
+        std::memcpy(bytes, in_fields.data(), 4 * in_fields.size());
+        bytes[4 * in_fields.size()] = in_isNegative ? 1 : 0;
+        return value;
+    }
+
+    static bool HasSeconds(int in_tdwType)
+    {
+        return (TDW_SQL_INTERVAL_DAY_TO_SECOND == in_tdwType) || (TDW_SQL_INTERVAL_HOUR_TO_SECOND == in_tdwType) ||
+               (TDW_SQL_INTERVAL_MINUTE_TO_SECOND == in_tdwType) || (TDW_SQL_INTERVAL_SECOND == in_tdwType);
+    }
+
+    // The 32-bit fields of each interval type, the fraction counted.
+    static quarn_size_t FieldCount(int in_tdwType)
+    {
+        static const quarn_size_t counts[] = { 1, 2, 3, 5, 1, 2, 4, 1, 3, 1, 2, 1, 2 };
+        return counts[in_tdwType - TDW_SQL_INTERVAL_DAY];
+    }
+
+    // The fields of an interval value, then 1 for a negative value and 0
+    // for a positive one.
+    static std::vector<quarn_uint32> IntervalWords(const SqlData& in_value)
+    {
+        const quarn_size_t count = FieldCount(in_value.GetMetadata()->GetTDWType());
+        std::vector<quarn_uint32> words(count);
+        const char* bytes = static_cast<const char*>(in_value.GetBuffer());
+        std::memcpy(words.data(), bytes, 4 * count);
+        words.push_back((0 != bytes[4 * count]) ? 1u : 0u);
+        return words;
     }
 
     static std::string ExactText(const SqlData& in_value)

@@ -52,6 +52,13 @@ namespace Support
             return sizes[in_kind];
         }
 
+        /// The literal text of an interval value structure of the kind, in
+        /// full (the fraction with at least in_precision digits), into
+        /// out_text of at least 80 bytes; returns its length. The one writer
+        /// of interval text, for application buffers and SQL values alike.
+        quarn_int32 FormatIntervalText(int in_kind, const void* in_source, quarn_uint32 in_leadingPrecision,
+                                       quarn_int16 in_precision, bool in_pad, char* out_text);
+
         void WriteIntervalText(int in_kind, const void* in_source, quarn_uint32 in_leadingPrecision,
                                quarn_int16 in_precision, bool in_pad, void* io_target, quarn_int32* io_targetLength,
                                quarn_int32 in_capacity, bool in_wide, EncodingType in_encoding,

@@ -73,6 +73,19 @@
 #if __has_include("SQLEngine/AETree/AEStatementNodes.h")
 #include "SQLEngine/AETree/AEStatementNodes.h"
 #endif
+#include "SQLEngine/AETree/AEAggrFunction.h"
+#include "SQLEngine/AETree/AECustomAggregateFn.h"
+#include "SQLEngine/AETree/AENot.h"
+#include "SQLEngine/AETree/AERename.h"
+#include "SQLEngine/AETree/AEModifiedRows.h"
+#include "SQLEngine/AETree/AEQuery.h"
+#include "SQLEngine/AETree/AESubQuery.h"
+#include "SQLEngine/AETree/AETopNSort.h"
+#include "SQLEngine/AETree/AEValueSubQuery.h"
+#include "SQLEngine/AETree/AEPivotColumnList.h"
+#include "SQLEngine/AETree/AEUnpivot.h"
+#include "SQLEngine/AETree/AEIntervalLiteral.h"
+#include "SQLEngine/AETree/AEQuantifiedComparison.h"
 
 namespace Quarn
 {
@@ -390,6 +403,32 @@ namespace
     {
         QUARN_ASSERT(in_node);
         Validate(in_node->GetArguments());
+    }
+
+    void AECloneValidator::VisitPivotColumn(AEPivotColumn* in_node) { ValidateChildren(CloneValidatorNode(in_node)); }
+
+    void AECloneValidator::VisitPivotColumnList(AEPivotColumnList* in_node)
+    {
+        ValidateChildren(CloneValidatorNode(in_node));
+    }
+
+    void AECloneValidator::VisitUnpivotGroupDefinition(AEUnpivotGroupDefinition* in_node)
+    {
+        ValidateChildren(CloneValidatorNode(in_node));
+    }
+
+    void AECloneValidator::VisitUnpivotGroupDefinitionList(AEUnpivotGroupDefinitionList* in_node)
+    {
+        ValidateChildren(CloneValidatorNode(in_node));
+    }
+
+    void AECloneValidator::VisitUnpivot(AEUnpivot* in_node)
+    {
+        // The source first, so that the groups' columns find its copy; the
+        // relation itself is recorded for the columns above that read it.
+        AENode* node = CloneValidatorNode(in_node);
+        ValidateChildren(node);
+        CacheClone(node->GetAsRelationalExpr());
     }
 }
 }

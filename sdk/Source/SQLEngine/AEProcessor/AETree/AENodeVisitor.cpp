@@ -31,6 +31,19 @@
 #include "SQLEngine/AETree/AEValueList.h"
 #include "SQLEngine/AETree/AEWithClause.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
+#include "SQLEngine/AETree/AEAggrFunction.h"
+#include "SQLEngine/AETree/AECustomAggregateFn.h"
+#include "SQLEngine/AETree/AENot.h"
+#include "SQLEngine/AETree/AERename.h"
+#include "SQLEngine/AETree/AEModifiedRows.h"
+#include "SQLEngine/AETree/AEQuery.h"
+#include "SQLEngine/AETree/AESubQuery.h"
+#include "SQLEngine/AETree/AETopNSort.h"
+#include "SQLEngine/AETree/AEValueSubQuery.h"
+#include "SQLEngine/AETree/AEPivotColumnList.h"
+#include "SQLEngine/AETree/AEUnpivot.h"
+#include "SQLEngine/AETree/AEIntervalLiteral.h"
+#include "SQLEngine/AETree/AEQuantifiedComparison.h"
 
 namespace Quarn
 {

@@ -161,6 +161,13 @@ namespace Support
         }
     }
 
+    quarn_int32 SqlToCDetail::FormatIntervalText(int in_kind, const void* in_source, quarn_uint32 in_leadingPrecision,
+                                                 quarn_int16 in_precision, bool in_pad, char* out_text)
+    {
+        return FormatInterval(in_kind, ReadFields(in_kind, in_source), in_leadingPrecision, in_precision, in_pad,
+                              out_text);
+    }
+
     void SqlToCDetail::WriteIntervalText(int in_kind, const void* in_source, quarn_uint32 in_leadingPrecision,
                                          quarn_int16 in_precision, bool in_pad, void* io_target,
                                          quarn_int32* io_targetLength, quarn_int32 in_capacity, bool in_wide,
@@ -168,7 +175,7 @@ namespace Support
     {
         const Fields fields = ReadFields(in_kind, in_source);
         char text[80];
-        const quarn_int32 length = FormatInterval(in_kind, fields, in_leadingPrecision, in_precision, in_pad, text);
+        const quarn_int32 length = FormatIntervalText(in_kind, in_source, in_leadingPrecision, in_precision, in_pad, text);
         const quarn_int32 width = in_wide ? EncodingInfo::GetNumBytesInCodeUnit(in_encoding) : 1;
         *io_targetLength = width * length;
         // A length probe needs no room.

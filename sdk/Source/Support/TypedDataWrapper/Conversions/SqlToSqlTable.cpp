@@ -13,6 +13,9 @@
 #include "Support/TypedDataWrapper/Conversions/ExactNumCvt.h"
 #include "Support/TypedDataWrapper/Conversions/GuidCvt.h"
 #include "Support/TypedDataWrapper/Conversions/NumToNumCvt.h"
+#include "Support/TypedDataWrapper/Conversions/STSIntervalCvt.h"
+#include "Support/TypedDataWrapper/Conversions/STSIntervalToIntervalCvt.h"
+#include "Support/TypedDataWrapper/Conversions/ToIntervalCvt.h"
 #include "Support/TypedDataWrapper/Conversions/SqlToSqlConverter.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/TDWGuid.h"
@@ -67,6 +70,49 @@ namespace Support
             }
         }
 
+        /// A number of value type SV into the interval T: a single field, the
+        /// seconds, or a multi-field interval that no number fills.
+        template <typename SV, int T>
+        constexpr auto NumberToIntervalClass()
+        {
+            constexpr IntervalShape shape = ShapeOf(T);
+            if constexpr (TDW_SQL_INTERVAL_SECOND == T)
+            {
+                if constexpr (std::is_floating_point_v<SV>)
+                    return Is<ApproxNumToSecondIntervalCvt<SV>>{};
+                else
+                    return Is<NumToSecondIntervalCvt<SV>>{};
+            }
+            else if constexpr (shape.lead == shape.last)
+            {
+                if constexpr (std::is_floating_point_v<SV>)
+                    return Is<ApproxNumToSingleFieldIntervalCvt<SV>>{};
+                else
+                    return Is<NumToSingleFieldIntervalCvt<SV>>{};
+            }
+            else
+            {
+                return Is<NumToIntervalCvt>{};
+            }
+        }
+
+        /// The interval S into text, numbers and intervals of its group.
+        template <int S, int T>
+        constexpr auto IntervalClass()
+        {
+            using SV = ValueType<S>;
+            if constexpr (IsTextId(T))
+                return Is<STSIntervalCvt<SV, TextTag<T>>>{};
+            else if constexpr (IsBinaryId(T))
+                return Is<FixedToBinaryCvt<SV>>{};
+            else if constexpr (IsExactId(T) || IsIntegerId(T))
+                return Is<STSIntervalCvt<SV, ValueType<T>>>{};
+            else if constexpr (IsIntervalId(T) && (ShapeOf(S).yearMonth == ShapeOf(T).yearMonth))
+                return Is<STSIntervalToIntervalCvt<S, T>>{};
+            else
+                return None{};
+        }
+
         /// The tag of a date-time converter's target: text or the structure.
         template <int T>
         using DateTimeTag = std::conditional_t<IsTextId(T), TextTag<T>, ValueType<T>>;
@@ -93,6 +139,8 @@ namespace Support
                     return Is<CharToGuidCvt<TextTag<S>>>{};
                 else if constexpr (IsDateTimeId(T))
                     return Is<CharToDateTimeCvt<TextTag<S>, T>>{};
+                else if constexpr (IsIntervalId(T))
+                    return Is<CharToIntervalCvt<TextTag<S>, T>>{};
                 else
                     return None{};
             }
@@ -106,6 +154,8 @@ namespace Support
                     return Is<BitCvt<unsigned char*>>{};
                 else if constexpr (IsExactId(T) || IsNumberId(T))
                     return Is<BitCvt<TV>>{};
+                else if constexpr (IsIntervalId(T))
+                    return NumberToIntervalClass<SV, T>();
                 else
                     return None{};
             }
@@ -130,6 +180,8 @@ namespace Support
                     return Is<QRVExactNumToQRVExactNumCvt>{};
                 else if constexpr (IsNumberId(T))
                     return Is<QRVExactNumToNumCvt<TV>>{};
+                else if constexpr (IsIntervalId(T))
+                    return NumberToIntervalClass<SV, T>();
                 else
                     return None{};
             }
@@ -147,6 +199,8 @@ namespace Support
                     return IntegerClass<SV, TV>();
                 else if constexpr (IsApproxId(T))
                     return Is<NumToNumCvt<SV, TV>>{};
+                else if constexpr (IsIntervalId(T))
+                    return NumberToIntervalClass<SV, T>();
                 else
                     return None{};
             }
@@ -168,10 +222,16 @@ namespace Support
                     return Is<DoubleToSingleCvt>{};
                 else if constexpr (IsApproxId(T))
                     return Is<NumToNumCvt<SV, TV>>{};
+                else if constexpr (IsIntervalId(T))
+                    return NumberToIntervalClass<SV, T>();
                 else
                     return None{};
             }
-            else if constexpr (IsDateTimeId(S) || IsIntervalId(S))
+            else if constexpr (IsIntervalId(S))
+            {
+                return IntervalClass<S, T>();
+            }
+            else if constexpr (IsDateTimeId(S))
             {
                 if constexpr (IsBinaryId(T))
                     return Is<FixedToBinaryCvt<SV>>{};

@@ -2,9 +2,13 @@
 #include "SQLEngine/AETree/AEStatement.h"
 
 #include "SQLEngine/AETree/AENamedRelationalExpr.h"
+#include "SQLEngine/AETree/AEParameter.h"
 #include "SQLEngine/AETree/AETop.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/AETree/AEValueExpr.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+
+#include <algorithm>
 
 namespace Quarn
 {
@@ -73,6 +77,29 @@ namespace
     void AEStatement::AddRetainedValueExpr(Support::SharedPtr<AEValueExpr> in_expr)
     {
         m_retainedValueExprs.push_back(std::move(in_expr));
+    }
+
+    Support::SharedPtr<ETParameterData> AEStatement::GetOrCreateParameterData(AEParameter* in_parameter)
+    {
+        if (nullptr == in_parameter)
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        Support::SharedPtr<ETParameterData>& entry = ParameterDataSlot(in_parameter->GetIndex());
+        if (entry.IsNull())
+        {
+            quarn_int32 length = 0;
+            const Support::SqlData* input = in_parameter->GetInputData(length);
+            const bool useDefault = in_parameter->UseDefaultValue();
+            // The value's own bytes, never more than it holds.
+            const void* bytes = ((nullptr == input) || input->IsNull()) ? nullptr : input->GetBuffer();
+            if ((nullptr != bytes) && (0 <= length))
+            {
+                length = static_cast<quarn_int32>(std::min<quarn_uint32>(static_cast<quarn_uint32>(length), input->GetLength()));
+            }
+            entry.Reset(new ETParameterData(bytes, length, useDefault, in_parameter->GetSourceValue()));
+        }
+        return entry;
     }
 
     Support::SharedPtr<ETParameterData>& AEStatement::ParameterDataSlot(quarn_uint16 in_index)

@@ -30,7 +30,11 @@ namespace SQLEngine
         quarn_wstring text(u"AECastFn: ");
         if (0 < m_format.GetLength())
         {
-            text += quarn_wstring(u"FORMAT: \"") + m_format;
+            // The format as a quoted text: an inner quote is doubled, so the
+            // dump shows where the format ends.
+            quarn_wstring quoted(m_format);
+            quoted.Replace(quarn_wstring(u"\""), quarn_wstring(u"\"\""));
+            text += quarn_wstring(u"FORMAT: \"") + quoted + quarn_wstring(u"\"");
         }
         return text;
     }

@@ -6,6 +6,11 @@
 
 #include "DSI/DSIConnProperties.h"
 #include "SQLEngine/AETree/AECustomScalarFn.h"
+#include "SQLEngine/AETree/AEColumn.h"
+#include "SQLEngine/AETree/AEInsert.h"
+#include "SQLEngine/AETree/AESimpleCase.h"
+#include "SQLEngine/AETree/AESimpleWhenClause.h"
+#include "SQLEngine/AETree/AETop.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/AEProcedure.h"
 #include "SQLEngine/AETree/AEScalarFn.h"
@@ -20,6 +25,7 @@
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
 #include <sql.h>
+#include <sqlext.h>
 
 namespace Quarn
 {
@@ -213,6 +219,13 @@ namespace
                 return;
             }
         }
+        if (AE_NT_RX_TOP == parent->GetNodeType())
+        {
+            // The count (or skip) of a TOP: a fraction for a percentage, else a row count.
+            AdoptNewType(parent->GetAsRelationalExpr()->GetAsTop()->IsPercent() ? SQL_DOUBLE : SQL_BIGINT,
+                         true);
+            return;
+        }
         Support::SqlTypeMetadata* sibling = GetSiblingMetadata(parent, this);
         if (nullptr == sibling)
         {
@@ -257,6 +270,14 @@ namespace
         }
         case AE_NT_RX_PROCEDURE:
             InferFromProcedure(in_list, in_owner->GetAsRelationalExpr()->GetAsProcedure());
+            return true;
+        case AE_NT_RX_TABLECONSTRUCTOR:
+        case AE_NT_RX_INSERTIONTABLE:
+            if ((nullptr == in_owner->GetParent()) || (AE_NT_STMT_INSERT != in_owner->GetParent()->GetNodeType()))
+            {
+                return false;
+            }
+            InitializeInsertParameter();
             return true;
         default:
             return false;
@@ -307,7 +328,57 @@ namespace
 
     Support::SqlTypeMetadata* AEParameter::InitializeInsertParameter()
     {
-        QR_THROW_INVALID_OPERATION("InitializeInsertParameter");
+        AENode* row = GetParent();
+        AENode* rows = (nullptr == row) ? nullptr : row->GetParent();
+        AENode* statement = (nullptr == rows) ? nullptr : rows->GetParent();
+        quarn_uint32 position = 0;
+        if ((nullptr == statement) || (AE_NT_STMT_INSERT != statement->GetNodeType()) ||
+            !PositionOfNode(row, this, position))
+        {
+            AE_THROW_INVALID_AET();
+        }
+        AEInsert* insert = statement->GetAsStatement()->GetAsInsert();
+        AEValueList* columns = insert->GetInsertColumnList();
+        Support::SqlTypeMetadata* type = nullptr;
+        quarn_uint32 length = 0;
+        quarn_uint32 octetLength = 0;
+        if (0 < columns->GetChildCount())
+        {
+            if (position >= columns->GetChildCount())
+            {
+                AE_THROW_INVALID_AET();
+            }
+            AEValueExpr* column = columns->GetChild(position)->GetAsValueExpr();
+            type = column->GetMetadata();
+            const quarn_unsigned_native size = column->GetColumnSize();
+            length = static_cast<quarn_uint32>(std::min<quarn_unsigned_native>(size, 0xFFFFFFFFu));
+            octetLength = length;
+            m_nullable = column->GetColumnMetadata()->m_nullable;
+        }
+        else
+        {
+            AETable* table = insert->GetLeftOperand();
+            if (position >= table->GetColumnCount())
+            {
+                AE_THROW_INVALID_AET();
+            }
+            DSI::IColumn* column = table->GetColumn(static_cast<quarn_uint16>(position));
+            type = column->GetMetadata();
+            const quarn_unsigned_native size = column->GetColumnMetadata()->m_columnLength;
+            length = static_cast<quarn_uint32>(std::min<quarn_unsigned_native>(size, 0xFFFFFFFFu));
+            octetLength = length;
+            m_nullable = column->GetColumnMetadata()->m_nullable;
+        }
+        if (nullptr == type)
+        {
+            AE_THROW_INVALID_AET();
+        }
+        if (Support::GetProcessSqlDataTypeUtilities()->IsIntervalType(type->GetSqlType()))
+        {
+            length = type->GetLengthOrIntervalPrecision();
+        }
+        AdoptType(type, length, octetLength, true);
+        return m_typeMetadata.Get();
     }
 
     Support::SqlTypeMetadata* AEParameter::GetSiblingMetadata(AENode* in_currentNode, AENode* in_previousNode)
@@ -430,14 +501,59 @@ namespace
         return AEUtils::IsParameterOrNegatedParameter(elseResult) ? nullptr : MetadataOfNode(elseResult);
     }
 
-    Support::SqlTypeMetadata* AEParameter::SimpleWhenClauseSibling(AENode*, AENode*)
+    Support::SqlTypeMetadata* AEParameter::SimpleWhenClauseSibling(AENode* in_clause, AENode*)
     {
-        AE_THROW_INVALID_AET();
+        AENode* list = in_clause->GetParent();
+        AENode* owner = (nullptr == list) ? nullptr : list->GetParent();
+        if ((nullptr == owner) || (AE_NT_VX_SIMPLECASE != owner->GetNodeType()))
+        {
+            AE_THROW_INVALID_AET();
+        }
+        AESimpleCase* simpleCase = owner->GetAsValueExpr()->GetAsSimpleCase();
+        if (in_clause->GetChild(0) == this)
+        {
+            // A WHEN value is compared with the case operand.
+            return simpleCase->GetCaseOperand()->GetMetadata();
+        }
+        // A THEN result takes the type of another result. A clause whose own
+        // result is a marker says nothing (asking it would ask that marker,
+        // which may in turn ask this one).
+        const quarn_uint32 count = list->GetChildCount();
+        for (quarn_uint32 i = 0; i < count; ++i)
+        {
+            AENode* clause = list->GetChild(i);
+            AENode* result = clause->GetChild(1);
+            if ((clause != in_clause) && (nullptr != result) && !AEUtils::IsParameterOrNegatedParameter(result))
+            {
+                return MetadataOfNode(result);
+            }
+        }
+        if (!simpleCase->HasElseClause() || AEUtils::IsParameterOrNegatedParameter(simpleCase->GetElseClause()))
+        {
+            return nullptr;
+        }
+        return simpleCase->GetElseClause()->GetMetadata();
     }
 
-    Support::SqlTypeMetadata* AEParameter::SimpleCaseSibling(AENode*, AENode*)
+    Support::SqlTypeMetadata* AEParameter::SimpleCaseSibling(AENode* in_case, AENode*)
     {
-        AE_THROW_INVALID_AET();
+        AESimpleCase* simpleCase = in_case->GetAsValueExpr()->GetAsSimpleCase();
+        if ((3 == in_case->GetChildCount()) && (in_case->GetChild(2) == this))
+        {
+            // The ELSE result takes the type of a THEN result.
+            AENode* list = in_case->GetChild(1);
+            const quarn_uint32 count = list->GetChildCount();
+            for (quarn_uint32 i = 0; i < count; ++i)
+            {
+                AENode* result = list->GetChild(i)->GetChild(1);
+                if ((nullptr != result) && !AEUtils::IsParameterOrNegatedParameter(result))
+                {
+                    return MetadataOfNode(result);
+                }
+            }
+            return nullptr;
+        }
+        return simpleCase->GetCaseOperandMetadata();
     }
 }
 }

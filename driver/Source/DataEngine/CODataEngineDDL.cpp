@@ -1,0 +1,137 @@
+// CREATE TABLE and DROP TABLE of the driver's data engine: the statement's
+// table becomes a CQL text run through the client.  Names come from the
+// application's statement and are quoted as single CQL identifiers.
+#include "DataEngine/CODataEngine.h"
+#include "DataEngine/CODataEngineDDL.h"
+
+#include "Core/COError.h"
+#include "Core/CassandraClient.h"
+#include "DSI/DSIColumn.h"
+#include "DSI/IColumns.h"
+#include "DataEngine/COTable.h"
+#include "DataEngine/Passdown/COOperationHandlerFactory.h"
+#include "SQLEngine/Core/TableSpecification.h"
+#include "SQLEngine/DSIExt/TableConstraint.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/Logging/QuarnLog.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+
+namespace Quarn
+{
+namespace ZizedovirIROZ
+{
+    namespace
+    {
+        constexpr const char* DDL_NS = "Quarn::ZizedovirIROZ";
+        constexpr const char* DDL_CLASS = "CODataEngine";
+
+        [[noreturn]] void DDLError(const char16_t* in_key)
+        {
+            throw Support::ErrorException(Support::DIAG_GENERAL_ERROR, CO_MESSAGE_COMPONENT,
+                                          Support::quarn_wstring(in_key));
+        }
+
+        Support::quarn_string DDLQuoted(const Support::quarn_wstring& in_name, bool in_caseSensitive)
+        {
+            Support::quarn_string name = in_name.GetAsAnsiString(Support::ENC_UTF8);
+            QuoteIdentifier(name, in_caseSensitive);
+            return name;
+        }
+
+        Support::quarn_string DDLColumnName(DSI::IColumns* in_columns, quarn_uint16 in_index, bool in_caseSensitive)
+        {
+            Support::quarn_wstring name;
+            in_columns->GetColumn(in_index)->GetName(name);
+            return DDLQuoted(name, in_caseSensitive);
+        }
+
+        void DDLRun(CassandraClient& io_client, const Support::quarn_string& in_text)
+        {
+            StatementContext context;
+            io_client.ExecuteStatementDirect(in_text, context);
+        }
+    }
+
+    // The CREATE TABLE text; "CONoPrimaryKeyInCreateTable" without a
+    // constraint, "COUniqueConstraintNoSupported" for a UNIQUE one.
+    Support::quarn_string BuildCreateTableText(const Support::quarn_wstring& in_schema,
+                                               const Support::quarn_wstring& in_table, DSI::IColumns* in_columns,
+                                               const std::vector<std::unique_ptr<SQLEngine::TableConstraint>>& in_constraints,
+                                               bool in_caseSensitive)
+    {
+        if (in_constraints.empty())
+        {
+            DDLError(u"CONoPrimaryKeyInCreateTable");
+        }
+        Support::quarn_string text = "CREATE TABLE ";
+        if (0 != in_schema.GetLength())
+        {
+            text += DDLQuoted(in_schema, in_caseSensitive) + ".";
+        }
+        text += DDLQuoted(in_table, in_caseSensitive) + " (";
+        for (quarn_uint16 i = 0; i < in_columns->GetColumnCount(); ++i)
+        {
+            Support::SqlTypeMetadata* type = in_columns->GetColumn(i)->GetMetadata();
+            text += (0 == i ? "" : ", ") + DDLColumnName(in_columns, i, in_caseSensitive) + " " +
+                    type->GetTypeName().GetAsAnsiString(Support::ENC_UTF8);
+        }
+        text += ", PRIMARY KEY (";
+        bool isFirst = true;
+        for (const std::unique_ptr<SQLEngine::TableConstraint>& constraint : in_constraints)
+        {
+            if (SQLEngine::TC_UNIQUE == constraint->GetConstraintKind())
+            {
+                DDLError(u"COUniqueConstraintNoSupported");
+            }
+            for (const quarn_uint16 column : constraint->GetAsPrimaryKeyConstraint()->GetColumns())
+            {
+                text += (isFirst ? "" : ", ") + DDLColumnName(in_columns, column, in_caseSensitive);
+                isFirst = false;
+            }
+        }
+        return text + "))";
+    }
+
+    Support::quarn_string BuildDropTableText(const Support::quarn_wstring& in_schema, const Support::quarn_wstring& in_table,
+                                             bool in_caseSensitive)
+    {
+        Support::quarn_string text = "DROP TABLE ";
+        if (0 != in_schema.GetLength())
+        {
+            text += DDLQuoted(in_schema, in_caseSensitive) + ".";
+        }
+        return text + DDLQuoted(in_table, in_caseSensitive);
+    }
+
+    void CODataEngine::CreateTable(SQLEngine::TableSpecification* in_specification)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, DDL_NS, DDL_CLASS, "CreateTable");
+        const Support::quarn_string text =
+            BuildCreateTableText(in_specification->GetSchemaName(), in_specification->GetName(),
+                                 in_specification->GetColumns(), in_specification->GetConstraints(),
+                                 m_settings->EnableCaseSensitive);
+        DDLRun(*m_client, text);
+    }
+
+    void CODataEngine::DropTable(const Support::quarn_wstring& in_catalog, const Support::quarn_wstring& in_schema,
+                                 const Support::quarn_wstring& in_table, quarn_int32)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, DDL_NS, DDL_CLASS, "DropTable");
+        Support::SharedPtr<SQLEngine::DSIExtResultSet> table = OpenTable(in_catalog, in_schema, in_table, 0);
+        const COTable* driverTable = dynamic_cast<const COTable*>(table.Get());
+        if ((nullptr != driverTable) && driverTable->IsVirtualTable())
+        {
+            DDLError(u"CODropVirtualNoSupported");
+        }
+        table = Support::SharedPtr<SQLEngine::DSIExtResultSet>();
+        DDLRun(*m_client, BuildDropTableText(in_schema, in_table, m_settings->EnableCaseSensitive));
+    }
+
+    Support::AutoPtr<SQLEngine::DSIExtOperationHandlerFactory> CODataEngine::CreateOperationHandlerFactory()
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, DDL_NS, DDL_CLASS, "CreateOperationHandlerFactory");
+        return Support::AutoPtr<SQLEngine::DSIExtOperationHandlerFactory>(
+            new COOperationHandlerFactory(m_client, m_log, this));
+    }
+}
+}

@@ -1,0 +1,29 @@
+// The CQL texts of CREATE TABLE and DROP TABLE: identifiers quoted one by
+// one (lower-cased unless names are case-sensitive, embedded quotes
+// doubled), column types as the statement's type metadata names them, and
+// the key columns of every primary-key constraint in one PRIMARY KEY list.
+#pragma once
+
+#include "DSI/IColumns.h"
+#include "SQLEngine/DSIExt/TableConstraint.h"
+#include "Support/PlatformAbstraction/quarn_string.h"
+#include "Support/PlatformAbstraction/quarn_wstring.h"
+
+#include <memory>
+#include <vector>
+
+namespace Quarn
+{
+namespace ZizedovirIROZ
+{
+    // "CONoPrimaryKeyInCreateTable" without a constraint,
+    // "COUniqueConstraintNoSupported" for a UNIQUE one.
+    Support::quarn_string BuildCreateTableText(const Support::quarn_wstring& in_schema,
+                                               const Support::quarn_wstring& in_table, DSI::IColumns* in_columns,
+                                               const std::vector<std::unique_ptr<SQLEngine::TableConstraint>>& in_constraints,
+                                               bool in_caseSensitive);
+
+    Support::quarn_string BuildDropTableText(const Support::quarn_wstring& in_schema, const Support::quarn_wstring& in_table,
+                                             bool in_caseSensitive);
+}
+}

@@ -1,0 +1,460 @@
+#include "DataEngine/Metadata/COKeyMetadataSources.h"
+
+#include "Core/COError.h"
+#include "DSI/DSIException.h"
+#include "DSI/DSIMetadataTypes.h"
+#include "DSI/DSITypeUtilities.h"
+#include "DSI/IResult.h"
+#include "DataEngine/CODataEngine.h"
+#include "DataEngine/COTable.h"
+#include "SQLEngine/Core/QRSqlEngineException.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/PlatformAbstraction/NumberConverter.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+
+#include <cstring>
+#include <map>
+
+namespace Quarn
+{
+namespace ZizedovirIROZ
+{
+    namespace
+    {
+        constexpr quarn_int32 KEY_SOURCE_READ_ONLY = 0;
+        const char16_t* const KEY_SOURCE_CATALOG = u"Cassandra";
+
+        Support::quarn_wstring KeyRestriction(const DSI::DSIMetadataRestrictions& in_restrictions, quarn_int32 in_tag)
+        {
+            const auto found = in_restrictions.find(in_tag);
+            return (in_restrictions.end() == found) ? Support::quarn_wstring() : found->second;
+        }
+
+        Support::quarn_wstring KeyWide(const Support::quarn_string& in_text)
+        {
+            return Support::quarn_wstring(in_text.data(), static_cast<quarn_int32>(in_text.size()), Support::ENC_UTF8);
+        }
+
+        Support::quarn_string KeyNarrow(const Support::quarn_wstring& in_text)
+        {
+            return in_text.GetAsAnsiString(Support::ENC_UTF8);
+        }
+
+        bool KeyText(const Support::quarn_wstring& in_text, Support::SqlData* io_data, quarn_signed_native in_offset,
+                     quarn_signed_native in_maxSize)
+        {
+            return DSI::DSITypeUtilities::OutputWVarCharStringData(&in_text, io_data, in_offset, in_maxSize);
+        }
+
+        bool KeySmall(Support::SqlData* io_data, quarn_int16 in_value)
+        {
+            std::memcpy(io_data->GetBuffer(), &in_value, sizeof(in_value));
+            io_data->SetNull(false);
+            return false;
+        }
+
+        bool KeyNull(Support::SqlData* io_data)
+        {
+            io_data->SetNull(true);
+            return false;
+        }
+
+        void KeyCheckDirection(quarn_int32 in_direction)
+        {
+            if (DSI::DSI_DIR_NEXT != in_direction)
+            {
+                QUARN_THROW(DSI::DSIException(Support::quarn_wstring(u"ResultSetTraverseDirNotSupported"),
+                                              {Support::NumberConverter::ConvertInt32ToWString(in_direction)}));
+            }
+        }
+
+        [[noreturn]] void KeyBadColumn(quarn_int32 in_columnTag)
+        {
+            QUARN_THROW(DSI::BadColumnException(Support::quarn_wstring(u"InvalidColumnNum"),
+                                                {Support::NumberConverter::ConvertInt32ToWString(in_columnTag)}));
+        }
+
+        COTable* AsDriverTable(const Support::SharedPtr<SQLEngine::DSIExtResultSet>& in_table)
+        {
+            return dynamic_cast<COTable*>(in_table.Get());
+        }
+    }
+
+    // ---- primary keys ----
+
+    COPrimaryKeysMetadataSource::COPrimaryKeysMetadataSource(const DSI::DSIMetadataRestrictions& in_restrictions,
+                                                             CODataEngine* in_engine)
+        : DSI::DSIMetadataSource(in_restrictions)
+    {
+        if (nullptr == in_engine)
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        const Support::quarn_wstring table = KeyRestriction(in_restrictions, DSI::DSI_PKTABLE_NAME_COLUMN_TAG);
+        if (table.IsNull())
+        {
+            return;
+        }
+        m_table = in_engine->OpenTable(KeyRestriction(in_restrictions, DSI::DSI_PKTABLE_CAT_COLUMN_TAG),
+                                       KeyRestriction(in_restrictions, DSI::DSI_PKTABLE_SCHEM_COLUMN_TAG), table,
+                                       KEY_SOURCE_READ_ONLY);
+        COTable* driverTable = AsDriverTable(m_table);
+        if (nullptr == driverTable)
+        {
+            m_table = Support::SharedPtr<SQLEngine::DSIExtResultSet>();
+            return;
+        }
+        driverTable->GetPrimaryKeysODBC(m_keyNames);
+        if (!driverTable->IsVirtualTable())
+        {
+            return;
+        }
+        // The element of a virtual table's row completes its key: its index
+        // column (lists), key column (maps) or value column (sets), with the
+        // columns that make up the same element.
+        const std::vector<COColumnMetadata>& columns = driverTable->GetColumns();
+        const COTableColumnNames& names = driverTable->GetColumnNames();
+        for (size_t i = 0; i < columns.size(); ++i)
+        {
+            if ((CO_ROLE_ELEMENT_VALUE != columns[i].m_role) && (CO_ROLE_ELEMENT_INDEX != columns[i].m_role))
+            {
+                continue;
+            }
+            m_elementNames.push_back(columns[i].m_name);
+            const Support::quarn_string part = ((i < names.size()) && (names[i].size() > 2)) ? names[i][2] : "";
+            for (size_t j = i + 1; !part.empty() && (j < columns.size()) && (j < names.size()) &&
+                                   (names[j].size() > 2) && (names[j][2] == part);
+                 ++j)
+            {
+                m_elementNames.push_back(columns[j].m_name);
+            }
+            break;
+        }
+    }
+
+    COPrimaryKeysMetadataSource::~COPrimaryKeysMetadataSource() = default;
+
+    void COPrimaryKeysMetadataSource::CloseCursor() { m_table = Support::SharedPtr<SQLEngine::DSIExtResultSet>(); }
+
+    bool COPrimaryKeysMetadataSource::Move(quarn_int32 in_direction, quarn_signed_native)
+    {
+        KeyCheckDirection(in_direction);
+        if (m_table.IsNull() || m_keyNames.empty())
+        {
+            return false;
+        }
+        ++m_rowIndex;
+        const size_t index = static_cast<size_t>(m_rowIndex);
+        if (index < m_keyNames.size())
+        {
+            m_currentColumnName = KeyWide(m_keyNames[index]);
+            return true;
+        }
+        if (index < m_keyNames.size() + m_elementNames.size())
+        {
+            m_currentColumnName = KeyWide(m_elementNames[index - m_keyNames.size()]);
+            return true;
+        }
+        return false;
+    }
+
+    bool COPrimaryKeysMetadataSource::GetMetadata(quarn_int32 in_columnTag, Support::SqlData* io_data,
+                                                  quarn_signed_native in_offset, quarn_signed_native in_maxSize)
+    {
+        Support::quarn_wstring name;
+        switch (in_columnTag)
+        {
+            case DSI::DSI_PKTABLE_CAT_COLUMN_TAG:
+                m_table->GetCatalogName(name);
+                return KeyText(name, io_data, in_offset, in_maxSize);
+            case DSI::DSI_PKTABLE_SCHEM_COLUMN_TAG:
+                m_table->GetSchemaName(name);
+                return KeyText(name, io_data, in_offset, in_maxSize);
+            case DSI::DSI_PKTABLE_NAME_COLUMN_TAG:
+                m_table->GetTableName(name);
+                return KeyText(name, io_data, in_offset, in_maxSize);
+            case DSI::DSI_PKCOLUMN_NAME_COLUMN_TAG:
+                return KeyText(m_currentColumnName, io_data, in_offset, in_maxSize);
+            case DSI::DSI_PK_NAME_COLUMN_TAG:
+                return KeyNull(io_data);
+            case DSI::DSI_KEY_SEQ_COLUMN_TAG:
+                return KeySmall(io_data, static_cast<quarn_int16>(m_rowIndex + 1));
+            default:
+                KeyBadColumn(in_columnTag);
+        }
+    }
+
+    // ---- foreign keys ----
+
+    COForeignKeysMetadataSource::COForeignKeysMetadataSource(const DSI::DSIMetadataRestrictions& in_restrictions,
+                                                             CODataEngine* in_engine,
+                                                             const Support::quarn_wstring& in_defaultKeyspace)
+        : DSI::DSIMetadataSource(in_restrictions),
+          m_engine(in_engine),
+          m_pkCatalog(KeyRestriction(in_restrictions, DSI::DSI_PKTABLE_CAT_COLUMN_TAG)),
+          m_pkSchema(KeyRestriction(in_restrictions, DSI::DSI_PKTABLE_SCHEM_COLUMN_TAG)),
+          m_pkTable(KeyRestriction(in_restrictions, DSI::DSI_PKTABLE_NAME_COLUMN_TAG)),
+          m_fkCatalog(KeyRestriction(in_restrictions, DSI::DSI_FKTABLE_CAT_COLUMN_TAG)),
+          m_fkSchema(KeyRestriction(in_restrictions, DSI::DSI_FKTABLE_SCHEM_COLUMN_TAG)),
+          m_fkTable(KeyRestriction(in_restrictions, DSI::DSI_FKTABLE_NAME_COLUMN_TAG))
+    {
+        const Support::quarn_wstring catalog(KEY_SOURCE_CATALOG);
+        if ((!m_pkCatalog.IsNull() && !m_pkCatalog.IsEqual(catalog, true)) ||
+            (!m_fkCatalog.IsNull() && !m_fkCatalog.IsEqual(catalog, true)))
+        {
+            return;
+        }
+        Support::quarn_wstring pkSchema = m_pkSchema;
+        Support::quarn_wstring fkSchema = m_fkSchema;
+        if (!pkSchema.IsNull() && !fkSchema.IsNull())
+        {
+            if (!pkSchema.IsEqual(fkSchema, true))
+            {
+                return;
+            }
+        }
+        else if (!pkSchema.IsNull())
+        {
+            fkSchema = pkSchema;
+        }
+        else if (!fkSchema.IsNull())
+        {
+            pkSchema = fkSchema;
+        }
+        else
+        {
+            if (in_defaultKeyspace.IsNull() || (0 == in_defaultKeyspace.GetLength()))
+            {
+                throw Support::ErrorException(Support::DIAG_GENERAL_ERROR, CO_MESSAGE_COMPONENT,
+                                              Support::quarn_wstring(u"CONullKeyspace"));
+            }
+            pkSchema = in_defaultKeyspace;
+            fkSchema = in_defaultKeyspace;
+        }
+
+        if (!m_pkTable.IsNull())
+        {
+            m_table = m_engine->OpenTable(catalog, pkSchema, m_pkTable, KEY_SOURCE_READ_ONLY);
+            if (nullptr == AsDriverTable(m_table))
+            {
+                return;
+            }
+            std::vector<std::pair<Support::quarn_string, Support::quarn_string>> virtualTables;
+            COTable::GetForeignTableNames(KeyNarrow(pkSchema), KeyNarrow(m_pkTable), m_engine->GetTableCache(),
+                                          virtualTables);
+            for (const auto& [schema, name] : virtualTables)
+            {
+                if (!m_fkTable.IsNull() && ((KeyWide(name) != m_fkTable) || (KeyWide(schema) != fkSchema)))
+                {
+                    continue;
+                }
+                m_table = m_engine->OpenTable(catalog, KeyWide(schema), KeyWide(name), KEY_SOURCE_READ_ONLY);
+                if (COTable* table = AsDriverTable(m_table))
+                {
+                    CollectRows(*table, pkSchema, fkSchema);
+                }
+            }
+        }
+        else if (!m_fkTable.IsNull())
+        {
+            m_table = m_engine->OpenTable(m_fkCatalog, fkSchema, m_fkTable, KEY_SOURCE_READ_ONLY);
+            if (COTable* table = AsDriverTable(m_table))
+            {
+                CollectRows(*table, pkSchema, fkSchema);
+            }
+        }
+    }
+
+    COForeignKeysMetadataSource::~COForeignKeysMetadataSource() = default;
+
+    void COForeignKeysMetadataSource::CollectRows(COTable& in_table, const Support::quarn_wstring& in_pkSchema,
+                                                  const Support::quarn_wstring& in_fkSchema)
+    {
+        std::vector<Support::quarn_wstring> names;
+        std::vector<Support::quarn_wstring> sourceNames;
+        in_table.GetForeignKeys(names, sourceNames);
+        Support::quarn_wstring sourceTable;
+        in_table.GetSourceTableName(sourceTable);
+        Support::quarn_wstring tableName;
+        in_table.GetTableName(tableName);
+        for (size_t i = 0; i < names.size(); ++i)
+        {
+            m_rows.push_back(Row{in_pkSchema, m_pkTable.IsNull() ? sourceTable : m_pkTable, in_fkSchema,
+                                 m_fkTable.IsNull() ? tableName : m_fkTable, names[i],
+                                 static_cast<quarn_uint16>(i + 1)});
+        }
+    }
+
+    void COForeignKeysMetadataSource::CloseCursor() { m_table = Support::SharedPtr<SQLEngine::DSIExtResultSet>(); }
+
+    bool COForeignKeysMetadataSource::Move(quarn_int32 in_direction, quarn_signed_native)
+    {
+        KeyCheckDirection(in_direction);
+        if (m_rows.empty())
+        {
+            return false;
+        }
+        if (static_cast<size_t>(m_rowIndex + 1) > m_rows.size())
+        {
+            return false;
+        }
+        ++m_rowIndex;
+        return static_cast<size_t>(m_rowIndex) < m_rows.size();
+    }
+
+    bool COForeignKeysMetadataSource::GetMetadata(quarn_int32 in_columnTag, Support::SqlData* io_data,
+                                                  quarn_signed_native in_offset, quarn_signed_native in_maxSize)
+    {
+        const Row& row = m_rows.at(static_cast<size_t>(m_rowIndex));
+        const Support::quarn_wstring catalog(KEY_SOURCE_CATALOG);
+        switch (in_columnTag)
+        {
+            case DSI::DSI_PKTABLE_CAT_COLUMN_TAG:
+                return KeyText(m_pkCatalog.IsNull() ? catalog : m_pkCatalog, io_data, in_offset, in_maxSize);
+            case DSI::DSI_PKTABLE_SCHEM_COLUMN_TAG: return KeyText(row.m_pkSchema, io_data, in_offset, in_maxSize);
+            case DSI::DSI_PKTABLE_NAME_COLUMN_TAG: return KeyText(row.m_pkTable, io_data, in_offset, in_maxSize);
+            case DSI::DSI_PKCOLUMN_NAME_COLUMN_TAG:
+            case DSI::DSI_FKCOLUMN_NAME_COLUMN_TAG: return KeyText(row.m_column, io_data, in_offset, in_maxSize);
+            case DSI::DSI_PK_NAME_COLUMN_TAG:
+            case DSI::DSI_FK_NAME_COLUMN_TAG: return KeyNull(io_data);
+            case DSI::DSI_FKTABLE_CAT_COLUMN_TAG:
+                return KeyText(m_fkCatalog.IsNull() ? catalog : m_fkCatalog, io_data, in_offset, in_maxSize);
+            case DSI::DSI_FKTABLE_SCHEM_COLUMN_TAG: return KeyText(row.m_fkSchema, io_data, in_offset, in_maxSize);
+            case DSI::DSI_FKTABLE_NAME_COLUMN_TAG: return KeyText(row.m_fkTable, io_data, in_offset, in_maxSize);
+            case DSI::DSI_KEY_SEQ_COLUMN_TAG: return KeySmall(io_data, static_cast<quarn_int16>(row.m_keySequence));
+            case DSI::DSI_UPDATE_RULE_COLUMN_TAG:
+            case DSI::DSI_DELETE_RULE_COLUMN_TAG: return KeySmall(io_data, 0);
+            case DSI::DSI_DEFERRABILITY_COLUMN_TAG: return KeySmall(io_data, 6);
+            default: KeyBadColumn(in_columnTag);
+        }
+    }
+
+    // ---- statistics ----
+
+    COStatisticsMetadataSource::COStatisticsMetadataSource(const DSI::DSIMetadataRestrictions& in_restrictions,
+                                                           CODataEngine* in_engine)
+        : DSI::DSIMetadataSource(in_restrictions)
+    {
+        m_table = in_engine->OpenTable(KeyRestriction(in_restrictions, DSI::DSI_CATALOG_NAME_COLUMN_TAG),
+                                       KeyRestriction(in_restrictions, DSI::DSI_SCHEMA_NAME_COLUMN_TAG),
+                                       KeyRestriction(in_restrictions, DSI::DSI_TABLE_NAME_COLUMN_TAG),
+                                       KEY_SOURCE_READ_ONLY);
+        COTable* table = AsDriverTable(m_table);
+        if (nullptr == table)
+        {
+            m_table = Support::SharedPtr<SQLEngine::DSIExtResultSet>();
+            return;
+        }
+        const std::vector<COColumnMetadata>& columns = table->GetColumns();
+        for (size_t i = 0; i < columns.size(); ++i)
+        {
+            if (1 == columns[i].m_isKey)
+            {
+                m_keyRows.push_back(
+                    Row{KeyWide(columns[i].m_name), Support::quarn_wstring(u""), static_cast<quarn_uint16>(i + 1)});
+            }
+        }
+        std::map<Support::quarn_wstring, Support::quarn_wstring> indexes;
+        table->GetIndexes(indexes);
+        const std::vector<SourceColumnRecord>& descriptors = table->GetDMLColumns();
+        for (const auto& [column, index] : indexes)
+        {
+            const Support::quarn_string columnName = KeyNarrow(column);
+            const SourceColumnRecord* found = nullptr;
+            for (const SourceColumnRecord& descriptor : descriptors)
+            {
+                if (descriptor.m_columnName == columnName)
+                {
+                    found = &descriptor;
+                    break;
+                }
+            }
+            if (nullptr == found)
+            {
+                m_indexRows.push_back(Row{column, index, 0});
+                continue;
+            }
+            for (size_t j = 0; j < found->m_columnIndices.size(); ++j)
+            {
+                const Support::quarn_wstring name =
+                    (j < found->m_fieldNames.size())
+                        ? KeyWide(columnName + "_" + found->m_fieldNames[j])
+                        : column;
+                m_indexRows.push_back(Row{name, index, static_cast<quarn_uint16>(found->m_columnIndices[j] + 1)});
+            }
+        }
+    }
+
+    COStatisticsMetadataSource::~COStatisticsMetadataSource() = default;
+
+    void COStatisticsMetadataSource::CloseCursor() { m_table = Support::SharedPtr<SQLEngine::DSIExtResultSet>(); }
+
+    bool COStatisticsMetadataSource::Move(quarn_int32 in_direction, quarn_signed_native)
+    {
+        KeyCheckDirection(in_direction);
+        if (m_table.IsNull())
+        {
+            return false;
+        }
+        const size_t rows = m_keyRows.size() + m_indexRows.size();
+        if (static_cast<size_t>(m_rowIndex + 1) > rows)
+        {
+            return false;
+        }
+        ++m_rowIndex;
+        const size_t index = static_cast<size_t>(m_rowIndex);
+        if (index < m_keyRows.size())
+        {
+            m_current = &m_keyRows[index];
+            m_isKeyRow = true;
+            return true;
+        }
+        if (index < rows)
+        {
+            m_current = &m_indexRows[index - m_keyRows.size()];
+            m_isKeyRow = false;
+            return true;
+        }
+        return false;
+    }
+
+    bool COStatisticsMetadataSource::GetMetadata(quarn_int32 in_columnTag, Support::SqlData* io_data,
+                                                 quarn_signed_native in_offset, quarn_signed_native in_maxSize)
+    {
+        Support::quarn_wstring name;
+        switch (in_columnTag)
+        {
+            case DSI::DSI_CATALOG_NAME_COLUMN_TAG:
+                m_table->GetCatalogName(name);
+                return KeyText(name, io_data, in_offset, in_maxSize);
+            case DSI::DSI_SCHEMA_NAME_COLUMN_TAG:
+                m_table->GetSchemaName(name);
+                return KeyText(name, io_data, in_offset, in_maxSize);
+            case DSI::DSI_TABLE_NAME_COLUMN_TAG:
+                m_table->GetTableName(name);
+                return KeyText(name, io_data, in_offset, in_maxSize);
+            case DSI::DSI_COLUMN_NAME_COLUMN_TAG:
+                return KeyText(m_current->m_column, io_data, in_offset, in_maxSize);
+            case DSI::DSI_ORDINAL_POSITION_COLUMN_TAG:
+                return (0 == m_current->m_ordinal) ? KeyNull(io_data)
+                                                   : KeySmall(io_data, static_cast<quarn_int16>(m_current->m_ordinal));
+            case DSI::DSI_NON_UNIQUE_COLUMN_TAG:
+                return KeySmall(io_data, m_isKeyRow ? 0 : 1);
+            case DSI::DSI_INDEX_NAME_COLUMN_TAG:
+                return m_isKeyRow ? KeyNull(io_data) : KeyText(m_current->m_index, io_data, in_offset, in_maxSize);
+            case DSI::DSI_TYPE_COLUMN_TAG:
+                return KeySmall(io_data, 3);
+            case DSI::DSI_INDEX_QUALIFIER_COLUMN_TAG:
+            case DSI::DSI_ASC_OR_DESC_COLUMN_TAG:
+            case DSI::DSI_CARDINALITY_COLUMN_TAG:
+            case DSI::DSI_PAGES_COLUMN_TAG:
+            case DSI::DSI_FILTER_CONDITION_COLUMN_TAG:
+                return KeyNull(io_data);
+            default:
+                throw Support::ErrorException(Support::DIAG_GENERAL_ERROR, CO_MESSAGE_COMPONENT,
+                                              Support::quarn_wstring(u"SFInvalidColumnNum"),
+                                              {Support::NumberConverter::ConvertInt32ToWString(in_columnTag)});
+        }
+    }
+}
+}

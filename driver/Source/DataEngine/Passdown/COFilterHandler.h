@@ -1,0 +1,40 @@
+// COFilterHandler: the driver's filter handler, through which the optimizer
+// offers the WHERE condition over one driver table to Cassandra, whole and
+// then conjunct by conjunct.  The translator makes clause records, the
+// builder judges them; at the end the combined WHERE text goes to the
+// table, which puts it into the SELECT it sends.
+#pragma once
+
+#include "DataEngine/Passdown/COFilterBuilder.h"
+#include "DataEngine/Passdown/COFilterTranslator.h"
+#include "SQLEngine/DSIExt/DSIExtAbstractBooleanExprHandler.h"
+
+#include <memory>
+
+namespace Quarn
+{
+namespace ZizedovirIROZ
+{
+    class COFilterHandler : public SQLEngine::DSIExtAbstractBooleanExprHandler
+    {
+    public:
+        // The table's filter of an earlier execution is cleared.
+        COFilterHandler(Support::SharedPtr<SQLEngine::DSIExtResultSet> in_table, bool in_isOrderedPartitioner,
+                        Support::IWarningListener* in_listener, Support::ILogger* in_log);
+        ~COFilterHandler() override;
+
+        bool CanHandleMoreClauses() override;
+        Support::SharedPtr<SQLEngine::DSIExtResultSet> TakeResult() override;
+        bool PassdownAnd(SQLEngine::AEAnd* in_node) override;
+        bool PassdownComparison(SQLEngine::AEComparison* in_node) override;
+
+    private:
+        COTable* Table() const;
+
+        std::unique_ptr<COFilterBuilder> m_builder;
+        std::unique_ptr<COFilterTranslator> m_translator;
+        Support::SharedPtr<SQLEngine::DSIExtResultSet> m_table;
+        Support::ILogger* m_log;
+    };
+}
+}

@@ -1,0 +1,351 @@
+#include "DataEngine/Passdown/COFilterTranslator.h"
+
+#include "DSI/DSIColumn.h"
+#include "DSI/IColumns.h"
+#include "DataEngine/COTable.h"
+#include "DataEngine/Passdown/COPassdownLiterals.h"
+#include "SQLEngine/AETree/AEComparison.h"
+#include "SQLEngine/AETree/AELiteral.h"
+#include "SQLEngine/AETree/AEParameter.h"
+#include "SQLEngine/AETree/AEProxyColumn.h"
+#include "SQLEngine/AETree/AETable.h"
+#include "SQLEngine/AETree/AEValueList.h"
+#include "Support/Exceptions/SupportException.h"
+#include "Support/Logging/QuarnLog.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+
+namespace Quarn
+{
+namespace ZizedovirIROZ
+{
+    namespace
+    {
+        constexpr const char* TRANSLATOR_NS = "Quarn::ZizedovirIROZ";
+        constexpr const char* TRANSLATOR_CLASS = "COFilterTranslator";
+        constexpr quarn_int16 TRANSLATOR_CASS_UUID = 0x0C;
+        constexpr quarn_int16 TRANSLATOR_CASS_TIMEUUID = 0x0F;
+        constexpr quarn_int16 TRANSLATOR_CASS_UDT = 0x30;
+
+        // Past the negations around the node; true for an odd count.
+        SQLEngine::AEValueExpr* StripNegations(SQLEngine::AEValueExpr* in_node, bool& out_isNegated)
+        {
+            out_isNegated = false;
+            while ((nullptr != in_node) && (SQLEngine::AE_NT_VX_NEGATE == in_node->GetNodeType()))
+            {
+                out_isNegated = !out_isNegated;
+                in_node = (0 < in_node->GetChildCount()) ? in_node->GetChild(0)->GetAsValueExpr() : nullptr;
+            }
+            return in_node;
+        }
+
+        // 8-4-4-4-12 hexadecimal digits joined by hyphens.
+        bool HasUuidForm(const Support::quarn_string& in_text)
+        {
+            if (36 != in_text.size())
+            {
+                return false;
+            }
+            for (size_t i = 0; i < in_text.size(); ++i)
+            {
+                const char c = in_text[i];
+                if ((8 == i) || (13 == i) || (18 == i) || (23 == i))
+                {
+                    if ('-' != c)
+                    {
+                        return false;
+                    }
+                }
+                else if (!(((c >= '0') && (c <= '9')) || ((c >= 'a') && (c <= 'f')) || ((c >= 'A') && (c <= 'F'))))
+                {
+                    return false;
+                }
+            }
+            return true;
+        }
+
+        // A CQL string constant: single quotes around the text, each single
+        // quote inside written twice, so no value can end the constant.
+        Support::quarn_string QuotedConstant(const Support::quarn_string& in_text)
+        {
+            Support::quarn_string quoted("'");
+            for (const char c : in_text)
+            {
+                quoted += c;
+                if ('\'' == c)
+                {
+                    quoted += '\'';
+                }
+            }
+            return quoted + "'";
+        }
+
+        // Empty for a value that is not written: the caller leaves the clause
+        // untranslated.
+        bool CharTypeText(const Support::SqlData* in_value, quarn_int16 in_cassandraType, Support::quarn_string& out_text)
+        {
+            if ((nullptr == in_value) || in_value->IsNull() || !in_value->GetMetadata()->IsAnyCharacterType())
+            {
+                QUARN_THROW_INVALID_ARGUMENT();
+            }
+            const Support::quarn_string text = GetSqlDataAsUTF8String(in_value);
+            if (TRANSLATOR_CASS_UDT == in_cassandraType)
+            {
+                // A user-defined-type constant would go into the CQL as the
+                // application wrote it: such comparisons stay in the engine.
+                return false;
+            }
+            if ((TRANSLATOR_CASS_UUID == in_cassandraType) || (TRANSLATOR_CASS_TIMEUUID == in_cassandraType))
+            {
+                if (!HasUuidForm(text))
+                {
+                    return false;
+                }
+                out_text = text;
+                return true;
+            }
+            out_text = QuotedConstant(text);
+            return true;
+        }
+
+        Support::quarn_string BinaryTypeText(const Support::SqlData* in_value)
+        {
+            if ((nullptr == in_value) || in_value->IsNull() || !in_value->GetMetadata()->IsBinaryType())
+            {
+                QUARN_THROW_INVALID_ARGUMENT();
+            }
+            static const char s_digits[] = "0123456789ABCDEF";
+            Support::quarn_string text("0x");
+            const quarn_uint8* bytes = static_cast<const quarn_uint8*>(in_value->GetBuffer());
+            for (quarn_uint32 i = 0; i < in_value->GetLength(); ++i)
+            {
+                text += s_digits[bytes[i] >> 4];
+                text += s_digits[bytes[i] & 0x0F];
+            }
+            return text;
+        }
+
+        Support::quarn_string DateTimeTypeText(const Support::SqlData* in_value)
+        {
+            if ((nullptr == in_value) || in_value->IsNull() || !in_value->GetMetadata()->IsDatetimeType())
+            {
+                QUARN_THROW_INVALID_ARGUMENT();
+            }
+            return QuotedConstant(GetDateTimeAsUTF8String(in_value));
+        }
+
+        // The number as written where the text matters (negated and
+        // approximate values); a parameter has no written text and is
+        // rendered from its value instead.
+        Support::quarn_string NumberTypeText(const Support::SqlData* in_value, SQLEngine::AEValueExpr* in_node,
+                                             quarn_int16 in_columnSqlType)
+        {
+            const Support::SqlTypeMetadata* type = (nullptr == in_value) ? nullptr : in_value->GetMetadata();
+            if ((nullptr == type) || in_value->IsNull() ||
+                !(type->IsApproximateNumericType() || type->IsExactNumericType() || type->IsIntegerType()))
+            {
+                QUARN_THROW_INVALID_ARGUMENT();
+            }
+            const quarn_int16 used = (-7 == in_columnSqlType) ? static_cast<quarn_int16>(-7) : type->GetSqlType();
+            bool isNegated = false;
+            SQLEngine::AEValueExpr* node = StripNegations(in_node, isNegated);
+            const bool isLiteral = (nullptr != node) && (SQLEngine::AE_NT_VX_LITERAL == node->GetNodeType());
+            if (isLiteral && (isNegated || (8 == used) || (6 == used) || (7 == used)))
+            {
+                Support::quarn_string text;
+                static_cast<SQLEngine::AELiteral*>(node)->GetLiteralValue().GetAsAnsiString(text);
+                return isNegated ? ("-" + text) : text;
+            }
+            return GetNumberAsUTF8String(in_value, used);
+        }
+    }
+
+    COFilterTranslator::COFilterTranslator(COTable* in_table, Support::IWarningListener* in_listener,
+                                           Support::ILogger* in_log)
+        : m_listener(in_listener), m_table(in_table), m_log(in_log)
+    {
+        for (const COColumnMetadata& column : in_table->GetColumns())
+        {
+            m_columnNames.push_back(column.m_name);
+        }
+    }
+
+    Support::quarn_string COFilterTranslator::GetQueryOperator(quarn_int32 in_operator)
+    {
+        static const char* const s_texts[] = {" = ", " != ", " > ", " >= ", " < ", " <= "};
+        if ((in_operator < 0) || (in_operator > 5))
+        {
+            QUARN_THROW_INVALID_ARGUMENT();
+        }
+        return s_texts[in_operator];
+    }
+
+    quarn_int32 COFilterTranslator::GetFlipOperator(quarn_int32 in_operator)
+    {
+        static const quarn_int32 s_flipped[] = {0, 1, 4, 5, 2, 3};
+        if ((in_operator < 0) || (in_operator > 5))
+        {
+            QUARN_THROW_INVALID_ARGUMENT();
+        }
+        return s_flipped[in_operator];
+    }
+
+    bool COFilterTranslator::GetColumnRef(SQLEngine::AEValueExpr* in_node, SQLEngine::DSIExtColumnRef& out_reference)
+    {
+        if (nullptr == in_node)
+        {
+            return false;
+        }
+        if (SQLEngine::AE_NT_VX_COLUMN == in_node->GetNodeType())
+        {
+            SQLEngine::DSIExtColumnRef reference;
+            if (SQLEngine::GetTableColRef(in_node, reference) && (reference.m_table.Get() == m_table))
+            {
+                out_reference = reference;
+                return true;
+            }
+            return false;
+        }
+        if (SQLEngine::AE_NT_VX_PROXYCOLUMN == in_node->GetNodeType())
+        {
+            SQLEngine::AEValueExpr* target = static_cast<SQLEngine::AEProxyColumn*>(in_node)->GetRefExpr();
+            SQLEngine::DSIExtColumnRef reference;
+            if ((nullptr != target) && SQLEngine::GetTableColRef(target, reference) && (reference.m_table.Get() == m_table))
+            {
+                out_reference = reference;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool COFilterTranslator::GetSourceName(quarn_uint16 in_column, Support::quarn_string& out_name) const
+    {
+        if ((in_column >= m_columnNames.size()) || m_columnNames[in_column].empty())
+        {
+            return false;
+        }
+        out_name = m_columnNames[in_column];
+        return true;
+    }
+
+    Support::AutoPtr<Support::SqlData> COFilterTranslator::CreateSqlData(SQLEngine::AEValueExpr* in_node)
+    {
+        if ((nullptr == in_node) || in_node->IsNullValue() || (SQLEngine::AE_NT_VX_NULL == in_node->GetNodeType()))
+        {
+            return {};
+        }
+        bool isNegated = false;
+        SQLEngine::AEValueExpr* node = StripNegations(in_node, isNegated);
+        if (nullptr == node)
+        {
+            return {};
+        }
+        Support::AutoPtr<Support::SqlData> value;
+        if (SQLEngine::AE_NT_VX_LITERAL == node->GetNodeType())
+        {
+            value = CreateSqlDataFromLiteral(static_cast<SQLEngine::AELiteral*>(node));
+        }
+        else if (SQLEngine::AE_NT_VX_PARAMETER == node->GetNodeType())
+        {
+            value = CreateSqlDataFromParameter(static_cast<SQLEngine::AEParameter*>(node));
+        }
+        if (!value.IsNull() && isNegated)
+        {
+            NegateSqlData(value.Get());
+        }
+        return value;
+    }
+
+    void COFilterTranslator::TranslateComparison(SQLEngine::AEComparison* in_node, COFilterComparison& out_clause)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, TRANSLATOR_NS, TRANSLATOR_CLASS, "TranslateComparison");
+        SQLEngine::AEValueList* left = in_node->GetLeftOperand();
+        SQLEngine::AEValueList* right = in_node->GetRightOperand();
+        if ((1 != left->GetChildCount()) || (1 != right->GetChildCount()))
+        {
+            return;
+        }
+        SQLEngine::AEValueExpr* leftValue = left->GetChild(0)->GetAsValueExpr();
+        SQLEngine::AEValueExpr* rightValue = right->GetChild(0)->GetAsValueExpr();
+        SQLEngine::DSIExtColumnRef column;
+        quarn_int32 op = in_node->GetComparisonType();
+        SQLEngine::AEValueExpr* valueSide = nullptr;
+        if (GetColumnRef(leftValue, column))
+        {
+            valueSide = rightValue;
+        }
+        else if (GetColumnRef(rightValue, column))
+        {
+            op = GetFlipOperator(op);
+            valueSide = leftValue;
+        }
+        else
+        {
+            return;
+        }
+        Support::AutoPtr<Support::SqlData> value = CreateSqlData(valueSide);
+        if (value.IsNull())
+        {
+            return;
+        }
+        TranslateSimpleComparison(column, valueSide, value.Get(), op, in_node->GetMetadata(), out_clause);
+    }
+
+    void COFilterTranslator::TranslateSimpleComparison(const SQLEngine::DSIExtColumnRef& in_column,
+                                                       SQLEngine::AEValueExpr* in_valueNode, Support::SqlData* in_value,
+                                                       quarn_int32 in_operator,
+                                                       Support::SqlTypeMetadata* in_comparisonType,
+                                                       COFilterComparison& out_clause)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, TRANSLATOR_NS, TRANSLATOR_CLASS, "TranslateSimpleComparison");
+        Support::quarn_string name;
+        if ((nullptr == in_value) || in_value->IsNull() || (nullptr == in_comparisonType) ||
+            !GetSourceName(in_column.m_colIndex, name))
+        {
+            return;
+        }
+        Support::SqlTypeMetadata* columnType =
+            m_table->GetSelectColumns()->GetColumn(in_column.m_colIndex)->GetMetadata();
+        Support::quarn_string text;
+        if (in_comparisonType->IsAnyCharacterType() || in_comparisonType->IsBinaryType() ||
+            in_comparisonType->IsDatetimeType())
+        {
+            Support::AutoPtr<Support::SqlData> converted = ConvertSqlData(in_value, in_comparisonType, m_listener);
+            if (converted.IsNull())
+            {
+                return;
+            }
+            if (in_comparisonType->IsAnyCharacterType())
+            {
+                if (!CharTypeText(converted.Get(), columnType->GetCustomTypeCode(), text))
+                {
+                    return;
+                }
+            }
+            else if (in_comparisonType->IsBinaryType())
+            {
+                text = BinaryTypeText(converted.Get());
+            }
+            else
+            {
+                text = DateTimeTypeText(converted.Get());
+            }
+        }
+        else if (in_comparisonType->IsApproximateNumericType() || in_comparisonType->IsExactNumericType() ||
+                 in_comparisonType->IsIntegerType())
+        {
+            text = NumberTypeText(in_value, in_valueNode, columnType->GetSqlType());
+        }
+        else
+        {
+            return;
+        }
+        out_clause.m_column = name;
+        out_clause.m_columnIndex = in_column.m_colIndex;
+        out_clause.m_operator = in_operator;
+        out_clause.m_operatorText = GetQueryOperator(in_operator);
+        out_clause.m_valueText = text;
+        out_clause.m_isEmpty = false;
+    }
+}
+}

@@ -1,0 +1,81 @@
+// COFilterTranslator: turns a comparison that the optimizer offers the filter
+// handler into a clause record that the WHERE-clause builder can judge and
+// write: the restricted column of the handler's own table (on either side),
+// the operator, and the other side (a literal or a parameter, possibly
+// negated) as a CQL constant rendered by the type the engine compares in.
+// What it cannot express stays untranslated, and the engine keeps it.
+#pragma once
+
+#include "SQLEngine/DSIExt/DSIExtColumnRef.h"
+#include "Support/AutoPtr.h"
+#include "Support/Logging/ILogger.h"
+#include "Support/PlatformAbstraction/quarn_string.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+
+#include <vector>
+
+namespace Quarn
+{
+namespace Support
+{
+    class IWarningListener;
+    class SqlTypeMetadata;
+}
+
+namespace SQLEngine
+{
+    class AEComparison;
+    class AEValueExpr;
+}
+
+namespace ZizedovirIROZ
+{
+    class COTable;
+
+    struct COFilterComparison
+    {
+        Support::quarn_string m_column;
+        quarn_int32 m_columnIndex = -1;
+        quarn_int32 m_operator = 0;
+        Support::quarn_string m_operatorText;
+        Support::quarn_string m_valueText;
+        bool m_isEmpty = true;
+    };
+
+    struct COFilterInPredicate
+    {
+        std::vector<Support::quarn_string> m_columns;
+        std::vector<Support::quarn_string> m_values;
+    };
+
+    class COFilterTranslator
+    {
+    public:
+        COFilterTranslator(COTable* in_table, Support::IWarningListener* in_listener, Support::ILogger* in_log);
+
+        void TranslateComparison(SQLEngine::AEComparison* in_node, COFilterComparison& out_clause);
+
+        void TranslateSimpleComparison(const SQLEngine::DSIExtColumnRef& in_column, SQLEngine::AEValueExpr* in_valueNode,
+                                       Support::SqlData* in_value, quarn_int32 in_operator,
+                                       Support::SqlTypeMetadata* in_comparisonType, COFilterComparison& out_clause);
+
+        // True only for a column of this translator's table.
+        bool GetColumnRef(SQLEngine::AEValueExpr* in_node, SQLEngine::DSIExtColumnRef& out_reference);
+        bool GetSourceName(quarn_uint16 in_column, Support::quarn_string& out_name) const;
+
+        // The value of a literal or a parameter, negations applied; none for
+        // NULL and every other node.
+        Support::AutoPtr<Support::SqlData> CreateSqlData(SQLEngine::AEValueExpr* in_node);
+
+        // The operator between single blanks; InvalidArgument beyond 0 to 5.
+        static Support::quarn_string GetQueryOperator(quarn_int32 in_operator);
+        static quarn_int32 GetFlipOperator(quarn_int32 in_operator);
+
+    private:
+        std::vector<Support::quarn_string> m_columnNames;
+        Support::IWarningListener* m_listener;
+        COTable* m_table;
+        Support::ILogger* m_log;
+    };
+}
+}

@@ -1,0 +1,27 @@
+// AETreeManipulator: rewrites of the algebraic tree that put one node in the
+// place of another without the caller knowing where the old one hangs.
+#pragma once
+
+#include "SQLEngine/AETree/AEValueExpr.h"
+#include "Support/AutoPtr.h"
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+    class AETreeManipulator
+    {
+    public:
+        AETreeManipulator() = delete;
+
+        /// Puts in_toReplaceWith where in_toReplace stands (under the same
+        /// parent, at the same place) and hands in_toReplace out; its parent
+        /// link still names the old parent. A place that cannot be replaced
+        /// raises "ReplaceValueExpr", leaves the tree unchanged and releases
+        /// the replacement. Types are not compared: the caller puts in a value
+        /// of the same type.
+        static Support::SharedPtr<AEValueExpr> ReplaceValueExpr(AEValueExpr* in_toReplace,
+                                                                Support::AutoPtr<AEValueExpr> in_toReplaceWith);
+    };
+}
+}

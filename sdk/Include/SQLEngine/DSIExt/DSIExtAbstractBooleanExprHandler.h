@@ -1,0 +1,67 @@
+// DSIExtAbstractBooleanExprHandler: a data source's filter handler.  The
+// optimizer offers it a selection's whole condition and then each conjunct;
+// each offer is answered true only when the data source will apply that
+// expression completely.  DSIExtBooleanExprPassdownVisitor routes a node to
+// the operation of its kind; it does not descend into operands.
+#pragma once
+
+#include "SQLEngine/AETree/AENodeVisitor.h"
+#include "SQLEngine/DSIExt/DSIExtResultSet.h"
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+    class AEBooleanExpr;
+
+    class DSIExtAbstractBooleanExprHandler
+    {
+    public:
+        virtual ~DSIExtAbstractBooleanExprHandler() = default;
+
+        /// Asked after each conjunct; false ends the offers.
+        virtual bool CanHandleMoreClauses() = 0;
+
+        /// One offer: the node's kind decides which operation answers.
+        virtual bool Passdown(AEBooleanExpr* in_node);
+
+        /// The table that applies what was taken; null when nothing was.
+        virtual Support::SharedPtr<DSIExtResultSet> TakeResult() = 0;
+
+        virtual bool PassdownAnd(AEAnd* /* in_node */) { return false; }
+        virtual bool PassdownBooleanTrue(AEBooleanTrue* /* in_node */) { return false; }
+        virtual bool PassdownComparison(AEComparison* /* in_node */) { return false; }
+        virtual bool PassdownExistsPredicate(AEExistsPredicate* /* in_node */) { return false; }
+        virtual bool PassdownInPredicate(AEInPredicate* /* in_node */) { return false; }
+        virtual bool PassdownLikePredicate(AELikePredicate* /* in_node */) { return false; }
+        virtual bool PassdownNot(AENot* /* in_node */) { return false; }
+        virtual bool PassdownNullPredicate(AENullPredicate* /* in_node */) { return false; }
+        virtual bool PassdownOr(AEOr* /* in_node */) { return false; }
+        virtual bool PassdownQuantifiedComparison(AEQuantifiedComparison* /* in_node */) { return false; }
+    };
+
+    class DSIExtBooleanExprPassdownVisitor : public AENodeVisitor
+    {
+    public:
+        explicit DSIExtBooleanExprPassdownVisitor(DSIExtAbstractBooleanExprHandler* in_handler);
+
+        /// The handler's verdict on the node.
+        bool Passdown(AENode* in_node);
+
+        void VisitAnd(AEAnd* in_node) override;
+        void VisitBooleanTrue(AEBooleanTrue* in_node) override;
+        void VisitComparison(AEComparison* in_node) override;
+        void VisitExistsPredicate(AEExistsPredicate* in_node) override;
+        void VisitInPredicate(AEInPredicate* in_node) override;
+        void VisitLikePredicate(AELikePredicate* in_node) override;
+        void VisitNot(AENot* in_node) override;
+        void VisitNullPredicate(AENullPredicate* in_node) override;
+        void VisitOr(AEOr* in_node) override;
+        void VisitQuantifiedComparison(AEQuantifiedComparison* in_node) override;
+
+    private:
+        DSIExtAbstractBooleanExprHandler* m_handler;
+        bool m_answer = false;
+    };
+}
+}

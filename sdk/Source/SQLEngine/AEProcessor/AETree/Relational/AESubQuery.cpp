@@ -1,0 +1,101 @@
+// AESubQuery: a nested query as a named relation.
+#include "SQLEngine/AETree/AESubQuery.h"
+
+#include "SQLEngine/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AETree/AENodeVisitor.h"
+#include "SQLEngine/AETree/AETreeWalker.h"
+#include "SQLEngine/Core/QRSqlEngineException.h"
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+    AESubQuery::AESubQuery(Support::AutoPtr<AERelationalExpr> in_operand, const quarn_wstring& in_correlationName,
+                           bool in_isCorrelated, quarn_int32 in_clause)
+        : AEUnaryNamedRelationalExprBase(std::move(in_operand)), m_isCorrelated(in_isCorrelated), m_clause(in_clause)
+    {
+        SetCorrelationName(in_correlationName);
+    }
+
+    AESubQuery::AESubQuery(const AESubQuery& in_other)
+        : AEUnaryNamedRelationalExprBase(in_other), m_isCorrelated(in_other.m_isCorrelated), m_clause(in_other.m_clause)
+    {
+        m_operand.Reset(in_other.GetPresentOperand()->Clone());
+        m_operand->SetParent(this);
+        RebuildColumnAliases();
+    }
+
+    // The operand goes first, with the template part; then the named part.
+    AESubQuery::~AESubQuery() = default;
+
+    AERelationalExpr* AESubQuery::GetPresentOperand() const
+    {
+        AERelationalExpr* operand = GetOperand();
+        if (nullptr == operand)
+        {
+            AE_THROW_INVALID_AET();
+        }
+        return operand;
+    }
+
+    void AESubQuery::AcceptVisitor(AENodeVisitor& in_visitor) { in_visitor.VisitSubQuery(this); }
+
+    AESubQuery* AESubQuery::Clone() const { return new AESubQuery(*this); }
+
+    quarn_wstring AESubQuery::GetLogString() const { return quarn_wstring(u"AESubQuery: ") + GetCorrelationName(); }
+
+    quarn_uint16 AESubQuery::GetColumnCount() { return GetPresentOperand()->GetColumnCount(); }
+
+    void AESubQuery::MarkQueryInputs(AERelationalExpr* in_operand, bool in_isCorrelated)
+    {
+        QUARN_ASSERT(in_operand);
+        if (!in_isCorrelated)
+        {
+            in_operand->SetIsRepeatedlyScanned(true);
+            return;
+        }
+        AETreeWalker walker(in_operand);
+        while (walker.HasMore())
+        {
+            AENode* node = walker.GetNext();
+            if ((nullptr != node) && (AE_NT_RX_TABLE == node->GetNodeType()))
+            {
+                node->GetAsRelationalExpr()->SetIsRepeatedlyScanned(true);
+            }
+        }
+    }
+
+    void AESubQuery::MarkRepeatedlyScannedInputs() { MarkQueryInputs(GetPresentOperand(), m_isCorrelated); }
+
+    void AESubQuery::SetDataNeeded(quarn_uint16 in_column, bool in_isNeeded)
+    {
+        GetPresentOperand()->SetDataNeeded(in_column, in_isNeeded);
+    }
+
+    quarn_wstring& AESubQuery::GetCatalogName(quarn_wstring& out_name)
+    {
+        out_name = quarn_wstring(u"");
+        return out_name;
+    }
+
+    quarn_wstring& AESubQuery::GetSchemaName(quarn_wstring& out_name)
+    {
+        out_name = quarn_wstring(u"");
+        return out_name;
+    }
+
+    quarn_wstring& AESubQuery::GetTableName(quarn_wstring& out_name)
+    {
+        out_name = GetCorrelationName();
+        return out_name;
+    }
+
+    DSI::IColumn* AESubQuery::GetBaseColumn(quarn_uint16 in_column) { return GetPresentOperand()->GetColumn(in_column); }
+
+    bool AESubQuery::IsInFromClause() const { return AE_QS_FROM == m_clause; }
+
+    bool AESubQuery::IsInPivotClause() const { return AE_QS_PIVOT == m_clause; }
+
+    bool AESubQuery::IsInUnpivotClause() const { return AE_QS_UNPIVOT == m_clause; }
+}
+}

@@ -1,0 +1,243 @@
+// AEAggrFunction: built-in set functions, their operand checks and result types.
+#include "SQLEngine/AETree/AEAggrFunction.h"
+
+#include <sqlext.h>
+
+#include "SQLEngine/AETree/AEMetadataUtils.h"
+#include "SQLEngine/AETree/AENodeVisitor.h"
+#include "SQLEngine/Core/QRSqlEngineException.h"
+#include "SQLEngine/DSIExt/ICoercionHandler.h"
+#include "Support/SingletonWrapperT.h"
+#include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+namespace
+{
+    // The widest exact numeric the engine computes with.
+    constexpr quarn_int16 AGGR_MAX_PRECISION = 134;
+    // The digits AVG adds to the scale of an exact numeric operand.
+    constexpr quarn_int16 AGGR_AVG_EXTRA_DIGITS = 11;
+    // The precision and divisor of the statistical functions over exact numerics.
+    constexpr quarn_int16 AGGR_STAT_PRECISION = 38;
+    constexpr quarn_int16 AGGR_STAT_DIVISOR_PRECISION = 10;
+    // The character size of a COUNT result.
+    constexpr quarn_uint32 AGGR_COUNT_COLUMN_LENGTH = 20;
+
+    Support::SqlDataTypeUtilities* AggrTypes() { return Support::GetProcessSqlDataTypeUtilities(); }
+
+    Support::AutoPtr<Support::SqlTypeMetadata> NewAggrType(quarn_int16 in_sqlType, bool in_isUnsigned = false)
+    {
+        return Support::AutoPtr<Support::SqlTypeMetadata>(
+            Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
+                in_sqlType, in_isUnsigned));
+    }
+
+    Support::AutoPtr<Support::SqlTypeMetadata> NewDecimal(quarn_int16 in_precision, quarn_int16 in_scale)
+    {
+        Support::AutoPtr<Support::SqlTypeMetadata> type = NewAggrType(SQL_DECIMAL);
+        type->SetPrecision(in_precision);
+        type->SetScale(in_scale);
+        return type;
+    }
+}
+
+    AEAggrFunction::AEAggrFunction(QRAggrFnId in_aggrFnId, QRSetQuantifier in_setQuantifier,
+                                   Support::SharedPtr<AEValueExpr> in_operand, ICoercionHandler* in_coercionHandler)
+        : m_aggrFnId(in_aggrFnId),
+          m_functionStr(QRGetStringForAggrFn(in_aggrFnId)),
+          m_setQuantifier(in_setQuantifier),
+          m_coercionHandler(in_coercionHandler)
+    {
+        if (!in_operand.IsNull())
+        {
+            SetOperand(std::move(in_operand));
+            m_containsParameter = GetOperand()->ContainsParameter();
+        }
+        Validate();
+        InitializeMetadata();
+    }
+
+    void AEAggrFunction::AcceptVisitor(AENodeVisitor& in_visitor) { in_visitor.VisitAggrFunction(this); }
+
+    AEAggrFunction* AEAggrFunction::Clone() const { return new AEAggrFunction(*this); }
+
+    quarn_wstring AEAggrFunction::GetLogString() const
+    {
+        quarn_wstring text(u"AEAggrFunction: ");
+        text += m_functionStr;
+        switch (m_setQuantifier)
+        {
+            case QR_SQ_ALL: text += quarn_wstring(u" ALL"); break;
+            case QR_SQ_DISTINCT: text += quarn_wstring(u" DISTINCT"); break;
+            default: QR_THROW_LOGIC_ERROR();
+        }
+        return text;
+    }
+
+    bool AEAggrFunction::IsEqual(const AENode* in_another) const
+    {
+        QUARN_ASSERT(in_another);
+        if (AE_NT_VX_AGGR_FN != in_another->GetNodeType())
+        {
+            return false;
+        }
+        const AEAggrFunction* other = static_cast<const AEAggrFunction*>(in_another);
+        return (m_aggrFnId == other->m_aggrFnId) && (m_setQuantifier == other->m_setQuantifier);
+    }
+
+    quarn_unsigned_native AEAggrFunction::GetColumnSize() { return AEValueExpr::GetColumnSize(); }
+
+    Support::SqlTypeMetadata* AEAggrFunction::GetMetadata() { return AEValueExpr::GetMetadata(); }
+
+    DSI::DSIColumnMetadata* AEAggrFunction::GetColumnMetadata() { return AEValueExpr::GetColumnMetadata(); }
+
+    void AEAggrFunction::ThrowInvalidOperandType(quarn_int16 in_sqlType) const
+    {
+        QR_THROW(QRSqlErrorException(QR_ERR_INVALID_OPERAND_TYPE_FOR_SET_FN,
+                                     Support::LocalizableStringVecBuilder(2)
+                                         .AddParameter(AggrTypes()->GetStringForSqlType(in_sqlType))
+                                         .AddParameter(m_functionStr)
+                                         .GetParameters()));
+    }
+
+    void AEAggrFunction::Validate()
+    {
+        AEValueExpr* operand = GetOperand();
+        if (nullptr == operand)
+        {
+            return;
+        }
+        operand->Validate();
+        const quarn_int16 type = operand->GetMetadata()->GetSqlType();
+        Support::SqlDataTypeUtilities* types = AggrTypes();
+        switch (m_aggrFnId)
+        {
+            case QR_FUNCT_COUNT: break;
+            case QR_FUNCT_AVG:
+            case QR_FUNCT_SUM:
+                if (types->IsBinaryType(type) || types->IsAnyCharacterType(type) || types->IsDatetimeType(type))
+                {
+                    ThrowInvalidOperandType(type);
+                }
+                break;
+            case QR_FUNCT_MAX:
+            case QR_FUNCT_MIN:
+                if (SQL_LONGVARBINARY == type)
+                {
+                    ThrowInvalidOperandType(SQL_LONGVARBINARY);
+                }
+                break;
+            case QR_FUNCT_STDDEV:
+            case QR_FUNCT_STDDEV_POP:
+            case QR_FUNCT_VAR:
+            case QR_FUNCT_VAR_POP:
+                if (!((SQL_BIT == type) || types->IsIntegerType(type) || types->IsApproximateNumericType(type) ||
+                      types->IsExactNumericType(type)))
+                {
+                    ThrowInvalidOperandType(type);
+                }
+                break;
+            default: AE_THROW_INVALID_AET();
+        }
+    }
+
+    void AEAggrFunction::InitializeMetadata()
+    {
+        AEValueExpr* operand = GetOperand();
+        if (nullptr == operand)
+        {
+            QR_THROW_INVALID_OPERATION("InitializeMetadata");
+        }
+        const Support::SqlTypeMetadata* source = operand->GetMetadata();
+        QUARN_ASSERT(source);
+        if (nullptr != m_coercionHandler)
+        {
+            m_typeMetadata = m_coercionHandler->CoerceAggrFnMetadata(m_aggrFnId, source);
+        }
+        if (m_typeMetadata.IsNull())
+        {
+            Support::SqlDataTypeUtilities* types = AggrTypes();
+            const quarn_int16 type = source->GetSqlType();
+            const quarn_int16 p = source->GetPrecision();
+            const quarn_int16 s = source->GetScale();
+            switch (m_aggrFnId)
+            {
+                case QR_FUNCT_COUNT: m_typeMetadata = NewAggrType(SQL_BIGINT, true); break;
+                case QR_FUNCT_MAX:
+                case QR_FUNCT_MIN: m_typeMetadata = AEUtils::CloneMetadata(source); break;
+                case QR_FUNCT_AVG:
+                case QR_FUNCT_SUM:
+                    if (types->IsExactNumericType(type))
+                    {
+                        if (QR_FUNCT_SUM == m_aggrFnId)
+                        {
+                            m_typeMetadata = NewDecimal(AGGR_MAX_PRECISION, s);
+                        }
+                        else
+                        {
+                            const quarn_int16 room = static_cast<quarn_int16>(AGGR_MAX_PRECISION - p);
+                            const quarn_int16 extra = (room < AGGR_AVG_EXTRA_DIGITS) ? room : AGGR_AVG_EXTRA_DIGITS;
+                            m_typeMetadata =
+                                NewDecimal(static_cast<quarn_int16>(p + extra), static_cast<quarn_int16>(s + extra));
+                        }
+                    }
+                    else if (types->IsApproximateNumericType(type))
+                    {
+                        m_typeMetadata = NewAggrType(SQL_DOUBLE);
+                    }
+                    else if (types->IsIntervalType(type))
+                    {
+                        m_typeMetadata = NewAggrType(type);
+                        m_typeMetadata->SetLengthOrIntervalPrecision(source->GetLengthOrIntervalPrecision());
+                        m_typeMetadata->SetPrecision(p);
+                    }
+                    else if (types->IsIntegerType(type) || (SQL_BIT == type))
+                    {
+                        m_typeMetadata = NewAggrType(SQL_DOUBLE);
+                    }
+                    else
+                    {
+                        ThrowInvalidOperandType(type);
+                    }
+                    break;
+                case QR_FUNCT_STDDEV:
+                case QR_FUNCT_STDDEV_POP:
+                case QR_FUNCT_VAR:
+                case QR_FUNCT_VAR_POP:
+                    if (types->IsExactNumericType(type))
+                    {
+                        m_typeMetadata = NewDecimal(
+                            AGGR_STAT_PRECISION, AEMetadataUtils::CalcScale(QR_ARITH_DIVISION, AGGR_STAT_PRECISION,
+                                                                            AGGR_STAT_DIVISOR_PRECISION, s, 0));
+                    }
+                    else
+                    {
+                        m_typeMetadata = NewAggrType(SQL_DOUBLE);
+                    }
+                    break;
+                default: AE_THROW_INVALID_AET();
+            }
+        }
+
+        const DSI::DSIColumnMetadata* operandColumn = operand->GetColumnMetadata();
+        m_colMetadata.Reset(operandColumn->Clone());
+        m_colMetadata->m_unnamed = true;
+        m_colMetadata->m_name = quarn_wstring();
+        m_colMetadata->m_tableName = quarn_wstring();
+        m_colMetadata->m_schemaName = quarn_wstring();
+        m_colMetadata->m_catalogName = quarn_wstring();
+        if (QR_FUNCT_COUNT == m_aggrFnId)
+        {
+            m_colMetadata->m_columnLength = AGGR_COUNT_COLUMN_LENGTH;
+        }
+        if (nullptr != m_coercionHandler)
+        {
+            m_coercionHandler->CoerceAggrFnColumnMetadata(m_aggrFnId, operandColumn, m_colMetadata.Get());
+        }
+    }
+}
+}

@@ -1,0 +1,62 @@
+// AEUnaryValueExpr: the column face of one-operand value nodes.
+#include "SQLEngine/AETree/AEUnaryValueExpr.h"
+
+#include "SQLEngine/Core/QRSqlEngineException.h"
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+    AEUnaryValueExpr::AEUnaryValueExpr(Support::SharedPtr<AEValueExpr> in_operand)
+        : AEUnaryValueExprBase(std::move(in_operand))
+    {
+    }
+
+    AEUnaryValueExpr::AEUnaryValueExpr(const AEUnaryValueExpr& in_other) : AEUnaryValueExprBase(in_other)
+    {
+        if (!in_other.m_operand.IsNull())
+        {
+            m_operand = Support::SharedPtr<AEValueExpr>(in_other.m_operand->Clone());
+            m_operand->SetParent(this);
+        }
+    }
+
+    AE_DEFINE_FAILING_DOWNCAST(AEUnaryValueExpr, Rename)
+
+    AEValueExpr* AEUnaryValueExpr::GetPresentOperand(const char* in_operation) const
+    {
+        if (m_operand.IsNull())
+        {
+            QR_THROW_INVALID_OPERATION(in_operation);
+        }
+        return m_operand.Get();
+    }
+
+    quarn_unsigned_native AEUnaryValueExpr::GetColumnSize() { return GetPresentOperand("GetColumnSize")->GetColumnSize(); }
+
+    quarn_int32 AEUnaryValueExpr::GetSearchable() { return GetPresentOperand("GetSearchable")->GetSearchable(); }
+
+    Support::SqlTypeMetadata* AEUnaryValueExpr::GetMetadata() { return GetPresentOperand("GetMetadata")->GetMetadata(); }
+
+    DSI::DSIColumnMetadata* AEUnaryValueExpr::GetColumnMetadata()
+    {
+        return GetPresentOperand("GetColumnMetadata")->GetColumnMetadata();
+    }
+
+    bool AEUnaryValueExpr::IsAutoUnique() { return GetPresentOperand("IsAutoUnique")->IsAutoUnique(); }
+
+    bool AEUnaryValueExpr::IsCaseSensitive() { return GetPresentOperand("IsCaseSensitive")->IsCaseSensitive(); }
+
+    quarn_int32 AEUnaryValueExpr::IsNullable() { return GetPresentOperand("IsNullable")->IsNullable(); }
+
+    quarn_int32 AEUnaryValueExpr::GetCollatingCoercibility()
+    {
+        return GetPresentOperand("GetCollatingCoercibility")->GetCollatingCoercibility();
+    }
+
+    Support::SharedPtr<DSI::ICollation> AEUnaryValueExpr::GetCollation()
+    {
+        return GetPresentOperand("GetCollation")->GetCollation();
+    }
+}
+}

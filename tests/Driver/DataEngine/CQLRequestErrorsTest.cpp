@@ -1,0 +1,59 @@
+// The states of failed CQL requests: the client's failures keep their
+// message and take the state their client-library code stands for.
+#include "Core/COError.h"
+#include "DataEngine/CQLRequestErrors.h"
+
+#include "cass.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+    using namespace Quarn;
+
+    Support::ErrorException ClientFailure(const char* in_key, CassError in_code)
+    {
+        return Support::ErrorException(Support::DIAG_GENERAL_ERROR, ZizedovirIROZ::CO_MESSAGE_COMPONENT,
+                                       Support::quarn_wstring(in_key),
+                                       {Support::quarn_wstring(std::to_string(static_cast<long long>(in_code)).c_str()),
+                                        Support::quarn_wstring(u"what the node said")});
+    }
+}
+
+TEST(CQLRequestErrorsTest, TimeoutsAndLostNodesTakeTheirStates)
+{
+    struct Case
+    {
+        const char* m_key;
+        CassError m_code;
+        Support::DiagState m_state;
+    };
+    const Case cases[] = {
+        {"COExecutionFailed", CASS_ERROR_LIB_REQUEST_TIMED_OUT, Support::DIAG_TIMEOUT_EXPIRED},
+        {"COPrepareFailed", CASS_ERROR_LIB_REQUEST_TIMED_OUT, Support::DIAG_TIMEOUT_EXPIRED},
+        {"COExecutionFailed", CASS_ERROR_LIB_NO_HOSTS_AVAILABLE, Support::DIAG_COMM_LINK_FAILURE},
+        {"COExecutionFailed", CASS_ERROR_LIB_UNABLE_TO_CONNECT, Support::DIAG_COMM_LINK_FAILURE},
+        // A timeout the node reports is the node's error, not the query timeout.
+        {"COExecutionFailed", CASS_ERROR_SERVER_READ_TIMEOUT, Support::DIAG_GENERAL_ERROR},
+        {"COExecutionFailed", CASS_ERROR_SERVER_SYNTAX_ERROR, Support::DIAG_GENERAL_ERROR},
+        // Other failures of the client keep theirs, whatever their parameters.
+        {"COConnectionFailed", CASS_ERROR_LIB_REQUEST_TIMED_OUT, Support::DIAG_GENERAL_ERROR},
+    };
+    for (const Case& c : cases)
+    {
+        const Support::ErrorException mapped = ZizedovirIROZ::WithRequestState(ClientFailure(c.m_key, c.m_code));
+        EXPECT_EQ(c.m_state, mapped.GetDiagState()) << c.m_key << " " << c.m_code;
+        EXPECT_TRUE(ZizedovirIROZ::IsCOError(mapped, c.m_key)) << c.m_key;
+        ASSERT_EQ(2u, mapped.GetParameterTexts().size());
+        EXPECT_EQ("what the node said", mapped.GetParameterTexts()[1].GetAsAnsiString(Support::ENC_UTF8));
+    }
+
+    // A first parameter that is not a number changes nothing.
+    const Support::ErrorException odd(Support::DIAG_GENERAL_ERROR, ZizedovirIROZ::CO_MESSAGE_COMPONENT,
+                                      Support::quarn_wstring(u"COExecutionFailed"),
+                                      {Support::quarn_wstring(u"14x"), Support::quarn_wstring(u"text")});
+    EXPECT_EQ(Support::DIAG_GENERAL_ERROR, ZizedovirIROZ::WithRequestState(odd).GetDiagState());
+    EXPECT_EQ(0u, ZizedovirIROZ::StatementQueryTimeout(nullptr));
+}

@@ -1,0 +1,149 @@
+"""Faults in CQL mode through pyodbc, against a node of the test's own (its
+ports moved by QUARN_CASSANDRA_PORT_OFFSET, its files in the build tree), so
+that it can be frozen and stopped: a frozen node ends a request with HYT00
+once the query timeout passes; SQLCancel from another thread ends a fetch
+that waits for a page with HY008; a node stopped in the middle of a paged
+fetch gives the fetch a communication link failure (08S01), never a hang,
+and the connection still closes.
+
+Arguments: the repository root and a folder for the node's files."""
+import os
+import re
+import signal
+import subprocess
+import sys
+import threading
+import time
+
+import pyodbc
+
+SQLSTATE = re.compile(r"^[0-9A-Z]{5}$")
+PORT_OFFSET = int(os.environ.get("QUARN_FAULTS_PORT_OFFSET", "350"))
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+
+
+def state_of(error):
+    return next((a for a in error.args if isinstance(a, str) and SQLSTATE.match(a)), None)
+
+
+class OwnNode:
+    def __init__(self, root, folder):
+        self.script = os.path.join(root, "scripts", "cassandra")
+        self.env = dict(os.environ, QUARN_CASSANDRA_PORT_OFFSET=str(PORT_OFFSET), QUARN_CASSANDRA_ROOT=folder,
+                        QUARN_CASSANDRA_HEAP=os.environ.get("QUARN_FAULTS_HEAP", "512M"))
+        self.env.pop("QUARN_CASSANDRA_DIR", None)
+        self.pid_file = os.path.join(folder, "cassandra", "node1", "cassandra.pid")
+        self.port = 9042 + PORT_OFFSET
+
+    def run(self, *args):
+        subprocess.run([self.script, *args], env=self.env, check=True, stdout=subprocess.DEVNULL)
+
+    def pid(self):
+        with open(self.pid_file, encoding="ascii") as f:
+            return int(f.read().split()[0])
+
+    def signal(self, number):
+        os.kill(self.pid(), number)
+
+
+def connect(node, extra=""):
+    return pyodbc.connect(f"DRIVER={{Quarn Cassandra ODBC Driver}};AuthMech=0;Host=127.0.0.1;Port={node.port};"
+                          f"QueryMode=1;RowsPerPage=100;{extra}", autocommit=True)
+
+
+def fetch_some(cursor, count):
+    for _ in range(count):
+        if cursor.fetchone() is None:
+            return False
+    return True
+
+
+def frozen_node_times_out(node):
+    connection = connect(node)
+    connection.timeout = 2
+    cursor = connection.cursor()
+    cursor.execute("SELECT id FROM quarn_paging.items")
+    check(len(cursor.fetchall()) == 20000, "the paging fixture before the freeze")
+    node.signal(signal.SIGSTOP)
+    try:
+        cursor.execute("SELECT id FROM quarn_paging.items")
+        cursor.fetchall()
+        failures.append("a frozen node answered")
+    except pyodbc.Error as error:
+        check(state_of(error) == "HYT00", f"frozen node: {error.args}")
+    finally:
+        node.signal(signal.SIGCONT)
+    # The connection goes on once the node is back.
+    cursor.execute("SELECT COUNT(*) FROM quarn_paging.items")
+    check(cursor.fetchone()[0] == 20000, "the count after the freeze")
+    connection.close()
+
+
+def cancel_ends_waiting_fetch(node):
+    connection = connect(node)
+    cursor = connection.cursor()
+    cursor.execute("SELECT id FROM quarn_paging.items")
+    fetch_some(cursor, 150)
+    # At most the rest of this page and the next one are at hand: the fetch
+    # soon waits for a page that the frozen node does not send.
+    node.signal(signal.SIGSTOP)
+    canceller = threading.Timer(1.5, cursor.cancel)
+    canceller.start()
+    try:
+        fetched = 150
+        while cursor.fetchone() is not None:
+            fetched += 1
+        failures.append(f"the fetch ended without the cancel after {fetched} rows")
+    except pyodbc.Error as error:
+        check(state_of(error) == "HY008", f"cancel: {error.args}")
+    finally:
+        canceller.join()
+        node.signal(signal.SIGCONT)
+    cursor.close()
+    cursor = connection.cursor()
+    cursor.execute("SELECT COUNT(*) FROM quarn_paging.items")
+    check(cursor.fetchone()[0] == 20000, "the statement after the cancel")
+    connection.close()
+
+
+def stopped_node_fails_fetch(node):
+    connection = connect(node)
+    cursor = connection.cursor()
+    cursor.execute("SELECT id FROM quarn_paging.items")
+    fetch_some(cursor, 150)
+    node.signal(signal.SIGKILL)
+    try:
+        while cursor.fetchone() is not None:
+            pass
+        failures.append("the fetch ended without an error after the node was stopped")
+    except pyodbc.Error as error:
+        check(state_of(error) == "08S01", f"stopped node: {error.args}")
+    connection.close()
+
+
+def main(root, folder):
+    node = OwnNode(root, folder)
+    node.run("start")
+    try:
+        node.run("load", "quarn_paging")
+        frozen_node_times_out(node)
+        cancel_ends_waiting_fetch(node)
+        stopped_node_fails_fetch(node)
+    finally:
+        try:
+            os.kill(node.pid(), signal.SIGCONT)
+        except (OSError, ValueError):
+            pass
+        node.run("stop")
+    for failure in failures:
+        print(failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1], sys.argv[2]))

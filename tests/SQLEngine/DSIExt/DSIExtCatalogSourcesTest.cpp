@@ -1,0 +1,188 @@
+// The engine's own catalog sources over a metadata helper: the table,
+// catalog and schema lists, their order after sorting, names that differ
+// only in letter case, the catalog restriction of the schema list, and the
+// requests the engine refuses.
+#include "DSIExtFrameTestSupport.h"
+
+#include "DSI/DSIConnection.h"
+#include "DSI/DSITypeUtilities.h"
+#include "DSI/IColumns.h"
+#include "DSI/IResult.h"
+#include "SQLEngine/DSIExt/DSIExtMetadataHelper.h"
+#include "Support/PlatformAbstraction/Platform.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
+
+#include <vector>
+
+namespace QuarnDsiExtCatalogTest
+{
+    using namespace QuarnDsiExtFrameTest;
+    using Strings = std::vector<std::string>;
+
+    /// Hands out a fixed list of table names, in the order given.
+    class ListHelper : public DSIExtMetadataHelper
+    {
+    public:
+        explicit ListHelper(std::vector<DSIExtMetadataIdentifier> in_tables) : m_tables(std::move(in_tables)) {}
+
+        bool GetNextProcedure(DSIExtMetadataIdentifier&) override { return false; }
+
+        bool GetNextTable(DSIExtMetadataIdentifier& out_identifier) override
+        {
+            if (m_next >= m_tables.size())
+            {
+                return false;
+            }
+            out_identifier = m_tables[m_next++];
+            return true;
+        }
+
+    private:
+        std::vector<DSIExtMetadataIdentifier> m_tables;
+        size_t m_next = 0;
+    };
+
+    class ListedEngine : public TinyEngine
+    {
+    public:
+        ListedEngine(IStatement* in_statement, std::vector<DSIExtMetadataIdentifier> in_tables) :
+            TinyEngine(in_statement, true),
+            m_tables(std::move(in_tables))
+        {
+        }
+
+        AutoPtr<DSIExtMetadataHelper> CreateMetadataHelper() override
+        {
+            return AutoPtr<DSIExtMetadataHelper>(new ListHelper(m_tables));
+        }
+
+    private:
+        std::vector<DSIExtMetadataIdentifier> m_tables;
+    };
+
+    DSIExtMetadataIdentifier Id(const char16_t* in_catalog, const char16_t* in_schema, const char16_t* in_name)
+    {
+        return DSIExtMetadataIdentifier{in_catalog ? quarn_wstring(in_catalog) : quarn_wstring(),
+                                        in_schema ? quarn_wstring(in_schema) : quarn_wstring(), quarn_wstring(in_name)};
+    }
+
+    Variant S(const char16_t* in_text) { return in_text ? Variant(in_text) : Variant(quarn_wstring()); }
+
+    class DSIExtCatalogSourcesTest : public FrameFixture
+    {
+    protected:
+        static void SetUpTestSuite() { Platform::InitializePlatform(false, DriverType::DRIVER); }
+        static void TearDownTestSuite() { Platform::UninitializePlatform(); }
+
+        void SetUp() override
+        {
+            DSIPropertyUtilities::SetCatalogSupport(&m_connection, true);
+            DSIPropertyUtilities::SetSchemaSupport(&m_connection, true);
+            m_engine = std::make_unique<ListedEngine>(
+                &m_statement, std::vector<DSIExtMetadataIdentifier>{
+                                  Id(u"C", u"ks2", u"b"), Id(u"C", u"KS", u"a"), Id(u"C", u"ks", u"z"),
+                                  Id(u"C", u"ks", u"a"), Id(u"B", u"ks", u"q"), Id(nullptr, u"loose", u"t")});
+        }
+
+        AutoPtr<IResult> Call(DSIMetadataTableId in_id, std::vector<Variant> in_arguments)
+        {
+            return m_engine->MakeNewMetadataResult(in_id, in_arguments, quarn_wstring(u"\\"), quarn_wstring(u"\""),
+                                                   false);
+        }
+
+        std::string Cell(IResult* in_result, quarn_uint16 in_column)
+        {
+            DSIColumn* column = in_result->GetSelectColumns()->GetColumn(in_column);
+            AutoPtr<SqlData> data = m_connection.GetSqlDataFactory()->CreateNewSqlData(column->GetMetadata());
+            in_result->RetrieveData(in_column, data.Get(), static_cast<quarn_uint64>(0), Quarn::DSI::RETRIEVE_ALL_DATA);
+            if (data->IsNull())
+            {
+                return "<NULL>";
+            }
+            return quarn_wstring(data->GetBuffer(), static_cast<quarn_int32>(data->GetLength()),
+                                 data->GetMetadata()->GetEncoding())
+                .GetAsAnsiString(ENC_UTF8);
+        }
+
+        /// The given columns of every row, joined by '|'.
+        Strings Rows(IResult* in_result, std::vector<quarn_uint16> in_columns)
+        {
+            Strings rows;
+            while (in_result->Move(DSI_DIR_NEXT, 0))
+            {
+                std::string row;
+                for (const quarn_uint16 column : in_columns)
+                {
+                    row += (row.empty() ? "" : "|") + Cell(in_result, column);
+                }
+                rows.push_back(row);
+            }
+            return rows;
+        }
+
+        std::unique_ptr<ListedEngine> m_engine;
+    };
+
+TEST_F(DSIExtCatalogSourcesTest, TheTableListIsSortedByCatalogSchemaAndNameWithNullFirst)
+{
+    const Variant any = S(nullptr);
+    AutoPtr<IResult> all = Call(DSI_MDT_TABLES, {any, any, any, any});
+    // Names differing only in letter case stay apart and sort by code unit.
+    EXPECT_EQ(Strings({"<NULL>|loose|t|TABLE", "B|ks|q|TABLE", "C|KS|a|TABLE", "C|ks|a|TABLE", "C|ks|z|TABLE",
+                       "C|ks2|b|TABLE"}),
+              Rows(all.Get(), {0, 1, 2, 3}));
+
+    struct Case
+    {
+        std::vector<Variant> m_arguments;
+        Strings m_rows;
+    };
+    const Case cases[] = {
+        {{S(u"C"), S(u"ks"), any, any}, {"C|ks|a", "C|ks|z"}},
+        {{any, S(u"ks_"), any, any}, {"C|ks2|b"}},
+        {{any, any, S(u"a"), any}, {"C|KS|a", "C|ks|a"}},
+        {{any, any, any, S(u"VIEW")}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        AutoPtr<IResult> result = Call(DSI_MDT_TABLES, c.m_arguments);
+        EXPECT_EQ(c.m_rows, Rows(result.Get(), {0, 1, 2}));
+    }
+}
+
+TEST_F(DSIExtCatalogSourcesTest, CatalogAndSchemaListsNameEachOnceInOrder)
+{
+    AutoPtr<IResult> catalogs = Call(DSI_MDT_CATALOGS, {S(u"%"), S(u""), S(u""), S(nullptr)});
+    EXPECT_EQ(Strings({"<NULL>", "B", "C"}), Rows(catalogs.Get(), {0}));
+
+    AutoPtr<IResult> schemas = Call(DSI_MDT_SCHEMAS, {S(nullptr), S(u"%"), S(u""), S(nullptr)});
+    EXPECT_EQ(Strings({"KS", "ks", "ks2", "loose"}), Rows(schemas.Get(), {1}));
+
+    // Restricted to one catalog, the list keeps only that catalog's schemas;
+    // a table without a catalog belongs to none.
+    AutoPtr<IResult> ofB = Call(DSI_MDT_SCHEMAS, {S(u"B"), S(u"%"), S(u""), S(nullptr)});
+    EXPECT_EQ(Strings({"ks"}), Rows(ofB.Get(), {1}));
+}
+
+TEST_F(DSIExtCatalogSourcesTest, RefusedRequests)
+{
+    const Variant any = S(nullptr);
+    // No metadata helper: the data source has no catalog functions.
+    std::unique_ptr<TinyEngine> bare = MakeEngine();
+    EXPECT_EQ("FuncNotSupported", ErrorKey([&] {
+                  bare->MakeNewMetadataResult(DSI_MDT_TABLES, {any, any, any, any}, quarn_wstring(u"\\"),
+                                              quarn_wstring(u"\""), false);
+              }));
+    // Procedures are left to sources of the data source's own.
+    EXPECT_EQ("FuncNotSupported", ErrorKey([&] { Call(DSI_MDT_PROCEDURES, {any, any, any}); }));
+
+    // A connection without catalogs has no catalog list.
+    DSIPropertyUtilities::SetCatalogSupport(&m_connection, false);
+    EXPECT_EQ("FuncNotSupported", ErrorKey([&] { Call(DSI_MDT_CATALOGS, {S(u"%"), S(u""), S(u""), any}); }));
+
+    std::string parameter;
+    EXPECT_EQ("InvalidMetadataTableID", ErrorKey([&] { Call(static_cast<DSIMetadataTableId>(22), {}); }, &parameter));
+    EXPECT_EQ("22", parameter);
+}
+}
