@@ -14,7 +14,9 @@
 
 #include "Connection/ConnectionFixture.h"
 #include "ODBC/CInterface/CInterfaceAnsi.h"
+#include "ODBC/CInterface/CInterfaceDescriptor.h"
 #include "ODBC/CInterface/CInterfaceStatement.h"
+#include "ODBC/CInterface/CInterfaceStatementData.h"
 #include "ODBC/Statement/Statement.h"
 #include "Support/PlatformAbstraction/ThreadPool.h"
 #include "Support/SingletonWrapperT.h"
@@ -280,6 +282,43 @@ TEST_F(StatementTaskTest, ACancelEndsATaskStillWaitingForAWorker)
     EXPECT_EQ(SQL_STILL_EXECUTING, ExecDirect("COUNT:3"));
     EXPECT_EQ(SQL_SUCCESS, Poll([&] { return ExecDirect("COUNT:3"); }));
     EXPECT_EQ(1, StoreConfig().m_executions);
+}
+
+TEST_F(StatementTaskTest, TheDataAtExecutionDescribeParamAndSetPosCallsRunAsTasks)
+{
+    namespace CD = Quarn::ODBC::CInterfaceStatementData;
+    namespace CDesc = Quarn::ODBC::CInterfaceDescriptor;
+    SQLPOINTER token = nullptr;
+    char piece[] = "x";
+    SQLSMALLINT type = 0;
+    SQLULEN size = 0;
+    struct Case
+    {
+        const char* m_name;
+        std::function<SQLRETURN(SQLHANDLE)> m_call;
+    };
+    const std::vector<Case> cases = {
+        {"SQLParamData", [&](SQLHANDLE in_stmt) { return CD::SQLParamData(in_stmt, &token); }},
+        {"SQLPutData", [&](SQLHANDLE in_stmt) { return CD::SQLPutData(in_stmt, piece, 1); }},
+        {"SQLSetPos", [&](SQLHANDLE in_stmt) { return CD::SQLSetPos(in_stmt, 1, SQL_POSITION, SQL_LOCK_NO_CHANGE); }},
+        {"SQLDescribeParam",
+         [&](SQLHANDLE in_stmt) { return CDesc::SQLDescribeParam(in_stmt, 1, &type, &size, nullptr, nullptr); }},
+    };
+    const SQLHANDLE plain = NewStatement();
+    ASSERT_EQ(SQL_SUCCESS, SetAsync(m_stmt, true));
+    for (const Case& c : cases)
+    {
+        // The same answer as a synchronous statement gives, collected by a poll.
+        const SQLRETURN expected = c.m_call(plain);
+        const std::string states = StmtStates(plain);
+        EXPECT_EQ(SQL_ERROR, expected) << c.m_name << " " << states;
+        EXPECT_NE("", states) << c.m_name;
+        EXPECT_EQ(SQL_STILL_EXECUTING, c.m_call(m_stmt)) << c.m_name;
+        EXPECT_EQ(SQL_ERROR, CS::SQLFetch(m_stmt)) << c.m_name << ": another function under the task";
+        EXPECT_EQ(expected, Poll([&] { return c.m_call(m_stmt); })) << c.m_name;
+        EXPECT_EQ(states, StmtStates()) << c.m_name;
+        EXPECT_EQ(nullptr, Object(m_stmt).GetTask()) << c.m_name;
+    }
 }
 
 TEST_F(StatementTaskTest, CursorAttributesOfAPreparedStatementCannotBeSetUnderAPendingExecute)

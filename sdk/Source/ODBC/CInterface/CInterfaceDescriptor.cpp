@@ -7,9 +7,11 @@
 #include "ODBC/CInterface/CInterfaceUtilities.h"
 #include "ODBC/CInterface/HandleCall.h"
 #include "ODBC/CInterface/NarrowTextAdapters.h"
+#include "ODBC/CInterface/TaskCall.h"
 #include "ODBC/Descriptor/Descriptor.h"
 #include "ODBC/Descriptor/DescriptorHelper.h"
 #include "ODBC/ODBCExceptions.h"
+#include "ODBC/Task/StatementTasks.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/QuarnAssert.h"
 
@@ -281,9 +283,6 @@ SQLRETURN CInterfaceDescriptor::SQLDescribeParam(SQLHSTMT in_statement, SQLUSMAL
                                                  SQLSMALLINT* out_dataType, SQLULEN* out_size,
                                                  SQLSMALLINT* out_decimalDigits, SQLSMALLINT* out_nullable)
 {
-    return HandleCall::Run<Statement>("SQLDescribeParam", SQL_API_SQLDESCRIBEPARAM, in_statement,
-                                      [&](Statement& io_statement) {
-                                          return io_statement.SQLDescribeParam(in_parameter, out_dataType, out_size,
-                                                                               out_decimalDigits, out_nullable);
-                                      });
+    return TaskCall::Run<SQLDescribeParamTask>("SQLDescribeParam", in_statement,
+                                               {in_parameter, out_dataType, out_size, out_decimalDigits, out_nullable});
 }

@@ -1,7 +1,9 @@
 #include "ODBC/CInterface/CInterfaceStatementData.h"
 
 #include "ODBC/CInterface/HandleCall.h"
+#include "ODBC/CInterface/TaskCall.h"
 #include "ODBC/Statement/Statement.h"
+#include "ODBC/Task/StatementTasks.h"
 
 using namespace Quarn::ODBC;
 
@@ -19,22 +21,17 @@ SQLRETURN CInterfaceStatementData::SQLExtendedFetch(SQLHSTMT in_statement, SQLUS
 SQLRETURN CInterfaceStatementData::SQLSetPos(SQLHSTMT in_statement, SQLSETPOSIROW in_row, SQLUSMALLINT in_operation,
                                              SQLUSMALLINT in_lockType)
 {
-    return HandleCall::Run<Statement>("SQLSetPos", SQL_API_SQLSETPOS, in_statement, [&](Statement& io_statement) {
-        return io_statement.SQLSetPos(in_row, in_operation, in_lockType);
-    });
+    return TaskCall::Run<SQLSetPosTask>("SQLSetPos", in_statement, {in_row, in_operation, in_lockType});
 }
 
 SQLRETURN CInterfaceStatementData::SQLParamData(SQLHSTMT in_statement, SQLPOINTER* out_value)
 {
-    return HandleCall::Run<Statement>("SQLParamData", SQL_API_SQLPARAMDATA, in_statement,
-                                      [&](Statement& io_statement) { return io_statement.SQLParamData(out_value); });
+    return TaskCall::Run<SQLParamDataTask>("SQLParamData", in_statement, {out_value});
 }
 
 SQLRETURN CInterfaceStatementData::SQLPutData(SQLHSTMT in_statement, SQLPOINTER in_data, SQLLEN in_length)
 {
-    return HandleCall::Run<Statement>("SQLPutData", SQL_API_SQLPUTDATA, in_statement, [&](Statement& io_statement) {
-        return io_statement.SQLPutData(in_data, in_length);
-    });
+    return TaskCall::Run<SQLPutDataTask>("SQLPutData", in_statement, {in_data, in_length});
 }
 
 SQLRETURN CInterfaceStatementData::SQLBindCol(SQLHSTMT in_statement, SQLUSMALLINT in_column, SQLSMALLINT in_cType,
