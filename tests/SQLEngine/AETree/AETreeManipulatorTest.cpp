@@ -11,6 +11,7 @@
 #include "SQLEngine/AETree/AEQuinaryExprT.h"
 #include "SQLEngine/AETree/AERename.h"
 #include "SQLEngine/AETree/AESelect.h"
+#include "SQLEngine/AETree/AEStatement.h"
 #include "SQLEngine/AETree/AETernaryExprT.h"
 #include "SQLEngine/AETree/AETop.h"
 #include "SQLEngine/AETree/AETopNSort.h"
