@@ -12,6 +12,7 @@
 #include "ODBC/ODBCExceptions.h"
 #include "ODBC/Statement/Statement.h"
 #include "Support/Exceptions/ErrorException.h"
+#include "Support/PlatformAbstraction/NumericCast.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
 
 using namespace Quarn::ODBC;
@@ -62,11 +63,7 @@ void TaskSupport::RefuseWhileStatementTasksPending(Connection& in_connection)
 
 SQLSMALLINT TaskSupport::ToSmallLength(quarn_int64 in_length)
 {
-    if ((in_length > 32767) || (in_length < -32768))
-    {
-        QUARN_THROW(ErrorException(DIAG_GENERAL_ERROR, ODBC_ERROR, u"NumberCastError"));
-    }
-    return static_cast<SQLSMALLINT>(in_length);
+    return QUARN_NUMERIC_CAST(SQLSMALLINT, in_length);
 }
 
 SQLRETURN TaskSupport::HandOverText(const std::vector<quarn_uint8>& in_text, quarn_int64 in_units, void* out_buffer,
