@@ -13,6 +13,8 @@ namespace Quarn
 {
 namespace SQLEngine
 {
+    using Support::quarn_wstring;
+
     class ETNode;
     class ETNodeVisitor;
     class ETConvertBase;

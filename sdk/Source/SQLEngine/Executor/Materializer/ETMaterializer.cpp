@@ -1,0 +1,53 @@
+// ETMaterializer: the entries through which the node-kind materializers reach
+// one another.
+#include "SQLEngine/ETree/ETMaterializer.h"
+
+#include "SQLEngine/AETree/AENull.h"
+#include "SQLEngine/AETree/AERelationalExpr.h"
+#include "SQLEngine/AETree/AEValueExpr.h"
+#include "SQLEngine/ETree/ETNode.h"
+#include "SQLEngine/ETree/ETRelationalExpr.h"
+#include "SQLEngine/ETree/ETRelationalExprMaterializer.h"
+#include "SQLEngine/ETree/ETValueExprMaterializer.h"
+#include "Support/QuarnAssert.h"
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+    ETMaterializer::ETMaterializer(DSIExtExecutorContext* in_context) : m_executorContext(in_context)
+    {
+        QUARN_ASSERT(in_context);
+    }
+
+    ETMaterializer::~ETMaterializer() = default;
+
+    Support::AutoPtr<ETRelationalExpr> ETMaterializer::MaterializeRelationalExpr(AERelationalExpr* in_node,
+                                                                                 IPushDownContainer* in_container)
+    {
+        QUARN_ASSERT(in_node);
+        ETRelationalExprMaterializer materializer(this, in_container);
+        return materializer.Materialize(in_node);
+    }
+
+    Support::AutoPtr<ETValueExpr> ETMaterializer::MaterializeValueExpr(AEValueExpr* in_node)
+    {
+        QUARN_ASSERT(in_node);
+        if (in_node->IsNullValue())
+        {
+            if (AENull* null = dynamic_cast<AENull*>(in_node))
+            {
+                return MaterializeNull(null);
+            }
+        }
+        ETValueExprMaterializer materializer(this);
+        return materializer.Materialize(in_node);
+    }
+
+    DSIExtExecutorContext* ETMaterializer::GetExecutorContext() const
+    {
+        QUARN_ASSERT(m_executorContext);
+        return m_executorContext;
+    }
+}
+}
