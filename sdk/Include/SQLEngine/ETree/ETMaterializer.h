@@ -15,8 +15,25 @@ namespace SQLEngine
     class ETBooleanExpr;
     class ETRelationalExpr;
     class ETSetClause;
+    class ETStatement;
     class ETValueExpr;
     class IPushDownContainer;
+
+/// The statement kinds: name, algebraic class.
+#define QUARN_ET_MATERIALIZE_STATEMENT(X)                  \
+    X(CreateIndex, AECreateIndex)                          \
+    X(CreateTable, AECreateTable)                          \
+    X(CreateTableAsSelect, AECreateTableAsSelect)          \
+    X(DropIndex, AEDropIndex)                              \
+    X(DropTable, AEDropTable)                              \
+    X(Insert, AEInsert)                                    \
+    X(InsertDefaults, AEInsertDefaults)                    \
+    X(SearchedDelete, AESearchedDelete)                    \
+    X(SearchedUpdate, AESearchedUpdate)                    \
+    X(SearchedUpsert, AESearchedUpsert)                    \
+    X(ModifiedRows, AEModifiedRows)                        \
+    X(Query, AEQuery)                                      \
+    X(ProcedureCall, AEProcedureCall)
 
 /// The boolean kinds: name, algebraic class.
 #define QUARN_ET_MATERIALIZE_BOOLEAN(X)                    \
@@ -108,6 +125,17 @@ namespace SQLEngine
         virtual Support::AutoPtr<ETRelationalExpr> MaterializeUnpivot(AEUnpivot* in_node) = 0;
         virtual Support::AutoPtr<ETRelationalExpr> MaterializeProcedure(AEProcedure* in_node) = 0;
         virtual Support::AutoPtr<ETSetClause> MaterializeSetClause(AESetClause* in_node) = 0;
+
+        /// The execution statement of an algebraic statement, built through a
+        /// statement materializer.
+        Support::AutoPtr<ETStatement> Materialize(AEStatement* in_statement);
+
+        // The statement-level entries. The statement nodes they build are not
+        // part of this build yet: each refuses, naming itself.
+#define QUARN_ET_DECLARE_STATEMENT(Name, AEClass) \
+    virtual Support::AutoPtr<ETStatement> Materialize##Name(AEClass* in_node);
+        QUARN_ET_MATERIALIZE_STATEMENT(QUARN_ET_DECLARE_STATEMENT)
+#undef QUARN_ET_DECLARE_STATEMENT
 
         /// Through a relational-expression materializer; the container may be null.
         Support::AutoPtr<ETRelationalExpr> MaterializeRelationalExpr(AERelationalExpr* in_node,

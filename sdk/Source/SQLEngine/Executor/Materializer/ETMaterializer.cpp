@@ -8,7 +8,10 @@
 #include "SQLEngine/ETree/ETNode.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/ETree/ETRelationalExprMaterializer.h"
+#include "SQLEngine/ETree/ETStatementMaterializer.h"
 #include "SQLEngine/ETree/ETValueExprMaterializer.h"
+#include "SQLEngine/Core/QRSqlEngineException.h"
+#include "SQLEngine/AETree/AEStatement.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn
@@ -21,6 +24,21 @@ namespace SQLEngine
     }
 
     ETMaterializer::~ETMaterializer() = default;
+
+    Support::AutoPtr<ETStatement> ETMaterializer::Materialize(AEStatement* in_statement)
+    {
+        QUARN_ASSERT(in_statement);
+        ETStatementMaterializer materializer(this);
+        return materializer.Materialize(in_statement);
+    }
+
+#define QUARN_ET_REFUSE_STATEMENT(Name, AEClass)                                    \
+    Support::AutoPtr<ETStatement> ETMaterializer::Materialize##Name(AEClass*)       \
+    {                                                                               \
+        QR_THROW_INVALID_OPERATION("Materialize" #Name);                            \
+    }
+    QUARN_ET_MATERIALIZE_STATEMENT(QUARN_ET_REFUSE_STATEMENT)
+#undef QUARN_ET_REFUSE_STATEMENT
 
     Support::AutoPtr<ETRelationalExpr> ETMaterializer::MaterializeRelationalExpr(AERelationalExpr* in_node,
                                                                                  IPushDownContainer* in_container)
