@@ -253,27 +253,50 @@ namespace
         EXPECT_FALSE(late.IsMarked());
     }
 
-    TEST(ETRelationalExprTest, ResetReachesEveryRelationalChild)
+    TEST(ETRelationalExprTest, BookmarkPreparationReachesRelationalChildrenInOrder)
     {
+        std::vector<int> order;
         class CountingRelation : public RelationStub
         {
         public:
-            void ResetRelationalChildren() override
+            CountingRelation(std::vector<int>* io_order, int in_tag) : m_order(io_order), m_tag(in_tag) {}
+            void PrepareBookmarks() override
             {
-                ++m_resets;
-                RelationStub::ResetRelationalChildren();
+                m_order->push_back(m_tag);
+                RelationStub::PrepareBookmarks();
             }
-            int m_resets = 0;
+            std::vector<int>* m_order;
+            int m_tag;
         };
-        CountingRelation left;
-        CountingRelation right;
+        CountingRelation grandchild(&order, 3);
+        CountingRelation left(&order, 1);
+        left.m_children = {&grandchild};
+        CountingRelation right(&order, 2);
         int deletions = 0;
         CountedValue value(&deletions);
         RelationStub root;
         root.m_children = {&left, &value, &right};
-        root.ResetRelationalChildren();
-        EXPECT_EQ(1, left.m_resets);
-        EXPECT_EQ(1, right.m_resets);
+        root.PrepareBookmarks();
+        EXPECT_EQ((std::vector<int>{1, 3, 2}), order) << "pre-order, value children skipped";
+
+        RelationStub leaf;
+        leaf.PrepareBookmarks();
+        EXPECT_FALSE(leaf.IsJoin());
+        EXPECT_FALSE(leaf.IsUpdatableRelationalExpr());
+        EXPECT_FALSE(leaf.IsMarked());
+    }
+
+    TEST(ETRelationalExprTest, DeletingThroughTheBookmarkInterfaceDestroysTheNodeOnce)
+    {
+        static int s_destroyed = 0;
+        class Tracked : public RelationStub
+        {
+        public:
+            ~Tracked() override { ++s_destroyed; }
+        };
+        ETBookmarkable* bookmarks = new Tracked();
+        delete bookmarks;
+        EXPECT_EQ(1, s_destroyed);
     }
 }
 }

@@ -144,8 +144,8 @@ namespace SQLEngine
     /// The three-valued result of a condition.
     enum ETBoolean : int
     {
-        ET_FALSE = 0,
-        ET_TRUE = 1,
+        ET_TRUE = 0,
+        ET_FALSE = 1,
         ET_UNKNOWN = 2
     };
 

@@ -81,13 +81,17 @@ namespace SQLEngine
 
         bool IsRelationalExpr() const override { return true; }
 
-        /// Passes the call on to every relational child, in child order.
-        virtual void ResetRelationalChildren();
+        /// Passes the call on to every relational child, in child order;
+        /// nodes that combine or cache rows work out their bookmarks here.
+        virtual void PrepareBookmarks();
 
         virtual void Open(const Context& in_context) = 0;
 
-        virtual bool IsBookmarkSource() const { return false; }
-        virtual bool IsCachingNode() const { return false; }
+        /// True only in the join nodes.
+        virtual bool IsJoin() const { return false; }
+
+        /// True in the table and index reads.
+        virtual bool IsUpdatableRelationalExpr() const { return false; }
 
         // The downcasts and column access: each throws the invalid-operation
         // error naming itself unless the class answers it.
@@ -128,6 +132,8 @@ namespace SQLEngine
         virtual bool DoMove(const ETMoveRequest& in_request) = 0;
 
     private:
+        quarn_int32 m_reservedFirst = 0;
+        quarn_int32 m_reservedSecond = 0;
         bool m_isMarked = false;
         std::vector<ETCacheInvalidationListener*> m_listeners;
     };
