@@ -99,12 +99,19 @@ namespace
             {
                 // A second statement inside the first is refused by the context.
                 VisitingStatement nested([](AENodeVisitor&, AEStatement*) {});
+                ETMaterializerContext* running = GetMaterializerContext();
                 EXPECT_THROW(Materialize(&nested), QRInvalidArgumentException);
                 EXPECT_EQ(in_node, GetExecutorContext()->GetCurrentlyMaterializingStatement());
+                EXPECT_EQ(running, GetMaterializerContext()) << "the running statement keeps its context";
             }
+            // Each statement gets a fresh context: one consumer, the root open alone.
+            MemManagerConsumer consumer;
+            GetMaterializerContext()->AddMemoryConsumer(&consumer);
+            m_consumersSeen = GetMaterializerContext()->BuildETreeMemManager()->GetRootScope()->GetConsumers().size();
             return Support::AutoPtr<ETStatement>(new QueryStatement());
         }
 
+        std::size_t m_consumersSeen = 0;
         AEStatement* m_recorded = nullptr;
         bool m_fail = false;
         bool m_nested = false;
@@ -128,6 +135,21 @@ namespace
         EXPECT_EQ(ET_NT_QUERY, statement->GetNodeType());
         EXPECT_EQ(&query, m_materializer.m_recorded);
         EXPECT_EQ(nullptr, m_context.GetCurrentlyMaterializingStatement());
+
+        EXPECT_EQ(1u, m_materializer.m_consumersSeen);
+        EXPECT_FALSE(m_materializer.Materialize(&query).IsNull());
+        EXPECT_EQ(1u, m_materializer.m_consumersSeen) << "the second statement has its own context";
+
+        // The context moves to a second materializer and back.
+        QueryMaterializer second(&m_context);
+        ETMaterializerContext* context = m_materializer.GetMaterializerContext();
+        second.TakeMaterializerContext(m_materializer);
+        EXPECT_EQ(context, second.GetMaterializerContext());
+        EXPECT_EQ(nullptr, m_materializer.GetMaterializerContext());
+        m_materializer.TakeMaterializerContext(second);
+        EXPECT_EQ(context, m_materializer.GetMaterializerContext());
+        m_materializer.TakeMaterializerContext(m_materializer);
+        EXPECT_EQ(context, m_materializer.GetMaterializerContext());
 
         // A nested statement is refused and the outer record kept.
         m_materializer.m_nested = true;

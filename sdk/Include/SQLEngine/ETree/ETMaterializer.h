@@ -4,8 +4,11 @@
 // which the node-kind materializers reach one another.
 #pragma once
 
-#include "Support/AutoPtr.h"
+#include <memory>
+
 #include "SQLEngine/AETree/AENodeDeclarations.h"
+#include "SQLEngine/ETree/ETMaterializerContext.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
@@ -127,7 +130,8 @@ namespace SQLEngine
         virtual Support::AutoPtr<ETSetClause> MaterializeSetClause(AESetClause* in_node) = 0;
 
         /// The execution statement of an algebraic statement, built through a
-        /// statement materializer.
+        /// statement materializer in a fresh materializer context (the one
+        /// before goes).
         Support::AutoPtr<ETStatement> Materialize(AEStatement* in_statement);
 
         // The statement-level entries. The statement nodes they build are not
@@ -147,8 +151,16 @@ namespace SQLEngine
 
         DSIExtExecutorContext* GetExecutorContext() const;
 
+        /// The context of the statement being materialized; null before the first.
+        ETMaterializerContext* GetMaterializerContext() const { return m_materializerContext.get(); }
+
+        /// Moves in_other's context into this materializer (in_other is left
+        /// without one); the context held before goes, unless it is that one.
+        void TakeMaterializerContext(ETMaterializer& in_other);
+
     private:
         DSIExtExecutorContext* m_executorContext;
+        std::unique_ptr<ETMaterializerContext> m_materializerContext;
     };
 }
 }

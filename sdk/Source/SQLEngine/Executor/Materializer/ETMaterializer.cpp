@@ -12,6 +12,7 @@
 #include "SQLEngine/ETree/ETValueExprMaterializer.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/AETree/AEStatement.h"
+#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn
@@ -28,6 +29,13 @@ namespace SQLEngine
     Support::AutoPtr<ETStatement> ETMaterializer::Materialize(AEStatement* in_statement)
     {
         QUARN_ASSERT(in_statement);
+        // A statement nested in the one being materialized is refused by the
+        // statement materializer; the running statement keeps its context.
+        if (nullptr == GetExecutorContext()->GetCurrentlyMaterializingStatement())
+        {
+            m_materializerContext.reset();
+            m_materializerContext.reset(new ETMaterializerContext(m_executorContext));
+        }
         ETStatementMaterializer materializer(this);
         return materializer.Materialize(in_statement);
     }
@@ -60,6 +68,20 @@ namespace SQLEngine
         }
         ETValueExprMaterializer materializer(this);
         return materializer.Materialize(in_node);
+    }
+
+    void ETMaterializer::TakeMaterializerContext(ETMaterializer& in_other)
+    {
+        if (&in_other == this)
+        {
+            return;
+        }
+        if (m_materializerContext.get() == in_other.m_materializerContext.get())
+        {
+            in_other.m_materializerContext.release();
+            return;
+        }
+        m_materializerContext = std::move(in_other.m_materializerContext);
     }
 
     DSIExtExecutorContext* ETMaterializer::GetExecutorContext() const
