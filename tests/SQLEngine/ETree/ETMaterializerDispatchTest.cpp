@@ -14,7 +14,7 @@
 #include "SQLEngine/ETree/ETRelationalExprMaterializer.h"
 #include "SQLEngine/ETree/ETSetClause.h"
 #include "SQLEngine/ETree/ETValueExprMaterializer.h"
-#include "SQLEngine/ETree/IPushDownContainer.h"
+#include "SQLEngine/ETree/ETPushDownContainer.h"
 
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
@@ -131,7 +131,7 @@ namespace
 
     TEST_F(ETMaterializerDispatchTest, RelationalKindsReachTheirOperationWithTheContainer)
     {
-        IPushDownContainer container;
+        ETPushDownContainer container(nullptr);
         ETRelationalExprMaterializer materializer(&m_materializer, &container);
         Support::AutoPtr<AERelationalExpr> table = TableRef({u"a", u"b"});
 
