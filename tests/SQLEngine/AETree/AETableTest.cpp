@@ -4,6 +4,7 @@
 #include "SQLEngine/AETree/AEColumn.h"
 #include "SQLEngine/AETree/AETable.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
+#include "../ETree/ETreeTestSupport.h"
 
 namespace QuarnAETreeTest
 {
@@ -33,7 +34,7 @@ namespace
     };
 
     /// An execution node of a given kind whose columns are another table's.
-    class FakeExecutionNode : public ETRelationalExpr
+    class FakeExecutionNode : public QuarnETreeTest::RelationStub
     {
     public:
         FakeExecutionNode(ETNodeType in_type, AETable& in_columns) : m_type(in_type), m_columns(in_columns) {}

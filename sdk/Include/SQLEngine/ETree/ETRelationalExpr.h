@@ -1,41 +1,141 @@
-// ETRelationalExpr: a relational node of the execution tree, as far as the
-// algebraic tree reads it: its kind and its output columns.
+// ETRelationalExpr: a relational node of the execution tree (a source of
+// rows), with the bookmark interface through which a node is repositioned on
+// a row it delivered before.
 #pragma once
 
-#include "Support/PlatformAbstraction/QuarnTypes.h"
+#include <vector>
+
+#include "SQLEngine/ETree/ETNode.h"
 
 namespace Quarn
 {
 namespace DSI
 {
     class IColumn;
+    class IColumns;
 }
 namespace SQLEngine
 {
-    /// The kinds of execution-tree nodes that the algebraic tree tells apart:
-    /// the join kinds, whose output a column reference reads through its
-    /// naming column.
-    enum ETNodeType : int
-    {
-        ET_NT_JOIN_FIRST_KIND = 50,
-        ET_NT_JOIN_SECOND_KIND = 52,
-        ET_NT_JOIN_THIRD_KIND = 55,
-        ET_NT_JOIN_FOURTH_KIND = 58,
-        ET_NT_JOIN_FIFTH_KIND = 59,
-        ET_NT_JOIN_SIXTH_KIND = 61,
-        ET_NT_JOIN_SEVENTH_KIND = 64,
-        ET_NT_JOIN_EIGHTH_KIND = 68
-    };
+    class ETDataRequest;
+    class ETJoin;
+    class ETTable;
+    class ETUpdatableRelationalExpr;
 
-    class ETRelationalExpr
+    /// The flag through which a relational node or a parameter tells a
+    /// caching node that a value it depends on changed.
+    class ETCacheInvalidationListener
     {
     public:
-        virtual ~ETRelationalExpr() = default;
+        virtual ~ETCacheInvalidationListener() = default;
 
-        virtual ETNodeType GetNodeType() const = 0;
+        void SetInvalid(bool in_invalid) { m_isInvalid = in_invalid; }
+        bool IsInvalid() const { return m_isInvalid; }
 
-        /// The column interface of an output column.
-        virtual DSI::IColumn* GetColumn(quarn_uint16 in_column) = 0;
+    private:
+        bool m_isInvalid = false;
+    };
+
+    /// What a caller asks of one move of a relational node.
+    struct ETMoveRequest
+    {
+        quarn_int32 m_direction = 0;
+        quarn_signed_native m_offset = 0;
+    };
+
+    /// The bookmark interface of a relational node.
+    class ETBookmarkable
+    {
+    public:
+        virtual ~ETBookmarkable() = default;
+
+        /// The length in bytes of this node's bookmarks.
+        virtual quarn_uint16 GetBookmarkSize() const = 0;
+
+        /// Writes the current row's bookmark into a buffer of that length.
+        virtual void GetBookmark(quarn_uint8* out_bookmark) = 0;
+
+        /// Repositions the node on the row a stored bookmark names.
+        virtual void GotoBookmark(const quarn_uint8* in_bookmark) = 0;
+    };
+
+    class ETRelationalExpr : public ETExpr, public ETBookmarkable
+    {
+    public:
+        /// The context of Open: an optional row limit.
+        class Context
+        {
+        public:
+            Context() = default;
+            explicit Context(quarn_uint64 in_rowLimit) : m_rowLimit(in_rowLimit), m_hasRowLimit(true) {}
+
+            bool HasRowLimit() const { return m_hasRowLimit; }
+
+            /// Throws "GetRowLimit" when the context carries no limit.
+            quarn_uint64 GetRowLimit() const;
+
+        private:
+            quarn_int32 m_reserved = 0;
+            quarn_uint64 m_rowLimit = 0;
+            bool m_hasRowLimit = false;
+        };
+
+        bool IsRelationalExpr() const override { return true; }
+
+        /// Passes the call on to every relational child, in child order;
+        /// nodes that combine or cache rows work out their bookmarks here.
+        virtual void PrepareBookmarks();
+
+        virtual void Open(const Context& in_context) = 0;
+
+        /// True only in the join nodes.
+        virtual bool IsJoin() const { return false; }
+
+        /// True in the table and index reads.
+        virtual bool IsUpdatableRelationalExpr() const { return false; }
+
+        // The downcasts and column access: each throws the invalid-operation
+        // error naming itself unless the class answers it.
+        virtual ETTable* GetAsTable();
+        virtual ETUpdatableRelationalExpr* GetAsUpdatableRelationalExpr();
+        virtual ETJoin* GetAsJoin();
+        virtual DSI::IColumn* GetColumn(quarn_uint16 in_column);
+        virtual DSI::IColumns* GetColumns();
+
+        virtual quarn_uint16 GetColumnCount() const = 0;
+
+        /// Whether the column's value is read by anything above.
+        virtual bool GetDataNeeded(quarn_uint16 in_column) { (void)in_column; return true; }
+
+        /// False when the count is not known.
+        virtual bool GetRowCount(quarn_uint64& out_rowCount) = 0;
+        virtual bool IsOffsetSupported() const = 0;
+
+        /// Fills the request from the current row; true when more of the value remains.
+        virtual bool RetrieveData(quarn_uint16 in_column, ETDataRequest& io_request) = 0;
+        virtual bool MarkCell(quarn_uint16 in_column) = 0;
+
+        /// Once per node: marks every relational node of its subtree.
+        virtual void MarkSubtree();
+
+        /// Moves to the next row and tells the registered listeners; false
+        /// when no further row exists.
+        bool Move(const ETMoveRequest& in_request);
+
+        /// A null listener throws the invalid-argument error; a listener
+        /// already present is not added again.
+        void RegisterCacheInvalidationListener(ETCacheInvalidationListener* in_listener);
+        void NotifyCacheInvalidationListeners();
+
+        bool IsMarked() const { return m_isMarked; }
+
+    protected:
+        virtual bool DoMove(const ETMoveRequest& in_request) = 0;
+
+    private:
+        quarn_int32 m_reservedFirst = 0;
+        quarn_int32 m_reservedSecond = 0;
+        bool m_isMarked = false;
+        std::vector<ETCacheInvalidationListener*> m_listeners;
     };
 }
 }

@@ -30,11 +30,12 @@ namespace SQLEngine
         class Execution
         {
         public:
-            Execution(ETResultFactory* in_factory, quarn_uint32 in_numParamSets) :
-                m_factory(in_factory), m_numParamSets(in_numParamSets)
-            {
-            }
-            virtual ~Execution() = default;
+            /// Becomes the factory's one live execution; while another is
+            /// live it throws the invalid-operation error "Execution".
+            Execution(ETResultFactory* in_factory, quarn_uint32 in_numParamSets);
+
+            /// The factory has no live execution afterwards.
+            virtual ~Execution();
 
             Execution(const Execution&) = delete;
             Execution& operator=(const Execution&) = delete;
@@ -56,6 +57,9 @@ namespace SQLEngine
 
         virtual ~ETResultFactory() = default;
 
+        /// The execution now running, or null; not owned.
+        Execution* GetCurrentExecution() const { return m_currentExecution; }
+
         /// The result columns known before execution; null for a statement
         /// without a result set.
         virtual Support::AutoPtr<DSI::IColumns> CreatePreparedResultMetadata() = 0;
@@ -69,6 +73,9 @@ namespace SQLEngine
         /// Appends the results of the finished execution to io_results.
         virtual void MakeResults(Support::AutoPtr<Execution> in_execution, DSI::IParameterSetStatusSet* in_statuses,
                                  DSI::DSIResults& io_results) = 0;
+
+    private:
+        Execution* m_currentExecution = nullptr;
     };
 }
 }

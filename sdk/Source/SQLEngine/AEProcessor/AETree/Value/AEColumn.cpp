@@ -27,6 +27,8 @@ namespace
             case ET_NT_JOIN_SEVENTH_KIND:
             case ET_NT_JOIN_EIGHTH_KIND:
                 return true;
+            default:
+                break;
         }
         return false;
     }

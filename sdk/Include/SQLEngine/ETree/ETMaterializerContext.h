@@ -1,0 +1,72 @@
+// ETMaterializerContext: the state of one materialization: the executor
+// context and the tree of memory scopes that the nodes being built register
+// their memory consumers in.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "SQLEngine/ETree/ETMemoryManager.h"
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+    class ETMaterializerScope
+    {
+    public:
+        ETMaterializerScope() = default;
+        virtual ~ETMaterializerScope() = default;
+
+        ETMaterializerScope(const ETMaterializerScope&) = delete;
+        ETMaterializerScope& operator=(const ETMaterializerScope&) = delete;
+
+        /// Makes the scope's manager from its consumers and its children's
+        /// managers, once; the children give their managers up.
+        void Build();
+
+        /// Null until built, and again once the parent took it.
+        MemScopeManager* GetManager() const { return m_manager.get(); }
+        std::unique_ptr<MemScopeManager> TakeManager() { return std::move(m_manager); }
+
+        std::vector<MemManagerConsumer*> m_consumers;
+        std::vector<std::unique_ptr<ETMaterializerScope>> m_children;
+
+    private:
+        std::unique_ptr<MemScopeManager> m_manager;
+    };
+
+    class ETMaterializerContext
+    {
+    public:
+        /// The root scope is current.
+        explicit ETMaterializerContext(DSIExtExecutorContext* in_context);
+        virtual ~ETMaterializerContext();
+
+        ETMaterializerContext(const ETMaterializerContext&) = delete;
+        ETMaterializerContext& operator=(const ETMaterializerContext&) = delete;
+
+        DSIExtExecutorContext* GetExecutorContext() const { return m_executorContext; }
+
+        /// Opens a scope as the last child of the current one.
+        void PushScope();
+
+        /// Registers a consumer (not owned) in the current scope.
+        void AddMemoryConsumer(MemManagerConsumer* in_consumer);
+
+        /// Builds and closes the current scope; the manager stays owned by the
+        /// scope tree until the parent is built. Closing the root is refused
+        /// (an assertion): the tree's memory manager takes it.
+        MemScopeManager* PopScope();
+
+        /// The tree's memory manager over the root scope; only the root may be open.
+        std::unique_ptr<ETMemoryManager> BuildETreeMemManager();
+
+    private:
+        DSIExtExecutorContext* m_executorContext;
+        std::unique_ptr<ETMaterializerScope> m_rootScope;
+        std::deque<ETMaterializerScope*> m_scopeStack;
+    };
+}
+}

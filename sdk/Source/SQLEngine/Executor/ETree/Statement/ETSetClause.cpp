@@ -1,0 +1,60 @@
+// The SET clauses of an UPDATE.
+#include "SQLEngine/ETree/ETSetClause.h"
+
+#include "SQLEngine/Core/QRSqlEngineException.h"
+#include "SQLEngine/ETree/ETNodeVisitor.h"
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+    ETSetClause::ETSetClause(quarn_uint16 in_columnIndex, Support::SharedPtr<ETValueExpr> in_value) :
+        m_operand(std::move(in_value)), m_columnIndex(in_columnIndex)
+    {
+        if (m_operand.IsNull())
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+    }
+
+    void ETSetClause::AcceptVisitor(ETNodeVisitor* in_visitor)
+    {
+        QUARN_ASSERT(in_visitor);
+        in_visitor->VisitSetClause(this);
+    }
+
+    ETNode* ETSetClause::GetChild(quarn_size_t in_index) const
+    {
+        if (0 != in_index)
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        return m_operand.Get();
+    }
+
+    quarn_wstring ETSetClause::GetLogString() const { return quarn_wstring(u"ETSetClause"); }
+
+    void ETSetClauseList::AppendNode(Support::SharedPtr<ETSetClause> in_clause)
+    {
+        if (in_clause.IsNull())
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        m_nodes.push_back(std::move(in_clause));
+    }
+
+    void ETSetClauseList::AcceptVisitor(ETNodeVisitor* in_visitor)
+    {
+        QUARN_ASSERT(in_visitor);
+        in_visitor->VisitSetClauseList(this);
+    }
+
+    ETSetClause* ETSetClauseList::GetChild(quarn_size_t in_index) const
+    {
+        QUARN_ASSERT(in_index < m_nodes.size());
+        return m_nodes[in_index].Get();
+    }
+
+    quarn_wstring ETSetClauseList::GetLogString() const { return quarn_wstring(u"ETSetClauseList"); }
+}
+}
