@@ -1,7 +1,9 @@
 // The algebra builder's entry: the algebraic statement of a parse tree, built
-// with the data engine that prepares it.  Every dynamic parameter it creates
-// is registered with the data engine's context.
+// with the data engine that prepares it, and the statement builder that
+// dispatches a statement node by its kind to the builder of its family.
 #pragma once
+
+#include "SQLEngine/AEBuilder/AEStatementBuilderBase.h"
 
 #include <memory>
 
@@ -9,6 +11,7 @@ namespace Quarn
 {
 namespace SQLEngine
 {
+    class AEQueryScope;
     class AEStatement;
     class DSIExtSqlDataEngine;
     class PSParseNode;
@@ -17,5 +20,25 @@ namespace SQLEngine
     /// or "SqlEngineStageNotAvailable" where the builder is not part of the
     /// build.
     std::shared_ptr<AEStatement> BuildAEStatement(PSParseNode* in_root, DSIExtSqlDataEngine* in_dataEngine);
+
+    class AEStatementBuilder : public AEStatementBuilderBase
+    {
+    public:
+        explicit AEStatementBuilder(DSIExtSqlDataEngine* in_dataEngine) : AEStatementBuilderBase(in_dataEngine) {}
+
+        void VisitNonTerminalParseNode(PSNonTerminalParseNode& in_node) override;
+
+        /// Gives every unnamed result column of the set operations of the
+        /// statement the scope's next generated name (EXPR_1, EXPR_2, ...), as
+        /// name and label.
+        static void NameUnnamedSetOperationColumns(AEStatement* in_statement, AEQueryScope& in_scope);
+
+    private:
+        void BuildDdl(PSNonTerminalParseNode& in_node);
+        void BuildDml(PSNonTerminalParseNode& in_node);
+        void BuildQuery(PSNonTerminalParseNode& in_node);
+        void BuildProcedure(PSNonTerminalParseNode& in_node);
+        void BuildTableValueListQuery(PSNonTerminalParseNode& in_node);
+    };
 }
 }

@@ -1,17 +1,18 @@
-// The algebra builder's entry.  This build carries no algebra builder, so a
-// statement that the parser accepts stops here with a clear engine error (a
-// data engine with a CQL fallback then sends it to the data source as it is).
+// The algebra builder's entry: a statement builder over the data engine runs
+// once over the statement node of the parse tree.
 #include "SQLEngine/AEBuilder/AEStatementBuilder.h"
 
-#include "SQLEngine/Core/QREngineStage.h"
+#include "SQLEngine/AETree/AEStatement.h"
 
 namespace Quarn
 {
 namespace SQLEngine
 {
-    std::shared_ptr<AEStatement> BuildAEStatement(PSParseNode*, DSIExtSqlDataEngine*)
+    std::shared_ptr<AEStatement> BuildAEStatement(PSParseNode* in_root, DSIExtSqlDataEngine* in_dataEngine)
     {
-        ThrowEngineStageNotAvailable(Support::quarn_wstring(u"algebra builder"));
+        AEStatementBuilder builder(in_dataEngine);
+        Support::AutoPtr<AEStatement> built = builder.Build(in_root);
+        return std::shared_ptr<AEStatement>(built.Detach());
     }
 }
 }

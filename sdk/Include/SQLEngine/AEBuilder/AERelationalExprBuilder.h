@@ -1,0 +1,33 @@
+// AERelationalExprBuilder: builds query expressions (query specifications, set operations, sorted selects, WITH clauses, native queries) into relational
+// expressions in a query scope.
+#pragma once
+
+#include "SQLEngine/AEBuilder/AEBuilderBaseT.h"
+#include "SQLEngine/AETree/AERelationalExpr.h"
+
+#include <utility>
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+    class AERelationalExprBuilder : public AEBuilderBaseT<AERelationalExpr, Support::AutoPtr<AERelationalExpr>>
+    {
+    public:
+        /// With in_newScope the query gets a child scope of its own.
+        AERelationalExprBuilder(Support::SharedPtr<AEQueryScope> in_queryScope, bool in_newScope)
+            : AEBuilderBaseT(std::move(in_queryScope)), m_newScope(in_newScope)
+        {
+        }
+
+        /// Whether the built query refers to columns of enclosing scopes.
+        bool IsCorrelated() const { return m_isCorrelated; }
+
+        void VisitNonTerminalParseNode(PSNonTerminalParseNode& in_node) override;
+
+    private:
+        bool m_newScope;
+        bool m_isCorrelated = false;
+    };
+}
+}

@@ -1,0 +1,27 @@
+// AEStatementBuilderBase: the base of the builders that make whole
+// statements; they hold the data engine that prepares the statement and start
+// without a query scope.
+#pragma once
+
+#include "SQLEngine/AEBuilder/AEBuilderBaseT.h"
+#include "SQLEngine/AETree/AEStatement.h"
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+    class DSIExtSqlDataEngine;
+
+    class AEStatementBuilderBase : public AEBuilderBaseT<AEStatement, Support::AutoPtr<AEStatement>>
+    {
+    public:
+        /// "InvalidArgument" for a null data engine.
+        explicit AEStatementBuilderBase(DSIExtSqlDataEngine* in_dataEngine);
+
+        DSIExtSqlDataEngine* GetDataEngine() const { return m_dataEngine; }
+
+    private:
+        DSIExtSqlDataEngine* m_dataEngine;
+    };
+}
+}

@@ -1,0 +1,22 @@
+// AEUnpivotBuilder: builds UNPIVOT table references into relational
+// expressions in a query scope.
+#pragma once
+
+#include "SQLEngine/AEBuilder/AEBuilderBaseT.h"
+#include "SQLEngine/AETree/AERelationalExpr.h"
+
+#include <utility>
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+    class AEUnpivotBuilder : public AEBuilderBaseT<AERelationalExpr, Support::AutoPtr<AERelationalExpr>>
+    {
+    public:
+        explicit AEUnpivotBuilder(Support::SharedPtr<AEQueryScope> in_queryScope) : AEBuilderBaseT(std::move(in_queryScope)) {}
+
+        void VisitNonTerminalParseNode(PSNonTerminalParseNode& in_node) override;
+    };
+}
+}

@@ -1,0 +1,41 @@
+// AEDistinct and AEDummyTable.
+#include "SQLEngine/AETree/AEDistinct.h"
+#include "SQLEngine/AETree/AEDummyTable.h"
+
+#include "SQLEngine/AETree/AENodeVisitor.h"
+#include "SQLEngine/Core/QRSqlEngineException.h"
+#include "Support/QuarnAssert.h"
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+    AEDistinct::AEDistinct(Support::AutoPtr<AERelationalExpr> in_operand) : AEUnaryRelationalExpr(std::move(in_operand)) {}
+
+    void AEDistinct::AcceptVisitor(AENodeVisitor& in_visitor) { in_visitor.VisitDistinct(this); }
+    AEDistinct* AEDistinct::Clone() const { return new AEDistinct(*this); }
+    quarn_wstring AEDistinct::GetLogString() const { return quarn_wstring(u"AEDistinct"); }
+    quarn_uint16 AEDistinct::GetColumnCount() { return GetPresentOperand()->GetColumnCount(); }
+    DSI::IColumn* AEDistinct::GetColumn(quarn_uint16 in_column) { return GetPresentOperand()->GetColumn(in_column); }
+
+    void AEDummyTable::AcceptVisitor(AENodeVisitor& in_visitor) { in_visitor.VisitDummyTable(this); }
+    AEDummyTable* AEDummyTable::Clone() const { return new AEDummyTable(*this); }
+    quarn_wstring AEDummyTable::GetLogString() const { return quarn_wstring(u"AEDummyTable"); }
+
+    bool AEDummyTable::IsEqual(const AENode* in_another) const
+    {
+        QUARN_ASSERT(in_another);
+        return AE_NT_RX_DUMMYTABLE == in_another->GetNodeType();
+    }
+
+    quarn_wstring& AEDummyTable::GetCatalogName(quarn_wstring& out_name) { return out_name = quarn_wstring::GetEmptyString(); }
+    quarn_wstring& AEDummyTable::GetSchemaName(quarn_wstring& out_name) { return out_name = quarn_wstring::GetEmptyString(); }
+    quarn_wstring& AEDummyTable::GetTableName(quarn_wstring& out_name) { return out_name = quarn_wstring::GetEmptyString(); }
+
+    DSI::IColumn* AEDummyTable::GetBaseColumn(quarn_uint16)
+    {
+        QUARN_ASSERT(!"Should never be called");
+        QR_THROW_INVALID_ARGUMENT();
+    }
+}
+}

@@ -1,0 +1,178 @@
+// UNION, EXCEPT and INTERSECT: result columns coerced from both inputs.
+#include "SQLEngine/AETree/AESetOperationExpr.h"
+
+#include "DSI/DSIColumn.h"
+#include "SQLEngine/AETree/AEMetadataUtils.h"
+#include "DSI/DSIColumn.h"
+#include "SQLEngine/AETree/AENodeVisitor.h"
+#include "SQLEngine/Core/QRSqlEngineException.h"
+#include "SQLEngine/DSIExt/ICoercionHandler.h"
+#include "Support/Exceptions/LocalizableStringVecBuilder.h"
+#include "Support/QuarnAssert.h"
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+    namespace
+    {
+        constexpr QRSqlErrorType ERR_INCOMPATIBLE_UNION = QRSqlErrorType(41);
+        constexpr QRSqlErrorType ERR_INCOMPATIBLE_EXCEPT = QRSqlErrorType(42);
+        constexpr QRSqlErrorType ERR_INCOMPATIBLE_INTERSECT = QRSqlErrorType(43);
+
+        quarn_wstring QualifiedColumnName(DSI::IColumn* in_column)
+        {
+            quarn_wstring table;
+            quarn_wstring column;
+            in_column->GetTableName(table);
+            in_column->GetName(column);
+            table += quarn_wstring(u".");
+            table += column;
+            return table;
+        }
+
+        /// The type the data engine's handler imposes on the pair, if any.
+        Support::AutoPtr<Support::SqlTypeMetadata> HandlerType(ICoercionHandler* in_handler, AELUTCode in_code,
+                                                              DSI::IColumn* in_left, DSI::IColumn* in_right)
+        {
+            const quarn_uint32 leftSize = static_cast<quarn_uint32>(in_left->GetColumnSize());
+            const quarn_uint32 rightSize = static_cast<quarn_uint32>(in_right->GetColumnSize());
+            switch (in_code)
+            {
+                case AE_LTC_UNION:
+                    return in_handler->CoerceUnionType(in_left->GetMetadata(), in_right->GetMetadata(), leftSize, rightSize);
+                case AE_LTC_EXCEPT:
+                    return in_handler->CoerceExceptType(in_left->GetMetadata(), in_right->GetMetadata(), leftSize, rightSize);
+                default:
+                    return in_handler->CoerceIntersectType(in_left->GetMetadata(), in_right->GetMetadata(), leftSize,
+                                                           rightSize);
+            }
+        }
+    }
+
+    AESetOperationExpr::AESetOperationExpr(ICoercionHandler* in_coercionHandler, Support::AutoPtr<AERelationalExpr> in_left,
+                                           Support::AutoPtr<AERelationalExpr> in_right, bool in_isAll)
+        : AEBinaryRelationalExpr(std::move(in_left), std::move(in_right)),
+          m_coercionHandler(in_coercionHandler),
+          m_isAll(in_isAll)
+    {
+        QUARN_ASSERT(in_coercionHandler);
+    }
+
+    AESetOperationExpr::AESetOperationExpr(const AESetOperationExpr& in_other)
+        : AEBinaryRelationalExpr(in_other), m_coercionHandler(in_other.m_coercionHandler), m_isAll(in_other.m_isAll)
+    {
+    }
+
+    AESetOperationExpr::~AESetOperationExpr() = default;
+
+    void AESetOperationExpr::InitializeMetadata(AELUTCode in_code, QRSqlErrorType in_error)
+    {
+        AERelationalExpr* left = GetLeftOperand();
+        AERelationalExpr* right = GetRightOperand();
+        try
+        {
+            m_columns = AEMetadataUtils::GetMetadataColsForSetOperation(m_coercionHandler, left, right, in_code, in_error);
+        }
+        catch (const QRSqlErrorException& e)
+        {
+            if (e.GetLocalizableDiagnostic().GetMessageKey() != quarn_wstring(u"IncompatibleBinaryOperandTypes"))
+            {
+                throw;
+            }
+            // Report the set operation's own error with the first pair that
+            // neither the handler nor the engine's table can combine.
+            const quarn_uint16 count = left->GetColumnCount();
+            for (quarn_uint16 i = 0; i < count; ++i)
+            {
+                DSI::IColumn* leftColumn = left->GetColumn(i);
+                DSI::IColumn* rightColumn = right->GetColumn(i);
+                if (!HandlerType(m_coercionHandler, in_code, leftColumn, rightColumn).IsNull())
+                {
+                    continue;
+                }
+                try
+                {
+                    AESqlTypesLookupTable::GetEntry(in_code, leftColumn->GetMetadata(), rightColumn->GetMetadata());
+                }
+                catch (const QRSqlErrorException&)
+                {
+                    QR_THROW(QRSqlErrorException(in_error, Support::LocalizableStringVecBuilder(2)
+                                                               .AddParameter(QualifiedColumnName(leftColumn))
+                                                               .AddParameter(QualifiedColumnName(rightColumn))
+                                                               .GetParameters()));
+                }
+            }
+            throw;
+        }
+    }
+
+    quarn_uint16 AESetOperationExpr::GetColumnCount()
+    {
+        return m_columns.IsNull() ? 0 : m_columns->GetColumnCount();
+    }
+
+    DSI::IColumn* AESetOperationExpr::GetColumn(quarn_uint16 in_column)
+    {
+        if (in_column >= GetColumnCount())
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        return m_columns->GetColumn(in_column);
+    }
+
+    void AESetOperationExpr::SetDataNeeded(quarn_uint16 in_column, bool in_isNeeded)
+    {
+        GetLeftOperand()->SetDataNeeded(in_column, in_isNeeded);
+        GetRightOperand()->SetDataNeeded(in_column, in_isNeeded);
+    }
+
+    AEUnion::AEUnion(ICoercionHandler* in_coercionHandler, Support::AutoPtr<AERelationalExpr> in_left,
+                     Support::AutoPtr<AERelationalExpr> in_right, bool in_isAll)
+        : AESetOperationExpr(in_coercionHandler, std::move(in_left), std::move(in_right), in_isAll)
+    {
+        InitializeMetadata(AE_LTC_UNION, ERR_INCOMPATIBLE_UNION);
+    }
+
+    AEUnion::AEUnion(const AEUnion& in_other) : AESetOperationExpr(in_other)
+    {
+        InitializeMetadata(AE_LTC_UNION, ERR_INCOMPATIBLE_UNION);
+    }
+
+    void AEUnion::AcceptVisitor(AENodeVisitor& in_visitor) { in_visitor.VisitUnion(this); }
+    AEUnion* AEUnion::Clone() const { return new AEUnion(*this); }
+    quarn_wstring AEUnion::GetLogString() const { return quarn_wstring(u"AEUnion"); }
+
+    AEExcept::AEExcept(ICoercionHandler* in_coercionHandler, Support::AutoPtr<AERelationalExpr> in_left,
+                       Support::AutoPtr<AERelationalExpr> in_right, bool in_isAll)
+        : AESetOperationExpr(in_coercionHandler, std::move(in_left), std::move(in_right), in_isAll)
+    {
+        InitializeMetadata(AE_LTC_EXCEPT, ERR_INCOMPATIBLE_EXCEPT);
+    }
+
+    AEExcept::AEExcept(const AEExcept& in_other) : AESetOperationExpr(in_other)
+    {
+        InitializeMetadata(AE_LTC_EXCEPT, ERR_INCOMPATIBLE_EXCEPT);
+    }
+
+    void AEExcept::AcceptVisitor(AENodeVisitor& in_visitor) { in_visitor.VisitExcept(this); }
+    AEExcept* AEExcept::Clone() const { return new AEExcept(*this); }
+    quarn_wstring AEExcept::GetLogString() const { return quarn_wstring(u"AEExcept"); }
+
+    AEIntersect::AEIntersect(ICoercionHandler* in_coercionHandler, Support::AutoPtr<AERelationalExpr> in_left,
+                             Support::AutoPtr<AERelationalExpr> in_right, bool in_isAll)
+        : AESetOperationExpr(in_coercionHandler, std::move(in_left), std::move(in_right), in_isAll)
+    {
+        InitializeMetadata(AE_LTC_INTERSECT, ERR_INCOMPATIBLE_INTERSECT);
+    }
+
+    AEIntersect::AEIntersect(const AEIntersect& in_other) : AESetOperationExpr(in_other)
+    {
+        InitializeMetadata(AE_LTC_INTERSECT, ERR_INCOMPATIBLE_INTERSECT);
+    }
+
+    void AEIntersect::AcceptVisitor(AENodeVisitor& in_visitor) { in_visitor.VisitIntersect(this); }
+    AEIntersect* AEIntersect::Clone() const { return new AEIntersect(*this); }
+    quarn_wstring AEIntersect::GetLogString() const { return quarn_wstring(u"AEIntersect"); }
+}
+}

@@ -1,0 +1,358 @@
+// The binary arithmetic nodes and the rules of their result types; unary minus.
+#include "SQLEngine/AETree/AEBinaryValueExpr.h"
+#include "SQLEngine/AETree/AENegate.h"
+
+#include "DSI/DSIColumnMetadata.h"
+#include "SQLEngine/AETree/AELiteral.h"
+#include "SQLEngine/AETree/AEMetadataUtils.h"
+#include "SQLEngine/AETree/AENodeVisitor.h"
+#include "SQLEngine/AETree/AEUtils.h"
+#include "SQLEngine/Core/QRSqlEngineException.h"
+#include "SQLEngine/Core/QRUtils.h"
+#include "SQLEngine/DSIExt/ICoercionHandler.h"
+#include "Support/QuarnAssert.h"
+#include "Support/SingletonWrapperT.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+    namespace
+    {
+        constexpr quarn_int16 TYPE_BIT = -7;
+        constexpr quarn_int16 TYPE_CHAR = 1;
+        constexpr quarn_int16 TYPE_VARCHAR = 12;
+        constexpr quarn_int16 TYPE_LONGVARCHAR = -1;
+        constexpr quarn_int16 TYPE_WCHAR = -8;
+        constexpr quarn_int16 TYPE_WVARCHAR = -9;
+        constexpr quarn_int16 TYPE_WLONGVARCHAR = -10;
+        constexpr quarn_int16 TYPE_TIMESTAMP = 11;
+        constexpr quarn_int16 TYPE_TYPE_TIMESTAMP = 93;
+        constexpr quarn_uint32 LONG_CHARACTER_THRESHOLD = 4096;
+
+        quarn_uint32 HookSize(quarn_unsigned_native in_size)
+        {
+            return static_cast<quarn_uint32>(std::min<quarn_unsigned_native>(in_size, std::numeric_limits<quarn_uint32>::max()));
+        }
+
+        bool IsNumeric(const Support::SqlTypeMetadata* in_type)
+        {
+            return in_type->IsIntegerType() || in_type->IsExactNumericType() || in_type->IsApproximateNumericType();
+        }
+
+        bool IsTimestamp(const Support::SqlTypeMetadata* in_type)
+        {
+            return (TYPE_TIMESTAMP == in_type->GetSqlType()) || (TYPE_TYPE_TIMESTAMP == in_type->GetSqlType());
+        }
+
+        Support::AutoPtr<Support::SqlTypeMetadata> HandlerType(ICoercionHandler* in_handler, AELUTCode in_code,
+                                                              const Support::SqlTypeMetadata* in_left,
+                                                              const Support::SqlTypeMetadata* in_right,
+                                                              quarn_uint32 in_leftSize, quarn_uint32 in_rightSize)
+        {
+            switch (in_code)
+            {
+                case AE_LTC_BINARY_PLUS: return in_handler->CoerceBinaryPlusType(in_left, in_right, in_leftSize, in_rightSize);
+                case AE_LTC_BINARY_MINUS: return in_handler->CoerceBinaryMinusType(in_left, in_right, in_leftSize, in_rightSize);
+                case AE_LTC_DIVIDE: return in_handler->CoerceDivideType(in_left, in_right, in_leftSize, in_rightSize);
+                case AE_LTC_MULTIPLY: return in_handler->CoerceMultiplyType(in_left, in_right, in_leftSize, in_rightSize);
+                default: QR_THROW_INVALID_ARGUMENT();
+            }
+        }
+
+        void HandlerColumn(ICoercionHandler* in_handler, AELUTCode in_code, const DSI::DSIColumnMetadata* in_left,
+                           const DSI::DSIColumnMetadata* in_right, DSI::DSIColumnMetadata* io_result)
+        {
+            switch (in_code)
+            {
+                case AE_LTC_BINARY_PLUS: in_handler->CoerceBinaryPlusColumnMetadata(in_left, in_right, io_result); return;
+                case AE_LTC_BINARY_MINUS: in_handler->CoerceBinaryMinusColumnMetadata(in_left, in_right, io_result); return;
+                case AE_LTC_DIVIDE: in_handler->CoerceDivideColumnMetadata(in_left, in_right, io_result); return;
+                case AE_LTC_MULTIPLY: in_handler->CoerceMultiplyColumnMetadata(in_left, in_right, io_result); return;
+                default: QR_THROW_INVALID_ARGUMENT();
+            }
+        }
+
+        /// Whether both operands of a commutative node match the other's,
+        /// in order or swapped.
+        bool OperandsMatch(const AENode* in_mine, const AENode* in_another, bool in_allowSwap)
+        {
+            QUARN_ASSERT(in_another);
+            if (!in_mine->IsEqual(in_another))
+            {
+                return false;
+            }
+            if (in_mine->GetChild(0)->IsEquivalent(in_another->GetChild(0)) &&
+                in_mine->GetChild(1)->IsEquivalent(in_another->GetChild(1)))
+            {
+                return true;
+            }
+            return in_allowSwap && in_mine->GetChild(0)->IsEquivalent(in_another->GetChild(1)) &&
+                   in_mine->GetChild(1)->IsEquivalent(in_another->GetChild(0));
+        }
+    }
+
+    AEBinaryValueExpr::AEBinaryValueExpr(ICoercionHandler* in_coercionHandler, Support::SharedPtr<AEValueExpr> in_left,
+                                         Support::SharedPtr<AEValueExpr> in_right)
+        : AEBinaryValueExprBase(std::move(in_left), std::move(in_right)), m_coercionHandler(in_coercionHandler)
+    {
+        QUARN_ASSERT(in_coercionHandler);
+        m_containsParameter = GetLeftOperand()->ContainsParameter() || GetRightOperand()->ContainsParameter();
+    }
+
+    AEBinaryValueExpr::AEBinaryValueExpr(const AEBinaryValueExpr& in_other)
+        : AEBinaryValueExprBase(in_other),
+          m_coercionHandler(in_other.m_coercionHandler),
+          m_convertOperands(in_other.m_convertOperands),
+          m_leftTypes(in_other.m_leftTypes),
+          m_rightTypes(in_other.m_rightTypes)
+    {
+        m_leftOperand = Support::SharedPtr<AEValueExpr>(in_other.GetLeftOperand()->Clone());
+        m_leftOperand->SetParent(this);
+        m_rightOperand = Support::SharedPtr<AEValueExpr>(in_other.GetRightOperand()->Clone());
+        m_rightOperand->SetParent(this);
+    }
+
+    AEBinaryValueExpr::OperandTypes AEBinaryValueExpr::TypesOf(const Support::SqlTypeMetadata* in_metadata)
+    {
+        OperandTypes types;
+        types.m_type = in_metadata->GetSqlType();
+        types.m_precision = in_metadata->GetPrecision();
+        types.m_scale = in_metadata->GetScale();
+        types.m_length = in_metadata->GetLengthOrIntervalPrecision();
+        types.m_isUnsigned = in_metadata->IsUnsigned();
+        return types;
+    }
+
+    void AEBinaryValueExpr::UpdateLiteralMetadata(AELUTCode in_code)
+    {
+        AEValueExpr* left = GetLeftOperand();
+        AEValueExpr* right = GetRightOperand();
+        const bool leftIsLiteral = AE_NT_VX_LITERAL == left->GetNodeType();
+        if (!leftIsLiteral && (AE_NT_VX_LITERAL != right->GetNodeType()))
+        {
+            return;
+        }
+        const Support::SqlTypeMetadata* l = left->GetMetadata();
+        const Support::SqlTypeMetadata* r = right->GetMetadata();
+        QUARN_ASSERT(l && r);
+        if ((l->GetSqlType() == r->GetSqlType()) || !IsNumeric(l) || !IsNumeric(r))
+        {
+            return;
+        }
+        const quarn_int16 result = AESqlTypesLookupTable::GetEntry(in_code, l, r);
+        if (leftIsLiteral)
+        {
+            left->GetAsLiteral()->UpdateSqlType(r->IsExactNumericType() ? r->GetSqlType() : result);
+        }
+        else
+        {
+            right->GetAsLiteral()->UpdateSqlType(l->IsExactNumericType() ? l->GetSqlType() : result);
+        }
+    }
+
+    void AEBinaryValueExpr::InitializeMetadata(AELUTCode in_code)
+    {
+        UpdateLiteralMetadata(in_code);
+        AEValueExpr* left = GetLeftOperand();
+        AEValueExpr* right = GetRightOperand();
+        const Support::SqlTypeMetadata* l = left->GetMetadata();
+        const Support::SqlTypeMetadata* r = right->GetMetadata();
+        QUARN_ASSERT(l && r);
+        const DSI::DSIColumnMetadata* leftColumn = left->GetColumnMetadata();
+        const DSI::DSIColumnMetadata* rightColumn = right->GetColumnMetadata();
+
+        if (left->IsNullValue() || right->IsNullValue())
+        {
+            // NULL with anything is NULL of the other operand's type.
+            AEValueExpr* typed = left->IsNullValue() ? right : left;
+            m_isNullValue = true;
+            m_typeMetadata = Support::AutoPtr<Support::SqlTypeMetadata>(typed->GetMetadata()->Clone());
+            m_colMetadata = Support::AutoPtr<DSI::DSIColumnMetadata>(typed->GetColumnMetadata()->Clone());
+            m_colMetadata->m_name = quarn_wstring();
+            m_colMetadata->m_unnamed = true;
+            m_leftTypes = TypesOf(l);
+            m_rightTypes = TypesOf(r);
+            return;
+        }
+
+        const quarn_uint32 leftSize = HookSize(left->GetColumnSize());
+        const quarn_uint32 rightSize = HookSize(right->GetColumnSize());
+        Support::AutoPtr<Support::SqlTypeMetadata> custom = HandlerType(m_coercionHandler, in_code, l, r, leftSize, rightSize);
+        const quarn_int32 operatorId = AESqlTypesLookupTable::LUTCodeToOperatorID(in_code);
+        Support::AutoPtr<DSI::DSIColumnMetadata> column(new DSI::DSIColumnMetadata());
+
+        Support::AutoPtr<Support::SqlTypeMetadata> result;
+        if (!custom.IsNull())
+        {
+            result = std::move(custom);
+        }
+        else
+        {
+            quarn_int16 type = AESqlTypesLookupTable::GetEntry(in_code, l, r);
+            if (l->IsDatetimeType() || r->IsDatetimeType())
+            {
+                m_convertOperands = false;
+            }
+            if (((AE_LTC_MULTIPLY == in_code) || (AE_LTC_DIVIDE == in_code)) &&
+                ((l->IsIntervalType() && (IsNumeric(r) || (TYPE_BIT == r->GetSqlType()))) ||
+                 (r->IsIntervalType() && (IsNumeric(l) || (TYPE_BIT == l->GetSqlType())))))
+            {
+                m_convertOperands = false;
+            }
+
+            Support::SqlTypeMetadataFactory* factory =
+                Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance();
+            Support::AutoPtr<Support::SqlTypeMetadata> probe(factory->CreateNewSqlTypeMetadata(type, false));
+            quarn_int32 precision = 0;
+            quarn_int16 scale = 0;
+            quarn_uint32 length = 0;
+            if (probe->IsExactNumericType())
+            {
+                precision = AEMetadataUtils::CalcPrecision(operatorId, l->GetPrecision(), r->GetPrecision(), l->GetScale(),
+                                                           r->GetScale());
+                scale = AEMetadataUtils::CalcScale(operatorId, l->GetPrecision(), r->GetPrecision(), l->GetScale(),
+                                                   r->GetScale());
+                QUARN_ASSERT(precision >= 0);
+                length = static_cast<quarn_uint32>(precision);
+            }
+            else if (probe->IsIntervalType())
+            {
+                length = 9;
+                if (IsNumeric(l))
+                {
+                    precision = r->GetPrecision();
+                }
+                else if (IsNumeric(r))
+                {
+                    precision = l->GetPrecision();
+                }
+                else
+                {
+                    precision = std::max(l->GetPrecision(), r->GetPrecision());
+                }
+            }
+            else
+            {
+                precision = IsTimestamp(l) ? l->GetPrecision() : (IsTimestamp(r) ? r->GetPrecision() : 0);
+                const bool isSigned = !(l->IsUnsigned() && r->IsUnsigned());
+                length = AEMetadataUtils::CalcColumnSize(type, isSigned, leftSize, rightSize, operatorId);
+                if (LONG_CHARACTER_THRESHOLD < length)
+                {
+                    if ((TYPE_CHAR == type) || (TYPE_VARCHAR == type))
+                    {
+                        type = TYPE_LONGVARCHAR;
+                    }
+                    else if ((TYPE_WCHAR == type) || (TYPE_WVARCHAR == type))
+                    {
+                        type = TYPE_WLONGVARCHAR;
+                    }
+                }
+            }
+
+            result = Support::AutoPtr<Support::SqlTypeMetadata>(factory->CreateNewSqlTypeMetadata(type, false));
+            if (result->IsExactNumericType() || IsTimestamp(result.Get()))
+            {
+                result->SetPrecision(static_cast<quarn_int16>(precision));
+                result->SetScale(scale);
+            }
+            else if (result->IsIntervalType())
+            {
+                result->SetPrecision(static_cast<quarn_int16>(precision));
+            }
+            result->SetLengthOrIntervalPrecision(length);
+            AEMetadataUtils::CalcOctetLength(operatorId, length, l, r, result.Get());
+            column->m_columnLength = length;
+        }
+
+        AEMetadataUtils::CoerceNullabilityAndSearchability(operatorId, result->GetSqlType(), !result->IsUnsigned(), leftColumn,
+                                                           rightColumn, column.Get());
+        HandlerColumn(m_coercionHandler, in_code, leftColumn, rightColumn, column.Get());
+        m_typeMetadata = std::move(result);
+        m_colMetadata = std::move(column);
+        m_leftTypes = TypesOf(l);
+        m_rightTypes = TypesOf(r);
+    }
+
+    void AEBinaryValueExpr::DoUpdateMetadata(AELUTCode in_code)
+    {
+        const Support::SqlTypeMetadata* l = GetLeftOperand()->GetMetadata();
+        const Support::SqlTypeMetadata* r = GetRightOperand()->GetMetadata();
+        QUARN_ASSERT(l && r);
+        const quarn_int16 looked = AESqlTypesLookupTable::GetEntry(in_code, l, r);
+        // The looked-up type alone misses a re-typed operand of the same type
+        // (a DECIMAL parameter whose precision and scale are now known).
+        if (m_typeMetadata.IsNull() || (looked != m_typeMetadata->GetSqlType()) || !(TypesOf(l) == m_leftTypes) ||
+            !(TypesOf(r) == m_rightTypes))
+        {
+            InitializeMetadata(in_code);
+        }
+    }
+
+    AEAdd::AEAdd(ICoercionHandler* in_coercionHandler, Support::SharedPtr<AEValueExpr> in_left,
+                 Support::SharedPtr<AEValueExpr> in_right)
+        : AEBinaryValueExpr(in_coercionHandler, std::move(in_left), std::move(in_right))
+    {
+        InitializeMetadata(AE_LTC_BINARY_PLUS);
+    }
+
+    void AEAdd::AcceptVisitor(AENodeVisitor& in_visitor) { in_visitor.VisitAdd(this); }
+    AEAdd* AEAdd::Clone() const { return new AEAdd(*this); }
+    quarn_wstring AEAdd::GetLogString() const { return quarn_wstring(u"AEAdd"); }
+    void AEAdd::UpdateMetadata(DSIExtDataEngineContext*) { DoUpdateMetadata(AE_LTC_BINARY_PLUS); }
+
+    bool AEAdd::IsEquivalent(const AENode* in_another) const
+    {
+        const Support::SqlTypeMetadata* type = m_typeMetadata.Get();
+        const bool concatenation = (nullptr != type) && type->IsAnyCharacterType();
+        return OperandsMatch(this, in_another, !concatenation);
+    }
+
+    AESubtract::AESubtract(ICoercionHandler* in_coercionHandler, Support::SharedPtr<AEValueExpr> in_left,
+                           Support::SharedPtr<AEValueExpr> in_right)
+        : AEBinaryValueExpr(in_coercionHandler, std::move(in_left), std::move(in_right))
+    {
+        InitializeMetadata(AE_LTC_BINARY_MINUS);
+    }
+
+    void AESubtract::AcceptVisitor(AENodeVisitor& in_visitor) { in_visitor.VisitSubtract(this); }
+    AESubtract* AESubtract::Clone() const { return new AESubtract(*this); }
+    quarn_wstring AESubtract::GetLogString() const { return quarn_wstring(u"AESubtract"); }
+    void AESubtract::UpdateMetadata(DSIExtDataEngineContext*) { DoUpdateMetadata(AE_LTC_BINARY_MINUS); }
+
+    AEMultiply::AEMultiply(ICoercionHandler* in_coercionHandler, Support::SharedPtr<AEValueExpr> in_left,
+                           Support::SharedPtr<AEValueExpr> in_right)
+        : AEBinaryValueExpr(in_coercionHandler, std::move(in_left), std::move(in_right))
+    {
+        InitializeMetadata(AE_LTC_MULTIPLY);
+    }
+
+    void AEMultiply::AcceptVisitor(AENodeVisitor& in_visitor) { in_visitor.VisitMultiply(this); }
+    AEMultiply* AEMultiply::Clone() const { return new AEMultiply(*this); }
+    quarn_wstring AEMultiply::GetLogString() const { return quarn_wstring(u"AEMultiply"); }
+    void AEMultiply::UpdateMetadata(DSIExtDataEngineContext*) { DoUpdateMetadata(AE_LTC_MULTIPLY); }
+    bool AEMultiply::IsEquivalent(const AENode* in_another) const { return OperandsMatch(this, in_another, true); }
+
+    AEDivide::AEDivide(ICoercionHandler* in_coercionHandler, Support::SharedPtr<AEValueExpr> in_left,
+                       Support::SharedPtr<AEValueExpr> in_right)
+        : AEBinaryValueExpr(in_coercionHandler, std::move(in_left), std::move(in_right))
+    {
+        InitializeMetadata(AE_LTC_DIVIDE);
+    }
+
+    void AEDivide::AcceptVisitor(AENodeVisitor& in_visitor) { in_visitor.VisitDivide(this); }
+    AEDivide* AEDivide::Clone() const { return new AEDivide(*this); }
+    quarn_wstring AEDivide::GetLogString() const { return quarn_wstring(u"AEDivide"); }
+    void AEDivide::UpdateMetadata(DSIExtDataEngineContext*) { DoUpdateMetadata(AE_LTC_DIVIDE); }
+
+    AENegate::AENegate(Support::SharedPtr<AEValueExpr> in_operand) : AEUnaryValueExpr(std::move(in_operand)) {}
+
+    void AENegate::AcceptVisitor(AENodeVisitor& in_visitor) { in_visitor.VisitNegate(this); }
+    AENegate* AENegate::Clone() const { return new AENegate(*this); }
+    quarn_wstring AENegate::GetLogString() const { return quarn_wstring(u"AENegate"); }
+}
+}
