@@ -11,6 +11,8 @@
 #include "SQLEngine/AETree/AEColumn.h"
 #include "SQLEngine/AETree/AELiteral.h"
 #include "SQLEngine/AETree/AEParameter.h"
+#include "SQLEngine/AETree/AEScalarFn.h"
+#include "SQLEngine/Parser/PSParameterParseNode.h"
 #include "SQLEngine/AETree/AEValueList.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/Parser/PSFlagParseNode.h"
@@ -274,7 +276,7 @@ namespace ValueAndConditionTests
 
         // The same aggregate where the clause forbids one.
         scope->SetCurrentClause(AE_QS_WHERE);
-        EXPECT_NE("no error", KeyOf([&] { builder.Build(counts[4]); }));
+        EXPECT_EQ("AggrFunctionInWhere", KeyOf([&] { builder.Build(counts[4]); }));
     }
 
     TEST_F(ValueBuilderTest, ParametersRegisterInTheOrderTheyAreReached)
@@ -286,6 +288,15 @@ namespace ValueAndConditionTests
         EXPECT_EQ(2, all[1]->GetIndex());
         EXPECT_EQ(2u, Context()->GetNonDefaultParameters().size());
         EXPECT_TRUE(Context()->GetDefaultParameters().empty());
+
+        // The placeholder of an omitted value takes its default.
+        AEValueExprBuilder builder(TopScope());
+        PSParameterParseNode omitted(AE_DEFAULT_VALUE_MARKER_INDEX, true);
+        builder.Build(&omitted);
+        ASSERT_EQ(1u, Context()->GetDefaultParameters().size());
+        EXPECT_EQ(3u, Context()->GetParameters().size());
+        PSParameterParseNode zero(0, false);
+        EXPECT_EQ("InvalidArgument", KeyOf([&] { builder.Build(&zero); }));
     }
 
     TEST_F(ValueBuilderTest, ShapesTheBuilderRefuses)
@@ -348,6 +359,8 @@ namespace ValueAndConditionTests
             SCOPED_TRACE(Narrow(quarn_wstring(c.m_condition)));
             EXPECT_EQ(c.m_shape, Condition(c.m_condition));
         }
+        EXPECT_EQ("CompareBinaryTypesNotSupported", ConditionKey(u"0x0A = A"));
+        EXPECT_EQ("ColumnNotFound", ConditionKey(u"A = 1 AND Z BETWEEN 1 AND 2"));
     }
 
     TEST_F(ValueBuilderTest, BetweenBuildsTwoIndependentCopiesOfItsRow)
