@@ -1,0 +1,486 @@
+// AEValueExprBuilder: value expressions of the parse tree become value nodes.
+#include "SQLEngine/AEBuilder/AEValueExprBuilder.h"
+
+#include "SQLEngine/AEBuilder/AEBooleanExprBuilder.h"
+#include "SQLEngine/AEBuilder/AEColumnBuilder.h"
+#include "SQLEngine/AEBuilder/AERelationalExprBuilder.h"
+#include "SQLEngine/AEBuilder/AEScalarFnMetadataFactory.h"
+#include "SQLEngine/AETree/AEAdd.h"
+#include "SQLEngine/AETree/AEAggrFunction.h"
+#include "SQLEngine/AETree/AECountStarAggrFunction.h"
+#include "SQLEngine/AETree/AEDefault.h"
+#include "SQLEngine/AETree/AEDivide.h"
+#include "SQLEngine/AETree/AEIntervalLiteral.h"
+#include "SQLEngine/AETree/AELiteral.h"
+#include "SQLEngine/AETree/AEMultiply.h"
+#include "SQLEngine/AETree/AENegate.h"
+#include "SQLEngine/AETree/AENull.h"
+#include "SQLEngine/AETree/AEParameter.h"
+#include "SQLEngine/AETree/AEScalarFn.h"
+#include "SQLEngine/AETree/AESemantics.h"
+#include "SQLEngine/AETree/AESqlTypeMetadataList.h"
+#include "SQLEngine/AETree/AESubtract.h"
+#include "SQLEngine/AETree/AEUtils.h"
+#include "SQLEngine/AETree/AEValueList.h"
+#include "SQLEngine/AETree/AEValueSubQuery.h"
+#include "SQLEngine/Core/QREngineStage.h"
+#include "SQLEngine/DSIExt/CustomBehaviorProvider.h"
+#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
+#include "SQLEngine/Parser/PSFlagParseNode.h"
+#include "SQLEngine/Parser/PSIdentifierParseNode.h"
+#include "SQLEngine/Parser/PSIntervalLiteralParseNode.h"
+#include "SQLEngine/Parser/PSLiteralParseNode.h"
+#include "SQLEngine/Parser/PSNonTerminalParseNode.h"
+#include "SQLEngine/Parser/PSParameterParseNode.h"
+#include "DSI/DSIColumnMetadata.h"
+
+#if __has_include("SQLEngine/AETree/AEBooleanValueExpr.h")
+#include "SQLEngine/AETree/AEBooleanValueExpr.h"
+#define QUARN_HAVE_BOOLEAN_VALUE_EXPR 1
+#endif
+
+#include <vector>
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+    namespace
+    {
+        /// COUNT(*) has an id but no name of its own.
+        constexpr QRAggrFnId COUNT_STAR_ID = static_cast<QRAggrFnId>(2);
+
+        DSIExtDataEngineContext* ContextOf(const Support::SharedPtr<AEQueryScope>& in_scope)
+        {
+            QUARN_ASSERT(!in_scope.IsNull());
+            return in_scope->GetDataEngine()->GetContext().Get();
+        }
+
+        ICoercionHandler* HooksOf(DSIExtDataEngineContext* in_context)
+        {
+            return in_context->GetCustomBehaviorProvider()->GetCoercionHandler();
+        }
+
+        bool IsArithmetic(PSParseNode* in_node)
+        {
+            if (PS_DT_PARENT != in_node->GetDataType())
+            {
+                return false;
+            }
+            switch (in_node->GetNonTerminalType())
+            {
+                case PS_NT_BINARY_PLUS_SIGN:
+                case PS_NT_CONCAT_SIGN:
+                case PS_NT_BINARY_MINUS_SIGN:
+                case PS_NT_MULTIPLICATION_SIGN:
+                case PS_NT_DIVISION_SIGN:
+                    return true;
+                default:
+                    return false;
+            }
+        }
+
+        Support::SharedPtr<AEValueExpr> MakeArithmetic(PSParseNode* in_node, ICoercionHandler* in_hooks,
+                                                      Support::SharedPtr<AEValueExpr> in_left,
+                                                      Support::SharedPtr<AEValueExpr> in_right)
+        {
+            switch (in_node->GetNonTerminalType())
+            {
+                case PS_NT_BINARY_PLUS_SIGN:
+                case PS_NT_CONCAT_SIGN:
+                    return Support::SharedPtr<AEValueExpr>(new AEAdd(in_hooks, std::move(in_left), std::move(in_right)));
+                case PS_NT_BINARY_MINUS_SIGN:
+                    return Support::SharedPtr<AEValueExpr>(
+                        new AESubtract(in_hooks, std::move(in_left), std::move(in_right)));
+                case PS_NT_MULTIPLICATION_SIGN:
+                    return Support::SharedPtr<AEValueExpr>(
+                        new AEMultiply(in_hooks, std::move(in_left), std::move(in_right)));
+                case PS_NT_DIVISION_SIGN:
+                    return Support::SharedPtr<AEValueExpr>(new AEDivide(in_hooks, std::move(in_left), std::move(in_right)));
+                default:
+                    QR_THROW_INVALID_PARSE_TREE();
+            }
+        }
+
+        void CheckBinaryShape(PSParseNode* in_node)
+        {
+            if ((2 != in_node->GetChildCount()) || IsNull(in_node->GetChild(0)) || IsNull(in_node->GetChild(1)))
+            {
+                QR_THROW_INVALID_PARSE_TREE();
+            }
+        }
+    }
+
+    AEValueExprBuilder::AEValueExprBuilder(Support::SharedPtr<AEQueryScope> in_queryScope)
+        : AEBuilderBaseT(std::move(in_queryScope))
+    {
+        QUARN_ASSERT(!GetQueryScope().IsNull());
+    }
+
+    void AEValueExprBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode& in_node)
+    {
+        switch (in_node.GetNonTerminalType())
+        {
+            case PS_NT_COLUMN_REFERENCE:
+            {
+                AEColumnBuilder builder(GetQueryScope());
+                m_nodePtr = builder.Build(&in_node);
+                return;
+            }
+            case PS_NT_BINARY_PLUS_SIGN:
+            case PS_NT_CONCAT_SIGN:
+            case PS_NT_BINARY_MINUS_SIGN:
+            case PS_NT_MULTIPLICATION_SIGN:
+            case PS_NT_DIVISION_SIGN:
+                BuildBinaryArithmetic(&in_node);
+                return;
+            case PS_NT_UNARY_MINUS_SIGN:
+                BuildUnaryMinusSign(&in_node);
+                return;
+            case PS_NT_UNARY_PLUS_SIGN:
+                BuildUnaryPlusSign(&in_node);
+                return;
+            case PS_NT_AVG:
+                BuildAggrFunction(QR_FUNCT_AVG, &in_node);
+                return;
+            case PS_NT_COUNT:
+            {
+                PSParseNode* first = (0 < in_node.GetChildCount()) ? in_node.GetChild(0) : nullptr;
+                const bool isStar = (nullptr != first) && (PS_DT_IDENTIFIER == first->GetDataType()) &&
+                                    (quarn_wstring(u"*") == first->ToString());
+                BuildAggrFunction(isStar ? COUNT_STAR_ID : QR_FUNCT_COUNT, &in_node);
+                return;
+            }
+            case PS_NT_MAX:
+                BuildAggrFunction(QR_FUNCT_MAX, &in_node);
+                return;
+            case PS_NT_MIN:
+                BuildAggrFunction(QR_FUNCT_MIN, &in_node);
+                return;
+            case PS_NT_STDDEV:
+                BuildAggrFunction(QR_FUNCT_STDDEV, &in_node);
+                return;
+            case PS_NT_STDDEV_POP:
+                BuildAggrFunction(QR_FUNCT_STDDEV_POP, &in_node);
+                return;
+            case PS_NT_SUM:
+                BuildAggrFunction(QR_FUNCT_SUM, &in_node);
+                return;
+            case PS_NT_VAR:
+                BuildAggrFunction(QR_FUNCT_VAR, &in_node);
+                return;
+            case PS_NT_VAR_POP:
+                BuildAggrFunction(QR_FUNCT_VAR_POP, &in_node);
+                return;
+            case PS_NT_SCALAR_OR_AGGR_FN:
+            case PS_NT_COALESCE:
+            case PS_NT_IF:
+            case PS_NT_NULLIF:
+            case PS_NT_SEARCHED_CASE:
+            case PS_NT_SIMPLE_CASE:
+            case PS_NT_NATIVE_VALUE:
+                // Function calls, CASE forms and native values have builders of
+                // their own that this build does not carry yet.
+                ThrowEngineStageNotAvailable(quarn_wstring(u"algebra builder"));
+            case PS_NT_DATE_LITERAL_STR:
+                BuildDatetimeOrGUIDLiteral(&in_node, PS_LITERAL_DATE);
+                return;
+            case PS_NT_GUID_LITERAL:
+                BuildDatetimeOrGUIDLiteral(&in_node, PS_LITERAL_GUID);
+                return;
+            case PS_NT_TIME_LITERAL:
+                BuildDatetimeOrGUIDLiteral(&in_node, PS_LITERAL_TIME);
+                return;
+            case PS_NT_TIMESTAMP_LITERAL:
+                BuildDatetimeOrGUIDLiteral(&in_node, PS_LITERAL_TIMESTAMP);
+                return;
+            case PS_NT_SELECT_STATEMENT:
+            case PS_NT_SORTED_SELECT_STATEMENT:
+            case PS_NT_QUERY_SPEC_WITH_WITH_CLAUSE:
+            case PS_NT_UNION:
+            case PS_NT_UNION_ALL:
+            case PS_NT_EXCEPT:
+            case PS_NT_EXCEPT_ALL:
+            case PS_NT_CROSS_JOIN:
+            case PS_NT_INNER_JOIN:
+            case PS_NT_LEFT_OUTER_JOIN:
+            case PS_NT_FULL_OUTER_JOIN:
+            case PS_NT_TABLE_NAME:
+            case PS_NT_TABLE_VALUE_LIST:
+                BuildScalarSubQuery(&in_node);
+                return;
+            case PS_NT_AND:
+            case PS_NT_OR:
+            case PS_NT_NOT:
+            case PS_NT_BETWEEN:
+            case PS_NT_EXISTS:
+            case PS_NT_IN:
+            case PS_NT_LIKE:
+            case PS_NT_NULL:
+            case PS_NT_QUANTIFIED_COMPARISON_PREDICATE:
+            case PS_NT_EQUALS_OP:
+            case PS_NT_NOT_EQUALS_OP:
+            case PS_NT_GREATER_THAN_OP:
+            case PS_NT_GREATER_THAN_OR_EQUALS_OP:
+            case PS_NT_LESS_THAN_OP:
+            case PS_NT_LESS_THAN_OR_EQUALS_OP:
+                BuildBooleanValue(&in_node);
+                return;
+            default:
+                QR_THROW_INVALID_PARSE_TREE();
+        }
+    }
+
+    void AEValueExprBuilder::VisitFlagParseNode(PSFlagParseNode& in_node)
+    {
+        switch (in_node.GetFlagValue())
+        {
+            case PS_FLAG_DEFAULT:
+                BuildDefault(&in_node);
+                return;
+            case PS_FLAG_NULL:
+                BuildNull(&in_node);
+                return;
+            case PS_FLAG_USER:
+                if (PS_NT_VALUE == in_node.GetNonTerminalType())
+                {
+                    BuildUser(&in_node);
+                    return;
+                }
+                QR_THROW_INVALID_PARSE_TREE();
+            default:
+                QR_THROW_INVALID_PARSE_TREE();
+        }
+    }
+
+    void AEValueExprBuilder::VisitIdentifierParseNode(PSIdentifierParseNode& in_node) { BuildIdentifier(&in_node); }
+
+    void AEValueExprBuilder::VisitParameterParseNode(PSParameterParseNode& in_node) { BuildParameter(&in_node); }
+
+    void AEValueExprBuilder::VisitLiteralParseNode(PSLiteralParseNode& in_node) { BuildLiteral(&in_node); }
+
+    void AEValueExprBuilder::VisitIntervalLiteralParseNode(PSIntervalLiteralParseNode& in_node)
+    {
+        BuildIntervalLiteral(&in_node);
+    }
+
+    void AEValueExprBuilder::BuildAggrFunction(QRAggrFnId in_aggrFnId, PSParseNode* in_node)
+    {
+        QUARN_ASSERT(in_node);
+        if (COUNT_STAR_ID == in_aggrFnId)
+        {
+            if (1 != in_node->GetChildCount())
+            {
+                QR_THROW_INVALID_PARSE_TREE();
+            }
+            m_nodePtr = Support::SharedPtr<AEValueExpr>(new AECountStarAggrFunction());
+            return;
+        }
+        if ((2 != in_node->GetChildCount()) || IsNull(in_node->GetChild(1)))
+        {
+            QR_THROW_INVALID_PARSE_TREE();
+        }
+        AEValueExprBuilder argumentBuilder(GetQueryScope());
+        Support::SharedPtr<AEValueExpr> argument = argumentBuilder.Build(in_node->GetChild(1));
+        if (AESemantics::ContainsAggrFnOrSubQuery(argument.Get()))
+        {
+            QR_THROW(QRSqlErrorException(QR_ERR_NESTED_AGGR_FN_NOT_ALLOWED));
+        }
+        AESemantics::CheckAggrFnColRefs(argument.Get(), GetQueryScope().Get());
+        const QRSetQuantifier quantifier = AEUtils::GetSetQuantifier(in_node, 0);
+        m_nodePtr = Support::SharedPtr<AEValueExpr>(
+            new AEAggrFunction(in_aggrFnId, quantifier, std::move(argument), HooksOf(ContextOf(GetQueryScope()))));
+    }
+
+    void AEValueExprBuilder::BuildBinaryArithmetic(PSParseNode* in_node)
+    {
+        QUARN_ASSERT(in_node);
+        // A chain of arithmetic leans on its left operands (a + b + c is
+        // ((a + b) + c)); it is walked with a stack of its own so that a chain
+        // of any length needs no deeper native stack than one operation.
+        struct Pending
+        {
+            PSParseNode* m_node;
+            Support::SharedPtr<AEValueExpr> m_left;
+        };
+        ICoercionHandler* hooks = HooksOf(ContextOf(GetQueryScope()));
+        std::vector<Pending> spine;
+        PSParseNode* node = in_node;
+        while (true)
+        {
+            CheckBinaryShape(node);
+            if (!IsArithmetic(node))
+            {
+                QR_THROW_INVALID_PARSE_TREE();
+            }
+            spine.push_back(Pending{node, Support::SharedPtr<AEValueExpr>()});
+            PSParseNode* left = node->GetChild(0);
+            if (!IsArithmetic(left))
+            {
+                break;
+            }
+            node = left;
+        }
+        Support::SharedPtr<AEValueExpr> result;
+        {
+            AEValueExprBuilder operandBuilder(GetQueryScope());
+            result = operandBuilder.Build(spine.back().m_node->GetChild(0));
+        }
+        for (auto it = spine.rbegin(); it != spine.rend(); ++it)
+        {
+            AEValueExprBuilder operandBuilder(GetQueryScope());
+            Support::SharedPtr<AEValueExpr> right = operandBuilder.Build(it->m_node->GetChild(1));
+            result = MakeArithmetic(it->m_node, hooks, std::move(result), std::move(right));
+        }
+        m_nodePtr = std::move(result);
+    }
+
+    Support::SharedPtr<AEValueExpr> AEValueExprBuilder::BuildSignOperand(PSParseNode* in_node)
+    {
+        if ((1 != in_node->GetChildCount()) || IsNull(in_node->GetChild(0)))
+        {
+            QR_THROW_INVALID_PARSE_TREE();
+        }
+        PSParseNode* operand = in_node->GetChild(0);
+        if (PS_DT_LITERAL == operand->GetDataType())
+        {
+            DSIExtDataEngineContext* context = ContextOf(GetQueryScope());
+            return Support::SharedPtr<AEValueExpr>(
+                new AELiteral(operand->GetLiteralType(), operand->ToString(), context->IsWideApplication(), false));
+        }
+        AEValueExprBuilder operandBuilder(GetQueryScope());
+        return operandBuilder.Build(operand);
+    }
+
+    void AEValueExprBuilder::BuildUnaryMinusSign(PSParseNode* in_node)
+    {
+        QUARN_ASSERT(in_node && PS_NT_UNARY_MINUS_SIGN == in_node->GetNonTerminalType());
+        m_nodePtr = Support::SharedPtr<AEValueExpr>(new AENegate(BuildSignOperand(in_node)));
+    }
+
+    void AEValueExprBuilder::BuildUnaryPlusSign(PSParseNode* in_node)
+    {
+        QUARN_ASSERT(in_node && PS_NT_UNARY_PLUS_SIGN == in_node->GetNonTerminalType());
+        m_nodePtr = BuildSignOperand(in_node);
+    }
+
+    void AEValueExprBuilder::BuildDatetimeOrGUIDLiteral(PSParseNode* in_node, PSLiteralType in_literalType)
+    {
+        QUARN_ASSERT(in_node);
+        if ((1 != in_node->GetChildCount()) || IsNull(in_node->GetChild(0)))
+        {
+            QR_THROW_INVALID_PARSE_TREE();
+        }
+        DSIExtDataEngineContext* context = ContextOf(GetQueryScope());
+        m_nodePtr = Support::SharedPtr<AEValueExpr>(
+            new AELiteral(in_literalType, in_node->GetChild(0)->ToString(), context->IsWideApplication(), true));
+    }
+
+    void AEValueExprBuilder::BuildLiteral(PSParseNode* in_node)
+    {
+        QUARN_ASSERT(in_node && PS_DT_LITERAL == in_node->GetDataType());
+        if (0 != in_node->GetChildCount())
+        {
+            QR_THROW_INVALID_PARSE_TREE();
+        }
+        if (PS_LITERAL_NULL == in_node->GetLiteralType())
+        {
+            m_nodePtr = Support::SharedPtr<AEValueExpr>(new AENull());
+            return;
+        }
+        DSIExtDataEngineContext* context = ContextOf(GetQueryScope());
+        m_nodePtr = Support::SharedPtr<AEValueExpr>(
+            new AELiteral(in_node->GetLiteralType(), in_node->ToString(), context->IsWideApplication(), true));
+    }
+
+    void AEValueExprBuilder::BuildIdentifier(PSParseNode* in_node)
+    {
+        QUARN_ASSERT(in_node && PS_DT_IDENTIFIER == in_node->GetDataType());
+        if (0 != in_node->GetChildCount())
+        {
+            QR_THROW_INVALID_PARSE_TREE();
+        }
+        DSIExtDataEngineContext* context = ContextOf(GetQueryScope());
+        m_nodePtr = Support::SharedPtr<AEValueExpr>(
+            new AELiteral(PS_LITERAL_CHAR_STR, in_node->ToString(), context->IsWideApplication(), true));
+    }
+
+    void AEValueExprBuilder::BuildIntervalLiteral(PSParseNode* in_node)
+    {
+        QUARN_ASSERT(in_node && PS_DT_INTERVAL_LITERAL == in_node->GetDataType());
+        if (0 != in_node->GetChildCount())
+        {
+            QR_THROW_INVALID_PARSE_TREE();
+        }
+        PSIntervalLiteralParseNode* interval = static_cast<PSIntervalLiteralParseNode*>(in_node);
+        m_nodePtr = Support::SharedPtr<AEValueExpr>(
+            new AEIntervalLiteral(interval->GetLiteralType(), interval->ToString(), interval->GetLeadingPrecision(),
+                                  static_cast<quarn_int16>(interval->GetFractionalPrecision())));
+    }
+
+    void AEValueExprBuilder::BuildParameter(PSParseNode* in_node)
+    {
+        QUARN_ASSERT(in_node && PS_DT_PARAMETER == in_node->GetDataType());
+        DSIExtDataEngineContext* context = ContextOf(GetQueryScope());
+        QUARN_ASSERT(context);
+        PSParameterParseNode* marker = static_cast<PSParameterParseNode*>(in_node);
+        AEParameter* parameter = new AEParameter(marker->GetParameterIndex(), marker->IsDefault(), context);
+        m_nodePtr = Support::SharedPtr<AEValueExpr>(parameter);
+        context->RegisterParameter(parameter, marker->IsDefault());
+    }
+
+    void AEValueExprBuilder::BuildDefault(PSParseNode* in_node)
+    {
+        if (0 != in_node->GetChildCount())
+        {
+            QR_THROW_INVALID_PARSE_TREE();
+        }
+        m_nodePtr = Support::SharedPtr<AEValueExpr>(new AEDefault());
+    }
+
+    void AEValueExprBuilder::BuildNull(PSParseNode* in_node)
+    {
+        if (0 != in_node->GetChildCount())
+        {
+            QR_THROW_INVALID_PARSE_TREE();
+        }
+        m_nodePtr = Support::SharedPtr<AEValueExpr>(new AENull());
+    }
+
+    void AEValueExprBuilder::BuildUser(PSParseNode* in_node)
+    {
+        DSIExtDataEngineContext* context = ContextOf(GetQueryScope());
+        Support::AutoPtr<Support::SqlTypeMetadata> resultMetadata;
+        Support::AutoPtr<DSI::DSIColumnMetadata> columnMetadata;
+        AESqlTypeMetadataList argumentMetadata;
+        const quarn_wstring name = in_node->ToString();
+        AEScalarFnMetadataFactory::MakeNewMetadata(context, name, QR_FN_USER, nullptr, resultMetadata, columnMetadata,
+                                                   argumentMetadata);
+        m_nodePtr = Support::SharedPtr<AEValueExpr>(new AEScalarFn(name, QR_FN_USER, std::move(resultMetadata),
+                                                                   std::move(columnMetadata),
+                                                                   Support::SharedPtr<AEValueList>(), argumentMetadata));
+    }
+
+    void AEValueExprBuilder::BuildScalarSubQuery(PSParseNode* in_node)
+    {
+        AERelationalExprBuilder builder(GetQueryScope(), true);
+        Support::AutoPtr<AERelationalExpr> query = builder.Build(in_node);
+        Support::SharedPtr<AEValueExpr> subQuery(new AEValueSubQuery(std::move(query), builder.IsCorrelated()));
+        AESemantics::RejectSQWithMultiExprs(subQuery.Get());
+        m_nodePtr = std::move(subQuery);
+    }
+
+    void AEValueExprBuilder::BuildBooleanValue(PSParseNode* in_node)
+    {
+        AEBooleanExprBuilder builder(GetQueryScope());
+        Support::AutoPtr<AEBooleanExpr> condition = builder.Build(in_node);
+#ifdef QUARN_HAVE_BOOLEAN_VALUE_EXPR
+        m_nodePtr = Support::SharedPtr<AEValueExpr>(new AEBooleanValueExpr(std::move(condition)));
+#else
+        // Conditions as values need their node class, which this build lacks.
+        ThrowEngineStageNotAvailable(quarn_wstring(u"algebra builder"));
+#endif
+    }
+}
+}
