@@ -286,10 +286,10 @@ TEST_F(TableBuilderTest, InsertionRowsAndDefaultValues)
 {
     AutoPtr<DSI::IColumns> columns(new DSI::DSIResultSetColumns(true));
     AEInsertionTableBuilder builder(TopScope(), std::move(columns));
-    // Row value lists come from the value builders, which this build does not
-    // carry: the statement stops with the stage error and leaks nothing.
+    // A row of no values builds: its width is checked against the target
+    // columns by the INSERT itself.
     PSParseNode* values = m_nodes.Node(PS_NT_TABLE_VALUE_LIST, {m_nodes.Node(PS_NT_ROW_VALUE_LIST, {})});
-    EXPECT_EQ("SqlEngineStageNotAvailable", ResultKey([&] { builder.Build(values); }));
+    EXPECT_EQ("ok", ResultKey([&] { builder.Build(values); }));
 
     AEInsertDefaults insert(AutoPtr<AETable>(new AETable(Engine().m_tables["T"])));
     EXPECT_EQ(1u, insert.GetChildCount());
