@@ -514,6 +514,35 @@ namespace copassdown_test
             EXPECT_EQ(std::vector<bool>{false}, OfferAll(*m_client, other, bad).m_taken);
             EXPECT_EQ("", Filter(*other.m_table));
         }
+        {
+            // Each value is written as a constant of the column's kind; a
+            // decimal column is never given an IN.
+            const std::string ks = "\"" + m_keyspace->m_name + "\"";
+            m_client->Run("CREATE TABLE " + ks + ".typed (k int PRIMARY KEY, flag boolean, amount decimal, at timestamp)");
+            m_client->Run("INSERT INTO " + ks + ".typed (k, flag, amount, at) VALUES (1, true, 1.5, '2024-01-02 03:04:05+0000')");
+            m_client->Run("INSERT INTO " + ks + ".typed (k, flag, amount, at) VALUES (2, false, 2.5, '2024-01-03 03:04:05+0000')");
+            const std::vector<std::tuple<const char*, std::function<SharedPtr<SE::AEValueExpr>()>, bool, const char*>>
+                cases = {
+                    {"flag", [] { return Tree::Number(u"1"); }, true, " WHERE  \"flag\"  IN (true)"},
+                    {"amount",
+                     [] {
+                         return SharedPtr<SE::AEValueExpr>(
+                             new SE::AELiteral(SE::PS_LITERAL_DECNUM, quarn_wstring(u"1.5"), false, false));
+                     },
+                     false, ""},
+                };
+            for (const auto& [column, value, isTaken, filter] : cases)
+            {
+                Tree tree(Open(*m_client, m_keyspace->m_name, "typed"));
+                std::vector<AutoPtr<SE::AEBooleanExpr>> conjuncts;
+                conjuncts.push_back(tree.In(tree.Column(column), {value()}));
+                EXPECT_EQ(std::vector<bool>{isTaken}, OfferAll(*m_client, tree, conjuncts).m_taken) << column;
+                EXPECT_EQ(filter, Filter(*tree.m_table)) << column;
+                const std::vector<std::string> rows =
+                    isTaken ? std::vector<std::string>{"1"} : std::vector<std::string>{"1", "2"};
+                EXPECT_EQ(rows, FirstColumns(*tree.m_table)) << column;
+            }
+        }
         m_client->m_settings.ForceInPredPassdown = false;
 
         // Before release 2.2.0 only the last partition-key column takes an
