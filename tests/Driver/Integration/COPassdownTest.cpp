@@ -515,8 +515,9 @@ namespace copassdown_test
             EXPECT_EQ("", Filter(*other.m_table));
         }
         {
-            // Each value is written as a constant of the column's kind; a
-            // decimal column is never given an IN.
+            // Each value is written as a constant of the column's kind (a
+            // text converted to a timestamp); a decimal column is never given
+            // an IN.
             const std::string ks = "\"" + m_keyspace->m_name + "\"";
             m_client->Run("CREATE TABLE " + ks + ".typed (k int PRIMARY KEY, flag boolean, amount decimal, at timestamp)");
             m_client->Run("INSERT INTO " + ks + ".typed (k, flag, amount, at) VALUES (1, true, 1.5, '2024-01-02 03:04:05+0000')");
@@ -530,6 +531,8 @@ namespace copassdown_test
                              new SE::AELiteral(SE::PS_LITERAL_DECNUM, quarn_wstring(u"1.5"), false, false));
                      },
                      false, ""},
+                    {"at", [] { return Tree::Text(u"2024-01-02 03:04:05"); }, true,
+                     " WHERE  \"at\"  IN ('2024-01-02 03:04:05.000+0000')"},
                 };
             for (const auto& [column, value, isTaken, filter] : cases)
             {
