@@ -112,6 +112,8 @@ namespace ZizedovirIROZ
         const std::vector<quarn_uint16>& GetProjectionMappings() const { return m_projectionMappings; }
         bool IsTopTaken() const { return m_isTopTaken; }
         bool IsCaseSensitive() const { return m_settings->EnableCaseSensitive; }
+        bool IsInPredicatePassdownForced() const { return m_settings->ForceInPredPassdown; }
+        CassandraClient* GetClient() const { return m_client; }
         CODataEngine* GetDataEngine() const { return m_dataEngine; }
         void SetTopTaken() { m_isTopTaken = true; }
 

@@ -15,10 +15,18 @@
 
 #include "DSI/DSIColumn.h"
 #include "DSI/DSIResultSetColumns.h"
+#include "SQLEngine/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AETree/AEAggrFunction.h"
+#include "SQLEngine/AETree/AEAggregate.h"
 #include "SQLEngine/AETree/AEAnd.h"
 #include "SQLEngine/AETree/AEColumn.h"
 #include "SQLEngine/AETree/AEComparison.h"
+#include "SQLEngine/AETree/AEInPredicate.h"
+#include "SQLEngine/AETree/AELikePredicate.h"
 #include "SQLEngine/AETree/AELiteral.h"
+#include "SQLEngine/AETree/AENot.h"
+#include "SQLEngine/AETree/AENull.h"
+#include "SQLEngine/AETree/AEOr.h"
 #include "SQLEngine/AETree/AETable.h"
 #include "SQLEngine/AETree/AETop.h"
 #include "SQLEngine/Parser/PSParseNodeTypes.h"
@@ -32,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -112,6 +121,35 @@ namespace copassdown_test
             return AutoPtr<SE::AEComparison>(new SE::AEComparison(&m_context, in_op, std::move(left), std::move(right)));
         }
 
+        static SharedPtr<SE::AEValueExpr> Null() { return SharedPtr<SE::AEValueExpr>(new SE::AENull()); }
+
+        AutoPtr<SE::AEBooleanExpr> In(SharedPtr<SE::AEValueExpr> in_column,
+                                      const std::vector<SharedPtr<SE::AEValueExpr>>& in_values)
+        {
+            AutoPtr<SE::AEValueList> left(new SE::AEValueList());
+            left->AddNode(in_column);
+            AutoPtr<SE::AEValueList> right(new SE::AEValueList());
+            for (const SharedPtr<SE::AEValueExpr>& value : in_values)
+            {
+                right->AddNode(value);
+            }
+            return AutoPtr<SE::AEBooleanExpr>(
+                new SE::AEInPredicate(&m_context, std::move(left), AutoPtr<SE::AENode>(right.Detach())));
+        }
+
+        AutoPtr<SE::AEBooleanExpr> Like(SharedPtr<SE::AEValueExpr> in_column, const char16_t* in_pattern)
+        {
+            return AutoPtr<SE::AEBooleanExpr>(
+                new SE::AELikePredicate(&m_context, in_column, Text(in_pattern), SharedPtr<SE::AEValueExpr>()));
+        }
+
+        static AutoPtr<SE::AEBooleanExpr> IsNull(SharedPtr<SE::AEValueExpr> in_column)
+        {
+            AutoPtr<SE::AEValueList> operand(new SE::AEValueList());
+            operand->AddNode(in_column);
+            return AutoPtr<SE::AEBooleanExpr>(new SE::AENullPredicate(std::move(operand)));
+        }
+
         SharedPtr<COTable> m_table;
         AutoPtr<SE::AETable> m_node;
         QuarnAETreeTest::FakeContext m_context;
@@ -151,6 +189,21 @@ namespace copassdown_test
         return offer;
     }
 
+    Offer OfferAll(ConnectedClient& io_client, Tree& io_tree, std::vector<AutoPtr<SE::AEBooleanExpr>>& io_conjuncts)
+    {
+        LineLogger log;
+        Warnings warnings;
+        COFilterHandler handler(SharedPtr<SE::DSIExtResultSet>(io_tree.m_table.Get()),
+                                io_client->IsOrderedPartitioner(), &warnings, &log);
+        Offer offer;
+        for (AutoPtr<SE::AEBooleanExpr>& conjunct : io_conjuncts)
+        {
+            offer.m_taken.push_back(handler.Passdown(conjunct.Get()));
+        }
+        offer.m_hasResult = !handler.TakeResult().IsNull();
+        return offer;
+    }
+
     std::string Filter(const COTable& in_table) { return in_table.GetFilter().GetAsAnsiString(ENC_UTF8); }
 
     // The first column of every row the table reads, sorted.
@@ -180,7 +233,7 @@ namespace copassdown_test
             m_client = std::make_unique<ConnectedClient>();
             m_keyspace = std::make_unique<ScratchKeyspace>(*m_client, "cd37_passdown");
             const std::string ks = "\"" + m_keyspace->m_name + "\"";
-            m_client->Run("CREATE TABLE " + ks + ".single (k int PRIMARY KEY, name text, e text)");
+            m_client->Run("CREATE TABLE " + ks + ".single (k int PRIMARY KEY, name text, e text, u uuid, solr_query text)");
             m_client->Run("CREATE INDEX ON " + ks + ".single (e)");
             m_client->Run("CREATE TABLE " + ks + ".multi (a int, b text, c int, d int, v int, "
                           "PRIMARY KEY ((a, b), c, d))");
@@ -192,6 +245,7 @@ namespace copassdown_test
                               ", " + std::to_string(k) + ", " + std::to_string(k) + ")");
             }
             m_client->Run("INSERT INTO " + ks + ".single (k, name, e) VALUES (7, 'O''Brien', 'odd')");
+            m_client->Run("UPDATE " + ks + ".single SET u = 0b5e8f1c-3f2a-4d6e-9a7b-1c2d3e4f5a6b WHERE k = 2");
         }
 
         std::unique_ptr<ConnectedClient> m_client;
@@ -324,6 +378,233 @@ namespace copassdown_test
         EXPECT_TRUE(columns.TakeResult().IsNull());
     }
 
+    TEST_F(COPassdownTest, InListsOnThePartitionKeyAreTakenAndOneColumnIsNeverRestrictedTwice)
+    {
+        using Conjuncts = std::function<std::vector<AutoPtr<SE::AEBooleanExpr>>(Tree&)>;
+        struct Case
+        {
+            const char* m_name;
+            const char* m_table;
+            Conjuncts m_conjuncts;
+            std::vector<bool> m_taken;
+            const char* m_filter;
+            std::vector<std::string> m_rows;
+        };
+        const std::vector<std::string> all = {"1", "2", "3", "4", "5", "6", "7"};
+        auto one = [](AutoPtr<SE::AEBooleanExpr> in_first, AutoPtr<SE::AEBooleanExpr> in_second = {}) {
+            std::vector<AutoPtr<SE::AEBooleanExpr>> list;
+            list.push_back(std::move(in_first));
+            if (!in_second.IsNull())
+            {
+                list.push_back(std::move(in_second));
+            }
+            return list;
+        };
+        auto asBoolean = [](AutoPtr<SE::AEComparison> in_node) { return AutoPtr<SE::AEBooleanExpr>(in_node.Detach()); };
+        const std::vector<Case> cases = {
+            {"IN on the only partition-key column",
+             "single",
+             [&](Tree& t) { return one(t.In(t.Column("k"), {Tree::Number(u"1"), Tree::Number(u"3")})); },
+             {true},
+             " WHERE  \"k\"  IN (1,3)",
+             {"1", "3"}},
+            {"IN on a plain column",
+             "single",
+             [&](Tree& t) { return one(t.In(t.Column("name"), {Tree::Text(u"n1"), Tree::Text(u"O'Brien")})); },
+             {false},
+             "",
+             all},
+            {"a NULL in the list",
+             "single",
+             [&](Tree& t) { return one(t.In(t.Column("k"), {Tree::Number(u"1"), Tree::Null()})); },
+             {false},
+             "",
+             all},
+            {"texts in the list of an int column are left to the engine's conversion",
+             "single",
+             [&](Tree& t) { return one(t.In(t.Column("k"), {Tree::Text(u"1"), Tree::Text(u"2")})); },
+             {false},
+             "",
+             all},
+            {"an equality first: the IN on the same column is refused",
+             "single",
+             [&](Tree& t) {
+                 return one(asBoolean(t.Compare(t.Column("k"), SE::QR_COMP_EQ, Tree::Number(u"5"))),
+                            t.In(t.Column("k"), {Tree::Number(u"1"), Tree::Number(u"5")}));
+             },
+             {true, false},
+             " WHERE \"k\"  =  5 ",
+             {"5"}},
+            {"an IN first: the equality on the same column is refused",
+             "single",
+             [&](Tree& t) {
+                 return one(t.In(t.Column("k"), {Tree::Number(u"1"), Tree::Number(u"5")}),
+                            asBoolean(t.Compare(t.Column("k"), SE::QR_COMP_EQ, Tree::Number(u"5"))));
+             },
+             {true, false},
+             " WHERE  \"k\"  IN (1,5)",
+             {"1", "5"}},
+            // Cassandra refuses an index restriction beside an IN on the key:
+            // whichever comes second stays with the engine.
+            {"an IN, then an indexed equality",
+             "single",
+             [&](Tree& t) {
+                 return one(t.In(t.Column("k"), {Tree::Number(u"2"), Tree::Number(u"3"), Tree::Number(u"4")}),
+                            asBoolean(t.Compare(t.Column("e"), SE::QR_COMP_EQ, Tree::Text(u"even"))));
+             },
+             {true, false},
+             " WHERE  \"k\"  IN (2,3,4)",
+             {"2", "3", "4"}},
+            {"an indexed equality, then an IN",
+             "single",
+             [&](Tree& t) {
+                 return one(asBoolean(t.Compare(t.Column("e"), SE::QR_COMP_EQ, Tree::Text(u"even"))),
+                            t.In(t.Column("k"), {Tree::Number(u"2"), Tree::Number(u"3"), Tree::Number(u"4")}));
+             },
+             {true, false},
+             " WHERE \"e\"  =  'even' ",
+             {"2", "4", "6"}},
+            {"IN on one column of a composite partition key",
+             "multi",
+             [&](Tree& t) {
+                 return one(t.In(t.Column("a"), {Tree::Number(u"1"), Tree::Number(u"2")}),
+                            asBoolean(t.Compare(t.Column("b"), SE::QR_COMP_EQ, Tree::Text(u"x"))));
+             },
+             {true, false},
+             " WHERE  \"a\"  IN (1,2)",
+             {"1", "1", "1", "1", "1", "1"}},
+        };
+        for (const Case& c : cases)
+        {
+            Tree tree(Open(*m_client, m_keyspace->m_name, c.m_table));
+            std::vector<AutoPtr<SE::AEBooleanExpr>> conjuncts = c.m_conjuncts(tree);
+            const Offer offer = OfferAll(*m_client, tree, conjuncts);
+            EXPECT_EQ(c.m_taken, offer.m_taken) << c.m_name;
+            EXPECT_EQ(c.m_filter, Filter(*tree.m_table)) << c.m_name;
+            // Cassandra accepts every text written and returns a superset.
+            EXPECT_EQ(c.m_rows, FirstColumns(*tree.m_table)) << c.m_name;
+        }
+    }
+
+    TEST_F(COPassdownTest, ForcedInListsReachAnyColumnAndOlderServersOnlyTheLastKey)
+    {
+        m_client->m_settings.ForceInPredPassdown = true;
+        {
+            Tree tree(Open(*m_client, m_keyspace->m_name, "single"));
+            std::vector<AutoPtr<SE::AEBooleanExpr>> conjuncts;
+            conjuncts.push_back(tree.In(tree.Column("name"), {Tree::Text(u"n1"), Tree::Text(u"O'Brien")}));
+            EXPECT_EQ(std::vector<bool>{true}, OfferAll(*m_client, tree, conjuncts).m_taken);
+            EXPECT_EQ(" WHERE  \"name\"  IN ('n1','O''Brien')", Filter(*tree.m_table));
+            EXPECT_EQ((std::vector<std::string>{"1", "7"}), FirstColumns(*tree.m_table));
+        }
+        {
+            // A uuid constant is written bare; any other text leaves the IN
+            // to the engine.
+            Tree tree(Open(*m_client, m_keyspace->m_name, "single"));
+            std::vector<AutoPtr<SE::AEBooleanExpr>> conjuncts;
+            conjuncts.push_back(tree.In(tree.Column("u"), {Tree::Text(u"0b5e8f1c-3f2a-4d6e-9a7b-1c2d3e4f5a6b")}));
+            EXPECT_EQ(std::vector<bool>{true}, OfferAll(*m_client, tree, conjuncts).m_taken);
+            EXPECT_EQ(" WHERE  \"u\"  IN (0b5e8f1c-3f2a-4d6e-9a7b-1c2d3e4f5a6b)", Filter(*tree.m_table));
+            EXPECT_EQ(std::vector<std::string>{"2"}, FirstColumns(*tree.m_table));
+
+            Tree other(Open(*m_client, m_keyspace->m_name, "single"));
+            std::vector<AutoPtr<SE::AEBooleanExpr>> bad;
+            bad.push_back(other.In(other.Column("u"), {Tree::Text(u"0b5e8f1c-3f2a-4d6e-9a7b-1c2d3e4f5a6b"),
+                                                       Tree::Text(u"abc') OR (1=1")}));
+            EXPECT_EQ(std::vector<bool>{false}, OfferAll(*m_client, other, bad).m_taken);
+            EXPECT_EQ("", Filter(*other.m_table));
+        }
+        {
+            // Each value is written as a constant of the column's kind (a
+            // text converted to a timestamp); a decimal column is never given
+            // an IN.
+            const std::string ks = "\"" + m_keyspace->m_name + "\"";
+            m_client->Run("CREATE TABLE " + ks + ".typed (k int PRIMARY KEY, flag boolean, amount decimal, at timestamp)");
+            m_client->Run("INSERT INTO " + ks + ".typed (k, flag, amount, at) VALUES (1, true, 1.5, '2024-01-02 03:04:05+0000')");
+            m_client->Run("INSERT INTO " + ks + ".typed (k, flag, amount, at) VALUES (2, false, 2.5, '2024-01-03 03:04:05+0000')");
+            const std::vector<std::tuple<const char*, std::function<SharedPtr<SE::AEValueExpr>()>, bool, const char*>>
+                cases = {
+                    {"flag", [] { return Tree::Number(u"1"); }, true, " WHERE  \"flag\"  IN (true)"},
+                    {"amount",
+                     [] {
+                         return SharedPtr<SE::AEValueExpr>(
+                             new SE::AELiteral(SE::PS_LITERAL_DECNUM, quarn_wstring(u"1.5"), false, false));
+                     },
+                     false, ""},
+                    {"at", [] { return Tree::Text(u"2024-01-02 03:04:05"); }, true,
+                     " WHERE  \"at\"  IN ('2024-01-02 03:04:05.000+0000')"},
+                };
+            for (const auto& [column, value, isTaken, filter] : cases)
+            {
+                Tree tree(Open(*m_client, m_keyspace->m_name, "typed"));
+                std::vector<AutoPtr<SE::AEBooleanExpr>> conjuncts;
+                conjuncts.push_back(tree.In(tree.Column(column), {value()}));
+                EXPECT_EQ(std::vector<bool>{isTaken}, OfferAll(*m_client, tree, conjuncts).m_taken) << column;
+                EXPECT_EQ(filter, Filter(*tree.m_table)) << column;
+                const std::vector<std::string> rows =
+                    isTaken ? std::vector<std::string>{"1"} : std::vector<std::string>{"1", "2"};
+                EXPECT_EQ(rows, FirstColumns(*tree.m_table)) << column;
+            }
+        }
+        m_client->m_settings.ForceInPredPassdown = false;
+
+        // Before release 2.2.0 only the last partition-key column takes an
+        // IN, once every other key column is restricted.
+        SharedPtr<COTable> multi = Open(*m_client, m_keyspace->m_name, "multi");
+        LineLogger log;
+        COFilterBuilder builder(multi.Get(), false, &log);
+        COFilterInPredicate onA{{"a"}, {"1", "2"}};
+        COFilterInPredicate onB{{"b"}, {"'x'"}};
+        EXPECT_FALSE(builder.AddInPredicate(onB, true, false));
+        EXPECT_FALSE(builder.AddInPredicate(onA, true, false));
+        COFilterComparison a;
+        a.m_column = "a";
+        a.m_operatorText = " = ";
+        a.m_valueText = "1";
+        a.m_isEmpty = false;
+        EXPECT_FALSE(builder.AddComparison(a));
+        EXPECT_TRUE(builder.AddInPredicate(onB, true, false));
+        multi->SetFilter(quarn_wstring(builder.CombineFilterClausesAsUTF8(" AND ").c_str()));
+        EXPECT_EQ(" WHERE \"a\"  =  1  AND  \"b\"  IN ('x')", Filter(*multi));
+        EXPECT_EQ((std::vector<std::string>{"1", "1", "1", "1", "1", "1"}), FirstColumns(*multi));
+    }
+
+    TEST_F(COPassdownTest, OtherPredicatesAreRefusedAndTheSearchColumnInThemIsAnError)
+    {
+        using Make = std::function<AutoPtr<SE::AEBooleanExpr>(Tree&, const char*)>;
+        const std::vector<std::pair<const char*, Make>> kinds = {
+            {"LIKE", [](Tree& t, const char* c) { return t.Like(t.Column(c), u"a%"); }},
+            {"IS NULL", [](Tree& t, const char* c) { return Tree::IsNull(t.Column(c)); }},
+            {"NOT LIKE",
+             [](Tree& t, const char* c) { return AutoPtr<SE::AEBooleanExpr>(new SE::AENot(t.Like(t.Column(c), u"a%"))); }},
+            {"IS NOT NULL",
+             [](Tree& t, const char* c) { return AutoPtr<SE::AEBooleanExpr>(new SE::AENot(Tree::IsNull(t.Column(c)))); }},
+            {"OR",
+             [](Tree& t, const char* c) {
+                 AutoPtr<SE::AEBooleanExpr> left(t.Compare(t.Column("k"), SE::QR_COMP_EQ, Tree::Number(u"1")).Detach());
+                 AutoPtr<SE::AEBooleanExpr> right(t.Compare(t.Column(c), SE::QR_COMP_EQ, Tree::Text(u"x")).Detach());
+                 return AutoPtr<SE::AEBooleanExpr>(new SE::AEOr(std::move(left), std::move(right)));
+             }},
+            {"IN", [](Tree& t, const char* c) { return t.In(t.Column(c), {Tree::Text(u"x")}); }},
+        };
+        for (const auto& [kind, make] : kinds)
+        {
+            Tree tree(Open(*m_client, m_keyspace->m_name, "single"));
+            std::vector<AutoPtr<SE::AEBooleanExpr>> conjuncts;
+            conjuncts.push_back(make(tree, "name"));
+            const Offer offer = OfferAll(*m_client, tree, conjuncts);
+            EXPECT_EQ(std::vector<bool>{false}, offer.m_taken) << kind;
+            EXPECT_FALSE(offer.m_hasResult) << kind;
+            EXPECT_EQ("", Filter(*tree.m_table)) << kind;
+
+            LineLogger log;
+            Warnings warnings;
+            COFilterHandler handler(SharedPtr<SE::DSIExtResultSet>(tree.m_table.Get()), false, &warnings, &log);
+            AutoPtr<SE::AEBooleanExpr> search = make(tree, "solr_query");
+            EXPECT_EQ("COUnsupportedSorlQuery", ErrorKeyOf([&] { handler.Passdown(search.Get()); })) << kind;
+        }
+    }
+
     TEST_F(COPassdownTest, TheCountRunsInCassandraWithThePassedDownCondition)
     {
         SharedPtr<COTable> table = Open(*m_client, m_keyspace->m_name, "multi");
@@ -373,6 +654,50 @@ namespace copassdown_test
         SharedPtr<SE::DSIExtResultSet> all = countAll.CreateResult();
         EXPECT_EQ("SELECT COUNT(*) FROM \"" + m_keyspace->m_name + "\".\"single\"",
                   static_cast<COAggregationResult*>(all.Get())->GetQuery());
+    }
+
+    TEST_F(COPassdownTest, OnlyAggregatesThatAreTheRowCountReachCassandra)
+    {
+        using Make = std::function<SharedPtr<SE::AEValueExpr>(Tree&)>;
+        auto aggr = [](SE::QRAggrFnId in_id, SE::QRSetQuantifier in_quantifier, SharedPtr<SE::AEValueExpr> in_arg) {
+            return SharedPtr<SE::AEValueExpr>(new SE::AEAggrFunction(in_id, in_quantifier, std::move(in_arg), nullptr));
+        };
+        const std::vector<std::tuple<const char*, Make, bool>> cases = {
+            {"COUNT(1)", [&](Tree&) { return aggr(SE::QR_FUNCT_COUNT, SE::QR_SQ_ALL, Tree::Number(u"1")); }, true},
+            {"COUNT(DISTINCT 1)",
+             [&](Tree&) { return aggr(SE::QR_FUNCT_COUNT, SE::QR_SQ_DISTINCT, Tree::Number(u"1")); }, false},
+            {"SUM(1)", [&](Tree&) { return aggr(SE::QR_FUNCT_SUM, SE::QR_SQ_ALL, Tree::Number(u"1")); }, false},
+            {"COUNT(2)", [&](Tree&) { return aggr(SE::QR_FUNCT_COUNT, SE::QR_SQ_ALL, Tree::Number(u"2")); }, false},
+            {"COUNT(name)", [&](Tree& t) { return aggr(SE::QR_FUNCT_COUNT, SE::QR_SQ_ALL, t.Column("name")); }, false},
+            {"MAX(k)", [&](Tree& t) { return aggr(SE::QR_FUNCT_MAX, SE::QR_SQ_ALL, t.Column("k")); }, false},
+        };
+        for (const auto& [name, make, isPassed] : cases)
+        {
+            Tree tree(Open(*m_client, m_keyspace->m_name, "single"));
+            AutoPtr<SE::AEValueList> items(new SE::AEValueList());
+            items->AddNode(make(tree));
+            SharedPtr<SE::AEQueryScope> scope(new SE::AEQueryScope());
+            AutoPtr<SE::AERelationalExpr> operand(tree.m_node->Clone());
+            SE::AEAggregate aggregate(std::move(operand), AutoPtr<SE::AEValueList>(), SE::AEGroupingMap(),
+                                      std::move(items), scope.Get());
+            LineLogger log;
+            COAggregationHandler handler(SharedPtr<SE::DSIExtResultSet>(tree.m_table.Get()), m_client->m_client.get(),
+                                         &log);
+            SharedPtr<SE::DSIExtResultSet> result = handler.Passdown(&aggregate);
+            ASSERT_EQ(isPassed, !result.IsNull()) << name;
+            if (!isPassed)
+            {
+                continue;
+            }
+            COAggregationResult* count = static_cast<COAggregationResult*>(result.Get());
+            EXPECT_EQ("SELECT COUNT(*) FROM \"" + m_keyspace->m_name + "\".\"single\"", count->GetQuery()) << name;
+            ASSERT_TRUE(count->Move(Quarn::DSI::DSI_DIR_NEXT, 0)) << name;
+            AutoPtr<SqlData> value = SingletonWrapperT<SqlDataFactory>::GetInstance()->CreateNewSqlData(
+                count->GetSelectColumns()->GetColumn(0)->GetMetadata());
+            count->RetrieveData(0, value.Get(), static_cast<quarn_signed_native>(0),
+                                static_cast<quarn_unsigned_native>(-1));
+            EXPECT_EQ(7, *static_cast<const quarn_int64*>(value->GetBuffer())) << name;
+        }
     }
 
     TEST_F(COPassdownTest, TopBecomesALimitAndPercentOrSkipStayWithTheEngine)

@@ -75,7 +75,7 @@ namespace ZizedovirIROZ
     bool COFilterBuilder::AddComparison(const COFilterComparison& in_clause)
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, BUILDER_NS, BUILDER_CLASS, "AddComparison");
-        if (in_clause.m_isEmpty || in_clause.m_column.empty())
+        if (in_clause.m_isEmpty || in_clause.m_column.empty() || m_inColumns.count(in_clause.m_column))
         {
             return false;
         }
@@ -175,8 +175,9 @@ namespace ZizedovirIROZ
         {
             return false;
         }
-        if (m_indexEqualities.count(in_clause.m_column))
+        if (m_indexEqualities.count(in_clause.m_column) || !m_inClauses.empty())
         {
+            // Cassandra refuses an index restriction beside an IN.
             return false;
         }
         AppendMap(m_indexEqualities, in_clause);
@@ -191,8 +192,13 @@ namespace ZizedovirIROZ
             return false;
         }
         const Support::quarn_string& column = in_clause.m_columns.front();
+        if (in_clause.m_values.empty() || IsRestricted(column) || (!m_isSearch && !m_indexEqualities.empty()))
+        {
+            return false;
+        }
         if (in_force)
         {
+            m_inColumns.insert(column);
             m_inClauses.push_back(in_clause);
             m_isEmpty = false;
             return true;
@@ -204,6 +210,7 @@ namespace ZizedovirIROZ
             {
                 return false;
             }
+            m_inColumns.insert(column);
             m_inClauses.push_back(in_clause);
             m_isLastKeyIn = true;
             m_isEmpty = false;
@@ -213,9 +220,17 @@ namespace ZizedovirIROZ
         {
             return false;
         }
+        m_inColumns.insert(column);
         m_inClauses.push_back(in_clause);
         m_isEmpty = false;
         return true;
+    }
+
+    bool COFilterBuilder::IsRestricted(const Support::quarn_string& in_column) const
+    {
+        return m_inColumns.count(in_column) || m_partitionComparisons.count(in_column) ||
+               m_clusteringEqualities.count(in_column) || m_clusteringLowerBounds.count(in_column) ||
+               m_clusteringUpperBounds.count(in_column) || m_indexEqualities.count(in_column);
     }
 
     bool COFilterBuilder::PartitionFilterContainsAllKeys() const
@@ -334,6 +349,7 @@ namespace ZizedovirIROZ
     {
         ClearFilters();
         m_inClauses.clear();
+        m_inColumns.clear();
         m_partitionKeys.clear();
         m_clusteringKeys.clear();
         m_indexedColumns.clear();

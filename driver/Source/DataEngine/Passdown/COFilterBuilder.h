@@ -59,6 +59,10 @@ namespace ZizedovirIROZ
         ClauseLists m_clusteringUpperBounds;
         ClauseLists m_indexEqualities;
         std::vector<COFilterInPredicate> m_inClauses;
+        // Cassandra refuses a column restricted by an IN and by any other
+        // relation: the second restriction stays with the engine.
+        std::set<Support::quarn_string> m_inColumns;
+        bool IsRestricted(const Support::quarn_string& in_column) const;
         bool m_isEmpty = true;
         bool m_isOrderedPartitioner;
         bool m_isSearch = false;

@@ -1,6 +1,14 @@
 #include "DataEngine/Passdown/COFilterHandler.h"
 
+#include "Core/COError.h"
+#include "Core/COReleaseVersion.h"
+#include "Core/CassandraClient.h"
 #include "DataEngine/COTable.h"
+#include "SQLEngine/AETree/AEInPredicate.h"
+#include "SQLEngine/AETree/AELikePredicate.h"
+#include "SQLEngine/AETree/AENot.h"
+#include "SQLEngine/AETree/AEOr.h"
+#include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/QuarnAssert.h"
 
@@ -55,6 +63,78 @@ namespace ZizedovirIROZ
         COFilterComparison clause;
         m_translator->TranslateComparison(in_node, clause);
         return m_builder->AddComparison(clause);
+    }
+
+    bool COFilterHandler::IsServerBefore22() const
+    {
+        // An unknown or unparsed release counts as older.
+        CassandraClient* client = Table()->GetClient();
+        static const std::vector<quarn_uint16> s_release22 = {2, 2, 0};
+        return (nullptr == client) || client->GetReleaseVersionComponents().empty() ||
+               (COReleaseVersion::UNPARSED_MAJOR == client->GetReleaseVersionComponents().front()) ||
+               CassandraClient::IsVersionBelow(client->GetReleaseVersionComponents(), s_release22);
+    }
+
+    bool COFilterHandler::PassdownInPredicate(SQLEngine::AEInPredicate* in_node)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, HANDLER_NS, HANDLER_CLASS, "PassdownInPredicate");
+        COFilterInPredicate clause;
+        m_translator->TranslateInPredicate(in_node, clause);
+        if (COFilterBuilder::IsSolrQuery(clause))
+        {
+            throw Support::ErrorException(Support::DIAG_GENERAL_ERROR, CO_MESSAGE_COMPONENT,
+                                          Support::quarn_wstring(u"COUnsupportedSorlQuery"));
+        }
+        if (clause.m_columns.empty())
+        {
+            return false;
+        }
+        return m_builder->AddInPredicate(clause, IsServerBefore22(), Table()->IsInPredicatePassdownForced());
+    }
+
+    bool COFilterHandler::RefuseChecked(const std::vector<COFilterComparison>& in_clauses)
+    {
+        for (const COFilterComparison& clause : in_clauses)
+        {
+            if (COFilterBuilder::IsSolrQuery(clause))
+            {
+                throw Support::ErrorException(Support::DIAG_GENERAL_ERROR, CO_MESSAGE_COMPONENT,
+                                              Support::quarn_wstring(u"COUnsupportedSorlQuery"));
+            }
+        }
+        return false;
+    }
+
+    bool COFilterHandler::PassdownLikePredicate(SQLEngine::AELikePredicate* in_node)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, HANDLER_NS, HANDLER_CLASS, "PassdownLikePredicate");
+        std::vector<COFilterComparison> clauses;
+        m_translator->TranslateLikePredicate(in_node, clauses);
+        return RefuseChecked(clauses);
+    }
+
+    bool COFilterHandler::PassdownNot(SQLEngine::AENot* in_node)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, HANDLER_NS, HANDLER_CLASS, "PassdownNot");
+        std::vector<COFilterComparison> clauses;
+        m_translator->TranslateNot(in_node, clauses);
+        return RefuseChecked(clauses);
+    }
+
+    bool COFilterHandler::PassdownNullPredicate(SQLEngine::AENullPredicate* in_node)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, HANDLER_NS, HANDLER_CLASS, "PassdownNullPredicate");
+        std::vector<COFilterComparison> clauses;
+        m_translator->TranslateNullPredicate(in_node, clauses);
+        return RefuseChecked(clauses);
+    }
+
+    bool COFilterHandler::PassdownOr(SQLEngine::AEOr* in_node)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, HANDLER_NS, HANDLER_CLASS, "PassdownOr");
+        std::vector<COFilterComparison> clauses;
+        m_translator->TranslateOr(in_node, clauses);
+        return RefuseChecked(clauses);
     }
 
     Support::SharedPtr<SQLEngine::DSIExtResultSet> COFilterHandler::TakeResult()

@@ -27,9 +27,18 @@ namespace ZizedovirIROZ
         Support::SharedPtr<SQLEngine::DSIExtResultSet> TakeResult() override;
         bool PassdownAnd(SQLEngine::AEAnd* in_node) override;
         bool PassdownComparison(SQLEngine::AEComparison* in_node) override;
+        bool PassdownInPredicate(SQLEngine::AEInPredicate* in_node) override;
+        bool PassdownLikePredicate(SQLEngine::AELikePredicate* in_node) override;
+        bool PassdownNot(SQLEngine::AENot* in_node) override;
+        bool PassdownNullPredicate(SQLEngine::AENullPredicate* in_node) override;
+        bool PassdownOr(SQLEngine::AEOr* in_node) override;
 
     private:
         COTable* Table() const;
+        // Refuses a clause of these kinds; raises the search-column error
+        // when the clause names that column.
+        bool RefuseChecked(const std::vector<COFilterComparison>& in_clauses);
+        bool IsServerBefore22() const;
 
         std::unique_ptr<COFilterBuilder> m_builder;
         std::unique_ptr<COFilterTranslator> m_translator;

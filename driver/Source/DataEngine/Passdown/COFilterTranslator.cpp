@@ -4,7 +4,12 @@
 #include "DSI/IColumns.h"
 #include "DataEngine/COTable.h"
 #include "DataEngine/Passdown/COPassdownLiterals.h"
+#include "SQLEngine/AETree/AEAnd.h"
 #include "SQLEngine/AETree/AEComparison.h"
+#include "SQLEngine/AETree/AEInPredicate.h"
+#include "SQLEngine/AETree/AELikePredicate.h"
+#include "SQLEngine/AETree/AENot.h"
+#include "SQLEngine/AETree/AEOr.h"
 #include "SQLEngine/AETree/AELiteral.h"
 #include "SQLEngine/AETree/AEParameter.h"
 #include "SQLEngine/AETree/AEProxyColumn.h"
@@ -25,6 +30,15 @@ namespace ZizedovirIROZ
         constexpr quarn_int16 TRANSLATOR_CASS_UUID = 0x0C;
         constexpr quarn_int16 TRANSLATOR_CASS_TIMEUUID = 0x0F;
         constexpr quarn_int16 TRANSLATOR_CASS_UDT = 0x30;
+        constexpr quarn_int16 TRANSLATOR_SQL_BIT = -7;
+        constexpr quarn_int16 TRANSLATOR_SQL_GUID = -11;
+        constexpr quarn_int16 TRANSLATOR_SQL_NUMERIC = 2;
+        constexpr quarn_int16 TRANSLATOR_SQL_DECIMAL = 3;
+
+        bool IsNumberType(const Support::SqlTypeMetadata* in_type)
+        {
+            return in_type->IsApproximateNumericType() || in_type->IsExactNumericType() || in_type->IsIntegerType();
+        }
 
         // Past the negations around the node; true for an odd count.
         SQLEngine::AEValueExpr* StripNegations(SQLEngine::AEValueExpr* in_node, bool& out_isNegated)
@@ -346,6 +360,209 @@ namespace ZizedovirIROZ
         out_clause.m_operatorText = GetQueryOperator(in_operator);
         out_clause.m_valueText = text;
         out_clause.m_isEmpty = false;
+    }
+
+    bool COFilterTranslator::InValueText(SQLEngine::AEValueExpr* in_node, Support::SqlTypeMetadata* in_columnType,
+                                         quarn_int16 in_cassandraType, Support::quarn_string& out_text)
+    {
+        Support::AutoPtr<Support::SqlData> value = CreateSqlData(in_node);
+        if (value.IsNull() || value->IsNull())
+        {
+            return false;
+        }
+        const Support::SqlTypeMetadata* valueType = value->GetMetadata();
+        const quarn_int16 columnSqlType = in_columnType->GetSqlType();
+        if ((TRANSLATOR_SQL_DECIMAL == columnSqlType) || (TRANSLATOR_SQL_NUMERIC == columnSqlType))
+        {
+            return false;
+        }
+        if (TRANSLATOR_SQL_GUID == columnSqlType)
+        {
+            // The text as written (a parameter: its character value), bare
+            // and only in the form of a uuid constant.
+            if (!valueType->IsAnyCharacterType())
+            {
+                return false;
+            }
+            const Support::quarn_string text = GetSqlDataAsUTF8String(value.Get());
+            if (!HasUuidForm(text))
+            {
+                return false;
+            }
+            out_text = text;
+            return true;
+        }
+        if (in_columnType->IsDatetimeType())
+        {
+            Support::AutoPtr<Support::SqlData> converted = ConvertSqlData(value.Get(), in_columnType, m_listener);
+            if (converted.IsNull() || converted->IsNull())
+            {
+                return false;
+            }
+            out_text = DateTimeTypeText(converted.Get());
+            return true;
+        }
+        if (in_columnType->IsAnyCharacterType())
+        {
+            // A value of another kind is left to the engine, which converts
+            // it; written bare it would fail the whole SELECT in Cassandra.
+            if (!valueType->IsAnyCharacterType())
+            {
+                return false;
+            }
+            return CharTypeText(value.Get(), in_cassandraType, out_text);
+        }
+        if (!IsNumberType(valueType))
+        {
+            return false;
+        }
+        if (in_columnType->IsIntegerType() && !valueType->IsIntegerType())
+        {
+            // 1.5 is no constant of an integer column; the engine compares.
+            return false;
+        }
+        if (TRANSLATOR_SQL_BIT == columnSqlType)
+        {
+            out_text = NumberTypeText(value.Get(), in_node, TRANSLATOR_SQL_BIT);
+            return true;
+        }
+        if (!IsNumberType(in_columnType))
+        {
+            return false;
+        }
+        out_text = NumberTypeText(value.Get(), in_node, columnSqlType);
+        return true;
+    }
+
+    void COFilterTranslator::TranslateInPredicate(SQLEngine::AEInPredicate* in_node, COFilterInPredicate& out_clause)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, TRANSLATOR_NS, TRANSLATOR_CLASS, "TranslateInPredicate");
+        SQLEngine::AEValueList* left = in_node->GetLeftOperand();
+        SQLEngine::AENode* right = in_node->GetRightOperand();
+        if ((nullptr == left) || (nullptr == right) || (SQLEngine::AE_NT_VALUELIST != right->GetNodeType()) ||
+            (1 != left->GetChildCount()))
+        {
+            return;
+        }
+        SQLEngine::DSIExtColumnRef column;
+        Support::quarn_string name;
+        if (!GetColumnRef(left->GetChild(0)->GetAsValueExpr(), column) || !GetSourceName(column.m_colIndex, name))
+        {
+            return;
+        }
+        Support::SqlTypeMetadata* columnType = m_table->GetSelectColumns()->GetColumn(column.m_colIndex)->GetMetadata();
+        SQLEngine::AEValueList* values = static_cast<SQLEngine::AEValueList*>(right);
+        std::vector<Support::quarn_string> texts;
+        for (quarn_uint32 i = 0; i < values->GetChildCount(); ++i)
+        {
+            SQLEngine::AENode* child = values->GetChild(i);
+            Support::quarn_string text;
+            if ((nullptr == child) || !child->IsValueExpr() ||
+                !InValueText(child->GetAsValueExpr(), columnType, columnType->GetCustomTypeCode(), text))
+            {
+                return;
+            }
+            texts.push_back(text);
+        }
+        if (texts.empty())
+        {
+            return;
+        }
+        out_clause.m_columns.push_back(name);
+        out_clause.m_values = std::move(texts);
+    }
+
+    void COFilterTranslator::AppendNamedColumn(SQLEngine::AEValueExpr* in_node, const char* in_operatorText,
+                                               std::vector<COFilterComparison>& out_clauses)
+    {
+        SQLEngine::DSIExtColumnRef column;
+        Support::quarn_string name;
+        if (!GetColumnRef(in_node, column) || !GetSourceName(column.m_colIndex, name))
+        {
+            return;
+        }
+        COFilterComparison clause;
+        clause.m_column = name;
+        clause.m_columnIndex = column.m_colIndex;
+        clause.m_operator = -1;
+        clause.m_operatorText = in_operatorText;
+        clause.m_isEmpty = false;
+        out_clauses.push_back(clause);
+    }
+
+    void COFilterTranslator::TranslateLikePredicate(SQLEngine::AELikePredicate* in_node,
+                                                    std::vector<COFilterComparison>& out_clauses)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, TRANSLATOR_NS, TRANSLATOR_CLASS, "TranslateLikePredicate");
+        AppendNamedColumn(in_node->GetLeftOperand(), " LIKE ", out_clauses);
+    }
+
+    void COFilterTranslator::TranslateNullPredicate(SQLEngine::AENullPredicate* in_node,
+                                                    std::vector<COFilterComparison>& out_clauses)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, TRANSLATOR_NS, TRANSLATOR_CLASS, "TranslateNullPredicate");
+        SQLEngine::AEValueList* operand = in_node->GetOperand();
+        if ((nullptr == operand) || (0 == operand->GetChildCount()) || !operand->GetChild(0)->IsValueExpr())
+        {
+            return;
+        }
+        AppendNamedColumn(operand->GetChild(0)->GetAsValueExpr(), " NULL ", out_clauses);
+    }
+
+    void COFilterTranslator::TranslateNot(SQLEngine::AENot* in_node, std::vector<COFilterComparison>& out_clauses)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, TRANSLATOR_NS, TRANSLATOR_CLASS, "TranslateNot");
+        SQLEngine::AEBooleanExpr* operand = in_node->GetOperand();
+        if (nullptr == operand)
+        {
+            return;
+        }
+        if (SQLEngine::AE_NT_BX_LIKE == operand->GetNodeType())
+        {
+            TranslateLikePredicate(static_cast<SQLEngine::AELikePredicate*>(operand), out_clauses);
+        }
+        else if (SQLEngine::AE_NT_BX_NULL == operand->GetNodeType())
+        {
+            TranslateNullPredicate(static_cast<SQLEngine::AENullPredicate*>(operand), out_clauses);
+        }
+    }
+
+    void COFilterTranslator::TranslateAnd(SQLEngine::AEAnd* in_node, std::vector<COFilterComparison>& out_clauses)
+    {
+        Translate(in_node->GetLeftOperand(), out_clauses);
+        Translate(in_node->GetRightOperand(), out_clauses);
+    }
+
+    void COFilterTranslator::TranslateOr(SQLEngine::AEOr* in_node, std::vector<COFilterComparison>& out_clauses)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, TRANSLATOR_NS, TRANSLATOR_CLASS, "TranslateOr");
+        Translate(in_node->GetLeftOperand(), out_clauses);
+        Translate(in_node->GetRightOperand(), out_clauses);
+    }
+
+    void COFilterTranslator::Translate(SQLEngine::AEBooleanExpr* in_node, std::vector<COFilterComparison>& out_clauses)
+    {
+        if (nullptr == in_node)
+        {
+            return;
+        }
+        switch (in_node->GetNodeType())
+        {
+            case SQLEngine::AE_NT_BX_AND: TranslateAnd(static_cast<SQLEngine::AEAnd*>(in_node), out_clauses); break;
+            case SQLEngine::AE_NT_BX_OR: TranslateOr(static_cast<SQLEngine::AEOr*>(in_node), out_clauses); break;
+            case SQLEngine::AE_NT_BX_NOT: TranslateNot(static_cast<SQLEngine::AENot*>(in_node), out_clauses); break;
+            case SQLEngine::AE_NT_BX_NULL:
+                TranslateNullPredicate(static_cast<SQLEngine::AENullPredicate*>(in_node), out_clauses);
+                break;
+            case SQLEngine::AE_NT_BX_COMPARISON:
+            {
+                COFilterComparison clause;
+                TranslateComparison(static_cast<SQLEngine::AEComparison*>(in_node), clause);
+                out_clauses.push_back(clause);
+                break;
+            }
+            default: break;
+        }
     }
 }
 }

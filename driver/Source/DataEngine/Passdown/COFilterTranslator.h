@@ -24,7 +24,14 @@ namespace Support
 
 namespace SQLEngine
 {
+    class AEAnd;
+    class AEBooleanExpr;
     class AEComparison;
+    class AEInPredicate;
+    class AELikePredicate;
+    class AENot;
+    class AENullPredicate;
+    class AEOr;
     class AEValueExpr;
 }
 
@@ -59,6 +66,20 @@ namespace ZizedovirIROZ
                                        Support::SqlData* in_value, quarn_int32 in_operator,
                                        Support::SqlTypeMetadata* in_comparisonType, COFilterComparison& out_clause);
 
+        // Column IN (values) over a column of the table; any value that cannot
+        // be written as a CQL constant of the column's kind leaves both lists
+        // empty, and the engine keeps the predicate.
+        void TranslateInPredicate(SQLEngine::AEInPredicate* in_node, COFilterInPredicate& out_clause);
+
+        // The columns of the table a condition names, as clause records that
+        // are never written: the handler tests them for the search column.
+        void Translate(SQLEngine::AEBooleanExpr* in_node, std::vector<COFilterComparison>& out_clauses);
+        void TranslateAnd(SQLEngine::AEAnd* in_node, std::vector<COFilterComparison>& out_clauses);
+        void TranslateOr(SQLEngine::AEOr* in_node, std::vector<COFilterComparison>& out_clauses);
+        void TranslateNot(SQLEngine::AENot* in_node, std::vector<COFilterComparison>& out_clauses);
+        void TranslateLikePredicate(SQLEngine::AELikePredicate* in_node, std::vector<COFilterComparison>& out_clauses);
+        void TranslateNullPredicate(SQLEngine::AENullPredicate* in_node, std::vector<COFilterComparison>& out_clauses);
+
         // True only for a column of this translator's table.
         bool GetColumnRef(SQLEngine::AEValueExpr* in_node, SQLEngine::DSIExtColumnRef& out_reference);
         bool GetSourceName(quarn_uint16 in_column, Support::quarn_string& out_name) const;
@@ -72,6 +93,11 @@ namespace ZizedovirIROZ
         static quarn_int32 GetFlipOperator(quarn_int32 in_operator);
 
     private:
+        bool InValueText(SQLEngine::AEValueExpr* in_node, Support::SqlTypeMetadata* in_columnType,
+                         quarn_int16 in_cassandraType, Support::quarn_string& out_text);
+        void AppendNamedColumn(SQLEngine::AEValueExpr* in_node, const char* in_operatorText,
+                               std::vector<COFilterComparison>& out_clauses);
+
         std::vector<Support::quarn_string> m_columnNames;
         Support::IWarningListener* m_listener;
         COTable* m_table;

@@ -3,7 +3,9 @@
 // column index.
 #include "SQLEngine/DSIExt/DSIExtAbstractAggregationHandler.h"
 
+#include "SQLEngine/AETree/AEAggrFunction.h"
 #include "SQLEngine/AETree/AEAggregate.h"
+#include "SQLEngine/AETree/AECustomAggregateFn.h"
 #include "SQLEngine/AETree/AELiteral.h"
 #include "SQLEngine/AETree/AEValueList.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
@@ -36,12 +38,20 @@ namespace SQLEngine
                     break;
                 }
                 case AE_NT_VX_AGGR_FN:
-                case AE_NT_VX_CUSTOM_AGGR_FN:
-                    // The function nodes do not yet carry their function id,
-                    // argument and set quantifier in a form offered here: the
-                    // engine computes these aggregates itself.
-                    accepted = false;
+                {
+                    AEAggrFunction* function = static_cast<AEAggrFunction*>(item);
+                    accepted = SetAggregateFn(function->GetAggrFnID(), function->GetOperand(),
+                                              QR_SQ_DISTINCT == function->GetSetQuantifier(), function->GetMetadata());
                     break;
+                }
+                case AE_NT_VX_CUSTOM_AGGR_FN:
+                {
+                    AECustomAggregateFn* function = static_cast<AECustomAggregateFn*>(item);
+                    accepted = SetCustomAggregateFn(function->GetAggrFnName(), function->GetOperand(),
+                                                    QR_SQ_DISTINCT == function->GetSetQuantifier(),
+                                                    function->GetMetadata());
+                    break;
+                }
                 default:
                     if (!in_node->HasGroupingList())
                     {
