@@ -373,6 +373,14 @@ namespace ValueAndConditionTests
         EXPECT_NE(first, second);
         EXPECT_NE(first->GetChild(0), second->GetChild(0));
         EXPECT_EQ(Shape(first), Shape(second));
+
+        // A marker in the tested row is built twice but is one parameter.
+        Context()->ClearParameters();
+        PSParseNode* marked = Parse(u"SELECT * FROM T WHERE ? BETWEEN 1 AND 10");
+        AEWhereSearchCondBuilder markedBuilder(ScopeOver(marked));
+        AutoPtr<AEBooleanExpr> markedBuilt = markedBuilder.Build(Find(marked, PS_NT_WHERE_CLAUSE));
+        EXPECT_EQ(2u, Context()->GetParameters().size());
+        EXPECT_EQ(1u, Context()->GetNonDefaultParameters().size());
     }
 
     TEST_F(ValueBuilderTest, ConditionsThatAreNotConditionsAndBadWhereClauses)

@@ -6,6 +6,7 @@
 
 #include "DSI/IParameterSet.h"
 #include "DSI/IParameterSource.h"
+#include "SQLEngine/AETree/AEParameter.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
 #include "SQLEngine/DSIExt/DSIExtQueryExecutor.h"
 #include "Support/IWarningListener.h"
@@ -446,13 +447,28 @@ TEST_F(ExecutorFixture, OnlyOneStatementAndOnlyNonDefaultParametersCount)
     EXPECT_EQ("InvalidArgument", ErrorKey([&] { two.PrepareResults(); }));
 
     SharedPtr<DSIExtDataEngineContext> context = m_engine->GetContext();
-    int nodes[10] = {};
-    for (int i = 0; i < 10; ++i)
+    // Eight numbered markers, the first and the last built twice (as the
+    // tested value of a BETWEEN is), and two DEFAULT markers.
+    std::vector<std::unique_ptr<AEParameter>> nodes;
+    for (quarn_uint16 number : {1, 1, 2, 3, 4, 5, 6, 7, 8, 8})
     {
-        context->RegisterParameter(reinterpret_cast<AEParameter*>(&nodes[i]), i >= 8);
+        nodes.emplace_back(new AEParameter(number, false, context.Get()));
     }
+    for (int i = 0; i < 2; ++i)
+    {
+        nodes.emplace_back(new AEParameter(AE_DEFAULT_VALUE_MARKER_INDEX, true, context.Get()));
+    }
+    for (const auto& node : nodes)
+    {
+        context->RegisterParameter(node.get(), node->IsDefaultValueMarker());
+    }
+    EXPECT_EQ(12u, context->GetParameters().size());
+    EXPECT_EQ(2u, context->GetDefaultParameters().size());
     std::unique_ptr<ScriptedExecutor> executor = MakeExecutor();
     EXPECT_EQ(8, executor->GetNumParams());
+    context->ClearParameters();
+    context->RegisterParameter(nodes[0].get(), false);
+    EXPECT_EQ(1u, context->GetNonDefaultParameters().size());
     EXPECT_EQ(DSI_EXECUTION_CLASSIC, executor->GetExecutionMode());
 }
 

@@ -133,6 +133,8 @@ namespace SQLEngine
         std::vector<AEParameter*> m_parameters;
         std::vector<AEParameter*> m_nonDefaultParameters;
         std::vector<AEParameter*> m_defaultParameters;
+        /// The parameter numbers already in m_nonDefaultParameters.
+        std::vector<bool> m_registeredIndices;
         DSIExtSqlDataEngine* m_dataEngine;
         Support::IWarningListener* m_warningListener;
         std::unique_ptr<DSIExtEngineServices> m_engineServices;

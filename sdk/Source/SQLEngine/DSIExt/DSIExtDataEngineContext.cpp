@@ -12,6 +12,7 @@
 #include "DSI/IResult.h"
 #include "DSI/IStatement.h"
 #include "DSI/StatementMemoryContext.h"
+#include "SQLEngine/AETree/AEParameter.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
 #include "SQLEngine/DSIExt/DSIExtEngineServices.h"
@@ -183,7 +184,23 @@ namespace
     {
         QUARN_ASSERT(nullptr != in_parameter);
         m_parameters.push_back(in_parameter);
-        (in_takesDefaultValue ? m_defaultParameters : m_nonDefaultParameters).push_back(in_parameter);
+        if (in_takesDefaultValue)
+        {
+            m_defaultParameters.push_back(in_parameter);
+            return;
+        }
+        // A marker built twice (the tested value of BETWEEN is) is still one
+        // parameter of the statement; each of its nodes stays in m_parameters.
+        const quarn_uint16 index = in_parameter->GetIndex();
+        if (index >= m_registeredIndices.size())
+        {
+            m_registeredIndices.resize(static_cast<quarn_size_t>(index) + 1, false);
+        }
+        if (!m_registeredIndices[index])
+        {
+            m_registeredIndices[index] = true;
+            m_nonDefaultParameters.push_back(in_parameter);
+        }
     }
 
     void DSIExtDataEngineContext::ClearParameters()
@@ -191,6 +208,7 @@ namespace
         m_parameters.clear();
         m_nonDefaultParameters.clear();
         m_defaultParameters.clear();
+        m_registeredIndices.clear();
     }
 
     quarn_uint32 DSIExtDataEngineContext::GenerateCommonTableExprScopeID()

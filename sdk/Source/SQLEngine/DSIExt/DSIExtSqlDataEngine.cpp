@@ -9,6 +9,7 @@
 #include "SQLEngine/AEBuilder/AEStatementBuilder.h"
 #include "SQLEngine/AEOptimizer/AEStatements.h"
 #include "SQLEngine/AEOptimizer/AETreeDump.h"
+#include "SQLEngine/AETree/AEParameter.h"
 #include "SQLEngine/AETree/AEParameterAccess.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
@@ -102,10 +103,14 @@ namespace
         OnSqlParsed(in_sqlQuery, parseTree->GetRootNode());
 
         std::shared_ptr<AEStatement> algebra = BuildAEStatement(parseTree->GetRootNode(), this);
-        for (AEParameter* parameter : context->GetNonDefaultParameters())
+        // Every node of a marker, also one built twice, takes its type.
+        for (AEParameter* parameter : context->GetParameters())
         {
             QUARN_ASSERT(nullptr != parameter && "param");
-            SettleParameterMetadata(parameter);
+            if (!parameter->IsDefaultValueMarker())
+            {
+                SettleParameterMetadata(parameter);
+            }
         }
 
         const quarn_uint32 dumps = context->GetProperty(DSIEXT_DATAENGINE_DEBUG_DUMPS)->GetUInt32Value();
