@@ -73,12 +73,15 @@ namespace
                 auto* entryNode = new PSNonTerminalParseNode(PS_NT_COLUMN_ALIAS_LIST);
                 auto* valueNodes = new PSNonTerminalParseNode(PS_NT_COLUMN_ALIAS_LIST);
                 entryNode->AddChild(valueNodes);
+                // Non-terminals do not own their children: the fixture keeps every node.
+                m_parseNodes.emplace_back(valueNodes);
                 for (const std::u16string& text : e.m_values)
                 {
                     const bool quoted = !text.empty() && (u'\'' == text[0]);
                     const PSLiteralType type = quoted ? PS_LITERAL_CHAR_STR : PS_LITERAL_APPROX_NUM;
                     values->AddNode(SharedPtr<AEValueExpr>(new AELiteral(type, quarn_wstring(text.c_str()), false, false)));
-                    valueNodes->AddChild(new PSLiteralParseNode(quarn_wstring(text.c_str()), type));
+                    m_parseNodes.emplace_back(new PSLiteralParseNode(quarn_wstring(text.c_str()), type));
+                    valueNodes->AddChild(m_parseNodes.back().get());
                 }
                 SharedPtr<AEPivotColumn> entry(new AEPivotColumn(values));
                 if (!e.m_alias.empty())

@@ -240,7 +240,9 @@ namespace
             {
                 continue;
             }
-            Support::SharedPtr<AEColumn> column(new AEColumn(input, i, m_queryScope));
+            // The scope keeps the column as its grouping entry, so the column
+            // must not keep the scope: the two would never be released.
+            Support::SharedPtr<AEColumn> column(new AEColumn(input, i));
             m_groupByColumns.push_back(column.Get());
             m_groupByNodes.push_back(column);
             Support::SharedPtr<AEProxyColumn> proxy = m_queryScope->AddGroupingExpr(column);
