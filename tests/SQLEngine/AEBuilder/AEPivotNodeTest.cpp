@@ -220,5 +220,8 @@ namespace
         {
             EXPECT_EQ(newInput, static_cast<AEColumn*>(pivot->GetChild(6 + i))->GetNamedRelationalExpr());
         }
+
+        // Setting the operand directly would leave the group-by columns on the old input.
+        EXPECT_DEATH(pivot->SetOperand(Input()), "Must call ReplaceNode");
     }
 }
