@@ -92,11 +92,18 @@ namespace
         ASSERT_TRUE(join.FindQColumn(JoinName(u"t", u"a"), false, false, info));
         EXPECT_EQ(join.GetLeftOperand(), info.GetNamedRelationalExpr());
         EXPECT_EQ(1, info.GetColNum());
+        // Only the right input has b: the left input's miss must not end the lookup.
+        ASSERT_TRUE(join.FindQColumn(JoinName(u"t", u"b"), false, false, info));
+        EXPECT_EQ(join.GetRightOperand(), info.GetNamedRelationalExpr());
+        EXPECT_EQ(1, info.GetColNum());
+        EXPECT_EQ("ColumnNotFound", Narrow(SqlErrorKeyOf([&] { join.FindQColumn(JoinName(u"t", u"zz"), false, false, info); })));
 
         // Nested joins report an ambiguity from either depth.
         AEJoin outer(AE_INNER_JOIN, TableRef({u"x"}, u"o"), Support::AutoPtr<AERelationalExpr>(join.Clone()), Condition());
         EXPECT_EQ("NonUniqueColRef", Narrow(SqlErrorKeyOf([&] { outer.FindQColumn(JoinName(u"", u"id"), false, false, info); })));
         ASSERT_TRUE(outer.FindQColumn(JoinName(u"", u"x"), false, false, info));
+        ASSERT_TRUE(outer.FindQColumn(JoinName(u"t", u"b"), false, false, info));
+        EXPECT_EQ(outer.GetRightOperand()->GetAsJoin()->GetRightOperand(), info.GetNamedRelationalExpr());
     }
 
     TEST_F(AEJoinTest, TheRescannedInputDependsOnTheJoinType)

@@ -5,9 +5,11 @@
 
 #include <sqlext.h>
 
+#include "SQLEngine/AEBuilder/AEQueryScope.h"
 #include "SQLEngine/AEManipulator/AETreeManipulator.h"
 #include "SQLEngine/AETree/AEAggrFunction.h"
 #include "SQLEngine/AETree/AEColumn.h"
+#include "SQLEngine/AETree/AEProxyColumn.h"
 #include "SQLEngine/AETree/AEQuinaryExprT.h"
 #include "SQLEngine/AETree/AERename.h"
 #include "SQLEngine/AETree/AESelect.h"
@@ -100,6 +102,47 @@ namespace
     {
         return ParametersOf<QRInvalidOperationException>(
             [&] { AETreeManipulator::ReplaceValueExpr(in_old, std::move(in_new)); });
+    }
+
+    TEST_F(AETreeManipulatorTest, ProxyColumnsOfAScopeFollowTheNodeThatProducesThem)
+    {
+        AETable source(MakeTable({u"a", u"b"}));
+        AETable first(MakeTable({u"g1", u"g2"}, u"c", u"s", u"first"));
+        AETable second(MakeTable({u"g1", u"g2"}, u"c", u"s", u"second"));
+        SharedPtr<AEQueryScope> scope(new AEQueryScope());
+        SharedPtr<AEQueryScope> other(new AEQueryScope());
+
+        // A scope without proxy columns: nothing to do.
+        AETreeManipulator::UpdateProxyColumns(&first, *scope);
+        EXPECT_TRUE(scope->GetProxyColumns().empty());
+
+        scope->SetCurrentClause(AE_QS_GROUP_BY);
+        other->SetCurrentClause(AE_QS_GROUP_BY);
+        SharedPtr<AEProxyColumn> a = scope->AddGroupingExpr(ValuePtr(new AEColumn(&source, 0)));
+        SharedPtr<AEProxyColumn> b = scope->AddGroupingExpr(ValuePtr(new AEColumn(&source, 1)));
+        SharedPtr<AEProxyColumn> again = scope->ProxyGroupingExpr(a->GetRefExpr());
+        SharedPtr<AEProxyColumn> foreign = other->AddGroupingExpr(ValuePtr(new AEColumn(&source, 0)));
+        ASSERT_FALSE(a.IsNull() || b.IsNull() || again.IsNull() || foreign.IsNull());
+
+        AETreeManipulator::UpdateProxyColumns(&first, *scope);
+        for (AEProxyColumn* proxy : {a.Get(), b.Get(), again.Get()})
+        {
+            EXPECT_EQ(&first, proxy->GetRelationalExpr());
+        }
+        EXPECT_EQ(nullptr, foreign->GetRelationalExpr()) << "another scope's proxy stays unbound";
+        EXPECT_EQ(1, b->GetColumnNum());
+
+        // A later rewrite re-points them again.
+        AETreeManipulator::UpdateProxyColumns(&second, *scope);
+        EXPECT_EQ(&second, a->GetRelationalExpr());
+        EXPECT_EQ(&second, b->GetRelationalExpr());
+        EXPECT_EQ(&second, again->GetRelationalExpr());
+
+        // A proxy that is gone leaves the scope's list, so a later update cannot reach it.
+        again.Reset();
+        EXPECT_EQ(2u, scope->GetProxyColumns().size());
+        AETreeManipulator::UpdateProxyColumns(&first, *scope);
+        EXPECT_EQ(&first, a->GetRelationalExpr());
     }
 
     TEST_F(AETreeManipulatorTest, ListItemIsFoundByIdentityAmongEqualItems)

@@ -91,6 +91,8 @@ namespace SQLEngine
         Support::SharedPtr<AEProxyColumn> ProxyGroupingExpr(AEValueExpr* in_expr);
 
         void RegisterProxyColumn(AEProxyColumn* in_proxyColumn);
+        /// A proxy column that goes away leaves the list (its destructor calls this).
+        void UnregisterProxyColumn(AEProxyColumn* in_proxyColumn);
         const std::vector<AEProxyColumn*>& GetProxyColumns() const { return m_proxyColumns; }
         void RegisterSelListSubQueryColRef(AEColumn* in_column);
         const std::vector<AEColumn*>& GetSelListSubQueryColRefs() const { return m_selListSubQueryColRefs; }

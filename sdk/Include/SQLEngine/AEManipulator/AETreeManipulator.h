@@ -9,6 +9,9 @@ namespace Quarn
 {
 namespace SQLEngine
 {
+    class AEQueryScope;
+    class AERelationalExpr;
+
     class AETreeManipulator
     {
     public:
@@ -22,6 +25,11 @@ namespace SQLEngine
         /// of the same type.
         static Support::SharedPtr<AEValueExpr> ReplaceValueExpr(AEValueExpr* in_toReplace,
                                                                 Support::AutoPtr<AEValueExpr> in_toReplaceWith);
+
+        /// Makes every proxy column the scope registered refer to in_relExpr,
+        /// the node that now produces their values. Each proxy must have been
+        /// resolved in that scope and carry a valid column number.
+        static void UpdateProxyColumns(AERelationalExpr* in_relExpr, AEQueryScope& in_queryScope);
     };
 }
 }

@@ -1,14 +1,16 @@
 // CustomBehaviorProvider: where the SQL engine finds the data engine's
-// replaceable behaviour for one statement: the coercion handler and the
-// supported conversions. It lives as long as the statement's data-engine
-// context and owns both; a data engine that replaces either overrides the
-// getter (or hands its own objects to the constructor).
+// replaceable behaviour for one statement: the coercion handler, the
+// supported conversions and the PIVOT column-name generator. It lives as long
+// as the statement's data-engine context and owns them; a data engine that
+// replaces one overrides its getter (or hands its own objects to the
+// constructor).
 #pragma once
 
 #include <memory>
 
 #include "SQLEngine/DSIExt/DSIExtSupportedConversions.h"
 #include "SQLEngine/DSIExt/ICoercionHandler.h"
+#include "SQLEngine/DSIExt/PivotColumnNameGenerator.h"
 
 namespace Quarn
 {
@@ -43,10 +45,12 @@ namespace SQLEngine
         /// Not owned by the caller; never null.
         virtual ICoercionHandler* GetCoercionHandler() { return m_coercionHandler.get(); }
         virtual DSIExtSupportedConversions* GetSupportedConversions() { return m_supportedConversions.get(); }
+        virtual PivotColumnNameGenerator* GetPivotColumnNameGenerator() { return m_pivotColumnNameGenerator.get(); }
 
     private:
         std::unique_ptr<ICoercionHandler> m_coercionHandler;
         std::unique_ptr<DSIExtSupportedConversions> m_supportedConversions;
+        std::unique_ptr<PivotColumnNameGenerator> m_pivotColumnNameGenerator = std::make_unique<PivotColumnNameGenerator>();
     };
 }
 }

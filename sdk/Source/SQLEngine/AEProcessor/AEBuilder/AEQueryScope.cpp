@@ -2,6 +2,8 @@
 // grouping, aggregation, sorting and naming state of one query block.
 #include "SQLEngine/AEBuilder/AEQueryScope.h"
 
+#include <algorithm>
+
 #include "DSI/DSIConnProperties.h"
 #include "SQLEngine/AETree/AEColumnInfo.h"
 #include "SQLEngine/AETree/AEJoin.h"
@@ -312,6 +314,15 @@ namespace SQLEngine
     {
         QUARN_ASSERT(in_proxyColumn);
         m_proxyColumns.push_back(in_proxyColumn);
+    }
+
+    void AEQueryScope::UnregisterProxyColumn(AEProxyColumn* in_proxyColumn)
+    {
+        auto found = std::find(m_proxyColumns.begin(), m_proxyColumns.end(), in_proxyColumn);
+        if (m_proxyColumns.end() != found)
+        {
+            m_proxyColumns.erase(found);
+        }
     }
 
     void AEQueryScope::RegisterSelListSubQueryColRef(AEColumn* in_column)

@@ -42,6 +42,7 @@
 #include "SQLEngine/AETree/AEValueSubQuery.h"
 #include "SQLEngine/AETree/AEPivotColumnList.h"
 #include "SQLEngine/AETree/AEUnpivot.h"
+#include "SQLEngine/AETree/AEPivot.h"
 #include "SQLEngine/AETree/AEIntervalLiteral.h"
 #include "SQLEngine/AETree/AEQuantifiedComparison.h"
 #include "SQLEngine/AETree/AECrossJoin.h"

@@ -179,7 +179,41 @@ namespace
         {
             QR_THROW_INVALID_ARGUMENT();
         }
-        if (!GetPresentLeft()->FindQColumn(in_qColName, in_unquotedCaseSensitive, in_quotedCaseSensitive, io_columnInfo))
+        bool leftClaims = false;
+        try
+        {
+            leftClaims = GetPresentLeft()->FindQColumn(in_qColName, in_unquotedCaseSensitive, in_quotedCaseSensitive, io_columnInfo);
+        }
+        catch (const QRSqlErrorException& e)
+        {
+            // The qualifier names the left input, which lacks the column; when
+            // both inputs answer to that qualifier (a self-join without
+            // correlation names) the right one may have it.
+            if (!JoinIsColumnNotFound(e))
+            {
+                throw;
+            }
+            AEColumnInfo probe(io_columnInfo);
+            bool rightClaims = false;
+            try
+            {
+                rightClaims = GetPresentRight()->FindQColumn(in_qColName, in_unquotedCaseSensitive, in_quotedCaseSensitive, probe);
+            }
+            catch (const QRSqlErrorException& rightError)
+            {
+                if (!JoinIsColumnNotFound(rightError))
+                {
+                    throw;
+                }
+            }
+            if (!rightClaims)
+            {
+                throw;
+            }
+            io_columnInfo = probe;
+            return true;
+        }
+        if (!leftClaims)
         {
             return GetPresentRight()->FindQColumn(in_qColName, in_unquotedCaseSensitive, in_quotedCaseSensitive, io_columnInfo);
         }

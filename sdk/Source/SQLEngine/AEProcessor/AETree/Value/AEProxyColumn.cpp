@@ -1,6 +1,8 @@
 // AEProxyColumn: a value delivered by an aggregation, read from above.
 #include "SQLEngine/AETree/AEProxyColumn.h"
 
+#include "SQLEngine/AEBuilder/AEQueryScope.h"
+
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/AERelationalExpr.h"
 #include "SQLEngine/AETree/AEColumnInfo.h"
@@ -36,7 +38,15 @@ namespace SQLEngine
     {
     }
 
-    AEProxyColumn::~AEProxyColumn() = default;
+    AEProxyColumn::~AEProxyColumn()
+    {
+        // The scope keeps plain pointers to the proxies it made; it must not
+        // keep one to a proxy that is gone (a dropped copy of a pivot, say).
+        if (!m_queryScope.IsNull())
+        {
+            m_queryScope->UnregisterProxyColumn(this);
+        }
+    }
 
     void AEProxyColumn::AcceptVisitor(AENodeVisitor& in_visitor) { in_visitor.VisitProxyColumn(this); }
 
