@@ -1,0 +1,50 @@
+// Helpers the materializers share: splitting a condition into the conjuncts
+// offered to the operands, handing an operator's filters to its operand's
+// container, and finding where a relation's columns start in a join's row.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "SQLEngine/ETree/ETPushDownContainer.h"
+
+namespace Quarn
+{
+namespace Support
+{
+    class SqlTypeMetadata;
+}
+
+namespace SQLEngine
+{
+    class AEBooleanExpr;
+    class AERelationalExpr;
+    class ETRelationalExpr;
+
+    class ETMaterializerUtils
+    {
+    public:
+        /// Whether a value of in_source can be used as in_target without a
+        /// conversion. Character lengths count only when in_compareLengths;
+        /// binary lengths always count.
+        static bool TypesMatch(const Support::SqlTypeMetadata* in_target, const Support::SqlTypeMetadata* in_source,
+                               bool in_compareLengths);
+
+        /// Appends one wrapper per conjunct of the AND tree of in_filter, in
+        /// left-to-right order; the caller owns them. A null filter is an
+        /// assertion failure.
+        static void SplitFilterForPushDown(AEBooleanExpr* in_filter,
+                                           std::vector<std::unique_ptr<ETPushDownFilter>>& out_filters);
+
+        /// Adds the parent's filters, in order, to the child; the parent's
+        /// sort stays with the parent. Without a parent nothing changes.
+        static void InheritFilters(const IPushDownContainer* in_parent, ETPushDownContainer* in_child);
+
+        /// Whether the relation materialized as in_target lies under in_node
+        /// through joins, cross joins and selections; when found, io_offset
+        /// grows by the column count of every left operand passed on the way.
+        static bool GetRelationColumnOffset(AERelationalExpr* in_node, const ETRelationalExpr* in_target,
+                                            quarn_uint16& io_offset);
+    };
+}
+}

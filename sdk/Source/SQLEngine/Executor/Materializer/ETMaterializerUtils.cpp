@@ -1,0 +1,133 @@
+// ETMaterializerUtils: conjunct splitting, filter inheritance and the column
+// offsets of relations under joins.
+#include "SQLEngine/ETree/ETMaterializerUtils.h"
+
+#include "SQLEngine/AETree/AEBinaryBooleanExpr.h"
+#include "SQLEngine/AETree/AEBinaryRelationalExpr.h"
+#include "SQLEngine/AETree/AEBooleanExpr.h"
+#include "SQLEngine/AETree/AERelationalExpr.h"
+#include "SQLEngine/AETree/AEUnaryRelationalExpr.h"
+#include "SQLEngine/Core/QRSqlEngineException.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+    bool ETMaterializerUtils::TypesMatch(const Support::SqlTypeMetadata* in_target,
+                                         const Support::SqlTypeMetadata* in_source, bool in_compareLengths)
+    {
+        QUARN_ASSERT(in_target);
+        QUARN_ASSERT(in_source);
+        if ((in_target->GetCustomTypeSubcode() != in_source->GetCustomTypeSubcode()) ||
+            (in_target->GetSqlType() != in_source->GetSqlType()))
+        {
+            return false;
+        }
+        if ((0 == in_target->GetCustomTypeSubcode()) && in_target->IsAnyCharacterType() &&
+            in_source->IsAnyCharacterType())
+        {
+            return (in_target->GetEncoding() == in_source->GetEncoding()) &&
+                   (!in_compareLengths ||
+                    (in_target->GetLengthOrIntervalPrecision() == in_source->GetLengthOrIntervalPrecision()));
+        }
+        if (in_target->IsCharacterOrBinaryType())
+        {
+            return in_target->GetLengthOrIntervalPrecision() == in_source->GetLengthOrIntervalPrecision();
+        }
+        if (in_target->IsExactNumericType())
+        {
+            return (in_target->GetScale() == in_source->GetScale()) &&
+                   (in_target->GetPrecision() == in_source->GetPrecision());
+        }
+        if (in_target->IsIntervalType())
+        {
+            return (in_target->GetLengthOrIntervalPrecision() == in_source->GetLengthOrIntervalPrecision()) &&
+                   (in_target->GetPrecision() == in_source->GetPrecision());
+        }
+        return (in_target->GetLengthOrIntervalPrecision() == in_source->GetLengthOrIntervalPrecision()) &&
+               (in_target->GetScale() == in_source->GetScale()) &&
+               (in_target->GetPrecision() == in_source->GetPrecision()) &&
+               (in_target->IsUnsigned() == in_source->IsUnsigned());
+    }
+
+    void ETMaterializerUtils::SplitFilterForPushDown(AEBooleanExpr* in_filter,
+                                                     std::vector<std::unique_ptr<ETPushDownFilter>>& out_filters)
+    {
+        QUARN_ASSERT(in_filter);
+        // A long AND chain nests as deep as it is long: walk it with a stack
+        // of our own, the right operand pushed first so the left comes out first.
+        std::vector<AEBooleanExpr*> pending{in_filter};
+        while (!pending.empty())
+        {
+            AEBooleanExpr* current = pending.back();
+            pending.pop_back();
+            QUARN_ASSERT(current);
+            if (AE_NT_BX_AND == current->GetNodeType())
+            {
+                AEBinaryBooleanExpr* conjunction = current->GetAsBinaryBooleanExpr();
+                pending.push_back(conjunction->GetRightOperand());
+                pending.push_back(conjunction->GetLeftOperand());
+                continue;
+            }
+            out_filters.push_back(std::make_unique<ETPushDownFilter>(current));
+        }
+    }
+
+    void ETMaterializerUtils::InheritFilters(const IPushDownContainer* in_parent, ETPushDownContainer* in_child)
+    {
+        QUARN_ASSERT(in_child);
+        if (nullptr == in_parent)
+        {
+            return;
+        }
+        const std::vector<ETPushDownFilter*>& filters = in_parent->GetFilters();
+        in_child->AddFilters(filters.begin(), filters.end());
+    }
+
+    bool ETMaterializerUtils::GetRelationColumnOffset(AERelationalExpr* in_node, const ETRelationalExpr* in_target,
+                                                      quarn_uint16& io_offset)
+    {
+        QUARN_ASSERT(in_node);
+        // Selections are followed in a loop and only the join's right
+        // operand recurses, after the left one was searched.
+        AERelationalExpr* current = in_node;
+        while (true)
+        {
+            if ((nullptr != in_target) && (current->GetMaterializedRelationalExpr() == in_target))
+            {
+                return true;
+            }
+            const AENodeType type = current->GetNodeType();
+            if ((AE_NT_RX_CROSSJOIN == type) || (AE_NT_RX_JOIN == type))
+            {
+                AEBinaryRelationalExpr* join = current->GetAsBinaryRelationalExpr();
+                if (GetRelationColumnOffset(join->GetLeftOperand(), in_target, io_offset))
+                {
+                    return true;
+                }
+                quarn_uint16 rightOffset = 0;
+                if (!GetRelationColumnOffset(join->GetRightOperand(), in_target, rightOffset))
+                {
+                    return false;
+                }
+                const quarn_uint32 total = static_cast<quarn_uint32>(io_offset) +
+                                           join->GetLeftOperand()->GetColumnCount() + rightOffset;
+                if (total > 0xFFFF)
+                {
+                    QR_THROW_INVALID_ARGUMENT();
+                }
+                io_offset = static_cast<quarn_uint16>(total);
+                return true;
+            }
+            if (AE_NT_RX_SELECT == type)
+            {
+                current = current->GetAsUnaryRelationalExpr()->GetOperand();
+                QUARN_ASSERT(current);
+                continue;
+            }
+            return false;
+        }
+    }
+}
+}

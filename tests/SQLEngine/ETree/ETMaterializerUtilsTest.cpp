@@ -1,0 +1,234 @@
+// Whether a value needs a conversion to the type its reader expects; conjunct splitting, filters handed to an operand's container, and where a
+// relation's columns start in the row of the joins above it.
+#include "../AETree/AETreeTestSupport.h"
+#include "ETreeTestSupport.h"
+
+#include "SQLEngine/AETree/AEAnd.h"
+#include "SQLEngine/AETree/AECrossJoin.h"
+#include "SQLEngine/AETree/AEJoin.h"
+#include "SQLEngine/AETree/AEOr.h"
+#include "SQLEngine/AETree/AESelect.h"
+#include "SQLEngine/ETree/ETMaterializerUtils.h"
+#include "Support/SingletonWrapperT.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+namespace QuarnETreeTest
+{
+namespace
+{
+    using QuarnAETreeTest::Condition;
+    using QuarnAETreeTest::TableRef;
+    using QuarnAETreeTest::TestCondition;
+    using QuarnAETreeTest::TypeFactoryGuard;
+
+    Support::AutoPtr<AEBooleanExpr> And(Support::AutoPtr<AEBooleanExpr> in_left, Support::AutoPtr<AEBooleanExpr> in_right)
+    {
+        return Support::AutoPtr<AEBooleanExpr>(new AEAnd(std::move(in_left), std::move(in_right)));
+    }
+
+    std::vector<int> TagsOf(const std::vector<std::unique_ptr<ETPushDownFilter>>& in_filters)
+    {
+        std::vector<int> tags;
+        for (const std::unique_ptr<ETPushDownFilter>& filter : in_filters)
+        {
+            tags.push_back(static_cast<TestCondition*>(filter->GetCondition())->m_tag);
+        }
+        return tags;
+    }
+
+    class ETTypesMatchTest : public ::testing::Test
+    {
+    protected:
+        /// A type of the code with the length (or leading precision), precision and scale given where not negative.
+        Support::SqlTypeMetadata* Type(quarn_int16 in_sqlType, quarn_int64 in_length = -1, quarn_int16 in_precision = -1,
+                              quarn_int16 in_scale = -1)
+        {
+            m_types.emplace_back(
+                Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
+                    in_sqlType));
+            Support::SqlTypeMetadata* type = m_types.back().get();
+            if (in_length >= 0)
+            {
+                type->SetLengthOrIntervalPrecision(static_cast<quarn_uint32>(in_length));
+            }
+            if (in_precision >= 0)
+            {
+                type->SetPrecision(in_precision);
+            }
+            if (in_scale >= 0)
+            {
+                type->SetScale(in_scale);
+            }
+            return type;
+        }
+
+        TypeFactoryGuard m_factory;
+        std::vector<std::unique_ptr<Support::SqlTypeMetadata>> m_types;
+    };
+
+    TEST_F(ETTypesMatchTest, EachKindComparesTheFieldsThatChangeItsValues)
+    {
+        Support::SqlTypeMetadata* utf8 = Type(SQL_VARCHAR, 10);
+        Support::SqlTypeMetadata* utf16 = Type(SQL_VARCHAR, 10);
+        utf16->SetEncoding(Support::ENC_UTF16_LE);
+        Support::SqlTypeMetadata* customA = Type(SQL_VARCHAR, 10);
+        customA->SetCustomTypeSubcode(7);
+
+        struct Case
+        {
+            const char* m_name;
+            Support::SqlTypeMetadata* m_target;
+            Support::SqlTypeMetadata* m_source;
+            bool m_compareLengths;
+            bool m_match;
+        };
+        const Case cases[] = {
+            {"CHAR(20) from CHAR(10), lengths compared", Type(SQL_CHAR, 20), Type(SQL_CHAR, 10), true, false},
+            {"CHAR(20) from CHAR(10), lengths not compared", Type(SQL_CHAR, 20), Type(SQL_CHAR, 10), false, true},
+            {"same character type", Type(SQL_WVARCHAR, 30), Type(SQL_WVARCHAR, 30), true, true},
+            {"character encodings differ", utf8, utf16, false, false},
+            {"custom subcodes differ", customA, Type(SQL_VARCHAR, 10), false, false},
+            {"type codes differ", Type(SQL_INTEGER), Type(SQL_BIGINT), true, false},
+            {"binary lengths count always", Type(SQL_BINARY, 8), Type(SQL_BINARY, 4), false, false},
+            {"same binary length", Type(SQL_VARBINARY, 8), Type(SQL_VARBINARY, 8), false, true},
+            {"DECIMAL(12,2) from DECIMAL(10,2)", Type(SQL_DECIMAL, -1, 12, 2), Type(SQL_DECIMAL, -1, 10, 2), false,
+             false},
+            {"DECIMAL(10,3) from DECIMAL(10,2)", Type(SQL_DECIMAL, -1, 10, 3), Type(SQL_DECIMAL, -1, 10, 2), false,
+             false},
+            {"DECIMAL(10,2) from DECIMAL(10,2)", Type(SQL_DECIMAL, -1, 10, 2), Type(SQL_DECIMAL, -1, 10, 2), true,
+             true},
+            {"TIMESTAMP(6) from TIMESTAMP(3)", Type(SQL_TYPE_TIMESTAMP, -1, 6), Type(SQL_TYPE_TIMESTAMP, -1, 3), false,
+             false},
+            {"TIMESTAMP(3) from TIMESTAMP(3)", Type(SQL_TYPE_TIMESTAMP, -1, 3), Type(SQL_TYPE_TIMESTAMP, -1, 3), false,
+             true},
+            {"interval leading precisions differ", Type(SQL_INTERVAL_DAY_TO_SECOND, 5, 3),
+             Type(SQL_INTERVAL_DAY_TO_SECOND, 2, 3), false, false},
+            {"interval fractional precisions differ", Type(SQL_INTERVAL_DAY_TO_SECOND, 2, 6),
+             Type(SQL_INTERVAL_DAY_TO_SECOND, 2, 3), false, false},
+            {"same interval", Type(SQL_INTERVAL_DAY_TO_SECOND, 2, 3), Type(SQL_INTERVAL_DAY_TO_SECOND, 2, 3), false,
+             true},
+            {"same integer", Type(SQL_INTEGER), Type(SQL_INTEGER), true, true},
+        };
+        for (const Case& test : cases)
+        {
+            EXPECT_EQ(test.m_match, ETMaterializerUtils::TypesMatch(test.m_target, test.m_source, test.m_compareLengths))
+                << test.m_name;
+        }
+    }
+
+    TEST(ETMaterializerUtilsTest, ConjunctsComeOutLeftToRightAndOtherConditionsStayWhole)
+    {
+        // (1 AND 2) AND ((3 AND 4) AND 5): the conjuncts of both sides, in order.
+        Support::AutoPtr<AEBooleanExpr> tree =
+            And(And(Condition(1), Condition(2)), And(And(Condition(3), Condition(4)), Condition(5)));
+        std::vector<std::unique_ptr<ETPushDownFilter>> filters;
+        ETMaterializerUtils::SplitFilterForPushDown(tree.Get(), filters);
+        EXPECT_EQ((std::vector<int>{1, 2, 3, 4, 5}), TagsOf(filters));
+        for (const std::unique_ptr<ETPushDownFilter>& filter : filters)
+        {
+            EXPECT_FALSE(filter->IsPushedDown());
+        }
+
+        // An OR is one conjunct, however many ANDs lie under it; the list is appended to.
+        Support::AutoPtr<AEBooleanExpr> disjunction(new AEOr(And(Condition(6), Condition(7)), Condition(8)));
+        ETMaterializerUtils::SplitFilterForPushDown(disjunction.Get(), filters);
+        ASSERT_EQ(6u, filters.size());
+        EXPECT_EQ(disjunction.Get(), filters.back()->GetCondition());
+
+        // A long chain does not recurse once per conjunct.
+        Support::AutoPtr<AEBooleanExpr> chain = Condition(0);
+        for (int tag = 1; tag < 2000; ++tag)
+        {
+            chain = And(std::move(chain), Condition(tag));
+        }
+        std::vector<std::unique_ptr<ETPushDownFilter>> many;
+        ETMaterializerUtils::SplitFilterForPushDown(chain.Get(), many);
+        ASSERT_EQ(2000u, many.size());
+        EXPECT_EQ(0, TagsOf(many).front());
+        EXPECT_EQ(1999, TagsOf(many).back());
+    }
+
+    TEST(ETMaterializerUtilsTest, AChildInheritsTheParentsFiltersButNotItsSort)
+    {
+        ETPushDownFilter first(nullptr);
+        ETPushDownFilter second(nullptr);
+        ETPushDownContainer parent(nullptr);
+        parent.AddFilter(&first);
+        parent.AddFilter(&second);
+        AESortSpec key;
+        key.m_column = 0;
+        ETPushDownSort sort({key}, false, false);
+        parent.SetSort(&sort);
+
+        ETPushDownContainer child(&parent);
+        ETPushDownFilter own(nullptr);
+        child.AddFilter(&own);
+        ETMaterializerUtils::InheritFilters(&parent, &child);
+        EXPECT_EQ((std::vector<ETPushDownFilter*>{&own, &first, &second}), child.GetFilters());
+        EXPECT_EQ(nullptr, child.GetSort());
+
+        ETPushDownContainer orphan(nullptr);
+        ETMaterializerUtils::InheritFilters(nullptr, &orphan);
+        EXPECT_TRUE(orphan.GetFilters().empty());
+    }
+
+    class ETRelationColumnOffsetTest : public ::testing::Test
+    {
+    protected:
+        TypeFactoryGuard m_factory;
+    };
+
+    TEST_F(ETRelationColumnOffsetTest, OffsetsCountTheLeftOperandsPassedThroughJoinsAndSelections)
+    {
+        // join(select(cross(a[3], b[2])), c[4]) and d[1] elsewhere.
+        RelationStub etA;
+        RelationStub etB;
+        RelationStub etC;
+        RelationStub etJoin;
+        RelationStub etElsewhere;
+        Support::AutoPtr<AERelationalExpr> a = TableRef({u"a1", u"a2", u"a3"}, u"a");
+        Support::AutoPtr<AERelationalExpr> b = TableRef({u"b1", u"b2"}, u"b");
+        Support::AutoPtr<AERelationalExpr> c = TableRef({u"c1", u"c2", u"c3", u"c4"}, u"c");
+        a->SetMaterializedRelationalExpr(&etA);
+        b->SetMaterializedRelationalExpr(&etB);
+        c->SetMaterializedRelationalExpr(&etC);
+        Support::AutoPtr<AERelationalExpr> cross(new AECrossJoin(std::move(a), std::move(b)));
+        Support::AutoPtr<AERelationalExpr> select(new AESelect(std::move(cross), Condition()));
+        AEJoin join(AE_INNER_JOIN, std::move(select), std::move(c), Condition());
+
+        struct Case
+        {
+            const char* m_name;
+            const ETRelationalExpr* m_target;
+            quarn_uint16 m_start;
+            bool m_found;
+            quarn_uint16 m_offset;
+        };
+        const Case cases[] = {
+            {"leftmost", &etA, 0, true, 0},
+            {"right of the inner join, under the selection", &etB, 0, true, 3},
+            {"right of the outer join", &etC, 0, true, 5},
+            {"an offset given in grows", &etC, 7, true, 12},
+            {"not under the node: offset unchanged", &etElsewhere, 4, false, 4},
+            {"no target", nullptr, 0, false, 0},
+        };
+        for (const Case& test : cases)
+        {
+            quarn_uint16 offset = test.m_start;
+            EXPECT_EQ(test.m_found, ETMaterializerUtils::GetRelationColumnOffset(&join, test.m_target, offset))
+                << test.m_name;
+            EXPECT_EQ(test.m_offset, offset) << test.m_name;
+        }
+
+        // The join itself, once materialized, is found at its own start.
+        join.SetMaterializedRelationalExpr(&etJoin);
+        quarn_uint16 offset = 2;
+        EXPECT_TRUE(ETMaterializerUtils::GetRelationColumnOffset(&join, &etJoin, offset));
+        EXPECT_EQ(2, offset);
+    }
+}
+}
