@@ -8,7 +8,9 @@
 #include "SQLEngine/AETree/AEJoin.h"
 #include "SQLEngine/AETree/AEOr.h"
 #include "SQLEngine/AETree/AESelect.h"
+#include "SQLEngine/ETree/ETConvert.h"
 #include "SQLEngine/ETree/ETMaterializerUtils.h"
+#include "Support/IWarningListener.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
@@ -118,6 +120,64 @@ namespace
             EXPECT_EQ(test.m_match, ETMaterializerUtils::TypesMatch(test.m_target, test.m_source, test.m_compareLengths))
                 << test.m_name;
         }
+    }
+
+    /// An algebraic value of a given type.
+    class TypedValue : public QuarnAETreeTest::TestValue
+    {
+    public:
+        explicit TypedValue(Support::SqlTypeMetadata* in_type) : m_type(in_type) {}
+        Support::SqlTypeMetadata* GetMetadata() override { return m_type; }
+
+    private:
+        Support::SqlTypeMetadata* m_type;
+    };
+
+    /// A materialized value that does nothing.
+    class ValueStub : public ETValueExpr
+    {
+    public:
+        void AcceptVisitor(ETNodeVisitor* in_visitor) override { in_visitor->VisitLiteral(this); }
+        ETNodeType GetNodeType() const override { return ET_NT_LITERAL; }
+        quarn_size_t GetChildCount() const override { return 0; }
+        ETNode* GetChild(quarn_size_t) const override { return nullptr; }
+        quarn_wstring GetLogString() const override { return quarn_wstring(u"ValueStub"); }
+        void Close() override {}
+        bool IsOpen() const override { return false; }
+        void Open() override {}
+        bool RetrieveData(ETDataRequest&) override { return false; }
+    };
+
+    class SilentListener : public Support::IWarningListener
+    {
+    public:
+        void Post(const Support::PostedDiagnostic&) override {}
+    };
+
+    TEST_F(ETTypesMatchTest, AConversionGoesAboveTheValueOnlyWhenTheTypesDiffer)
+    {
+        SilentListener listener;
+        Support::SqlTypeMetadata* column = Type(SQL_CHAR, 20);
+        TypedValue shorter(Type(SQL_CHAR, 10));
+
+        // Lengths not compared (a comparison, a hash key): the value stays as it is.
+        ValueStub* stub = new ValueStub();
+        Support::AutoPtr<ETValueExpr> value(stub);
+        ETMaterializerUtils::AddConversionNode(&shorter, column, value, &listener, false, nullptr);
+        EXPECT_EQ(stub, value.Get());
+
+        // Lengths compared (a SET value, an INSERT source): converted from the value's type to the column's.
+        ETMaterializerUtils::AddConversionNode(&shorter, column, value, &listener, true, nullptr);
+        ASSERT_EQ(ET_NT_CONVERT, value->GetNodeType());
+        ETConvert* convert = static_cast<ETConvert*>(value.Get());
+        EXPECT_EQ(stub, convert->GetOperand());
+        EXPECT_EQ(stub, convert->GetChild(0));
+        EXPECT_EQ(20u, convert->GetTargetType()->GetLengthOrIntervalPrecision());
+        EXPECT_EQ(10u, convert->GetSourceType()->GetLengthOrIntervalPrecision());
+        EXPECT_EQ(&listener, convert->GetWarningListener());
+        // Until the conversions are in, such a tree refuses to run instead of
+        // passing the value on unconverted.
+        EXPECT_THROW(convert->Open(), QRSqlEngineException);
     }
 
     TEST(ETMaterializerUtilsTest, ConjunctsComeOutLeftToRightAndOtherConditionsStayWhole)

@@ -7,11 +7,17 @@
 #include <vector>
 
 #include "SQLEngine/ETree/ETPushDownContainer.h"
+#include "Support/AutoPtr.h"
 
 namespace Quarn
 {
+namespace DSI
+{
+    class IConnection;
+}
 namespace Support
 {
+    class IWarningListener;
     class SqlTypeMetadata;
 }
 
@@ -19,7 +25,9 @@ namespace SQLEngine
 {
     class AEBooleanExpr;
     class AERelationalExpr;
+    class AEValueExpr;
     class ETRelationalExpr;
+    class ETValueExpr;
 
     class ETMaterializerUtils
     {
@@ -29,6 +37,14 @@ namespace SQLEngine
         /// binary lengths always count.
         static bool TypesMatch(const Support::SqlTypeMetadata* in_target, const Support::SqlTypeMetadata* in_source,
                                bool in_compareLengths);
+
+        /// Puts a conversion from in_aeValueExpr's type to in_targetMetadata
+        /// above io_value unless the types match; io_value then holds the
+        /// conversion node, which holds the old value.
+        static void AddConversionNode(AEValueExpr* in_aeValueExpr, const Support::SqlTypeMetadata* in_targetMetadata,
+                                      Support::AutoPtr<ETValueExpr>& io_value,
+                                      Support::IWarningListener* in_warningListener, bool in_compareLengths,
+                                      DSI::IConnection* in_connection);
 
         /// Appends one wrapper per conjunct of the AND tree of in_filter, in
         /// left-to-right order; the caller owns them. A null filter is an

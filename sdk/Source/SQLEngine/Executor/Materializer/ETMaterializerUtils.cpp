@@ -7,7 +7,9 @@
 #include "SQLEngine/AETree/AEBooleanExpr.h"
 #include "SQLEngine/AETree/AERelationalExpr.h"
 #include "SQLEngine/AETree/AEUnaryRelationalExpr.h"
+#include "SQLEngine/AETree/AEValueExpr.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
+#include "SQLEngine/ETree/ETConvert.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Quarn
@@ -49,6 +51,23 @@ namespace SQLEngine
                (in_target->GetScale() == in_source->GetScale()) &&
                (in_target->GetPrecision() == in_source->GetPrecision()) &&
                (in_target->IsUnsigned() == in_source->IsUnsigned());
+    }
+
+    void ETMaterializerUtils::AddConversionNode(AEValueExpr* in_aeValueExpr,
+                                                const Support::SqlTypeMetadata* in_targetMetadata,
+                                                Support::AutoPtr<ETValueExpr>& io_value,
+                                                Support::IWarningListener* in_warningListener, bool in_compareLengths,
+                                                DSI::IConnection* in_connection)
+    {
+        QUARN_ASSERT(in_aeValueExpr);
+        QUARN_ASSERT(in_warningListener);
+        const Support::SqlTypeMetadata* source = in_aeValueExpr->GetMetadata();
+        if (TypesMatch(in_targetMetadata, source, in_compareLengths))
+        {
+            return;
+        }
+        io_value.Reset(new ETConvert(source, std::move(io_value), in_targetMetadata, in_warningListener,
+                                     in_connection));
     }
 
     void ETMaterializerUtils::SplitFilterForPushDown(AEBooleanExpr* in_filter,
