@@ -8,7 +8,13 @@
 #include "SQLEngine/AETree/AEJoin.h"
 #include "SQLEngine/AETree/AEOr.h"
 #include "SQLEngine/AETree/AESelect.h"
+#include "SQLEngine/AETree/AENull.h"
+#include "SQLEngine/AETree/AEValueList.h"
+#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/ETConvert.h"
+#include "SQLEngine/ETree/ETMaterializer.h"
+#include "SQLEngine/ETree/ETSetClause.h"
 #include "SQLEngine/ETree/ETMaterializerUtils.h"
 #include "Support/IWarningListener.h"
 #include "Support/SingletonWrapperT.h"
@@ -178,6 +184,186 @@ namespace
         // Until the conversions are in, such a tree refuses to run instead of
         // passing the value on unconverted.
         EXPECT_THROW(convert->Open(), QRSqlEngineException);
+    }
+
+    /// A NULL of a given type, as an IN list value.
+    class TypedNull : public AENull
+    {
+    public:
+        explicit TypedNull(Support::SqlTypeMetadata* in_type) : m_type(in_type) {}
+        Support::SqlTypeMetadata* GetMetadata() override { return m_type; }
+
+    private:
+        Support::SqlTypeMetadata* m_type;
+    };
+
+    class UtilsEngineContext : public DSIExtDataEngineContext
+    {
+    public:
+        UtilsEngineContext() = default;
+    };
+
+    class ListenedExecutorContext : public DSIExtExecutorContext
+    {
+    public:
+        explicit ListenedExecutorContext(Support::IWarningListener* in_listener) :
+            DSIExtExecutorContext(Support::SharedPtr<DSIExtDataEngineContext>(new UtilsEngineContext()), nullptr, nullptr)
+        {
+            SetWarningListener(in_listener);
+        }
+    };
+
+    /// Materializes every NULL as a stub value and nothing else.
+    class NullMaterializer : public ETMaterializer
+    {
+    public:
+        explicit NullMaterializer(DSIExtExecutorContext* in_context) : ETMaterializer(in_context) {}
+
+#define QUARN_TEST_BOOLEAN(Name, AEClass) \
+    Support::AutoPtr<ETBooleanExpr> Materialize##Name(AEClass*) override { return {}; }
+#define QUARN_TEST_RELATIONAL(Name, AEClass) \
+    Support::AutoPtr<ETRelationalExpr> Materialize##Name(AEClass*, IPushDownContainer*) override { return {}; }
+#define QUARN_TEST_VALUE(Name, AEClass) \
+    Support::AutoPtr<ETValueExpr> Materialize##Name(AEClass*) override { return Support::AutoPtr<ETValueExpr>(new ValueStub()); }
+        QUARN_ET_MATERIALIZE_BOOLEAN(QUARN_TEST_BOOLEAN)
+        QUARN_ET_MATERIALIZE_RELATIONAL(QUARN_TEST_RELATIONAL)
+        QUARN_ET_MATERIALIZE_VALUE(QUARN_TEST_VALUE)
+#undef QUARN_TEST_BOOLEAN
+#undef QUARN_TEST_RELATIONAL
+#undef QUARN_TEST_VALUE
+
+        Support::AutoPtr<ETRelationalExpr> MaterializeUnpivot(AEUnpivot*) override { return {}; }
+        Support::AutoPtr<ETRelationalExpr> MaterializeProcedure(AEProcedure*) override { return {}; }
+        Support::AutoPtr<ETSetClause> MaterializeSetClause(AESetClause*) override { return {}; }
+    };
+
+    /// "operand = value": keeps the converted value and its position in the list.
+    class Equality : public ETBooleanExpr
+    {
+    public:
+        Equality(Support::AutoPtr<ETValueExpr> in_right, int in_position) :
+            m_right(std::move(in_right)), m_position(in_position)
+        {
+        }
+        void AcceptVisitor(ETNodeVisitor* in_visitor) override { in_visitor->VisitComparison(this); }
+        ETNodeType GetNodeType() const override { return ET_NT_COMPARISON; }
+        quarn_size_t GetChildCount() const override { return 1; }
+        ETNode* GetChild(quarn_size_t) const override { return m_right.Get(); }
+        quarn_wstring GetLogString() const override { return quarn_wstring(u"Equality"); }
+        void Close() override {}
+        bool IsOpen() const override { return true; }
+        void Open() override {}
+        ETBoolean Evaluate() override { return ET_FALSE; }
+
+        Support::AutoPtr<ETValueExpr> m_right;
+        int m_position;
+    };
+
+    class Disjunction : public ETBooleanExpr
+    {
+    public:
+        Disjunction(Support::AutoPtr<ETBooleanExpr> in_left, Support::AutoPtr<ETBooleanExpr> in_right) :
+            m_left(std::move(in_left)), m_right(std::move(in_right))
+        {
+        }
+        void AcceptVisitor(ETNodeVisitor* in_visitor) override { in_visitor->VisitOr(this); }
+        ETNodeType GetNodeType() const override { return ET_NT_OR; }
+        quarn_size_t GetChildCount() const override { return 2; }
+        ETNode* GetChild(quarn_size_t in_index) const override { return 0 == in_index ? m_left.Get() : m_right.Get(); }
+        quarn_wstring GetLogString() const override { return quarn_wstring(u"Disjunction"); }
+        void Close() override {}
+        bool IsOpen() const override { return true; }
+        void Open() override {}
+        ETBoolean Evaluate() override { return ET_FALSE; }
+
+        Support::AutoPtr<ETBooleanExpr> m_left;
+        Support::AutoPtr<ETBooleanExpr> m_right;
+    };
+
+    /// The comparisons at the leaves, left to right, and the tree's depth.
+    void CollectLeaves(ETNode* in_node, std::vector<Equality*>& io_leaves, int in_depth, int& io_maxDepth)
+    {
+        io_maxDepth = std::max(io_maxDepth, in_depth);
+        if (ET_NT_OR == in_node->GetNodeType())
+        {
+            CollectLeaves(in_node->GetChild(0), io_leaves, in_depth + 1, io_maxDepth);
+            CollectLeaves(in_node->GetChild(1), io_leaves, in_depth + 1, io_maxDepth);
+            return;
+        }
+        io_leaves.push_back(static_cast<Equality*>(in_node));
+    }
+
+    class ETChainOrComparisonsTest : public ETTypesMatchTest
+    {
+    protected:
+        Support::AutoPtr<ETBooleanExpr> Chain(AEValueList& in_list, Support::SqlTypeMetadata* in_coerced)
+        {
+            int position = 0;
+            return ETMaterializerUtils::ChainOrComparisons(
+                &m_materializer, &in_list, in_coerced,
+                [&position](Support::AutoPtr<ETValueExpr> in_value)
+                { return Support::AutoPtr<ETBooleanExpr>(new Equality(std::move(in_value), position++)); },
+                [](Support::AutoPtr<ETBooleanExpr> in_left, Support::AutoPtr<ETBooleanExpr> in_right)
+                { return Support::AutoPtr<ETBooleanExpr>(new Disjunction(std::move(in_left), std::move(in_right))); });
+        }
+
+        SilentListener m_listener;
+        ListenedExecutorContext m_context{&m_listener};
+        NullMaterializer m_materializer{&m_context};
+    };
+
+    TEST_F(ETChainOrComparisonsTest, ValuesAreConvertedToTheComparisonTypeAndJoinedInListOrder)
+    {
+        Support::SqlTypeMetadata* coerced = Type(SQL_BIGINT);
+        AEValueList empty;
+        EXPECT_TRUE(Chain(empty, coerced).IsNull());
+
+        AEValueList one;
+        one.AddNode(Support::SharedPtr<AEValueExpr>(new TypedNull(Type(SQL_BIGINT))));
+        Support::AutoPtr<ETBooleanExpr> single = Chain(one, coerced);
+        ASSERT_EQ(ET_NT_COMPARISON, single->GetNodeType());
+        EXPECT_EQ(ET_NT_LITERAL, static_cast<Equality*>(single.Get())->m_right->GetNodeType()) << "same type: no conversion";
+
+        // An INTEGER among BIGINTs is converted; the leaves keep the list's order.
+        AEValueList four;
+        for (quarn_int16 type : {SQL_BIGINT, SQL_INTEGER, SQL_BIGINT, SQL_BIGINT})
+        {
+            four.AddNode(Support::SharedPtr<AEValueExpr>(new TypedNull(Type(type))));
+        }
+        Support::AutoPtr<ETBooleanExpr> chain = Chain(four, coerced);
+        std::vector<Equality*> leaves;
+        int depth = 0;
+        CollectLeaves(chain.Get(), leaves, 0, depth);
+        ASSERT_EQ(4u, leaves.size());
+        EXPECT_EQ(2, depth);
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ(i, leaves[i]->m_position);
+            EXPECT_EQ(1 == i ? ET_NT_CONVERT : ET_NT_LITERAL, leaves[i]->m_right->GetNodeType()) << i;
+        }
+        const ETConvert* convert = static_cast<const ETConvert*>(leaves[1]->m_right.Get());
+        EXPECT_EQ(SQL_BIGINT, convert->GetTargetType()->GetSqlType());
+        EXPECT_EQ(SQL_INTEGER, convert->GetSourceType()->GetSqlType());
+        EXPECT_EQ(&m_listener, convert->GetWarningListener());
+    }
+
+    TEST_F(ETChainOrComparisonsTest, AListBeyondSixteenBitsEndsWithEveryValueOnce)
+    {
+        // 70,000 values: a 16-bit count would wrap and never end; the tree
+        // stays about as deep as the logarithm of the count.
+        Support::SqlTypeMetadata* coerced = Type(SQL_BIGINT);
+        AEValueList list;
+        for (int i = 0; i < 70000; ++i)
+        {
+            list.AddNode(Support::SharedPtr<AEValueExpr>(new TypedNull(coerced)));
+        }
+        Support::AutoPtr<ETBooleanExpr> chain = Chain(list, coerced);
+        std::vector<Equality*> leaves;
+        int depth = 0;
+        CollectLeaves(chain.Get(), leaves, 0, depth);
+        ASSERT_EQ(70000u, leaves.size());
+        EXPECT_EQ(69999, leaves.back()->m_position);
+        EXPECT_LE(depth, 17);
     }
 
     TEST(ETMaterializerUtilsTest, ConjunctsComeOutLeftToRightAndOtherConditionsStayWhole)

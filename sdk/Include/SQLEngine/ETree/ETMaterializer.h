@@ -12,6 +12,11 @@
 
 namespace Quarn
 {
+namespace DSI
+{
+    class IConnection;
+}
+
 namespace SQLEngine
 {
     class DSIExtExecutorContext;
@@ -150,6 +155,10 @@ namespace SQLEngine
         Support::AutoPtr<ETValueExpr> MaterializeValueExpr(AEValueExpr* in_node);
 
         DSIExtExecutorContext* GetExecutorContext() const;
+
+        /// The connection of the statement being materialized, for the
+        /// conversion nodes; null for a context without a statement.
+        DSI::IConnection* GetParentConnection() const;
 
         /// The context of the statement being materialized; null before the first.
         ETMaterializerContext* GetMaterializerContext() const { return m_materializerContext.get(); }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "SQLEngine/ETree/ETOrChain.h"
 #include "SQLEngine/ETree/ETPushDownContainer.h"
 #include "Support/AutoPtr.h"
 
@@ -26,8 +27,14 @@ namespace SQLEngine
     class AEBooleanExpr;
     class AERelationalExpr;
     class AEValueExpr;
+    class AEValueList;
+    class ETMaterializer;
     class ETRelationalExpr;
     class ETValueExpr;
+
+    /// Makes the equality comparison of the IN operand (on the left) with one
+    /// converted list value (on the right), taking the value over.
+    using ETComparisonMaker = std::function<Support::AutoPtr<ETBooleanExpr>(Support::AutoPtr<ETValueExpr>)>;
 
     class ETMaterializerUtils
     {
@@ -45,6 +52,17 @@ namespace SQLEngine
                                       Support::AutoPtr<ETValueExpr>& io_value,
                                       Support::IWarningListener* in_warningListener, bool in_compareLengths,
                                       DSI::IConnection* in_connection);
+
+        /// The OR of the comparisons of the IN operand with every value of the
+        /// list, each value materialized and converted to in_metadata (lengths
+        /// not compared); null for an empty list. The OR tree is balanced, so
+        /// evaluating and destroying it recurse only as deep as the logarithm
+        /// of the list's length.
+        static Support::AutoPtr<ETBooleanExpr> ChainOrComparisons(ETMaterializer* in_materializer,
+                                                                  AEValueList* in_valueList,
+                                                                  const Support::SqlTypeMetadata* in_metadata,
+                                                                  const ETComparisonMaker& in_makeComparison,
+                                                                  const ETOrMaker& in_makeOr);
 
         /// Appends one wrapper per conjunct of the AND tree of in_filter, in
         /// left-to-right order; the caller owns them. A null filter is an

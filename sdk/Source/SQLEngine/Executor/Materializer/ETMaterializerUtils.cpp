@@ -8,6 +8,9 @@
 #include "SQLEngine/AETree/AERelationalExpr.h"
 #include "SQLEngine/AETree/AEUnaryRelationalExpr.h"
 #include "SQLEngine/AETree/AEValueExpr.h"
+#include "SQLEngine/AETree/AEValueList.h"
+#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/ETree/ETMaterializer.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETConvert.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -68,6 +71,30 @@ namespace SQLEngine
         }
         io_value.Reset(new ETConvert(source, std::move(io_value), in_targetMetadata, in_warningListener,
                                      in_connection));
+    }
+
+    Support::AutoPtr<ETBooleanExpr> ETMaterializerUtils::ChainOrComparisons(
+        ETMaterializer* in_materializer, AEValueList* in_valueList, const Support::SqlTypeMetadata* in_metadata,
+        const ETComparisonMaker& in_makeComparison, const ETOrMaker& in_makeOr)
+    {
+        QUARN_ASSERT(in_materializer);
+        QUARN_ASSERT(in_valueList);
+        QUARN_ASSERT(in_metadata);
+        Support::IWarningListener* listener = in_materializer->GetExecutorContext()->GetWarningListener();
+        DSI::IConnection* connection = in_materializer->GetParentConnection();
+        const quarn_uint32 count = in_valueList->GetChildCount();
+        std::vector<Support::AutoPtr<ETBooleanExpr>> comparisons;
+        comparisons.reserve(count);
+        for (quarn_uint32 i = 0; i < count; ++i)
+        {
+            AEValueExpr* element = in_valueList->GetChild(i)->GetAsValueExpr();
+            Support::AutoPtr<ETValueExpr> value = in_materializer->MaterializeValueExpr(element);
+            AddConversionNode(element, in_metadata, value, listener, false, connection);
+            Support::AutoPtr<ETBooleanExpr> comparison = in_makeComparison(std::move(value));
+            QUARN_ASSERT(!comparison.IsNull());
+            comparisons.push_back(std::move(comparison));
+        }
+        return BuildBalancedOr(std::move(comparisons), in_makeOr);
     }
 
     void ETMaterializerUtils::SplitFilterForPushDown(AEBooleanExpr* in_filter,
