@@ -4,6 +4,7 @@
 #include "ETreeTestSupport.h"
 
 #include "SQLEngine/AETree/AEAnd.h"
+#include "SQLEngine/AETree/AEColumn.h"
 #include "SQLEngine/AETree/AECrossJoin.h"
 #include "SQLEngine/AETree/AEJoin.h"
 #include "SQLEngine/AETree/AEOr.h"
@@ -475,6 +476,54 @@ namespace
         quarn_uint16 offset = 2;
         EXPECT_TRUE(ETMaterializerUtils::GetRelationColumnOffset(&join, &etJoin, offset));
         EXPECT_EQ(2, offset);
+    }
+
+    TEST_F(ETRelationColumnOffsetTest, ColumnsOfTheJoinedRelationsReadThroughTheJoinAtTheirRowPosition)
+    {
+        RelationStub etA;
+        RelationStub etB;
+        RelationStub etD;
+        RelationStub etJoin;
+        Support::AutoPtr<AERelationalExpr> a = TableRef({u"a1", u"a2", u"a3"}, u"a");
+        Support::AutoPtr<AERelationalExpr> b = TableRef({u"b1", u"b2"}, u"b");
+        Support::AutoPtr<AERelationalExpr> d = TableRef({u"d1"}, u"d");
+        a->SetMaterializedRelationalExpr(&etA);
+        b->SetMaterializedRelationalExpr(&etB);
+        d->SetMaterializedRelationalExpr(&etD);
+        AENamedRelationalExpr* namedA = a->GetAsNamedRelationalExpr();
+        AENamedRelationalExpr* namedB = b->GetAsNamedRelationalExpr();
+        AENamedRelationalExpr* namedD = d->GetAsNamedRelationalExpr();
+        AECrossJoin join(std::move(a), std::move(b));
+
+        auto column = [](AENamedRelationalExpr* in_relation, quarn_uint16 in_number, AEColumn** out_column)
+        {
+            *out_column = new AEColumn(in_relation, in_number);
+            return Support::SharedPtr<AEValueExpr>(*out_column);
+        };
+        AEColumn* a2 = nullptr;
+        AEColumn* b2 = nullptr;
+        AEColumn* d1 = nullptr;
+        AEColumn* throughB = nullptr;
+        AEColumn* skipped = nullptr;
+        QuarnAETreeTest::TestNode root(AE_NT_VALUELIST);
+        root.Add(column(namedA, 1, &a2)).Add(column(namedB, 1, &b2)).Add(column(namedD, 0, &d1));
+        // A column bound to d that an earlier step made read through b's node.
+        root.Add(column(namedD, 0, &throughB));
+        throughB->SetMaterializedRelationalExpr(&etB);
+        throughB->SetColumnNum(0);
+        root.Add(column(namedB, 0, &skipped));
+
+        ETMaterializerUtils::UpdateColRefs(&root, skipped, &join, &etJoin);
+
+        EXPECT_EQ(&etJoin, a2->GetMaterializedRelationalExpr());
+        EXPECT_EQ(1, a2->GetColumnNum());
+        EXPECT_EQ(&etJoin, b2->GetMaterializedRelationalExpr());
+        EXPECT_EQ(4, b2->GetColumnNum()) << "after a's three columns";
+        EXPECT_EQ(&etJoin, throughB->GetMaterializedRelationalExpr());
+        EXPECT_EQ(3, throughB->GetColumnNum());
+        EXPECT_EQ(nullptr, d1->GetMaterializedRelationalExpr()) << "d is not under the join";
+        EXPECT_EQ(0, d1->GetColumnNum());
+        EXPECT_EQ(nullptr, skipped->GetMaterializedRelationalExpr()) << "under the node to skip";
     }
 }
 }

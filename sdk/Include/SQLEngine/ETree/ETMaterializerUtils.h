@@ -25,6 +25,7 @@ namespace Support
 namespace SQLEngine
 {
     class AEBooleanExpr;
+    class AENode;
     class AERelationalExpr;
     class AEValueExpr;
     class AEValueList;
@@ -73,6 +74,13 @@ namespace SQLEngine
         /// Adds the parent's filters, in order, to the child; the parent's
         /// sort stays with the parent. Without a parent nothing changes.
         static void InheritFilters(const IPushDownContainer* in_parent, ETPushDownContainer* in_child);
+
+        /// After in_relation was materialized as in_join: every column under
+        /// in_root (not under in_skip) that reads through a node materialized
+        /// in in_relation's subtree reads through in_join instead, at its
+        /// position in in_join's row.
+        static void UpdateColRefs(AENode* in_root, AENode* in_skip, AERelationalExpr* in_relation,
+                                  ETRelationalExpr* in_join);
 
         /// Whether the relation materialized as in_target lies under in_node
         /// through joins, cross joins and selections; when found, io_offset

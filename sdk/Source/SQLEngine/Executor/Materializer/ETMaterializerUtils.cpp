@@ -5,6 +5,9 @@
 #include "SQLEngine/AETree/AEBinaryBooleanExpr.h"
 #include "SQLEngine/AETree/AEBinaryRelationalExpr.h"
 #include "SQLEngine/AETree/AEBooleanExpr.h"
+#include "SQLEngine/AETree/AEColumn.h"
+#include "SQLEngine/AETree/AENamedRelationalExpr.h"
+#include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/AETree/AERelationalExpr.h"
 #include "SQLEngine/AETree/AEUnaryRelationalExpr.h"
 #include "SQLEngine/AETree/AEValueExpr.h"
@@ -14,6 +17,8 @@
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETConvert.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+
+#include <set>
 
 namespace Quarn
 {
@@ -129,6 +134,60 @@ namespace SQLEngine
         }
         const std::vector<ETPushDownFilter*>& filters = in_parent->GetFilters();
         in_child->AddFilters(filters.begin(), filters.end());
+    }
+
+    void ETMaterializerUtils::UpdateColRefs(AENode* in_root, AENode* in_skip, AERelationalExpr* in_relation,
+                                            ETRelationalExpr* in_join)
+    {
+        QUARN_ASSERT(in_root);
+        QUARN_ASSERT(in_relation);
+        QUARN_ASSERT(in_join);
+        std::set<void*> materialized;
+        for (AETreeWalker walker(in_relation); walker.HasMore();)
+        {
+            AENode* node = walker.GetNext();
+            if (node->IsRelationalExpr() && (nullptr != node->GetAsRelationalExpr()->GetMaterializedRelationalExpr()))
+            {
+                materialized.insert(node->GetAsRelationalExpr()->GetMaterializedRelationalExpr());
+            }
+        }
+        for (AETreeWalker walker(in_root); walker.HasMore();)
+        {
+            AENode* node = walker.GetNext();
+            QUARN_ASSERT(node);
+            if (node == in_skip)
+            {
+                walker.SkipCurSubTree();
+                continue;
+            }
+            if (AE_NT_VX_COLUMN != node->GetNodeType())
+            {
+                continue;
+            }
+            AEColumn* column = node->GetAsValueExpr()->GetAsColumn();
+            void* source = column->GetMaterializedRelationalExpr();
+            if ((nullptr == source) && (nullptr != column->GetNamedRelationalExpr()))
+            {
+                source = column->GetNamedRelationalExpr()->GetMaterializedRelationalExpr();
+            }
+            if ((nullptr == source) || (0 == materialized.count(source)))
+            {
+                continue;
+            }
+            const quarn_uint16 columnNum = column->GetColumnNum();
+            column->SetMaterializedRelationalExpr(in_join);
+            // The number is set even without an offset: once the column reads
+            // through the join, its number is the join's and must not be left
+            // to whatever the join's numbering held before.
+            quarn_uint16 offset = 0;
+            GetRelationColumnOffset(in_relation, static_cast<const ETRelationalExpr*>(source), offset);
+            const quarn_uint32 moved = static_cast<quarn_uint32>(columnNum) + offset;
+            if (moved > 0xFFFF)
+            {
+                QR_THROW_INVALID_ARGUMENT();
+            }
+            column->SetColumnNum(static_cast<quarn_uint16>(moved));
+        }
     }
 
     bool ETMaterializerUtils::GetRelationColumnOffset(AERelationalExpr* in_node, const ETRelationalExpr* in_target,
