@@ -16,6 +16,10 @@ namespace DSI
 {
     class IConnection;
 }
+namespace Support
+{
+    class ILogger;
+}
 
 namespace SQLEngine
 {
@@ -159,6 +163,9 @@ namespace SQLEngine
         /// The connection of the statement being materialized, for the
         /// conversion nodes; null for a context without a statement.
         DSI::IConnection* GetParentConnection() const;
+
+        /// The log of the query executor the executor context belongs to.
+        Support::ILogger* GetLog() const;
 
         /// The context of the statement being materialized; null before the first.
         ETMaterializerContext* GetMaterializerContext() const { return m_materializerContext.get(); }

@@ -94,6 +94,8 @@ namespace SQLEngine
         return (nullptr == statement) ? nullptr : statement->GetParentConnection();
     }
 
+    Support::ILogger* ETMaterializer::GetLog() const { return GetExecutorContext()->GetLog(); }
+
     DSIExtExecutorContext* ETMaterializer::GetExecutorContext() const
     {
         QUARN_ASSERT(m_executorContext);
