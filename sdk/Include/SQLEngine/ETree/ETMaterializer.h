@@ -12,6 +12,15 @@
 
 namespace Quarn
 {
+namespace DSI
+{
+    class IConnection;
+}
+namespace Support
+{
+    class ILogger;
+}
+
 namespace SQLEngine
 {
     class DSIExtExecutorContext;
@@ -150,6 +159,13 @@ namespace SQLEngine
         Support::AutoPtr<ETValueExpr> MaterializeValueExpr(AEValueExpr* in_node);
 
         DSIExtExecutorContext* GetExecutorContext() const;
+
+        /// The connection of the statement being materialized, for the
+        /// conversion nodes; null for a context without a statement.
+        DSI::IConnection* GetParentConnection() const;
+
+        /// The log of the query executor the executor context belongs to.
+        Support::ILogger* GetLog() const;
 
         /// The context of the statement being materialized; null before the first.
         ETMaterializerContext* GetMaterializerContext() const { return m_materializerContext.get(); }

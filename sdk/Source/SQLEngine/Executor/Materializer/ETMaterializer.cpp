@@ -12,7 +12,9 @@
 #include "SQLEngine/ETree/ETValueExprMaterializer.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/AETree/AEStatement.h"
+#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "DSI/IStatement.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn
@@ -83,6 +85,16 @@ namespace SQLEngine
         }
         m_materializerContext = std::move(in_other.m_materializerContext);
     }
+
+    DSI::IConnection* ETMaterializer::GetParentConnection() const
+    {
+        DSIExtDataEngineContext* engineContext = GetExecutorContext()->GetDataEngineContext();
+        QUARN_ASSERT(engineContext);
+        DSI::IStatement* statement = engineContext->GetStatement();
+        return (nullptr == statement) ? nullptr : statement->GetParentConnection();
+    }
+
+    Support::ILogger* ETMaterializer::GetLog() const { return GetExecutorContext()->GetLog(); }
 
     DSIExtExecutorContext* ETMaterializer::GetExecutorContext() const
     {

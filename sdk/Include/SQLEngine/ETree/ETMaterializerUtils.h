@@ -1,0 +1,92 @@
+// Helpers the materializers share: splitting a condition into the conjuncts
+// offered to the operands, handing an operator's filters to its operand's
+// container, and finding where a relation's columns start in a join's row.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "SQLEngine/ETree/ETOrChain.h"
+#include "SQLEngine/ETree/ETPushDownContainer.h"
+#include "Support/AutoPtr.h"
+
+namespace Quarn
+{
+namespace DSI
+{
+    class IConnection;
+}
+namespace Support
+{
+    class IWarningListener;
+    class SqlTypeMetadata;
+}
+
+namespace SQLEngine
+{
+    class AEBooleanExpr;
+    class AENode;
+    class AERelationalExpr;
+    class AEValueExpr;
+    class AEValueList;
+    class ETMaterializer;
+    class ETRelationalExpr;
+    class ETValueExpr;
+
+    /// Makes the equality comparison of the IN operand (on the left) with one
+    /// converted list value (on the right), taking the value over.
+    using ETComparisonMaker = std::function<Support::AutoPtr<ETBooleanExpr>(Support::AutoPtr<ETValueExpr>)>;
+
+    class ETMaterializerUtils
+    {
+    public:
+        /// Whether a value of in_source can be used as in_target without a
+        /// conversion. Character lengths count only when in_compareLengths;
+        /// binary lengths always count.
+        static bool TypesMatch(const Support::SqlTypeMetadata* in_target, const Support::SqlTypeMetadata* in_source,
+                               bool in_compareLengths);
+
+        /// Puts a conversion from in_aeValueExpr's type to in_targetMetadata
+        /// above io_value unless the types match; io_value then holds the
+        /// conversion node, which holds the old value.
+        static void AddConversionNode(AEValueExpr* in_aeValueExpr, const Support::SqlTypeMetadata* in_targetMetadata,
+                                      Support::AutoPtr<ETValueExpr>& io_value,
+                                      Support::IWarningListener* in_warningListener, bool in_compareLengths,
+                                      DSI::IConnection* in_connection);
+
+        /// The OR of the comparisons of the IN operand with every value of the
+        /// list, each value materialized and converted to in_metadata (lengths
+        /// not compared); null for an empty list. The OR tree is balanced, so
+        /// evaluating and destroying it recurse only as deep as the logarithm
+        /// of the list's length.
+        static Support::AutoPtr<ETBooleanExpr> ChainOrComparisons(ETMaterializer* in_materializer,
+                                                                  AEValueList* in_valueList,
+                                                                  const Support::SqlTypeMetadata* in_metadata,
+                                                                  const ETComparisonMaker& in_makeComparison,
+                                                                  const ETOrMaker& in_makeOr);
+
+        /// Appends one wrapper per conjunct of the AND tree of in_filter, in
+        /// left-to-right order; the caller owns them. A null filter is an
+        /// assertion failure.
+        static void SplitFilterForPushDown(AEBooleanExpr* in_filter,
+                                           std::vector<std::unique_ptr<ETPushDownFilter>>& out_filters);
+
+        /// Adds the parent's filters, in order, to the child; the parent's
+        /// sort stays with the parent. Without a parent nothing changes.
+        static void InheritFilters(const IPushDownContainer* in_parent, ETPushDownContainer* in_child);
+
+        /// After in_relation was materialized as in_join: every column under
+        /// in_root (not under in_skip) that reads through a node materialized
+        /// in in_relation's subtree reads through in_join instead, at its
+        /// position in in_join's row.
+        static void UpdateColRefs(AENode* in_root, AENode* in_skip, AERelationalExpr* in_relation,
+                                  ETRelationalExpr* in_join);
+
+        /// Whether the relation materialized as in_target lies under in_node
+        /// through joins, cross joins and selections; when found, io_offset
+        /// grows by the column count of every left operand passed on the way.
+        static bool GetRelationColumnOffset(AERelationalExpr* in_node, const ETRelationalExpr* in_target,
+                                            quarn_uint16& io_offset);
+    };
+}
+}
