@@ -1,5 +1,5 @@
 // Name resolution through query scopes, the block's table symbols, the column
-// walk, and the grouping and aggregate entries of a query specification.
+// walk, and the grouping and aggregate entries of a SELECT.
 #include "AEBuilderTestSupport.h"
 
 #include "SQLEngine/AEBuilder/AEQueryScope.h"
@@ -344,7 +344,7 @@ TEST_F(QueryScopeTest, NamesCountPerScopeAndTheSortSpecificationIsTakenOnce)
     top->SetSortSpec(AutoPtr<std::vector<AESortSpec>>(new std::vector<AESortSpec>(1)));
     EXPECT_EQ("InvalidOperation",
               KeyOf([&] { top->SetSortSpec(AutoPtr<std::vector<AESortSpec>>(new std::vector<AESortSpec>())); }));
-    EXPECT_EQ(1u, top->TakeSortSpec()->size()) << "the first specification stays";
+    EXPECT_EQ(1u, top->TakeSortSpec()->size()) << "the first sort keys stay";
     EXPECT_EQ("InvalidOperation", KeyOf([&] { top->TakeSortSpec(); }));
     EXPECT_EQ("InvalidArgument", KeyOf([&] { top->SetSortSpec(AutoPtr<std::vector<AESortSpec>>()); }));
 }

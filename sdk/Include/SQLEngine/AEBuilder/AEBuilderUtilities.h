@@ -21,7 +21,7 @@ namespace SQLEngine
     class PSParseNode;
 
     /// TOP n [PERCENT], LIMIT n or LIMIT skip, n over the relational expression,
-    /// carrying the sort specification the scope holds (which it takes).
+    /// carrying the sort keys the scope holds (which it takes).
     Support::AutoPtr<AETopNSort> BuildTopNSortNode(PSParseNode* in_selLimitNode, Support::AutoPtr<AERelationalExpr> in_relExpr,
                                                    const Support::SharedPtr<AEQueryScope>& in_queryScope);
 

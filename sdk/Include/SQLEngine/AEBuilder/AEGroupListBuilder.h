@@ -1,4 +1,4 @@
-// AEGroupListBuilder: the GROUP BY list of a query specification becomes the
+// AEGroupListBuilder: the GROUP BY list of a SELECT becomes the
 // scope's grouping expressions; an integer literal names a select-list item
 // by its 1-based position.
 #pragma once

@@ -1,6 +1,6 @@
 // AEQueryScope: the name-resolution context of one query block: the tables of
 // its FROM clause, the clause being built, the grouping and aggregate entries,
-// the sort specification, the proxy columns it made and its enclosing scope.
+// the sort keys, the proxy columns it made and its enclosing scope.
 // A name not found in a scope is looked up in the enclosing ones, and every
 // scope the search passed through becomes correlated.
 #pragma once

@@ -1,4 +1,4 @@
-// AESelectListBuilder: the select list of a query specification becomes a
+// AESelectListBuilder: the select list of a SELECT becomes a
 // value list, one expression per output column: aliased items under a rename
 // node, stars expanded into the columns of the scope's own tables.
 #pragma once

@@ -1,5 +1,5 @@
-// AESortSpecListBuilder: the ORDER BY list of a query specification becomes
-// one key expression and one sort specification per item; a name of a
+// AESortSpecListBuilder: the ORDER BY list of a SELECT becomes
+// one key expression and one sort key per item; a name of a
 // select-list item and an integer literal both stand for a select-list column.
 #pragma once
 

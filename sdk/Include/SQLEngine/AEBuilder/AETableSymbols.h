@@ -1,6 +1,6 @@
 // The symbol table of one query block (the tables its FROM clause brings into
 // view, with unique names), the walk over the columns of a range of them, and
-// the grouping and aggregate entries a query specification collects.
+// the grouping and aggregate entries a SELECT collects.
 #pragma once
 
 #include "SQLEngine/AEBuilder/AEQueryScopeClause.h"

@@ -1,4 +1,4 @@
-// AECreateTable: CREATE TABLE from a table specification.
+// AECreateTable: CREATE TABLE from a table definition.
 #pragma once
 
 #include "SQLEngine/AETree/AEDDLStatementBase.h"
@@ -13,7 +13,7 @@ namespace SQLEngine
     class AECreateTable : public AETerminalExprT<AEDDLStatementBase>
     {
     public:
-        /// The specification is shared and must not be null.
+        /// The table definition is shared and must not be null.
         explicit AECreateTable(Support::SharedPtr<TableSpecification> in_tableSpecification);
 
         ~AECreateTable() override;

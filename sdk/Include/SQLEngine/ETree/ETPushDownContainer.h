@@ -1,5 +1,5 @@
 // ETPushDownContainer and ETPushDownSort, the push-down objects of one
-// materialize operation, and the sort-specification utilities.
+// materialize operation, and the sort-key utilities.
 #pragma once
 
 #include <memory>
@@ -58,7 +58,7 @@ namespace SQLEngine
     class ETPushDownSort : public IPushDownSort
     {
     public:
-        /// An empty specification throws the invalid-argument error.
+        /// An empty list of sort keys throws the invalid-argument error.
         ETPushDownSort(const ETSortSpecs& in_specs, bool in_firstOption, bool in_acceptsLeadingKeyMatch);
 
         bool AcceptsLeadingKeyMatch() const override { return m_acceptsLeadingKeyMatch; }

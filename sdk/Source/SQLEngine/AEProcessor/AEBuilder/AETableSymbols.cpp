@@ -1,5 +1,5 @@
 // The symbol table of a query block, its column walk and the collected
-// grouping and aggregate entries of a query specification.
+// grouping and aggregate entries of a SELECT.
 #include "SQLEngine/AEBuilder/AETableSymbols.h"
 
 #include "SQLEngine/AETree/AEColumnInfo.h"
