@@ -248,6 +248,13 @@ namespace QuarnOdbcTest
         {
             ++StoreConfig().m_executions;
             Build();
+            if (m_words.end() == std::find(m_words.begin(), m_words.end(), "BLOCK"))
+            {
+                // A cancel heard while no execution blocked (one waiting for
+                // data, say) must not let a later "BLOCK" through.
+                std::lock_guard<std::mutex> lock(Gate().m_lock);
+                Gate().m_released = false;
+            }
             std::vector<int> statuses;
             for (const std::string& word : m_words)
             {
