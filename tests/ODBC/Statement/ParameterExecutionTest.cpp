@@ -6,6 +6,7 @@
 // data store's counting rule.  A C-to-SQL table of the test's own (32-bit
 // integers into INTEGER) stands in for the converters; the test data store's
 // "ECHO" reads every input and writes every output.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -290,6 +291,44 @@ TEST_F(ParameterExecutionTest, PiecesOfValuesSuppliedAtExecutionTimeAreCheckedAn
         EXPECT_EQ("HY010", StmtStates());
         EXPECT_EQ(executions, StoreConfig().m_executions);
     }
+
+    // Over several sets each text value is kept whole for its own set, not pushed.
+    ASSERT_EQ(SQL_SUCCESS, CI::SQLFreeStmt(m_stmt, SQL_CLOSE));
+    SQLINTEGER numbers[2] = {0, 0};
+    SQLLEN numberIndicators[2] = {4, 4};
+    char texts[2][8] = {};
+    SQLLEN textIndicators[2] = {SQL_DATA_AT_EXEC, SQL_DATA_AT_EXEC};
+    ASSERT_EQ(SQL_SUCCESS, Bind(1, SQL_PARAM_INPUT, numbers, numberIndicators));
+    ASSERT_EQ(SQL_SUCCESS, CD::SQLBindParameter(m_stmt, 2, SQL_PARAM_INPUT, SQL_C_DEFAULT, SQL_VARCHAR, 0, 0, texts,
+                                                sizeof(texts[0]), textIndicators));
+    ASSERT_EQ(SQL_SUCCESS, SetStmt(SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(2)));
+    StoreConfig().m_pushed.clear();
+    ASSERT_EQ(SQL_NEED_DATA, Run("COUNT:1 ECHO"));
+    for (const char* pieces : {"ab|cd", "wxyz"})
+    {
+        SQLPOINTER token = nullptr;
+        ASSERT_EQ(SQL_NEED_DATA, CD::SQLParamData(m_stmt, &token));
+        EXPECT_EQ(static_cast<SQLPOINTER>(texts), token);
+        const std::string all(pieces);
+        for (size_t from = 0; from < all.size();)
+        {
+            const size_t bar = std::min(all.find('|', from), all.size());
+            ASSERT_EQ(SQL_SUCCESS, CD::SQLPutData(m_stmt, const_cast<char*>(all.data() + from),
+                                                  static_cast<SQLLEN>(bar - from)));
+            from = bar + 1;
+        }
+    }
+    EXPECT_EQ(SQL_SUCCESS, CD::SQLParamData(m_stmt, nullptr)) << StmtStates();
+    EXPECT_TRUE(StoreConfig().m_pushed.empty());
+    quarn_int32 abcd = 0;
+    quarn_int32 wxyz = 0;
+    std::memcpy(&abcd, "abcd", 4);
+    std::memcpy(&wxyz, "wxyz", 4);
+    EXPECT_EQ((Rows{{0, abcd}, {0, wxyz}}), StoreConfig().m_inputsSeen);
+    ASSERT_EQ(SQL_SUCCESS, SetStmt(SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(1)));
+    ASSERT_EQ(SQL_SUCCESS, Bind(1, SQL_PARAM_INPUT, &number, &numberIndicator));
+    ASSERT_EQ(SQL_SUCCESS, CD::SQLBindParameter(m_stmt, 2, SQL_PARAM_INPUT, SQL_C_DEFAULT, SQL_VARCHAR, 0, 0, text,
+                                                sizeof(text), &textIndicator));
 
     // A completion that fails leaves the sequence too.
     ASSERT_EQ(SQL_SUCCESS, CI::SQLFreeStmt(m_stmt, SQL_CLOSE));

@@ -532,7 +532,11 @@ void QueryExecutor::FindDataAtExecution(AppDescriptor& in_apd, ImplParamDescript
             if ((nullptr != length) && ParamValueConverter::IsDataAtExecution(*length) &&
                 ((nullptr == indicator) || (SQL_NULL_DATA != *indicator)))
             {
+                // The data store takes pushed pieces by parameter only, so
+                // over more than one set the values' boundaries would be
+                // lost: there every value is converted and kept instead.
                 const bool preConverted =
+                    (m_context->m_sets.GetNumParameterSets() > 1) ||
                     !IsStreamable(application->GetConciseType(), implementation->GetMetadata().GetSqlType());
                 if (in_streaming && !preConverted)
                 {
