@@ -328,7 +328,12 @@ namespace QuarnOdbcTest
             }
             return StoreConfig().m_parameters;
         }
-        DSIExecutionMode GetExecutionMode() override { return DSI_EXECUTION_CLASSIC; }
+        /// "STREAMING": an executor that would ask for pushed values while it runs.
+        DSIExecutionMode GetExecutionMode() override
+        {
+            return (m_words.end() != std::find(m_words.begin(), m_words.end(), "STREAMING")) ? DSI_EXECUTION_STREAMING
+                                                                                             : DSI_EXECUTION_CLASSIC;
+        }
         bool GetNextPushedParamRequested(quarn_uint16&, quarn_unsigned_native&) override { return false; }
 
     private:

@@ -292,6 +292,17 @@ TEST_F(ParameterExecutionTest, PiecesOfValuesSuppliedAtExecutionTimeAreCheckedAn
         EXPECT_EQ(executions, StoreConfig().m_executions);
     }
 
+    // An executor that asks for pieces while it runs gets the text whole with the other inputs.
+    ASSERT_EQ(SQL_SUCCESS, CI::SQLFreeStmt(m_stmt, SQL_CLOSE));
+    start("STREAMING COUNT:1 ECHO");
+    ASSERT_EQ(SQL_SUCCESS, CD::SQLPutData(m_stmt, const_cast<char*>("ab"), 2));
+    ASSERT_EQ(SQL_SUCCESS, CD::SQLPutData(m_stmt, const_cast<char*>("cd"), 2));
+    EXPECT_EQ(SQL_SUCCESS, CD::SQLParamData(m_stmt, nullptr)) << StmtStates();
+    EXPECT_TRUE(StoreConfig().m_pushed.empty());
+    quarn_int32 streamed = 0;
+    std::memcpy(&streamed, "abcd", 4);
+    EXPECT_EQ((Rows{{41, streamed}}), StoreConfig().m_inputsSeen);
+
     // Over several sets each text value is kept whole for its own set, not pushed.
     ASSERT_EQ(SQL_SUCCESS, CI::SQLFreeStmt(m_stmt, SQL_CLOSE));
     SQLINTEGER numbers[2] = {0, 0};

@@ -534,17 +534,12 @@ void QueryExecutor::FindDataAtExecution(AppDescriptor& in_apd, ImplParamDescript
             {
                 // The data store takes pushed pieces by parameter only, so
                 // over more than one set the values' boundaries would be
-                // lost: there every value is converted and kept instead.
+                // lost, and a data store that asks for its pieces while it
+                // runs is not served that way: there every value is
+                // converted and kept, and read with the other inputs.
                 const bool preConverted =
-                    (m_context->m_sets.GetNumParameterSets() > 1) ||
+                    in_streaming || (m_context->m_sets.GetNumParameterSets() > 1) ||
                     !IsStreamable(application->GetConciseType(), implementation->GetMetadata().GetSqlType());
-                if (in_streaming && !preConverted)
-                {
-                    // Such a data store asks for streamed values while it runs, which is not offered.
-                    QUARN_THROW(ErrorException(DIAG_OPTL_FEAT_NOT_IMPLD, ODBC_ERROR, u"DataAtExecNotSupported",
-                                               static_cast<quarn_signed_native>(row + 1),
-                                               static_cast<quarn_int32>(p)));
-                }
                 m_needData.push_back(NeedData{row + 1, set, p, preConverted});
             }
         }
