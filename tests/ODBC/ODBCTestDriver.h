@@ -110,6 +110,8 @@ namespace QuarnOdbcTest
         /// "ECHO": the 32-bit input values of each set the executor read (-1 for NULL); it writes
         /// 100 * set number + parameter number into every output parameter.
         std::vector<std::vector<quarn_int32>> m_inputsSeen;
+        /// The pieces pushed to executors, as {parameter, bytes}; a null piece as "<null>".
+        std::vector<std::pair<quarn_uint16, std::string>> m_pushed;
     };
 
     inline DataStoreConfig& StoreConfig()
@@ -225,13 +227,20 @@ namespace QuarnOdbcTest
         void CancelExecute() override
         {
             ++StoreConfig().m_cancels;
+            m_pushedHere.clear();
             std::lock_guard<std::mutex> lock(Gate().m_lock);
             Gate().m_released = true;
             Gate().m_changed.notify_all();
         }
         void ClearCancel() override {}
         void PopulateParameters(IParameterDescriptions*) override {}
-        void PushParamData(quarn_uint16, const void*, quarn_unsigned_native) override {}
+        void PushParamData(quarn_uint16 in_parameter, const void* in_chunk, quarn_unsigned_native in_length) override
+        {
+            StoreConfig().m_pushed.emplace_back(
+                in_parameter, (nullptr == in_chunk) ? std::string("<null>")
+                                                    : std::string(static_cast<const char*>(in_chunk), in_length));
+            m_pushedHere += StoreConfig().m_pushed.back().second;
+        }
         void FinalizePushedParamData() override {}
 
         void Execute(Quarn::Support::IWarningListener* in_listener, IParameterSetIter* in_inputs,
@@ -239,6 +248,13 @@ namespace QuarnOdbcTest
         {
             ++StoreConfig().m_executions;
             Build();
+            if (m_words.end() == std::find(m_words.begin(), m_words.end(), "BLOCK"))
+            {
+                // A cancel heard while no execution blocked (one waiting for
+                // data, say) must not let a later "BLOCK" through.
+                std::lock_guard<std::mutex> lock(Gate().m_lock);
+                Gate().m_released = false;
+            }
             std::vector<int> statuses;
             for (const std::string& word : m_words)
             {
@@ -257,6 +273,13 @@ namespace QuarnOdbcTest
                     throw Quarn::Support::ErrorException(Quarn::Support::PreformattedMessageTag(),
                                                          Quarn::Support::DIAG_GENERAL_ERROR, 8,
                                                          quarn_wstring(u"The execution failed."));
+                }
+                if ((0 == word.rfind("EXPECTPUSH:", 0)) && (word.substr(11) != m_pushedHere))
+                {
+                    m_pushedHere.clear();
+                    throw Quarn::Support::ErrorException(Quarn::Support::PreformattedMessageTag(),
+                                                         Quarn::Support::DIAG_GENERAL_ERROR, 9,
+                                                         quarn_wstring(u"The pushed data differ."));
                 }
                 if (0 == word.rfind("SETS:", 0))
                 {
@@ -288,12 +311,29 @@ namespace QuarnOdbcTest
                 }
             }
             (void)sets;
+            m_pushedHere.clear();
         }
 
         using IQueryExecutor::GetResults;
         IResults* GetResults() override { return &m_results; }
-        quarn_uint16 GetNumParams() override { return StoreConfig().m_parameters; }
-        DSIExecutionMode GetExecutionMode() override { return DSI_EXECUTION_CLASSIC; }
+        /// "PARAMS:n" demands n parameters whatever the configuration says.
+        quarn_uint16 GetNumParams() override
+        {
+            for (const std::string& word : m_words)
+            {
+                if (0 == word.rfind("PARAMS:", 0))
+                {
+                    return static_cast<quarn_uint16>(std::stoi(word.substr(7)));
+                }
+            }
+            return StoreConfig().m_parameters;
+        }
+        /// "STREAMING": an executor that would ask for pushed values while it runs.
+        DSIExecutionMode GetExecutionMode() override
+        {
+            return (m_words.end() != std::find(m_words.begin(), m_words.end(), "STREAMING")) ? DSI_EXECUTION_STREAMING
+                                                                                             : DSI_EXECUTION_CLASSIC;
+        }
         bool GetNextPushedParamRequested(quarn_uint16&, quarn_unsigned_native&) override { return false; }
 
     private:
@@ -308,7 +348,12 @@ namespace QuarnOdbcTest
                 for (IParameterSource* source : sources)
                 {
                     quarn_int32 value = -1;
-                    if (!source->IsNull())
+                    if (source->IsPushedValue())
+                    {
+                        // Its value came as pushed pieces.
+                        value = -2;
+                    }
+                    else if (!source->IsNull())
                     {
                         quarn_uint32 length = 0;
                         std::memcpy(&value, source->GetInputData(length), sizeof(value));
@@ -352,6 +397,8 @@ namespace QuarnOdbcTest
         }
 
         std::vector<std::string> m_words;
+        /// The bytes pushed since the last execution.
+        std::string m_pushedHere;
         DSIResults m_results;
     };
 

@@ -6,6 +6,7 @@
 // data store's counting rule.  A C-to-SQL table of the test's own (32-bit
 // integers into INTEGER) stands in for the converters; the test data store's
 // "ECHO" reads every input and writes every output.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -164,38 +165,227 @@ TEST_F(ParameterExecutionTest, AnArrayReachesTheDataStoreAsDenseSetsAndOutputsRe
     EXPECT_EQ(3u, processed);
 }
 
-TEST_F(ParameterExecutionTest, ValuesSuppliedAtExecutionTimeAreRefusedForTheRowsThatAreProcessed)
+TEST_F(ParameterExecutionTest, ValuesSuppliedAtExecutionTimeAreAskedForRowByRowAndReachTheDataStore)
 {
-    SQLINTEGER values[2] = {1, 2};
-    SQLLEN indicators[2] = {4, SQL_DATA_AT_EXEC};
-    SQLINTEGER second[2] = {5, 6};
-    SQLLEN secondIndicators[2] = {4, 4};
-    SQLUSMALLINT operations[2] = {SQL_PARAM_PROCEED, SQL_PARAM_IGNORE};
-    ASSERT_EQ(SQL_SUCCESS, Bind(1, SQL_PARAM_INPUT, values, indicators));
+    SQLINTEGER first[3] = {0, 7, 0};
+    SQLLEN firstIndicators[3] = {SQL_DATA_AT_EXEC, 4, SQL_LEN_DATA_AT_EXEC(4)};
+    SQLINTEGER second[3] = {5, 0, 8};
+    SQLLEN secondIndicators[3] = {4, SQL_DATA_AT_EXEC, SQL_DATA_AT_EXEC};
+    SQLUSMALLINT operations[3] = {SQL_PARAM_PROCEED, SQL_PARAM_PROCEED, SQL_PARAM_IGNORE};
+    SQLULEN processed = 77;
+    ASSERT_EQ(SQL_SUCCESS, Bind(1, SQL_PARAM_INPUT, first, firstIndicators));
     ASSERT_EQ(SQL_SUCCESS, Bind(2, SQL_PARAM_INPUT, second, secondIndicators));
-    ASSERT_EQ(SQL_SUCCESS, SetStmt(SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(2)));
+    ASSERT_EQ(SQL_SUCCESS, SetStmt(SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(3)));
     ASSERT_EQ(SQL_SUCCESS, SetStmt(SQL_ATTR_PARAM_OPERATION_PTR, operations));
-    // The row that asks for data at execution time is ignored.
-    EXPECT_EQ(SQL_SUCCESS, Run("COUNT:1 ECHO")) << StmtStates();
-    EXPECT_EQ((Rows{{1, 5}}), StoreConfig().m_inputsSeen);
+    ASSERT_EQ(SQL_SUCCESS, SetStmt(SQL_ATTR_PARAMS_PROCESSED_PTR, &processed));
 
-    ASSERT_EQ(SQL_SUCCESS, CI::SQLFreeStmt(m_stmt, SQL_CLOSE));
-    operations[1] = SQL_PARAM_PROCEED;
-    StoreConfig().m_inputsSeen.clear();
     const int executions = StoreConfig().m_executions;
-    EXPECT_EQ(SQL_ERROR, Run("COUNT:1 ECHO"));
-    EXPECT_EQ("HYC00", StmtStates());
-    EXPECT_EQ(2, DiagRow(1));
-    EXPECT_EQ(1, DiagColumn(1));
+    ASSERT_EQ(SQL_NEED_DATA, Run("COUNT:1 ECHO")) << StmtStates();
     EXPECT_EQ(executions, StoreConfig().m_executions);
+    // Only SQLParamData, SQLPutData, SQLCancel and SQLGetCursorName are in sequence now.
+    SQLINTEGER piece = 0;
+    EXPECT_EQ(SQL_ERROR, CD::SQLPutData(m_stmt, &piece, 4));
+    EXPECT_EQ("HY010", StmtStates());
+    EXPECT_EQ(SQL_ERROR, Run("COUNT:1"));
+    EXPECT_EQ("HY010", StmtStates());
 
-    // A length at the data-at-execution offset asks for data at execution time too; NULL does not.
-    indicators[1] = SQL_LEN_DATA_AT_EXEC(10);
-    EXPECT_EQ(SQL_ERROR, Run("COUNT:1 ECHO"));
-    EXPECT_EQ("HYC00", StmtStates());
-    indicators[1] = SQL_NULL_DATA;
-    EXPECT_EQ(SQL_SUCCESS, Run("COUNT:1 ECHO")) << StmtStates();
-    EXPECT_EQ((Rows{{1, 5}, {-1, 6}}), StoreConfig().m_inputsSeen);
+    // By parameter, then row; the ignored row 3 is never asked for.
+    struct Ask
+    {
+        SQLPOINTER m_token;
+        SQLULEN m_row;
+        SQLINTEGER m_value;
+    };
+    const Ask asks[] = {{first, 1, 101}, {second, 2, 202}};
+    for (const Ask& ask : asks)
+    {
+        SQLPOINTER token = nullptr;
+        ASSERT_EQ(SQL_NEED_DATA, CD::SQLParamData(m_stmt, &token)) << StmtStates();
+        EXPECT_EQ(ask.m_token, token);
+        EXPECT_EQ(ask.m_row, processed);
+        EXPECT_EQ(SQL_ERROR, CD::SQLParamData(m_stmt, &token));
+        EXPECT_EQ("HY010", StmtStates());
+        EXPECT_EQ(SQL_SUCCESS, CD::SQLPutData(m_stmt, const_cast<SQLINTEGER*>(&ask.m_value), 4)) << StmtStates();
+    }
+    EXPECT_EQ(SQL_SUCCESS, CD::SQLParamData(m_stmt, nullptr)) << StmtStates();
+    EXPECT_EQ(executions + 1, StoreConfig().m_executions);
+    EXPECT_EQ((Rows{{101, 5}, {7, 202}}), StoreConfig().m_inputsSeen);
+    EXPECT_EQ(3u, processed);
+    SQLLEN rows = 0;
+    EXPECT_EQ(SQL_SUCCESS, CS::SQLRowCount(m_stmt, &rows));
+    EXPECT_EQ(1, rows);
+
+    // The same execution again asks again from scratch; NULL is not data at execution.
+    ASSERT_EQ(SQL_SUCCESS, CI::SQLFreeStmt(m_stmt, SQL_CLOSE));
+    secondIndicators[1] = SQL_NULL_DATA;
+    ASSERT_EQ(SQL_NEED_DATA, Run("COUNT:1 ECHO"));
+    SQLPOINTER token = nullptr;
+    ASSERT_EQ(SQL_NEED_DATA, CD::SQLParamData(m_stmt, &token));
+    EXPECT_EQ(first, token);
+    piece = 9;
+    ASSERT_EQ(SQL_SUCCESS, CD::SQLPutData(m_stmt, &piece, 4));
+    EXPECT_EQ(SQL_SUCCESS, CD::SQLParamData(m_stmt, &token)) << StmtStates();
+    EXPECT_EQ((Rows{{9, 5}, {7, -1}}), StoreConfig().m_inputsSeen);
+}
+
+TEST_F(ParameterExecutionTest, PiecesOfValuesSuppliedAtExecutionTimeAreCheckedAndAFailureLeavesTheSequence)
+{
+    SQLINTEGER number = 0;
+    SQLLEN numberIndicator = SQL_DATA_AT_EXEC;
+    char text[8] = "";
+    SQLLEN textIndicator = SQL_LEN_DATA_AT_EXEC(0);
+    ASSERT_EQ(SQL_SUCCESS, Bind(1, SQL_PARAM_INPUT, &number, &numberIndicator));
+    ASSERT_EQ(SQL_SUCCESS, CD::SQLBindParameter(m_stmt, 2, SQL_PARAM_INPUT, SQL_C_DEFAULT, SQL_VARCHAR, 0, 0, text,
+                                                sizeof(text), &textIndicator));
+    SQLINTEGER piece = 41;
+    const auto start = [&](const std::string& in_text) {
+        StoreConfig().m_pushed.clear();
+        ASSERT_EQ(SQL_NEED_DATA, Run(in_text)) << StmtStates();
+        SQLPOINTER token = nullptr;
+        ASSERT_EQ(SQL_NEED_DATA, CD::SQLParamData(m_stmt, &token));
+        ASSERT_EQ(&number, token);
+        ASSERT_EQ(SQL_SUCCESS, CD::SQLPutData(m_stmt, &piece, 4));
+        ASSERT_EQ(SQL_NEED_DATA, CD::SQLParamData(m_stmt, &token));
+        ASSERT_EQ(text, token);
+    };
+
+    // Text goes to the data store in the pieces the application sends.
+    start("COUNT:1 ECHO");
+    EXPECT_EQ(SQL_SUCCESS, CD::SQLPutData(m_stmt, const_cast<char*>("abc"), 3));
+    EXPECT_EQ(SQL_SUCCESS, CD::SQLPutData(m_stmt, const_cast<char*>("de"), SQL_NTS));
+    EXPECT_EQ(SQL_SUCCESS, CD::SQLParamData(m_stmt, nullptr)) << StmtStates();
+    std::string pushed;
+    for (const auto& entry : StoreConfig().m_pushed)
+    {
+        EXPECT_EQ(2, entry.first);
+        pushed += entry.second;
+    }
+    EXPECT_EQ("abcde", pushed);
+    EXPECT_EQ((Rows{{41, -2}}), StoreConfig().m_inputsSeen);
+
+    // A second piece of a number (HY019), a piece after NULL (HY020): the
+    // execution is dropped and the statement is back where it began.
+    struct Case
+    {
+        bool m_onNumber;
+        SQLLEN m_firstLength;
+        const char* m_state;
+    };
+    const Case cases[] = {{true, 4, "HY019"}, {false, SQL_NULL_DATA, "HY020"}};
+    for (const Case& c : cases)
+    {
+        ASSERT_EQ(SQL_SUCCESS, CI::SQLFreeStmt(m_stmt, SQL_CLOSE));
+        const int executions = StoreConfig().m_executions;
+        ASSERT_EQ(SQL_NEED_DATA, Run("COUNT:1 ECHO"));
+        SQLPOINTER token = nullptr;
+        ASSERT_EQ(SQL_NEED_DATA, CD::SQLParamData(m_stmt, &token));
+        if (!c.m_onNumber)
+        {
+            ASSERT_EQ(SQL_SUCCESS, CD::SQLPutData(m_stmt, &piece, 4));
+            ASSERT_EQ(SQL_NEED_DATA, CD::SQLParamData(m_stmt, &token));
+        }
+        ASSERT_EQ(SQL_SUCCESS, CD::SQLPutData(m_stmt, &piece, c.m_firstLength));
+        EXPECT_EQ(SQL_ERROR, CD::SQLPutData(m_stmt, &piece, 4));
+        EXPECT_EQ(c.m_state, StmtStates());
+        EXPECT_EQ(SQL_ERROR, CD::SQLParamData(m_stmt, &token));
+        EXPECT_EQ("HY010", StmtStates());
+        EXPECT_EQ(executions, StoreConfig().m_executions);
+    }
+
+    // An executor that asks for pieces while it runs gets the text whole with the other inputs.
+    ASSERT_EQ(SQL_SUCCESS, CI::SQLFreeStmt(m_stmt, SQL_CLOSE));
+    start("STREAMING COUNT:1 ECHO");
+    ASSERT_EQ(SQL_SUCCESS, CD::SQLPutData(m_stmt, const_cast<char*>("ab"), 2));
+    ASSERT_EQ(SQL_SUCCESS, CD::SQLPutData(m_stmt, const_cast<char*>("cd"), 2));
+    EXPECT_EQ(SQL_SUCCESS, CD::SQLParamData(m_stmt, nullptr)) << StmtStates();
+    EXPECT_TRUE(StoreConfig().m_pushed.empty());
+    quarn_int32 streamed = 0;
+    std::memcpy(&streamed, "abcd", 4);
+    EXPECT_EQ((Rows{{41, streamed}}), StoreConfig().m_inputsSeen);
+
+    // Over several sets each text value is kept whole for its own set, not pushed.
+    ASSERT_EQ(SQL_SUCCESS, CI::SQLFreeStmt(m_stmt, SQL_CLOSE));
+    SQLINTEGER numbers[2] = {0, 0};
+    SQLLEN numberIndicators[2] = {4, 4};
+    char texts[2][8] = {};
+    SQLLEN textIndicators[2] = {SQL_DATA_AT_EXEC, SQL_DATA_AT_EXEC};
+    ASSERT_EQ(SQL_SUCCESS, Bind(1, SQL_PARAM_INPUT, numbers, numberIndicators));
+    ASSERT_EQ(SQL_SUCCESS, CD::SQLBindParameter(m_stmt, 2, SQL_PARAM_INPUT, SQL_C_DEFAULT, SQL_VARCHAR, 0, 0, texts,
+                                                sizeof(texts[0]), textIndicators));
+    ASSERT_EQ(SQL_SUCCESS, SetStmt(SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(2)));
+    StoreConfig().m_pushed.clear();
+    ASSERT_EQ(SQL_NEED_DATA, Run("COUNT:1 ECHO"));
+    for (const char* pieces : {"ab|cd", "wxyz"})
+    {
+        SQLPOINTER token = nullptr;
+        ASSERT_EQ(SQL_NEED_DATA, CD::SQLParamData(m_stmt, &token));
+        EXPECT_EQ(static_cast<SQLPOINTER>(texts), token);
+        const std::string all(pieces);
+        for (size_t from = 0; from < all.size();)
+        {
+            const size_t bar = std::min(all.find('|', from), all.size());
+            ASSERT_EQ(SQL_SUCCESS, CD::SQLPutData(m_stmt, const_cast<char*>(all.data() + from),
+                                                  static_cast<SQLLEN>(bar - from)));
+            from = bar + 1;
+        }
+    }
+    EXPECT_EQ(SQL_SUCCESS, CD::SQLParamData(m_stmt, nullptr)) << StmtStates();
+    EXPECT_TRUE(StoreConfig().m_pushed.empty());
+    quarn_int32 abcd = 0;
+    quarn_int32 wxyz = 0;
+    std::memcpy(&abcd, "abcd", 4);
+    std::memcpy(&wxyz, "wxyz", 4);
+    EXPECT_EQ((Rows{{0, abcd}, {0, wxyz}}), StoreConfig().m_inputsSeen);
+    ASSERT_EQ(SQL_SUCCESS, SetStmt(SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(1)));
+    ASSERT_EQ(SQL_SUCCESS, Bind(1, SQL_PARAM_INPUT, &number, &numberIndicator));
+    ASSERT_EQ(SQL_SUCCESS, CD::SQLBindParameter(m_stmt, 2, SQL_PARAM_INPUT, SQL_C_DEFAULT, SQL_VARCHAR, 0, 0, text,
+                                                sizeof(text), &textIndicator));
+
+    // A completion that fails leaves the sequence too.
+    ASSERT_EQ(SQL_SUCCESS, CI::SQLFreeStmt(m_stmt, SQL_CLOSE));
+    start("EXECFAIL");
+    ASSERT_EQ(SQL_SUCCESS, CD::SQLPutData(m_stmt, const_cast<char*>("x"), 1));
+    EXPECT_EQ(SQL_ERROR, CD::SQLParamData(m_stmt, nullptr));
+    EXPECT_EQ("HY000", StmtStates());
+    EXPECT_EQ(SQL_ERROR, CD::SQLPutData(m_stmt, &piece, 4));
+    EXPECT_EQ("HY010", StmtStates());
+}
+
+TEST_F(ParameterExecutionTest, CancelDropsTheValuesAndReturnsToWhereTheExecutionBegan)
+{
+    SQLINTEGER number = 0;
+    SQLLEN indicator = SQL_DATA_AT_EXEC;
+    SQLINTEGER second = 3;
+    SQLLEN secondIndicator = 4;
+    ASSERT_EQ(SQL_SUCCESS, Bind(1, SQL_PARAM_INPUT, &number, &indicator));
+    ASSERT_EQ(SQL_SUCCESS, Bind(2, SQL_PARAM_INPUT, &second, &secondIndicator));
+    SQLINTEGER piece = 12;
+    SQLPOINTER token = nullptr;
+
+    // Direct execution: back to allocated; the next one starts from scratch.
+    ASSERT_EQ(SQL_NEED_DATA, Run("COUNT:1 ECHO"));
+    ASSERT_EQ(SQL_NEED_DATA, CD::SQLParamData(m_stmt, &token));
+    ASSERT_EQ(SQL_SUCCESS, CS::SQLCancel(m_stmt));
+    EXPECT_EQ(SQL_ERROR, CD::SQLPutData(m_stmt, &piece, 4));
+    EXPECT_EQ("HY010", StmtStates());
+
+    // Prepared: back to prepared, SQLExecute asks again.
+    Wide text("COUNT:1 ECHO");
+    ASSERT_EQ(SQL_SUCCESS, CS::SQLPrepareW(m_stmt, text.Get(), SQL_NTS));
+    for (int round = 0; round < 2; ++round)
+    {
+        ASSERT_EQ(SQL_NEED_DATA, CS::SQLExecute(m_stmt)) << StmtStates();
+        ASSERT_EQ(SQL_NEED_DATA, CD::SQLParamData(m_stmt, &token));
+        if (0 == round)
+        {
+            ASSERT_EQ(SQL_SUCCESS, CD::SQLPutData(m_stmt, &piece, 4));
+            ASSERT_EQ(SQL_SUCCESS, CS::SQLCancel(m_stmt));
+        }
+    }
+    piece = 13;
+    ASSERT_EQ(SQL_SUCCESS, CD::SQLPutData(m_stmt, &piece, 4));
+    EXPECT_EQ(SQL_SUCCESS, CD::SQLParamData(m_stmt, &token)) << StmtStates();
+    EXPECT_EQ((Rows{{13, 3}}), StoreConfig().m_inputsSeen);
 }
 
 TEST_F(ParameterExecutionTest, TheDescribedParametersAreSentWhereTheDataStoreAllowsFewerOrMore)

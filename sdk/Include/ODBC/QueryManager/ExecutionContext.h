@@ -49,6 +49,7 @@ namespace ODBC
     class ImplParamDescriptor;
     class InputParamSetIter;
     class OutputParamSetIter;
+    class PreConvertedPushedParameterData;
 
     /// One execution's parameter sets: the application's rows (array size and
     /// operation array of the APD), the statuses (in the IPD's status array
@@ -67,7 +68,8 @@ namespace ODBC
         /// buffers of parameters 1..in_count (the caller holds the APD's and
         /// the IPD's locks and has captured the bind offset).
         void MakeParameterIterators(DSI::IConnection& in_connection, DiagManager& in_diagnostics,
-                                    AppDescriptor& in_apd, ImplParamDescriptor& in_ipd, quarn_uint16 in_count);
+                                    AppDescriptor& in_apd, ImplParamDescriptor& in_ipd, quarn_uint16 in_count,
+                                    PreConvertedPushedParameterData* in_preConverted = nullptr);
 
         DSI::IParameterSetIter* GetInputs();
         DSI::IParameterSetIter* GetOutputs();

@@ -5,12 +5,14 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include <sql.h>
 
 #include "DSI/IQueryExecutor.h"
 #include "ODBC/QueryManager/ExecutionContext.h"
 #include "ODBC/QueryManager/ExecutionResults.h"
+#include "ODBC/QueryManager/NeedDataExecution.h"
 #include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
 
@@ -26,9 +28,12 @@ namespace ODBC
 {
     class AppDescriptor;
     class ImplParamDescriptor;
+    class PreConvertedPushedParameterData;
+    class PushParamSource;
+    class PushedParamConverter;
     class Statement;
 
-    class QueryExecutor
+    class QueryExecutor : public NeedDataExecution
     {
     public:
         /// Prepares the text (mode 2: for direct execution; 1: with automatic
@@ -36,19 +41,29 @@ namespace ODBC
         /// data engine makes no executor.
         QueryExecutor(quarn_int32 in_mode, DSI::IDataEngine& in_dataEngine, const Support::quarn_wstring& in_text,
                       Statement& in_statement);
-        ~QueryExecutor();
+        ~QueryExecutor() override;
 
         QueryExecutor(const QueryExecutor&) = delete;
         QueryExecutor& operator=(const QueryExecutor&) = delete;
 
         /// Forgets the results and the execution of an earlier run.
         void ResetForExecute();
-        /// One execution; SQL_NO_DATA when it produced only zero row counts.
+        /// One execution; SQL_NO_DATA when it produced only zero row counts,
+        /// SQL_NEED_DATA when values are to be supplied at execution time.
         SQLRETURN Execute();
+
+        /// The parameters whose values come at execution time, one after
+        /// another: those the data store cannot take as a stream first (their
+        /// values are converted and kept), then the text and binary ones
+        /// (pushed to the data store as they arrive), each by ascending
+        /// parameter and row.
+        bool GetNextNeedDataPtr(SQLPOINTER& out_token) override;
+        void PutData(SQLPOINTER in_data, SQLLEN in_length) override;
+        SQLRETURN CompleteExecution() override;
         /// None before an execution and past the last result.
         DSI::IResult* GetCurrentResult();
         bool MoveToNextResult();
-        void Cancel(bool in_executing);
+        void Cancel(bool in_executing) override;
 
         DSI::IQueryExecutor& GetDSIQueryExecutor() { return *m_dsiExecutor; }
         /// The number of parameters sent, after the data store's parameter-count rule.
@@ -60,8 +75,16 @@ namespace ODBC
         void CheckConversionsAndEncodings(AppDescriptor& io_apd, ImplParamDescriptor& in_ipd, quarn_uint16 in_parameters);
         static bool CanConvertSqlToC(DSI::IConnection& in_connection, SQLSMALLINT in_sqlType, SQLSMALLINT in_cType);
 
-        /// Values supplied at execution time are not taken yet (HYC00, naming row and parameter).
-        void RefuseDataAtExecution(AppDescriptor& in_apd, ImplParamDescriptor& in_ipd, quarn_uint16 in_parameters);
+        /// The rows and parameters whose values come at execution time, in
+        /// the order they are asked for.  A data store that requests values
+        /// while it runs is refused them (HYC00, naming row and parameter).
+        void FindDataAtExecution(AppDescriptor& in_apd, ImplParamDescriptor& in_ipd, quarn_uint16 in_parameters,
+                                 bool in_streaming);
+        /// The data store's Execute over the context, and its results.
+        SQLRETURN RunExecution();
+        /// Ends the value of the parameter being supplied.
+        void FinishCurrentValue();
+        void DiscardNeedData();
 
         /// The sets the execution went through, into the IPD's processed-count target.
         void StoreProcessedCount(SQLULEN* out_processed) const;
@@ -72,6 +95,23 @@ namespace ODBC
         std::unique_ptr<ExecutionResults> m_results;
         bool m_autoPopulate;
         bool m_hasExecution = false;
+
+        /// One value supplied at execution time.
+        struct NeedData
+        {
+            quarn_uint32 m_row;        // 1-based application row
+            quarn_uint32 m_set;        // 1-based data store set
+            quarn_uint16 m_parameter;
+            bool m_preConverted;
+        };
+        std::vector<NeedData> m_needData;
+        size_t m_nextNeedData = 0;
+        bool m_currentPreConverted = false;
+        bool m_valueStarted = false;
+        quarn_uint16 m_parameterCount = 0;
+        std::unique_ptr<PushedParamConverter> m_pushConverter;
+        std::unique_ptr<PreConvertedPushedParameterData> m_preConverted;
+        std::vector<std::unique_ptr<PushParamSource>> m_pushSources;
     };
 }
 }

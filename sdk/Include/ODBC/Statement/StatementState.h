@@ -124,6 +124,8 @@ namespace ODBC
                                             SQLLEN* out_numericAttribute);
         /// S5 for a current result set, else S4 (after an execution that did not fail).
         std::unique_ptr<StatementState> StateAfterExecution();
+        /// S8 after an execution that needs data; in_fromExecute: begun by SQLExecute.
+        std::unique_ptr<StatementState> NeedDataState(bool in_fromExecute);
         /// Raises "InvalidCursorState" unless the data store lets an open cursor be abandoned.
         void CheckCursorAbandonment();
         /// Records the failure in flight on the statement's diagnostics (call inside a handler).

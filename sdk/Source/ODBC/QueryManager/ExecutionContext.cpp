@@ -37,13 +37,14 @@ ExecutionContext::ExecutionContext(SQLULEN in_arraySize, const SQLUSMALLINT* in_
 ExecutionContext::~ExecutionContext() = default;
 
 void ExecutionContext::MakeParameterIterators(IConnection& in_connection, DiagManager& in_diagnostics,
-                                              AppDescriptor& in_apd, ImplParamDescriptor& in_ipd, quarn_uint16 in_count)
+                                              AppDescriptor& in_apd, ImplParamDescriptor& in_ipd, quarn_uint16 in_count,
+                                              PreConvertedPushedParameterData* in_preConverted)
 {
     m_apd = &in_apd;
     m_ipd = &in_ipd;
     m_parameterInputs = std::make_unique<InputParamSetIter>(
         &in_connection, in_apd, in_ipd, in_count, m_sets,
-        ParamValueConverter(&in_diagnostics, in_connection.GetSqlConverterFactory()), nullptr);
+        ParamValueConverter(&in_diagnostics, in_connection.GetSqlConverterFactory()), in_preConverted);
     m_parameterOutputs = std::make_unique<OutputParamSetIter>(&in_connection, &in_diagnostics, &in_apd, in_ipd,
                                                               in_count, m_sets, m_statuses);
 }

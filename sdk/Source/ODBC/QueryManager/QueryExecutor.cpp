@@ -1,5 +1,7 @@
 #include "ODBC/QueryManager/QueryExecutor.h"
 
+#include <algorithm>
+
 #include "DSI/DSIConnProperties.h"
 #include "DSI/DSIException.h"
 #include "DSI/IConnection.h"
@@ -9,6 +11,10 @@
 #include "ODBC/Descriptor/ImplParamDescriptor.h"
 #include "ODBC/ODBCExceptions.h"
 #include "ODBC/QueryManager/ParamValueConverter.h"
+#include "ODBC/QueryManager/ParameterSources.h"
+#include "ODBC/QueryManager/PreConvertedPushedParameterData.h"
+#include "ODBC/QueryManager/PushedParamConverter.h"
+#include "Support/TypedDataWrapper/SqlData.h"
 #include "ODBC/Statement/Statement.h"
 #include "ODBC/Statement/StatementState.h"
 #include "Support/Exceptions/SupportException.h"
@@ -74,6 +80,80 @@ namespace QueryExecutorDetail
         IParameterSetMapper& m_mapper;
         ILogger* m_log;
     };
+
+    bool IsCharOrBinarySqlType(SQLSMALLINT in_type)
+    {
+        switch (in_type)
+        {
+            case SQL_CHAR:
+            case SQL_VARCHAR:
+            case SQL_LONGVARCHAR:
+            case SQL_WCHAR:
+            case SQL_WVARCHAR:
+            case SQL_WLONGVARCHAR:
+            case SQL_BINARY:
+            case SQL_VARBINARY:
+            case SQL_LONGVARBINARY:
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    /// Text or binary on both sides: the value can go to the data store as a stream.
+    bool IsStreamable(SQLSMALLINT in_cType, SQLSMALLINT in_sqlType)
+    {
+        const bool cSide = (SQL_C_DEFAULT == in_cType) ? IsCharOrBinarySqlType(in_sqlType)
+                                                       : ((SQL_C_CHAR == in_cType) || (SQL_C_WCHAR == in_cType) ||
+                                                          (SQL_C_BINARY == in_cType));
+        return cSide && IsCharOrBinarySqlType(in_sqlType);
+    }
+
+    /// Pieces of a value the data store takes as a stream go straight to its executor.
+    class DataStorePushTarget : public IPushTarget
+    {
+    public:
+        explicit DataStorePushTarget(DSI::IQueryExecutor& in_executor) : m_executor(in_executor) {}
+
+        void Push(quarn_uint32, quarn_uint16 in_parameter, SqlData* in_value) override
+        {
+            if ((nullptr == in_value) || in_value->IsNull())
+            {
+                m_executor.PushParamData(in_parameter, nullptr, 0);
+                return;
+            }
+            m_executor.PushParamData(in_parameter, in_value->GetBuffer(), in_value->GetLength());
+        }
+
+    private:
+        DSI::IQueryExecutor& m_executor;
+    };
+
+    /// Other values are converted and kept until the data store reads them:
+    /// the first piece of a value adds it, later pieces extend it.
+    class PreConvertedPushTarget : public IPushTarget
+    {
+    public:
+        PreConvertedPushTarget(PreConvertedPushedParameterData& in_store, bool& io_started)
+            : m_store(in_store), m_started(io_started)
+        {
+        }
+
+        void Push(quarn_uint32, quarn_uint16 in_parameter, SqlData* in_value) override
+        {
+            if (m_started && (nullptr != in_value))
+            {
+                m_store.AppendDataToPreviouslyAddedConvertedValue(in_parameter, *in_value);
+                return;
+            }
+            m_store.AddConvertedValue(in_parameter, in_value);
+            m_started = true;
+        }
+
+    private:
+        PreConvertedPushedParameterData& m_store;
+        bool& m_started;
+    };
 }
 
 using namespace QueryExecutorDetail;
@@ -103,6 +183,7 @@ QueryExecutor::~QueryExecutor()
     // Results and context refer to the data store executor.
     m_results.reset();
     m_context.reset();
+    DiscardNeedData();
 }
 
 quarn_uint16 QueryExecutor::GetNumParams()
@@ -139,6 +220,7 @@ void QueryExecutor::ResetForExecute()
     }
     m_hasExecution = false;
     m_context.reset();
+    DiscardNeedData();
 }
 
 SQLRETURN QueryExecutor::Execute()
@@ -166,11 +248,134 @@ SQLRETURN QueryExecutor::Execute()
                                                    0 != parameters, ipd.GetHeader().GetArrayStatusPtr());
     if (0 != parameters)
     {
-        RefuseDataAtExecution(apd, ipd, parameters);
-        m_context->MakeParameterIterators(*m_statement.GetDSIStatement()->GetParentConnection(),
-                                          m_statement.GetDiagManager(), apd, ipd, parameters);
+        DSI::IConnection& connection = *m_statement.GetDSIStatement()->GetParentConnection();
+        FindDataAtExecution(apd, ipd, parameters,
+                            DSI::DSI_EXECUTION_STREAMING == m_dsiExecutor->GetExecutionMode());
+        if (!m_needData.empty())
+        {
+            m_parameterCount = parameters;
+            m_pushConverter = std::make_unique<PushedParamConverter>(
+                &m_statement.GetDiagManager(), connection.GetSqlConverterFactory(),
+                connection.GetSqlCTypeMetadataFactory(), connection.GetTypeConversionInfo());
+            m_pushSources.resize(parameters);
+            m_preConverted = std::make_unique<PreConvertedPushedParameterData>(parameters);
+            for (const NeedData& entry : m_needData)
+            {
+                if (entry.m_preConverted && !m_preConverted->HasContext(entry.m_parameter))
+                {
+                    const SQLSMALLINT sqlType = ipd.FindRecord(entry.m_parameter)->GetMetadata().GetSqlType();
+                    m_preConverted->AddContext(entry.m_parameter, IsCharOrBinarySqlType(sqlType));
+                }
+            }
+            return SQL_NEED_DATA;
+        }
+        m_context->MakeParameterIterators(connection, m_statement.GetDiagManager(), apd, ipd, parameters);
     }
+    return RunExecution();
+}
 
+bool QueryExecutor::GetNextNeedDataPtr(SQLPOINTER& out_token)
+{
+    QUARN_ASSERT(m_hasExecution && m_pushConverter);
+    AppDescriptor& apd = *m_statement.GetAPD();
+    ImplParamDescriptor& ipd = *m_statement.GetIPD();
+    CriticalSectionLock apdLock(apd.GetLock());
+    CriticalSectionLock ipdLock(ipd.GetLock());
+    FinishCurrentValue();
+    if (m_nextNeedData >= m_needData.size())
+    {
+        return false;
+    }
+    const NeedData& entry = m_needData[m_nextNeedData++];
+    AppDescriptorRecord* application = apd.FindRecord(entry.m_parameter);
+    ImplParamDescriptorRecord* implementation = ipd.FindRecord(entry.m_parameter);
+    if ((nullptr == application) || (nullptr == implementation))
+    {
+        QUARN_THROW(ODBCInternalException(u"DescRecNotFound"));
+    }
+    application->SetOffset(apd.GetBindType(), apd.GetCapturedBindOffset(), entry.m_row);
+    std::unique_ptr<PushParamSource>& source = m_pushSources[entry.m_parameter - 1];
+    if (!source)
+    {
+        source = std::make_unique<PushParamSource>(
+            *implementation, entry.m_parameter, *m_statement.GetDSIStatement()->GetParentConnection()->GetSqlDataFactory());
+    }
+    m_currentPreConverted = entry.m_preConverted;
+    m_valueStarted = false;
+    m_pushConverter->OnNewPushedParam(entry.m_set, entry.m_parameter, &application->GetMetadata(), source->GetValue(),
+                                      false);
+    if (SQLULEN* processed = ipd.GetHeader().GetRowsProcessedPtr())
+    {
+        *processed = entry.m_preConverted ? entry.m_row : entry.m_set;
+    }
+    out_token = application->GetDataPointer();
+    return true;
+}
+
+void QueryExecutor::PutData(SQLPOINTER in_data, SQLLEN in_length)
+{
+    QUARN_ASSERT(m_hasExecution && m_pushConverter && m_pushConverter->HasCurrentParameter());
+    CriticalSectionLock apdLock(m_statement.GetAPD()->GetLock());
+    CriticalSectionLock ipdLock(m_statement.GetIPD()->GetLock());
+    if (m_currentPreConverted)
+    {
+        PreConvertedPushTarget target(*m_preConverted, m_valueStarted);
+        m_pushConverter->PutData(in_data, in_length, target);
+    }
+    else
+    {
+        DataStorePushTarget target(*m_dsiExecutor);
+        m_pushConverter->PutData(in_data, in_length, target);
+    }
+}
+
+void QueryExecutor::FinishCurrentValue()
+{
+    if (!m_pushConverter->HasCurrentParameter())
+    {
+        return;
+    }
+    if (m_currentPreConverted)
+    {
+        PreConvertedPushTarget target(*m_preConverted, m_valueStarted);
+        m_pushConverter->FinishCurrentParameter(target);
+    }
+    else
+    {
+        DataStorePushTarget target(*m_dsiExecutor);
+        m_pushConverter->FinishCurrentParameter(target);
+    }
+}
+
+SQLRETURN QueryExecutor::CompleteExecution()
+{
+    QUARN_ASSERT(m_hasExecution && m_pushConverter && m_context);
+    AppDescriptor& apd = *m_statement.GetAPD();
+    ImplParamDescriptor& ipd = *m_statement.GetIPD();
+    CriticalSectionLock apdLock(apd.GetLock());
+    CriticalSectionLock ipdLock(ipd.GetLock());
+    FinishCurrentValue();
+    QUARN_ASSERT(m_nextNeedData == m_needData.size());
+    m_context->MakeParameterIterators(*m_statement.GetDSIStatement()->GetParentConnection(),
+                                      m_statement.GetDiagManager(), apd, ipd, m_parameterCount, m_preConverted.get());
+    return RunExecution();
+}
+
+void QueryExecutor::DiscardNeedData()
+{
+    m_needData.clear();
+    m_nextNeedData = 0;
+    m_currentPreConverted = false;
+    m_valueStarted = false;
+    m_parameterCount = 0;
+    m_pushConverter.reset();
+    m_preConverted.reset();
+    m_pushSources.clear();
+}
+
+SQLRETURN QueryExecutor::RunExecution()
+{
+    SQLULEN* const processed = m_statement.GetIPD()->GetHeader().GetRowsProcessedPtr();
     const bool streaming = (DSI::DSI_EXECUTION_STREAMING == m_dsiExecutor->GetExecutionMode());
     DiagManager& diagnostics = m_statement.GetDiagManager();
     try
@@ -302,12 +507,16 @@ bool QueryExecutor::CanConvertSqlToC(DSI::IConnection& in_connection, SQLSMALLIN
     return (nullptr != factory) && (nullptr != factory->GetSqlToCCreator(sqlId, cId));
 }
 
-void QueryExecutor::RefuseDataAtExecution(AppDescriptor& in_apd, ImplParamDescriptor& in_ipd,
-                                           quarn_uint16 in_parameters)
+void QueryExecutor::FindDataAtExecution(AppDescriptor& in_apd, ImplParamDescriptor& in_ipd,
+                                        quarn_uint16 in_parameters, bool in_streaming)
 {
+    m_needData.clear();
+    m_nextNeedData = 0;
     ParameterSets::Iterator rows(m_context->m_sets, false);
+    quarn_uint32 set = 0;
     for (quarn_uint32 row = 0; rows.GetNextParameterSet(row);)
     {
+        ++set;
         for (quarn_uint16 p = 1; p <= in_parameters; ++p)
         {
             ImplParamDescriptorRecord* implementation = in_ipd.FindRecord(p);
@@ -323,11 +532,26 @@ void QueryExecutor::RefuseDataAtExecution(AppDescriptor& in_apd, ImplParamDescri
             if ((nullptr != length) && ParamValueConverter::IsDataAtExecution(*length) &&
                 ((nullptr == indicator) || (SQL_NULL_DATA != *indicator)))
             {
-                QUARN_THROW(ErrorException(DIAG_OPTL_FEAT_NOT_IMPLD, ODBC_ERROR, u"DataAtExecNotSupported",
-                                           static_cast<quarn_signed_native>(row + 1), static_cast<quarn_int32>(p)));
+                // The data store takes pushed pieces by parameter only, so
+                // over more than one set the values' boundaries would be
+                // lost, and a data store that asks for its pieces while it
+                // runs is not served that way: there every value is
+                // converted and kept, and read with the other inputs.
+                const bool preConverted =
+                    in_streaming || (m_context->m_sets.GetNumParameterSets() > 1) ||
+                    !IsStreamable(application->GetConciseType(), implementation->GetMetadata().GetSqlType());
+                m_needData.push_back(NeedData{row + 1, set, p, preConverted});
             }
         }
     }
+    // Converted values first, then the streamed ones; each by parameter, then row.
+    std::stable_sort(m_needData.begin(), m_needData.end(), [](const NeedData& a, const NeedData& b) {
+        if (a.m_preConverted != b.m_preConverted)
+        {
+            return a.m_preConverted;
+        }
+        return a.m_parameter < b.m_parameter;
+    });
 }
 
 void QueryExecutor::StoreProcessedCount(SQLULEN* out_processed) const
@@ -378,7 +602,9 @@ void QueryExecutor::Cancel(bool in_executing)
     }
     if (!in_executing)
     {
-        // The execution is over: the next one starts from scratch.
+        // The execution is over: the next one starts from scratch, and the
+        // values supplied for it so far are dropped.
         m_hasExecution = false;
+        DiscardNeedData();
     }
 }

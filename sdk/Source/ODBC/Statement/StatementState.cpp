@@ -1,6 +1,8 @@
 // The answers most statement states share and the routines every state uses
 // to prepare, execute and run catalog functions.
 #include "ODBC/Statement/StatementState.h"
+#include "ODBC/QueryManager/QueryExecutor.h"
+#include "ODBC/Statement/StatementStateNeedData.h"
 
 #include "Support/PlatformAbstraction/CriticalSection.h"
 
@@ -394,6 +396,13 @@ SQLRETURN StatementState::DoExecDirect(SQLWCHAR* in_text, SQLINTEGER in_textLeng
         m_statement.SetQueryManager(nullptr);
         throw;
     }
+}
+
+std::unique_ptr<StatementState> StatementState::NeedDataState(bool in_fromExecute)
+{
+    return std::make_unique<StatementState8>(
+        m_statement, in_fromExecute ? StatementStateNeedData::FROM_EXECUTE : StatementStateNeedData::FROM_EXEC_DIRECT,
+        m_statement.GetQueryManager()->GetQueryExecutor());
 }
 
 SQLRETURN StatementState::DoExecute()

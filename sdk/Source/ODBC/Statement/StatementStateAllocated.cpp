@@ -43,10 +43,9 @@ StateResult StatementStateAllocated::SQLExecDirectW(SQLWCHAR* in_text, SQLINTEGE
     result.m_returnCode = DoExecDirect(in_text, in_textLength);
     if (SQL_NEED_DATA == result.m_returnCode)
     {
-        // No parameter can be supplied at execution time yet.
-        QUARN_THROW(ODBCInternalException(u"InvalidExecResults"));
+        result.m_nextState = NeedDataState(false);
     }
-    if (SQL_ERROR != result.m_returnCode)
+    else if (SQL_ERROR != result.m_returnCode)
     {
         result.m_nextState = StateAfterExecution();
     }

@@ -179,7 +179,8 @@ StateResult StatementStateCursor::SQLExecDirectW(SQLWCHAR* in_text, SQLINTEGER i
         result.m_returnCode = DoExecDirect(in_text, in_textLength);
         if (SQL_NEED_DATA == result.m_returnCode)
         {
-            QUARN_THROW(ODBCInternalException(u"InvalidExecResults"));
+            result.m_nextState = NeedDataState(false);
+            return result;
         }
         result.m_nextState = (SQL_ERROR == result.m_returnCode) ? std::make_unique<StatementState1>(m_statement)
                                                                 : StateAfterExecution();
@@ -214,6 +215,9 @@ StateResult StatementStateCursor::SQLExecute()
                 break;
             case SQL_NO_DATA:
                 result.m_nextState = std::make_unique<StatementState4>(m_statement);
+                break;
+            case SQL_NEED_DATA:
+                result.m_nextState = NeedDataState(true);
                 break;
             default:
                 QUARN_THROW(ODBCInternalException(u"InvalidExecResults"));

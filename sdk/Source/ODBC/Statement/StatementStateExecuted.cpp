@@ -189,7 +189,7 @@ StateResult StatementState4::SQLExecDirectW(SQLWCHAR* in_text, SQLINTEGER in_tex
     }
     else if (SQL_NEED_DATA == result.m_returnCode)
     {
-        QUARN_THROW(ODBCInternalException(u"InvalidExecResults"));
+        result.m_nextState = NeedDataState(false);
     }
     else
     {
@@ -208,7 +208,8 @@ StateResult StatementState4::SQLExecute()
     result.m_returnCode = DoExecute();
     if (SQL_NEED_DATA == result.m_returnCode)
     {
-        QUARN_THROW(ODBCInternalException(u"InvalidExecResults"));
+        result.m_nextState = NeedDataState(true);
+        return result;
     }
     if ((SQL_SUCCESS == result.m_returnCode) || (SQL_SUCCESS_WITH_INFO == result.m_returnCode))
     {

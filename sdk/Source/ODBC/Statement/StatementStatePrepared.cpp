@@ -78,7 +78,7 @@ StateResult StatementStatePrepared::SQLExecDirectW(SQLWCHAR* in_text, SQLINTEGER
     }
     else if (SQL_NEED_DATA == result.m_returnCode)
     {
-        QUARN_THROW(ODBCInternalException(u"InvalidExecResults"));
+        result.m_nextState = NeedDataState(false);
     }
     else
     {
@@ -191,6 +191,9 @@ StateResult StatementStatePrepared::ExecutePrepared(bool in_alwaysCursor)
         }
         case SQL_NO_DATA:
             result.m_nextState = std::make_unique<StatementState4>(m_statement);
+            break;
+        case SQL_NEED_DATA:
+            result.m_nextState = NeedDataState(true);
             break;
         default:
             QUARN_THROW(ODBCInternalException(u"InvalidExecResults"));
