@@ -5,6 +5,7 @@
 #include "DataEngine/COTable.h"
 
 #include "Core/COError.h"
+#include "Core/PrimaryKeyToCollectionMap.h"
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "Support/Logging/QuarnLog.h"

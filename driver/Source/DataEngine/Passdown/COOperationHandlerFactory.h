@@ -7,6 +7,7 @@
 
 #include "SQLEngine/DSIExt/DSIExtAbstractTopHandler.h"
 #include "SQLEngine/DSIExt/DSIExtOperationHandlerFactory.h"
+#include "Support/IWarningListener.h"
 #include "Support/Logging/ILogger.h"
 
 namespace Quarn

@@ -8,6 +8,7 @@
 #include "ODBC/Statement/Statement.h"
 #include "ODBC/Statement/StatementAttributes.h"
 #include "Support/Exceptions/ErrorException.h"
+#include "Support/QuarnAssert.h"
 
 using namespace Quarn::ODBC;
 using namespace Quarn::Support;
