@@ -22,6 +22,17 @@ namespace SQLEngine
 
         /// Copies the relational part and adopts clones of both inputs, left first.
         AEBinaryRelationalExpr(const AEBinaryRelationalExpr& in_other);
+
+        /// A column looked up in both inputs, for the joins: found in one it is
+        /// that one's, claimed by both it is ambiguous ("NonUniqueColRef"), and
+        /// a "ColumnNotFound" of the left input (a qualifier both answer to)
+        /// still lets the right one have it.
+        static bool FindQColumnInEitherInput(AERelationalExpr* in_left,
+                                             AERelationalExpr* in_right,
+                                             const AEQColumnName& in_qColName,
+                                             bool in_unquotedCaseSensitive,
+                                             bool in_quotedCaseSensitive,
+                                             AEColumnInfo& io_columnInfo);
     };
 }
 }

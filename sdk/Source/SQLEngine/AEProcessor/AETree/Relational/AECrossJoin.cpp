@@ -11,15 +11,6 @@ namespace Quarn
 {
 namespace SQLEngine
 {
-namespace
-{
-    bool CrossJoinIsColumnNotFound(const QRSqlErrorException& in_error)
-    {
-        return in_error.GetLocalizableDiagnostic().GetMessageKey() ==
-               quarn_wstring(QRSqlError::GetRecord(QR_ERR_COLUMN_NOT_FOUND).m_messageKey);
-    }
-}
-
     AECrossJoin::AECrossJoin(Support::AutoPtr<AERelationalExpr> in_left, Support::AutoPtr<AERelationalExpr> in_right)
         : AEBinaryRelationalExpr(std::move(in_left), std::move(in_right))
     {
@@ -107,71 +98,8 @@ namespace
         bool in_quotedCaseSensitive,
         AEColumnInfo& io_columnInfo)
     {
-        if (0 == in_qColName.m_column.GetLength())
-        {
-            QR_THROW_INVALID_ARGUMENT();
-        }
-        bool leftClaims = false;
-        try
-        {
-            leftClaims = GetPresentLeft()->FindQColumn(in_qColName, in_unquotedCaseSensitive, in_quotedCaseSensitive, io_columnInfo);
-        }
-        catch (const QRSqlErrorException& e)
-        {
-            // The qualifier names the left input, which lacks the column; when
-            // both inputs answer to that qualifier the right one may have it.
-            if (!CrossJoinIsColumnNotFound(e))
-            {
-                throw;
-            }
-            AEColumnInfo probe(io_columnInfo);
-            bool rightClaims = false;
-            try
-            {
-                rightClaims = GetPresentRight()->FindQColumn(in_qColName, in_unquotedCaseSensitive, in_quotedCaseSensitive, probe);
-            }
-            catch (const QRSqlErrorException& rightError)
-            {
-                if (!CrossJoinIsColumnNotFound(rightError))
-                {
-                    throw;
-                }
-            }
-            if (!rightClaims)
-            {
-                throw;
-            }
-            io_columnInfo = probe;
-            return true;
-        }
-        if (!leftClaims)
-        {
-            return GetPresentRight()->FindQColumn(in_qColName, in_unquotedCaseSensitive, in_quotedCaseSensitive, io_columnInfo);
-        }
-        // The left input claims the name. Were the right one to claim it too,
-        // settling on the left would read the wrong input's column unseen.
-        AEColumnInfo probe(io_columnInfo);
-        bool rightClaims = false;
-        try
-        {
-            rightClaims = GetPresentRight()->FindQColumn(in_qColName, in_unquotedCaseSensitive, in_quotedCaseSensitive, probe);
-        }
-        catch (const QRSqlErrorException& e)
-        {
-            // A qualifier that matches the right input without naming one of
-            // its columns leaves the left input's claim standing.
-            if (!CrossJoinIsColumnNotFound(e))
-            {
-                throw;
-            }
-        }
-        if (rightClaims)
-        {
-            QR_THROW(QRSqlErrorException(
-                QR_ERR_NON_UNIQUE_COL_REF,
-                Support::LocalizableStringVecBuilder(1).AddParameter(AEUtils::GetQColString(in_qColName)).GetParameters()));
-        }
-        return true;
+        return FindQColumnInEitherInput(GetPresentLeft(), GetPresentRight(), in_qColName, in_unquotedCaseSensitive,
+                                        in_quotedCaseSensitive, io_columnInfo);
     }
 }
 }

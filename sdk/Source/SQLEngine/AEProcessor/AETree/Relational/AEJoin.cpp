@@ -25,12 +25,6 @@ namespace
             default: QR_THROW_INVALID_ARGUMENT();
         }
     }
-
-    bool JoinIsColumnNotFound(const QRSqlErrorException& in_error)
-    {
-        return in_error.GetLocalizableDiagnostic().GetMessageKey() ==
-               quarn_wstring(QRSqlError::GetRecord(QR_ERR_COLUMN_NOT_FOUND).m_messageKey);
-    }
 }
 
     AEJoin::AEJoin(AEJoinType in_joinType, Support::AutoPtr<AERelationalExpr> in_left,
@@ -175,72 +169,8 @@ namespace
         bool in_quotedCaseSensitive,
         AEColumnInfo& io_columnInfo)
     {
-        if (0 == in_qColName.m_column.GetLength())
-        {
-            QR_THROW_INVALID_ARGUMENT();
-        }
-        bool leftClaims = false;
-        try
-        {
-            leftClaims = GetPresentLeft()->FindQColumn(in_qColName, in_unquotedCaseSensitive, in_quotedCaseSensitive, io_columnInfo);
-        }
-        catch (const QRSqlErrorException& e)
-        {
-            // The qualifier names the left input, which lacks the column; when
-            // both inputs answer to that qualifier (a self-join without
-            // correlation names) the right one may have it.
-            if (!JoinIsColumnNotFound(e))
-            {
-                throw;
-            }
-            AEColumnInfo probe(io_columnInfo);
-            bool rightClaims = false;
-            try
-            {
-                rightClaims = GetPresentRight()->FindQColumn(in_qColName, in_unquotedCaseSensitive, in_quotedCaseSensitive, probe);
-            }
-            catch (const QRSqlErrorException& rightError)
-            {
-                if (!JoinIsColumnNotFound(rightError))
-                {
-                    throw;
-                }
-            }
-            if (!rightClaims)
-            {
-                throw;
-            }
-            io_columnInfo = probe;
-            return true;
-        }
-        if (!leftClaims)
-        {
-            return GetPresentRight()->FindQColumn(in_qColName, in_unquotedCaseSensitive, in_quotedCaseSensitive, io_columnInfo);
-        }
-        // The left input claims the name; if the right one does too, the
-        // reference is ambiguous rather than silently the left one's.
-        AEColumnInfo probe(io_columnInfo);
-        bool rightClaims = false;
-        try
-        {
-            rightClaims = GetPresentRight()->FindQColumn(in_qColName, in_unquotedCaseSensitive, in_quotedCaseSensitive, probe);
-        }
-        catch (const QRSqlErrorException& e)
-        {
-            // A qualifier that also matches the right input without naming
-            // one of its columns leaves the left input's claim alone.
-            if (!JoinIsColumnNotFound(e))
-            {
-                throw;
-            }
-        }
-        if (rightClaims)
-        {
-            QR_THROW(QRSqlErrorException(
-                QR_ERR_NON_UNIQUE_COL_REF,
-                Support::LocalizableStringVecBuilder(1).AddParameter(AEUtils::GetQColString(in_qColName)).GetParameters()));
-        }
-        return true;
+        return FindQColumnInEitherInput(GetPresentLeft(), GetPresentRight(), in_qColName, in_unquotedCaseSensitive,
+                                        in_quotedCaseSensitive, io_columnInfo);
     }
 
     void AEJoin::SetJoinCond(Support::AutoPtr<AEBooleanExpr> in_joinCond)
