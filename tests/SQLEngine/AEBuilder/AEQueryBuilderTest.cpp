@@ -199,6 +199,7 @@ TEST_F(QueryBuilderTest, EachQueryFormBuildsItsNodesInClauseOrder)
         // group instead of being dropped.
         {u"SELECT 1 FROM T HAVING 1 = 0", "Project(Select(Aggregate(Table)))"},
         {u"SELECT TOP 3 A FROM T", "Top(Project(Table))"},
+        {u"SELECT * FROM (SELECT TOP 2 A FROM T) X", "Project(Sub(Top(Project(Table))))"},
         {u"SELECT A FROM T LIMIT 3", "Top(Project(Table))"},
         {u"SELECT A FROM T ORDER BY A", "Sort(Project(Table))"},
         {u"SELECT TOP 3 A FROM T ORDER BY A", "TopNSort(Project(Table))"},
@@ -219,6 +220,7 @@ TEST_F(QueryBuilderTest, EachQueryFormBuildsItsNodesInClauseOrder)
          "With(Sub(Project(Table)), TopNSort(Project(CTE)))"},
         {u"VALUES (1, 2), (3, 4), (5, 6)", "Union(Union(Row, Row), Row)"},
         {u"VALUES (1, 2)", "Row"},
+        {u"SELECT * FROM (VALUES (1, 2), (3, 4)) V (X, Y)", "Project(Sub(Union(Row, Row)))"},
         {u"SELECT * FROM T WHERE EXISTS (SELECT * FROM U WHERE E = A)", "Project(Select(Table, Sub(Project(Select(Table)))))"},
     };
     for (const auto& c : cases)
@@ -263,6 +265,11 @@ TEST_F(QueryBuilderTest, StatementErrorsCarryTheirKeysAndParameters)
         {u"SELECT A, (SELECT MAX(V) FROM S WHERE S.K = T.B) FROM T GROUP BY A", "NonGroupingColInSelList", {"T.B"}},
         {u"SELECT COUNT(*), (SELECT V FROM S WHERE S.K = T.A) FROM T", "NonGroupingColInSelList", {"T.A"}},
         {u"SELECT A FROM T WHERE A IN (SELECT E, F FROM U)", "MultiExprsInSubQuery", {}},
+        {u"SELECT A FROM T GROUP BY A, (SELECT K FROM S WHERE K = B)", "AggrFnAndSubQueryInGroupBy", {}},
+        {u"SELECT A FROM T WHERE COUNT(*) > 1", "AggrFunctionInWhere", {}},
+        {u"SELECT A FROM T UNION SELECT 'x' FROM U", "IncompatibleUnionColumnTypes", {}},
+        {u"SELECT A FROM T INTERSECT SELECT 'x' FROM U", "IncompatibleIntersectColumnTypes", {}},
+        {u"SELECT * FROM T INNER JOIN U ON COUNT(*) > 1", "AggrFunctionInOn", {}},
     };
     for (const auto& c : cases)
     {
@@ -411,6 +418,93 @@ TEST_F(QueryBuilderTest, GroupingCompositionReplacesGroupedExpressionsAndAggrega
     EXPECT_FALSE(aggregate->HasGroupingList());
 }
 
+TEST_F(QueryBuilderTest, ArithmeticChainsComposeEveryOperandWholeBeforeItsParts)
+{
+    // Inside the chain, a grouped operand becomes one proxy; the rest is
+    // composed part by part.
+    AENode* root = Build(u"SELECT (A + B) * 2 + A FROM T GROUP BY A + B, A");
+    AENode* add = FindFirst(FindFirst(root, AE_NT_RX_PROJECT)->GetChild(1), AE_NT_VX_ADD);
+    ASSERT_NE(nullptr, add);
+    ASSERT_EQ(AE_NT_VX_MULTIPLY, add->GetChild(0)->GetNodeType());
+    EXPECT_EQ(AE_NT_VX_PROXYCOLUMN, add->GetChild(0)->GetChild(0)->GetNodeType());
+    EXPECT_EQ(AE_NT_VX_LITERAL, add->GetChild(0)->GetChild(1)->GetNodeType());
+    EXPECT_EQ(AE_NT_VX_PROXYCOLUMN, add->GetChild(1)->GetNodeType());
+
+    // A long chain, in the select list and in HAVING: every column becomes
+    // a proxy, every comparison of the ANDs is composed.
+    std::u16string sql = u"SELECT A";
+    std::u16string having;
+    for (int i = 1; i < 1000; ++i)
+    {
+        sql += u" + A";
+        having += std::u16string(1 == i ? u"" : u" AND ") + u"A > 0";
+    }
+    sql += u" FROM T GROUP BY A HAVING " + having;
+    root = Build(sql.c_str());
+    std::vector<AENode*> columns;
+    FindAll(root->GetAsRelationalExpr()->GetAsProject()->GetProjectionList(), AE_NT_VX_COLUMN, columns);
+    EXPECT_TRUE(columns.empty());
+    std::vector<AENode*> proxies;
+    FindAll(root->GetAsRelationalExpr()->GetAsProject()->GetProjectionList(), AE_NT_VX_PROXYCOLUMN, proxies);
+    EXPECT_EQ(1000u, proxies.size());
+    std::vector<AENode*> comparisons;
+    FindAll(root->GetChild(0), AE_NT_BX_COMPARISON, comparisons);
+    ASSERT_EQ(999u, comparisons.size());
+    for (AENode* comparison : comparisons)
+    {
+        EXPECT_EQ(AE_NT_VX_PROXYCOLUMN, comparison->GetChild(0)->GetChild(0)->GetNodeType());
+    }
+}
+
+TEST_F(QueryBuilderTest, CompositionLeavesConstantsAndKeepsAliases)
+{
+    // Literals, markers and NULL need no grouping.
+    AENode* root = Build(u"SELECT 5, ?, NULL FROM T GROUP BY A");
+    AEValueList* list = FindFirst(root, AE_NT_RX_PROJECT)->GetAsRelationalExpr()->GetAsProject()->GetProjectionList();
+    EXPECT_EQ(AE_NT_VX_LITERAL, list->GetChild(0)->GetChild(0)->GetNodeType());
+    EXPECT_EQ(AE_NT_VX_PARAMETER, list->GetChild(1)->GetChild(0)->GetNodeType());
+    EXPECT_EQ(AE_NT_VX_NULL, list->GetChild(2)->GetChild(0)->GetNodeType());
+
+    // The alias stays, over the grouping proxy.
+    root = Build(u"SELECT A AS X FROM T GROUP BY A");
+    list = FindFirst(root, AE_NT_RX_PROJECT)->GetAsRelationalExpr()->GetAsProject()->GetProjectionList();
+    ASSERT_EQ(AE_NT_VX_RENAME, list->GetChild(0)->GetNodeType());
+    EXPECT_EQ(AE_NT_VX_PROXYCOLUMN, list->GetChild(0)->GetChild(0)->GetNodeType());
+    EXPECT_EQ((std::vector<std::string>{"X"}), ColumnNames(u"SELECT A AS X FROM T GROUP BY A"));
+
+    // An aggregate over constants belongs to the block.
+    EXPECT_EQ("Project(Aggregate(Table))", ShapeOf(u"SELECT SUM(1) FROM T"));
+
+    // HAVING: an EXISTS is not entered; IN composes only its left value.
+    root = Build(u"SELECT A FROM T GROUP BY A HAVING A IN (SELECT E FROM U WHERE F = 1)");
+    AENode* in = FindFirst(root, AE_NT_BX_IN);
+    ASSERT_NE(nullptr, in);
+    EXPECT_EQ(AE_NT_VX_PROXYCOLUMN, in->GetChild(0)->GetChild(0)->GetNodeType());
+    AENode* inner = FindFirst(in->GetChild(1), AE_NT_BX_COMPARISON);
+    ASSERT_NE(nullptr, inner);
+    EXPECT_EQ(AE_NT_VX_COLUMN, inner->GetChild(0)->GetChild(0)->GetNodeType());
+    EXPECT_EQ("Project(Select(Aggregate(Table), Sub(Project(Select(Table)))))",
+              ShapeOf(u"SELECT A FROM T GROUP BY A HAVING EXISTS (SELECT * FROM U WHERE E = 1)"));
+}
+
+TEST_F(QueryBuilderTest, SelectListsWiderThanColumnNumbersAreStatementErrors)
+{
+    auto wide = [](quarn_uint32 in_items, const char16_t* in_tail) {
+        std::u16string sql = u"SELECT A";
+        for (quarn_uint32 i = 1; i < in_items; ++i)
+        {
+            sql += u", A";
+        }
+        return sql + u" FROM T" + in_tail;
+    };
+    std::vector<std::string> parameters;
+    EXPECT_EQ("MaxColumnsInSelectExceeded", ErrorOf(wide(65535, u"").c_str(), &parameters));
+    EXPECT_EQ(std::vector<std::string>{"65534"}, parameters);
+    // 65534 visible columns fit, but not one hidden sort key more.
+    EXPECT_EQ("MaxColumnsInSelectExceeded", ErrorOf(wide(65534, u" ORDER BY B").c_str()));
+    EXPECT_EQ("no error", ErrorOf(wide(65534, u" ORDER BY A").c_str()));
+}
+
 TEST_F(QueryBuilderTest, OuterReferencesToAnAggregatingBlockBecomeItsProxies)
 {
     // Inside the select-list sub-query T.A names the outer grouping A.
@@ -437,6 +531,13 @@ TEST_F(QueryBuilderTest, OuterReferencesToAnAggregatingBlockBecomeItsProxies)
     root = Build(u"SELECT A + 1, (SELECT MAX(V) FROM S WHERE S.K = T.A + 1) FROM T GROUP BY A + 1");
     comparison = FindFirst(FindFirst(root, AE_NT_VX_SUBQUERY), AE_NT_BX_COMPARISON);
     EXPECT_EQ(AE_NT_VX_PROXYCOLUMN, comparison->GetChild(1)->GetChild(0)->GetNodeType());
+
+    // A sub-query's HAVING may name the outer grouping; the proxy survives
+    // the sub-query's own composition.
+    root = Build(u"SELECT A FROM T GROUP BY A HAVING EXISTS (SELECT K FROM S GROUP BY K HAVING T.A IN (1, 2))");
+    AENode* in = FindFirst(FindFirst(root, AE_NT_RX_SUBQUERY), AE_NT_BX_IN);
+    ASSERT_NE(nullptr, in);
+    EXPECT_EQ(AE_NT_VX_PROXYCOLUMN, in->GetChild(0)->GetChild(0)->GetNodeType());
 
     // In the outer WHERE clause outer references stay plain columns.
     root = Build(u"SELECT A FROM T WHERE EXISTS (SELECT * FROM S WHERE S.K = T.A)");

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "SQLEngine/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AETree/AEBinaryBooleanExpr.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/AEValueExpr.h"
 #include "SQLEngine/AETree/AEValueList.h"
@@ -94,6 +95,8 @@ namespace SQLEngine
         void DefaultVisit(AENode* in_node) override;
 
     private:
+        void ProcessBinary(AEBinaryBooleanExprBase* in_node);
+
         Support::SharedPtr<AEQueryScope> m_queryScope;
     };
 }

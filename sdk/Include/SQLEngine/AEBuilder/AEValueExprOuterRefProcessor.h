@@ -9,6 +9,7 @@
 #pragma once
 
 #include "SQLEngine/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AETree/AEBinaryBooleanExpr.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/AEValueExpr.h"
 #include "SQLEngine/AETree/AEValueList.h"
@@ -95,6 +96,8 @@ namespace SQLEngine
         void DefaultVisit(AENode* in_node) override;
 
     private:
+        void ProcessBinary(AEBinaryBooleanExprBase* in_node);
+
         Support::SharedPtr<AEQueryScope> m_queryScope;
     };
 }

@@ -14,6 +14,8 @@
 #include "Support/Exceptions/LocalizableStringVecBuilder.h"
 #include "Support/QuarnAssert.h"
 
+#include <vector>
+
 namespace Quarn
 {
 namespace SQLEngine
@@ -39,17 +41,30 @@ namespace SQLEngine
         in_node->AcceptVisitor(*this);
     }
 
-    void AEBooleanExprOuterRefProcessor::VisitAnd(AEAnd* in_node)
+    void AEBooleanExprOuterRefProcessor::ProcessBinary(AEBinaryBooleanExprBase* in_node)
     {
-        Process(in_node->GetLeftOperand());
-        Process(in_node->GetRightOperand());
+        // Chains of AND and OR are walked with a stack of their own, left
+        // operand first, so that their length costs no native stack.
+        std::vector<AEBooleanExpr*> pending{in_node->GetRightOperand(), in_node->GetLeftOperand()};
+        while (!pending.empty())
+        {
+            AEBooleanExpr* node = pending.back();
+            pending.pop_back();
+            const AENodeType type = node->GetNodeType();
+            if ((AE_NT_BX_AND == type) || (AE_NT_BX_OR == type))
+            {
+                AEBinaryBooleanExprBase* connective = static_cast<AEBinaryBooleanExprBase*>(node);
+                pending.push_back(connective->GetRightOperand());
+                pending.push_back(connective->GetLeftOperand());
+                continue;
+            }
+            Process(node);
+        }
     }
 
-    void AEBooleanExprOuterRefProcessor::VisitOr(AEOr* in_node)
-    {
-        Process(in_node->GetLeftOperand());
-        Process(in_node->GetRightOperand());
-    }
+    void AEBooleanExprOuterRefProcessor::VisitAnd(AEAnd* in_node) { ProcessBinary(in_node); }
+
+    void AEBooleanExprOuterRefProcessor::VisitOr(AEOr* in_node) { ProcessBinary(in_node); }
 
     void AEBooleanExprOuterRefProcessor::VisitNot(AENot* in_node) { Process(in_node->GetOperand()); }
 

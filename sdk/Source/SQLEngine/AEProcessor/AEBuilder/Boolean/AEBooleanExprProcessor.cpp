@@ -13,6 +13,8 @@
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "Support/QuarnAssert.h"
 
+#include <vector>
+
 namespace Quarn
 {
 namespace SQLEngine
@@ -38,17 +40,30 @@ namespace SQLEngine
         in_node->AcceptVisitor(*this);
     }
 
-    void AEBooleanExprProcessor::VisitAnd(AEAnd* in_node)
+    void AEBooleanExprProcessor::ProcessBinary(AEBinaryBooleanExprBase* in_node)
     {
-        Process(in_node->GetLeftOperand());
-        Process(in_node->GetRightOperand());
+        // Chains of AND and OR are walked with a stack of their own, left
+        // operand first, so that their length costs no native stack.
+        std::vector<AEBooleanExpr*> pending{in_node->GetRightOperand(), in_node->GetLeftOperand()};
+        while (!pending.empty())
+        {
+            AEBooleanExpr* node = pending.back();
+            pending.pop_back();
+            const AENodeType type = node->GetNodeType();
+            if ((AE_NT_BX_AND == type) || (AE_NT_BX_OR == type))
+            {
+                AEBinaryBooleanExprBase* connective = static_cast<AEBinaryBooleanExprBase*>(node);
+                pending.push_back(connective->GetRightOperand());
+                pending.push_back(connective->GetLeftOperand());
+                continue;
+            }
+            Process(node);
+        }
     }
 
-    void AEBooleanExprProcessor::VisitOr(AEOr* in_node)
-    {
-        Process(in_node->GetLeftOperand());
-        Process(in_node->GetRightOperand());
-    }
+    void AEBooleanExprProcessor::VisitAnd(AEAnd* in_node) { ProcessBinary(in_node); }
+
+    void AEBooleanExprProcessor::VisitOr(AEOr* in_node) { ProcessBinary(in_node); }
 
     void AEBooleanExprProcessor::VisitNot(AENot* in_node) { Process(in_node->GetOperand()); }
 

@@ -33,12 +33,28 @@
 #include "Support/Exceptions/LocalizableStringVecBuilder.h"
 #include "Support/QuarnAssert.h"
 
+#include <vector>
+
 namespace Quarn
 {
 namespace SQLEngine
 {
     namespace
     {
+        bool IsOuterArithmeticNode(const AEValueExpr* in_node)
+        {
+            switch (in_node->GetNodeType())
+            {
+                case AE_NT_VX_ADD:
+                case AE_NT_VX_SUBTRACT:
+                case AE_NT_VX_MULTIPLY:
+                case AE_NT_VX_DIVIDE:
+                    return true;
+                default:
+                    return false;
+            }
+        }
+
         [[noreturn]] void RaiseOuterNonGrouping(const quarn_wstring& in_text)
         {
             QR_THROW(QRSqlErrorException(QR_ERR_NON_GROUPING_COL,
@@ -132,13 +148,56 @@ namespace SQLEngine
         {
             return;
         }
-        AEBinaryValueExprBase* node = static_cast<AEBinaryValueExprBase*>(in_node);
-        Support::SharedPtr<AEValueExpr> left = ProcessOuterNested(node->GetLeftOperand(), m_queryScope);
-        node->TakeLeftOperand();
-        node->SetLeftOperand(std::move(left));
-        Support::SharedPtr<AEValueExpr> right = ProcessOuterNested(node->GetRightOperand(), m_queryScope);
-        node->TakeRightOperand();
-        node->SetRightOperand(std::move(right));
+        // A chain of arithmetic such as a + b + c + ... is walked with a
+        // stack of its own, left operand first, so that its length costs no
+        // native stack; every operand is tried as a whole before its parts.
+        struct Frame
+        {
+            AEBinaryValueExprBase* m_node;
+            int m_side;
+        };
+        std::vector<Frame> stack{Frame{static_cast<AEBinaryValueExprBase*>(in_node), 0}};
+        while (!stack.empty())
+        {
+            if (2 == stack.back().m_side)
+            {
+                stack.pop_back();
+                continue;
+            }
+            AEBinaryValueExprBase* node = stack.back().m_node;
+            const bool isLeft = (0 == stack.back().m_side);
+            ++stack.back().m_side;
+            AEValueExpr* operand = isLeft ? node->GetLeftOperand() : node->GetRightOperand();
+            Support::SharedPtr<AEValueExpr> replacement;
+            if (IsOuterArithmeticNode(operand))
+            {
+                AEValueExprOuterRefProcessor probe(m_queryScope);
+                if (!probe.CreateEquivalent(operand))
+                {
+                    stack.push_back(Frame{static_cast<AEBinaryValueExprBase*>(operand), 0});
+                    continue;
+                }
+                replacement = std::move(probe.m_processedValExpr);
+            }
+            else
+            {
+                replacement = ProcessOuterNested(operand, m_queryScope);
+            }
+            if (replacement.Get() == operand)
+            {
+                continue;
+            }
+            if (isLeft)
+            {
+                node->TakeLeftOperand();
+                node->SetLeftOperand(std::move(replacement));
+            }
+            else
+            {
+                node->TakeRightOperand();
+                node->SetRightOperand(std::move(replacement));
+            }
+        }
         Keep(in_node);
     }
 
