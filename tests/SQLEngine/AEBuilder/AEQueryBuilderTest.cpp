@@ -220,6 +220,11 @@ TEST_F(QueryBuilderTest, EachQueryFormBuildsItsNodesInClauseOrder)
          "With(Sub(Project(Table)), TopNSort(Project(CTE)))"},
         {u"VALUES (1, 2), (3, 4), (5, 6)", "Union(Union(Row, Row), Row)"},
         {u"VALUES (1, 2)", "Row"},
+        // An ORDER BY that no query specification of its scope takes names
+        // result columns only.
+        {u"VALUES (1), (2) ORDER BY 1 DESC", "Sort(Union(Row, Row))"},
+        {u"(WITH W AS (SELECT A FROM T) SELECT A FROM W) UNION SELECT E FROM U ORDER BY A",
+         "Sort(Union(With(Sub(Project(Table)), Project(CTE)), Project(Table)))"},
         {u"SELECT * FROM (VALUES (1, 2), (3, 4)) V (X, Y)", "Project(Sub(Union(Row, Row)))"},
         {u"SELECT * FROM T WHERE EXISTS (SELECT * FROM U WHERE E = A)", "Project(Select(Table, Sub(Project(Select(Table)))))"},
     };
@@ -248,6 +253,9 @@ TEST_F(QueryBuilderTest, StatementErrorsCarryTheirKeysAndParameters)
         {u"SELECT A FROM T UNION SELECT E FROM U ORDER BY C", "OrderByExprNotInSelectList", {}},
         {u"SELECT * FROM (SELECT A FROM T ORDER BY A) X", "OrderByInSubQueryWithoutTop", {}},
         {u"SELECT * FROM (SELECT A FROM T UNION SELECT E FROM U ORDER BY 1) X", "OrderByInSubQueryWithoutTop", {}},
+        {u"VALUES (1), (2) ORDER BY 2", "OrderByPositionNumberOutOfRange", {}},
+        {u"VALUES (1, 2) UNION SELECT A, B FROM T ORDER BY A + 1", "OrderByExprNotInSelectList", {}},
+        {u"(WITH W AS (SELECT A FROM T) SELECT A FROM W) UNION SELECT E FROM U ORDER BY Z", "OrderByExprNotInSelectList", {}},
         {u"WITH RECURSIVE R AS (SELECT A FROM T) SELECT * FROM R", "RecursiveWithClauseNotSupported", {}},
         {u"WITH R AS (SELECT A FROM T) SEARCH DEPTH FIRST BY A SET O SELECT * FROM R",
          "SearchOrCycleClauseWithoutRecursive", {}},
@@ -264,6 +272,10 @@ TEST_F(QueryBuilderTest, StatementErrorsCarryTheirKeysAndParameters)
         {u"SELECT * FROM S, T INNER JOIN U ON E = K", "ColumnNotFound", {"K"}},
         {u"SELECT A, (SELECT MAX(V) FROM S WHERE S.K = T.B) FROM T GROUP BY A", "NonGroupingColInSelList", {"T.B"}},
         {u"SELECT COUNT(*), (SELECT V FROM S WHERE S.K = T.A) FROM T", "NonGroupingColInSelList", {"T.A"}},
+        // The block aggregates only after the sub-query named T.A: through
+        // HAVING alone, or through an outer aggregate met later.
+        {u"SELECT (SELECT V FROM S WHERE S.K = T.A) FROM T HAVING 1 = 1", "NonGroupingColInSelList", {"T.A"}},
+        {u"SELECT (SELECT V FROM S WHERE S.K = T.A), (SELECT SUM(T.C) FROM S) FROM T", "NonGroupingColInSelList", {"T.A"}},
         {u"SELECT A FROM T WHERE A IN (SELECT E, F FROM U)", "MultiExprsInSubQuery", {}},
         {u"SELECT A FROM T GROUP BY A, (SELECT K FROM S WHERE K = B)", "AggrFnAndSubQueryInGroupBy", {}},
         {u"SELECT A FROM T WHERE COUNT(*) > 1", "AggrFunctionInWhere", {}},

@@ -228,24 +228,28 @@ namespace SQLEngine
         {
             AEValueExprOuterRefProcessor::Process(m_selectList.Get(), GetQueryScope());
         }
-        if (IsAggregated())
+        bool aggregated = IsAggregated();
+        if (!aggregated)
         {
-            AEValueExprComposer::Compose(m_selectList.Get(), GetQueryScope());
+            AEColumn* column = nullptr;
+            aggregated = (1 == AESemantics::DetermineExprType(m_selectList.Get(), &scope, column));
+        }
+        if (!aggregated)
+        {
             return;
         }
-        AEColumn* column = nullptr;
-        if (1 == AESemantics::DetermineExprType(m_selectList.Get(), &scope, column))
+        // Columns of this block named by sub-queries of the select list before
+        // the block turned out to aggregate: the composition does not enter
+        // sub-queries, so they would stand ungrouped under the aggregation.
+        const std::vector<AEColumn*>& outerRefs = scope.GetSelListSubQueryColRefs();
+        if (!outerRefs.empty())
         {
-            const std::vector<AEColumn*>& outerRefs = scope.GetSelListSubQueryColRefs();
-            if (!outerRefs.empty())
-            {
-                QR_THROW(QRSqlErrorException(QR_ERR_NON_GROUPING_COL,
-                                             Support::LocalizableStringVecBuilder(1)
-                                                 .AddParameter(AEUtils::GetQColString(outerRefs.front()))
-                                                 .GetParameters()));
-            }
-            AEValueExprComposer::Compose(m_selectList.Get(), GetQueryScope());
+            QR_THROW(QRSqlErrorException(QR_ERR_NON_GROUPING_COL,
+                                         Support::LocalizableStringVecBuilder(1)
+                                             .AddParameter(AEUtils::GetQColString(outerRefs.front()))
+                                             .GetParameters()));
         }
+        AEValueExprComposer::Compose(m_selectList.Get(), GetQueryScope());
     }
 
     void AEQuerySpecBuilder::ProcessOrderBy(PSParseNode* in_node)

@@ -4,15 +4,80 @@
 
 #include "SQLEngine/AEBuilder/AEBuilderUtilities.h"
 #include "SQLEngine/AEBuilder/AERelationalExprBuilder.h"
+#include "SQLEngine/AEBuilder/AESortSpecListBuilder.h"
 #include "SQLEngine/AETree/AEQuery.h"
 #include "SQLEngine/AETree/AESort.h"
 #include "SQLEngine/AETree/AETopNSort.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
+#include "DSI/IColumn.h"
+
+#include <string>
 
 namespace Quarn
 {
 namespace SQLEngine
 {
+    namespace
+    {
+        /// The 0-based result column an ORDER BY key names by position or by
+        /// an unqualified result-column name.
+        quarn_uint16 ResultColumnOf(PSParseNode* in_key, AERelationalExpr& in_query, const AEQueryScope& in_scope)
+        {
+            const quarn_uint16 count = in_query.GetColumnCount();
+            if ((PS_DT_LITERAL == in_key->GetDataType()) && (PS_LITERAL_USINT == in_key->GetLiteralType()))
+            {
+                const std::string digits = in_key->ToString().GetAsAnsiString(Support::ENC_UTF8);
+                const unsigned long long position = (digits.size() <= 5) ? std::stoull(digits) : 0;
+                if ((0 == position) || (position > count))
+                {
+                    QR_THROW(QRSqlErrorException(QR_ERR_ORDER_BY_POS_NUM_OUT_OF_RANGE));
+                }
+                return static_cast<quarn_uint16>(position - 1);
+            }
+            if ((PS_DT_PARENT == in_key->GetDataType()) && (PS_NT_COLUMN_REFERENCE == in_key->GetNonTerminalType()) &&
+                (4 == in_key->GetChildCount()) && IsNull(in_key->GetChild(0)) && IsNull(in_key->GetChild(1)) &&
+                IsNull(in_key->GetChild(2)) && (PS_DT_IDENTIFIER == in_key->GetChild(3)->GetDataType()))
+            {
+                PSParseNode* identifier = in_key->GetChild(3);
+                const bool caseSensitive =
+                    identifier->IsQuoted() ? in_scope.IsQuotedIdentifierCaseSensitive() : in_scope.IsIdentifierCaseSensitive();
+                for (quarn_uint16 i = 0; i < count; ++i)
+                {
+                    quarn_wstring name;
+                    in_query.GetColumn(i)->GetName(name);
+                    if (name.IsEqual(identifier->ToString(), caseSensitive))
+                    {
+                        return i;
+                    }
+                }
+            }
+            QR_THROW(QRSqlErrorException(QR_ERR_ORDER_BY_EXPR_NOT_IN_SEL_LIST));
+        }
+
+        /// An ORDER BY that no query specification of the scope resolved (the
+        /// query is a VALUES list, or a set operation whose first operand is
+        /// one, or a parenthesised WITH query): its keys may only name result
+        /// columns.
+        Support::AutoPtr<AESortSpecs> ResolveOverResultColumns(PSParseNode* in_sortSpecs, AERelationalExpr& in_query,
+                                                               const AEQueryScope& in_scope)
+        {
+            Support::AutoPtr<AESortSpecs> specs(new AESortSpecs());
+            for (quarn_uint32 i = 0; i < in_sortSpecs->GetChildCount(); ++i)
+            {
+                PSParseNode* spec = in_sortSpecs->GetChild(i);
+                if (2 != spec->GetChildCount())
+                {
+                    QR_THROW_INVALID_PARSE_TREE();
+                }
+                AESortSpec sortSpec;
+                sortSpec.m_column = ResultColumnOf(spec->GetChild(0), in_query, in_scope);
+                sortSpec.m_isAscending = AESortSpecListBuilder::IsOrderSpecAscending(spec->GetChild(1));
+                specs->push_back(sortSpec);
+            }
+            return specs;
+        }
+    }
+
     void AEQueryBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode& in_node)
     {
         Support::SharedPtr<AEQueryScope> scope = AEQueryScope::MakeTopLevelScope(GetDataEngine());
@@ -60,6 +125,12 @@ namespace SQLEngine
         {
             return Support::AutoPtr<AERelationalExpr>(
                 BuildTopNSortNode(queryNode->GetChild(1), std::move(query), io_queryScope).Detach());
+        }
+        if (!io_queryScope->HasSortSpec())
+        {
+            Support::AutoPtr<AESortSpecs> specs = ResolveOverResultColumns(sortSpecs, *query, *io_queryScope);
+            const quarn_uint16 count = query->GetColumnCount();
+            return Support::AutoPtr<AERelationalExpr>(new AESort(std::move(query), std::move(specs), count));
         }
         Support::AutoPtr<AESortSpecs> specs = io_queryScope->TakeSortSpec();
         return Support::AutoPtr<AERelationalExpr>(
