@@ -809,7 +809,9 @@ namespace
         AEValueExpr* timestamp = ArgumentOf(in_args, 2);
         Support::SqlTypeMetadata* metadata = timestamp->GetMetadata();
         QUARN_ASSERT(metadata);
-        quarn_int16 precision = metadata->GetPrecision();
+        // A timestamp has at most 9 fractional digits; the precision of a
+        // value of another type (a number's digits) must not be taken for them.
+        quarn_int16 precision = std::clamp<quarn_int16>(metadata->GetPrecision(), 0, 9);
         if (EqualsIgnoringAsciiCase(keyword, u"SQL_TSI_FRAC_SECOND"))
         {
             out_result->SetPrecision(9);
