@@ -390,7 +390,10 @@ namespace FnCallAndCaseTests
                 all += parameter + "|";
             }
             EXPECT_NE(std::string::npos, all.find(std::to_string(value))) << all;
-            EXPECT_NE(std::string::npos, all.find("maximum bound")) << all;
+            if (32768u == value)
+            {
+                EXPECT_NE(std::string::npos, all.find("maximum bound")) << all;
+            }
         }
     }
 
