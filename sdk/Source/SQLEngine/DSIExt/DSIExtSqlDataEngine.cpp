@@ -3,6 +3,9 @@
 // data source may override.
 #include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
 
+#include "SQLEngine/DSIExt/DSIExtCustomScalarFn.h"
+#include "SQLEngine/DSIExt/ICustomAggregateFn.h"
+
 #include "DSI/DSIException.h"
 #include "DSI/DSILog.h"
 #include "DSI/IStatement.h"
@@ -255,6 +258,17 @@ namespace
             new DSIExtQueryExecutor(std::move(in_statements), GetContext(), GetStatement()->GetLog()));
         executor->PrepareResults();
         return Support::AutoPtr<DSI::IQueryExecutor>(executor.Detach());
+    }
+
+    Support::SharedPtr<DSIExtCustomScalarFn> DSIExtSqlDataEngine::OpenScalarFunction(const quarn_wstring&, quarn_uint16)
+    {
+        return {};
+    }
+
+    Support::SharedPtr<ICustomAggregateFn> DSIExtSqlDataEngine::OpenAggregateFunction(const quarn_wstring&, quarn_int32,
+                                                                                      quarn_uint16)
+    {
+        return {};
     }
 }
 }
