@@ -28,7 +28,7 @@ namespace
     bool IsApproximateNumeric(Support::SqlTypeMetadata* in_type)
     {
         quarn_int16 type = in_type->GetSqlType();
-        return (SQL_REAL == type) || (SQL_FLOAT == type) || (SQL_DOUBLE == type);
+        return in_type->IsApproximateNumericType() || (SQL_REAL == type) || (SQL_FLOAT == type) || (SQL_DOUBLE == type);
     }
 
     /// The base of the three walks: a dispatch on the kinds they handle,
