@@ -1,7 +1,7 @@
 // AENodeExtractor: detaching a filter and repairing the tree around it.
 //
 // Every check runs before the first operand is taken, so a refused
-// extraction leaves the tree as it was.
+// extraction leaves the tree as it was. A detached filter has no parent.
 #include "SQLEngine/AEManipulator/AENodeExtractor.h"
 
 #include "SQLEngine/AETree/AEAnd.h"
@@ -49,6 +49,7 @@ namespace
                     QR_THROW_INVALID_OPERATION("ExtractAnd");
                 }
                 result = isLeft ? andNode->TakeLeftOperand() : andNode->TakeRightOperand();
+                result->SetParent(nullptr);
                 ExtractAnd(andNode, isLeft);
                 break;
             }
@@ -72,6 +73,7 @@ namespace
             {
                 AEJoin* join = in_nodeToExtractFrom->GetAsJoin();
                 result = join->TakeJoinCond();
+                result->SetParent(nullptr);
                 join->SetJoinCond(NewProcessedTrue());
                 break;
             }
@@ -79,6 +81,7 @@ namespace
             {
                 AESelect* select = in_nodeToExtractFrom->GetAsSelect();
                 result = select->TakeSelectCond();
+                result->SetParent(nullptr);
                 select->SetSelectCond(NewProcessedTrue());
                 break;
             }

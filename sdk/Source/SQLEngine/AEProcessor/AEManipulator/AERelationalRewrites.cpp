@@ -168,6 +168,7 @@ namespace
         }
         QUARN_ASSERT(AE_NT_RX_SUBQUERY == taken->GetNodeType());
         taken.Detach();
+        in_subQuery->SetParent(nullptr);
         return Support::AutoPtr<AESubQuery>(in_subQuery);
     }
 
