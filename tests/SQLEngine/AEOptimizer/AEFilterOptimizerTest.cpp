@@ -2,12 +2,12 @@
 // side that holds their relations, the outer-join rules for WHERE and ON
 // conditions, conditions never moved, a target the placement does not take,
 // and the tidy-up of selections and joins left with TRUE.
-#include "OptimizerTestSupport.h"
+#include "TreeRewriteTestSupport.h"
 
 #include "SQLEngine/AEOptimizer/AEFilterOptimizer.h"
 #include "SQLEngine/AETree/AEProxyColumn.h"
 
-namespace QuarnOptimizerTest
+namespace QuarnTreeRewriteTest
 {
 namespace
 {

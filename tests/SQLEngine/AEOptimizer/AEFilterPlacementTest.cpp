@@ -1,12 +1,12 @@
 // Filter placement: a filter moved to each kind of position, from a WHERE
 // selection and from AND chains; outer joins always get a selection of
 // their own above them; refusals and positions the placement does not take.
-#include "OptimizerTestSupport.h"
+#include "TreeRewriteTestSupport.h"
 
 #include "SQLEngine/AEManipulator/AETreeManipulator.h"
 #include "SQLEngine/AEOptimizer/IPassdownInfo.h"
 
-namespace QuarnOptimizerTest
+namespace QuarnTreeRewriteTest
 {
 namespace
 {

@@ -2,7 +2,7 @@
 // side, bound pairing and the order of the output, the seek type test, IN
 // lists, null tests, LIKE prefixes with and without escapes, and the forms
 // that must give nothing because the seek would answer something else.
-#include "OptimizerTestSupport.h"
+#include "TreeRewriteTestSupport.h"
 
 #include <sqlext.h>
 
@@ -12,7 +12,7 @@
 #include "SQLEngine/Indexes/AEPrefixPredicate.h"
 #include "SQLEngine/Indexes/AERangePredicate.h"
 
-namespace QuarnOptimizerTest
+namespace QuarnTreeRewriteTest
 {
 namespace
 {

@@ -1,14 +1,14 @@
 // Join conversions found by identity, removal of emptied selections, the
 // replacement of a predicate's sub-query, and boolean replacement and
 // negation in each kind of holder.
-#include "OptimizerTestSupport.h"
+#include "TreeRewriteTestSupport.h"
 
 #include "SQLEngine/AEManipulator/AETreeManipulator.h"
 #include "SQLEngine/AETree/AEBooleanValueExpr.h"
 #include "SQLEngine/AETree/AESearchedWhenClause.h"
 #include "SQLEngine/AETree/AESetOperationExpr.h"
 
-namespace QuarnOptimizerTest
+namespace QuarnTreeRewriteTest
 {
 namespace
 {

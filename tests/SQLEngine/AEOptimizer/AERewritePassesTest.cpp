@@ -1,6 +1,6 @@
 // The De Morgan pass, the reorder of FROM-list relations and the COUNT
 // simplification, each over small trees built from nodes.
-#include "OptimizerTestSupport.h"
+#include "TreeRewriteTestSupport.h"
 
 #include <sqlext.h>
 
@@ -12,7 +12,7 @@
 #include "SQLEngine/AETree/AEBooleanValueExpr.h"
 #include "SQLEngine/AETree/AENull.h"
 
-namespace QuarnOptimizerTest
+namespace QuarnTreeRewriteTest
 {
 namespace
 {

@@ -1,13 +1,13 @@
 // The tree searcher's answers, and the node extractor: a conjunct taken out
 // of AND chains of any shape, whole conditions replaced by a marked TRUE,
 // and refusals that leave the tree as it was.
-#include "OptimizerTestSupport.h"
+#include "TreeRewriteTestSupport.h"
 
 #include "SQLEngine/AEManipulator/AENodeExtractor.h"
 #include "SQLEngine/AEManipulator/AETreeSearcher.h"
 #include "SQLEngine/AETree/AEProxyColumn.h"
 
-namespace QuarnOptimizerTest
+namespace QuarnTreeRewriteTest
 {
 namespace
 {

@@ -28,7 +28,7 @@
 #include "SQLEngine/AETree/AETable.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
 
-namespace QuarnOptimizerTest
+namespace QuarnTreeRewriteTest
 {
     using namespace QuarnAETreeTest;
     using BoolPtr = Support::AutoPtr<AEBooleanExpr>;
