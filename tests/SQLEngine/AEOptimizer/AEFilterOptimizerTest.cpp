@@ -60,6 +60,16 @@ namespace
                             And(Eq(Col(m_a, 0), Col(m_b, 0)), Eq(Col(m_c, 1), Int(u"3")))));
     }
 
+    TEST_F(AEFilterOptimizerTest, AFromListBecomesAChainOfJoins)
+    {
+        // FROM a, b, c WHERE a.k = b.k AND b.k = c.k AND c.x = 1 AND a.y = 2
+        RelPtr ab = Cross(std::move(m_tableA), std::move(m_tableB));
+        EXPECT_EQ("J(J(S(a;a.y=2),b;a.k=b.k),S(c;c.x=1);b.k=c.k)",
+                  Optimized(Cross(std::move(ab), std::move(m_tableC)),
+                            And(And(And(Eq(Col(m_a, 0), Col(m_b, 0)), Eq(Col(m_b, 0), Col(m_c, 0))), Eq(Col(m_c, 1), Int(u"1"))),
+                                Eq(Col(m_a, 2), Int(u"2")))));
+    }
+
     TEST_F(AEFilterOptimizerTest, OuterJoinRules)
     {
         struct Case
