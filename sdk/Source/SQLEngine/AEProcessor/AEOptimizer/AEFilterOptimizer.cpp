@@ -6,6 +6,8 @@
 // too.
 #include "SQLEngine/AEOptimizer/AEFilterOptimizer.h"
 
+#include "AEProcessor/AEManipulator/AERelationalSlots.h"
+
 #include "SQLEngine/AEManipulator/AETreeManipulator.h"
 #include "SQLEngine/AEManipulator/AETreeSearcher.h"
 #include "SQLEngine/AETree/AEAnd.h"
@@ -375,30 +377,40 @@ namespace
 
     void AEFilterOptimizer::CleanUp(AENode* in_root)
     {
+        // Only nodes that hold a relational place in their parent are
+        // replaced; a selection that is a statement's whole query, or the
+        // operand of a predicate, stays as it is.
+        auto replaceable = [](AENode* in_node) {
+            AENode* parent = in_node->GetParent();
+            return (nullptr != parent) && (AERelationalPlace::NONE != FindRelationalPlace(parent, in_node));
+        };
         AETreeWalker walker(in_root);
         while (walker.HasMore())
         {
             AENode* node = walker.GetNext();
             bool changed = false;
-            if ((AE_NT_RX_JOIN == node->GetNodeType()) && (AE_INNER_JOIN == node->GetAsRelationalExpr()->GetAsJoin()->GetJoinType()) &&
-                (nullptr != node->GetAsRelationalExpr()->GetAsJoin()->GetJoinCond()) &&
-                (AE_NT_BX_BOOLEANTRUE == node->GetAsRelationalExpr()->GetAsJoin()->GetJoinCond()->GetNodeType()))
+            if (AE_NT_RX_JOIN == node->GetNodeType())
             {
-                AETreeManipulator::ConvertJoinToCrossJoin(node->GetAsRelationalExpr());
-                changed = true;
-            }
-            else if (AE_NT_RX_SELECT == node->GetNodeType())
-            {
-                AESelect* select = GetAsSelect(node);
-                AENode* parent = select->GetParent();
-                if ((AE_NT_BX_BOOLEANTRUE == select->GetSelectCond()->GetNodeType()) && (nullptr != parent) &&
-                    parent->IsRelationalExpr())
+                AEJoin* join = node->GetAsRelationalExpr()->GetAsJoin();
+                if ((AE_INNER_JOIN == join->GetJoinType()) && (nullptr != join->GetJoinCond()) &&
+                    (AE_NT_BX_BOOLEANTRUE == join->GetJoinCond()->GetNodeType()) && replaceable(join))
                 {
-                    // A selection that is a statement's whole query stays.
-                    AETreeManipulator::RemoveSelectNode(select);
+                    AETreeManipulator::ConvertJoinToCrossJoin(join);
                     changed = true;
                 }
-                else if (AE_NT_RX_CROSSJOIN == select->GetOperand()->GetNodeType())
+            }
+            else if ((AE_NT_RX_SELECT == node->GetNodeType()) && replaceable(node))
+            {
+                AESelect* select = GetAsSelect(node);
+                if (AE_NT_BX_BOOLEANTRUE == select->GetSelectCond()->GetNodeType())
+                {
+                    if (select->GetParent()->IsRelationalExpr())
+                    {
+                        AETreeManipulator::RemoveSelectNode(select);
+                        changed = true;
+                    }
+                }
+                if (!changed && (AE_NT_RX_CROSSJOIN == select->GetOperand()->GetNodeType()))
                 {
                     AETreeManipulator::ConvertCrossJoinToJoin(select);
                     changed = true;
