@@ -5,6 +5,8 @@
 #include "TreeRewriteTestSupport.h"
 
 #include "SQLEngine/AEOptimizer/AEFilterOptimizer.h"
+#include "SQLEngine/AETree/AEAggregate.h"
+#include "SQLEngine/AETree/AECountStarAggrFunction.h"
 #include "SQLEngine/AETree/AEProxyColumn.h"
 
 namespace QuarnTreeRewriteTest
@@ -152,6 +154,17 @@ namespace
         EXPECT_EQ("J(J(S(a;1=1),b;a.k=b.k),c;a.k=c.k)",
                   Optimized(Join(AE_INNER_JOIN, std::move(inner), std::move(m_tableC), Eq(Col(m_a, 0), Col(m_c, 0))),
                             Eq(Int(u"1"), Int(u"1"))));
+    }
+
+    TEST_F(AEFilterOptimizerTest, AConditionAboveAnAggregationStaysAboveIt)
+    {
+        // HAVING 1 = 0 over an aggregation without grouping gives no row; the
+        // same condition below it would leave one group of zero rows.
+        SharedPtr<AEQueryScope> scope(new AEQueryScope());
+        RelPtr cross = Cross(std::move(m_tableA), std::move(m_tableB));
+        RelPtr aggregate(new AEAggregate(std::move(cross), Support::AutoPtr<AEValueList>(), AEGroupingMap(),
+                                         List({SharedPtr<AEValueExpr>(new AECountStarAggrFunction())}), scope.Get()));
+        EXPECT_EQ("S(A(X(a,b));1=0)", Optimized(std::move(aggregate), Eq(Int(u"1"), Int(u"0"))));
     }
 
     TEST_F(AEFilterOptimizerTest, AnOperandThePlacementCannotTakeLeavesTheConditionMarkedInPlace)

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "SQLEngine/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AETree/AEAggregate.h"
 #include "SQLEngine/AETree/AEAnd.h"
 #include "SQLEngine/AETree/AEBooleanTrue.h"
 #include "SQLEngine/AETree/AEColumn.h"
@@ -101,6 +102,8 @@ namespace QuarnTreeRewriteTest
                 return "P(" + Render(node->GetChild(0)) + ")";
             case AE_NT_RX_DISTINCT:
                 return "D(" + Render(node->GetChild(0)) + ")";
+            case AE_NT_RX_AGGREGATE:
+                return "A(" + Render(node->GetAsRelationalExpr()->GetAsUnaryRelationalExpr()->GetOperand()) + ")";
             case AE_NT_RX_SUBQUERY:
                 return "SQ(" + Render(node->GetChild(0)) + ")";
             case AE_NT_STMT_QUERY:

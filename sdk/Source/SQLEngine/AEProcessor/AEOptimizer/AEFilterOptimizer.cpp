@@ -41,6 +41,15 @@ namespace
         return in_node->IsRelationalExpr() && in_node->GetAsRelationalExpr()->IsNamedRelationalExpr();
     }
 
+    /// Operators a condition above them cannot cross: below an aggregation
+    /// without grouping or a row limit, even a condition that reads no
+    /// relation (HAVING 1 = 0) would answer differently.
+    bool IsBarrier(AENode* in_node)
+    {
+        AENodeType type = in_node->GetNodeType();
+        return (AE_NT_RX_AGGREGATE == type) || (AE_NT_RX_TOP == type) || (AE_NT_TOPNSORT == type);
+    }
+
     /// The kinds a condition can be moved to.
     bool IsPlaceableTarget(AERelationalExpr* in_target)
     {
@@ -267,7 +276,7 @@ namespace
         while (walker.HasMore())
         {
             AENode* node = walker.GetNext();
-            if ((node != start) && IsSubQuery(node))
+            if ((node != start) && (IsSubQuery(node) || IsBarrier(node)))
             {
                 walker.SkipCurSubTree();
                 continue;
