@@ -6,6 +6,7 @@
 
 #include <sqlext.h>
 
+#include "SQLEngine/AETree/AENull.h"
 #include "SQLEngine/Indexes/AEEqualityPredicate.h"
 #include "SQLEngine/Indexes/AEInIndexablePredicate.h"
 #include "SQLEngine/Indexes/AEIndexUtilities.h"
@@ -120,6 +121,8 @@ namespace
         // A row of two values compares both; a seek on the first would find too much.
         conjuncts.push_back(BoolPtr(new AEComparison(&m_context, QR_COMP_EQ, List({A(), B()}), List({Int(u"1"), Int(u"2")}))));
         conjuncts.push_back(Or(Eq(A(), Int(u"1")), Eq(A(), Int(u"2"))));
+        // a = NULL holds for no row; a seek could find the rows where a is null.
+        conjuncts.push_back(Eq(A(), SharedPtr<AEValueExpr>(new AENull())));
         Extract(std::move(conjuncts));
         EXPECT_EQ("", Summary());
         EXPECT_THROW(AEIndexUtilities::ExtractIndexablePredicates(m_t, {nullptr}, m_predicates), QRInvalidArgumentException);

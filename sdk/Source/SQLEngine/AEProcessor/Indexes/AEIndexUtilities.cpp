@@ -5,7 +5,7 @@
 // conjunct answers (or the predicate says the conjunct must still screen the
 // rows): comparisons and null tests of a single value (a row of several
 // values compares them all), and IN lists whose every value the seek can
-// convert to the column's type.
+// convert to the column's type; never a comparison with the NULL constant.
 #include "SQLEngine/Indexes/AEIndexUtilities.h"
 
 #include <map>
@@ -91,8 +91,14 @@ namespace
         return true;
     }
 
+    /// Whether a seek can look the value up: the NULL constant equals no
+    /// key, while a seek could find the rows whose key is null.
     bool IsConvertible(AENode* in_value, AERelationalExpr* in_relation, quarn_uint16 in_column)
     {
+        if (AE_NT_VX_NULL == in_value->GetNodeType())
+        {
+            return false;
+        }
         Support::SqlTypeMetadata* valueType = in_value->GetAsValueExpr()->GetMetadata();
         DSI::IColumn* column = in_relation->GetColumn(in_column);
         Support::SqlTypeMetadata* columnType = (nullptr == column) ? nullptr : column->GetMetadata();
