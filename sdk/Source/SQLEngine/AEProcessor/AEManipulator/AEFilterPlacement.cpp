@@ -136,16 +136,17 @@ namespace
         QUARN_ASSERT(in_join);
         in_filter->SetIsProcessed(true);
 
-        AEBooleanExpr* condition = in_join->GetJoinCond();
-        QUARN_ASSERT(condition);
-
         // Already part of the join's own condition.
-        AETreeWalker walker(condition);
-        while (walker.HasMore())
+        AEBooleanExpr* condition = in_join->GetJoinCond();
+        if (nullptr != condition)
         {
-            if (walker.GetNext() == in_filter)
+            AETreeWalker walker(condition);
+            while (walker.HasMore())
             {
-                return;
+                if (walker.GetNext() == in_filter)
+                {
+                    return;
+                }
             }
         }
 
@@ -154,13 +155,22 @@ namespace
             InsertSelectAbove(in_join, in_filter);
             return;
         }
-        if (in_filter->IsEquivalent(condition))
+        if ((nullptr != condition) && in_filter->IsEquivalent(condition))
         {
             ProcessFilter(in_filter);
             return;
         }
         FilterPtr filter = ProcessFilter(in_filter);
+        if (filter.IsNull())
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
         // Detaching may have rebuilt conditions above the join, never its own.
+        if (nullptr == in_join->GetJoinCond())
+        {
+            in_join->SetJoinCond(std::move(filter));
+            return;
+        }
         if (AE_NT_BX_BOOLEANTRUE == in_join->GetJoinCond()->GetNodeType())
         {
             in_join->TakeJoinCond();

@@ -72,16 +72,22 @@ namespace
             case AE_NT_RX_JOIN:
             {
                 AEJoin* join = in_nodeToExtractFrom->GetAsJoin();
-                result = join->TakeJoinCond();
-                result->SetParent(nullptr);
+                if (nullptr != join->GetJoinCond())
+                {
+                    result = join->TakeJoinCond();
+                    result->SetParent(nullptr);
+                }
                 join->SetJoinCond(NewProcessedTrue());
                 break;
             }
             case AE_NT_RX_SELECT:
             {
                 AESelect* select = in_nodeToExtractFrom->GetAsSelect();
-                result = select->TakeSelectCond();
-                result->SetParent(nullptr);
+                if (nullptr != select->GetSelectCond())
+                {
+                    result = select->TakeSelectCond();
+                    result->SetParent(nullptr);
+                }
                 select->SetSelectCond(NewProcessedTrue());
                 break;
             }
