@@ -436,7 +436,7 @@ namespace QuarnAEOptimizerTest
         return OfferName(in_condition);
     }
 
-    /// The table name of a table node.
+    /// The name of the data-engine table under a table node.
     inline std::string TableName(AENode* in_node)
     {
         if ((nullptr == in_node) || (AE_NT_RX_TABLE != in_node->GetNodeType()))
@@ -444,7 +444,7 @@ namespace QuarnAEOptimizerTest
             return "(not a table)";
         }
         quarn_wstring name;
-        static_cast<AERelationalExpr*>(in_node)->GetAsTable()->GetTableName(name);
+        static_cast<AERelationalExpr*>(in_node)->GetAsTable()->GetTable()->GetTableName(name);
         return Narrow(name);
     }
 
