@@ -161,7 +161,8 @@ namespace SQLEngine
             AENode* node = walker.GetNext();
             if (AE_NT_RX_PIVOT == node->GetNodeType())
             {
-                pivots.push_back(node->GetAsRelationalExpr()->GetAsPivot());
+                // The PIVOT node has no downcast of its own.
+                pivots.push_back(static_cast<AEPivot*>(node->GetAsRelationalExpr()));
             }
         }
         for (auto pivot = pivots.rbegin(); pivot != pivots.rend(); ++pivot)
