@@ -12,6 +12,7 @@
 #include "SQLEngine/AEBuilder/AEStatementBuilder.h"
 #include "SQLEngine/AEOptimizer/AEStatements.h"
 #include "SQLEngine/AEOptimizer/AETreeDump.h"
+#include "SQLEngine/AEOptimizer/AETreeLog.h"
 #include "SQLEngine/AETree/AEParameter.h"
 #include "SQLEngine/AETree/AEParameterAccess.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
@@ -119,8 +120,7 @@ namespace
         const quarn_uint32 dumps = context->GetProperty(DSIEXT_DATAENGINE_DEBUG_DUMPS)->GetUInt32Value();
         if (0 != (dumps & DSIEXT_DUMP_AETREE_PRE_OPTIMIZE))
         {
-            DSI::DSILog log(quarn_wstring(u"AETree.log"));
-            log.SetLogLevel(Support::LOG_TRACE);
+            AETreeLog log(quarn_wstring(u"AETree.log"));
             QUARN_LOG_TRACE(&log, DSE_NS, DSE_CLASS, "Prepare", "Pre-Optimize %s", DSE_DUMP_RULE.c_str());
             DumpAETree(log, algebra.get());
             if (0 != (dumps & DSIEXT_DUMP_AETREE_GRAPHVIZ))
