@@ -158,12 +158,9 @@ TEST_F(FrameFixture, TheDefaultsOfWhatADataSourceMayOverride)
     EXPECT_TRUE(behavior->IsAllowed(1) && behavior->IsSupported(2));
     EXPECT_EQ("InvalidArgument", ErrorKey([] { TinyEngine(nullptr, true); }));
 
-    // A built query reaches the result factories next, whose result-set
-    // factory this build does not carry.
+    // A built query gets its result factory and its prepared columns.
     AutoPtr<AEStatements> statements(new AEStatements());
     statements->AddStatement(
         std::make_shared<AEQuery>(AutoPtr<AEQueryOperation>(new AEDummyTable())));
-    std::string stage;
-    EXPECT_EQ("SqlEngineStageNotAvailable", ErrorKey([&] { engine->CreateQueryExecutor(std::move(statements)); }, &stage));
-    EXPECT_EQ("result-set factory", stage);
+    EXPECT_EQ("no error", ErrorKey([&] { engine->CreateQueryExecutor(std::move(statements)); }));
 }
