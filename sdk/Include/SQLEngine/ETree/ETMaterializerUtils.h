@@ -80,6 +80,21 @@ namespace SQLEngine
                                       Support::IWarningListener* in_warningListener, bool in_compareLengths,
                                       DSI::IConnection* in_connection);
 
+        /// Puts a relational conversion above io_relation when a column of
+        /// in_aeRelationalExpr differs from the type expected at its position
+        /// (one expected type per column); only those columns are converted.
+        static void AddConversionNode(const std::vector<const Support::SqlTypeMetadata*>& in_expectedMetadata,
+                                      AERelationalExpr* in_aeRelationalExpr,
+                                      Support::AutoPtr<ETRelationalExpr>& io_relation,
+                                      Support::IWarningListener* in_warningListener, bool in_compareLengths,
+                                      DSI::IConnection* in_connection);
+
+        /// The same for a relation of one column (lengths not compared).
+        static void AddConversionNode(const Support::SqlTypeMetadata* in_expectedMetadata,
+                                      AERelationalExpr* in_aeRelationalExpr,
+                                      Support::AutoPtr<ETRelationalExpr>& io_relation,
+                                      Support::IWarningListener* in_warningListener, DSI::IConnection* in_connection);
+
         /// The OR of the comparisons of the IN operand with every value of the
         /// list, each value materialized and converted to in_metadata (lengths
         /// not compared); null for an empty list. The OR tree is balanced, so
