@@ -182,9 +182,7 @@ namespace
         EXPECT_EQ(20u, convert->GetTargetType()->GetLengthOrIntervalPrecision());
         EXPECT_EQ(10u, convert->GetSourceType()->GetLengthOrIntervalPrecision());
         EXPECT_EQ(&listener, convert->GetWarningListener());
-        // Until the conversions are in, such a tree refuses to run instead of
-        // passing the value on unconverted.
-        EXPECT_THROW(convert->Open(), QRSqlEngineException);
+        EXPECT_NO_THROW(convert->Open());
     }
 
     /// A NULL of a given type, as an IN list value.
