@@ -399,8 +399,8 @@ namespace
 
     TEST(ETMaterializerUtilsTest, AChildInheritsTheParentsFiltersButNotItsSort)
     {
-        ETPushDownFilter first(nullptr);
-        ETPushDownFilter second(nullptr);
+        ETPushDownFilter first(AnyCondition());
+        ETPushDownFilter second(AnyCondition());
         ETPushDownContainer parent(nullptr);
         parent.AddFilter(&first);
         parent.AddFilter(&second);
@@ -410,7 +410,7 @@ namespace
         parent.SetSort(&sort);
 
         ETPushDownContainer child(&parent);
-        ETPushDownFilter own(nullptr);
+        ETPushDownFilter own(AnyCondition());
         child.AddFilter(&own);
         ETMaterializerUtils::InheritFilters(&parent, &child);
         EXPECT_EQ((std::vector<ETPushDownFilter*>{&own, &first, &second}), child.GetFilters());
