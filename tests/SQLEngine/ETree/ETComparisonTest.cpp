@@ -433,3 +433,93 @@ namespace
     }
 }
 }
+
+namespace QuarnETreeTest
+{
+namespace
+{
+    /// One column of character rows, a null pointer for a NULL row.
+    class TextRows : public RelationStub
+    {
+    public:
+        explicit TextRows(std::vector<const char*> in_rows) : m_rows(std::move(in_rows)) {}
+        bool IsOpen() const override { return m_isOpen; }
+        void Open(const Context& in_context) override
+        {
+            m_isOpen = true;
+            m_openedWithLimit = in_context.HasRowLimit();
+        }
+        bool RetrieveData(quarn_uint16 in_column, ETDataRequest& io_request) override
+        {
+            EXPECT_EQ(0, in_column);
+            const char* row = m_rows.at(m_current);
+            Support::SqlData* data = io_request.GetSqlData();
+            if (nullptr == row)
+            {
+                // A NULL is marked by the flag alone; no byte is written.
+                data->SetNull(true);
+                return false;
+            }
+            data->SetLength(static_cast<quarn_uint32>(std::strlen(row)));
+            std::memcpy(data->GetBuffer(), row, std::strlen(row));
+            return false;
+        }
+        std::vector<const char*> m_rows;
+        quarn_size_t m_current = 0;
+        bool m_isOpen = false;
+        bool m_openedWithLimit = true;
+    };
+
+    /// Exposes what the sub-query comparisons derived from the base read.
+    class SubQueryProbe : public ETSubQueryComparison
+    {
+    public:
+        using ETSubQueryComparison::ETSubQueryComparison;
+        void AcceptVisitor(ETNodeVisitor*) override {}
+        ETNodeType GetNodeType() const override { return ET_NT_IN_SQ_PREDICATE; }
+        quarn_wstring GetLogString() const override { return quarn_wstring(u"SubQueryProbe"); }
+        ETBoolean Evaluate() override { return ET_UNKNOWN; }
+
+        Support::SqlData* Fetch()
+        {
+            RetrieveSubQueryValue();
+            return m_rightData.GetSqlData();
+        }
+    };
+
+    class ETSubQueryComparisonTest : public TypeFactoryFixture
+    {
+    };
+
+    TEST_F(ETSubQueryComparisonTest, ANullRowKeepsNothingOfTheRowBefore)
+    {
+        AutoPtr<Support::SqlTypeMetadata> type = Type(SQL_VARCHAR);
+        TextRows* rows = new TextRows({ "abc", nullptr, "" });
+        SubQueryProbe probe(type.Get(), ValueFeed::Text("abc"), AutoPtr<ETRelationalExpr>(rows));
+        probe.Open();
+        EXPECT_TRUE(rows->m_isOpen);
+        EXPECT_FALSE(rows->m_openedWithLimit);
+        EXPECT_TRUE(probe.IsOpen());
+
+        Support::SqlData* value = probe.Fetch();
+        EXPECT_FALSE(value->IsNull());
+        EXPECT_EQ(3u, value->GetLength());
+
+        // A NULL row after a value: NULL with no length left over, so an
+        // empty-as-NULL comparison cannot take it for the row before.
+        rows->m_current = 1;
+        value = probe.Fetch();
+        EXPECT_TRUE(value->IsNull());
+        EXPECT_EQ(0u, value->GetLength());
+
+        rows->m_current = 2;
+        value = probe.Fetch();
+        EXPECT_FALSE(value->IsNull());
+        EXPECT_EQ(0u, value->GetLength());
+
+        EXPECT_EQ(rows, probe.GetChild(1));
+        EXPECT_THROW(SubQueryProbe(type.Get(), ValueFeed::Text("x"), AutoPtr<ETRelationalExpr>()),
+                     QRInvalidArgumentException);
+    }
+}
+}
