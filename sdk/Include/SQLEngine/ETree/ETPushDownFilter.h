@@ -31,12 +31,13 @@ namespace SQLEngine
         void SetPushedDown() override { m_isPushedDown = true; }
         bool WasPushedDown() const override { return m_isPushedDown; }
 
-        // The names the materializer reads them by.
-        AEBooleanExpr* GetCondition() const { return m_filter; }
-        bool IsPushedDown() const { return m_isPushedDown; }
+        // The names the materializer reads them by; a filter rewritten for a
+        // sub-query answers them for the outer one it stands for.
+        virtual AEBooleanExpr* GetCondition() const { return GetFilter(); }
+        virtual bool IsPushedDown() const { return WasPushedDown(); }
 
         /// True marks the condition as taken over; false changes nothing.
-        void SetPushedDown(bool in_isPushedDown)
+        virtual void SetPushedDown(bool in_isPushedDown)
         {
             if (in_isPushedDown)
             {
