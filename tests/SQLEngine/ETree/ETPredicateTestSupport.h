@@ -34,6 +34,11 @@ namespace QuarnETreeTest
         return std::string(reinterpret_cast<const char*>(&in_value), sizeof(T));
     }
 
+    /// A NULL value or cell.
+    inline const Bytes NUL;
+
+    inline Bytes Int(int in_value) { return ValueBytes<int>(in_value); }
+
     /// UTF-16LE bytes of ASCII text.
     inline std::string Wide(const std::string& in_text)
     {
@@ -64,14 +69,14 @@ namespace QuarnETreeTest
     }
 
     /// A value operand: each RetrieveData delivers m_value.
-    class ValueStub : public ETValueExpr
+    class ScriptedValue : public ETValueExpr
     {
     public:
-        explicit ValueStub(Bytes in_value = Bytes()) : m_value(std::move(in_value)) {}
+        explicit ScriptedValue(Bytes in_value = Bytes()) : m_value(std::move(in_value)) {}
 
-        static Support::SharedPtr<ETValueExpr> Make(Bytes in_value, ValueStub** out_stub = nullptr)
+        static Support::SharedPtr<ETValueExpr> Make(Bytes in_value, ScriptedValue** out_stub = nullptr)
         {
-            ValueStub* stub = new ValueStub(std::move(in_value));
+            ScriptedValue* stub = new ScriptedValue(std::move(in_value));
             if (out_stub)
             {
                 *out_stub = stub;
@@ -83,7 +88,7 @@ namespace QuarnETreeTest
         ETNodeType GetNodeType() const override { return ET_NT_LITERAL; }
         quarn_size_t GetChildCount() const override { return 0; }
         ETNode* GetChild(quarn_size_t) const override { return nullptr; }
-        quarn_wstring GetLogString() const override { return quarn_wstring(u"ValueStub"); }
+        quarn_wstring GetLogString() const override { return quarn_wstring(u"ScriptedValue"); }
         void Open() override
         {
             ++m_opens;
@@ -122,10 +127,28 @@ namespace QuarnETreeTest
     };
 
     /// A one-column relation over scripted rows (a NULL entry is a NULL cell).
-    class RowsStub : public RelationStub
+    class ScriptedRows : public RelationStub
     {
     public:
-        explicit RowsStub(std::vector<Bytes> in_rows = {}) : m_rows(std::move(in_rows)) {}
+        explicit ScriptedRows(std::vector<Bytes> in_rows = {}) : m_rows(std::move(in_rows)) {}
+        ~ScriptedRows() override
+        {
+            if (m_destroyed)
+            {
+                *m_destroyed = true;
+            }
+        }
+
+        /// A relation over the rows, handed out as the owning pointer a node takes.
+        static Support::AutoPtr<ETRelationalExpr> Make(std::vector<Bytes> in_rows, ScriptedRows** out_stub = nullptr)
+        {
+            ScriptedRows* stub = new ScriptedRows(std::move(in_rows));
+            if (out_stub)
+            {
+                *out_stub = stub;
+            }
+            return Support::AutoPtr<ETRelationalExpr>(stub);
+        }
 
         void Open(const Context& in_context) override
         {
@@ -159,6 +182,7 @@ namespace QuarnETreeTest
         }
 
         std::vector<Bytes> m_rows;
+        bool* m_destroyed = nullptr;
         int m_position = -1;
         int m_failingRow = -2;
         bool m_open = false;
@@ -234,6 +258,14 @@ namespace QuarnETreeTest
             {
                 type->SetUnsigned(true);
             }
+            return type;
+        }
+
+        /// A type of any code, also one no type exists for.
+        static Support::AutoPtr<Support::SqlTypeMetadata> CodeType(quarn_int16 in_code)
+        {
+            Support::AutoPtr<Support::SqlTypeMetadata> type = Type(SQL_INTEGER);
+            type->SetSqlType(in_code);
             return type;
         }
 
