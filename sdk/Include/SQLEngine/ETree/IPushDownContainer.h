@@ -23,10 +23,14 @@ namespace SQLEngine
     {
     public:
         explicit ETPushDownFilter(AEBooleanExpr* in_condition) : m_condition(in_condition) {}
+        virtual ~ETPushDownFilter() = default;
 
-        AEBooleanExpr* GetCondition() const { return m_condition; }
-        bool IsPushedDown() const { return m_isPushedDown; }
-        void SetPushedDown(bool in_isPushedDown) { m_isPushedDown = in_isPushedDown; }
+        ETPushDownFilter(const ETPushDownFilter&) = delete;
+        ETPushDownFilter& operator=(const ETPushDownFilter&) = delete;
+
+        virtual AEBooleanExpr* GetCondition() const { return m_condition; }
+        virtual bool IsPushedDown() const { return m_isPushedDown; }
+        virtual void SetPushedDown(bool in_isPushedDown) { m_isPushedDown = in_isPushedDown; }
 
     private:
         AEBooleanExpr* m_condition;
