@@ -6,6 +6,7 @@
 #include "SQLEngine/DSIExt/DSIExtCustomFunctorFactory.h"
 #include "SQLEngine/ETree/ETComparisonFactory.h"
 #include "SQLEngine/ETree/ETInPredicate.h"
+#include "SQLEngine/ETree/ETValueList.h"
 #include "Support/TypedDataWrapper/TDWSingleFieldInterval.h"
 
 namespace QuarnETreeTest
@@ -230,6 +231,100 @@ namespace
                                                              Support::AutoPtr<ETRelationalExpr>(), &m_defaultFactory, false),
                      QRInvalidArgumentException);
         EXPECT_EQ(1u, stub->GetRefCount());
+    }
+
+    class ETInVLPredicateTest : public PredicateTest
+    {
+    protected:
+        struct Made
+        {
+            std::unique_ptr<ETInVLPredicate> m_node;
+            ScriptedValue* m_left = nullptr;
+            std::vector<ScriptedValue*> m_values;
+            NullAwareEquality* m_functor = nullptr;
+        };
+
+        Made Make(Bytes in_left, const std::vector<Bytes>& in_values)
+        {
+            Made made;
+            Support::AutoPtr<ETValueList> list(new ETValueList());
+            for (const Bytes& value : in_values)
+            {
+                ScriptedValue* stub = nullptr;
+                list->AppendNode(ScriptedValue::Make(value, &stub));
+                made.m_values.push_back(stub);
+            }
+            made.m_functor = new NullAwareEquality();
+            Support::AutoPtr<Support::SqlTypeMetadata> type = Type(SQL_INTEGER);
+            made.m_node = std::make_unique<ETInVLPredicate>(type.Get(), ScriptedValue::Make(std::move(in_left), &made.m_left),
+                                                            std::move(list),
+                                                            Support::AutoPtr<ETComparisonFunctor>(made.m_functor));
+            made.m_node->Open();
+            return made;
+        }
+
+        ETBoolean In(Bytes in_left, const std::vector<Bytes>& in_values)
+        {
+            return Make(std::move(in_left), in_values).m_node->Evaluate();
+        }
+    };
+
+    TEST_F(ETInVLPredicateTest, ThreeValuedOverTheListInItsOrder)
+    {
+        EXPECT_EQ(ET_UNKNOWN, In(NUL, {Int(1), Int(2)}));
+        EXPECT_EQ(ET_TRUE, In(Int(1), {NUL, Int(1)}));
+        EXPECT_EQ(ET_UNKNOWN, In(Int(3), {Int(1), NUL}));
+        EXPECT_EQ(ET_FALSE, In(Int(3), {Int(1), Int(2)}));
+        EXPECT_EQ(ET_FALSE, In(Int(3), {}));
+        EXPECT_EQ(ET_FALSE, In(NUL, {}));
+
+        // The values after a match are not read; the supplied comparison sees non-NULL pairs only.
+        Made made = Make(Int(2), {Int(1), Int(2), Int(3)});
+        made.m_values[2]->m_fails = true;
+        EXPECT_EQ(ET_TRUE, made.m_node->Evaluate());
+        EXPECT_EQ(2, made.m_functor->m_calls);
+        EXPECT_EQ(ET_TRUE, made.m_node->Evaluate());
+        EXPECT_EQ(0, made.m_values[2]->m_retrieves);
+        made.m_left->m_value = Int(3);
+        EXPECT_THROW(made.m_node->Evaluate(), std::runtime_error);
+    }
+
+    TEST_F(ETInVLPredicateTest, TheNodeAndItsValueList)
+    {
+        Made made = Make(Int(1), {Int(1), Int(2)});
+        EXPECT_EQ(8, made.m_node->GetNodeType());
+        EXPECT_EQ("ETInVLPredicate", made.m_node->GetLogString().GetAsAnsiString(Support::ENC_UTF8));
+        EXPECT_EQ(2u, made.m_node->GetChildCount());
+        EXPECT_EQ(made.m_left, made.m_node->GetChild(0));
+        EXPECT_EQ(ET_NT_VALUE_LIST, made.m_node->GetChild(1)->GetNodeType());
+        EXPECT_THROW(made.m_node->GetChild(2), QRInvalidArgumentException);
+        for (ScriptedValue* value : made.m_values)
+        {
+            EXPECT_EQ(1, value->m_opens);
+        }
+        // Only the left operand answers IsOpen.
+        made.m_values[0]->m_open = false;
+        EXPECT_TRUE(made.m_node->IsOpen());
+        made.m_node->Reset();
+        made.m_node->Close();
+        for (ScriptedValue* value : made.m_values)
+        {
+            EXPECT_EQ(1, value->m_resets);
+            EXPECT_EQ(1, value->m_closes);
+        }
+        EXPECT_FALSE(made.m_node->IsOpen());
+        struct Visitor : ETNodeVisitor
+        {
+            void VisitInVLPredicate(ETBooleanExpr*) override { ++m_seen; }
+            int m_seen = 0;
+        } visitor;
+        made.m_node->AcceptVisitor(&visitor);
+        EXPECT_EQ(1, visitor.m_seen);
+
+        Support::AutoPtr<Support::SqlTypeMetadata> type = Type(SQL_INTEGER);
+        EXPECT_THROW(ETInVLPredicate(type.Get(), ScriptedValue::Make(Int(1)), Support::AutoPtr<ETValueList>(),
+                                     Support::AutoPtr<ETComparisonFunctor>(new NullAwareEquality())),
+                     QRInvalidArgumentException);
     }
 }
 }
