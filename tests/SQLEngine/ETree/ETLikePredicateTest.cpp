@@ -1,8 +1,10 @@
 // LIKE: the matcher built once per pattern and again only when the pattern's
 // listener fires, the cached answer while neither side changed, NULL in both
 // modes, and the escape checked at each build.
+#include "../AETree/AETreeTestSupport.h"
 #include "ETPredicateTestSupport.h"
 
+#include "SQLEngine/AETree/AELikePredicate.h"
 #include "SQLEngine/ETree/ETLikePredicate.h"
 
 namespace QuarnETreeTest
@@ -282,6 +284,39 @@ namespace
         EXPECT_THROW(ETLikePredicate(type.Get(), m_collation, false, ScriptedValue::Make("a"), Support::SharedPtr<ETValueExpr>(),
                                      Support::SharedPtr<ETValueExpr>()),
                      QRInvalidArgumentException);
+    }
+
+    TEST_F(ETLikePredicateTest, TheAlgebraicNodeGivesTypeCollationAndDependencies)
+    {
+        QuarnAETreeTest::FakeContext context;
+        const SharedPtr<AEValueExpr> aeValue = QuarnAETreeTest::Typed(SQL_WVARCHAR, nullptr, 10);
+        const SharedPtr<AEValueExpr> aePattern = QuarnAETreeTest::Typed(SQL_WVARCHAR, nullptr, 10);
+        const SharedPtr<AEValueExpr> aeEscape = QuarnAETreeTest::Typed(SQL_WVARCHAR, nullptr, 1);
+        AELikePredicate aeLike(&context, aeValue, aePattern, aeEscape);
+
+        std::vector<std::pair<ETCacheInvalidationListener*, AEValueExpr*>> registered;
+        ETDependencyRegistrar registrar = [&](ETCacheInvalidationListener* in_listener, AEValueExpr* in_expression) {
+            registered.emplace_back(in_listener, in_expression);
+        };
+        ETLikePredicate like(&aeLike, false, ScriptedValue::Make(Wide("a%b")), ScriptedValue::Make(Wide("a!%_")),
+                             ScriptedValue::Make(Wide("!")), registrar);
+        ASSERT_EQ(3u, registered.size());
+        EXPECT_EQ(&like.GetMatchValueListener(), registered[0].first);
+        EXPECT_EQ(aeValue.Get(), registered[0].second);
+        EXPECT_EQ(&like.GetPatternListener(), registered[1].first);
+        EXPECT_EQ(aePattern.Get(), registered[1].second);
+        EXPECT_EQ(&like.GetPatternListener(), registered[2].first);
+        EXPECT_EQ(aeEscape.Get(), registered[2].second);
+
+        // The match runs in the algebraic node's wide type.
+        like.Open();
+        EXPECT_EQ(ET_TRUE, like.Evaluate());
+
+        AELikePredicate withoutEscape(&context, aeValue, aePattern, SharedPtr<AEValueExpr>());
+        registered.clear();
+        ETLikePredicate plain(&withoutEscape, false, ScriptedValue::Make(Wide("a")), ScriptedValue::Make(Wide("a")),
+                              SharedPtr<ETValueExpr>(), registrar);
+        EXPECT_EQ(2u, registered.size());
     }
 }
 }
