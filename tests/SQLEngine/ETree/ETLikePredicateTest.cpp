@@ -289,9 +289,9 @@ namespace
     TEST_F(ETLikePredicateTest, TheAlgebraicNodeGivesTypeCollationAndDependencies)
     {
         QuarnAETreeTest::FakeContext context;
-        const SharedPtr<AEValueExpr> aeValue = QuarnAETreeTest::Typed(SQL_WVARCHAR, nullptr, 10);
-        const SharedPtr<AEValueExpr> aePattern = QuarnAETreeTest::Typed(SQL_WVARCHAR, nullptr, 10);
-        const SharedPtr<AEValueExpr> aeEscape = QuarnAETreeTest::Typed(SQL_WVARCHAR, nullptr, 1);
+        const Support::SharedPtr<AEValueExpr> aeValue = QuarnAETreeTest::Typed(SQL_WVARCHAR, nullptr, 10);
+        const Support::SharedPtr<AEValueExpr> aePattern = QuarnAETreeTest::Typed(SQL_WVARCHAR, nullptr, 10);
+        const Support::SharedPtr<AEValueExpr> aeEscape = QuarnAETreeTest::Typed(SQL_WVARCHAR, nullptr, 1);
         AELikePredicate aeLike(&context, aeValue, aePattern, aeEscape);
 
         std::vector<std::pair<ETCacheInvalidationListener*, AEValueExpr*>> registered;
@@ -312,10 +312,10 @@ namespace
         like.Open();
         EXPECT_EQ(ET_TRUE, like.Evaluate());
 
-        AELikePredicate withoutEscape(&context, aeValue, aePattern, SharedPtr<AEValueExpr>());
+        AELikePredicate withoutEscape(&context, aeValue, aePattern, Support::SharedPtr<AEValueExpr>());
         registered.clear();
         ETLikePredicate plain(&withoutEscape, false, ScriptedValue::Make(Wide("a")), ScriptedValue::Make(Wide("a")),
-                              SharedPtr<ETValueExpr>(), registrar);
+                              Support::SharedPtr<ETValueExpr>(), registrar);
         EXPECT_EQ(2u, registered.size());
     }
 }

@@ -1,6 +1,7 @@
 // The IN nodes and the factory operation of IN over a subquery.
 #include "SQLEngine/ETree/ETInPredicate.h"
 
+#include "DSI/DSIColumnMetadata.h"
 #include "SQLEngine/DSIExt/DSIExtCustomFunctorFactory.h"
 #include "SQLEngine/ETree/ETComparisonFactory.h"
 #include "SQLEngine/ETree/ETComparisonTypeDispatch.h"
