@@ -1,6 +1,8 @@
 // ETUnaryExprT: the base of every execution-tree node over one value or
 // condition operand (NOT, the negation, the conversion node, the one-argument
-// functions). Open, Close, Reset, IsOpen and IsConstant pass to the operand;
+// functions, EXISTS). Open, Close, Reset, IsOpen and IsConstant pass to the
+// operand (a relational operand, which opens with a context, is opened by the
+// derived node);
 // the holder is Support::SharedPtr for a shared value node, Support::AutoPtr
 // for an owned one.
 #pragma once
@@ -41,7 +43,7 @@ namespace SQLEngine
             return m_operand.Get();
         }
 
-        void Open() override { m_operand->Open(); }
+        void Open() override { if constexpr (requires(OperandT* p) { p->Open(); }) { m_operand->Open(); } }
         void Close() override { m_operand->Close(); }
         void Reset() override { m_operand->Reset(); }
         bool IsOpen() const override { return m_operand->IsOpen(); }
