@@ -10,6 +10,7 @@
 #include "SQLEngine/ETree/ComparisonAlgorithms/ETLEFunctorT.h"
 #include "SQLEngine/ETree/ComparisonAlgorithms/ETLTFunctorT.h"
 #include "SQLEngine/ETree/ComparisonAlgorithms/ETNEFunctorT.h"
+#include "SQLEngine/ETree/ETCharComparison.h"
 #include "SQLEngine/ETree/ETComparison.h"
 #include "SQLEngine/ETree/ETComparisonTypeDispatch.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
@@ -62,14 +63,16 @@ namespace SQLEngine
             QR_THROW_INVALID_ARGUMENT();
         }
 
-        /// The character comparison. Character predicates are built with the
-        /// collator of the comparison's collation; until they are in, character
-        /// operands are refused like byte strings.
-        AutoPtr<ETBooleanExpr> MakeCharComparisonStandIn(QRComparisonType, const Support::SqlTypeMetadata*,
-                                                         SharedPtr<ETValueExpr>, SharedPtr<ETValueExpr>,
-                                                         const SharedPtr<DSI::ICollation>&, bool)
+        /// The character comparison, with a collator of the comparison's
+        /// collation for the coerced type's encoding.
+        AutoPtr<ETBooleanExpr> MakeCharComparison(QRComparisonType in_compType, const Support::SqlTypeMetadata* in_metadata,
+                                                  SharedPtr<ETValueExpr> in_left, SharedPtr<ETValueExpr> in_right,
+                                                  const SharedPtr<DSI::ICollation>& in_collation, bool in_isEmptyStringNull)
         {
-            QR_THROW_INVALID_OPERATION("MakeNewComparison");
+            return AutoPtr<ETBooleanExpr>(CreateCharComparison(in_compType, in_metadata, std::move(in_left),
+                                                               std::move(in_right),
+                                                               in_collation->CreateCollator(in_metadata->GetEncoding()),
+                                                               in_isEmptyStringNull));
         }
 
         struct ComparisonMaker
@@ -89,8 +92,8 @@ namespace SQLEngine
 
             AutoPtr<ETBooleanExpr> Char()
             {
-                return MakeCharComparisonStandIn(m_compType, m_metadata, std::move(m_left), std::move(m_right),
-                                                 m_collation, m_isEmptyStringNull);
+                return MakeCharComparison(m_compType, m_metadata, std::move(m_left), std::move(m_right),
+                                          m_collation, m_isEmptyStringNull);
             }
         };
     }
