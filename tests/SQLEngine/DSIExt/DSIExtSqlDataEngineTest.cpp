@@ -6,6 +6,8 @@
 #include "DSI/StatementMemoryContext.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
 #include "SQLEngine/AEOptimizer/AEStatements.h"
+#include "SQLEngine/AETree/AEDummyTable.h"
+#include "SQLEngine/AETree/AEQuery.h"
 #include "SQLEngine/DSIExt/DSIExtEngineServices.h"
 
 #include <set>
@@ -156,13 +158,12 @@ TEST_F(FrameFixture, TheDefaultsOfWhatADataSourceMayOverride)
     EXPECT_TRUE(behavior->IsAllowed(1) && behavior->IsSupported(2));
     EXPECT_EQ("InvalidArgument", ErrorKey([] { TinyEngine(nullptr, true); }));
 
-    // A built statement would reach the result factories next, which this
-    // build does not carry either.
+    // A built query reaches the result factories next, whose result-set
+    // factory this build does not carry.
     AutoPtr<AEStatements> statements(new AEStatements());
-    int opaque = 0;
     statements->AddStatement(
-        std::shared_ptr<AEStatement>(reinterpret_cast<AEStatement*>(&opaque), [](AEStatement*) {}));
+        std::make_shared<AEQuery>(AutoPtr<AEQueryOperation>(new AEDummyTable())));
     std::string stage;
     EXPECT_EQ("SqlEngineStageNotAvailable", ErrorKey([&] { engine->CreateQueryExecutor(std::move(statements)); }, &stage));
-    EXPECT_EQ("execution-tree materializer", stage);
+    EXPECT_EQ("result-set factory", stage);
 }

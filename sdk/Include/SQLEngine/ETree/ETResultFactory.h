@@ -6,6 +6,7 @@
 
 #include "SQLEngine/DSIExt/DSIExtPushedParamData.h"
 #include "Support/AutoPtr.h"
+#include "Support/PlatformAbstraction/quarn_wstring.h"
 
 #include <vector>
 
@@ -21,7 +22,10 @@ namespace DSI
 
 namespace SQLEngine
 {
+    class AEStatement;
     class DSIExtExecutionContext;
+    class DSIExtExecutorContext;
+    class ETNode;
 
     class ETResultFactory
     {
@@ -57,12 +61,19 @@ namespace SQLEngine
 
         virtual ~ETResultFactory() = default;
 
+        ETResultFactory(const ETResultFactory&) = delete;
+        ETResultFactory& operator=(const ETResultFactory&) = delete;
+
         /// The execution now running, or null; not owned.
         Execution* GetCurrentExecution() const { return m_currentExecution; }
 
         /// The result columns known before execution; null for a statement
         /// without a result set.
-        virtual Support::AutoPtr<DSI::IColumns> CreatePreparedResultMetadata() = 0;
+        virtual Support::AutoPtr<DSI::IColumns> CreatePreparedResultMetadata() { return {}; }
+
+        /// The indented text of the last materialized execution tree; empty
+        /// before one was materialized.
+        virtual Support::quarn_wstring GetETreeLog() { return Support::quarn_wstring(); }
 
         /// in_anyMetadataChanged: a parameter's description changed since
         /// the statement last ran.
@@ -74,8 +85,47 @@ namespace SQLEngine
         virtual void MakeResults(Support::AutoPtr<Execution> in_execution, DSI::IParameterSetStatusSet* in_statuses,
                                  DSI::DSIResults& io_results) = 0;
 
+        DSIExtExecutorContext* GetExecutorContext() const { return m_executorContext; }
+        quarn_uint32 GetNumberOfParamSets() const { return m_numParamSets; }
+
+        /// One row count for the whole parameter array.
+        bool AggregatesRowCounts() const { return m_aggregateRowCounts; }
+
+        /// One result set for the whole parameter array.
+        bool AggregatesResultSets() const { return m_aggregateResultSets; }
+
+        /// Whether a parameter set was optimized and materialized before.
+        bool IsExecutedBefore() const { return m_isExecutedBefore; }
+
+    protected:
+        /// A factory without an executor context: only the execution frame.
+        ETResultFactory() = default;
+
+        ETResultFactory(DSIExtExecutorContext* in_context, bool in_aggregateRowCounts, bool in_aggregateResultSets);
+
+        void SetNumberOfParamSets(quarn_uint32 in_count) { m_numParamSets = in_count; }
+        void SetExecutedBefore() { m_isExecutedBefore = true; }
+
+        /// Whether the statement has dynamic parameters.
+        bool HasParameters() const;
+
+        /// Whether the statement was prepared for an immediate execution.
+        bool IsDirectExecution() const;
+
+        /// Marks as needed every column the statement's column references
+        /// read and, for a query straight over a table, every column of it.
+        static void SetDataNeededAll(AEStatement* in_statement);
+
+        /// Writes the tree to "ETree.log" when data-engine property 8 is "Y".
+        void LogETree(ETNode* in_node);
+
     private:
+        DSIExtExecutorContext* m_executorContext = nullptr;
         Execution* m_currentExecution = nullptr;
+        quarn_uint32 m_numParamSets = 0;
+        bool m_aggregateRowCounts = false;
+        bool m_aggregateResultSets = false;
+        bool m_isExecutedBefore = false;
     };
 }
 }
