@@ -168,10 +168,16 @@ namespace FnCallBuild
         {
             return;
         }
+        // A sign over a literal reads as written ("-1"), not as the bare sign.
+        quarn_wstring text = in_node->ToString();
+        if ((PS_DT_PARENT == in_node->GetDataType()) && (1 == in_node->GetChildCount()) &&
+            (nullptr != in_node->GetChild(0)) && (PS_DT_LITERAL == in_node->GetChild(0)->GetDataType()))
+        {
+            text = text + in_node->GetChild(0)->ToString();
+        }
         QR_THROW(QRSqlErrorException(
             QR_ERR_INVALID_TYPE_PARAM_FOR_CAST_OR_CONVERT,
-            QRV_LOCALIZABLE_STRING_VEC2(in_node->ToString(),
-                                        quarn_wstring((QR_FN_CONVERT == in_fnId) ? u"CONVERT" : u"CAST"))));
+            QRV_LOCALIZABLE_STRING_VEC2(text, quarn_wstring((QR_FN_CONVERT == in_fnId) ? u"CONVERT" : u"CAST"))));
     }
 }
 
