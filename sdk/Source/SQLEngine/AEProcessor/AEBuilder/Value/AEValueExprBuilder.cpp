@@ -286,6 +286,21 @@ namespace SQLEngine
             {
                 QR_THROW_INVALID_PARSE_TREE();
             }
+            // COUNT(*) names no column, so it always belongs to the block
+            // being built: refused where that block may not aggregate.
+            const AEQueryScopeClause clause = GetQueryScope()->GetCurrentClause();
+            if (AE_QS_GROUP_BY == clause)
+            {
+                QR_THROW(QRSqlErrorException(QR_ERR_AGGR_FN_AND_SQ_IN_GROUP_BY));
+            }
+            if (AE_QS_FROM == clause)
+            {
+                QR_THROW(QRSqlErrorException(QR_ERR_AGGR_FN_IN_ON));
+            }
+            if (AE_QS_WHERE == clause)
+            {
+                QR_THROW(QRSqlErrorException(QR_ERR_AGGR_FN_IN_WHERE));
+            }
             m_nodePtr = Support::SharedPtr<AEValueExpr>(new AECountStarAggrFunction());
             return;
         }
