@@ -9,7 +9,9 @@ namespace Quarn
 {
 namespace SQLEngine
 {
+    class AEPivot;
     class AEQueryScope;
+    class DSIExtOperationHandlerFactory;
     class AERelationalExpr;
     class AEBooleanExpr;
     class AENode;
@@ -21,6 +23,11 @@ namespace SQLEngine
     {
     public:
         AETreeManipulator() = delete;
+
+        /// Rewrites the PIVOT into a sub-query over a grouped aggregation of
+        /// conditional aggregates, in its place; the PIVOT is deleted. With a
+        /// factory the sub-query is offered to the data engine at once.
+        static void ConvertPivot(AEPivot* in_pivot, DSIExtOperationHandlerFactory* in_opHandlerFactory);
 
         /// Puts in_toReplaceWith where in_toReplace stands (under the same
         /// parent, at the same place) and hands in_toReplace out; its parent
