@@ -3,6 +3,9 @@
 // data source may override.
 #include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
 
+#include "SQLEngine/DSIExt/DSIExtCustomScalarFn.h"
+#include "SQLEngine/DSIExt/ICustomAggregateFn.h"
+
 #include "DSI/DSIException.h"
 #include "DSI/DSILog.h"
 #include "DSI/IStatement.h"
@@ -12,6 +15,7 @@
 #include "SQLEngine/AEOptimizer/AETreeLog.h"
 #include "SQLEngine/AETree/AEParameter.h"
 #include "SQLEngine/AETree/AEParameterAccess.h"
+#include "SQLEngine/Core/QREngineStage.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
 #include "SQLEngine/DSIExt/DSIExtNativeResultSet.h"
@@ -124,6 +128,15 @@ namespace
             {
                 WriteAETreeGraphViz(quarn_wstring(u"AETreePreOptimize.dot"), algebra.get());
             }
+        }
+
+        // The execution tree does not carry the value, comparison and
+        // aggregate kinds of a query yet: a query stops here, where the
+        // fallback mode can still run its text as CQL, instead of at its
+        // first execution.
+        if (!QR_ENGINE_EXECUTES_QUERIES && (AE_NT_STMT_QUERY == algebra->GetNodeType()))
+        {
+            ThrowEngineStageNotAvailable(quarn_wstring(u"execution-tree materializer"));
         }
 
         Support::AutoPtr<AEStatements> statements(new AEStatements());
@@ -255,6 +268,17 @@ namespace
             new DSIExtQueryExecutor(std::move(in_statements), GetContext(), GetStatement()->GetLog()));
         executor->PrepareResults();
         return Support::AutoPtr<DSI::IQueryExecutor>(executor.Detach());
+    }
+
+    Support::SharedPtr<DSIExtCustomScalarFn> DSIExtSqlDataEngine::OpenScalarFunction(const quarn_wstring&, quarn_uint16)
+    {
+        return {};
+    }
+
+    Support::SharedPtr<ICustomAggregateFn> DSIExtSqlDataEngine::OpenAggregateFunction(const quarn_wstring&, quarn_int32,
+                                                                                      quarn_uint16)
+    {
+        return {};
     }
 }
 }
