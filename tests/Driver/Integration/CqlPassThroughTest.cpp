@@ -263,7 +263,8 @@ TEST_F(CqlPassThroughTest, EachModeTakesItsRoad)
     EXPECT_EQ(std::vector<quarn_int32>{3}, ReadInts(*executor));
     EXPECT_TRUE(AnyLineContains(InfoLines(), "The query failed to be parsed as SQL: "));
     EXPECT_TRUE(AnyLineContains(InfoLines(), ". Falling back to trying CQL."));
-    EXPECT_TRUE(AnyLineContains(InfoLines(), "algebra builder"));
+    // The SELECT builds; the engine stops at the stage it does not carry yet.
+    EXPECT_TRUE(AnyLineContains(InfoLines(), "execution-tree materializer"));
     // CQL the parser refuses falls back the same way.
     Run("INSERT INTO " + table + " (k, v) VALUES (6, 6) USING TTL 600");
     EXPECT_TRUE(AnyLineContains(InfoLines(), "USING<<< ??? >>> TTL"));

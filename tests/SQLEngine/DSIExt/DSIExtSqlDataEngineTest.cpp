@@ -40,7 +40,7 @@ TEST_F(FrameFixture, PrepareReportsTheParsersErrorsAndStopsAtTheMissingBuilder)
     std::unique_ptr<TinyEngine> engine = MakeEngine();
     EXPECT_EQ("ParsingFailure", ErrorKey([&] { engine->Prepare(quarn_wstring(u"SELECT a FROM WHERE")); }));
     std::string stage;
-    for (const char16_t* text : {u"SELECT a FROM t", u"select A from T where b = ?", u"DELETE FROM t"})
+    for (const char16_t* text : {u"DELETE FROM t", u"delete from T where b = ?"})
     {
         EXPECT_EQ("SqlEngineStageNotAvailable", ErrorKey([&] { engine->Prepare(quarn_wstring(text)); }, &stage))
             << quarn_wstring(text).GetAsAnsiString(ENC_UTF8);
@@ -61,7 +61,7 @@ TEST_F(FrameFixture, AFailedPrepareLeavesNoParameterOfAnEarlierText)
     EXPECT_EQ(1u, context->GetNonDefaultParameters().size());
     EXPECT_EQ(1u, context->GetDefaultParameters().size());
 
-    EXPECT_EQ("SqlEngineStageNotAvailable", ErrorKey([&] { engine->Prepare(quarn_wstring(u"SELECT a FROM t")); }));
+    EXPECT_EQ("SqlEngineStageNotAvailable", ErrorKey([&] { engine->Prepare(quarn_wstring(u"DELETE FROM t")); }));
     EXPECT_TRUE(context->GetParameters().empty());
     EXPECT_TRUE(context->GetNonDefaultParameters().empty());
     EXPECT_EQ(context.Get(), engine->GetContext().Get());

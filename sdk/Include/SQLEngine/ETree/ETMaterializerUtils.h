@@ -52,6 +52,10 @@ namespace SQLEngine
         RewrittenPushDownFilter(ETPushDownFilter* in_outer, Support::AutoPtr<AEBooleanExpr> in_rewritten);
         ~RewrittenPushDownFilter() override;
 
+        AEBooleanExpr* GetFilter() const override { return m_rewritten.Get(); }
+        void SetPushedDown() override { m_outer->SetPushedDown(); }
+        bool WasPushedDown() const override { return m_outer->WasPushedDown(); }
+
         AEBooleanExpr* GetCondition() const override { return m_rewritten.Get(); }
         bool IsPushedDown() const override { return m_outer->IsPushedDown(); }
         void SetPushedDown(bool in_isPushedDown) override { m_outer->SetPushedDown(in_isPushedDown); }

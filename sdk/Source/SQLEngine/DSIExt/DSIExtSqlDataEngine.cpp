@@ -3,12 +3,16 @@
 // data source may override.
 #include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
 
+#include "SQLEngine/DSIExt/DSIExtCustomScalarFn.h"
+#include "SQLEngine/DSIExt/ICustomAggregateFn.h"
+
 #include "DSI/DSIException.h"
 #include "DSI/DSILog.h"
 #include "DSI/IStatement.h"
 #include "SQLEngine/AEBuilder/AEStatementBuilder.h"
 #include "SQLEngine/AEOptimizer/AEStatements.h"
 #include "SQLEngine/AEOptimizer/AETreeDump.h"
+#include "SQLEngine/AEOptimizer/AETreeLog.h"
 #include "SQLEngine/AETree/AEParameter.h"
 #include "SQLEngine/AETree/AEParameterAccess.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
@@ -116,8 +120,7 @@ namespace
         const quarn_uint32 dumps = context->GetProperty(DSIEXT_DATAENGINE_DEBUG_DUMPS)->GetUInt32Value();
         if (0 != (dumps & DSIEXT_DUMP_AETREE_PRE_OPTIMIZE))
         {
-            DSI::DSILog log(quarn_wstring(u"AETree.log"));
-            log.SetLogLevel(Support::LOG_TRACE);
+            AETreeLog log(quarn_wstring(u"AETree.log"));
             QUARN_LOG_TRACE(&log, DSE_NS, DSE_CLASS, "Prepare", "Pre-Optimize %s", DSE_DUMP_RULE.c_str());
             DumpAETree(log, algebra.get());
             if (0 != (dumps & DSIEXT_DUMP_AETREE_GRAPHVIZ))
@@ -255,6 +258,17 @@ namespace
             new DSIExtQueryExecutor(std::move(in_statements), GetContext(), GetStatement()->GetLog()));
         executor->PrepareResults();
         return Support::AutoPtr<DSI::IQueryExecutor>(executor.Detach());
+    }
+
+    Support::SharedPtr<DSIExtCustomScalarFn> DSIExtSqlDataEngine::OpenScalarFunction(const quarn_wstring&, quarn_uint16)
+    {
+        return {};
+    }
+
+    Support::SharedPtr<ICustomAggregateFn> DSIExtSqlDataEngine::OpenAggregateFunction(const quarn_wstring&, quarn_int32,
+                                                                                      quarn_uint16)
+    {
+        return {};
     }
 }
 }
