@@ -11,6 +11,7 @@
 #include "SQLEngine/AETree/AENot.h"
 #include "SQLEngine/AETree/AENullPredicate.h"
 #include "SQLEngine/AETree/AEOr.h"
+#include "SQLEngine/AETree/AEQuery.h"
 #include "SQLEngine/AETree/AEProject.h"
 #include "SQLEngine/AETree/AESelect.h"
 #include "SQLEngine/AETree/AESetOperationExpr.h"
@@ -20,6 +21,9 @@
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/ETPushDownContainer.h"
 #include "SQLEngine/ETree/ETQuarnMaterializer.h"
+#include "SQLEngine/ETree/ETResultSetFactory.h"
+#include "DSI/DSIResults.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
 
 namespace QuarnETreeTest
 {
@@ -224,6 +228,40 @@ namespace
         pair->AddNode(Support::SharedPtr<AEValueExpr>(new AEColumn(table.Get(), 1)));
         AENullPredicate rowTest(std::move(pair));
         EXPECT_THROW(m_materializer.MaterializeBooleanExpr(&rowTest), AEInvalidAetException);
+    }
+
+    TEST_F(ETQuarnRelationalTest, AQueryRunsFromItsTableThroughItsSelectionToTheProjectedColumn)
+    {
+        m_context->SetEngineText(DSIEXT_DATAENGINE_LOG_EXECUTION_TREE, u"N");
+        Support::AutoPtr<AETable> table = NewTable();
+        AETable* source = table.Get();
+        Support::AutoPtr<AERelationalExpr> selection(
+            new AESelect(Support::AutoPtr<AERelationalExpr>(table.Detach()), Not(IsNull(source, 0))));
+        Support::AutoPtr<AEValueList> list(new AEValueList());
+        list->AddNode(Support::SharedPtr<AEValueExpr>(new AEColumn(source, 1)));
+        AEQuery query(Support::AutoPtr<AEQueryOperation>(new AEProject(std::move(selection), std::move(list))));
+
+        ETResultSetFactory factory(&query, &m_executor, false, false);
+        Support::AutoPtr<ETResultFactory::Execution> execution = factory.CreateStatementExecution(1, false, nullptr);
+        execution->ExecuteCurrentParameterSet(1, std::vector<DSI::IParameterSource*>{}, {}, nullptr);
+        DSI::DSIResults results;
+        factory.MakeResults(std::move(execution), nullptr, results);
+        ASSERT_EQ(1u, results.GetCount());
+        DSI::IResult* result = results.GetCurrentResult();
+        ASSERT_EQ(1, result->GetSelectColumns()->GetColumnCount());
+
+        result->SetCursorType(DSI::DSI_FORWARD_ONLY);
+        Support::SqlDataFactory data;
+        Support::AutoPtr<Support::SqlTypeMetadata> type(QuarnRelationalTest::TypeFactoryGuard::NewType(SQL_BIGINT));
+        Support::AutoPtr<Support::SqlData> value = data.CreateNewSqlData(type.Get());
+        std::vector<quarn_int64> values;
+        while (result->Move(DSI::DSI_DIR_NEXT, 0))
+        {
+            result->RetrieveData(0, value.Get(), quarn_uint64(0), quarn_unsigned_native(8));
+            values.push_back(QuarnRelationalTest::BigIntOf(value.Get()));
+        }
+        result->CloseCursor();
+        EXPECT_EQ((std::vector<quarn_int64>{1, 11, 21}), values);
     }
 }
 }
