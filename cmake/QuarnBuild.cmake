@@ -23,6 +23,11 @@ endif()
 if(SANITIZE)
   add_compile_options(-fsanitize=${SANITIZE} -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${SANITIZE})
+  # GCC's flow analysis under the sanitizers' instrumentation reports
+  # uninitialised reads that cannot happen (std::variant moves, among others).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-maybe-uninitialized)
+  endif()
 endif()
 
 # The large-integer tables are computed by the compiler; clang's default

@@ -71,8 +71,11 @@ namespace QuarnDsiCoreTest
     private:
         void Record(const char* in_tag, const char* in_format, va_list in_args)
         {
-            char buffer[1024];
-            std::vsnprintf(buffer, sizeof(buffer), in_format, in_args);
+            char buffer[1024] = {};
+            if (in_format != nullptr)
+            {
+                std::vsnprintf(buffer, sizeof(buffer), in_format, in_args);
+            }
             std::lock_guard<std::mutex> lock(m_lock);
             m_lines.emplace_back(in_tag, buffer);
         }
