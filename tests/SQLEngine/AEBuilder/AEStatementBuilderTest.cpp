@@ -89,12 +89,11 @@ TEST_F(StatementBuilderTest, ADataSourceMarkedReadOnlyRefusesThemAsWell)
 
 TEST_F(StatementBuilderTest, FamiliesWithoutTheirBuilderStopWithTheStageError)
 {
-    for (const char16_t* sql : {u"SELECT a FROM t", u"SELECT a FROM t UNION SELECT b FROM u", u"VALUES (1, 'a'), (2, 'b')",
-                                u"INSERT INTO t VALUES (1)", u"DROP TABLE t", u"{call p(1)}"})
+    for (const char16_t* sql : {u"INSERT INTO t VALUES (1)", u"DROP TABLE t", u"{call p(1)}"})
     {
         EXPECT_EQ("SqlEngineStageNotAvailable", BuildKey(sql)) << QuarnAETreeTest::Narrow(quarn_wstring(sql));
     }
-    EXPECT_EQ("SqlEngineStageNotAvailable", KeyOf([&] { BuildAEStatement(Parse(u"SELECT 1"), &Engine()); }));
+    EXPECT_EQ("SqlEngineStageNotAvailable", KeyOf([&] { BuildAEStatement(Parse(u"DROP TABLE t"), &Engine()); }));
 }
 
 TEST_F(StatementBuilderTest, TheFrameRefusesNullArgumentsAndNodesItDoesNotTake)

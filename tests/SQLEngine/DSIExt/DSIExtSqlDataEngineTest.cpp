@@ -40,7 +40,7 @@ TEST_F(FrameFixture, PrepareReportsTheParsersErrorsAndStopsAtTheMissingBuilder)
     std::unique_ptr<TinyEngine> engine = MakeEngine();
     EXPECT_EQ("ParsingFailure", ErrorKey([&] { engine->Prepare(quarn_wstring(u"SELECT a FROM WHERE")); }));
     std::string stage;
-    for (const char16_t* text : {u"SELECT a FROM t", u"select A from T where b = ?", u"DELETE FROM t"})
+    for (const char16_t* text : {u"DELETE FROM t", u"delete from T where b = ?"})
     {
         EXPECT_EQ("SqlEngineStageNotAvailable", ErrorKey([&] { engine->Prepare(quarn_wstring(text)); }, &stage))
             << quarn_wstring(text).GetAsAnsiString(ENC_UTF8);
@@ -61,7 +61,7 @@ TEST_F(FrameFixture, AFailedPrepareLeavesNoParameterOfAnEarlierText)
     EXPECT_EQ(1u, context->GetNonDefaultParameters().size());
     EXPECT_EQ(1u, context->GetDefaultParameters().size());
 
-    EXPECT_EQ("SqlEngineStageNotAvailable", ErrorKey([&] { engine->Prepare(quarn_wstring(u"SELECT a FROM t")); }));
+    EXPECT_EQ("SqlEngineStageNotAvailable", ErrorKey([&] { engine->Prepare(quarn_wstring(u"DELETE FROM t")); }));
     EXPECT_TRUE(context->GetParameters().empty());
     EXPECT_TRUE(context->GetNonDefaultParameters().empty());
     EXPECT_EQ(context.Get(), engine->GetContext().Get());
@@ -158,12 +158,9 @@ TEST_F(FrameFixture, TheDefaultsOfWhatADataSourceMayOverride)
     EXPECT_TRUE(behavior->IsAllowed(1) && behavior->IsSupported(2));
     EXPECT_EQ("InvalidArgument", ErrorKey([] { TinyEngine(nullptr, true); }));
 
-    // A built query reaches the result factories next, whose result-set
-    // factory this build does not carry.
+    // A built query gets its result factory and its prepared columns.
     AutoPtr<AEStatements> statements(new AEStatements());
     statements->AddStatement(
         std::make_shared<AEQuery>(AutoPtr<AEQueryOperation>(new AEDummyTable())));
-    std::string stage;
-    EXPECT_EQ("SqlEngineStageNotAvailable", ErrorKey([&] { engine->CreateQueryExecutor(std::move(statements)); }, &stage));
-    EXPECT_EQ("result-set factory", stage);
+    EXPECT_EQ("no error", ErrorKey([&] { engine->CreateQueryExecutor(std::move(statements)); }));
 }

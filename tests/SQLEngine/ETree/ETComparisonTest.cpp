@@ -77,7 +77,7 @@ namespace
         ETBoolean Compare(QRComparisonType in_op, quarn_int16 in_type, bool in_unsigned, const T& in_left,
                           const T& in_right)
         {
-            return Make(in_op, in_type, in_unsigned, ValueStub::Of(in_left), ValueStub::Of(in_right))->Evaluate();
+            return Make(in_op, in_type, in_unsigned, ValueFeed::Of(in_left), ValueFeed::Of(in_right))->Evaluate();
         }
 
         DSI::DSIColumnMetadata m_collation;
@@ -102,10 +102,10 @@ namespace
         };
         for (const Case& c : { Case{ true, false, 0 }, Case{ false, true, 1 }, Case{ true, true, 0 } })
         {
-            ValueStub* left = nullptr;
-            ValueStub* right = nullptr;
-            SharedPtr<ETValueExpr> l = c.m_leftNull ? ValueStub::Null(&left) : ValueStub::Of(quarn_int32(1), &left);
-            SharedPtr<ETValueExpr> r = c.m_rightNull ? ValueStub::Null(&right) : ValueStub::Of(quarn_int32(1), &right);
+            ValueFeed* left = nullptr;
+            ValueFeed* right = nullptr;
+            SharedPtr<ETValueExpr> l = c.m_leftNull ? ValueFeed::Null(&left) : ValueFeed::Of(quarn_int32(1), &left);
+            SharedPtr<ETValueExpr> r = c.m_rightNull ? ValueFeed::Null(&right) : ValueFeed::Of(quarn_int32(1), &right);
             AutoPtr<ETBooleanExpr> node = Make(QR_COMP_EQ, SQL_INTEGER, false, l, r);
             EXPECT_EQ(ET_UNKNOWN, node->Evaluate());
             EXPECT_EQ(1, left->m_retrieves);
@@ -115,9 +115,9 @@ namespace
 
     TEST_F(ETComparisonTest, ANullRowDoesNotLeaveTheNextRowNull)
     {
-        ValueStub* left = nullptr;
+        ValueFeed* left = nullptr;
         AutoPtr<ETBooleanExpr> node =
-            Make(QR_COMP_EQ, SQL_INTEGER, false, ValueStub::Null(&left), ValueStub::Of(quarn_int32(7)));
+            Make(QR_COMP_EQ, SQL_INTEGER, false, ValueFeed::Null(&left), ValueFeed::Of(quarn_int32(7)));
         EXPECT_EQ(ET_UNKNOWN, node->Evaluate());
         left->Set(quarn_int32(7));
         EXPECT_EQ(ET_TRUE, node->Evaluate());
@@ -127,8 +127,8 @@ namespace
     {
         AutoPtr<Support::SqlTypeMetadata> type = Type(SQL_INTEGER);
         RecordingFunctor* functor = new RecordingFunctor(ET_UNKNOWN);
-        ValueStub* right = nullptr;
-        ETComparison node(QR_COMP_LT, type.Get(), ValueStub::Null(), ValueStub::Of(quarn_int32(3), &right),
+        ValueFeed* right = nullptr;
+        ETComparison node(QR_COMP_LT, type.Get(), ValueFeed::Null(), ValueFeed::Of(quarn_int32(3), &right),
                           AutoPtr<ETComparisonFunctor>(functor));
         EXPECT_EQ(ET_UNKNOWN, node.Evaluate());
         EXPECT_EQ(1, functor->m_calls);
@@ -141,10 +141,10 @@ namespace
 
     TEST_F(ETComparisonTest, NodeShapeAndOperandProtocol)
     {
-        ValueStub* left = nullptr;
-        ValueStub* right = nullptr;
+        ValueFeed* left = nullptr;
+        ValueFeed* right = nullptr;
         AutoPtr<ETBooleanExpr> node =
-            Make(QR_COMP_GE, SQL_INTEGER, false, ValueStub::Of(quarn_int32(1), &left), ValueStub::Of(quarn_int32(1), &right));
+            Make(QR_COMP_GE, SQL_INTEGER, false, ValueFeed::Of(quarn_int32(1), &left), ValueFeed::Of(quarn_int32(1), &right));
         EXPECT_EQ(ET_NT_COMPARISON, node->GetNodeType());
         EXPECT_EQ("ETComparison: GE", node->GetLogString().GetAsAnsiString(Support::ENC_UTF8));
         EXPECT_EQ(left, node->GetChild(0));
@@ -171,18 +171,18 @@ namespace
         EXPECT_TRUE(node->IsConstant());
 
         AutoPtr<ETBooleanExpr> ne =
-            Make(QR_COMP_NE, SQL_INTEGER, false, ValueStub::Of(quarn_int32(1)), ValueStub::Of(quarn_int32(1)));
+            Make(QR_COMP_NE, SQL_INTEGER, false, ValueFeed::Of(quarn_int32(1)), ValueFeed::Of(quarn_int32(1)));
         EXPECT_EQ("ETComparison: NE", ne->GetLogString().GetAsAnsiString(Support::ENC_UTF8));
     }
 
     TEST_F(ETComparisonTest, ANullOperandThrowsAndReleasesTheOtherOne)
     {
-        SharedPtr<ETValueExpr> left = ValueStub::Of(quarn_int32(1));
-        ASSERT_EQ(1u, static_cast<ValueStub*>(left.Get())->GetRefCount());
+        SharedPtr<ETValueExpr> left = ValueFeed::Of(quarn_int32(1));
+        ASSERT_EQ(1u, static_cast<ValueFeed*>(left.Get())->GetRefCount());
         AutoPtr<Support::SqlTypeMetadata> type = Type(SQL_INTEGER);
         EXPECT_THROW(ETComparisonT<ETEQFunctorT<quarn_int32>>(QR_COMP_EQ, type.Get(), left, SharedPtr<ETValueExpr>()),
                      QRInvalidArgumentException);
-        EXPECT_EQ(1u, static_cast<ValueStub*>(left.Get())->GetRefCount());
+        EXPECT_EQ(1u, static_cast<ValueFeed*>(left.Get())->GetRefCount());
 
         // The factory refuses before it asks the data engine, even one that
         // would supply a functor.
@@ -192,7 +192,7 @@ namespace
                                                             &m_functors, false),
                      QRInvalidArgumentException);
         EXPECT_EQ(0, m_functors.m_calls);
-        EXPECT_EQ(1u, static_cast<ValueStub*>(left.Get())->GetRefCount());
+        EXPECT_EQ(1u, static_cast<ValueFeed*>(left.Get())->GetRefCount());
     }
 
     // ---- typed functors ----
@@ -389,7 +389,7 @@ namespace
         };
         for (const Case& c : cases)
         {
-            AutoPtr<ETBooleanExpr> node = Make(QR_COMP_EQ, c.m_type, c.m_unsigned, ValueStub::Null(), ValueStub::Null());
+            AutoPtr<ETBooleanExpr> node = Make(QR_COMP_EQ, c.m_type, c.m_unsigned, ValueFeed::Null(), ValueFeed::Null());
             ETBooleanExpr& n = *node;
             EXPECT_EQ(c.m_node, std::type_index(typeid(n))) << "type " << c.m_type << " unsigned " << c.m_unsigned;
             EXPECT_EQ(ET_NT_COMPARISON, node->GetNodeType());
@@ -404,8 +404,8 @@ namespace
             AutoPtr<Support::SqlTypeMetadata> type = Type(SQL_INTEGER);
             type->SetSqlType(code);
             std::vector<std::string> parameters = ParametersOf<QRSqlErrorException>([&] {
-                ETComparisonFactory::MakeNewComparison(QR_COMP_EQ, type.Get(), &m_collation, ValueStub::Null(),
-                                                       ValueStub::Null(), &m_functors, false);
+                ETComparisonFactory::MakeNewComparison(QR_COMP_EQ, type.Get(), &m_collation, ValueFeed::Null(),
+                                                       ValueFeed::Null(), &m_functors, false);
             });
             ASSERT_EQ(3u, parameters.size()) << code;
             EXPECT_EQ("UNKNOWN", parameters[0]) << code;
@@ -413,11 +413,11 @@ namespace
         for (quarn_int16 code : { SQL_BINARY, SQL_VARBINARY, SQL_LONGVARBINARY })
         {
             EXPECT_EQ("MakeNewComparison", RefusedOperation([&] {
-                          Make(QR_COMP_EQ, code, false, ValueStub::Null(), ValueStub::Null());
+                          Make(QR_COMP_EQ, code, false, ValueFeed::Null(), ValueFeed::Null());
                       }));
             // A functor of the data engine is taken whatever the type.
             m_functors.m_supply = true;
-            AutoPtr<ETBooleanExpr> node = Make(QR_COMP_EQ, code, false, ValueStub::Null(), ValueStub::Null());
+            AutoPtr<ETBooleanExpr> node = Make(QR_COMP_EQ, code, false, ValueFeed::Null(), ValueFeed::Null());
             ETBooleanExpr& n = *node;
             EXPECT_EQ(std::type_index(typeid(ETComparison)), std::type_index(typeid(n)));
             EXPECT_EQ(ET_FALSE, node->Evaluate());
@@ -427,9 +427,99 @@ namespace
 
     TEST_F(ETComparisonTest, AnOperatorOutsideTheSixIsRefusedAfterTheEngineWasAsked)
     {
-        EXPECT_THROW(Make(static_cast<QRComparisonType>(6), SQL_INTEGER, false, ValueStub::Null(), ValueStub::Null()),
+        EXPECT_THROW(Make(static_cast<QRComparisonType>(6), SQL_INTEGER, false, ValueFeed::Null(), ValueFeed::Null()),
                      QRInvalidArgumentException);
         EXPECT_EQ(1, m_functors.m_calls);
+    }
+}
+}
+
+namespace QuarnETreeTest
+{
+namespace
+{
+    /// One column of character rows, a null pointer for a NULL row.
+    class TextRows : public RelationStub
+    {
+    public:
+        explicit TextRows(std::vector<const char*> in_rows) : m_rows(std::move(in_rows)) {}
+        bool IsOpen() const override { return m_isOpen; }
+        void Open(const Context& in_context) override
+        {
+            m_isOpen = true;
+            m_openedWithLimit = in_context.HasRowLimit();
+        }
+        bool RetrieveData(quarn_uint16 in_column, ETDataRequest& io_request) override
+        {
+            EXPECT_EQ(0, in_column);
+            const char* row = m_rows.at(m_current);
+            Support::SqlData* data = io_request.GetSqlData();
+            if (nullptr == row)
+            {
+                // A NULL is marked by the flag alone; no byte is written.
+                data->SetNull(true);
+                return false;
+            }
+            data->SetLength(static_cast<quarn_uint32>(std::strlen(row)));
+            std::memcpy(data->GetBuffer(), row, std::strlen(row));
+            return false;
+        }
+        std::vector<const char*> m_rows;
+        quarn_size_t m_current = 0;
+        bool m_isOpen = false;
+        bool m_openedWithLimit = true;
+    };
+
+    /// Exposes what the sub-query comparisons derived from the base read.
+    class SubQueryProbe : public ETSubQueryComparison
+    {
+    public:
+        using ETSubQueryComparison::ETSubQueryComparison;
+        void AcceptVisitor(ETNodeVisitor*) override {}
+        ETNodeType GetNodeType() const override { return ET_NT_IN_SQ_PREDICATE; }
+        quarn_wstring GetLogString() const override { return quarn_wstring(u"SubQueryProbe"); }
+        ETBoolean Evaluate() override { return ET_UNKNOWN; }
+
+        Support::SqlData* Fetch()
+        {
+            RetrieveSubQueryValue();
+            return m_rightData.GetSqlData();
+        }
+    };
+
+    class ETSubQueryComparisonTest : public TypeFactoryFixture
+    {
+    };
+
+    TEST_F(ETSubQueryComparisonTest, ANullRowKeepsNothingOfTheRowBefore)
+    {
+        AutoPtr<Support::SqlTypeMetadata> type = Type(SQL_VARCHAR);
+        TextRows* rows = new TextRows({ "abc", nullptr, "" });
+        SubQueryProbe probe(type.Get(), ValueFeed::Text("abc"), AutoPtr<ETRelationalExpr>(rows));
+        probe.Open();
+        EXPECT_TRUE(rows->m_isOpen);
+        EXPECT_FALSE(rows->m_openedWithLimit);
+        EXPECT_TRUE(probe.IsOpen());
+
+        Support::SqlData* value = probe.Fetch();
+        EXPECT_FALSE(value->IsNull());
+        EXPECT_EQ(3u, value->GetLength());
+
+        // A NULL row after a value: NULL with no length left over, so an
+        // empty-as-NULL comparison cannot take it for the row before.
+        rows->m_current = 1;
+        value = probe.Fetch();
+        EXPECT_TRUE(value->IsNull());
+        EXPECT_EQ(0u, value->GetLength());
+
+        rows->m_current = 2;
+        value = probe.Fetch();
+        EXPECT_FALSE(value->IsNull());
+        EXPECT_EQ(0u, value->GetLength());
+
+        EXPECT_EQ(rows, probe.GetChild(1));
+        EXPECT_THROW(SubQueryProbe(type.Get(), ValueFeed::Text("x"), AutoPtr<ETRelationalExpr>()),
+                     QRInvalidArgumentException);
     }
 }
 }

@@ -57,13 +57,13 @@ namespace QuarnETreeTest
 
     /// A value node that writes the bytes a test gives it (or NULL) and
     /// counts the calls made on it.
-    class ValueStub : public ETValueExpr
+    class ValueFeed : public ETValueExpr
     {
     public:
         template <typename T>
-        static Support::SharedPtr<ETValueExpr> Of(const T& in_value, ValueStub** out_stub = nullptr)
+        static Support::SharedPtr<ETValueExpr> Of(const T& in_value, ValueFeed** out_stub = nullptr)
         {
-            ValueStub* stub = new ValueStub();
+            ValueFeed* stub = new ValueFeed();
             stub->Set(in_value);
             if (out_stub)
             {
@@ -72,9 +72,23 @@ namespace QuarnETreeTest
             return Support::SharedPtr<ETValueExpr>(stub);
         }
 
-        static Support::SharedPtr<ETValueExpr> Null(ValueStub** out_stub = nullptr)
+        static Support::SharedPtr<ETValueExpr> Null(ValueFeed** out_stub = nullptr)
         {
-            ValueStub* stub = new ValueStub();
+            ValueFeed* stub = new ValueFeed();
+            if (out_stub)
+            {
+                *out_stub = stub;
+            }
+            return Support::SharedPtr<ETValueExpr>(stub);
+        }
+
+        static Support::SharedPtr<ETValueExpr> Text(const std::string& in_bytes, ValueFeed** out_stub = nullptr,
+                                                    ETNodeType in_type = ET_NT_LITERAL)
+        {
+            ValueFeed* stub = new ValueFeed();
+            stub->m_bytes.assign(in_bytes.begin(), in_bytes.end());
+            stub->m_isNull = false;
+            stub->m_type = in_type;
             if (out_stub)
             {
                 *out_stub = stub;
@@ -90,10 +104,10 @@ namespace QuarnETreeTest
         }
 
         void AcceptVisitor(ETNodeVisitor*) override {}
-        ETNodeType GetNodeType() const override { return ET_NT_LITERAL; }
-        quarn_size_t GetChildCount() const override { return 0; }
-        ETNode* GetChild(quarn_size_t) const override { return nullptr; }
-        quarn_wstring GetLogString() const override { return quarn_wstring(u"ValueStub"); }
+        ETNodeType GetNodeType() const override { return m_type; }
+        quarn_size_t GetChildCount() const override { return m_child ? 1 : 0; }
+        ETNode* GetChild(quarn_size_t) const override { return m_child; }
+        quarn_wstring GetLogString() const override { return quarn_wstring(u"ValueFeed"); }
         void Close() override { ++m_closes; }
         bool IsOpen() const override
         {
@@ -124,6 +138,9 @@ namespace QuarnETreeTest
 
         std::vector<char> m_bytes;
         bool m_isNull = true;
+        /// Literal by default; a test makes it a column or a negation (with a child).
+        ETNodeType m_type = ET_NT_LITERAL;
+        ETNode* m_child = nullptr;
         bool m_open = true;
         bool m_constant = false;
         int m_opens = 0;

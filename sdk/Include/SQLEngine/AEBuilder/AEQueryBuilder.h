@@ -3,6 +3,7 @@
 #pragma once
 
 #include "SQLEngine/AEBuilder/AEStatementBuilderBase.h"
+#include "SQLEngine/AETree/AERelationalExpr.h"
 
 namespace Quarn
 {
@@ -14,6 +15,13 @@ namespace SQLEngine
         explicit AEQueryBuilder(DSIExtSqlDataEngine* in_dataEngine) : AEStatementBuilderBase(in_dataEngine) {}
 
         void VisitNonTerminalParseNode(PSNonTerminalParseNode& in_node) override;
+
+        /// A query under ORDER BY: the ORDER BY is recorded in io_queryScope,
+        /// which the query specification below uses itself, and the result
+        /// is the sort (or the top-N sort with the query's TOP or LIMIT) over
+        /// the query.
+        static Support::AutoPtr<AERelationalExpr> BuildTopLevelSelectStatement(PSParseNode* in_node,
+                                                                               Support::SharedPtr<AEQueryScope>& io_queryScope);
     };
 }
 }

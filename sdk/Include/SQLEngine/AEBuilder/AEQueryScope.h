@@ -114,6 +114,7 @@ namespace SQLEngine
         PSNonTerminalParseNode* GetPtSortSpecList() const { return m_ptSortSpecList; }
         void SetSortSpec(Support::AutoPtr<std::vector<AESortSpec>> in_sortSpec);
         Support::AutoPtr<std::vector<AESortSpec>> TakeSortSpec();
+        bool HasSortSpec() const { return !m_sortSpec.IsNull(); }
         void SetSortKeysInSelectListOnly(bool in_flag) { m_sortKeysInSelectListOnly = in_flag; }
         bool GetSortKeysInSelectListOnly() const { return m_sortKeysInSelectListOnly; }
 

@@ -26,6 +26,15 @@ namespace SQLEngine
         void VisitNonTerminalParseNode(PSNonTerminalParseNode& in_node) override;
 
     private:
+        void BuildSelectStatement(PSNonTerminalParseNode& in_node);
+        void BuildSortedSelectStatement(PSNonTerminalParseNode& in_node);
+        void BuildNativeQuery(PSNonTerminalParseNode& in_node);
+        void BuildCommonTableExprScope(PSNonTerminalParseNode& in_node);
+
+        /// The scope of the query built directly here: a child scope with the
+        /// new-scope flag, else the builder's own.
+        Support::SharedPtr<AEQueryScope> ScopeForQuery() const;
+
         bool m_newScope;
         bool m_isCorrelated = false;
     };

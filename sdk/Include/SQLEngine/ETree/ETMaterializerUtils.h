@@ -52,6 +52,10 @@ namespace SQLEngine
         RewrittenPushDownFilter(ETPushDownFilter* in_outer, Support::AutoPtr<AEBooleanExpr> in_rewritten);
         ~RewrittenPushDownFilter() override;
 
+        AEBooleanExpr* GetFilter() const override { return m_rewritten.Get(); }
+        void SetPushedDown() override { m_outer->SetPushedDown(); }
+        bool WasPushedDown() const override { return m_outer->WasPushedDown(); }
+
         AEBooleanExpr* GetCondition() const override { return m_rewritten.Get(); }
         bool IsPushedDown() const override { return m_outer->IsPushedDown(); }
         void SetPushedDown(bool in_isPushedDown) override { m_outer->SetPushedDown(in_isPushedDown); }
@@ -79,6 +83,21 @@ namespace SQLEngine
                                       Support::AutoPtr<ETValueExpr>& io_value,
                                       Support::IWarningListener* in_warningListener, bool in_compareLengths,
                                       DSI::IConnection* in_connection);
+
+        /// Puts a relational conversion above io_relation when a column of
+        /// in_aeRelationalExpr differs from the type expected at its position
+        /// (one expected type per column); only those columns are converted.
+        static void AddConversionNode(const std::vector<const Support::SqlTypeMetadata*>& in_expectedMetadata,
+                                      AERelationalExpr* in_aeRelationalExpr,
+                                      Support::AutoPtr<ETRelationalExpr>& io_relation,
+                                      Support::IWarningListener* in_warningListener, bool in_compareLengths,
+                                      DSI::IConnection* in_connection);
+
+        /// The same for a relation of one column (lengths not compared).
+        static void AddConversionNode(const Support::SqlTypeMetadata* in_expectedMetadata,
+                                      AERelationalExpr* in_aeRelationalExpr,
+                                      Support::AutoPtr<ETRelationalExpr>& io_relation,
+                                      Support::IWarningListener* in_warningListener, DSI::IConnection* in_connection);
 
         /// The OR of the comparisons of the IN operand with every value of the
         /// list, each value materialized and converted to in_metadata (lengths

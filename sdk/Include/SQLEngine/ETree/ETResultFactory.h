@@ -7,6 +7,7 @@
 #include "SQLEngine/DSIExt/DSIExtPushedParamData.h"
 #include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
+#include "Support/TypedDataWrapper/SqlData.h"
 
 #include <vector>
 
@@ -22,6 +23,7 @@ namespace DSI
 
 namespace SQLEngine
 {
+    class AEParameter;
     class AEStatement;
     class DSIExtExecutionContext;
     class DSIExtExecutorContext;
@@ -110,7 +112,7 @@ namespace SQLEngine
         bool HasParameters() const;
 
         /// Whether the statement was prepared for an immediate execution.
-        bool IsDirectExecution() const;
+        virtual bool IsDirectExecution() const;
 
         /// Marks as needed every column the statement's column references
         /// read and, for a query straight over a table, every column of it.
@@ -119,8 +121,41 @@ namespace SQLEngine
         /// Writes the tree to "ETree.log" when data-engine property 8 is "Y".
         void LogETree(ETNode* in_node);
 
+        /// Puts one parameter set's values into the statement's parameters.
+        /// Materializing (the first set, or a set whose descriptions changed),
+        /// directions and numbers are validated and the types taken from the
+        /// sources; otherwise the numbers are still checked and the default
+        /// marks are those of this set's sources.
+        void UpdateParameters(const std::vector<DSI::IParameterSource*>& in_inputs,
+                              const std::vector<DSI::IParameterSource*>& in_outputs,
+                              const DSIExtPushedParamMap* in_pushedData, bool in_isMaterializing,
+                              bool in_isExecutedBefore, AEStatement* in_statement);
+
+        /// Refuses ("InvalidNumberParameters") a source whose number names no
+        /// parameter of the statement, and one whose direction does not fit.
+        void ValidateParameterTypes(const std::vector<DSI::IParameterSource*>& in_inputs,
+                                    const std::vector<DSI::IParameterSource*>& in_outputs);
+
+        /// The default mark of this set's source; refused for an output
+        /// parameter and for a parameter without a default.
+        static void CheckAndResetDefaultParameter(DSI::IParameterSource* in_source, AEParameter* in_parameter);
+
+        /// The first source with the number; none throws the invalid-argument error.
+        static DSI::IParameterSource* GetParameterSource(const std::vector<DSI::IParameterSource*>& in_sources,
+                                                         quarn_uint16 in_number);
+
+        /// Marks every parameter as variable (its value may not be read) or not.
+        static void SetParameterVariability(const std::vector<AEParameter*>& in_parameters, bool in_isVariable);
+
     private:
+        AEParameter* StatementParameter(DSI::IParameterSource* in_source) const;
+        void UpdateAEParameters(const std::vector<DSI::IParameterSource*>& in_inputs,
+                                const DSIExtPushedParamMap* in_pushedData, bool in_isMaterializing,
+                                bool in_isExecutedBefore);
+
         DSIExtExecutorContext* m_executorContext = nullptr;
+        /// The bound values of the set being run, in the types of their sources.
+        std::vector<Support::AutoPtr<Support::SqlData>> m_boundValues;
         Execution* m_currentExecution = nullptr;
         quarn_uint32 m_numParamSets = 0;
         bool m_aggregateRowCounts = false;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -82,6 +83,7 @@ namespace QuarnRelationalTest
             {
                 Support::AutoPtr<DSI::DSIColumnMetadata> metadata(new DSI::DSIColumnMetadata());
                 metadata->m_name = quarn_wstring(u"c") + Support::NumberConverter::ConvertUInt16ToWString(c);
+                metadata->m_unnamed = false;
                 m_columns.AddColumn(Support::AutoPtr<DSI::DSIColumn>(new DSI::DSIColumn(
                     Support::AutoPtr<Support::SqlTypeMetadata>(TypeFactoryGuard::NewType(SQL_BIGINT)),
                     std::move(metadata))));

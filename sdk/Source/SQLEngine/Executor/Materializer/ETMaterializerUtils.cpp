@@ -16,6 +16,8 @@
 #include "SQLEngine/ETree/ETMaterializer.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETConvert.h"
+#include "SQLEngine/ETree/ETRelationalConvert.h"
+#include "DSI/IColumn.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 #include <map>
@@ -87,6 +89,56 @@ namespace SQLEngine
         }
         io_value.Reset(new ETConvert(source, std::move(io_value), in_targetMetadata, in_warningListener,
                                      in_connection));
+    }
+
+    void ETMaterializerUtils::AddConversionNode(const std::vector<const Support::SqlTypeMetadata*>& in_expectedMetadata,
+                                                AERelationalExpr* in_aeRelationalExpr,
+                                                Support::AutoPtr<ETRelationalExpr>& io_relation,
+                                                Support::IWarningListener* in_warningListener, bool in_compareLengths,
+                                                DSI::IConnection* in_connection)
+    {
+        QUARN_ASSERT(in_aeRelationalExpr);
+        QUARN_ASSERT(in_warningListener);
+        const quarn_uint16 count = in_aeRelationalExpr->GetColumnCount();
+        QUARN_ASSERT(in_expectedMetadata.size() == count);
+        std::vector<Support::AutoPtr<Support::SqlTypeMetadata>> sources(count);
+        bool needed = false;
+        for (quarn_uint16 i = 0; i < count; ++i)
+        {
+            const Support::SqlTypeMetadata* metadata = in_aeRelationalExpr->GetColumn(i)->GetMetadata();
+            QUARN_ASSERT(metadata);
+            QUARN_ASSERT(in_expectedMetadata[i]);
+            if (!TypesMatch(metadata, in_expectedMetadata[i], in_compareLengths))
+            {
+                sources[i].Reset(metadata->Clone());
+                needed = true;
+            }
+        }
+        if (needed)
+        {
+            io_relation.Reset(new ETRelationalConvert(std::move(sources), std::move(io_relation), in_warningListener,
+                                                      in_connection));
+        }
+    }
+
+    void ETMaterializerUtils::AddConversionNode(const Support::SqlTypeMetadata* in_expectedMetadata,
+                                                AERelationalExpr* in_aeRelationalExpr,
+                                                Support::AutoPtr<ETRelationalExpr>& io_relation,
+                                                Support::IWarningListener* in_warningListener,
+                                                DSI::IConnection* in_connection)
+    {
+        QUARN_ASSERT(in_aeRelationalExpr);
+        QUARN_ASSERT(in_warningListener);
+        const Support::SqlTypeMetadata* metadata = in_aeRelationalExpr->GetColumn(0)->GetMetadata();
+        QUARN_ASSERT(metadata);
+        if (TypesMatch(metadata, in_expectedMetadata, false))
+        {
+            return;
+        }
+        std::vector<Support::AutoPtr<Support::SqlTypeMetadata>> sources(1);
+        sources[0].Reset(metadata->Clone());
+        io_relation.Reset(new ETRelationalConvert(std::move(sources), std::move(io_relation), in_warningListener,
+                                                  in_connection));
     }
 
     Support::AutoPtr<ETBooleanExpr> ETMaterializerUtils::ChainOrComparisons(

@@ -166,7 +166,9 @@ namespace
         {
             QR_THROW_INVALID_ARGUMENT();
         }
-        if (m_results.size() >= MAX_RESULT_SETS)
+        // Each result set of the list is a result of its own with a 16-bit
+        // count; coalesced they make one result, which has no such bound.
+        if (!m_coalesce && (m_results.size() >= MAX_RESULT_SETS))
         {
             QR_THROW_INVALID_OPERATION("AddResult");
         }

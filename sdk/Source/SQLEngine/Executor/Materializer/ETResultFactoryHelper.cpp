@@ -1,5 +1,6 @@
 // ETResultFactoryHelper: a visitor over the statement picks the factory.
 #include "SQLEngine/ETree/ETResultFactoryHelper.h"
+#include "SQLEngine/ETree/ETResultSetFactory.h"
 
 #include "DSI/DSIConnProperties.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
@@ -29,7 +30,7 @@ namespace
         void VisitQuery(AEQuery* in_node) override
         {
             QUARN_ASSERT(in_node);
-            ThrowEngineStageNotAvailable(Support::quarn_wstring(u"result-set factory"));
+            m_factory.Reset(new ETResultSetFactory(in_node, m_context, m_aggregateRowCounts, m_aggregateResultSets));
         }
 
         // The factories of procedure calls, modified rows and row counts are

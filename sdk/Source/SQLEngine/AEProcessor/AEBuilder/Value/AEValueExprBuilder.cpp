@@ -2,8 +2,10 @@
 #include "SQLEngine/AEBuilder/AEValueExprBuilder.h"
 
 #include "SQLEngine/AEBuilder/AEBooleanExprBuilder.h"
+#include "SQLEngine/AEBuilder/AECaseExprBuilder.h"
 #include "SQLEngine/AEBuilder/AEColumnBuilder.h"
 #include "SQLEngine/AEBuilder/AERelationalExprBuilder.h"
+#include "SQLEngine/AEBuilder/AEScalarOrAggrFnBuilder.h"
 #include "SQLEngine/AEBuilder/AEScalarFnMetadataFactory.h"
 #include "SQLEngine/AETree/AEAdd.h"
 #include "SQLEngine/AETree/AEAggrFunction.h"
@@ -174,14 +176,24 @@ namespace SQLEngine
                 BuildAggrFunction(QR_FUNCT_VAR_POP, &in_node);
                 return;
             case PS_NT_SCALAR_OR_AGGR_FN:
+            {
+                AEScalarOrAggrFnBuilder builder(GetQueryScope());
+                m_nodePtr = builder.Build(&in_node);
+                return;
+            }
             case PS_NT_COALESCE:
             case PS_NT_IF:
             case PS_NT_NULLIF:
             case PS_NT_SEARCHED_CASE:
             case PS_NT_SIMPLE_CASE:
+            {
+                AECaseExprBuilder builder(GetQueryScope());
+                m_nodePtr = builder.Build(&in_node);
+                return;
+            }
             case PS_NT_NATIVE_VALUE:
-                // Function calls, CASE forms and native values have builders of
-                // their own that this build does not carry yet.
+                // Native values have a builder of their own that this build
+                // does not carry yet.
                 ThrowEngineStageNotAvailable(quarn_wstring(u"algebra builder"));
             case PS_NT_DATE_LITERAL_STR:
                 BuildDatetimeOrGUIDLiteral(&in_node, PS_LITERAL_DATE);
@@ -273,6 +285,21 @@ namespace SQLEngine
             if (1 != in_node->GetChildCount())
             {
                 QR_THROW_INVALID_PARSE_TREE();
+            }
+            // COUNT(*) names no column, so it always belongs to the block
+            // being built: refused where that block may not aggregate.
+            const AEQueryScopeClause clause = GetQueryScope()->GetCurrentClause();
+            if (AE_QS_GROUP_BY == clause)
+            {
+                QR_THROW(QRSqlErrorException(QR_ERR_AGGR_FN_AND_SQ_IN_GROUP_BY));
+            }
+            if (AE_QS_FROM == clause)
+            {
+                QR_THROW(QRSqlErrorException(QR_ERR_AGGR_FN_IN_ON));
+            }
+            if (AE_QS_WHERE == clause)
+            {
+                QR_THROW(QRSqlErrorException(QR_ERR_AGGR_FN_IN_WHERE));
             }
             m_nodePtr = Support::SharedPtr<AEValueExpr>(new AECountStarAggrFunction());
             return;

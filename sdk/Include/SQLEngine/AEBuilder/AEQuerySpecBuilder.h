@@ -1,0 +1,50 @@
+// AEQuerySpecBuilder: one query specification (SELECT ... FROM ... WHERE ...
+// GROUP BY ... HAVING ...) becomes a relational expression: the tables, the
+// WHERE selection, the aggregation, the HAVING selection, the projection,
+// DISTINCT and the row limit, built clause by clause with the scope's current
+// clause set for each.  An ORDER BY recorded in the scope by an enclosing
+// builder is resolved against the select list and left in the scope.
+#pragma once
+
+#include "SQLEngine/AEBuilder/AEBuilderBaseT.h"
+#include "SQLEngine/AETree/AEAggregate.h"
+#include "SQLEngine/AETree/AEBooleanExpr.h"
+#include "SQLEngine/AETree/AERelationalExpr.h"
+#include "SQLEngine/AETree/AESort.h"
+#include "SQLEngine/AETree/AEValueList.h"
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+    class AEQuerySpecBuilder : public AEBuilderBaseT<AERelationalExpr, Support::AutoPtr<AERelationalExpr>>
+    {
+    public:
+        /// "InvalidArgument" for a null scope.
+        explicit AEQuerySpecBuilder(Support::SharedPtr<AEQueryScope> in_queryScope);
+
+        void VisitNonTerminalParseNode(PSNonTerminalParseNode& in_node) override;
+
+    private:
+        void ProcessWhere(PSParseNode* in_node);
+        void ProcessGroupBy(PSParseNode* in_node, PSParseNode* in_selectList);
+        void ProcessHaving(PSParseNode* in_node);
+        void ProcessSelectList(PSParseNode* in_node);
+        void ProcessOrderBy(PSParseNode* in_node);
+        void ResolveSortSpec(AESortSpec& io_sortSpec, Support::SharedPtr<AEValueExpr> in_sortExpr);
+        void ProcessSelectLimit(PSParseNode* in_node);
+        void BuildAggregation();
+        void NameUnnamedExpressions();
+
+        /// Whether the block aggregates: grouping expressions or aggregates
+        /// registered, or a HAVING clause (the whole block is then one group).
+        bool IsAggregated() const;
+
+        Support::AutoPtr<AEValueList> m_groupingList;
+        AEGroupingMap m_groupingMap;
+        Support::AutoPtr<AEBooleanExpr> m_havingCond;
+        Support::AutoPtr<AEValueList> m_selectList;
+        bool m_hasHaving = false;
+    };
+}
+}

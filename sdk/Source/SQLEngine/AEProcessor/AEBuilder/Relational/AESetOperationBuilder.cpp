@@ -1,0 +1,120 @@
+// AESetOperationBuilder and AETableConstructorListBuilder.
+#include "SQLEngine/AEBuilder/AESetOperationBuilder.h"
+
+#include "SQLEngine/AEBuilder/AERelationalExprBuilder.h"
+#include "SQLEngine/AEBuilder/AERowValueListBuilder.h"
+#include "SQLEngine/AETree/AESemantics.h"
+#include "SQLEngine/AETree/AESetOperationExpr.h"
+#include "SQLEngine/AETree/AETableConstructor.h"
+#include "SQLEngine/AETree/AEValueList.h"
+#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
+#include "SQLEngine/Parser/PSNonTerminalParseNode.h"
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+    namespace
+    {
+        bool IsSetOperationNode(const PSNonTerminalParseNode& in_node)
+        {
+            switch (in_node.GetNonTerminalType())
+            {
+                case PS_NT_UNION:
+                case PS_NT_UNION_ALL:
+                case PS_NT_EXCEPT:
+                case PS_NT_EXCEPT_ALL:
+                case PS_NT_INTERSECT:
+                case PS_NT_INTERSECT_ALL:
+                    return true;
+                default:
+                    return false;
+            }
+        }
+    }
+
+    void AESetOperationBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode& in_node)
+    {
+        QUARN_ASSERT(IsSetOperationNode(in_node) && "IsSetOperationNode(in_node)");
+        if ((2 != in_node.GetChildCount()) || IsNull(in_node.GetChild(0)) || IsNull(in_node.GetChild(1)))
+        {
+            QR_THROW_INVALID_PARSE_TREE();
+        }
+        AERelationalExprBuilder leftBuilder(GetQueryScope(), m_newScope);
+        Support::AutoPtr<AERelationalExpr> left = leftBuilder.Build(in_node.GetChild(0));
+        AERelationalExprBuilder rightBuilder(GetQueryScope(), true);
+        Support::AutoPtr<AERelationalExpr> right = rightBuilder.Build(in_node.GetChild(1));
+        m_hasOuterReferences = leftBuilder.IsCorrelated() || rightBuilder.IsCorrelated();
+
+        const PSNonTerminalType kind = in_node.GetNonTerminalType();
+        const char16_t* word = ((PS_NT_UNION == kind) || (PS_NT_UNION_ALL == kind))         ? u"UNION"
+                               : ((PS_NT_EXCEPT == kind) || (PS_NT_EXCEPT_ALL == kind)) ? u"EXCEPT"
+                                                                                        : u"INTERSECT";
+        CustomBehaviorProvider* behavior = GetQueryScope()->GetDataEngine()->GetContext()->GetCustomBehaviorProvider();
+        AESemantics::ValidateSetOpSelLists(behavior->GetSupportedConversions(), left.Get(), right.Get(), quarn_wstring(word));
+        ICoercionHandler* handler = behavior->GetCoercionHandler();
+        const bool isAll = (PS_NT_UNION_ALL == kind) || (PS_NT_EXCEPT_ALL == kind) || (PS_NT_INTERSECT_ALL == kind);
+        switch (kind)
+        {
+            case PS_NT_UNION:
+            case PS_NT_UNION_ALL:
+                m_nodePtr = Support::AutoPtr<AERelationalExpr>(new AEUnion(handler, std::move(left), std::move(right), isAll));
+                return;
+            case PS_NT_EXCEPT:
+            case PS_NT_EXCEPT_ALL:
+                m_nodePtr = Support::AutoPtr<AERelationalExpr>(new AEExcept(handler, std::move(left), std::move(right), isAll));
+                return;
+            default:
+                m_nodePtr =
+                    Support::AutoPtr<AERelationalExpr>(new AEIntersect(handler, std::move(left), std::move(right), isAll));
+                return;
+        }
+    }
+
+    AETableConstructorListBuilder::AETableConstructorListBuilder(Support::SharedPtr<AEQueryScope> in_queryScope)
+        : AEBuilderBaseT(in_queryScope)
+    {
+        if (in_queryScope.IsNull())
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+    }
+
+    void AETableConstructorListBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode& in_node)
+    {
+        QUARN_ASSERT(PS_NT_TABLE_VALUE_LIST == in_node.GetNonTerminalType());
+        const quarn_uint32 rows = in_node.GetChildCount();
+        if (0 == rows)
+        {
+            QR_THROW_INVALID_PARSE_TREE();
+        }
+        const quarn_uint32 width = in_node.GetChild(0)->GetChildCount();
+        for (quarn_uint32 i = 1; i < rows; ++i)
+        {
+            if (in_node.GetChild(i)->GetChildCount() != width)
+            {
+                QR_THROW(QRSqlErrorException(QR_ERR_TABLE_VALUE_CONSTRUCTOR_ROWS_INCONSISTENT_CARDINALITY));
+            }
+        }
+        ICoercionHandler* handler =
+            GetQueryScope()->GetDataEngine()->GetContext()->GetCustomBehaviorProvider()->GetCoercionHandler();
+        Support::AutoPtr<AERelationalExpr> result;
+        for (quarn_uint32 i = 0; i < rows; ++i)
+        {
+            AERowValueListBuilder builder(GetQueryScope());
+            Support::AutoPtr<AEValueList> row = builder.Build(in_node.GetChild(i));
+            Support::AutoPtr<AERelationalExpr> constructor(new AETableConstructor(Support::SharedPtr<AEValueList>(row.Detach())));
+            if (result.IsNull())
+            {
+                result = std::move(constructor);
+            }
+            else
+            {
+                result = Support::AutoPtr<AERelationalExpr>(new AEUnion(handler, std::move(result), std::move(constructor), true));
+            }
+        }
+        m_nodePtr = std::move(result);
+    }
+}
+}
