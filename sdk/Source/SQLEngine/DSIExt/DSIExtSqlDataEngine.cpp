@@ -15,6 +15,7 @@
 #include "SQLEngine/AEOptimizer/AETreeLog.h"
 #include "SQLEngine/AETree/AEParameter.h"
 #include "SQLEngine/AETree/AEParameterAccess.h"
+#include "SQLEngine/Core/QREngineStage.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
 #include "SQLEngine/DSIExt/DSIExtNativeResultSet.h"
@@ -127,6 +128,15 @@ namespace
             {
                 WriteAETreeGraphViz(quarn_wstring(u"AETreePreOptimize.dot"), algebra.get());
             }
+        }
+
+        // The execution tree does not carry the value, comparison and
+        // aggregate kinds of a query yet: a query stops here, where the
+        // fallback mode can still run its text as CQL, instead of at its
+        // first execution.
+        if (!QR_ENGINE_EXECUTES_QUERIES && (AE_NT_STMT_QUERY == algebra->GetNodeType()))
+        {
+            ThrowEngineStageNotAvailable(quarn_wstring(u"execution-tree materializer"));
         }
 
         Support::AutoPtr<AEStatements> statements(new AEStatements());
