@@ -19,6 +19,7 @@
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 #include <sql.h>
+#include <sqlext.h>
 
 namespace QuarnETreeTest
 {

@@ -11,6 +11,7 @@
 #include "SQLEngine/ETree/ETMaterializer.h"
 #include "SQLEngine/ETree/ETTable.h"
 #include "Support/AttributeData.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Quarn
 {
