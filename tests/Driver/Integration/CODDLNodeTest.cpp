@@ -9,6 +9,7 @@
 #include "DSI/IQueryExecutor.h"
 #include "DSI/IStatement.h"
 #include "DataEngine/CODataEngine.h"
+#include "Support/IWarningListener.h"
 #include "Support/Exceptions/ErrorException.h"
 
 #include <memory>
@@ -36,9 +37,18 @@ namespace CODDLNodeTests
         return "no error";
     }
 
+    /// The statement's diagnostics, which an ODBC statement always hands to
+    /// the executor; warnings are not looked at here.
+    class IgnoredWarnings : public Quarn::Support::IWarningListener
+    {
+    public:
+        void Post(const Quarn::Support::PostedDiagnostic&) override {}
+    };
+
     class CODDLNodeTest : public ::testing::Test
     {
     protected:
+        IgnoredWarnings m_warnings;
         void SetUp() override
         {
             if (!Env("QUARN_TEST_CASSANDRA_HOST"))
@@ -77,7 +87,7 @@ namespace CODDLNodeTests
             std::unique_ptr<Quarn::DSI::IDataEngine> engine(m_statement->CreateDataEngine());
             engine->SetDirectExecution();
             AutoPtr<Quarn::DSI::IQueryExecutor> executor = engine->Prepare(WideText(in_text));
-            executor->Execute(nullptr, nullptr, nullptr, nullptr);
+            executor->Execute(&m_warnings, nullptr, nullptr, nullptr);
         }
 
         /// Drops through a fresh data engine of the statement, as the SQL engine would.

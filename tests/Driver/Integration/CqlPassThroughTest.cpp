@@ -10,6 +10,7 @@
 #include "DSI/IQueryExecutor.h"
 #include "DSI/IStatement.h"
 #include "DataEngine/CODataEngine.h"
+#include "Support/IWarningListener.h"
 
 #include <sql.h>
 
@@ -31,9 +32,18 @@ namespace
         return quarn_wstring(in_text.data(), static_cast<quarn_int32>(in_text.size()), ENC_UTF8);
     }
 
+    /// The statement's diagnostics, which an ODBC statement always hands to
+    /// the executor; warnings are not looked at here.
+    class IgnoredWarnings : public Quarn::Support::IWarningListener
+    {
+    public:
+        void Post(const Quarn::Support::PostedDiagnostic&) override {}
+    };
+
     class CqlPassThroughTest : public ::testing::Test
     {
     protected:
+        IgnoredWarnings m_warnings;
         void SetUp() override
         {
             if (!Env("QUARN_TEST_CASSANDRA_HOST"))
@@ -89,7 +99,7 @@ namespace
         void Run(const std::string& in_text)
         {
             AutoPtr<Quarn::DSI::IQueryExecutor> executor = Prepare(in_text, true);
-            executor->Execute(nullptr, nullptr, nullptr, nullptr);
+            executor->Execute(&m_warnings, nullptr, nullptr, nullptr);
         }
 
         // Every value of the first column, read as an integer, of the only result.
@@ -143,7 +153,7 @@ TEST_F(CqlPassThroughTest, ASelectInCqlModeReturnsItsRowsWithColumnsKnownAfterPr
     ASSERT_NE(nullptr, executor->GetPrepareMetadata());
     EXPECT_EQ(1u, executor->GetPrepareMetadata()->GetColumnCount());
     EXPECT_EQ(0u, executor->GetNumParams());
-    executor->Execute(nullptr, nullptr, nullptr, nullptr);
+    executor->Execute(&m_warnings, nullptr, nullptr, nullptr);
     const std::vector<quarn_int32> ids = ReadInts(*executor);
     EXPECT_EQ((std::set<quarn_int32>{1, 2, 3, 4, 5}), std::set<quarn_int32>(ids.begin(), ids.end()));
     EXPECT_EQ(5u, ids.size());
@@ -170,7 +180,7 @@ TEST_F(CqlPassThroughTest, EveryRowArrivesOnceWithPagingAndWithout)
     {
         Open({{u"QueryMode", u"1"}, {u"RowsPerPage", u"1500"}, {u"EnablePaging", c.m_enablePaging}});
         AutoPtr<Quarn::DSI::IQueryExecutor> executor = Prepare("SELECT id FROM quarn_paging.items", true);
-        executor->Execute(nullptr, nullptr, nullptr, nullptr);
+        executor->Execute(&m_warnings, nullptr, nullptr, nullptr);
         const std::vector<quarn_int32> ids = ReadInts(*executor);
         EXPECT_EQ(c.m_rows, ids.size());
         EXPECT_EQ(c.m_rows, std::set<quarn_int32>(ids.begin(), ids.end()).size()) << "no row read twice";
@@ -189,7 +199,7 @@ TEST_F(CqlPassThroughTest, WritesRunOnceDirectlyOrAsAPreparedStatementEachExecut
     ASSERT_NE(nullptr, count);
     EXPECT_EQ(Quarn::DSI::ROW_COUNT, count->GetResultType());
     EXPECT_FALSE(count->HasRowCount());
-    insert->Execute(nullptr, nullptr, nullptr, nullptr);
+    insert->Execute(&m_warnings, nullptr, nullptr, nullptr);
     AutoPtr<Quarn::DSI::IQueryExecutor> select = Prepare("SELECT v FROM " + table + " WHERE k = 1");
     EXPECT_EQ(std::vector<quarn_int32>{1}, ReadInts(*select));
 
@@ -197,8 +207,8 @@ TEST_F(CqlPassThroughTest, WritesRunOnceDirectlyOrAsAPreparedStatementEachExecut
     AutoPtr<Quarn::DSI::IQueryExecutor> prepared = Prepare("INSERT INTO " + table + " (k, v) VALUES (2, 7)");
     EXPECT_EQ(0u, prepared->GetResults()->GetCount());
     EXPECT_TRUE(ReadInts(*Prepare("SELECT v FROM " + table + " WHERE k = 2")).empty());
-    prepared->Execute(nullptr, nullptr, nullptr, nullptr);
-    prepared->Execute(nullptr, nullptr, nullptr, nullptr);
+    prepared->Execute(&m_warnings, nullptr, nullptr, nullptr);
+    prepared->Execute(&m_warnings, nullptr, nullptr, nullptr);
     EXPECT_EQ(1u, prepared->GetResults()->GetCount()) << "each execution replaces the previous result";
     EXPECT_EQ(std::vector<quarn_int32>{7}, ReadInts(*Prepare("SELECT v FROM " + table + " WHERE k = 2")));
 
@@ -218,7 +228,7 @@ TEST_F(CqlPassThroughTest, ListRolesIsAQueryAndPasswordsNeverReachTheLog)
     Run("DROP ROLE cd4_role");
     AutoPtr<Quarn::DSI::IQueryExecutor> create =
         Prepare("CREATE ROLE cd4_role WITH PASSWORD = 'cd4-s3cret' AND LOGIN = false");
-    create->Execute(nullptr, nullptr, nullptr, nullptr);
+    create->Execute(&m_warnings, nullptr, nullptr, nullptr);
 
     AutoPtr<Quarn::DSI::IQueryExecutor> roles = Prepare("LIST ROLES", true);
     IResult* result = roles->GetResults()->GetCurrentResult();

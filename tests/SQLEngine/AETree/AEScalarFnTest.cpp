@@ -101,7 +101,7 @@ namespace
         TestValue* flagged = nullptr;
         SharedPtr<AEValueExpr> withParameter = Typed(SQL_INTEGER, &flagged);
         flagged->SetContainsParameter(true);
-        Support::AutoPtr<AEScalarFn> three = Call(m_context, u"ROUND", QR_FN_ROUND,
+        Support::AutoPtr<AEScalarFn> three = Call(m_context, u"LOCATE", QR_FN_LOCATE3,
                                                   Arguments({Typed(SQL_INTEGER), withParameter, Typed(SQL_INTEGER)}));
         EXPECT_TRUE(three->HasMoreThanTwoArgs());
         EXPECT_TRUE(three->ContainsParameter());

@@ -6,6 +6,8 @@
 #include "DSI/StatementMemoryContext.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
 #include "SQLEngine/AEOptimizer/AEStatements.h"
+#include "SQLEngine/AETree/AEDummyTable.h"
+#include "SQLEngine/AETree/AEQuery.h"
 #include "SQLEngine/DSIExt/DSIExtEngineServices.h"
 
 #include <set>
@@ -156,13 +158,9 @@ TEST_F(FrameFixture, TheDefaultsOfWhatADataSourceMayOverride)
     EXPECT_TRUE(behavior->IsAllowed(1) && behavior->IsSupported(2));
     EXPECT_EQ("InvalidArgument", ErrorKey([] { TinyEngine(nullptr, true); }));
 
-    // A built statement would reach the result factories next, which this
-    // build does not carry either.
+    // A built query gets its result factory and its prepared columns.
     AutoPtr<AEStatements> statements(new AEStatements());
-    int opaque = 0;
     statements->AddStatement(
-        std::shared_ptr<AEStatement>(reinterpret_cast<AEStatement*>(&opaque), [](AEStatement*) {}));
-    std::string stage;
-    EXPECT_EQ("SqlEngineStageNotAvailable", ErrorKey([&] { engine->CreateQueryExecutor(std::move(statements)); }, &stage));
-    EXPECT_EQ("execution-tree materializer", stage);
+        std::make_shared<AEQuery>(AutoPtr<AEQueryOperation>(new AEDummyTable())));
+    EXPECT_EQ("no error", ErrorKey([&] { engine->CreateQueryExecutor(std::move(statements)); }));
 }

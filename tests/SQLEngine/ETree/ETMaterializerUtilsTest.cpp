@@ -182,9 +182,7 @@ namespace
         EXPECT_EQ(20u, convert->GetTargetType()->GetLengthOrIntervalPrecision());
         EXPECT_EQ(10u, convert->GetSourceType()->GetLengthOrIntervalPrecision());
         EXPECT_EQ(&listener, convert->GetWarningListener());
-        // Until the conversions are in, such a tree refuses to run instead of
-        // passing the value on unconverted.
-        EXPECT_THROW(convert->Open(), QRSqlEngineException);
+        EXPECT_NO_THROW(convert->Open());
     }
 
     /// A NULL of a given type, as an IN list value.
@@ -401,8 +399,8 @@ namespace
 
     TEST(ETMaterializerUtilsTest, AChildInheritsTheParentsFiltersButNotItsSort)
     {
-        ETPushDownFilter first(nullptr);
-        ETPushDownFilter second(nullptr);
+        ETPushDownFilter first(AnyCondition());
+        ETPushDownFilter second(AnyCondition());
         ETPushDownContainer parent(nullptr);
         parent.AddFilter(&first);
         parent.AddFilter(&second);
@@ -412,7 +410,7 @@ namespace
         parent.SetSort(&sort);
 
         ETPushDownContainer child(&parent);
-        ETPushDownFilter own(nullptr);
+        ETPushDownFilter own(AnyCondition());
         child.AddFilter(&own);
         ETMaterializerUtils::InheritFilters(&parent, &child);
         EXPECT_EQ((std::vector<ETPushDownFilter*>{&own, &first, &second}), child.GetFilters());

@@ -44,8 +44,8 @@ namespace
 
     TEST(ETPushDownContainerTest, FiltersKeepTheirOrderAndTheSortIsSetOnce)
     {
-        ETPushDownFilter first(nullptr);
-        ETPushDownFilter second(nullptr);
+        ETPushDownFilter first(AnyCondition());
+        ETPushDownFilter second(AnyCondition());
         ETPushDownContainer container(nullptr);
         std::vector<ETPushDownFilter*> filters = {&first, &second};
         container.AddFilters(filters.begin(), filters.end());

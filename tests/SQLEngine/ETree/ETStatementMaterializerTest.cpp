@@ -10,6 +10,7 @@
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/ETMaterializer.h"
+#include "SQLEngine/ETree/ETSetClause.h"
 #include "SQLEngine/ETree/ETStatementMaterializer.h"
 
 namespace QuarnETreeTest

@@ -12,6 +12,11 @@
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 
+namespace Quarn::SQLEngine
+{
+    class AEBooleanExpr;
+}
+
 namespace QuarnETreeTest
 {
     using namespace Quarn;
@@ -63,6 +68,13 @@ namespace QuarnETreeTest
     private:
         ETNodeType m_type;
     };
+
+    /// A condition for the tests that only hand conditions on: never read.
+    inline Quarn::SQLEngine::AEBooleanExpr* AnyCondition()
+    {
+        static int s_storage = 0;
+        return reinterpret_cast<Quarn::SQLEngine::AEBooleanExpr*>(&s_storage);
+    }
 
     /// The parameters of the engine error the call raises.
     template <typename Exception, typename Call>

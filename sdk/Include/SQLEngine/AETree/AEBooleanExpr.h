@@ -37,6 +37,11 @@ namespace SQLEngine
         virtual void SetPushedDown(bool in_isPushedDown) { m_isPushedDown = in_isPushedDown; }
         virtual bool IsPushedDown() const { return m_isPushedDown; }
 
+        /// The filter optimizer's mark on a condition it has placed or decided
+        /// to leave where it stands (the same mark as the pushed-down one).
+        void SetIsProcessed(bool in_isProcessed) { SetPushedDown(in_isProcessed); }
+        bool IsProcessed() const { return IsPushedDown(); }
+
         AE_DECLARE_DOWNCAST(And);
         AE_DECLARE_DOWNCAST(BooleanTrue);
         AE_DECLARE_DOWNCAST(Comparison);

@@ -71,6 +71,8 @@ namespace SQLEngine
         bool IsMarkedForUpsert() const { return DML_UPSERT == m_dmlIntent; }
 
         const AETableSortInfo& GetSortInfo() const { return m_sortInfo; }
+        /// The ordering of a table that a passed-down sort produced.
+        void SetSortInfo(const AETableSortInfo& in_sortInfo) { m_sortInfo = in_sortInfo; }
 
     private:
         enum DmlIntent : quarn_uint32

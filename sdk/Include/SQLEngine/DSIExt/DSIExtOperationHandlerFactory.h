@@ -50,6 +50,11 @@ namespace SQLEngine
         virtual Support::AutoPtr<DSIExtAbstractTopHandler> CreateTopHandler(Support::SharedPtr<DSIExtResultSet> in_table);
         virtual Support::AutoPtr<DSIExtOperatorHandler> CreateSortHandler(Support::SharedPtr<DSIExtResultSet> in_table);
 
+        /// A projection over a table (a DSIExtAbstractProjectionHandler), or null.
+        virtual Support::AutoPtr<DSIExtOperatorHandler> CreateProjectionHandler(Support::SharedPtr<DSIExtResultSet> in_table);
+        /// A projection of a query without FROM clause, or null.
+        virtual Support::AutoPtr<DSIExtOperatorHandler> CreateDummyTableProjectionHandler();
+
     private:
         quarn_uint32 m_parameterSetCount = 1;
     };

@@ -64,6 +64,12 @@ namespace SQLEngine
         virtual void DeleteRow();
         virtual void DropIndex();
         virtual void ResolveColumn();
+        /// On a joined table: where column in_column of the input in_source
+        /// stands, or 65535 when it does not.
+        virtual quarn_uint16 ResolveColumn(DSIExtResultSet* /* in_source */, quarn_uint16 /* in_column */)
+        {
+            return 0xFFFF;
+        }
         virtual bool IsOffsetSupported() { return false; }
 
         /// Stores one written value; true when it was truncated. A null value

@@ -39,6 +39,8 @@ namespace SQLEngine
     class DSIExtScalarFunction;
     class DSIExtNativeResultSet;
     class DSIExtNativeValueExpr;
+    class DSIExtCustomScalarFn;
+    class ICustomAggregateFn;
 
     typedef std::map<quarn_int32, Support::AutoPtr<Support::AttributeData>> DSIExtPropertyMap;
 
@@ -150,6 +152,18 @@ namespace SQLEngine
 
         /// The data source's helper; "FuncNotSupported" when it has none.
         Support::AutoPtr<DSIExtMetadataHelper> GetMetadataHelper();
+
+        /// The data source's own scalar function of the name (as the
+        /// statement wrote it) and argument count; none by default, so every
+        /// call is one of the engine's functions.
+        virtual Support::SharedPtr<DSIExtCustomScalarFn> OpenScalarFunction(const quarn_wstring& in_name,
+                                                                            quarn_uint16 in_argumentCount);
+
+        /// The data source's own aggregate of the name, opened with the set
+        /// quantifier (0 ALL, 1 DISTINCT); none by default.
+        virtual Support::SharedPtr<ICustomAggregateFn> OpenAggregateFunction(const quarn_wstring& in_name,
+                                                                             quarn_int32 in_setQuantifier,
+                                                                             quarn_uint16 in_argumentCount);
 
     private:
         DSIExtPropertyMap m_properties;

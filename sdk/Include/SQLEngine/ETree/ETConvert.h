@@ -1,12 +1,20 @@
-// ETConvert: a value node that reads its operand in the source type and
-// hands the value on in the target type. The conversion itself comes with
-// the value operators; until they are in, opening the node reports that the
-// stage is not available, so a tree that needs a conversion never runs with
-// the value unconverted.
+// ETConvert: the value node of CAST and CONVERT and of every conversion the
+// materializer puts between an operand and the type its reader expects. The
+// conversion itself is the SQL-to-SQL converter of the connection's
+// converter factory; around it the node keeps the converted value of a
+// literal operand (converted once, delivered on every row with its warning),
+// delivers long character and binary values in pieces through a streaming
+// encoding converter, and converts between character and binary values as
+// hexadecimal text.
 #pragma once
 
-#include "SQLEngine/ETree/ETNode.h"
+#include <memory>
+#include <vector>
+
+#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/ETree/ETUnaryExprT.h"
 #include "Support/AutoPtr.h"
+#include "Support/ThreadSafeSharedObject.h"
 
 namespace Quarn
 {
@@ -16,16 +24,71 @@ namespace DSI
 }
 namespace Support
 {
+    class ConversionResult;
+    class ISqlToSqlConverter;
     class IWarningListener;
+    class IWideStreamConverter;
+    class SqlData;
     class SqlTypeMetadata;
 }
 
 namespace SQLEngine
 {
-    class ETConvert : public ETValueExpr
+    /// The face of a conversion node that others ask for a value of the
+    /// target type and for the converter back to the operand's type.
+    class ETConvertBase
+    {
+    public:
+        virtual ~ETConvertBase() = default;
+
+        /// A value of the target type, made on first use, then the same one.
+        virtual Support::SqlData* GetTargetSqlData() = 0;
+
+        /// The converter from that value to the operand's value, made on first use.
+        virtual Support::ISqlToSqlConverter* GetReverseConverter() = 0;
+
+        virtual Support::IWarningListener* GetWarningListener() = 0;
+    };
+
+    /// The converted value of a literal operand, kept after its first conversion.
+    class ETConvertCacheInfo
+    {
+    public:
+        /// A null listener is a broken invariant.
+        explicit ETConvertCacheInfo(Support::IWarningListener* in_warningListener);
+        ~ETConvertCacheInfo();
+
+        /// Keeps the value, the more-data flag and the result (which is posted:
+        /// a warning goes to the listener, an error is raised).
+        void Set(bool in_hasMoreData, std::unique_ptr<Support::ConversionResult> in_result,
+                 const Support::SqlData& in_value);
+
+        /// The whole kept value into the output (its result posted again);
+        /// answers the kept more-data flag.
+        bool Retrieve(Support::SqlData& io_output);
+
+        bool HasBeenEvaluated() const { return m_hasBeenEvaluated; }
+
+    private:
+        std::vector<char> m_bytes;
+        std::unique_ptr<Support::ConversionResult> m_result;
+        Support::IWarningListener* m_warningListener;
+        bool m_isNull = true;
+        bool m_hasBeenEvaluated = false;
+        bool m_hasMoreData = false;
+    };
+
+    using ETValueUnaryValueExpr = ETUnaryExprT<ETValueExpr, ETValueExpr, Support::SharedPtr<ETValueExpr>>;
+
+    class ETConvert : public ETValueUnaryValueExpr, public ETConvertBase
     {
     public:
         /// The types are copied; the listener and the connection are borrowed.
+        /// A null operand throws the invalid-argument error; a null listener
+        /// is a broken invariant.
+        ETConvert(const Support::SqlTypeMetadata* in_sourceType, Support::SharedPtr<ETValueExpr> in_operand,
+                  const Support::SqlTypeMetadata* in_targetType, Support::IWarningListener* in_warningListener,
+                  DSI::IConnection* in_connection);
         ETConvert(const Support::SqlTypeMetadata* in_sourceType, Support::AutoPtr<ETValueExpr> in_operand,
                   const Support::SqlTypeMetadata* in_targetType, Support::IWarningListener* in_warningListener,
                   DSI::IConnection* in_connection);
@@ -33,26 +96,45 @@ namespace SQLEngine
 
         void AcceptVisitor(ETNodeVisitor* in_visitor) override;
         ETNodeType GetNodeType() const override { return ET_NT_CONVERT; }
-        quarn_size_t GetChildCount() const override { return 1; }
-        ETNode* GetChild(quarn_size_t in_index) const override;
         Support::quarn_wstring GetLogString() const override;
 
-        void Close() override;
-        bool IsOpen() const override { return false; }
-        void Open() override;
+        /// True when more of the value remains after this piece.
         bool RetrieveData(ETDataRequest& io_request) override;
+
+        ETConvertBase* GetAsETConvertBase() override { return this; }
+        Support::SqlData* GetTargetSqlData() override;
+        Support::ISqlToSqlConverter* GetReverseConverter() override;
+        Support::IWarningListener* GetWarningListener() override { return m_warningListener; }
+        Support::IWarningListener* GetWarningListener() const { return m_warningListener; }
 
         const Support::SqlTypeMetadata* GetSourceType() const { return m_sourceType.Get(); }
         const Support::SqlTypeMetadata* GetTargetType() const { return m_targetType.Get(); }
-        ETValueExpr* GetOperand() const { return m_operand.Get(); }
-        Support::IWarningListener* GetWarningListener() const { return m_warningListener; }
         DSI::IConnection* GetConnection() const { return m_connection; }
 
+        /// Whether the operand is a literal (or a negated one), whose
+        /// converted value is kept.
+        bool UsesCache() const { return m_useCache; }
+
     private:
+        bool ConversionStep(quarn_int64 in_offset, bool in_operandDone, Support::SqlData& io_output);
+        bool Stream(ETDataRequest& io_request);
+        std::unique_ptr<Support::ConversionResult> ConvertBetweenCharBinary(Support::SqlData& io_source,
+                                                                            Support::SqlData& io_target);
+        static void ConvertBinaryToChar(const Support::SqlData& in_source, Support::SqlData& io_target);
+        Support::ISqlToSqlConverter* GetConverter(Support::SqlData& io_target);
+        void Post(const Support::ConversionResult* in_result);
+
         Support::AutoPtr<Support::SqlTypeMetadata> m_sourceType;
-        Support::AutoPtr<ETValueExpr> m_operand;
-        Support::AutoPtr<Support::SqlTypeMetadata> m_targetType;
+        ETDataRequest m_operandRequest;
         Support::IWarningListener* m_warningListener;
+        Support::AutoPtr<Support::ISqlToSqlConverter> m_converter;
+        Support::AutoPtr<Support::SqlTypeMetadata> m_targetType;
+        Support::AutoPtr<Support::SqlData> m_targetData;
+        Support::AutoPtr<Support::ISqlToSqlConverter> m_reverseConverter;
+        ETConvertCacheInfo m_cacheInfo;
+        bool m_useCache;
+        Support::AutoPtr<Support::IWideStreamConverter> m_streamConverter;
+        quarn_uint32 m_streamOffset = 0;
         DSI::IConnection* m_connection;
     };
 }

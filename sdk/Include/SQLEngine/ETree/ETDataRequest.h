@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Support/PlatformAbstraction/QuarnTypes.h"
+#include "Support/PlatformAbstraction/quarn_wstring.h"
 
 namespace Quarn
 {
@@ -42,6 +43,12 @@ namespace SQLEngine
         /// Delivers the piece of the given bytes the request asks for; true
         /// when more remains. A null pointer makes a fixed-length value NULL.
         bool SatisfyWith(const void* in_bytes, quarn_uint32 in_length);
+
+        /// The other value's null flag, then its bytes.
+        bool SatisfyWith(const Support::SqlData* in_other);
+
+        /// The text in the value's own encoding; a null string makes it NULL.
+        bool SatisfyWith(const Support::quarn_wstring* in_text);
 
         void Swap(ETDataRequest& io_other);
 

@@ -25,6 +25,9 @@ namespace SQLEngine
 {
     class DSIExtExecutorContext;
     class ETBooleanExpr;
+    class ETCustomOperatorProvider;
+    class ETSetClauseList;
+    class ETValueList;
     class ETRelationalExpr;
     class ETSetClause;
     class ETStatement;
@@ -143,12 +146,21 @@ namespace SQLEngine
         /// before goes).
         Support::AutoPtr<ETStatement> Materialize(AEStatement* in_statement);
 
-        // The statement-level entries. The statement nodes they build are not
-        // part of this build yet: each refuses, naming itself.
+        // The statement-level entries. MaterializeQuery builds the query's
+        // relational tree with no container, then the memory manager of the
+        // whole tree (an operation that is not relational throws the
+        // invalid-argument error); the entries whose statement nodes are not
+        // part of this build refuse, naming themselves.
 #define QUARN_ET_DECLARE_STATEMENT(Name, AEClass) \
     virtual Support::AutoPtr<ETStatement> Materialize##Name(AEClass* in_node);
         QUARN_ET_MATERIALIZE_STATEMENT(QUARN_ET_DECLARE_STATEMENT)
 #undef QUARN_ET_DECLARE_STATEMENT
+
+        /// Each child in order, through MaterializeValueExpr.
+        Support::AutoPtr<ETValueList> MaterializeValueList(AEValueList* in_list);
+
+        /// The data engine's own operators, asked before the built-in ones.
+        ETCustomOperatorProvider* GetCustomOperatorProvider() const { return m_customOperatorProvider; }
 
         /// Through a relational-expression materializer; the container may be null.
         Support::AutoPtr<ETRelationalExpr> MaterializeRelationalExpr(AERelationalExpr* in_node,
@@ -176,6 +188,7 @@ namespace SQLEngine
 
     private:
         DSIExtExecutorContext* m_executorContext;
+        ETCustomOperatorProvider* m_customOperatorProvider;
         std::unique_ptr<ETMaterializerContext> m_materializerContext;
     };
 }

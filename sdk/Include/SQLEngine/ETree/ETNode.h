@@ -4,6 +4,7 @@
 // Relational nodes derive from ETRelationalExpr (ETRelationalExpr.h).
 #pragma once
 
+#include "SQLEngine/ETree/ETBoolean.h"
 #include "SQLEngine/ETree/ETNodeType.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
@@ -77,6 +78,10 @@ namespace SQLEngine
         virtual void Close() = 0;
         virtual bool IsOpen() const = 0;
         virtual void Reset() = 0;
+
+        /// Whether the node delivers the same answer on every row of every
+        /// execution (literals, and nodes over constant operands only).
+        virtual bool IsConstant() const { return false; }
     };
 
     /// An ETExpr base with a plain (one thread at a time) reference count.
@@ -139,14 +144,6 @@ namespace SQLEngine
         virtual ETNativeValueExpr* GetAsNativeValueExpr();
         virtual const ETHashAggrFnWrapper* GetAsHashAggrFnWrapper() const;
         virtual ETHashAggrFnWrapper* GetAsHashAggrFnWrapper();
-    };
-
-    /// The three-valued result of a condition.
-    enum ETBoolean : int
-    {
-        ET_TRUE = 0,
-        ET_FALSE = 1,
-        ET_UNKNOWN = 2
     };
 
     /// A condition, held by an owning pointer.

@@ -1,7 +1,8 @@
 // ETParameterData: the value of one dynamic parameter as the execution tree
 // reads it for one execution: a copy of the bound input bytes (none marks
-// the value null), the use-default mark and the parameter source's value.
-// Shared by every parameter node of a statement with the same number.
+// the value null), the use-default mark, the output buffer and the nodes
+// whose cached results depend on the value. Shared by every parameter node
+// of a statement with the same number.
 #pragma once
 
 #include <vector>
@@ -11,32 +12,55 @@
 
 namespace Quarn
 {
+namespace Support
+{
+    class SqlData;
+}
+
 namespace SQLEngine
 {
+    class ETCacheInvalidationListener;
+    class ETDataRequest;
+
     class ETParameterData : public Support::UnsafeSharedObject
     {
     public:
         /// Copies in_length bytes of in_data; null data (or a negative
-        /// length) makes a null value.
-        ETParameterData(const void* in_data, quarn_int32 in_length, bool in_useDefaultValue, quarn_int32 in_sourceValue)
-            : m_isNull((nullptr == in_data) || (in_length < 0)),
-              m_useDefaultValue(in_useDefaultValue),
-              m_sourceValue(in_sourceValue)
-        {
-            if (!m_isNull)
-            {
-                const quarn_uint8* bytes = static_cast<const quarn_uint8*>(in_data);
-                m_data.assign(bytes, bytes + in_length);
-            }
-        }
+        /// length) makes a null value. The output buffer is borrowed.
+        ETParameterData(const void* in_data, quarn_int32 in_length, bool in_useDefaultValue, quarn_int32 in_sourceValue,
+                        Support::SqlData* in_outputData = nullptr);
 
         bool IsNull() const { return m_isNull; }
         const std::vector<quarn_uint8>& GetData() const { return m_data; }
         bool UseDefaultValue() const { return m_useDefaultValue; }
+        bool IsDefault() const { return m_useDefaultValue; }
         quarn_int32 GetSourceValue() const { return m_sourceValue; }
+        Support::SqlData* GetOutputData() const { return m_outputData; }
+        void SetOutputData(Support::SqlData* in_outputData) { m_outputData = in_outputData; }
+
+        /// A null listener throws the invalid-argument error; one already
+        /// registered is not added again. Listeners are borrowed.
+        void RegisterCacheInvalidationListener(ETCacheInvalidationListener* in_listener);
+
+        /// Marks every registered listener invalid.
+        void InvalidateListeners();
+
+        /// Replaces the value (null data makes it null) and clears the
+        /// use-default mark; the listeners hear of it only when the value
+        /// or the mark changed, so a repeated value copies nothing.
+        void SetData(const void* in_data, quarn_uint32 in_length);
+
+        /// Tells the listeners only when the mark changes.
+        void SetDefault(bool in_useDefaultValue);
+
+        /// Fills the request; true when more of a long value remains. A
+        /// parameter that takes its default refuses ("RetrieveData").
+        bool RetrieveData(ETDataRequest& io_request);
 
     private:
         std::vector<quarn_uint8> m_data;
+        std::vector<ETCacheInvalidationListener*> m_listeners;
+        Support::SqlData* m_outputData;
         bool m_isNull;
         bool m_useDefaultValue;
         quarn_int32 m_sourceValue;

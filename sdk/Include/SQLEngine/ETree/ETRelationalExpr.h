@@ -68,6 +68,25 @@ namespace SQLEngine
             Context() = default;
             explicit Context(quarn_uint64 in_rowLimit) : m_rowLimit(in_rowLimit), m_hasRowLimit(true) {}
 
+            /// A context of the cursor type without a row limit.
+            static Context ForCursorType(quarn_int32 in_cursorType)
+            {
+                Context context;
+                context.m_reserved = in_cursorType;
+                return context;
+            }
+
+            /// A context of the cursor type and the row limit.
+            static Context WithRowLimit(quarn_int32 in_cursorType, quarn_uint64 in_rowLimit)
+            {
+                Context context(in_rowLimit);
+                context.m_reserved = in_cursorType;
+                return context;
+            }
+
+            /// The DSI cursor type that operators hand on to their operands.
+            quarn_int32 GetCursorType() const { return m_reserved; }
+
             bool HasRowLimit() const { return m_hasRowLimit; }
 
             /// Throws "GetRowLimit" when the context carries no limit.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "SQLEngine/AETree/AESort.h"
+#include "SQLEngine/ETree/ETPushDownFilter.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn
@@ -16,22 +17,6 @@ namespace SQLEngine
 {
     class AEBooleanExpr;
     class AERelationalExpr;
-
-    /// One top-level conjunct offered to the operands; the consumer that
-    /// applies it itself marks it pushed down.
-    class ETPushDownFilter
-    {
-    public:
-        explicit ETPushDownFilter(AEBooleanExpr* in_condition) : m_condition(in_condition) {}
-
-        AEBooleanExpr* GetCondition() const { return m_condition; }
-        bool IsPushedDown() const { return m_isPushedDown; }
-        void SetPushedDown(bool in_isPushedDown) { m_isPushedDown = in_isPushedDown; }
-
-    private:
-        AEBooleanExpr* m_condition;
-        bool m_isPushedDown = false;
-    };
 
     using ETSortSpecs = std::vector<AESortSpec>;
 

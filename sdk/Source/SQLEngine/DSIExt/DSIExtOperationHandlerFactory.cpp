@@ -73,5 +73,16 @@ namespace SQLEngine
     {
         return {};
     }
+
+    Support::AutoPtr<DSIExtOperatorHandler> DSIExtOperationHandlerFactory::CreateProjectionHandler(
+        Support::SharedPtr<DSIExtResultSet> /* in_table */)
+    {
+        return {};
+    }
+
+    Support::AutoPtr<DSIExtOperatorHandler> DSIExtOperationHandlerFactory::CreateDummyTableProjectionHandler()
+    {
+        return {};
+    }
 }
 }

@@ -3,14 +3,19 @@
 // data source may override.
 #include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
 
+#include "SQLEngine/DSIExt/DSIExtCustomScalarFn.h"
+#include "SQLEngine/DSIExt/ICustomAggregateFn.h"
+
 #include "DSI/DSIException.h"
 #include "DSI/DSILog.h"
 #include "DSI/IStatement.h"
 #include "SQLEngine/AEBuilder/AEStatementBuilder.h"
 #include "SQLEngine/AEOptimizer/AEStatements.h"
 #include "SQLEngine/AEOptimizer/AETreeDump.h"
+#include "SQLEngine/AEOptimizer/AETreeLog.h"
 #include "SQLEngine/AETree/AEParameter.h"
 #include "SQLEngine/AETree/AEParameterAccess.h"
+#include "SQLEngine/Core/QREngineStage.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
 #include "SQLEngine/DSIExt/DSIExtNativeResultSet.h"
@@ -116,14 +121,22 @@ namespace
         const quarn_uint32 dumps = context->GetProperty(DSIEXT_DATAENGINE_DEBUG_DUMPS)->GetUInt32Value();
         if (0 != (dumps & DSIEXT_DUMP_AETREE_PRE_OPTIMIZE))
         {
-            DSI::DSILog log(quarn_wstring(u"AETree.log"));
-            log.SetLogLevel(Support::LOG_TRACE);
+            AETreeLog log(quarn_wstring(u"AETree.log"));
             QUARN_LOG_TRACE(&log, DSE_NS, DSE_CLASS, "Prepare", "Pre-Optimize %s", DSE_DUMP_RULE.c_str());
             DumpAETree(log, algebra.get());
             if (0 != (dumps & DSIEXT_DUMP_AETREE_GRAPHVIZ))
             {
                 WriteAETreeGraphViz(quarn_wstring(u"AETreePreOptimize.dot"), algebra.get());
             }
+        }
+
+        // The execution tree does not carry the value, comparison and
+        // aggregate kinds of a query yet: a query stops here, where the
+        // fallback mode can still run its text as CQL, instead of at its
+        // first execution.
+        if (!QR_ENGINE_EXECUTES_QUERIES && (AE_NT_STMT_QUERY == algebra->GetNodeType()))
+        {
+            ThrowEngineStageNotAvailable(quarn_wstring(u"execution-tree materializer"));
         }
 
         Support::AutoPtr<AEStatements> statements(new AEStatements());
@@ -255,6 +268,17 @@ namespace
             new DSIExtQueryExecutor(std::move(in_statements), GetContext(), GetStatement()->GetLog()));
         executor->PrepareResults();
         return Support::AutoPtr<DSI::IQueryExecutor>(executor.Detach());
+    }
+
+    Support::SharedPtr<DSIExtCustomScalarFn> DSIExtSqlDataEngine::OpenScalarFunction(const quarn_wstring&, quarn_uint16)
+    {
+        return {};
+    }
+
+    Support::SharedPtr<ICustomAggregateFn> DSIExtSqlDataEngine::OpenAggregateFunction(const quarn_wstring&, quarn_int32,
+                                                                                      quarn_uint16)
+    {
+        return {};
     }
 }
 }

@@ -5,6 +5,7 @@
 
 #include "SQLEngine/AETree/AEAggregate.h"
 #include "SQLEngine/AETree/AEAnd.h"
+#include "SQLEngine/AETree/AEBooleanTrue.h"
 #include "SQLEngine/AETree/AECastFn.h"
 #include "SQLEngine/AETree/AEColumn.h"
 #include "SQLEngine/AETree/AEComparison.h"

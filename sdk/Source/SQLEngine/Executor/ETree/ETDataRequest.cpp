@@ -158,5 +158,20 @@ namespace SQLEngine
         m_sqlData->SetNull(false);
         return false;
     }
+    bool ETDataRequest::SatisfyWith(const Support::SqlData* in_other)
+    {
+        QUARN_ASSERT(in_other);
+        m_sqlData->SetNull(in_other->IsNull());
+        if (in_other->IsNull())
+        {
+            return false;
+        }
+        return SatisfyWith(in_other->GetBuffer(), in_other->GetLength());
+    }
+
+    bool ETDataRequest::SatisfyWith(const Support::quarn_wstring* in_text)
+    {
+        return DSI::DSITypeUtilities::OutputWVarCharStringData(in_text, m_sqlData, m_offset, m_maxSize);
+    }
 }
 }

@@ -3,6 +3,11 @@
 #include "SQLEngine/ETree/ETMaterializer.h"
 
 #include "SQLEngine/AETree/AENull.h"
+#include "SQLEngine/AETree/AEQuery.h"
+#include "SQLEngine/AETree/AEValueList.h"
+#include "SQLEngine/ETree/ETCustomOperatorProvider.h"
+#include "SQLEngine/ETree/ETQuery.h"
+#include "SQLEngine/ETree/ETValueList.h"
 #include "SQLEngine/AETree/AERelationalExpr.h"
 #include "SQLEngine/AETree/AEValueExpr.h"
 #include "SQLEngine/ETree/ETNode.h"
@@ -21,7 +26,8 @@ namespace Quarn
 {
 namespace SQLEngine
 {
-    ETMaterializer::ETMaterializer(DSIExtExecutorContext* in_context) : m_executorContext(in_context)
+    ETMaterializer::ETMaterializer(DSIExtExecutorContext* in_context) :
+        m_executorContext(in_context), m_customOperatorProvider(&ETCustomOperatorProvider::GetStandard())
     {
         QUARN_ASSERT(in_context);
     }
@@ -47,8 +53,51 @@ namespace SQLEngine
     {                                                                               \
         QR_THROW_INVALID_OPERATION("Materialize" #Name);                            \
     }
-    QUARN_ET_MATERIALIZE_STATEMENT(QUARN_ET_REFUSE_STATEMENT)
+    QUARN_ET_REFUSE_STATEMENT(CreateIndex, AECreateIndex)
+    QUARN_ET_REFUSE_STATEMENT(CreateTable, AECreateTable)
+    QUARN_ET_REFUSE_STATEMENT(CreateTableAsSelect, AECreateTableAsSelect)
+    QUARN_ET_REFUSE_STATEMENT(DropIndex, AEDropIndex)
+    QUARN_ET_REFUSE_STATEMENT(DropTable, AEDropTable)
+    QUARN_ET_REFUSE_STATEMENT(Insert, AEInsert)
+    QUARN_ET_REFUSE_STATEMENT(InsertDefaults, AEInsertDefaults)
+    QUARN_ET_REFUSE_STATEMENT(SearchedDelete, AESearchedDelete)
+    QUARN_ET_REFUSE_STATEMENT(SearchedUpdate, AESearchedUpdate)
+    QUARN_ET_REFUSE_STATEMENT(SearchedUpsert, AESearchedUpsert)
+    QUARN_ET_REFUSE_STATEMENT(ModifiedRows, AEModifiedRows)
+    QUARN_ET_REFUSE_STATEMENT(ProcedureCall, AEProcedureCall)
 #undef QUARN_ET_REFUSE_STATEMENT
+
+    Support::AutoPtr<ETStatement> ETMaterializer::MaterializeQuery(AEQuery* in_node)
+    {
+        QUARN_ASSERT(in_node);
+        AENode* operation = in_node->GetOperand();
+        QUARN_ASSERT(operation);
+        if (!operation->IsRelationalExpr())
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        Support::AutoPtr<ETRelationalExpr> root = MaterializeRelationalExpr(operation->GetAsRelationalExpr(), nullptr);
+        // The memory manager covers every node, so it comes after the whole tree.
+        QUARN_ASSERT(m_materializerContext);
+        std::unique_ptr<ETMemoryManager> manager = m_materializerContext->BuildETreeMemManager();
+        return Support::AutoPtr<ETStatement>(
+            new ETQuery(std::move(root), Support::AutoPtr<ETMemoryManager>(manager.release())));
+    }
+
+    Support::AutoPtr<ETValueList> ETMaterializer::MaterializeValueList(AEValueList* in_list)
+    {
+        QUARN_ASSERT(in_list);
+        Support::AutoPtr<ETValueList> list(new ETValueList());
+        // The count is read anew before every element.
+        for (quarn_uint32 i = 0; i < in_list->GetChildCount(); ++i)
+        {
+            AENode* child = in_list->GetChild(i);
+            QUARN_ASSERT(child);
+            Support::AutoPtr<ETValueExpr> value = MaterializeValueExpr(child->GetAsValueExpr());
+            list->AppendNode(Support::SharedPtr<ETValueExpr>(value.Detach()));
+        }
+        return list;
+    }
 
     Support::AutoPtr<ETRelationalExpr> ETMaterializer::MaterializeRelationalExpr(AERelationalExpr* in_node,
                                                                                  IPushDownContainer* in_container)

@@ -16,9 +16,22 @@
 #include "SQLEngine/ETree/ETMaterializer.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETConvert.h"
+#include "SQLEngine/ETree/ETRelationalConvert.h"
+#include "DSI/IColumn.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
+#include <map>
 #include <set>
+
+#include "DSI/IStatement.h"
+#include "SQLEngine/AEManipulator/AETreeManipulator.h"
+#include "SQLEngine/AETree/AEParameter.h"
+#include "SQLEngine/AETree/AEProcedure.h"
+#include "SQLEngine/AETree/AEProject.h"
+#include "SQLEngine/AETree/AEProxyColumn.h"
+#include "SQLEngine/AETree/AESubQuery.h"
+#include "SQLEngine/DSIExt/DSIExtProcedure.h"
+#include "SQLEngine/ETree/ETValueList.h"
 
 namespace Quarn
 {
@@ -76,6 +89,56 @@ namespace SQLEngine
         }
         io_value.Reset(new ETConvert(source, std::move(io_value), in_targetMetadata, in_warningListener,
                                      in_connection));
+    }
+
+    void ETMaterializerUtils::AddConversionNode(const std::vector<const Support::SqlTypeMetadata*>& in_expectedMetadata,
+                                                AERelationalExpr* in_aeRelationalExpr,
+                                                Support::AutoPtr<ETRelationalExpr>& io_relation,
+                                                Support::IWarningListener* in_warningListener, bool in_compareLengths,
+                                                DSI::IConnection* in_connection)
+    {
+        QUARN_ASSERT(in_aeRelationalExpr);
+        QUARN_ASSERT(in_warningListener);
+        const quarn_uint16 count = in_aeRelationalExpr->GetColumnCount();
+        QUARN_ASSERT(in_expectedMetadata.size() == count);
+        std::vector<Support::AutoPtr<Support::SqlTypeMetadata>> sources(count);
+        bool needed = false;
+        for (quarn_uint16 i = 0; i < count; ++i)
+        {
+            const Support::SqlTypeMetadata* metadata = in_aeRelationalExpr->GetColumn(i)->GetMetadata();
+            QUARN_ASSERT(metadata);
+            QUARN_ASSERT(in_expectedMetadata[i]);
+            if (!TypesMatch(metadata, in_expectedMetadata[i], in_compareLengths))
+            {
+                sources[i].Reset(metadata->Clone());
+                needed = true;
+            }
+        }
+        if (needed)
+        {
+            io_relation.Reset(new ETRelationalConvert(std::move(sources), std::move(io_relation), in_warningListener,
+                                                      in_connection));
+        }
+    }
+
+    void ETMaterializerUtils::AddConversionNode(const Support::SqlTypeMetadata* in_expectedMetadata,
+                                                AERelationalExpr* in_aeRelationalExpr,
+                                                Support::AutoPtr<ETRelationalExpr>& io_relation,
+                                                Support::IWarningListener* in_warningListener,
+                                                DSI::IConnection* in_connection)
+    {
+        QUARN_ASSERT(in_aeRelationalExpr);
+        QUARN_ASSERT(in_warningListener);
+        const Support::SqlTypeMetadata* metadata = in_aeRelationalExpr->GetColumn(0)->GetMetadata();
+        QUARN_ASSERT(metadata);
+        if (TypesMatch(metadata, in_expectedMetadata, false))
+        {
+            return;
+        }
+        std::vector<Support::AutoPtr<Support::SqlTypeMetadata>> sources(1);
+        sources[0].Reset(metadata->Clone());
+        io_relation.Reset(new ETRelationalConvert(std::move(sources), std::move(io_relation), in_warningListener,
+                                                  in_connection));
     }
 
     Support::AutoPtr<ETBooleanExpr> ETMaterializerUtils::ChainOrComparisons(
@@ -232,6 +295,285 @@ namespace SQLEngine
                 continue;
             }
             return false;
+        }
+    }
+
+    RewrittenPushDownFilter::RewrittenPushDownFilter(ETPushDownFilter* in_outer,
+                                                     Support::AutoPtr<AEBooleanExpr> in_rewritten) :
+        ETPushDownFilter(in_rewritten.Get()), m_outer(in_outer), m_rewritten(std::move(in_rewritten))
+    {
+        if ((nullptr == m_outer) || m_rewritten.IsNull())
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+    }
+
+    RewrittenPushDownFilter::~RewrittenPushDownFilter() = default;
+
+namespace
+{
+    /// The parameter type of a procedure's return-value marker.
+    constexpr quarn_int32 RETURN_VALUE_PARAMETER = 5;
+
+    /// Whether a column of in_relation is read anywhere under in_subtree.
+    bool IsRelationReferenced(AERelationalExpr* in_relation, AENode* in_subtree)
+    {
+        for (AETreeWalker walker(in_subtree); walker.HasMore();)
+        {
+            AENode* node = walker.GetNext();
+            if ((AE_NT_VX_COLUMN == node->GetNodeType()) &&
+                (static_cast<AERelationalExpr*>(node->GetAsValueExpr()->GetAsColumn()->GetNamedRelationalExpr()) ==
+                 in_relation))
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    /// The outer conjunct rewritten over the projection's select list: every
+    /// column of the sub-query becomes a copy of the value it names.
+    std::unique_ptr<ETPushDownFilter> RemoveProjections(AEStatement* in_parentStatement, AESubQuery* in_subquery,
+                                                        AEValueList* in_projectionNode,
+                                                        ETPushDownFilter* in_pushDownFilter)
+    {
+        QUARN_ASSERT(in_parentStatement);
+        QUARN_ASSERT(in_subquery);
+        QUARN_ASSERT(in_projectionNode);
+        QUARN_ASSERT(in_pushDownFilter);
+        Support::AutoPtr<AEBooleanExpr> copy =
+            ETMaterializerUtils::CloneBooleanSubtree(in_pushDownFilter->GetCondition());
+        AENamedRelationalExpr* subquery = in_subquery;
+        bool replaced = true;
+        while (replaced)
+        {
+            replaced = false;
+            for (AETreeWalker walker(copy.Get()); walker.HasMore();)
+            {
+                AENode* node = walker.GetNext();
+                QUARN_ASSERT(node);
+                if (AE_NT_VX_COLUMN != node->GetNodeType())
+                {
+                    continue;
+                }
+                AEColumn* column = node->GetAsValueExpr()->GetAsColumn();
+                if (column->GetNamedRelationalExpr() != subquery)
+                {
+                    continue;
+                }
+                const quarn_uint16 number = column->GetColumnNum();
+                if (number >= in_projectionNode->GetChildCount())
+                {
+                    QR_THROW_INVALID_ARGUMENT();
+                }
+                Support::AutoPtr<AENode> value = ETMaterializerUtils::CloneSubtree(in_projectionNode->GetChild(number));
+                AETreeManipulator::ReplaceValueExpr(column,
+                                                    Support::AutoPtr<AEValueExpr>(value.Detach()->GetAsValueExpr()));
+                // The walk's position may be gone with the column: start again.
+                replaced = true;
+                break;
+            }
+        }
+        return std::make_unique<RewrittenPushDownFilter>(in_pushDownFilter, std::move(copy));
+    }
+}
+
+    Support::AutoPtr<ETValueList> ETMaterializerUtils::MaterializeConvertedValueList(
+        ETMaterializer* in_materializer, AEValueList* in_valueList,
+        const std::vector<const Support::SqlTypeMetadata*>& in_targetTypes)
+    {
+        QUARN_ASSERT(in_materializer);
+        QUARN_ASSERT(in_valueList);
+        const quarn_uint32 count = in_valueList->GetChildCount();
+        quarn_size_t offset = 0;
+        AENode* parent = in_valueList->GetParent();
+        if ((nullptr != parent) && (AE_NT_RX_PROCEDURE == parent->GetNodeType()) && !in_targetTypes.empty() &&
+            (0 < count))
+        {
+            AEProcedure* procedure = parent->GetAsRelationalExpr()->GetAsProcedure();
+            AENode* first = in_valueList->GetChild(0);
+            if (!procedure->GetProcedure().IsNull() && procedure->GetProcedure()->HasReturnValue() &&
+                (AE_NT_VX_PARAMETER == first->GetNodeType()) &&
+                (RETURN_VALUE_PARAMETER != first->GetAsValueExpr()->GetAsParameter()->GetParamType()))
+            {
+                offset = 1;
+            }
+        }
+        Support::IWarningListener* listener = in_materializer->GetExecutorContext()->GetWarningListener();
+        DSI::IConnection* connection = in_materializer->GetParentConnection();
+        Support::AutoPtr<ETValueList> list(new ETValueList());
+        for (quarn_uint32 i = 0; i < count; ++i)
+        {
+            AEValueExpr* argument = in_valueList->GetChild(i)->GetAsValueExpr();
+            Support::AutoPtr<ETValueExpr> value = in_materializer->MaterializeValueExpr(argument);
+            if (i + offset < in_targetTypes.size())
+            {
+                AddConversionNode(argument, in_targetTypes[i + offset], value, listener, false, connection);
+            }
+            list->AppendNode(Support::SharedPtr<ETValueExpr>(value.Detach()));
+        }
+        return list;
+    }
+
+    void ETMaterializerUtils::PushDownThroughSubquery(ETMaterializer* in_materializer, AESubQuery* in_subQueryNode,
+                                                      const IPushDownContainer* in_parent,
+                                                      ETPushDownContainer* in_subContainer,
+                                                      std::vector<std::unique_ptr<ETPushDownFilter>>& io_owned)
+    {
+        QUARN_ASSERT(in_subQueryNode);
+        QUARN_ASSERT(in_subContainer);
+        if (nullptr == in_parent)
+        {
+            return;
+        }
+        AERelationalExpr* operand = in_subQueryNode->GetOperand();
+        QUARN_ASSERT(operand);
+        bool looking = true;
+        while (looking)
+        {
+            switch (operand->GetNodeType())
+            {
+                case AE_NT_RX_DISTINCT:
+                case AE_NT_SORT:
+                case AE_NT_RX_TOP:
+                case AE_NT_TOPNSORT:
+                    operand = operand->GetAsUnaryRelationalExpr()->GetOperand();
+                    QUARN_ASSERT(operand);
+                    break;
+                case AE_NT_RX_PROJECT:
+                case AE_NT_RX_UNION:
+                case AE_NT_RX_TABLE:
+                case AE_NT_RX_NATIVE:
+                    looking = false;
+                    break;
+                case AE_NT_RX_AGGREGATE:
+                    if (!in_subQueryNode->IsInPivotClause())
+                    {
+                        QR_THROW_INVALID_OPERATION("PushDownThroughSubquery");
+                    }
+                    looking = false;
+                    break;
+                default:
+                    QR_THROW_INVALID_OPERATION("PushDownThroughSubquery");
+            }
+        }
+        if (AE_NT_RX_PROJECT == operand->GetNodeType())
+        {
+            QUARN_ASSERT(in_materializer);
+            AEStatement* statement = in_materializer->GetExecutorContext()->GetCurrentlyMaterializingStatement();
+            AEValueList* selectList = operand->GetAsProject()->GetProjectionList();
+            for (ETPushDownFilter* filter : in_parent->GetFilters())
+            {
+                QUARN_ASSERT(filter);
+                QUARN_ASSERT(!filter->IsPushedDown());
+                if (IsRelationReferenced(in_subQueryNode, filter->GetCondition()))
+                {
+                    io_owned.push_back(RemoveProjections(statement, in_subQueryNode, selectList, filter));
+                    in_subContainer->AddFilter(io_owned.back().get());
+                }
+                else
+                {
+                    in_subContainer->AddFilter(filter);
+                }
+            }
+        }
+        if (nullptr != in_parent->GetSort())
+        {
+            in_subContainer->SetSort(in_parent->GetSort());
+        }
+    }
+
+    Support::AutoPtr<AENode> ETMaterializerUtils::CloneSubtree(AENode* in_subtree)
+    {
+        QUARN_ASSERT(in_subtree);
+        QUARN_ASSERT(!in_subtree->IsStatement());
+        Support::AutoPtr<AENode> copy(in_subtree->Clone());
+        // The copy has the shape of the original: walking both side by side
+        // pairs each relation with its copy.
+        std::map<AERelationalExpr*, AERelationalExpr*> copies;
+        AETreeWalker original(in_subtree);
+        for (AETreeWalker copied(copy.Get()); copied.HasMore();)
+        {
+            AENode* node = copied.GetNext();
+            QUARN_ASSERT(node);
+            QUARN_ASSERT(original.HasMore());
+            AENode* source = original.GetNext();
+            QUARN_ASSERT(source->GetNodeType() == node->GetNodeType());
+            if (node->IsRelationalExpr())
+            {
+                copies[source->GetAsRelationalExpr()] = node->GetAsRelationalExpr();
+            }
+        }
+        if (copies.empty())
+        {
+            return copy;
+        }
+        for (AETreeWalker walker(copy.Get()); walker.HasMore();)
+        {
+            AENode* node = walker.GetNext();
+            if (AE_NT_VX_COLUMN == node->GetNodeType())
+            {
+                AEColumn* column = node->GetAsValueExpr()->GetAsColumn();
+                auto found = copies.find(column->GetNamedRelationalExpr());
+                if ((copies.end() != found) && found->second->IsNamedRelationalExpr())
+                {
+                    column->SetNamedRelationalExpr(found->second->GetAsNamedRelationalExpr());
+                }
+            }
+            else if (AE_NT_VX_PROXYCOLUMN == node->GetNodeType())
+            {
+                AEProxyColumn* proxy = node->GetAsValueExpr()->GetAsProxyColumn();
+                auto found = copies.find(proxy->GetRelationalExpr());
+                if (copies.end() != found)
+                {
+                    proxy->SetRelationalExpr(found->second);
+                }
+            }
+        }
+        return copy;
+    }
+
+    Support::AutoPtr<AEBooleanExpr> ETMaterializerUtils::CloneBooleanSubtree(AEBooleanExpr* in_subtree)
+    {
+        Support::AutoPtr<AENode> copy = CloneSubtree(in_subtree);
+        return Support::AutoPtr<AEBooleanExpr>(copy.Detach()->GetAsBooleanExpr());
+    }
+
+    void ETMaterializerUtils::UpdateProxyColRefs(AENode* in_node, AERelationalExpr* in_aeRelExpr,
+                                                 AEQueryScope* in_queryScope)
+    {
+        QUARN_ASSERT(in_node);
+        QUARN_ASSERT(in_aeRelExpr);
+        for (AETreeWalker walker(in_node); walker.HasMore();)
+        {
+            AENode* node = walker.GetNext();
+            if ((AE_NT_VX_PROXYCOLUMN != node->GetNodeType()) || (0 != node->GetChildCount()))
+            {
+                continue;
+            }
+            AEProxyColumn* proxy = node->GetAsValueExpr()->GetAsProxyColumn();
+            QUARN_ASSERT(in_queryScope == proxy->GetQueryScopeResolved());
+            QUARN_ASSERT(nullptr == proxy->GetRelationalExpr());
+            proxy->SetRelationalExpr(in_aeRelExpr);
+        }
+    }
+
+    void ETMaterializerUtils::UpdateProxyColRefs(AENode* in_node, ETRelationalExpr* in_etRelExpr,
+                                                 AEQueryScope* in_queryScope)
+    {
+        QUARN_ASSERT(in_node);
+        QUARN_ASSERT(in_etRelExpr);
+        for (AETreeWalker walker(in_node); walker.HasMore();)
+        {
+            AENode* node = walker.GetNext();
+            if ((AE_NT_VX_PROXYCOLUMN != node->GetNodeType()) || (0 != node->GetChildCount()))
+            {
+                continue;
+            }
+            AEProxyColumn* proxy = node->GetAsValueExpr()->GetAsProxyColumn();
+            QUARN_ASSERT(in_queryScope == proxy->GetQueryScopeResolved());
+            QUARN_ASSERT(nullptr == proxy->GetMaterializedRelationalExpr());
+            proxy->SetMaterializedRelationalExpr(in_etRelExpr);
         }
     }
 }

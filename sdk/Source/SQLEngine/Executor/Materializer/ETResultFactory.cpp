@@ -1,7 +1,22 @@
-// ETResultFactory: a factory runs at most one execution at a time.
+// ETResultFactory: a factory runs at most one execution at a time, and offers
+// its concrete factories the needed-column marks, the tree dump and two
+// questions about the statement.
 #include "SQLEngine/ETree/ETResultFactory.h"
 
+#include "DSI/DSIDataEngine.h"
+#include "SQLEngine/AETree/AEColumn.h"
+#include "SQLEngine/AETree/AENamedRelationalExpr.h"
+#include "SQLEngine/AETree/AEQuery.h"
+#include "SQLEngine/AETree/AERelationalExpr.h"
+#include "SQLEngine/AETree/AEStatement.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
+#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
+#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
+#include "SQLEngine/ETree/ETNode.h"
+#include "SQLEngine/ETree/ETTreeLog.h"
+#include "Support/Logging/QuarnLog.h"
 
 namespace Quarn
 {
@@ -24,6 +39,78 @@ namespace SQLEngine
         {
             m_factory->m_currentExecution = nullptr;
         }
+    }
+
+    ETResultFactory::ETResultFactory(DSIExtExecutorContext* in_context, bool in_aggregateRowCounts,
+                                     bool in_aggregateResultSets) :
+        m_executorContext(in_context),
+        m_aggregateRowCounts(in_aggregateRowCounts),
+        m_aggregateResultSets(in_aggregateResultSets)
+    {
+        QUARN_ASSERT(in_context);
+    }
+
+    bool ETResultFactory::HasParameters() const
+    {
+        QUARN_ASSERT(m_executorContext);
+        return !m_executorContext->GetDataEngineContext()->GetParameters().empty();
+    }
+
+    bool ETResultFactory::IsDirectExecution() const
+    {
+        QUARN_ASSERT(m_executorContext);
+        DSIExtSqlDataEngine* engine = m_executorContext->GetDataEngineContext()->GetDataEngine();
+        return (nullptr != engine) && engine->IsDirectExecution();
+    }
+
+    void ETResultFactory::SetDataNeededAll(AEStatement* in_statement)
+    {
+        QUARN_ASSERT(in_statement);
+        // A copy: marking a column may not change which relations are listed,
+        // but the list is the statement's own buffer.
+        const std::vector<AENamedRelationalExpr*> relations = in_statement->CollectNamedRelationalExprs();
+        for (AENamedRelationalExpr* relation : relations)
+        {
+            for (AEColumn* column : relation->GetRegisteredColumns())
+            {
+                AENamedRelationalExpr* owner = column->GetNamedRelationalExpr();
+                if (nullptr != owner)
+                {
+                    owner->SetDataNeeded(column->GetColumnNum(), true);
+                }
+            }
+        }
+        if (AE_NT_STMT_QUERY != in_statement->GetNodeType())
+        {
+            return;
+        }
+        AENode* operation = in_statement->GetAsQuery()->GetOperand();
+        if ((nullptr != operation) && (AE_NT_RX_TABLE == operation->GetNodeType()))
+        {
+            AERelationalExpr* table = operation->GetAsRelationalExpr();
+            const quarn_uint16 count = table->GetColumnCount();
+            for (quarn_uint16 column = 0; column < count; ++column)
+            {
+                table->SetDataNeeded(column, true);
+            }
+        }
+    }
+
+    void ETResultFactory::LogETree(ETNode* in_node)
+    {
+        QUARN_ASSERT(in_node);
+        QUARN_ASSERT(m_executorContext);
+        const Support::AttributeData* attribute =
+            m_executorContext->GetDataEngineContext()->GetProperty(DSIEXT_DATAENGINE_LOG_EXECUTION_TREE);
+        QUARN_ASSERT(attribute);
+        if (attribute->GetWStringValue() != Support::quarn_wstring(u"Y"))
+        {
+            return;
+        }
+        ETTreeLog log(Support::quarn_wstring(u"ETree.log"));
+        QUARN_LOG_TRACE(&log, "Quarn::SQLEngine", "ETResult", "LogETree", "%s",
+                        "ETree ==========================================================");
+        log.LogTree(in_node);
     }
 }
 }

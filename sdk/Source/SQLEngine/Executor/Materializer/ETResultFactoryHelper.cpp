@@ -1,18 +1,100 @@
-// The result factories turn an optimized statement into an execution tree;
-// they come with the execution-tree materializer, which this build does not
-// carry, so every statement kind is refused with a clear engine error.
+// ETResultFactoryHelper: a visitor over the statement picks the factory.
 #include "SQLEngine/ETree/ETResultFactoryHelper.h"
+#include "SQLEngine/ETree/ETResultSetFactory.h"
 
+#include "DSI/DSIConnProperties.h"
+#include "SQLEngine/AETree/AENodeVisitor.h"
+#include "SQLEngine/AETree/AEStatement.h"
 #include "SQLEngine/Core/QREngineStage.h"
+#include "SQLEngine/Core/QRSqlEngineException.h"
+#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "Support/AttributeData.h"
 
 namespace Quarn
 {
 namespace SQLEngine
 {
-    Support::AutoPtr<ETResultFactory> ETResultFactoryHelper::CreateResultFactory(AEStatement*,
-                                                                                 DSIExtExecutorContext*)
+namespace
+{
+    class FactoryChooser : public AENodeVisitor
     {
-        ThrowEngineStageNotAvailable(Support::quarn_wstring(u"execution-tree materializer"));
+    public:
+        FactoryChooser(DSIExtExecutorContext* in_context, bool in_aggregateRowCounts, bool in_aggregateResultSets) :
+            m_context(in_context),
+            m_aggregateRowCounts(in_aggregateRowCounts),
+            m_aggregateResultSets(in_aggregateResultSets)
+        {
+        }
+
+        void VisitQuery(AEQuery* in_node) override
+        {
+            QUARN_ASSERT(in_node);
+            m_factory.Reset(new ETResultSetFactory(in_node, m_context, m_aggregateRowCounts, m_aggregateResultSets));
+        }
+
+        // The factories of procedure calls, modified rows and row counts are
+        // not part of this build.
+        void VisitProcedureCall(AEProcedureCall* in_node) override
+        {
+            QUARN_ASSERT(in_node);
+            ThrowEngineStageNotAvailable(Support::quarn_wstring(u"procedure result factory"));
+        }
+
+        void VisitModifiedRows(AEModifiedRows* in_node) override
+        {
+            QUARN_ASSERT(in_node);
+            ThrowEngineStageNotAvailable(Support::quarn_wstring(u"modified-rows result factory"));
+        }
+
+        void DefaultVisit(AENode* in_node) override
+        {
+            QUARN_ASSERT(in_node);
+            // Refuses, naming itself, whatever is not a row-count statement.
+            in_node->GetAsStatement()->GetAsRowCountStatement();
+            ThrowEngineStageNotAvailable(Support::quarn_wstring(u"row-count result factory"));
+        }
+
+        void VisitAlterTable(AEAlterTable*) override { QR_THROW_INVALID_OPERATION("VisitAlterTable"); }
+        void VisitCreateView(AECreateView*) override { QR_THROW_INVALID_OPERATION("VisitCreateView"); }
+        void VisitDropView(AEDropView*) override { QR_THROW_INVALID_OPERATION("VisitDropView"); }
+        void VisitGrant(AEGrant*) override { QR_THROW_INVALID_OPERATION("VisitGrant"); }
+        void VisitRevoke(AERevoke*) override { QR_THROW_INVALID_OPERATION("VisitRevoke"); }
+        void VisitSetCatalog(AESetCatalog*) override { QR_THROW_INVALID_OPERATION("VisitSetCatalog"); }
+        void VisitSetSchema(AESetSchema*) override { QR_THROW_INVALID_OPERATION("VisitSetSchema"); }
+
+        Support::AutoPtr<ETResultFactory> TakeFactory() { return std::move(m_factory); }
+
+    private:
+        Support::AutoPtr<ETResultFactory> m_factory;
+        DSIExtExecutorContext* m_context;
+        bool m_aggregateRowCounts;
+        bool m_aggregateResultSets;
+    };
+}
+
+    bool ETResultFactoryHelper::ShouldAggregate(DSIExtExecutorContext* in_context, quarn_int32 in_key)
+    {
+        QUARN_ASSERT(in_context);
+        QUARN_ASSERT((DSI::DSI_CONN_PARAM_ARRAY_ROW_COUNTS == in_key) || (DSI::DSI_CONN_PARAM_ARRAY_SELECTS == in_key));
+        const Support::AttributeData* value = in_context->GetDataEngineContext()->GetConnectionProperty(in_key);
+        return (nullptr != value) && (2 == value->GetUInt32Value());
+    }
+
+    Support::AutoPtr<ETResultFactory> ETResultFactoryHelper::CreateResultFactory(AEStatement* in_statement,
+                                                                                 DSIExtExecutorContext* in_context)
+    {
+        QUARN_ASSERT(in_statement);
+        QUARN_ASSERT(in_context);
+        FactoryChooser chooser(in_context, ShouldAggregate(in_context, DSI::DSI_CONN_PARAM_ARRAY_ROW_COUNTS),
+                               ShouldAggregate(in_context, DSI::DSI_CONN_PARAM_ARRAY_SELECTS));
+        in_statement->AcceptVisitor(chooser);
+        Support::AutoPtr<ETResultFactory> factory = chooser.TakeFactory();
+        if (factory.IsNull())
+        {
+            QR_THROW_LOGIC_ERROR();
+        }
+        return factory;
     }
 }
 }

@@ -2,8 +2,10 @@
 #include "SQLEngine/AEBuilder/AEValueExprBuilder.h"
 
 #include "SQLEngine/AEBuilder/AEBooleanExprBuilder.h"
+#include "SQLEngine/AEBuilder/AECaseExprBuilder.h"
 #include "SQLEngine/AEBuilder/AEColumnBuilder.h"
 #include "SQLEngine/AEBuilder/AERelationalExprBuilder.h"
+#include "SQLEngine/AEBuilder/AEScalarOrAggrFnBuilder.h"
 #include "SQLEngine/AEBuilder/AEScalarFnMetadataFactory.h"
 #include "SQLEngine/AETree/AEAdd.h"
 #include "SQLEngine/AETree/AEAggrFunction.h"
@@ -174,14 +176,24 @@ namespace SQLEngine
                 BuildAggrFunction(QR_FUNCT_VAR_POP, &in_node);
                 return;
             case PS_NT_SCALAR_OR_AGGR_FN:
+            {
+                AEScalarOrAggrFnBuilder builder(GetQueryScope());
+                m_nodePtr = builder.Build(&in_node);
+                return;
+            }
             case PS_NT_COALESCE:
             case PS_NT_IF:
             case PS_NT_NULLIF:
             case PS_NT_SEARCHED_CASE:
             case PS_NT_SIMPLE_CASE:
+            {
+                AECaseExprBuilder builder(GetQueryScope());
+                m_nodePtr = builder.Build(&in_node);
+                return;
+            }
             case PS_NT_NATIVE_VALUE:
-                // Function calls, CASE forms and native values have builders of
-                // their own that this build does not carry yet.
+                // Native values have a builder of their own that this build
+                // does not carry yet.
                 ThrowEngineStageNotAvailable(quarn_wstring(u"algebra builder"));
             case PS_NT_DATE_LITERAL_STR:
                 BuildDatetimeOrGUIDLiteral(&in_node, PS_LITERAL_DATE);

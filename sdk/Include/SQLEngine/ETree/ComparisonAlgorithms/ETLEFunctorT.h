@@ -1,0 +1,25 @@
+// ETLEFunctorT: left <= right of two values of one
+// fixed-size type, read from the owner's requests; ET_TRUE or ET_FALSE only (nulls never reach it).
+#pragma once
+
+#include "SQLEngine/ETree/ComparisonAlgorithms/ETTypedFunctorBaseT.h"
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+    template <typename T>
+    class ETLEFunctorT : public ETTypedFunctorBaseT<T>
+    {
+    public:
+        using ETTypedFunctorBaseT<T>::ETTypedFunctorBaseT;
+
+        ETBoolean operator()() const
+        {
+            const T& left = *this->m_leftBuffer;
+            const T& right = *this->m_rightBuffer;
+            return ETToBoolean(left <= right);
+        }
+    };
+}
+}

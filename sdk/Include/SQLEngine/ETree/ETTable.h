@@ -1,0 +1,196 @@
+// ETTable: the leaf that reads one data-store table, and ETCachedTable, the
+// variant for tables without bookmarks of their own, which keeps the needed
+// columns of the rows it has read in a cache so that re-reads and bookmarks
+// are served without asking the data store again.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "SQLEngine/DSIExt/DSIExtSimpleResultSet.h"
+#include "SQLEngine/ETree/ETRelationalExpr.h"
+#include "Support/ThreadSafeSharedObject.h"
+
+namespace Quarn
+{
+namespace DSI
+{
+    class DSIColumnsView;
+}
+namespace SQLEngine
+{
+    class DSIExtExecutorContext;
+
+    class ETTable : public ETRelationalExpr
+    {
+    public:
+        /// Retains the table; a null table throws the invalid-argument error.
+        /// An outer-join operand delivers NULL for every column while it
+        /// stands on no row.
+        ETTable(Support::SharedPtr<DSIExtSimpleResultSet> in_table, bool in_outerJoin);
+
+        void AcceptVisitor(ETNodeVisitor* in_visitor) override;
+        ETNodeType GetNodeType() const override { return ET_NT_TABLE; }
+        quarn_size_t GetChildCount() const override { return 0; }
+
+        /// A leaf: throws the invalid-operation error "GetChild".
+        ETNode* GetChild(quarn_size_t in_index) const override;
+
+        /// "ETTable: " and catalog.schema.table as the table names itself.
+        quarn_wstring GetLogString() const override;
+
+        void Open(const Context& in_context) override;
+        void Close() override;
+        bool IsOpen() const override { return m_isOpen; }
+        void Reset() override;
+
+        bool IsUpdatableRelationalExpr() const override { return true; }
+        ETTable* GetAsTable() override { return this; }
+
+        DSI::IColumn* GetColumn(quarn_uint16 in_column) override;
+        DSI::IColumns* GetColumns() override;
+        quarn_uint16 GetColumnCount() const override;
+        bool GetDataNeeded(quarn_uint16 in_column) override;
+        bool GetRowCount(quarn_uint64& out_rowCount) override;
+        bool IsOffsetSupported() const override;
+        bool RetrieveData(quarn_uint16 in_column, ETDataRequest& io_request) override;
+        bool MarkCell(quarn_uint16 in_column) override;
+
+        quarn_uint16 GetBookmarkSize() const override;
+        void GetBookmark(quarn_uint8* out_bookmark) override;
+        void GotoBookmark(const quarn_uint8* in_bookmark) override;
+
+        // The writes of INSERT, UPDATE and DELETE, forwarded to the table.
+        virtual void AppendRow();
+        virtual void DeleteRow();
+        virtual void OnFinishDMLBatch(std::unique_ptr<DSI::IResult>& out_result);
+        virtual void OnFinishRowUpdate();
+        virtual void OnStartDMLBatch(quarn_int32 in_kind,
+                                     quarn_signed_native in_rowCount,
+                                     const std::vector<quarn_uint16>& in_requestedColumns);
+        virtual void OnStartRowUpdate();
+
+        /// A default write carries no value; any other write carries one.
+        virtual bool WriteData(quarn_uint16 in_column,
+                               Support::SqlData* in_sqlData,
+                               quarn_signed_native in_offset,
+                               bool in_isDefault);
+
+        DSIExtSimpleResultSet* GetTable() const { return m_deiTable.Get(); }
+        bool IsOuterJoin() const { return m_isOuterJoin; }
+
+    protected:
+        bool DoMove(const ETMoveRequest& in_request) override;
+
+        /// The outer-join NULL row: true (and the request made NULL) while an
+        /// outer-join operand stands on no row.
+        bool RetrieveNullRow(quarn_uint16 in_column, ETDataRequest& io_request);
+
+        Support::SharedPtr<DSIExtSimpleResultSet> m_deiTable;
+        bool m_isOuterJoin;
+        bool m_hasCurrentRow;
+        bool m_isOpen;
+    };
+
+    /// The rows an ETCachedTable has read, in the order read.
+    class ETTableCache
+    {
+    public:
+        virtual ~ETTableCache() = default;
+
+        /// Reads further rows of the source until the current block is full
+        /// or the source ends; false when the source ended.  The cursor
+        /// stays where it was.
+        virtual bool Fill() = 0;
+
+        /// The rows held so far.
+        virtual quarn_uint64 GetRowCount() = 0;
+
+        /// 0 to the first row, DSI_DIR_NEXT with offset 1 to the next, 4 to a
+        /// 0-based absolute row; false past the rows held.
+        virtual bool Move(quarn_int32 in_direction, quarn_signed_native in_offset) = 0;
+
+        virtual bool RetrieveData(quarn_uint16 in_cacheColumn,
+                                  Support::SqlData* io_data,
+                                  quarn_signed_native in_offset,
+                                  quarn_unsigned_native in_maxSize) = 0;
+
+        /// Column in_cacheColumn of the cache holds column in_tableColumn of the source.
+        virtual void SetMappedIndex(quarn_uint16 in_cacheColumn, quarn_uint16 in_tableColumn) = 0;
+    };
+
+    class ETCachedTable : public ETTable
+    {
+    public:
+        /// What makes the cache: (executor context, the cached columns, the
+        /// reader that feeds it, compress).  Block-size hint 2 MiB, swap
+        /// block limit 16.
+        typedef std::function<std::unique_ptr<ETTableCache>(
+            DSIExtExecutorContext*, DSI::DSIColumnsView*, ETRelationalExpr*, bool)>
+            CacheFactory;
+
+        /// Sets the process's cache factory (the temporary-table layer's);
+        /// returns the previous one.  Without one, building a cache throws
+        /// the invalid-operation error "CreateTable".
+        static CacheFactory SetCacheFactory(CacheFactory in_factory);
+
+        /// The node numbers the rows itself (caching mode) when the table
+        /// has no bookmarks, and then builds its cache at once.
+        ETCachedTable(DSIExtExecutorContext* in_executorContext,
+                      Support::SharedPtr<DSIExtSimpleResultSet> in_table,
+                      bool in_compress,
+                      bool in_outerJoin);
+        ~ETCachedTable() override;
+
+        void AcceptVisitor(ETNodeVisitor* in_visitor) override;
+        ETNodeType GetNodeType() const override { return ET_NT_CACHED_TABLE; }
+
+        /// "Cached " and the ETTable log string.
+        quarn_wstring GetLogString() const override;
+
+        void Open(const Context& in_context) override;
+        void Close() override;
+        void Reset() override;
+
+        /// May leave caching mode when the table now has bookmarks.
+        void PrepareBookmarks() override;
+
+        bool IsOffsetSupported() const override;
+        bool RetrieveData(quarn_uint16 in_column, ETDataRequest& io_request) override;
+
+        /// 4 in caching mode: the row number.
+        quarn_uint16 GetBookmarkSize() const override;
+        void GetBookmark(quarn_uint8* out_bookmark) override;
+        void GotoBookmark(const quarn_uint8* in_bookmark) override;
+
+        bool IsCaching() const { return m_isCaching; }
+        bool IsCountOnly() const { return m_isCountOnly; }
+
+    protected:
+        bool DoMove(const ETMoveRequest& in_request) override;
+
+    private:
+        void InitializeCache();
+
+        /// Drops the cache and everything learnt from the data store, and
+        /// rewinds the table, so the next Open reads it from its first row.
+        void FreeCache();
+
+        DSIExtExecutorContext* m_executorContext;
+        std::unique_ptr<ETTableCache> m_cache;
+        std::unique_ptr<ETTable> m_reader;
+        std::unique_ptr<DSI::DSIColumnsView> m_cachedColumns;
+        std::map<quarn_uint16, quarn_uint16> m_columnMap;
+        quarn_int32 m_currentRow;
+        quarn_int32 m_rowsSeen;
+        bool m_isCountOnly;
+        bool m_isCaching;
+        bool m_isExhausted;
+        bool m_compress;
+        mutable bool m_bookmarkTaken;
+        mutable bool m_bookmarkSizeTaken;
+    };
+}
+}

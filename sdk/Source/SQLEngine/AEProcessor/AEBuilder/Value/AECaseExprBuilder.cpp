@@ -1,0 +1,258 @@
+// AECaseExprBuilder and AEWhenClauseListBuilder: the CASE forms of the
+// statement become CASE nodes; IF, NULLIF and COALESCE become searched CASE.
+#include "SQLEngine/AEBuilder/AECaseExprBuilder.h"
+
+#include "SQLEngine/AEBuilder/AEBooleanExprBuilder.h"
+#include "SQLEngine/AEBuilder/AERowValueListBuilder.h"
+#include "SQLEngine/AEBuilder/AEValueExprBuilder.h"
+#include "SQLEngine/AETree/AEComparison.h"
+#include "SQLEngine/AETree/AENot.h"
+#include "SQLEngine/AETree/AENull.h"
+#include "SQLEngine/AETree/AENullPredicate.h"
+#include "SQLEngine/AETree/AESearchedCase.h"
+#include "SQLEngine/AETree/AESearchedWhenClause.h"
+#include "SQLEngine/AETree/AESimpleCase.h"
+#include "SQLEngine/AETree/AESimpleWhenClause.h"
+#include "SQLEngine/Core/QRSqlEngineException.h"
+#include "SQLEngine/DSIExt/CustomBehaviorProvider.h"
+#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
+#include "SQLEngine/Parser/PSNonTerminalParseNode.h"
+#include "SQLEngine/Parser/PSParseNode.h"
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+namespace CaseBuild
+{
+    DSIExtDataEngineContext* CaseContextOf(const Support::SharedPtr<AEQueryScope>& in_scope)
+    {
+        QUARN_ASSERT(!in_scope.IsNull() && (nullptr != in_scope->GetDataEngine()));
+        DSIExtDataEngineContext* context = in_scope->GetDataEngine()->GetContext().Get();
+        QUARN_ASSERT(context);
+        return context;
+    }
+
+    ICoercionHandler* CaseHandlerOf(const Support::SharedPtr<AEQueryScope>& in_scope)
+    {
+        return CaseContextOf(in_scope)->GetCustomBehaviorProvider()->GetCoercionHandler();
+    }
+
+    Support::SharedPtr<AEValueExpr> BuildValue(const Support::SharedPtr<AEQueryScope>& in_scope, PSParseNode* in_node)
+    {
+        AEValueExprBuilder builder(in_scope);
+        return builder.Build(in_node);
+    }
+
+    Support::AutoPtr<AEBooleanExpr> BuildCondition(const Support::SharedPtr<AEQueryScope>& in_scope, PSParseNode* in_node)
+    {
+        AEBooleanExprBuilder builder(in_scope);
+        return builder.Build(in_node);
+    }
+
+    Support::AutoPtr<AEValueList> BuildRowList(const Support::SharedPtr<AEQueryScope>& in_scope, PSParseNode* in_node)
+    {
+        QUARN_ASSERT(in_node && (PS_NT_ROW_VALUE_LIST == in_node->GetNonTerminalType()));
+        AERowValueListBuilder builder(in_scope);
+        return builder.Build(in_node);
+    }
+
+    /// The value of a row value list's first element, built once more: the
+    /// rewrites keep it apart from the copy inside their test.
+    Support::SharedPtr<AEValueExpr> BuildFirstOfRow(const Support::SharedPtr<AEQueryScope>& in_scope, PSParseNode* in_row)
+    {
+        QUARN_ASSERT(in_row && (0 < in_row->GetChildCount()));
+        return BuildValue(in_scope, in_row->GetChild(0));
+    }
+}
+
+    using namespace CaseBuild;
+
+    void AECaseExprBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode& in_node)
+    {
+        QUARN_ASSERT(!GetQueryScope().IsNull());
+        switch (in_node.GetNonTerminalType())
+        {
+            case PS_NT_SIMPLE_CASE:
+                BuildSimpleCase(&in_node);
+                return;
+            case PS_NT_SEARCHED_CASE:
+                BuildSearchedCase(&in_node);
+                return;
+            case PS_NT_IF:
+                BuildIf(&in_node);
+                return;
+            case PS_NT_NULLIF:
+                BuildNullIf(&in_node);
+                return;
+            case PS_NT_COALESCE:
+                BuildCoalesce(&in_node);
+                return;
+            default:
+                QR_THROW_INVALID_PARSE_TREE();
+        }
+    }
+
+    Support::SharedPtr<AEValueExpr> AECaseExprBuilder::BuildElse(PSParseNode* in_node)
+    {
+        if (IsNull(in_node))
+        {
+            return Support::SharedPtr<AEValueExpr>();
+        }
+        if ((PS_DT_PARENT != in_node->GetDataType()) || (PS_NT_ELSE_CLAUSE != in_node->GetNonTerminalType()) ||
+            (1 != in_node->GetChildCount()))
+        {
+            QR_THROW_INVALID_PARSE_TREE();
+        }
+        return BuildValue(GetQueryScope(), in_node->GetChild(0));
+    }
+
+    void AECaseExprBuilder::BuildSimpleCase(PSParseNode* in_node)
+    {
+        if (3 != in_node->GetChildCount())
+        {
+            QR_THROW_INVALID_PARSE_TREE();
+        }
+        const Support::SharedPtr<AEQueryScope>& scope = GetQueryScope();
+        Support::SharedPtr<AEValueExpr> operand = BuildValue(scope, in_node->GetChild(0));
+        AEWhenClauseListBuilder clauses(scope);
+        Support::AutoPtr<AEValueList> list = clauses.Build(in_node->GetChild(1));
+        Support::SharedPtr<AEValueExpr> otherwise = BuildElse(in_node->GetChild(2));
+        m_nodePtr = Support::SharedPtr<AEValueExpr>(
+            new AESimpleCase(std::move(operand), std::move(list), std::move(otherwise), CaseHandlerOf(scope)));
+    }
+
+    void AECaseExprBuilder::BuildSearchedCase(PSParseNode* in_node)
+    {
+        if (2 != in_node->GetChildCount())
+        {
+            QR_THROW_INVALID_PARSE_TREE();
+        }
+        const Support::SharedPtr<AEQueryScope>& scope = GetQueryScope();
+        AEWhenClauseListBuilder clauses(scope);
+        Support::AutoPtr<AEValueList> list = clauses.Build(in_node->GetChild(0));
+        Support::SharedPtr<AEValueExpr> otherwise = BuildElse(in_node->GetChild(1));
+        m_nodePtr =
+            Support::SharedPtr<AEValueExpr>(new AESearchedCase(std::move(list), std::move(otherwise), CaseHandlerOf(scope)));
+    }
+
+    void AECaseExprBuilder::BuildIf(PSParseNode* in_node)
+    {
+        QUARN_ASSERT(3 == in_node->GetChildCount());
+        const Support::SharedPtr<AEQueryScope>& scope = GetQueryScope();
+        Support::AutoPtr<AEBooleanExpr> condition = BuildCondition(scope, in_node->GetChild(0));
+        Support::SharedPtr<AEValueExpr> then = BuildValue(scope, in_node->GetChild(1));
+        Support::AutoPtr<AEValueList> list(new AEValueList());
+        list->AddNode(Support::SharedPtr<AEValueExpr>(new AESearchedWhenClause(std::move(condition), std::move(then))));
+        Support::SharedPtr<AEValueExpr> otherwise = BuildValue(scope, in_node->GetChild(2));
+        m_nodePtr =
+            Support::SharedPtr<AEValueExpr>(new AESearchedCase(std::move(list), std::move(otherwise), CaseHandlerOf(scope)));
+    }
+
+    void AECaseExprBuilder::BuildNullIf(PSParseNode* in_node)
+    {
+        QUARN_ASSERT(2 == in_node->GetChildCount());
+        const Support::SharedPtr<AEQueryScope>& scope = GetQueryScope();
+        PSParseNode* first = in_node->GetChild(0);
+        Support::AutoPtr<AEValueList> left = BuildRowList(scope, first);
+        Support::AutoPtr<AEValueList> right = BuildRowList(scope, in_node->GetChild(1));
+        Support::AutoPtr<AEBooleanExpr> equal(
+            new AEComparison(CaseContextOf(scope), QR_COMP_EQ, std::move(left), std::move(right)));
+        Support::AutoPtr<AEValueList> list(new AEValueList());
+        list->AddNode(Support::SharedPtr<AEValueExpr>(
+            new AESearchedWhenClause(std::move(equal), Support::SharedPtr<AEValueExpr>(new AENull()))));
+        // The ELSE is a tree of its own; a marker in it counts once among the
+        // statement's parameters (the data-engine context sees to that).
+        Support::SharedPtr<AEValueExpr> otherwise = BuildFirstOfRow(scope, first);
+        m_nodePtr =
+            Support::SharedPtr<AEValueExpr>(new AESearchedCase(std::move(list), std::move(otherwise), CaseHandlerOf(scope)));
+    }
+
+    void AECaseExprBuilder::BuildCoalesce(PSParseNode* in_node)
+    {
+        QUARN_ASSERT(1 <= in_node->GetChildCount());
+        PSParseNode* items = in_node->GetChild(0);
+        QUARN_ASSERT(items && (PS_NT_COALESCE_LIST == items->GetNonTerminalType()) && (2 <= items->GetChildCount()));
+        const Support::SharedPtr<AEQueryScope>& scope = GetQueryScope();
+        Support::AutoPtr<AEValueList> list(new AEValueList());
+        for (quarn_uint32 i = 0; i < items->GetChildCount(); ++i)
+        {
+            PSParseNode* item = items->GetChild(i);
+            Support::AutoPtr<AEBooleanExpr> isNull(new AENullPredicate(BuildRowList(scope, item)));
+            Support::AutoPtr<AEBooleanExpr> test(new AENot(std::move(isNull)));
+            Support::SharedPtr<AEValueExpr> then = BuildFirstOfRow(scope, item);
+            list->AddNode(Support::SharedPtr<AEValueExpr>(new AESearchedWhenClause(std::move(test), std::move(then))));
+        }
+        m_nodePtr = Support::SharedPtr<AEValueExpr>(
+            new AESearchedCase(std::move(list), Support::SharedPtr<AEValueExpr>(), CaseHandlerOf(scope)));
+    }
+
+    void AEWhenClauseListBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode& in_node)
+    {
+        switch (in_node.GetNonTerminalType())
+        {
+            case PS_NT_SEARCHED_WHEN_CLAUSE_LIST:
+                BuildSearchedWhenClauseList(&in_node);
+                return;
+            case PS_NT_SIMPLE_WHEN_CLAUSE_LIST:
+                BuildSimpleWhenClauseList(&in_node);
+                return;
+            default:
+                QR_THROW_INVALID_PARSE_TREE();
+        }
+    }
+
+    namespace CaseBuild
+    {
+        void CheckClause(PSParseNode* in_clause, PSNonTerminalType in_kind)
+        {
+            if ((nullptr == in_clause) || (PS_DT_PARENT != in_clause->GetDataType()) ||
+                (in_kind != in_clause->GetNonTerminalType()) || (2 != in_clause->GetChildCount()))
+            {
+                QR_THROW_INVALID_PARSE_TREE();
+            }
+        }
+    }
+
+    void AEWhenClauseListBuilder::BuildSearchedWhenClauseList(PSParseNode* in_node)
+    {
+        QUARN_ASSERT(PS_NT_SEARCHED_WHEN_CLAUSE_LIST == in_node->GetNonTerminalType());
+        m_nodePtr.Reset(new AEValueList());
+        for (quarn_uint32 i = 0; i < in_node->GetChildCount(); ++i)
+        {
+            CheckClause(in_node->GetChild(i), PS_NT_SEARCHED_WHEN_CLAUSE);
+            BuildSearchedWhenClauseListItem(in_node->GetChild(i));
+        }
+    }
+
+    void AEWhenClauseListBuilder::BuildSimpleWhenClauseList(PSParseNode* in_node)
+    {
+        QUARN_ASSERT(PS_NT_SIMPLE_WHEN_CLAUSE_LIST == in_node->GetNonTerminalType());
+        m_nodePtr.Reset(new AEValueList());
+        for (quarn_uint32 i = 0; i < in_node->GetChildCount(); ++i)
+        {
+            CheckClause(in_node->GetChild(i), PS_NT_SIMPLE_WHEN_CLAUSE);
+            BuildSimpleWhenClauseListItem(in_node->GetChild(i));
+        }
+    }
+
+    void AEWhenClauseListBuilder::BuildSearchedWhenClauseListItem(PSParseNode* in_node)
+    {
+        QUARN_ASSERT(PS_NT_SEARCHED_WHEN_CLAUSE == in_node->GetNonTerminalType());
+        Support::AutoPtr<AEBooleanExpr> condition = BuildCondition(GetQueryScope(), in_node->GetChild(0));
+        Support::SharedPtr<AEValueExpr> then = BuildValue(GetQueryScope(), in_node->GetChild(1));
+        QUARN_ASSERT(!condition.IsNull() && !then.IsNull());
+        m_nodePtr->AddNode(Support::SharedPtr<AEValueExpr>(new AESearchedWhenClause(std::move(condition), std::move(then))));
+    }
+
+    void AEWhenClauseListBuilder::BuildSimpleWhenClauseListItem(PSParseNode* in_node)
+    {
+        QUARN_ASSERT(PS_NT_SIMPLE_WHEN_CLAUSE == in_node->GetNonTerminalType());
+        Support::SharedPtr<AEValueExpr> when = BuildValue(GetQueryScope(), in_node->GetChild(0));
+        Support::SharedPtr<AEValueExpr> then = BuildValue(GetQueryScope(), in_node->GetChild(1));
+        QUARN_ASSERT(!when.IsNull() && !then.IsNull());
+        m_nodePtr->AddNode(Support::SharedPtr<AEValueExpr>(new AESimpleWhenClause(std::move(when), std::move(then))));
+    }
+}
+}

@@ -1,0 +1,90 @@
+// The helpers that the scalar-function metadata makers and validators share:
+// argument counts, the operand accessors (each looking through one unary
+// minus, so that "-5" reads as the literal -5), literal values, the common
+// result types and the interval keywords of TIMESTAMPADD and TIMESTAMPDIFF.
+// Internal to the factory's sources.
+#pragma once
+
+#include "Support/AutoPtr.h"
+#include "Support/PlatformAbstraction/QuarnTypes.h"
+#include "Support/PlatformAbstraction/quarn_wstring.h"
+#include "Support/TypedDataWrapper/TDWTimestamp.h"
+
+namespace Quarn
+{
+namespace DSI
+{
+    class DSIColumnMetadata;
+}
+namespace Support
+{
+    class SqlTypeMetadata;
+}
+namespace SQLEngine
+{
+    class AEValueExpr;
+    class AEValueList;
+
+namespace ScalarFnArgs
+{
+    using Support::quarn_wstring;
+
+    /// The number of arguments; 0 for a call without a list.
+    quarn_uint32 CountOf(AEValueList* in_arguments);
+
+    /// Argument in_index (from 0); the list must hold it.
+    AEValueExpr* ArgumentOf(AEValueList* in_arguments, quarn_uint32 in_index);
+
+    /// "InvalidScalarFnArgCount" with the name unless the count is exactly,
+    /// at least or at most in_count.
+    void CheckNumArgs(AEValueList* in_arguments, quarn_uint32 in_count, const quarn_wstring& in_fnName);
+    void CheckMinNumArgs(AEValueList* in_arguments, quarn_uint32 in_count, const quarn_wstring& in_fnName);
+    void CheckMaxNumArgs(AEValueList* in_arguments, quarn_uint32 in_count, const quarn_wstring& in_fnName);
+
+    /// The operand itself, or the operand of a unary minus over it.
+    AEValueExpr* LookThroughMinus(AEValueExpr* in_operand);
+
+    Support::SqlTypeMetadata* GetOperandMetadata(AEValueExpr* in_operand);
+    DSI::DSIColumnMetadata* GetOperandColumnMetadata(AEValueExpr* in_operand);
+
+    /// A dynamic parameter reads as CHAR of length 255.
+    void GetTypeAndLength(AEValueExpr* in_operand, quarn_int16& out_sqlType, quarn_uint32& out_length);
+
+    bool IsParameter(AEValueExpr* in_operand);
+    bool IsLiteral(AEValueExpr* in_operand);
+
+    /// A literal, or a unary minus over a literal.
+    bool HasDirectLiteralChild(AEValueExpr* in_operand);
+
+    /// The literal's text as written (for a negation, the child's, without the sign).
+    const quarn_wstring& LiteralTextOf(AEValueExpr* in_operand);
+
+    double GetDoubleLiteralValue(AEValueExpr* in_operand);
+    quarn_int32 GetIntegerLiteralValue(AEValueExpr* in_operand);
+    Support::TDWTimestamp GetTimestampLiteralValue(AEValueExpr* in_operand);
+
+    Support::SqlTypeMetadata* NewMetadata(quarn_int16 in_sqlType);
+
+    /// A copy of a numeric type (BIT included), else DOUBLE.
+    Support::SqlTypeMetadata* MakeNumericResultMetadata(const Support::SqlTypeMetadata* in_metadata);
+
+    /// VARCHAR (LONGVARCHAR above 4097) for a narrow character type, else
+    /// WVARCHAR (WLONGVARCHAR above 4097): of the length for a wide character
+    /// type, of 256 characters for any other type.
+    Support::SqlTypeMetadata* MakeCharacterResultMetadata(quarn_int16 in_sqlType, quarn_uint32 in_length);
+
+    Support::SqlTypeMetadata* MakeTimestampMetadata();
+
+    bool IsTimestampIntervalKeyword(const quarn_wstring& in_text);
+
+    /// ASCII letters compared without regard to case; nothing else folds.
+    bool EqualsIgnoringAsciiCase(const quarn_wstring& in_left, const char16_t* in_right);
+
+    /// The code units of one character of the encoding: 2 for UTF-16, 4 for UTF-32, else 1.
+    quarn_uint32 CodeUnitWidth(quarn_int32 in_encoding);
+
+    /// The value expression's column size, capped to 32 bits.
+    quarn_uint32 ColumnSizeOf(AEValueExpr* in_operand);
+}
+}
+}

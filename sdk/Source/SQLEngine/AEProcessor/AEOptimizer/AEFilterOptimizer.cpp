@@ -1,0 +1,473 @@
+// AEFilterOptimizer: the filter push-down pass.
+//
+// Every condition ends up either moved (and marked by the placement) or
+// marked where it stands: a condition left neither would be found again by
+// every restarted walk, so a target the placement does not handle is marked
+// too.
+#include "SQLEngine/AEOptimizer/AEFilterOptimizer.h"
+
+#include "AEProcessor/AEManipulator/AERelationalSlots.h"
+
+#include "SQLEngine/AEManipulator/AETreeManipulator.h"
+#include "SQLEngine/AEManipulator/AETreeSearcher.h"
+#include "SQLEngine/AETree/AEAnd.h"
+#include "SQLEngine/AETree/AEBooleanExpr.h"
+#include "SQLEngine/AETree/AEColumn.h"
+#include "SQLEngine/AETree/AECrossJoin.h"
+#include "SQLEngine/AETree/AEInPredicate.h"
+#include "SQLEngine/AETree/AEJoin.h"
+#include "SQLEngine/AETree/AENamedRelationalExpr.h"
+#include "SQLEngine/AETree/AENodeUtils.h"
+#include "SQLEngine/AETree/AESelect.h"
+#include "SQLEngine/AETree/AESemantics.h"
+#include "SQLEngine/AETree/AETreeWalker.h"
+#include "SQLEngine/Core/QRSqlEngineException.h"
+#include "Support/QuarnAssert.h"
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+namespace
+{
+    bool IsJoin(AENode* in_node)
+    {
+        AENodeType type = in_node->GetNodeType();
+        return (AE_NT_RX_JOIN == type) || (AE_NT_RX_CROSSJOIN == type);
+    }
+
+    bool IsNamedRelationalExpr(AENode* in_node)
+    {
+        return in_node->IsRelationalExpr() && in_node->GetAsRelationalExpr()->IsNamedRelationalExpr();
+    }
+
+    /// Operators a condition above them cannot cross: below an aggregation
+    /// without grouping or a row limit, even a condition that reads no
+    /// relation (HAVING 1 = 0) would answer differently.
+    bool IsBarrier(AENode* in_node)
+    {
+        AENodeType type = in_node->GetNodeType();
+        return (AE_NT_RX_AGGREGATE == type) || (AE_NT_RX_TOP == type) || (AE_NT_TOPNSORT == type);
+    }
+
+    /// The kinds a condition can be moved to.
+    bool IsPlaceableTarget(AERelationalExpr* in_target)
+    {
+        switch (in_target->GetNodeType())
+        {
+            case AE_NT_RX_CROSSJOIN:
+            case AE_NT_RX_JOIN:
+            case AE_NT_RX_SELECT:
+            case AE_NT_RX_SUBQUERY:
+            case AE_NT_RX_TABLE:
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    AERelationalExpr* LeftOf(AERelationalExpr* in_join)
+    {
+        return (AE_NT_RX_JOIN == in_join->GetNodeType()) ? in_join->GetAsJoin()->GetLeftOperand()
+                                                         : in_join->GetAsCrossJoin()->GetLeftOperand();
+    }
+
+    AERelationalExpr* RightOf(AERelationalExpr* in_join)
+    {
+        return (AE_NT_RX_JOIN == in_join->GetNodeType()) ? in_join->GetAsJoin()->GetRightOperand()
+                                                         : in_join->GetAsCrossJoin()->GetRightOperand();
+    }
+}
+
+    AEFilterOptimizer::AEFilterOptimizer(DSIExtDataEngineContext* in_context, IPassdownInfo* in_pdInfo)
+        : m_context(in_context), m_pdInfo((nullptr == in_pdInfo) ? &m_defaultInfo : in_pdInfo)
+    {
+    }
+
+    void AEFilterOptimizer::Optimize(AENode* io_node)
+    {
+        QUARN_ASSERT(io_node);
+        m_subRoot = io_node;
+        DoOptimize(io_node);
+        CleanUp(io_node);
+    }
+
+    void AEFilterOptimizer::SetFilterOptimized(AEBooleanExpr* in_node) { in_node->SetIsProcessed(true); }
+
+    void AEFilterOptimizer::OptimizeSubQuery(AENode* in_subQuery)
+    {
+        AENode* saved = m_subRoot;
+        m_subRoot = in_subQuery;
+        DoOptimize(in_subQuery);
+        m_subRoot = saved;
+    }
+
+    void AEFilterOptimizer::DoOptimize(AENode* in_node)
+    {
+        QUARN_ASSERT(in_node);
+        AETreeWalker walker(in_node);
+        while (walker.HasMore())
+        {
+            AENode* nextNode = walker.GetNext();
+            QUARN_ASSERT(nextNode);
+            if ((nextNode != in_node) && IsSubQuery(nextNode))
+            {
+                walker.SkipCurSubTree();
+                OptimizeSubQuery(nextNode);
+                continue;
+            }
+            if (!nextNode->IsBooleanExpr())
+            {
+                continue;
+            }
+            AEBooleanExpr* condition = nextNode->GetAsBooleanExpr();
+            if (condition->IsProcessed() || (AE_NT_BX_BOOLEANTRUE == condition->GetNodeType()))
+            {
+                walker.SkipCurSubTree();
+                continue;
+            }
+            if (AETreeSearcher::ContainsNodeType(AE_NT_VX_PROXYCOLUMN, condition))
+            {
+                // Its conjuncts stay with it: one of them under an OR or NOT
+                // cannot be moved on its own.
+                SetFilterOptimized(condition);
+                walker.SkipCurSubTree();
+                continue;
+            }
+            PushDownFilter(condition, false);
+            ++m_restarts;
+            walker = AETreeWalker(in_node);
+        }
+    }
+
+    void AEFilterOptimizer::PushDownFilter(AEBooleanExpr* in_node, bool in_isOuterJoinCondition)
+    {
+        QUARN_ASSERT(in_node);
+        if (AENode* valueSubQuery = AETreeSearcher::FindFirstNodeOfType(in_node, AE_NT_VX_SUBQUERY))
+        {
+            OptimizeSubQuery(valueSubQuery);
+        }
+        if (AENode* subQuery = AETreeSearcher::FindFirstNodeOfType(in_node, AE_NT_RX_SUBQUERY))
+        {
+            OptimizeSubQuery(subQuery);
+        }
+
+        bool isOuterJoinCondition = in_isOuterJoinCondition;
+        AENode* parent = in_node->GetParent();
+        if ((nullptr != parent) && IsOuterJoin(parent))
+        {
+            isOuterJoinCondition = true;
+        }
+        else
+        {
+            AENode* ancestor = parent;
+            while ((nullptr != ancestor) && ancestor->IsBooleanExpr())
+            {
+                ancestor = ancestor->GetParent();
+            }
+            if ((nullptr != ancestor) && ancestor->IsValueExpr())
+            {
+                // A condition used as a value (inside a CASE, say) stays.
+                SetFilterOptimized(in_node);
+            }
+        }
+        if (in_node->IsProcessed())
+        {
+            return;
+        }
+
+        switch (in_node->GetNodeType())
+        {
+            case AE_NT_BX_AND:
+                PushDownAnd(in_node, isOuterJoinCondition);
+                break;
+            case AE_NT_BX_OR:
+                PushDownOr(in_node, isOuterJoinCondition);
+                break;
+            case AE_NT_BX_NOT:
+                PushDownNot(in_node, isOuterJoinCondition);
+                break;
+            case AE_NT_BX_IN:
+                PushDownInPredicate(in_node, isOuterJoinCondition);
+                break;
+            case AE_NT_BX_COMPARISON:
+            case AE_NT_BX_LIKE:
+            case AE_NT_BX_NULL:
+                PushDownSimpleFilter(in_node, isOuterJoinCondition);
+                break;
+            default:
+                // EXISTS and quantified comparisons are never moved; a kind
+                // without a rule stays where it is.
+                SetFilterOptimized(in_node);
+                break;
+        }
+    }
+
+    void AEFilterOptimizer::PushDownAnd(AEBooleanExpr* in_node, bool in_isOuterJoinCondition)
+    {
+        QUARN_ASSERT(in_node);
+        AEAnd* andNode = in_node->GetAsAnd();
+        AEBooleanExpr* lOperand = andNode->GetLeftOperand();
+        AEBooleanExpr* rOperand = andNode->GetRightOperand();
+        QUARN_ASSERT(lOperand);
+        QUARN_ASSERT(rOperand);
+        if (lOperand->IsProcessed() && rOperand->IsProcessed())
+        {
+            SetFilterOptimized(in_node);
+            return;
+        }
+        // Moving the left operand may dissolve the AND; the right one lives on.
+        PushDownFilter(lOperand, in_isOuterJoinCondition);
+        PushDownFilter(rOperand, in_isOuterJoinCondition);
+    }
+
+    void AEFilterOptimizer::PushDownOr(AEBooleanExpr* in_node, bool in_isOuterJoinCondition)
+    {
+        // Marked first: the move may destroy a condition its target already applies.
+        SetFilterOptimized(in_node);
+        PushDownSimpleFilter(in_node, in_isOuterJoinCondition);
+    }
+
+    void AEFilterOptimizer::PushDownNot(AEBooleanExpr* in_node, bool in_isOuterJoinCondition)
+    {
+        SetFilterOptimized(in_node);
+        PushDownSimpleFilter(in_node, in_isOuterJoinCondition);
+    }
+
+    void AEFilterOptimizer::PushDownInPredicate(AEBooleanExpr* in_node, bool in_isOuterJoinCondition)
+    {
+        AEInPredicate* in = in_node->GetAsInPredicate();
+        if (AE_NT_RX_SUBQUERY == in->GetRightOperand()->GetNodeType())
+        {
+            SetFilterOptimized(in_node);
+            return;
+        }
+        PushDownSimpleFilter(in_node, in_isOuterJoinCondition);
+    }
+
+    void AEFilterOptimizer::PushDownSimpleFilter(AEBooleanExpr* in_node, bool in_isOuterJoinCondition)
+    {
+        QUARN_ASSERT(in_node);
+        DoPushDownFilter(in_node, in_isOuterJoinCondition);
+    }
+
+    void AEFilterOptimizer::DoPushDownFilter(AEBooleanExpr* in_filter, bool in_isOuterJoinCondition)
+    {
+        QUARN_ASSERT(in_filter);
+        QUARN_ASSERT(m_subRoot);
+
+        std::set<Support::quarn_wstring> relations;
+        ExtractRelExprsFromExpr(in_filter, relations);
+
+        AENode* start = in_filter->GetParent();
+        while ((nullptr != start) && !start->IsRelationalExpr() && !IsSubQuery(start) && (start != m_subRoot))
+        {
+            start = start->GetParent();
+        }
+        if (nullptr == start)
+        {
+            SetFilterOptimized(in_filter);
+            return;
+        }
+
+        bool isOuterJoinCondition = in_isOuterJoinCondition;
+        AERelationalExpr* target = nullptr;
+        AETreeWalker walker(start);
+        while (walker.HasMore())
+        {
+            AENode* node = walker.GetNext();
+            if ((node != start) && (IsSubQuery(node) || IsBarrier(node)))
+            {
+                walker.SkipCurSubTree();
+                continue;
+            }
+            if (!IsJoin(node))
+            {
+                continue;
+            }
+            AERelationalExpr* join = node->GetAsRelationalExpr();
+            JoinRecord record{join, false, false, true, isOuterJoinCondition, relations};
+            if (!ProcessJoinNode(record))
+            {
+                walker.SkipCurSubTree();
+                continue;
+            }
+            if (record.m_pushLeft)
+            {
+                target = LeftOf(join);
+                isOuterJoinCondition = false;
+                walker = AETreeWalker(target);
+            }
+            else if (!record.m_foundInLeft)
+            {
+                target = RightOf(join);
+                isOuterJoinCondition = false;
+                walker = AETreeWalker(target);
+            }
+            else if (!IsOuterJoin(join))
+            {
+                target = join;
+            }
+        }
+
+        if ((nullptr != target) && IsPlaceableTarget(target))
+        {
+            AETreeManipulator::PushDownFilter(m_pdInfo, in_filter, target);
+            return;
+        }
+        SetFilterOptimized(in_filter);
+    }
+
+    bool AEFilterOptimizer::ProcessJoinNode(JoinRecord& io_record)
+    {
+        QUARN_ASSERT(io_record.m_joinNode);
+        AERelationalExpr* join = io_record.m_joinNode;
+        if (!IsJoin(join))
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+
+        std::set<Support::quarn_wstring>& sought = io_record.m_relations;
+        auto search = [&sought](AERelationalExpr* in_operand) {
+            bool removed = false;
+            AETreeWalker walker(in_operand);
+            while (walker.HasMore())
+            {
+                AENode* node = walker.GetNext();
+                if (IsNamedRelationalExpr(node))
+                {
+                    removed = (0 != sought.erase(GetQName(node->GetAsRelationalExpr()->GetAsNamedRelationalExpr()))) ||
+                              removed;
+                    if (sought.empty())
+                    {
+                        return true;
+                    }
+                }
+                if (IsSubQuery(node))
+                {
+                    walker.SkipCurSubTree();
+                }
+            }
+            return removed;
+        };
+
+        auto searchLeftOnly = [&]() {
+            io_record.m_foundInLeft = search(LeftOf(join));
+            io_record.m_pushLeft = true;
+            return sought.empty();
+        };
+        auto searchRightOnly = [&]() {
+            io_record.m_pushLeft = false;
+            io_record.m_foundInRight = search(RightOf(join));
+            return io_record.m_foundInRight && sought.empty();
+        };
+
+        AEJoinType type =
+            (AE_NT_RX_CROSSJOIN == join->GetNodeType()) ? AE_INNER_JOIN : join->GetAsJoin()->GetJoinType();
+        switch (type)
+        {
+            case AE_INNER_JOIN:
+                io_record.m_foundInLeft = search(LeftOf(join));
+                if (io_record.m_foundInLeft && sought.empty())
+                {
+                    io_record.m_pushLeft = true;
+                    return true;
+                }
+                return searchRightOnly();
+            case AE_FULL_OUTER_JOIN:
+                return false;
+            case AE_LEFT_OUTER_JOIN:
+                return io_record.m_outerJoinCondition ? searchRightOnly() : searchLeftOnly();
+            case AE_RIGHT_OUTER_JOIN:
+                return io_record.m_outerJoinCondition ? searchLeftOnly() : searchRightOnly();
+        }
+        return false;
+    }
+
+    void AEFilterOptimizer::CleanUp(AENode* in_root)
+    {
+        // Only nodes that hold a relational place in their parent are
+        // replaced; a selection that is a statement's whole query, or the
+        // operand of a predicate, stays as it is.
+        auto replaceable = [](AENode* in_node) {
+            AENode* parent = in_node->GetParent();
+            return (nullptr != parent) && (AERelationalPlace::NONE != FindRelationalPlace(parent, in_node));
+        };
+        AETreeWalker walker(in_root);
+        while (walker.HasMore())
+        {
+            AENode* node = walker.GetNext();
+            bool changed = false;
+            if (AE_NT_RX_JOIN == node->GetNodeType())
+            {
+                AEJoin* join = node->GetAsRelationalExpr()->GetAsJoin();
+                if ((AE_INNER_JOIN == join->GetJoinType()) && (nullptr != join->GetJoinCond()) &&
+                    (AE_NT_BX_BOOLEANTRUE == join->GetJoinCond()->GetNodeType()) && replaceable(join))
+                {
+                    AETreeManipulator::ConvertJoinToCrossJoin(join);
+                    changed = true;
+                }
+            }
+            else if ((AE_NT_RX_SELECT == node->GetNodeType()) && replaceable(node))
+            {
+                AESelect* select = GetAsSelect(node);
+                if (AE_NT_BX_BOOLEANTRUE == select->GetSelectCond()->GetNodeType())
+                {
+                    if (select->GetParent()->IsRelationalExpr())
+                    {
+                        AETreeManipulator::RemoveSelectNode(select);
+                        changed = true;
+                    }
+                }
+                if (!changed && (AE_NT_RX_CROSSJOIN == select->GetOperand()->GetNodeType()))
+                {
+                    AETreeManipulator::ConvertCrossJoinToJoin(select);
+                    changed = true;
+                }
+            }
+            if (changed)
+            {
+                ++m_restarts;
+                walker = AETreeWalker(in_root);
+            }
+        }
+    }
+
+    void AEFilterOptimizer::ExtractRelExprsFromExpr(AEBooleanExpr* in_expr, std::set<Support::quarn_wstring>& io_relations)
+    {
+        // Relations of the condition's own sub-queries are not sought outside them.
+        std::set<AERelationalExpr*> inner = AETreeSearcher::GetAllRelationsInSubtree(in_expr);
+        AETreeWalker walker(in_expr);
+        while (walker.HasMore())
+        {
+            AENode* node = walker.GetNext();
+            if (AE_NT_VX_COLUMN != node->GetNodeType())
+            {
+                continue;
+            }
+            AENamedRelationalExpr* relation = node->GetAsValueExpr()->GetAsColumn()->GetNamedRelationalExpr();
+            if ((nullptr != relation) && (0 == inner.count(relation)))
+            {
+                io_relations.insert(GetQName(relation));
+            }
+        }
+    }
+
+    Support::quarn_wstring AEFilterOptimizer::GetQName(AENamedRelationalExpr* in_relation)
+    {
+        QUARN_ASSERT(in_relation);
+        Support::quarn_wstring catalog;
+        Support::quarn_wstring schema;
+        Support::quarn_wstring table;
+        in_relation->GetCatalogName(catalog);
+        in_relation->GetSchemaName(schema);
+        in_relation->GetTableName(table);
+        Support::quarn_wstring name(catalog);
+        name += Support::quarn_wstring(u".");
+        name += schema;
+        name += Support::quarn_wstring(u".");
+        name += table;
+        return name;
+    }
+}
+}

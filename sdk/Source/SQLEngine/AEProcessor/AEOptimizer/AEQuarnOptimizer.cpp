@@ -1,0 +1,187 @@
+// The optimizer driver.
+#include "SQLEngine/AEOptimizer/AEQuarnOptimizer.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SQLEngine/AEManipulator/AETreeManipulator.h"
+#include "SQLEngine/AEOptimizer/AEPassdownOpOptimizer.h"
+#include "SQLEngine/AEOptimizer/AETreeLog.h"
+#include "SQLEngine/AETree/AEPivot.h"
+#include "SQLEngine/AETree/AERelationalExpr.h"
+#include "SQLEngine/AETree/AETreeWalker.h"
+#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
+#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/DSIExt/DSIExtOperationHandlerFactory.h"
+#include "Support/AttributeData.h"
+#include "Support/QuarnAssert.h"
+
+// The rewriting passes, where they are built.
+#if __has_include("SQLEngine/AEManipulator/AEDeMorgansProcessor.h")
+#include "SQLEngine/AEManipulator/AEDeMorgansProcessor.h"
+#define AE_OPTIMIZER_HAS_DEMORGAN 1
+#endif
+#if __has_include("SQLEngine/AEOptimizer/AEReorderer.h")
+#include "SQLEngine/AEOptimizer/AEReorderer.h"
+#define AE_OPTIMIZER_HAS_REORDERER 1
+#endif
+#if __has_include("SQLEngine/AEOptimizer/AEFilterOptimizer.h")
+#include "SQLEngine/AEOptimizer/AEFilterOptimizer.h"
+#define AE_OPTIMIZER_HAS_FILTER_OPTIMIZER 1
+#endif
+#if __has_include("SQLEngine/AEOptimizer/AEValueExprSimplifier.h")
+#include "SQLEngine/AEOptimizer/AEValueExprSimplifier.h"
+#define AE_OPTIMIZER_HAS_SIMPLIFIER 1
+#endif
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+    namespace
+    {
+        const char* const OPTIMIZER_NAMESPACE = "Quarn::SQLEngine";
+
+        /// A text property counts as on only when it is "Y" exactly; an
+        /// absent one takes its default.
+        bool IsYes(const Support::AttributeData* in_value, bool in_default)
+        {
+            return (nullptr == in_value) ? in_default : (in_value->GetWStringValue() == quarn_wstring(u"Y"));
+        }
+
+        void RunDeMorgan(DSIExtDataEngineContext* in_context, AENode* io_node)
+        {
+#ifdef AE_OPTIMIZER_HAS_DEMORGAN
+            AEDeMorgansProcessor(in_context, io_node);
+#else
+            (void)in_context;
+            (void)io_node;
+#endif
+        }
+
+        void RunReorderer(DSIExtDataEngineContext* in_context, AENode* io_node)
+        {
+#ifdef AE_OPTIMIZER_HAS_REORDERER
+            AEReorderer(in_context).Optimize(io_node);
+#else
+            (void)in_context;
+            (void)io_node;
+#endif
+        }
+
+        void RunFilterOptimizer(DSIExtDataEngineContext* in_context, IPassdownInfo* in_passdownInfo, AENode* io_node)
+        {
+#ifdef AE_OPTIMIZER_HAS_FILTER_OPTIMIZER
+            AEFilterOptimizer(in_context, in_passdownInfo).Optimize(io_node);
+#else
+            (void)in_context;
+            (void)in_passdownInfo;
+            (void)io_node;
+#endif
+        }
+
+        void RunSimplifier(AENode* io_node)
+        {
+#ifdef AE_OPTIMIZER_HAS_SIMPLIFIER
+            AEValueExprSimplifier::Optimize(io_node);
+#else
+            (void)io_node;
+#endif
+        }
+    }
+
+    AEQuarnOptimizer::AEQuarnOptimizer(DSIExtExecutorContext* in_execCtx, quarn_uint32 in_parameterSetCount)
+        : m_opHandlerFactory(nullptr), m_passdownInfo(nullptr), m_context(nullptr), m_parameterSetCount(in_parameterSetCount)
+    {
+        QUARN_ASSERT(in_execCtx);
+        m_opHandlerFactory = in_execCtx->GetOperationHandlerFactory();
+        m_context = in_execCtx->GetDataEngineContext();
+        QUARN_ASSERT(m_context);
+    }
+
+    AEQuarnOptimizer::~AEQuarnOptimizer() = default;
+
+    void AEQuarnOptimizer::Dump(AETreeLog* in_log, quarn_uint32 in_dumps, quarn_uint32 in_bit, const char* in_header,
+                                quarn_uint32 in_ruleLength, const char16_t* in_graphVizFile, AENode* in_node)
+    {
+        if ((nullptr == in_log) || (0 == (in_dumps & in_bit)))
+        {
+            return;
+        }
+        const std::string header = std::string(in_header) + std::string(in_ruleLength, '=');
+        in_log->LogTrace(OPTIMIZER_NAMESPACE, "AEQuarnOptimizer", "Optimize", "%s", header.c_str());
+        in_log->LogTree(in_node);
+        if (0 != (in_dumps & AE_DUMP_GRAPHVIZ))
+        {
+            AEGraphVizLog(quarn_wstring(in_graphVizFile)).DumpToLog(in_node);
+        }
+    }
+
+    void AEQuarnOptimizer::Optimize(AENode* io_node)
+    {
+        QUARN_ASSERT(io_node);
+        const bool rewrite = IsYes(m_context->GetProperty(DSIEXT_DATAENGINE_OPTIMIZE), true);
+        const Support::AttributeData* dumpProperty = m_context->GetProperty(DSIEXT_DATAENGINE_DEBUG_DUMPS);
+        const quarn_uint32 dumps = (nullptr == dumpProperty) ? 0 : dumpProperty->GetUInt32Value();
+        std::unique_ptr<AETreeLog> log;
+        if (0 != dumps)
+        {
+            log = std::make_unique<AETreeLog>(quarn_wstring(u"AETree.log"));
+        }
+
+        if (rewrite)
+        {
+            RunDeMorgan(m_context, io_node);
+            Dump(log.get(), dumps, AE_DUMP_POST_DEMORGAN, "Post-DeMorgan's ", 58, u"AETreePostDeMorgan.dot", io_node);
+            if (AE_NT_STMT_QUERY == io_node->GetNodeType())
+            {
+                RunReorderer(m_context, io_node);
+                Dump(log.get(), dumps, AE_DUMP_POST_REORDER, "Post-ReOrder ", 58, u"AETreePostReOrder.dot", io_node);
+                RunFilterOptimizer(m_context, m_passdownInfo, io_node);
+                Dump(log.get(), dumps, AE_DUMP_POST_OPTIMIZE, "Post-Optimize ", 58, u"AETreePostOptimize.dot", io_node);
+                RunSimplifier(io_node);
+                Dump(log.get(), dumps, AE_DUMP_POST_SIMPLIFY, "Post-Simplify ", 58, u"AETreePostSimplify.dot", io_node);
+            }
+        }
+
+        if (nullptr != m_opHandlerFactory)
+        {
+            m_opHandlerFactory->SetParameterSetCount(m_parameterSetCount);
+            AEPassdownOpOptimizer(m_opHandlerFactory).Optimize(io_node);
+            Dump(log.get(), dumps, AE_DUMP_POST_PASSDOWN, "Post-Passdown ", 58, u"AETreePostPassdown.dot", io_node);
+        }
+
+        // Every PIVOT left, the last of the walk first: one nested in another,
+        // or standing after it, goes before it.
+        std::vector<AEPivot*> pivots;
+        for (AETreeWalker walker(io_node); walker.HasMore();)
+        {
+            AENode* node = walker.GetNext();
+            if (AE_NT_RX_PIVOT == node->GetNodeType())
+            {
+                // The PIVOT node has no downcast of its own.
+                pivots.push_back(static_cast<AEPivot*>(node->GetAsRelationalExpr()));
+            }
+        }
+        for (auto pivot = pivots.rbegin(); pivot != pivots.rend(); ++pivot)
+        {
+            AETreeManipulator::ConvertPivot(*pivot, m_opHandlerFactory);
+        }
+        Dump(log.get(), dumps, ~0u, "Post-Transformations ", 55, u"AETreePostTransformations.dot", io_node);
+
+        if (IsYes(m_context->GetProperty(DSIEXT_DATAENGINE_OPTIMIZER_LAST_PASS), false))
+        {
+            for (AETreeWalker walker(io_node); walker.HasMore();)
+            {
+                AENode* node = walker.GetNext();
+                if (node->IsRelationalExpr())
+                {
+                    node->GetAsRelationalExpr()->MarkRepeatedlyScannedInputs();
+                }
+            }
+        }
+    }
+}
+}

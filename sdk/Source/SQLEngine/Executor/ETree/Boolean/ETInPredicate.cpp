@@ -1,0 +1,118 @@
+// The IN nodes and the factory operation of IN over a subquery.
+#include "SQLEngine/ETree/ETInPredicate.h"
+
+#include "DSI/DSIColumnMetadata.h"
+#include "SQLEngine/DSIExt/DSIExtCustomFunctorFactory.h"
+#include "SQLEngine/ETree/ETComparisonFactory.h"
+#include "SQLEngine/ETree/ETComparisonTypeDispatch.h"
+#include "SQLEngine/ETree/ETNodeVisitor.h"
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+    ETInSQPredicate::ETInSQPredicate(const Support::SqlTypeMetadata* in_metadata,
+                                     Support::SharedPtr<ETValueExpr> in_leftOperand,
+                                     Support::AutoPtr<ETRelationalExpr> in_subQuery,
+                                     Support::AutoPtr<ETComparisonFunctor> in_functor) :
+        ETSubQueryComparison(in_metadata, std::move(in_leftOperand), std::move(in_subQuery)),
+        m_functor(std::move(in_functor))
+    {
+        m_moveRequest.m_direction = DSI::DSI_DIR_NEXT;
+        m_moveRequest.m_offset = 0;
+        if (!m_functor.IsNull())
+        {
+            m_functor->SetLeftData(&m_leftData);
+            m_functor->SetRightData(&m_rightData);
+        }
+    }
+
+    void ETInSQPredicate::AcceptVisitor(ETNodeVisitor* in_visitor)
+    {
+        QUARN_ASSERT(in_visitor);
+        in_visitor->VisitInSQPredicate(this);
+    }
+
+    quarn_wstring ETInSQPredicate::GetLogString() const { return quarn_wstring(u"ETInSQPredicate"); }
+
+    ETBoolean ETInSQPredicate::Evaluate()
+    {
+        QUARN_ASSERT(!m_functor.IsNull());
+        ClearOperandData();
+        m_leftOperand->RetrieveData(m_leftData);
+        m_rightOperand->Reset();
+        bool unknownSeen = false;
+        while (Step())
+        {
+            RetrieveSubQueryValue();
+            const ETBoolean outcome = (*m_functor)();
+            if (ET_TRUE == outcome)
+            {
+                return ET_TRUE;
+            }
+            if (ET_UNKNOWN == outcome)
+            {
+                unknownSeen = true;
+            }
+        }
+        return unknownSeen ? ET_UNKNOWN : ET_FALSE;
+    }
+
+    namespace
+    {
+        struct InCreator
+        {
+            const Support::SqlTypeMetadata* m_metadata;
+            Support::SharedPtr<ETValueExpr>& m_leftOperand;
+            Support::AutoPtr<ETRelationalExpr>& m_subQuery;
+            DSI::ICollation* m_collation;
+            bool m_isEmptyStringNull;
+
+            template <typename T>
+            Support::AutoPtr<ETBooleanExpr> operator()()
+            {
+                return Support::AutoPtr<ETBooleanExpr>(
+                    new ETInSQPredicateT<T>(m_metadata, std::move(m_leftOperand), std::move(m_subQuery)));
+            }
+
+            Support::AutoPtr<ETBooleanExpr> Char()
+            {
+                Support::AutoPtr<DSI::ICollator> collator = m_collation->CreateCollator(m_metadata->GetEncoding());
+                if (m_isEmptyStringNull)
+                {
+                    return Support::AutoPtr<ETBooleanExpr>(new ETCharInSQPredicateT<1>(
+                        m_metadata, std::move(m_leftOperand), std::move(m_subQuery), std::move(collator)));
+                }
+                return Support::AutoPtr<ETBooleanExpr>(new ETCharInSQPredicateT<0>(
+                    m_metadata, std::move(m_leftOperand), std::move(m_subQuery), std::move(collator)));
+            }
+        };
+    }
+
+    Support::AutoPtr<ETBooleanExpr> ETComparisonFactory::MakeNewInPredicate(
+        Support::SqlTypeMetadata* in_coercedMetadata, DSI::DSIColumnMetadata* in_collationMetadata,
+        Support::SharedPtr<ETValueExpr> in_leftOperand, Support::AutoPtr<ETRelationalExpr> in_rightOperand,
+        DSIExtCustomFunctorFactory* in_functorFactory, bool in_isEmptyStringNull)
+    {
+        if (in_leftOperand.IsNull() || in_rightOperand.IsNull() || (nullptr == in_coercedMetadata)
+            || (nullptr == in_functorFactory))
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        Support::AutoPtr<ETComparisonFunctor> functor;
+        in_functorFactory->CreateComparisonFunctor(functor, QR_COMP_EQ, in_coercedMetadata, in_collationMetadata);
+
+        // Held while the node is made; every column description carries one.
+        const Support::SharedPtr<DSI::ICollation> dsiCollation = in_collationMetadata->m_collation;
+        QUARN_ASSERT(!dsiCollation.IsNull());
+        if (!functor.IsNull())
+        {
+            return Support::AutoPtr<ETBooleanExpr>(new ETInSQPredicate(
+                in_coercedMetadata, std::move(in_leftOperand), std::move(in_rightOperand), std::move(functor)));
+        }
+        return ETDispatchComparisonType(in_coercedMetadata, "MakeNewInPredicate",
+                                        InCreator{in_coercedMetadata, in_leftOperand, in_rightOperand,
+                                                  dsiCollation.Get(), in_isEmptyStringNull});
+    }
+}
+}

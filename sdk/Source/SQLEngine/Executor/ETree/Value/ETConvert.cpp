@@ -1,0 +1,364 @@
+// ETConvert: conversion through the SQL-to-SQL converters, the kept value of
+// literal operands, and delivery in pieces.
+#include "SQLEngine/ETree/ETConvert.h"
+
+#include <cstring>
+
+#include "DSI/IConnection.h"
+#include "SQLEngine/Core/QRSqlEngineException.h"
+#include "SQLEngine/ETree/ETNodeVisitor.h"
+#include "Support/PlatformAbstraction/ICU/IWideStreamConverter.h"
+#include "Support/PlatformAbstraction/ICU/StreamConverterFactory.h"
+#include "Support/PlatformAbstraction/Platform.h"
+#include "Support/PlatformAbstraction/PlatformHelpers.h"
+#include "Support/SingletonWrapperT.h"
+#include "Support/TypedDataWrapper/ConversionResult.h"
+#include "Support/TypedDataWrapper/ConversionUtilities.h"
+#include "Support/TypedDataWrapper/ISqlConverters.h"
+#include "Support/TypedDataWrapper/SqlConverterFactory.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+    using namespace Support;
+
+    namespace
+    {
+        /// A literal, or the negation of one: its value never changes.
+        bool HasDirectLiteralChild(const ETValueExpr* in_operand)
+        {
+            QUARN_ASSERT(in_operand);
+            if (ET_NT_LITERAL == in_operand->GetNodeType())
+            {
+                return true;
+            }
+            return (ET_NT_UNARY_ARITHMETIC == in_operand->GetNodeType()) && (1 == in_operand->GetChildCount()) &&
+                   (ET_NT_LITERAL == in_operand->GetChild(0)->GetNodeType());
+        }
+
+        bool IsVariableLength(const SqlTypeMetadata* in_type)
+        {
+            return in_type->IsCharacterType() || in_type->IsWideCharacterType() || in_type->IsBinaryType();
+        }
+
+        bool IsAnyCharacter(const SqlTypeMetadata* in_type)
+        {
+            return in_type->IsCharacterType() || in_type->IsWideCharacterType();
+        }
+
+        /// One side binary, the other character or wide character.
+        bool IsCharBinaryPair(const SqlData& in_source, const SqlData& in_target)
+        {
+            const SqlTypeMetadata* source = in_source.GetMetadata();
+            const SqlTypeMetadata* target = in_target.GetMetadata();
+            return (source->IsBinaryType() && IsAnyCharacter(target)) ||
+                   (IsAnyCharacter(source) && target->IsBinaryType());
+        }
+
+        SqlConverterFactory* ConverterFactory(DSI::IConnection* in_connection)
+        {
+            if (in_connection && in_connection->GetSqlConverterFactory())
+            {
+                return in_connection->GetSqlConverterFactory();
+            }
+            if (SingletonWrapperT<SqlConverterFactory>::HasInstance())
+            {
+                return SingletonWrapperT<SqlConverterFactory>::GetInstance();
+            }
+            static SqlConverterFactory s_standard;
+            return &s_standard;
+        }
+
+        SqlDataFactory* DataFactory(DSI::IConnection* in_connection)
+        {
+            if (in_connection && in_connection->GetSqlDataFactory())
+            {
+                return in_connection->GetSqlDataFactory();
+            }
+            if (SingletonWrapperT<SqlDataFactory>::HasInstance())
+            {
+                return SingletonWrapperT<SqlDataFactory>::GetInstance();
+            }
+            static SqlDataFactory s_standard;
+            return &s_standard;
+        }
+
+        AutoPtr<IWideStreamConverter> MakeStreamConverter(EncodingType in_source, EncodingType in_target)
+        {
+            Platform* platform = Platform::GetPlatform();
+            if (platform && platform->GetStreamConverterFactory())
+            {
+                return platform->GetStreamConverterFactory()->CreateStreamConverter(in_source, in_target, false);
+            }
+            static StreamConverterFactory s_standard;
+            return s_standard.CreateStreamConverter(in_source, in_target, false);
+        }
+
+        /// The encoding a value's bytes are streamed from or to: hexadecimal
+        /// text and raw bytes travel as US-ASCII, which every byte encoding copies.
+        EncodingType StreamEncoding(const SqlTypeMetadata* in_type)
+        {
+            return in_type->IsBinaryType() ? ENC_US_ASCII : in_type->GetEncoding();
+        }
+    }
+
+    ETConvertCacheInfo::ETConvertCacheInfo(IWarningListener* in_warningListener) :
+        m_warningListener(in_warningListener)
+    {
+        QUARN_ASSERT(m_warningListener);
+    }
+
+    ETConvertCacheInfo::~ETConvertCacheInfo() = default;
+
+    void ETConvertCacheInfo::Set(bool in_hasMoreData, std::unique_ptr<ConversionResult> in_result,
+                                 const SqlData& in_value)
+    {
+        m_hasBeenEvaluated = true;
+        m_hasMoreData = in_hasMoreData;
+        m_isNull = in_value.IsNull();
+        if (!m_isNull)
+        {
+            const char* bytes = static_cast<const char*>(in_value.GetBuffer());
+            m_bytes.assign(bytes, bytes + in_value.GetLength());
+        }
+        // Kept before it is posted: an error raised now is raised again for
+        // every later row that reads the kept value.
+        m_result = std::move(in_result);
+        if (m_result)
+        {
+            ConversionUtilities::CheckConversionResultUnsafe(m_warningListener, m_result.get(), 0, -1);
+        }
+    }
+
+    bool ETConvertCacheInfo::Retrieve(SqlData& io_output)
+    {
+        QUARN_ASSERT(m_hasBeenEvaluated);
+        if (m_result)
+        {
+            ConversionUtilities::CheckConversionResultUnsafe(m_warningListener, m_result.get(), 0, -1);
+        }
+        if (m_isNull)
+        {
+            io_output.SetNull(true);
+            return false;
+        }
+        io_output.SetNull(false);
+        io_output.SetLength(static_cast<quarn_uint32>(m_bytes.size()));
+        QUARN_ASSERT(io_output.GetLength() == m_bytes.size());
+        if (!m_bytes.empty())
+        {
+            std::memcpy(io_output.GetBuffer(), m_bytes.data(), m_bytes.size());
+        }
+        return m_hasMoreData;
+    }
+
+    ETConvert::ETConvert(const SqlTypeMetadata* in_sourceType, SharedPtr<ETValueExpr> in_operand,
+                         const SqlTypeMetadata* in_targetType, IWarningListener* in_warningListener,
+                         DSI::IConnection* in_connection) :
+        ETValueUnaryValueExpr(std::move(in_operand)), m_sourceType(in_sourceType ? in_sourceType->Clone() : nullptr),
+        m_operandRequest(m_sourceType.Get(), false), m_warningListener(in_warningListener),
+        m_targetType(in_targetType ? in_targetType->Clone() : nullptr), m_cacheInfo(in_warningListener),
+        m_useCache(HasDirectLiteralChild(m_operand.Get())), m_connection(in_connection)
+    {
+        QUARN_ASSERT(in_targetType);
+        m_operandRequest.SetMaxSize(-1);
+    }
+
+    ETConvert::ETConvert(const SqlTypeMetadata* in_sourceType, AutoPtr<ETValueExpr> in_operand,
+                         const SqlTypeMetadata* in_targetType, IWarningListener* in_warningListener,
+                         DSI::IConnection* in_connection) :
+        ETConvert(in_sourceType, SharedPtr<ETValueExpr>(in_operand.Detach()), in_targetType, in_warningListener,
+                  in_connection)
+    {
+    }
+
+    ETConvert::~ETConvert() = default;
+
+    void ETConvert::AcceptVisitor(ETNodeVisitor* in_visitor)
+    {
+        QUARN_ASSERT(in_visitor);
+        in_visitor->VisitConvert(this);
+    }
+
+    quarn_wstring ETConvert::GetLogString() const { return quarn_wstring(u"ETConvert"); }
+
+    SqlData* ETConvert::GetTargetSqlData()
+    {
+        if (m_targetData.IsNull())
+        {
+            m_targetData = DataFactory(m_connection)->CreateNewSqlData(m_targetType.Get());
+        }
+        return m_targetData.Get();
+    }
+
+    ISqlToSqlConverter* ETConvert::GetReverseConverter()
+    {
+        if (m_reverseConverter.IsNull())
+        {
+            m_reverseConverter = ConverterFactory(m_connection)->CreateNewSqlToSqlConverter(
+                GetTargetSqlData(), m_operandRequest.GetSqlData(), m_warningListener);
+        }
+        return m_reverseConverter.Get();
+    }
+
+    ISqlToSqlConverter* ETConvert::GetConverter(SqlData& io_target)
+    {
+        if (m_converter.IsNull())
+        {
+            m_converter = ConverterFactory(m_connection)->CreateNewSqlToSqlConverter(m_operandRequest.GetSqlData(),
+                                                                                     &io_target, m_warningListener);
+        }
+        return m_converter.Get();
+    }
+
+    void ETConvert::Post(const ConversionResult* in_result)
+    {
+        if (in_result)
+        {
+            ConversionUtilities::CheckConversionResultUnsafe(m_warningListener, in_result, 0, -1);
+        }
+    }
+
+    bool ETConvert::ConversionStep(quarn_int64 in_offset, bool in_operandDone, SqlData& io_output)
+    {
+        bool hasMoreData = false;
+        m_operandRequest.SetOffset(in_offset);
+        if (!in_operandDone)
+        {
+            hasMoreData = m_operand->RetrieveData(m_operandRequest);
+        }
+        std::unique_ptr<ConversionResult> result = GetConverter(io_output)->Convert(*m_operandRequest.GetSqlData(), io_output);
+        if (m_useCache && !m_cacheInfo.HasBeenEvaluated())
+        {
+            m_cacheInfo.Set(hasMoreData, std::move(result), io_output);
+        }
+        else
+        {
+            Post(result.get());
+        }
+        m_streamOffset += io_output.GetLength();
+        return hasMoreData;
+    }
+
+    bool ETConvert::RetrieveData(ETDataRequest& io_request)
+    {
+        SqlData& output = *io_request.GetSqlData();
+        if (m_useCache && m_cacheInfo.HasBeenEvaluated())
+        {
+            return m_cacheInfo.Retrieve(output);
+        }
+        SqlData& operandValue = *m_operandRequest.GetSqlData();
+        operandValue.SetNull(false);
+        operandValue.SetLength(0);
+        if (m_useCache)
+        {
+            return ConversionStep(0, false, output);
+        }
+        if (IsVariableLength(operandValue.GetMetadata()) && IsVariableLength(output.GetMetadata()) &&
+            (-1 != io_request.GetMaxSize()))
+        {
+            return Stream(io_request);
+        }
+        return ConversionStep(io_request.GetOffset(), false, output);
+    }
+
+    bool ETConvert::Stream(ETDataRequest& io_request)
+    {
+        SqlData& output = *io_request.GetSqlData();
+        SqlData& operandValue = *m_operandRequest.GetSqlData();
+        const quarn_int64 offset = io_request.GetOffset();
+        const quarn_uint32 pieceSize = static_cast<quarn_uint32>(io_request.GetMaxSize());
+
+        const EncodingType sourceEncoding = StreamEncoding(operandValue.GetMetadata());
+        const EncodingType targetEncoding = StreamEncoding(output.GetMetadata());
+        if (m_streamConverter.IsNull() || !m_streamConverter->IsConverterFor(sourceEncoding, targetEncoding))
+        {
+            m_streamConverter = MakeStreamConverter(sourceEncoding, targetEncoding);
+        }
+
+        // A request at offset 0, or anywhere but where the last piece ended,
+        // starts the value again.
+        bool isNewValue = false;
+        if ((0 == offset) || (static_cast<quarn_uint64>(offset) != m_streamOffset))
+        {
+            m_streamConverter->Reset();
+            m_streamOffset = static_cast<quarn_uint32>(offset);
+            isNewValue = true;
+        }
+
+        m_operandRequest.SetMaxSize(-1);
+        output.SetNull(false);
+        output.SetLength(pieceSize);
+        m_streamConverter->SetTarget(output.GetBuffer(), static_cast<quarn_int32>(pieceSize));
+
+        if (isNewValue || !m_streamConverter->HasDataToConvert())
+        {
+            m_operandRequest.SetOffset(offset);
+            const bool operandHasMore = m_operand->RetrieveData(m_operandRequest);
+            if (operandValue.IsNull())
+            {
+                return ConversionStep(offset, true, output);
+            }
+            if (IsCharBinaryPair(operandValue, output))
+            {
+                std::unique_ptr<ConversionResult> result = ConvertBetweenCharBinary(operandValue, output);
+                if (result)
+                {
+                    Post(result.get());
+                    return operandHasMore;
+                }
+                m_streamConverter->SetTarget(output.GetBuffer(), static_cast<quarn_int32>(pieceSize));
+            }
+            m_streamConverter->SetSource(operandValue.GetBuffer(), static_cast<quarn_int32>(operandValue.GetLength()));
+        }
+
+        const quarn_int32 written = m_streamConverter->Convert(true);
+        const bool hasMore = m_streamConverter->HasDataToConvert();
+        // A negative answer: nothing more was written.
+        const quarn_uint32 length = (written < 0) ? 0 : static_cast<quarn_uint32>(written);
+        output.SetLength(length);
+        m_streamOffset += length;
+        return hasMore;
+    }
+
+    std::unique_ptr<ConversionResult> ETConvert::ConvertBetweenCharBinary(SqlData& io_source, SqlData& io_target)
+    {
+        QUARN_ASSERT(IsCharBinaryPair(io_source, io_target));
+        const quarn_uint32 targetLength = io_target.GetLength();
+        std::unique_ptr<ConversionResult> result;
+        if (io_source.GetMetadata()->IsBinaryType())
+        {
+            ConvertBinaryToChar(io_source, io_target);
+        }
+        else
+        {
+            result = GetConverter(io_target)->Convert(io_source, io_target);
+        }
+        // The converted bytes take the operand's place as the stream's source.
+        io_source.SetLength(io_target.GetLength());
+        QUARN_ASSERT(io_source.GetLength() == io_target.GetLength());
+        if (0 != io_target.GetLength())
+        {
+            std::memcpy(io_source.GetBuffer(), io_target.GetBuffer(), io_target.GetLength());
+        }
+        io_target.SetLength(targetLength);
+        return result;
+    }
+
+    void ETConvert::ConvertBinaryToChar(const SqlData& in_source, SqlData& io_target)
+    {
+        QUARN_ASSERT(in_source.GetMetadata()->IsBinaryType());
+        QUARN_ASSERT(IsAnyCharacter(io_target.GetMetadata()));
+        io_target.SetLength(in_source.GetLength() * 2);
+        const void* sourcePtr = in_source.GetBuffer();
+        void* targetPtr = io_target.GetBuffer();
+        QUARN_ASSERT(targetPtr);
+        QUARN_ASSERT(sourcePtr);
+        BinaryToHexString(sourcePtr, in_source.GetLength(), static_cast<char*>(targetPtr), false);
+    }
+}
+}
