@@ -71,7 +71,7 @@ namespace GroupAndSortTests
             return ("no error" == key) ? text : key;
         }
 
-        /// The sort specifications of the statement as "column/A|D ...", or
+        /// The sort keys of the statement as "column/A|D ...", or
         /// the error key; the keys stay in m_keys.
         std::string Sort(const char16_t* in_sql)
         {

@@ -227,7 +227,7 @@ TEST_F(QueryBuilderTest, EachQueryFormBuildsItsNodesInClauseOrder)
          "With(Sub(Project(Table)), TopNSort(Project(CTE)))"},
         {u"VALUES (1, 2), (3, 4), (5, 6)", "Union(Union(Row, Row), Row)"},
         {u"VALUES (1, 2)", "Row"},
-        // An ORDER BY that no query specification of its scope takes names
+        // An ORDER BY that no query block of its scope takes names
         // result columns only.
         {u"VALUES (1), (2) ORDER BY 1 DESC", "Sort(Union(Row, Row))"},
         {u"(WITH W AS (SELECT A FROM T) SELECT A FROM W) UNION SELECT E FROM U ORDER BY A",

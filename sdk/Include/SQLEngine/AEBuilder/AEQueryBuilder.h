@@ -17,7 +17,7 @@ namespace SQLEngine
         void VisitNonTerminalParseNode(PSNonTerminalParseNode& in_node) override;
 
         /// A query under ORDER BY: the ORDER BY is recorded in io_queryScope,
-        /// which the query specification below uses itself, and the result
+        /// which the query block below uses itself, and the result
         /// is the sort (or the top-N sort with the query's TOP or LIMIT) over
         /// the query.
         static Support::AutoPtr<AERelationalExpr> BuildTopLevelSelectStatement(PSParseNode* in_node,

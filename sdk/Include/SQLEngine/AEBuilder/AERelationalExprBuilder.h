@@ -1,4 +1,4 @@
-// AERelationalExprBuilder: builds query expressions (query specifications, set operations, sorted selects, WITH clauses, native queries) into relational
+// AERelationalExprBuilder: builds query expressions (query blocks, set operations, sorted selects, WITH clauses, native queries) into relational
 // expressions in a query scope.
 #pragma once
 

@@ -21,7 +21,7 @@ namespace SQLEngine
 
         void VisitNonTerminalParseNode(PSNonTerminalParseNode& in_node) override;
 
-        /// The specifications of the last build ("InvalidOperation" without one).
+        /// The sort keys of the last build ("InvalidOperation" without one).
         Support::AutoPtr<std::vector<AESortSpec>> TakeSortSpecs();
 
         bool FindColumnInSelList(PSParseNode* in_node, quarn_uint16& out_column);

@@ -18,7 +18,7 @@ namespace SQLEngine
     class AEColumnHolder;
 
     /// The ordering a passed-down sort produced: the sort handler's value and
-    /// the sort specifications (-1 and none when the rows are unordered).
+    /// the sort keys (-1 and none when the rows are unordered).
     struct AETableSortInfo
     {
         quarn_int32 m_value = -1;

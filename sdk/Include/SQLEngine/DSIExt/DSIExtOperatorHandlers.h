@@ -61,7 +61,7 @@ namespace SQLEngine
         virtual Support::SharedPtr<DSIExtResultSet> Passdown(AENativeRelationalExpr* in_node) = 0;
     };
 
-    /// A sort: Passdown answers how many of the node's sort specifications the
+    /// A sort: Passdown answers how many of the node's sort keys the
     /// data source honours and sets io_order to the ordering it delivers (1:
     /// the sort stays with the engine); GetResult is the sorted table.
     class DSIExtAbstractSortHandler : public DSIExtOperatorHandler

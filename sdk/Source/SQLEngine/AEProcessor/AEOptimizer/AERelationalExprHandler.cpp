@@ -64,7 +64,7 @@ namespace SQLEngine
             return handler;
         }
 
-        /// A sort specification as the table keeps it: the column number
+        /// A sort key as the table keeps it: the column number
         /// when ascending, minus the column number minus one when descending.
         quarn_int32 EncodeSortSpec(const AESortSpec& in_spec)
         {

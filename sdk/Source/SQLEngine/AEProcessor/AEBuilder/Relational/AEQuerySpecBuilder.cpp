@@ -1,4 +1,4 @@
-// AEQuerySpecBuilder: the clauses of one query specification in the order
+// AEQuerySpecBuilder: the clauses of one query block in the order
 // their names resolve: FROM, WHERE, GROUP BY, HAVING, the select list (with
 // ORDER BY), aggregation and projection, generated names, DISTINCT, the row
 // limit.

@@ -54,7 +54,7 @@ namespace SQLEngine
             QR_THROW(QRSqlErrorException(QR_ERR_ORDER_BY_EXPR_NOT_IN_SEL_LIST));
         }
 
-        /// An ORDER BY that no query specification of the scope resolved (the
+        /// An ORDER BY that no query block of the scope resolved (the
         /// query is a VALUES list, or a set operation whose first operand is
         /// one, or a parenthesised WITH query): its keys may only name result
         /// columns.
