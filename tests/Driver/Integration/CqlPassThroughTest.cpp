@@ -300,11 +300,14 @@ TEST_F(CqlPassThroughTest, AReadOnlyConnectionSendsNoWriteInAnyMode)
         Quarn::DSI::DSIPropertyUtilities::SetReadOnly(m_connection.get(), true);
         const bool sqlOnly = (quarn_wstring(u"0") == quarn_wstring(mode));
         for (const std::string& write : {"INSERT INTO " + table + " (k, v) VALUES (9, 9)",
-                                         "TRUNCATE TABLE " + table, "DROP TABLE " + table})
+                                         "TRUNCATE TABLE " + table, "DROP TABLE " + table,
+                                         "CREATE TABLE " + m_keyspace + ".n (a INTEGER)",
+                                         "CREATE INDEX i ON " + table + " (v)", "DROP INDEX i ON " + table})
         {
             const std::string key = ErrorKeyOf([&] { Run(write); });
-            // Mode 0 sends only TRUNCATE TABLE as CQL; the SQL engine refuses the rest.
-            if (!sqlOnly || (0 == write.find("TRUNCATE")))
+            // Mode 0 sends only TRUNCATE TABLE as CQL; the SQL engine refuses the rest,
+            // every DDL statement as read-only before anything else.
+            if (!sqlOnly || (0 != write.find("INSERT")))
             {
                 EXPECT_EQ("InvalidOpDriverReadOnly", key) << write;
             }

@@ -89,11 +89,11 @@ TEST_F(StatementBuilderTest, ADataSourceMarkedReadOnlyRefusesThemAsWell)
 
 TEST_F(StatementBuilderTest, FamiliesWithoutTheirBuilderStopWithTheStageError)
 {
-    for (const char16_t* sql : {u"INSERT INTO t VALUES (1)", u"DROP TABLE t", u"{call p(1)}"})
+    for (const char16_t* sql : {u"INSERT INTO t VALUES (1)"})
     {
         EXPECT_EQ("SqlEngineStageNotAvailable", BuildKey(sql)) << QuarnAETreeTest::Narrow(quarn_wstring(sql));
     }
-    EXPECT_EQ("SqlEngineStageNotAvailable", KeyOf([&] { BuildAEStatement(Parse(u"DROP TABLE t"), &Engine()); }));
+    EXPECT_EQ("SqlEngineStageNotAvailable", KeyOf([&] { BuildAEStatement(Parse(u"INSERT INTO t VALUES (1)"), &Engine()); }));
 }
 
 TEST_F(StatementBuilderTest, TheFrameRefusesNullArgumentsAndNodesItDoesNotTake)

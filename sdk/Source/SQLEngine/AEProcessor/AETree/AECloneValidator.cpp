@@ -70,6 +70,7 @@
 #if __has_include("SQLEngine/AETree/AEInsert.h")
 #include "SQLEngine/AETree/AEInsert.h"
 #endif
+#include "SQLEngine/AETree/AEProcedureCall.h"
 #if __has_include("SQLEngine/AETree/AEStatementNodes.h")
 #include "SQLEngine/AETree/AEStatementNodes.h"
 #endif

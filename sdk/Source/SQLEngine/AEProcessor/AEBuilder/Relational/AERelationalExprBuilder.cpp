@@ -1,5 +1,6 @@
 // AERelationalExprBuilder: which scope each query expression gets, ORDER BY
 // below the top level, WITH clauses and the correlation of what was built.
+#include "SQLEngine/AEBuilder/AENativeRelationExprBuilder.h"
 #include "SQLEngine/AEBuilder/AERelationalExprBuilder.h"
 
 #include "SQLEngine/AEBuilder/AEBuilderUtilities.h"
@@ -166,10 +167,10 @@ namespace SQLEngine
         m_isCorrelated = queryScope->IsCorrelated();
     }
 
-    void AERelationalExprBuilder::BuildNativeQuery(PSNonTerminalParseNode&)
+    void AERelationalExprBuilder::BuildNativeQuery(PSNonTerminalParseNode& in_node)
     {
-        // Native queries have a builder of their own, not part of this build.
-        ThrowEngineStageNotAvailable(quarn_wstring(u"algebra builder"));
+        AENativeRelationExprBuilder builder(ScopeForQuery());
+        m_nodePtr = builder.Build(&in_node);
     }
 
     void AERelationalExprBuilder::BuildSortedSelectStatement(PSNonTerminalParseNode& in_node)

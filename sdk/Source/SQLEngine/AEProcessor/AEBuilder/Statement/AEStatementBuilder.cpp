@@ -6,8 +6,10 @@
 #include "DSI/DSIColumnMetadata.h"
 #include "SQLEngine/AEBuilder/AEDdlStatementBuilder.h"
 #include "SQLEngine/AEBuilder/AEDmlStatementBuilder.h"
+#include "SQLEngine/AEBuilder/AEProcedureBuilder.h"
 #include "SQLEngine/AEBuilder/AEQueryBuilder.h"
 #include "SQLEngine/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AETree/AEProcedureCall.h"
 #include "SQLEngine/AETree/AERelationalExpr.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/AETree/AEUtils.h"
@@ -123,11 +125,10 @@ namespace SQLEngine
         m_nodePtr = builder.Build(&in_node);
     }
 
-    void AEStatementBuilder::BuildProcedure(PSNonTerminalParseNode&)
+    void AEStatementBuilder::BuildProcedure(PSNonTerminalParseNode& in_node)
     {
-        // The procedure builder and the procedure-call statement are not part
-        // of this build.
-        ThrowEngineStageNotAvailable(quarn_wstring(u"algebra builder"));
+        AEProcedureBuilder builder(GetDataEngine());
+        m_nodePtr = Support::AutoPtr<AEStatement>(new AEProcedureCall(builder.Build(&in_node)));
     }
 
     void AEStatementBuilder::BuildTableValueListQuery(PSNonTerminalParseNode& in_node)

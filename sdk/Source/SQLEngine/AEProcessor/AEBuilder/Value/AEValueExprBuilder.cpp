@@ -1,4 +1,5 @@
 // AEValueExprBuilder: value expressions of the parse tree become value nodes.
+#include "SQLEngine/AEBuilder/AENativeValueExprBuilder.h"
 #include "SQLEngine/AEBuilder/AEValueExprBuilder.h"
 
 #include "SQLEngine/AEBuilder/AEBooleanExprBuilder.h"
@@ -192,9 +193,11 @@ namespace SQLEngine
                 return;
             }
             case PS_NT_NATIVE_VALUE:
-                // Native values have a builder of their own that this build
-                // does not carry yet.
-                ThrowEngineStageNotAvailable(quarn_wstring(u"algebra builder"));
+            {
+                AENativeValueExprBuilder builder(GetQueryScope());
+                m_nodePtr = builder.Build(&in_node);
+                return;
+            }
             case PS_NT_DATE_LITERAL_STR:
                 BuildDatetimeOrGUIDLiteral(&in_node, PS_LITERAL_DATE);
                 return;
