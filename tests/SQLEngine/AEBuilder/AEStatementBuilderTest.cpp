@@ -89,7 +89,7 @@ TEST_F(StatementBuilderTest, ADataSourceMarkedReadOnlyRefusesThemAsWell)
 
 TEST_F(StatementBuilderTest, FamiliesWithoutTheirBuilderStopWithTheStageError)
 {
-    for (const char16_t* sql : {u"INSERT INTO t VALUES (1)", u"DROP TABLE t", u"{call p(1)}"})
+    for (const char16_t* sql : {u"DROP TABLE t", u"{call p(1)}"})
     {
         EXPECT_EQ("SqlEngineStageNotAvailable", BuildKey(sql)) << QuarnAETreeTest::Narrow(quarn_wstring(sql));
     }

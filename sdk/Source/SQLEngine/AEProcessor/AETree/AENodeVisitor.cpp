@@ -53,6 +53,9 @@
 #include "SQLEngine/AETree/AECreateTableAsSelect.h"
 #include "SQLEngine/AETree/AEDropIndex.h"
 #include "SQLEngine/AETree/AEDropTable.h"
+#include "SQLEngine/AETree/AEMerge.h"
+#include "SQLEngine/AETree/AESearchedDelete.h"
+#include "SQLEngine/AETree/AESearchedUpsert.h"
 
 namespace Quarn
 {
