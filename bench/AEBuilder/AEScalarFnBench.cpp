@@ -118,3 +118,29 @@ void BM_BuildNestedCallsAndCaseForms(benchmark::State& io_state)
 }
 BENCHMARK(BM_BuildNestedCallsAndCaseForms)->Unit(benchmark::kMicrosecond);
 }
+
+namespace
+{
+/// COALESCE nested in its own first argument: each level holds its first
+/// argument twice (in the IS NULL test and as the value), so the tree, and
+/// the work of building it, doubles with every level.
+void BM_BuildCoalesceNestedInItsFirstArgument(benchmark::State& io_state)
+{
+    World world;
+    std::u16string value = u"I";
+    for (int64_t level = 0; level < io_state.range(0); ++level)
+    {
+        value = u"COALESCE(" + value + u", 0)";
+    }
+    PSParseNode* statement = world.Parse((u"SELECT * FROM S WHERE " + value + u" IS NULL").c_str());
+    SharedPtr<AEQueryScope> scope = world.ScopeOver(statement);
+    PSParseNode* root = FindKind(statement, PS_NT_ROW_VALUE_LIST)->GetChild(0);
+    for (auto _ : io_state)
+    {
+        AEValueExprBuilder builder(scope);
+        SharedPtr<AEValueExpr> built = builder.Build(root);
+        benchmark::DoNotOptimize(built.Get());
+    }
+}
+BENCHMARK(BM_BuildCoalesceNestedInItsFirstArgument)->Arg(1)->Arg(4)->Arg(8)->Arg(12)->Unit(benchmark::kMicrosecond);
+}

@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 
 #include "RelationalTestSupport.h"
@@ -60,13 +61,17 @@ namespace
         return rows;
     }
 
-    void Report(benchmark::State& io_state, quarn_int64 in_rows, long in_allocations)
+    typedef std::chrono::steady_clock Clock;
+
+    /// in_drainTime: the time spent reading rows, without opening and closing.
+    void Report(benchmark::State& io_state, quarn_int64 in_rows, long in_allocations, Clock::duration in_drainTime)
     {
+        const double seconds = std::chrono::duration<double>(in_drainTime).count();
         io_state.SetItemsProcessed(in_rows);
-        io_state.counters["rows/s"] = benchmark::Counter(static_cast<double>(in_rows), benchmark::Counter::kIsRate);
-        io_state.counters["ns/RetrieveData"] = benchmark::Counter(
-            static_cast<double>(in_rows * COLUMNS) / 1e9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-        io_state.counters["allocs/row"] = static_cast<double>(in_allocations) / static_cast<double>(in_rows);
+        io_state.counters["rows_per_s"] = static_cast<double>(in_rows) / seconds;
+        io_state.counters["ns_per_row"] = seconds * 1e9 / static_cast<double>(in_rows);
+        io_state.counters["ns_per_RetrieveData"] = seconds * 1e9 / static_cast<double>(in_rows * COLUMNS);
+        io_state.counters["allocs_per_row"] = static_cast<double>(in_allocations) / static_cast<double>(in_rows);
     }
 
     void BM_TableScan(benchmark::State& io_state)
@@ -77,18 +82,21 @@ namespace
         ETTable table(MakeTable(COLUMNS, ROWS), false);
         quarn_int64 rows = 0;
         long allocations = 0;
+        Clock::duration drainTime{};
         for (auto _ : io_state)
         {
             table.Open(ETRelationalExpr::Context());
             g_allocations = 0;
             g_counting = true;
+            const Clock::time_point start = Clock::now();
             rows += Drain(table, request);
+            drainTime += Clock::now() - start;
             g_counting = false;
             allocations += g_allocations;
             table.Reset();
             table.Close();
         }
-        Report(io_state, rows, allocations);
+        Report(io_state, rows, allocations, drainTime);
     }
     BENCHMARK(BM_TableScan)->Unit(benchmark::kMillisecond);
 
@@ -116,6 +124,7 @@ namespace
 
         quarn_int64 rows = 0;
         long allocations = 0;
+        Clock::duration drainTime{};
         for (auto _ : io_state)
         {
             query->GetMemoryManager()->Allocate();
@@ -123,14 +132,16 @@ namespace
             root->Open(ETRelationalExpr::Context());
             g_allocations = 0;
             g_counting = true;
+            const Clock::time_point start = Clock::now();
             rows += Drain(*root, request);
+            drainTime += Clock::now() - start;
             g_counting = false;
             allocations += g_allocations;
             root->Reset();
             root->Close();
             query->GetMemoryManager()->Deallocate();
         }
-        Report(io_state, rows, allocations);
+        Report(io_state, rows, allocations, drainTime);
     }
     BENCHMARK(BM_QueryProjectSelectTable)->Unit(benchmark::kMillisecond);
 

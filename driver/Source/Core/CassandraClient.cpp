@@ -876,14 +876,18 @@ namespace ZizedovirIROZ
                                    bool in_retryLowerCase)
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, CLIENT_NS, CLIENT_CLASS, "HasTable");
-        if (!in_catalogName.IsNull() && !in_catalogName.IsEqual(u"Cassandra", false))
+        // The SQL engine names an unqualified table with an empty catalog and
+        // schema: those mean "not given", as a null name does (no keyspace is
+        // called by the empty name).
+        const bool noCatalog = in_catalogName.IsNull() || (0 == in_catalogName.GetLength());
+        if (!noCatalog && !in_catalogName.IsEqual(u"Cassandra", false))
         {
             return false;
         }
         const bool caseSensitive = m_settings->EnableCaseSensitive;
 
         quarn_string keyspace;
-        if (in_schemaName.IsNull())
+        if (in_schemaName.IsNull() || (0 == in_schemaName.GetLength()))
         {
             keyspace = ClientUtf8(m_defaultKeyspace);
             if (keyspace.empty())

@@ -75,7 +75,9 @@ namespace KeyCoverageTestDetail
             {std::regex("QUARN_RAISE_DSI_ERROR_STATE\\(\\s*\\w+\\s*,\\s*" + key), 0, 1, 2},
             {std::regex("OperationCanceledException\\(\\s*" + components + "\\s*,\\s*" + key), 1, 2, 0},
             // The driver-support library raises through one routine, component 110.
-            {std::regex("ThrowDSError\\(\\s*u\"(\\w+)\""), 0, 1, 110}};
+            {std::regex("ThrowDSError\\(\\s*u\"(\\w+)\""), 0, 1, 110},
+            // The SQL engine's error table: one row per error type, its state and its key.
+            {std::regex("\\{\\s*[\\w()]+\\s*,\\s*DiagState\\(\\d+\\)\\s*,\\s*\"(\\w+)\"\\s*\\}"), 0, 1, 4}};
 
         KeySet keys;
         for (const char* folder : {"sdk/Source", "qrv-tools/source", "driver-support/Source", "driver/Source"})

@@ -349,6 +349,15 @@ namespace
         ConnectedClient with(PlainSettings(), u"quarn_fixture");
         EXPECT_TRUE(with->HasTable(quarn_wstring(), quarn_wstring(), u"all_types", map, columns, table, true));
         EXPECT_EQ("quarn_fixture", table.GetSchemaName());
+
+        // The SQL engine names an unqualified table with an empty catalog and
+        // schema: they mean the same as absent ones.
+        EXPECT_EQ("CONullKeyspace", ErrorKeyOf([&] {
+                      without->HasTable(quarn_wstring(u""), quarn_wstring(u""), u"all_types", map, columns, table, true);
+                  }));
+        COTableMap fresh;
+        EXPECT_TRUE(with->HasTable(quarn_wstring(u""), quarn_wstring(u""), u"all_types", fresh, columns, table, true));
+        EXPECT_EQ("quarn_fixture", table.GetSchemaName());
     }
 
     // Steps the virtual table's elements: (key, index, value) of each row.

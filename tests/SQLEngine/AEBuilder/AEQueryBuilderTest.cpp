@@ -4,7 +4,12 @@
 // sub-query predicates and values of conditions.
 #include "AEBuilderTestSupport.h"
 
+#include "SQLEngine/AEBuilder/AEJoinedTableBuilder.h"
+#include "SQLEngine/AEBuilder/AEQuerySpecBuilder.h"
+#include "SQLEngine/AEBuilder/AERelationalExprBuilder.h"
+#include "SQLEngine/AEBuilder/AESetOperationBuilder.h"
 #include "SQLEngine/AEBuilder/AEStatementBuilder.h"
+#include "SQLEngine/AEBuilder/AETableRefListBuilder.h"
 #include "SQLEngine/AETree/AEAggregate.h"
 #include "SQLEngine/AETree/AEColumn.h"
 #include "SQLEngine/AETree/AECommonTableExprScope.h"
@@ -20,6 +25,8 @@
 #include "SQLEngine/AETree/AETopNSort.h"
 #include "SQLEngine/AETree/AEValueList.h"
 #include "SQLEngine/AETree/AEValueSubQuery.h"
+#include "SQLEngine/Parser/PSNonTerminalParseNode.h"
+#include "SQLEngine/Parser/PSNullParseNode.h"
 
 #include <functional>
 #include <string>
@@ -277,6 +284,7 @@ TEST_F(QueryBuilderTest, StatementErrorsCarryTheirKeysAndParameters)
         {u"SELECT (SELECT V FROM S WHERE S.K = T.A) FROM T HAVING 1 = 1", "NonGroupingColInSelList", {"T.A"}},
         {u"SELECT (SELECT V FROM S WHERE S.K = T.A), (SELECT SUM(T.C) FROM S) FROM T", "NonGroupingColInSelList", {"T.A"}},
         {u"SELECT A FROM T WHERE A IN (SELECT E, F FROM U)", "MultiExprsInSubQuery", {}},
+        {u"SELECT (SELECT E, F FROM U) FROM T", "MultiExprsInSubQuery", {}},
         {u"SELECT A FROM T GROUP BY A, (SELECT K FROM S WHERE K = B)", "AggrFnAndSubQueryInGroupBy", {}},
         {u"SELECT A FROM T WHERE COUNT(*) > 1", "AggrFunctionInWhere", {}},
         {u"SELECT A FROM T UNION SELECT 'x' FROM U", "IncompatibleUnionColumnTypes", {}},
@@ -303,6 +311,23 @@ TEST_F(QueryBuilderTest, UnnamedExpressionsAreNamedPerBlockInOrder)
     EXPECT_EQ((std::vector<std::string>{"EXPR_1", "EXPR_1"}),
               ColumnNames(u"SELECT A + 1, Y.EXPR_1 FROM T, (SELECT E + 1 FROM U) Y"));
     EXPECT_EQ((std::vector<std::string>{"EXPR_1", "EXPR_2"}), ColumnNames(u"VALUES (1, 'a'), (2, 'b')"));
+}
+
+TEST_F(QueryBuilderTest, AScopeThatMayNotNameExpressionsRefusesTheFirstUnnamedOne)
+{
+    // As CREATE TABLE AS SELECT without a column list sets it.
+    SharedPtr<AEQueryScope> scope = TopScope();
+    scope->SetCanNameUnnamedExprs(false);
+    PSParseNode* select = Parse(u"SELECT A, B + 1 FROM T");
+    ASSERT_EQ(PS_NT_SELECT_STATEMENT, select->GetNonTerminalType());
+    std::vector<std::string> parameters;
+    EXPECT_EQ("NoColumnNameSpecifiedRelationNameUnknown", KeyOf(
+                                                             [&] {
+                                                                 AEQuerySpecBuilder builder(scope);
+                                                                 builder.Build(select);
+                                                             },
+                                                             &parameters));
+    EXPECT_EQ(std::vector<std::string>{"2"}, parameters);
 }
 
 TEST_F(QueryBuilderTest, SortKeysOutsideTheSelectListAreHiddenColumnsOfTheProjection)
@@ -626,5 +651,52 @@ TEST_F(QueryBuilderTest, JoinsBuildLeftDeepWithTheirTypesAndOuterJoinFlags)
     EXPECT_FALSE(left->IsOuterJoinOperand());
     EXPECT_TRUE(left->GetChild(0)->GetAsRelationalExpr()->IsOuterJoinOperand());
     EXPECT_FALSE(inner->GetChild(1)->GetAsRelationalExpr()->IsOuterJoinOperand());
+}
+
+TEST_F(QueryBuilderTest, MalformedShapesAreInvalidParseTreesAndMissingScopesInvalidArguments)
+{
+    // A node of the kind with the given number of children, each the null
+    // node; the tree is destroyed with the test.
+    std::vector<std::unique_ptr<PSNonTerminalParseNode, void (*)(PSNonTerminalParseNode*)>> trees;
+    auto shape = [&](PSNonTerminalType in_kind, quarn_uint32 in_children) {
+        trees.emplace_back(new PSNonTerminalParseNode(in_kind), [](PSNonTerminalParseNode* in_root) {
+            PSParseNode::DestroyTree(AutoPtr<PSParseNode>(in_root));
+        });
+        for (quarn_uint32 i = 0; i < in_children; ++i)
+        {
+            trees.back()->AddChild(new PSNullParseNode());
+        }
+        return trees.back().get();
+    };
+    SharedPtr<AEQueryScope> scope = TopScope();
+    const struct
+    {
+        PSNonTerminalType kind;
+        quarn_uint32 children;
+    } joins[] = {
+        {PS_NT_CROSS_JOIN, 1}, {PS_NT_CROSS_JOIN, 2}, {PS_NT_INNER_JOIN, 2}, {PS_NT_LEFT_OUTER_JOIN, 3},
+        {PS_NT_OUTER_JOIN_VT, 0}, {PS_NT_OUTER_JOIN_VT, 1}, {PS_NT_TABLE_NAME, 2},
+    };
+    for (const auto& c : joins)
+    {
+        AEJoinedTableBuilder builder(scope);
+        EXPECT_EQ("InvalidParseTree", KeyOf([&] { builder.Build(shape(c.kind, c.children)); })) << c.kind;
+    }
+    for (PSNonTerminalType kind : {PS_NT_QUERY_SPEC_WITH_WITH_CLAUSE, PS_NT_SORTED_SELECT_STATEMENT, PS_NT_SELECT_STATEMENT,
+                                   PS_NT_WHERE_CLAUSE})
+    {
+        AERelationalExprBuilder builder(scope, true);
+        EXPECT_EQ("InvalidParseTree", KeyOf([&] { builder.Build(shape(kind, 2)); })) << kind;
+    }
+    {
+        AESetOperationBuilder builder(scope, true);
+        EXPECT_EQ("InvalidParseTree", KeyOf([&] { builder.Build(shape(PS_NT_UNION, 2)); }));
+        AETableRefListBuilder list(scope);
+        EXPECT_EQ("InvalidParseTree", KeyOf([&] { list.Build(shape(PS_NT_TABLE_REFERENCE_LIST, 0)); }));
+        AETableConstructorListBuilder rows(scope);
+        EXPECT_EQ("InvalidParseTree", KeyOf([&] { rows.Build(shape(PS_NT_TABLE_VALUE_LIST, 0)); }));
+    }
+    EXPECT_EQ("InvalidArgument", KeyOf([] { AETableRefListBuilder builder{SharedPtr<AEQueryScope>()}; }));
+    EXPECT_EQ("InvalidArgument", KeyOf([] { AETableConstructorListBuilder builder{SharedPtr<AEQueryScope>()}; }));
 }
 }

@@ -335,6 +335,8 @@ namespace ScalarFnMetadataTests
         // Not unsigned integers at all: refused before the arguments are built.
         EXPECT_EQ("InvalidTypeParamForCastOrConvert|10.5|CONVERT", Error(u"CONVERT(V10, SQL_VARCHAR(10.5))"));
         EXPECT_EQ("InvalidTypeParamForCastOrConvert|'a'|CAST", Error(u"CAST(V10 AS VARCHAR('a'))"));
+        // A negative scale is reported as written.
+        EXPECT_EQ("InvalidTypeParamForCastOrConvert|-1|CAST", Error(u"CAST(V10 AS DECIMAL(10, -1))"));
     }
 
     TEST_F(ScalarFnMetadataTest, CastKeepsItsFormatOutsideTheArguments)

@@ -5,6 +5,7 @@
 
 #include "SQLEngine/AEBuilder/AEQueryScope.h"
 #include "SQLEngine/AEManipulator/AETreeManipulator.h"
+#include "SQLEngine/AEOptimizer/AERelationalExprHandler.h"
 #include "SQLEngine/AETree/AEAggrFunction.h"
 #include "SQLEngine/AETree/AEAggregate.h"
 #include "SQLEngine/AETree/AEComparison.h"
@@ -292,5 +293,30 @@ namespace
             }
             return std::string("no error");
         }());
+    }
+
+    TEST_F(PivotConversionTest, APivotTheDataEngineDoesNotTakeIsRewrittenFromWithinThePassdown)
+    {
+        // SELECT year FROM (sales PIVOT (SUM(amount) FOR quarter IN ('Q1' q1)))
+        // PIVOT (SUM(q1) FOR region IN ('east' e)): the inner visit
+        // rewrites the inner PIVOT under the outer one, whose operand step
+        // then fails and which is rewritten in turn; nothing touches a
+        // rewritten node afterwards.
+        AutoPtr<AEPivot> inner = Pivot({{3, u""}}, {1}, {{{u"'Q1'"}, u"q1"}});
+        AutoPtr<AEProject> project =
+            Over(Pivot({{2, u""}}, {0}, {{{u"'east'"}, u"e"}}, AutoPtr<AERelationalExpr>(inner.Detach())), 0);
+        FakeFactory factory;
+        EXPECT_TRUE(AERelationalExprHandler(&factory).Passdown(project.Get()).IsNull());
+
+        // The outer PIVOT's input is no table, so only the aggregation
+        // handler is asked for it and the projection is not offered at all.
+        EXPECT_EQ(std::vector<std::string>({"pivot handler", "aggregation handler", "aggregation handler"}),
+                  factory.m_log);
+        ASSERT_EQ(AE_NT_RX_SUBQUERY, project->GetOperand()->GetNodeType());
+        AESubQuery* outer = project->GetOperand()->GetAsSubQuery();
+        EXPECT_EQ(outer, static_cast<AEColumn*>(project->GetProjectionList()->GetChild(0))->GetNamedRelationalExpr());
+        AERelationalExpr* source = outer->GetOperand()->GetAsAggregate()->GetOperand();
+        ASSERT_EQ(AE_NT_RX_SUBQUERY, source->GetNodeType());
+        EXPECT_EQ("sales", TableName(source->GetAsSubQuery()->GetOperand()->GetAsAggregate()->GetOperand()));
     }
 }

@@ -6,6 +6,7 @@
 
 #include "SQLEngine/AEOptimizer/AEQuarnOptimizer.h"
 #include "SQLEngine/AETree/AEAggrFunction.h"
+#include "SQLEngine/AETree/AEAggregate.h"
 #include "SQLEngine/AETree/AEDropTable.h"
 #include "SQLEngine/AETree/AEJoin.h"
 #include "SQLEngine/AETree/AELiteral.h"

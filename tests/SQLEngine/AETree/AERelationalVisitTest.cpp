@@ -7,6 +7,11 @@
 
 #include "SQLEngine/AETree/AEAggregate.h"
 #include "SQLEngine/AETree/AEComparison.h"
+#include "SQLEngine/AETree/AEDistinct.h"
+#include "SQLEngine/AETree/AEDummyTable.h"
+#include "SQLEngine/AETree/AEExistsPredicate.h"
+#include "SQLEngine/AETree/AENegate.h"
+#include "SQLEngine/AETree/AENull.h"
 #include "SQLEngine/AETree/AEJoin.h"
 #include "SQLEngine/AETree/AEProject.h"
 #include "SQLEngine/AETree/AESelect.h"
@@ -78,6 +83,23 @@ namespace
             DefaultRecorder fallback;
             node.first->AcceptVisitor(fallback);
             EXPECT_EQ(node.first.get(), fallback.m_node) << node.second;
+        }
+    }
+
+    // The default visit of every kind hands over the node itself, whatever
+    // else the visitor's own source happens to include.
+    TEST_F(AERelationalVisitTest, TheDefaultOfEveryKindGetsTheNodeItself)
+    {
+        std::vector<std::unique_ptr<AENode>> nodes;
+        nodes.emplace_back(new AEDummyTable());
+        nodes.emplace_back(new AEDistinct(Support::AutoPtr<AERelationalExpr>(new AEDummyTable())));
+        nodes.emplace_back(new AEExistsPredicate(Support::AutoPtr<AERelationalExpr>(new AEDummyTable())));
+        nodes.emplace_back(new AENegate(SharedPtr<AEValueExpr>(new AENull())));
+        for (auto& node : nodes)
+        {
+            DefaultRecorder fallback;
+            node->AcceptVisitor(fallback);
+            EXPECT_EQ(node.get(), fallback.m_node) << node->GetNodeType();
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "SQLEngine/ETree/ETConvert.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/IWarningListener.h"
+#include "Support/PlatformAbstraction/Platform.h"
 
 namespace QuarnETreeTest
 {
@@ -30,6 +31,10 @@ namespace
     class ETConvertTest : public TypeFactoryFixture
     {
     protected:
+        // Wide text goes through the platform's encoding converters.
+        static void SetUpTestSuite() { Support::Platform::InitializePlatform(false, Support::DriverType::DRIVER); }
+        static void TearDownTestSuite() { Support::Platform::UninitializePlatform(); }
+
         AutoPtr<Support::SqlTypeMetadata> Sized(quarn_int16 in_type, quarn_uint32 in_length)
         {
             AutoPtr<Support::SqlTypeMetadata> type = Type(in_type);
@@ -170,6 +175,22 @@ namespace
         EXPECT_EQ(2, pieces);
         EXPECT_EQ("0AFF", Fetch(*node, target.Get(), 64, &pieces));
         EXPECT_EQ(1, pieces);
+
+        // And back: text to bytes, in pieces, as the whole conversion gives them.
+        AutoPtr<Support::SqlTypeMetadata> text = Sized(SQL_VARCHAR, 20);
+        AutoPtr<Support::SqlTypeMetadata> bytes = Sized(SQL_VARBINARY, 10);
+        AutoPtr<ETConvert> back = Convert(text.Get(), ValueFeed::Text("0AFF10", nullptr, ET_NT_COLUMN_REF), bytes.Get());
+        const std::string whole = Fetch(*back, bytes.Get(), -1);
+        EXPECT_EQ(std::string("\x0A\xFF\x10", 3), whole);
+        EXPECT_EQ(whole, Fetch(*back, bytes.Get(), 1, &pieces));
+        EXPECT_EQ(3, pieces);
+
+        // Wide text too: the bytes are not re-encoded on the way out.
+        AutoPtr<Support::SqlTypeMetadata> wide = Sized(SQL_WVARCHAR, 20);
+        AutoPtr<ETConvert> fromWide =
+            Convert(wide.Get(), ValueFeed::Text(std::string("0\0A\0F\0F\0", 8), nullptr, ET_NT_COLUMN_REF), bytes.Get());
+        EXPECT_EQ(std::string("\x0A\xFF", 2), Fetch(*fromWide, bytes.Get(), 1, &pieces));
+        EXPECT_EQ(2, pieces);
     }
 
     TEST_F(ETConvertTest, ReEncodedTextArrivesInPiecesAndRestartsAtOffsetZero)

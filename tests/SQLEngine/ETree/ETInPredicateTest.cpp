@@ -3,6 +3,7 @@
 // builds or refuses.
 #include "ETPredicateTestSupport.h"
 
+#include "DSI/IResult.h"
 #include "SQLEngine/DSIExt/DSIExtCustomFunctorFactory.h"
 #include "SQLEngine/ETree/ETComparisonFactory.h"
 #include "SQLEngine/ETree/ETInPredicate.h"

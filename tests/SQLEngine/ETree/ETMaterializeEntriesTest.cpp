@@ -19,6 +19,7 @@
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 #include <sql.h>
+#include <sqlext.h>
 
 namespace QuarnETreeTest
 {
@@ -257,6 +258,65 @@ namespace
         EXPECT_EQ(ET_NT_TABLE, one->GetNodeType());
         ETMaterializerUtils::AddConversionNode(bigint.Get(), single.Get(), one, &m_listener, nullptr);
         EXPECT_EQ(ET_NT_RELATIONAL_CONVERT, one->GetNodeType());
+    }
+
+    /// A value recording, in one shared log, the operations it receives.
+    class LoggedListValue : public ETValueExpr
+    {
+    public:
+        LoggedListValue(char in_name, std::string* io_log) : m_name(in_name), m_log(io_log) {}
+        void AcceptVisitor(ETNodeVisitor* in_visitor) override { in_visitor->VisitNull(this); }
+        ETNodeType GetNodeType() const override { return ET_NT_NULL; }
+        quarn_size_t GetChildCount() const override { return 0; }
+        ETNode* GetChild(quarn_size_t) const override { return nullptr; }
+        quarn_wstring GetLogString() const override { return quarn_wstring(u"LoggedListValue"); }
+        void Open() override { Log('o'); m_open = true; }
+        void Close() override { Log('c'); m_open = false; }
+        void Reset() override { Log('r'); }
+        void Update() override { Log('u'); }
+        bool IsOpen() const override { return m_open; }
+        bool MarkCell() override { Log('m'); return true; }
+        bool RetrieveData(ETDataRequest&) override { Log('d'); return 'b' == m_name; }
+
+        bool m_open = false;
+
+    private:
+        void Log(char in_operation) { *m_log += in_operation; *m_log += m_name; *m_log += ' '; }
+        char m_name;
+        std::string* m_log;
+    };
+
+    TEST_F(ETMaterializeEntriesTest, ValueListOperationsReachEveryElementInListOrder)
+    {
+        ETValueList empty;
+        EXPECT_TRUE(empty.IsOpen());
+
+        std::string log;
+        ETValueList list;
+        Support::SharedPtr<ETValueExpr> a(new LoggedListValue('a', &log));
+        Support::SharedPtr<ETValueExpr> b(new LoggedListValue('b', &log));
+        list.AppendNode(a);
+        list.AppendNode(b);
+        EXPECT_FALSE(list.IsOpen());
+
+        list.Open();
+        EXPECT_TRUE(list.IsOpen());
+        static_cast<LoggedListValue*>(b.Get())->m_open = false;
+        EXPECT_FALSE(list.IsOpen());
+        EXPECT_TRUE(list.IsOpen(0));
+        EXPECT_FALSE(list.IsOpen(1));
+        list.Update();
+        list.Reset();
+        list.Close();
+        EXPECT_EQ("oa ob ua ub ra rb ca cb ", log);
+
+        log.clear();
+        Support::AutoPtr<Support::SqlTypeMetadata> integer(NewType(SQL_INTEGER));
+        ETDataRequest request(integer.Get(), false);
+        EXPECT_TRUE(list.MarkCell(1));
+        EXPECT_FALSE(list.RetrieveData(0, request));
+        EXPECT_TRUE(list.RetrieveData(1, request));
+        EXPECT_EQ("mb da db ", log);
     }
 }
 }

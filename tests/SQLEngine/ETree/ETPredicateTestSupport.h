@@ -160,6 +160,10 @@ namespace QuarnETreeTest
         {
             ++m_closes;
             m_open = false;
+            if (m_closeFails)
+            {
+                throw std::runtime_error("close failed");
+            }
         }
         bool IsOpen() const override { return m_open; }
         void Reset() override
@@ -185,6 +189,7 @@ namespace QuarnETreeTest
         bool* m_destroyed = nullptr;
         int m_position = -1;
         int m_failingRow = -2;
+        bool m_closeFails = false;
         bool m_open = false;
         int m_opens = 0;
         int m_closes = 0;

@@ -4,6 +4,7 @@
 // and refusals.
 #include "ETPredicateTestSupport.h"
 
+#include "DSI/IResult.h"
 #include "SQLEngine/ETree/ETComparisonFactory.h"
 #include "SQLEngine/ETree/ETQuantifiedComparison.h"
 

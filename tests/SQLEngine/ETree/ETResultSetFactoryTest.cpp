@@ -24,6 +24,7 @@
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 #include <sql.h>
+#include <sqlext.h>
 
 namespace QuarnETreeTest
 {

@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "DSI/DSIException.h"
+#include "DSI/MemoryManager.h"
+#include "SQLEngine/ETree/ETMemoryManager.h"
 #include "DSI/DSIResults.h"
 #include "SQLEngine/AETree/AEQuery.h"
 #include "SQLEngine/AETree/AETable.h"
@@ -43,6 +45,10 @@ namespace
 
         void Open(const Context&) override
         {
+            if (m_failOpen)
+            {
+                QR_THROW_INVALID_OPERATION("Open");
+            }
             m_events->push_back("open " + m_name);
             m_open = true;
         }
@@ -72,6 +78,7 @@ namespace
         }
 
         bool m_knowsCount = true;
+        bool m_failOpen = false;
         quarn_uint64 m_count = 0;
 
     protected:
@@ -99,7 +106,8 @@ namespace
     protected:
         /// A result set over rows of a query of in_columns INTEGER columns.
         Support::AutoPtr<ETResultSet> ResultSet(NumberedRows*& out_rows, int in_first, int in_count,
-                                                std::string in_name, int in_columns = 2)
+                                                std::string in_name, int in_columns = 2,
+                                                ETMemoryManager* in_memory = nullptr)
         {
             std::vector<std::u16string> names;
             for (int i = 0; i < in_columns; ++i)
@@ -109,7 +117,7 @@ namespace
             AEQuery* query = new AEQuery(Support::AutoPtr<AEQueryOperation>(TableRef(names).Detach()));
             out_rows = new NumberedRows(in_first, in_count, &m_events, std::move(in_name));
             Support::SharedPtr<ETQuery> tree(
-                new ETQuery(Support::AutoPtr<ETRelationalExpr>(out_rows), Support::AutoPtr<ETMemoryManager>()));
+                new ETQuery(Support::AutoPtr<ETRelationalExpr>(out_rows), Support::AutoPtr<ETMemoryManager>(in_memory)));
             return Support::AutoPtr<ETResultSet>(new ETResultSet(query, true, tree));
         }
 
@@ -186,6 +194,58 @@ namespace
         result->CloseCursor();
         EXPECT_FALSE(result->IsOpen());
         EXPECT_EQ((std::vector<std::string>{"open q", "close q"}), m_events);
+    }
+
+    class ResultsMemoryContext : public DSI::IMemoryContext
+    {
+    public:
+        const std::atomic<bool>* GetCancelFlag() override { return &m_canceled; }
+        const void* GetQueryID() override { return this; }
+        quarn_uint32 GetTimeout() override { return 0; }
+        std::atomic<bool> m_canceled{false};
+
+    protected:
+        void OnFinalRelease() override {}
+    };
+
+    /// Needs a minimum and takes whatever more it is offered.
+    class ResultsMemoryConsumer : public MemManagerConsumer
+    {
+    public:
+        void SetMemManagerAgent(MemManagerAgent*) override {}
+        quarn_uint64 AssignMemory(quarn_uint64 in_offered) override { return in_offered; }
+        quarn_uint64 GetMinimumMemory() override { return 1048576; }
+    };
+
+    TEST_F(ETResultsTest, AnOpenResultSetHoldsItsTreesMemoryAndGivesItBackOnCloseOrAFailedOpen)
+    {
+        DSI::MemoryManagerSettings settings;
+        settings.m_maximumMemorySize = 64 * 1048576ULL;
+        settings.m_lowMemoryThreshold = settings.m_maximumMemorySize;
+        DSI::MemoryManager budget(settings);
+        ResultsMemoryContext context;
+        ResultsMemoryConsumer consumer;
+        NumberedRows* rows = nullptr;
+        Support::AutoPtr<ETResultSet> result = ResultSet(
+            rows, 0, 1, "q", 2,
+            new ETMemoryManager(&context,
+                                std::unique_ptr<MemScopeManager>(new MemScopeManager({&consumer}, {})), &budget));
+        ETMemoryManager* memory = result->GetQuery()->GetMemoryManager();
+
+        result->SetCursorType(DSI::DSI_FORWARD_ONLY);
+        EXPECT_LE(1048576u, memory->GetAllocated());
+        result->CloseCursor();
+        EXPECT_EQ(0u, memory->GetAllocated());
+
+        // A second reservation while one is held would be refused ("Allocate").
+        rows->m_failOpen = true;
+        EXPECT_EQ("Open", RefusedOperation([&] { result->SetCursorType(DSI::DSI_FORWARD_ONLY); }));
+        EXPECT_EQ(0u, memory->GetAllocated());
+        rows->m_failOpen = false;
+        result->SetCursorType(DSI::DSI_FORWARD_ONLY);
+        EXPECT_TRUE(result->Move(DSI::DSI_DIR_NEXT, 0));
+        result->CloseCursor();
+        EXPECT_EQ(0u, memory->GetAllocated());
     }
 
     TEST_F(ETResultsTest, CoalescedResultSetsAreReadOneAfterAnotherWithOneOpenAtATime)

@@ -16,6 +16,7 @@
 #include "SQLEngine/ETree/ETMaterializer.h"
 #include "SQLEngine/ETree/ETMaterializerUtils.h"
 #include "SQLEngine/ETree/ETPushDownContainer.h"
+#include "SQLEngine/ETree/ETSetClause.h"
 
 #include <sql.h>
 

@@ -4,6 +4,8 @@
 // which the node-kind materializers reach one another.
 #pragma once
 
+#include <set>
+
 #include <memory>
 
 #include "SQLEngine/AETree/AENodeDeclarations.h"
@@ -169,6 +171,15 @@ namespace SQLEngine
         /// A NULL node goes straight to MaterializeNull; the others go through
         /// a value-expression materializer.
         Support::AutoPtr<ETValueExpr> MaterializeValueExpr(AEValueExpr* in_node);
+
+        /// The condition through the operation of its kind (a null node throws
+        /// the invalid-argument error; a kind without one, "DefaultVisit").
+        Support::AutoPtr<ETBooleanExpr> MaterializeBooleanExpr(AEBooleanExpr* in_node);
+
+        /// Only the conjuncts of in_node's AND tree that are in in_keep,
+        /// joined by AND; TRUE when none of them is.
+        Support::AutoPtr<ETBooleanExpr> MaterializeBooleanExpr(AEBooleanExpr* in_node,
+                                                               const std::set<AEBooleanExpr*>& in_keep);
 
         DSIExtExecutorContext* GetExecutorContext() const;
 

@@ -26,22 +26,26 @@ namespace SQLEngine
     public:
         /// The condition is not owned; a null one throws the invalid-argument error.
         explicit ETPushDownFilter(AEBooleanExpr* in_filter);
+        ~ETPushDownFilter() override = default;
 
-        AEBooleanExpr* GetFilter() const override { return m_filter; }
-        void SetPushedDown() override { m_isPushedDown = true; }
-        bool WasPushedDown() const override { return m_isPushedDown; }
+        ETPushDownFilter(const ETPushDownFilter&) = delete;
+        ETPushDownFilter& operator=(const ETPushDownFilter&) = delete;
 
-        // The names the materializer reads them by; a filter rewritten for a
-        // sub-query answers them for the outer one it stands for.
-        virtual AEBooleanExpr* GetCondition() const { return GetFilter(); }
-        virtual bool IsPushedDown() const { return WasPushedDown(); }
+        AEBooleanExpr* GetFilter() const override { return GetCondition(); }
+        void SetPushedDown() override { SetPushedDown(true); }
+        bool WasPushedDown() const override { return IsPushedDown(); }
+
+        // The names the materializer reads them by; a filter that stands for
+        // another one (a conjunct carried into a sub-query) overrides these.
+        virtual AEBooleanExpr* GetCondition() const { return m_filter; }
+        virtual bool IsPushedDown() const { return m_isPushedDown; }
 
         /// True marks the condition as taken over; false changes nothing.
         virtual void SetPushedDown(bool in_isPushedDown)
         {
             if (in_isPushedDown)
             {
-                SetPushedDown();
+                m_isPushedDown = true;
             }
         }
 

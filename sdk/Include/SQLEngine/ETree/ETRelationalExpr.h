@@ -3,6 +3,7 @@
 // a row it delivered before.
 #pragma once
 
+#include <exception>
 #include <vector>
 
 #include "SQLEngine/ETree/ETNode.h"
@@ -96,6 +97,42 @@ namespace SQLEngine
             quarn_int32 m_reserved = 0;
             quarn_uint64 m_rowLimit = 0;
             bool m_hasRowLimit = false;
+        };
+
+        /// Closes an open relational node when the scope that holds it ends,
+        /// also when it ends by an exception. A failing Close propagates,
+        /// except while another exception is already on its way out: that
+        /// first error is the one kept.
+        class Closer
+        {
+        public:
+            explicit Closer(ETRelationalExpr& in_relationalExpr) :
+                m_relationalExpr(in_relationalExpr), m_uncaught(std::uncaught_exceptions())
+            {
+                QUARN_ASSERT(in_relationalExpr.IsOpen());
+            }
+            ~Closer() noexcept(false)
+            {
+                if (std::uncaught_exceptions() <= m_uncaught)
+                {
+                    m_relationalExpr.Close();
+                    return;
+                }
+                try
+                {
+                    m_relationalExpr.Close();
+                }
+                catch (...)
+                {
+                }
+            }
+
+            Closer(const Closer&) = delete;
+            Closer& operator=(const Closer&) = delete;
+
+        private:
+            ETRelationalExpr& m_relationalExpr;
+            int m_uncaught;
         };
 
         bool IsRelationalExpr() const override { return true; }

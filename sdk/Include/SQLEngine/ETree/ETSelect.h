@@ -21,7 +21,7 @@ namespace SQLEngine
     public:
         /// A null operand or condition throws the invalid-argument error.
         /// With a cancel flag, the filter loop polls it every few thousand
-        /// rows it drops.
+        /// operand rows.
         ETSelect(Support::AutoPtr<ETRelationalExpr> in_operand,
                  Support::AutoPtr<ETBooleanExpr> in_predicate,
                  const std::atomic<bool>* in_cancelFlag = nullptr);
@@ -56,6 +56,7 @@ namespace SQLEngine
 
     private:
         const std::atomic<bool>* m_cancelFlag;
+        quarn_uint32 m_rowsSincePoll;
     };
 }
 }

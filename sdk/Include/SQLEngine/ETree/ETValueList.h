@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "SQLEngine/ETree/ETDataRequest.h"
 #include "SQLEngine/ETree/ETNode.h"
 #include "Support/ThreadSafeSharedObject.h"
 
@@ -30,6 +31,20 @@ namespace SQLEngine
 
         /// The shared element at a position (past the last: invalid argument).
         const Support::SharedPtr<ETValueExpr>& GetShared(quarn_size_t in_index) const;
+
+        // Operations over the elements, applied in list order.
+        void Open();
+        void Close();
+        void Reset();
+        void Update();
+
+        /// True when every element is open (an empty list is open).
+        bool IsOpen() const;
+
+        // One element's operations; the index must be in range.
+        bool IsOpen(quarn_size_t in_index) const;
+        bool MarkCell(quarn_size_t in_index);
+        bool RetrieveData(quarn_size_t in_index, ETDataRequest& io_request);
 
     private:
         std::vector<Support::SharedPtr<ETValueExpr>> m_nodes;

@@ -143,6 +143,21 @@ namespace
             EXPECT_EQ(quarn_wstring(u"OperationCanceled"), e.GetMessageKeyOrText());
         }
         EXPECT_LE(data->m_moves, 10000);
+
+        // A filter that passes a row now and then is polled all the same.
+        Support::SharedPtr<FakeTable> sparse = MakeTable(1, 1000000);
+        ETTable* sparseTable = new ETTable(sparse, false);
+        ETSelect passing{Support::AutoPtr<ETRelationalExpr>(sparseTable),
+                         Support::AutoPtr<ETBooleanExpr>(new ModuloCondition(sparseTable)), &canceled};
+        passing.Open(ETRelationalExpr::Context());
+        EXPECT_THROW(
+            {
+                while (passing.Move(MoveOf(DSI::DSI_DIR_NEXT)))
+                {
+                }
+            },
+            QRSqlEngineException);
+        EXPECT_LE(sparse->m_moves, 10000);
     }
 
     TEST_F(ETProjectSelectTest, AProjectionComputesItsListOverTheOperandsRow)

@@ -1,17 +1,20 @@
 // AEDeMorgansProcessor: negations pushed down to the predicates.
 //
-// The walks dispatch on the node kind themselves and reach every child by
-// index, so value expressions and sub-queries are searched too. A negated
-// predicate's own operands are searched before the NOT goes above it, so a
-// NOT inside a sub-query of a negated EXISTS is processed like any other.
+// The walks keep their own stacks (a generated WHERE clause may hold
+// thousands of conjuncts) and reach every child by index, so value
+// expressions and sub-queries are searched too. A negated predicate's own
+// operands are searched before the NOT goes above it, so a NOT inside a
+// sub-query of a negated EXISTS is processed like any other.
 #include "SQLEngine/AEManipulator/AEDeMorgansProcessor.h"
 
 #include <sqlext.h>
 
+#include <vector>
+
 #include "SQLEngine/AEManipulator/AETreeManipulator.h"
 #include "SQLEngine/AETree/AEAnd.h"
 #include "SQLEngine/AETree/AEComparison.h"
-#include "SQLEngine/AETree/AENodeVisitor.h"
+#include "SQLEngine/AETree/AEBinaryBooleanExpr.h"
 #include "SQLEngine/AETree/AENot.h"
 #include "SQLEngine/AETree/AEOr.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
@@ -31,75 +34,54 @@ namespace
         return in_type->IsApproximateNumericType() || (SQL_REAL == type) || (SQL_FLOAT == type) || (SQL_DOUBLE == type);
     }
 
-    /// The base of the three walks: a dispatch on the kinds they handle,
-    /// every other node to DefaultVisit.
-    class AEDeMorganVisitorBase : public AENodeVisitor
+    /// Adds the children of in_node so that they come off the stack in index order.
+    void PushChildren(AENode* in_node, std::vector<AENode*>& io_pending)
     {
-    public:
-        void Dispatch(AENode* in_node)
+        for (quarn_uint32 i = in_node->GetChildCount(); i > 0; --i)
         {
-            switch (in_node->GetNodeType())
+            if (AENode* child = in_node->GetChild(i - 1))
             {
-                case AE_NT_BX_AND:
-                    VisitAnd(in_node->GetAsBooleanExpr()->GetAsAnd());
-                    break;
-                case AE_NT_BX_OR:
-                    VisitOr(in_node->GetAsBooleanExpr()->GetAsOr());
-                    break;
-                case AE_NT_BX_NOT:
-                    VisitNot(in_node->GetAsBooleanExpr()->GetAsNot());
-                    break;
-                case AE_NT_BX_COMPARISON:
-                    VisitComparison(in_node->GetAsBooleanExpr()->GetAsComparison());
-                    break;
-                default:
-                    DefaultVisit(in_node);
-                    break;
+                io_pending.push_back(child);
             }
         }
+    }
 
-        void VisitAnd(AEAnd* in_node) override { DefaultVisit(in_node); }
-        void VisitOr(AEOr* in_node) override { DefaultVisit(in_node); }
-        void VisitNot(AENot* in_node) override { DefaultVisit(in_node); }
-        void VisitComparison(AEComparison* in_node) override { DefaultVisit(in_node); }
-
-        /// Every child in index order. A visit may replace the child it was
-        /// given, so each index is read afresh.
-        void VisitChildren(AENode* in_node)
+    /// NOT NOT x becomes x, everywhere below the root.
+    class AEDoubleNegationVisitor
+    {
+    public:
+        void Walk(AENode* in_root)
         {
-            for (quarn_uint32 i = 0; i < in_node->GetChildCount(); ++i)
+            std::vector<AENode*> pending{in_root};
+            while (!pending.empty())
             {
-                if (AENode* child = in_node->GetChild(i))
+                AENode* node = pending.back();
+                pending.pop_back();
+                if (AE_NT_BX_NOT != node->GetNodeType())
                 {
-                    Dispatch(child);
+                    PushChildren(node, pending);
+                    continue;
                 }
+                AENot* notNode = node->GetAsBooleanExpr()->GetAsNot();
+                AEBooleanExpr* operand = notNode->GetOperand();
+                if (AE_NT_BX_NOT == operand->GetNodeType())
+                {
+                    FilterPtr inner = operand->GetAsNot()->TakeOperand();
+                    AEBooleanExpr* kept = inner.Get();
+                    // Both NOT nodes go; x is looked at again, as it may be a NOT.
+                    AETreeManipulator::FindAndReplaceFilter(notNode, std::move(inner));
+                    pending.push_back(kept);
+                    continue;
+                }
+                pending.push_back(operand);
             }
-        }
-
-        void DefaultVisit(AENode* in_node) override { VisitChildren(in_node); }
-    };
-
-    class AEDoubleNegationVisitor : public AEDeMorganVisitorBase
-    {
-    public:
-        void VisitNot(AENot* in_node) override
-        {
-            AEBooleanExpr* operand = in_node->GetOperand();
-            if (AE_NT_BX_NOT == operand->GetNodeType())
-            {
-                FilterPtr inner = operand->GetAsNot()->TakeOperand();
-                AEBooleanExpr* kept = inner.Get();
-                AETreeManipulator::FindAndReplaceFilter(in_node, std::move(inner));
-                Dispatch(kept);
-                return;
-            }
-            Dispatch(operand);
         }
     };
 
     class AENotFinderVisitor;
 
-    class AENegateVisitor : public AEDeMorganVisitorBase
+    /// Replaces a boolean subtree in place by its negation.
+    class AENegateVisitor
     {
     public:
         AENegateVisitor(AENotFinderVisitor* in_finder, DSIExtDataEngineContext* in_context)
@@ -107,91 +89,124 @@ namespace
         {
         }
 
-        void VisitAnd(AEAnd* in_node) override;
-        void VisitOr(AEOr* in_node) override;
-        void VisitNot(AENot* in_node) override;
-        void VisitComparison(AEComparison* in_node) override;
-        void DefaultVisit(AENode* in_node) override;
+        void Negate(AEBooleanExpr* in_node);
 
     private:
         AENotFinderVisitor* m_finder;
         [[maybe_unused]] DSIExtDataEngineContext* m_context;
     };
 
-    class AENotFinderVisitor : public AEDeMorganVisitorBase
+    /// Finds the NOTs below a node and replaces each by the negation of its operand.
+    class AENotFinderVisitor
     {
     public:
         explicit AENotFinderVisitor(DSIExtDataEngineContext* in_context) : m_negate(this, in_context) {}
 
-        void VisitAnd(AEAnd* in_node) override
+        void Find(AENode* in_root)
         {
-            Dispatch(in_node->GetRightOperand());
-            Dispatch(in_node->GetLeftOperand());
+            std::vector<AENode*> pending{in_root};
+            while (!pending.empty())
+            {
+                AENode* node = pending.back();
+                pending.pop_back();
+                switch (node->GetNodeType())
+                {
+                    case AE_NT_BX_AND:
+                    case AE_NT_BX_OR:
+                        // The right operand first, then the left.
+                        pending.push_back(node->GetChild(0));
+                        pending.push_back(node->GetChild(1));
+                        break;
+                    case AE_NT_BX_NOT:
+                    {
+                        AENot* notNode = node->GetAsBooleanExpr()->GetAsNot();
+                        m_negate.Negate(notNode->GetOperand());
+                        FilterPtr negated = notNode->TakeOperand();
+                        AETreeManipulator::FindAndReplaceFilter(notNode, std::move(negated));
+                        break;
+                    }
+                    default:
+                        PushChildren(node, pending);
+                        break;
+                }
+            }
         }
 
-        void VisitOr(AEOr* in_node) override
+        void FindInChildren(AENode* in_node)
         {
-            Dispatch(in_node->GetRightOperand());
-            Dispatch(in_node->GetLeftOperand());
-        }
-
-        void VisitNot(AENot* in_node) override
-        {
-            m_negate.Dispatch(in_node->GetOperand());
-            FilterPtr negated = in_node->TakeOperand();
-            AETreeManipulator::FindAndReplaceFilter(in_node, std::move(negated));
+            for (quarn_uint32 i = 0; i < in_node->GetChildCount(); ++i)
+            {
+                if (AENode* child = in_node->GetChild(i))
+                {
+                    Find(child);
+                }
+            }
         }
 
     private:
         AENegateVisitor m_negate;
     };
 
-    void AENegateVisitor::VisitAnd(AEAnd* in_node)
+    void AENegateVisitor::Negate(AEBooleanExpr* in_node)
     {
-        Dispatch(in_node->GetLeftOperand());
-        Dispatch(in_node->GetRightOperand());
-        FilterPtr left = in_node->TakeLeftOperand();
-        FilterPtr right = in_node->TakeRightOperand();
-        AETreeManipulator::FindAndReplaceFilter(in_node, FilterPtr(new AEOr(std::move(left), std::move(right))));
-    }
-
-    void AENegateVisitor::VisitOr(AEOr* in_node)
-    {
-        Dispatch(in_node->GetLeftOperand());
-        Dispatch(in_node->GetRightOperand());
-        FilterPtr left = in_node->TakeLeftOperand();
-        FilterPtr right = in_node->TakeRightOperand();
-        AETreeManipulator::FindAndReplaceFilter(in_node, FilterPtr(new AEAnd(std::move(left), std::move(right))));
-    }
-
-    void AENegateVisitor::VisitNot(AENot* in_node)
-    {
-        FilterPtr operand = in_node->TakeOperand();
-        AEBooleanExpr* kept = operand.Get();
-        AETreeManipulator::FindAndReplaceFilter(in_node, std::move(operand));
-        m_finder->Dispatch(kept);
-    }
-
-    void AENegateVisitor::VisitComparison(AEComparison* in_node)
-    {
-        QUARN_ASSERT(in_node->GetMetadata());
-        m_finder->VisitChildren(in_node);
-        if (IsApproximateNumeric(in_node->GetMetadata()))
+        std::vector<AENode*> pending{in_node};
+        while (!pending.empty())
         {
-            AETreeManipulator::AddNotAbove(in_node);
-            return;
+            AENode* node = pending.back();
+            pending.pop_back();
+            if (!node->IsBooleanExpr())
+            {
+                QR_THROW_INVALID_ARGUMENT();
+            }
+            AEBooleanExpr* condition = node->GetAsBooleanExpr();
+            switch (condition->GetNodeType())
+            {
+                case AE_NT_BX_AND:
+                case AE_NT_BX_OR:
+                {
+                    // The dual of the two operands, each negated in its new place.
+                    AEBinaryBooleanExpr* binary = condition->GetAsBinaryBooleanExpr();
+                    FilterPtr left = binary->TakeLeftOperand();
+                    FilterPtr right = binary->TakeRightOperand();
+                    AEBooleanExpr* leftRaw = left.Get();
+                    AEBooleanExpr* rightRaw = right.Get();
+                    FilterPtr dual = (AE_NT_BX_AND == condition->GetNodeType())
+                                         ? FilterPtr(new AEOr(std::move(left), std::move(right)))
+                                         : FilterPtr(new AEAnd(std::move(left), std::move(right)));
+                    AETreeManipulator::FindAndReplaceFilter(condition, std::move(dual));
+                    pending.push_back(rightRaw);
+                    pending.push_back(leftRaw);
+                    break;
+                }
+                case AE_NT_BX_NOT:
+                {
+                    FilterPtr operand = condition->GetAsNot()->TakeOperand();
+                    AEBooleanExpr* kept = operand.Get();
+                    AETreeManipulator::FindAndReplaceFilter(condition, std::move(operand));
+                    m_finder->Find(kept);
+                    break;
+                }
+                case AE_NT_BX_COMPARISON:
+                {
+                    AEComparison* comparison = condition->GetAsComparison();
+                    QUARN_ASSERT(comparison->GetMetadata());
+                    m_finder->FindInChildren(comparison);
+                    if (IsApproximateNumeric(comparison->GetMetadata()))
+                    {
+                        AETreeManipulator::AddNotAbove(comparison);
+                    }
+                    else
+                    {
+                        comparison->Negate();
+                    }
+                    break;
+                }
+                default:
+                    m_finder->FindInChildren(condition);
+                    AETreeManipulator::AddNotAbove(condition);
+                    break;
+            }
         }
-        in_node->Negate();
-    }
-
-    void AENegateVisitor::DefaultVisit(AENode* in_node)
-    {
-        if (!in_node->IsBooleanExpr())
-        {
-            QR_THROW_INVALID_ARGUMENT();
-        }
-        m_finder->VisitChildren(in_node);
-        AETreeManipulator::AddNotAbove(in_node->GetAsBooleanExpr());
     }
 }
 
@@ -199,9 +214,9 @@ namespace
     {
         QUARN_ASSERT(io_node);
         AEDoubleNegationVisitor doubleNegation;
-        doubleNegation.Dispatch(io_node);
+        doubleNegation.Walk(io_node);
         AENotFinderVisitor finder(in_context);
-        finder.Dispatch(io_node);
+        finder.Find(io_node);
     }
 }
 }

@@ -6,6 +6,9 @@
 // too.
 #include "SQLEngine/AEOptimizer/AEFilterOptimizer.h"
 
+#include <utility>
+#include <vector>
+
 #include "AEProcessor/AEManipulator/AERelationalSlots.h"
 
 #include "SQLEngine/AEManipulator/AETreeManipulator.h"
@@ -206,19 +209,49 @@ namespace
     void AEFilterOptimizer::PushDownAnd(AEBooleanExpr* in_node, bool in_isOuterJoinCondition)
     {
         QUARN_ASSERT(in_node);
-        AEAnd* andNode = in_node->GetAsAnd();
-        AEBooleanExpr* lOperand = andNode->GetLeftOperand();
-        AEBooleanExpr* rOperand = andNode->GetRightOperand();
-        QUARN_ASSERT(lOperand);
-        QUARN_ASSERT(rOperand);
-        if (lOperand->IsProcessed() && rOperand->IsProcessed())
+        // The chain is taken apart with a stack of its own: a generated WHERE
+        // clause may hold thousands of conjuncts. An AND whose operands are
+        // both marked is marked on the way back up; the unmarked conjuncts are
+        // collected first, in order, since moving one dissolves its AND.
+        std::vector<AEBooleanExpr*> conjuncts;
+        std::vector<std::pair<AEBooleanExpr*, bool>> pending{{in_node, false}};
+        while (!pending.empty())
         {
-            SetFilterOptimized(in_node);
-            return;
+            auto [node, operandsDone] = pending.back();
+            pending.pop_back();
+            if (AE_NT_BX_AND != node->GetNodeType())
+            {
+                if (!node->IsProcessed())
+                {
+                    conjuncts.push_back(node);
+                }
+                continue;
+            }
+            AEAnd* andNode = node->GetAsAnd();
+            AEBooleanExpr* lOperand = andNode->GetLeftOperand();
+            AEBooleanExpr* rOperand = andNode->GetRightOperand();
+            QUARN_ASSERT(lOperand);
+            QUARN_ASSERT(rOperand);
+            if (operandsDone)
+            {
+                if (lOperand->IsProcessed() && rOperand->IsProcessed())
+                {
+                    SetFilterOptimized(node);
+                }
+                continue;
+            }
+            if (node->IsProcessed())
+            {
+                continue;
+            }
+            pending.push_back({node, true});
+            pending.push_back({rOperand, false});
+            pending.push_back({lOperand, false});
         }
-        // Moving the left operand may dissolve the AND; the right one lives on.
-        PushDownFilter(lOperand, in_isOuterJoinCondition);
-        PushDownFilter(rOperand, in_isOuterJoinCondition);
+        for (AEBooleanExpr* conjunct : conjuncts)
+        {
+            PushDownFilter(conjunct, in_isOuterJoinCondition);
+        }
     }
 
     void AEFilterOptimizer::PushDownOr(AEBooleanExpr* in_node, bool in_isOuterJoinCondition)
@@ -276,7 +309,9 @@ namespace
         while (walker.HasMore())
         {
             AENode* node = walker.GetNext();
-            if ((node != start) && (IsSubQuery(node) || IsBarrier(node)))
+            // Joins lie among the relational nodes: conditions and values are
+            // passed over, and with them the sub-queries inside them.
+            if ((node != start) && (!node->IsRelationalExpr() || IsSubQuery(node) || IsBarrier(node)))
             {
                 walker.SkipCurSubTree();
                 continue;
@@ -334,6 +369,12 @@ namespace
             while (walker.HasMore())
             {
                 AENode* node = walker.GetNext();
+                if (!node->IsRelationalExpr())
+                {
+                    // Conditions and values name no relation outside their sub-queries.
+                    walker.SkipCurSubTree();
+                    continue;
+                }
                 if (IsNamedRelationalExpr(node))
                 {
                     removed = (0 != sought.erase(GetQName(node->GetAsRelationalExpr()->GetAsNamedRelationalExpr()))) ||

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "SQLEngine/AEBuilder/AEQueryScope.h"
 #include "SQLEngine/AEManipulator/AETreeManipulator.h"
 #include "SQLEngine/AEOptimizer/AEPassdownOpOptimizer.h"
 #include "SQLEngine/AEOptimizer/AETreeLog.h"

@@ -78,6 +78,18 @@
 #include "SQLEngine/AETree/AENot.h"
 #include "SQLEngine/AETree/AERename.h"
 #include "SQLEngine/AETree/AEModifiedRows.h"
+// Every node class the walk visits is complete here, so none of them is
+// passed over as one that does not exist.
+#include "SQLEngine/AETree/AEBinaryValueExpr.h"
+#include "SQLEngine/AETree/AEBooleanTrue.h"
+#include "SQLEngine/AETree/AECountStarAggrFunction.h"
+#include "SQLEngine/AETree/AEDistinct.h"
+#include "SQLEngine/AETree/AEDummyTable.h"
+#include "SQLEngine/AETree/AEExistsPredicate.h"
+#include "SQLEngine/AETree/AEInPredicate.h"
+#include "SQLEngine/AETree/AEInsertionTable.h"
+#include "SQLEngine/AETree/AENegate.h"
+#include "SQLEngine/AETree/AESetOperationExpr.h"
 #include "SQLEngine/AETree/AEQuery.h"
 #include "SQLEngine/AETree/AESubQuery.h"
 #include "SQLEngine/AETree/AETopNSort.h"

@@ -53,6 +53,25 @@
 #include "SQLEngine/AETree/AECreateTableAsSelect.h"
 #include "SQLEngine/AETree/AEDropIndex.h"
 #include "SQLEngine/AETree/AEDropTable.h"
+#include "SQLEngine/AETree/AEBinaryValueExpr.h"
+#include "SQLEngine/AETree/AECountStarAggrFunction.h"
+#include "SQLEngine/AETree/AEDistinct.h"
+#include "SQLEngine/AETree/AEDummyTable.h"
+#include "SQLEngine/AETree/AEExistsPredicate.h"
+#include "SQLEngine/AETree/AEInPredicate.h"
+#include "SQLEngine/AETree/AEInsert.h"
+#include "SQLEngine/AETree/AEInsertDefaults.h"
+#include "SQLEngine/AETree/AEInsertionTable.h"
+#include "SQLEngine/AETree/AELikePredicate.h"
+#include "SQLEngine/AETree/AENegate.h"
+#include "SQLEngine/AETree/AENode.h"
+#include "SQLEngine/AETree/AEPivotColumn.h"
+#include "SQLEngine/AETree/AESearchedCase.h"
+#include "SQLEngine/AETree/AESearchedWhenClause.h"
+#include "SQLEngine/AETree/AESetOperationExpr.h"
+#include "SQLEngine/AETree/AESimpleCase.h"
+#include "SQLEngine/AETree/AESimpleWhenClause.h"
+#include "SQLEngine/AETree/AEUnpivotGroupDefinition.h"
 #include "SQLEngine/AETree/AEMerge.h"
 #include "SQLEngine/AETree/AESearchedDelete.h"
 #include "SQLEngine/AETree/AESearchedUpsert.h"
@@ -66,6 +85,8 @@ namespace
     // The node classes of the families that are not written yet are only
     // declared here, so no node of theirs can reach a visitor; their defaults
     // pass the node on once the class is complete where this file is built.
+    // Every node class that exists must be included above: a class left
+    // incomplete here would reach DefaultVisit as a null node.
     template <typename T, typename = void>
     struct VisitorNodeIsComplete : std::false_type
     {

@@ -2,7 +2,21 @@
 // one another.
 #include "SQLEngine/ETree/ETMaterializer.h"
 
+#include <vector>
+
+#include "SQLEngine/AETree/AEAnd.h"
+#include "SQLEngine/AETree/AEComparison.h"
+#include "SQLEngine/AETree/AEExistsPredicate.h"
+#include "SQLEngine/AETree/AEInPredicate.h"
+#include "SQLEngine/AETree/AELikePredicate.h"
+#include "SQLEngine/AETree/AENodeVisitor.h"
+#include "SQLEngine/AETree/AENot.h"
 #include "SQLEngine/AETree/AENull.h"
+#include "SQLEngine/AETree/AENullPredicate.h"
+#include "SQLEngine/AETree/AEOr.h"
+#include "SQLEngine/AETree/AEQuantifiedComparison.h"
+#include "SQLEngine/ETree/ETAnd.h"
+#include "SQLEngine/ETree/ETBooleanTrue.h"
 #include "SQLEngine/AETree/AEQuery.h"
 #include "SQLEngine/AETree/AEValueList.h"
 #include "SQLEngine/ETree/ETCustomOperatorProvider.h"
@@ -119,6 +133,88 @@ namespace SQLEngine
         }
         ETValueExprMaterializer materializer(this);
         return materializer.Materialize(in_node);
+    }
+
+namespace
+{
+    /// Hands a condition to the materializer's operation of its kind.
+    class BooleanDispatch : public AENodeVisitor
+    {
+    public:
+        explicit BooleanDispatch(ETMaterializer* in_materializer) : m_materializer(in_materializer) {}
+
+#define QUARN_ET_DISPATCH_BOOLEAN(Name, AEClass) \
+    void Visit##Name(AEClass* in_node) override { m_result = m_materializer->Materialize##Name(in_node); }
+        QUARN_ET_DISPATCH_BOOLEAN(And, AEAnd)
+        QUARN_ET_DISPATCH_BOOLEAN(BooleanTrue, AEBooleanTrue)
+        QUARN_ET_DISPATCH_BOOLEAN(Comparison, AEComparison)
+        QUARN_ET_DISPATCH_BOOLEAN(ExistsPredicate, AEExistsPredicate)
+        QUARN_ET_DISPATCH_BOOLEAN(InPredicate, AEInPredicate)
+        QUARN_ET_DISPATCH_BOOLEAN(LikePredicate, AELikePredicate)
+        QUARN_ET_DISPATCH_BOOLEAN(Not, AENot)
+        QUARN_ET_DISPATCH_BOOLEAN(NullPredicate, AENullPredicate)
+        QUARN_ET_DISPATCH_BOOLEAN(Or, AEOr)
+        QUARN_ET_DISPATCH_BOOLEAN(QuantifiedComparison, AEQuantifiedComparison)
+#undef QUARN_ET_DISPATCH_BOOLEAN
+
+        Support::AutoPtr<ETBooleanExpr> m_result;
+
+    private:
+        ETMaterializer* m_materializer;
+    };
+}
+
+    Support::AutoPtr<ETBooleanExpr> ETMaterializer::MaterializeBooleanExpr(AEBooleanExpr* in_node)
+    {
+        if (nullptr == in_node)
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        BooleanDispatch dispatch(this);
+        in_node->AcceptVisitor(dispatch);
+        QUARN_ASSERT(!dispatch.m_result.IsNull());
+        return std::move(dispatch.m_result);
+    }
+
+    Support::AutoPtr<ETBooleanExpr> ETMaterializer::MaterializeBooleanExpr(AEBooleanExpr* in_node,
+                                                                           const std::set<AEBooleanExpr*>& in_keep)
+    {
+        if (nullptr == in_node)
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        // Only the AND tree is flattened; the right operand is taken first and
+        // each conjunct taken becomes the left operand over those before it.
+        std::vector<AEBooleanExpr*> stack{in_node};
+        Support::AutoPtr<ETBooleanExpr> accumulated;
+        while (!stack.empty())
+        {
+            AEBooleanExpr* node = stack.back();
+            stack.pop_back();
+            if (AE_NT_BX_AND == node->GetNodeType())
+            {
+                AEAnd* conjunction = static_cast<AEAnd*>(node);
+                stack.push_back(conjunction->GetLeftOperand());
+                stack.push_back(conjunction->GetRightOperand());
+            }
+            else if (0 != in_keep.count(node))
+            {
+                Support::AutoPtr<ETBooleanExpr> conjunct = MaterializeBooleanExpr(node);
+                if (accumulated.IsNull())
+                {
+                    accumulated = std::move(conjunct);
+                }
+                else
+                {
+                    accumulated.Reset(new ETAnd(std::move(conjunct), std::move(accumulated)));
+                }
+            }
+        }
+        if (accumulated.IsNull())
+        {
+            return Support::AutoPtr<ETBooleanExpr>(new ETBooleanTrue());
+        }
+        return accumulated;
     }
 
     void ETMaterializer::TakeMaterializerContext(ETMaterializer& in_other)

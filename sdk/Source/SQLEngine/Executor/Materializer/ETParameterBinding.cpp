@@ -2,6 +2,7 @@
 // parameters: numbers and directions checked, default marks taken from this
 // set's sources, the values copied into values of the sources' types.
 #include "SQLEngine/ETree/ETResultFactory.h"
+#include "DSI/IColumns.h"
 
 #include <algorithm>
 #include <cstring>

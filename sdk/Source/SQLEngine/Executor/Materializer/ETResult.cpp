@@ -12,6 +12,8 @@
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETDataRequest.h"
 #include "SQLEngine/ETree/ETMaterializerUtils.h"
+#include "SQLEngine/ETree/ETMemoryManager.h"
+#include "SQLEngine/ETree/ETQuery.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 
@@ -57,7 +59,25 @@ namespace SQLEngine
 
     void ETResultSet::SetCursorType(quarn_int32)
     {
-        m_etRelExpr->Open(ETRelationalExpr::Context());
+        // The tree's memory is reserved before it opens and given back when
+        // opening fails.
+        ETMemoryManager* memory = m_etQuery->GetMemoryManager();
+        if (nullptr != memory)
+        {
+            memory->Allocate();
+        }
+        try
+        {
+            m_etRelExpr->Open(ETRelationalExpr::Context());
+        }
+        catch (...)
+        {
+            if (nullptr != memory)
+            {
+                memory->Deallocate();
+            }
+            throw;
+        }
         m_isOpen = true;
     }
 
@@ -131,8 +151,25 @@ namespace SQLEngine
 
     void ETResultSet::CloseCursor()
     {
+        const bool wasOpen = m_isOpen;
         m_isOpen = false;
-        m_etRelExpr->Close();
+        ETMemoryManager* memory = wasOpen ? m_etQuery->GetMemoryManager() : nullptr;
+        try
+        {
+            m_etRelExpr->Close();
+        }
+        catch (...)
+        {
+            if (nullptr != memory)
+            {
+                memory->Deallocate();
+            }
+            throw;
+        }
+        if (nullptr != memory)
+        {
+            memory->Deallocate();
+        }
     }
 
     DSI::IColumns* ETResultSet::GetSelectColumns() { return m_columns.Get(); }

@@ -1,5 +1,7 @@
 // ETResultFactoryHelper: a visitor over the statement picks the factory.
 #include "SQLEngine/ETree/ETResultFactoryHelper.h"
+#include "DSI/IColumns.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "SQLEngine/ETree/ETResultSetFactory.h"
 
 #include "DSI/DSIConnProperties.h"

@@ -1,5 +1,6 @@
 // ETStatementMaterializer: one dispatch per algebraic statement kind.
 #include "SQLEngine/ETree/ETStatementMaterializer.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 #include "SQLEngine/AETree/AEStatement.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"

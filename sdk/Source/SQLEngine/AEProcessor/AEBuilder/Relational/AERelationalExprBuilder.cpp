@@ -179,6 +179,10 @@ namespace SQLEngine
         {
             QR_THROW_INVALID_PARSE_TREE();
         }
+        if (PS_DT_PARENT != in_node.GetChild(0)->GetDataType())
+        {
+            QR_THROW_INVALID_PARSE_TREE();
+        }
         if (!IsRelationalNodeOfKind(in_node.GetChild(0), PS_NT_SELECT_STATEMENT))
         {
             // A set operation or a VALUES list under a nested ORDER BY has no

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "DSI/DSIColumnMetadata.h"
@@ -31,13 +32,13 @@ namespace FnCallBuild
 {
     struct NameAndId
     {
-        const char16_t* m_name;
+        std::u16string_view m_name;
         QRScalarFnId m_id;
     };
 
     /// The names of the engine's functions (upper case); the five names with
     /// two forms are listed under their first form.
-    const NameAndId s_names[] = {
+    constexpr NameAndId s_names[] = {
         {u"ABS", QR_FN_ABS},
         {u"ACOS", QR_FN_ACOS},
         {u"ASCII", QR_FN_ASCII},
@@ -110,6 +111,11 @@ namespace FnCallBuild
         {u"WEEK_ISO", QR_FN_WEEK_ISO},
         {u"YEAR", QR_FN_YEAR},
     };
+    static_assert(std::is_sorted(std::begin(s_names), std::end(s_names),
+                                 [](const NameAndId& in_left, const NameAndId& in_right) {
+                                     return in_left.m_name < in_right.m_name;
+                                 }),
+                  "the names are searched by halving");
 
     /// The forms of a two-form name by argument count, in (count, id) pairs.
     struct Forms
@@ -168,10 +174,16 @@ namespace FnCallBuild
         {
             return;
         }
+        // A sign over a literal reads as written ("-1"), not as the bare sign.
+        quarn_wstring text = in_node->ToString();
+        if ((PS_DT_PARENT == in_node->GetDataType()) && (1 == in_node->GetChildCount()) &&
+            (nullptr != in_node->GetChild(0)) && (PS_DT_LITERAL == in_node->GetChild(0)->GetDataType()))
+        {
+            text = text + in_node->GetChild(0)->ToString();
+        }
         QR_THROW(QRSqlErrorException(
             QR_ERR_INVALID_TYPE_PARAM_FOR_CAST_OR_CONVERT,
-            QRV_LOCALIZABLE_STRING_VEC2(in_node->ToString(),
-                                        quarn_wstring((QR_FN_CONVERT == in_fnId) ? u"CONVERT" : u"CAST"))));
+            QRV_LOCALIZABLE_STRING_VEC2(text, quarn_wstring((QR_FN_CONVERT == in_fnId) ? u"CONVERT" : u"CAST"))));
     }
 }
 
@@ -184,11 +196,12 @@ namespace FnCallBuild
             return QR_FN_NOT_BUILT_IN;
         }
         const std::u16string folded = FoldAscii(in_name);
-        const auto found = std::lower_bound(std::begin(s_names), std::end(s_names), folded,
-                                            [](const NameAndId& in_entry, const std::u16string& in_key) {
-                                                return std::u16string(in_entry.m_name) < in_key;
+        const std::u16string_view key(folded);
+        const auto found = std::lower_bound(std::begin(s_names), std::end(s_names), key,
+                                            [](const NameAndId& in_entry, std::u16string_view in_key) {
+                                                return in_entry.m_name < in_key;
                                             });
-        if ((std::end(s_names) == found) || (folded != found->m_name))
+        if ((std::end(s_names) == found) || (key != found->m_name))
         {
             return QR_FN_NOT_BUILT_IN;
         }

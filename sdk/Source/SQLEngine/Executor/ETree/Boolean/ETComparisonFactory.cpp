@@ -109,6 +109,8 @@ namespace SQLEngine
             QR_THROW_INVALID_ARGUMENT();
         }
 
+        QUARN_ASSERT(in_functorFactory);
+        QUARN_ASSERT(in_collationMetadata);
         AutoPtr<ETComparisonFunctor> functor;
         in_functorFactory->CreateComparisonFunctor(functor, in_compType, in_metadata, in_collationMetadata);
         if (!functor.IsNull())

@@ -18,7 +18,7 @@ namespace SQLEngine
     ETSelect::ETSelect(Support::AutoPtr<ETRelationalExpr> in_operand,
                        Support::AutoPtr<ETBooleanExpr> in_predicate,
                        const std::atomic<bool>* in_cancelFlag) :
-        ETBinaryExprT(std::move(in_operand), std::move(in_predicate)), m_cancelFlag(in_cancelFlag)
+        ETBinaryExprT(std::move(in_operand), std::move(in_predicate)), m_cancelFlag(in_cancelFlag), m_rowsSincePoll(0)
     {
     }
 
@@ -55,16 +55,17 @@ namespace SQLEngine
 
     bool ETSelect::DoMove(const ETMoveRequest& in_request)
     {
-        quarn_uint32 dropped = 0;
+        // The count of operand rows runs on across calls, so a filter that
+        // passes a row now and then is polled as often as one that passes none.
         while (m_leftOperand->Move(in_request))
         {
+            if ((nullptr != m_cancelFlag) && (0 == (++m_rowsSincePoll % SELECT_CANCEL_POLL_ROWS)))
+            {
+                CheckAndThrowIfCanceled(*m_cancelFlag);
+            }
             if (ET_TRUE == m_rightOperand->Evaluate())
             {
                 return true;
-            }
-            if ((nullptr != m_cancelFlag) && (0 == (++dropped % SELECT_CANCEL_POLL_ROWS)))
-            {
-                CheckAndThrowIfCanceled(*m_cancelFlag);
             }
         }
         return false;

@@ -454,12 +454,12 @@ namespace SQLEngine
             ETTable::GotoBookmark(in_bookmark);
             return;
         }
-        std::memcpy(&m_currentRow, in_bookmark, sizeof(m_currentRow));
         if (m_isCountOnly)
         {
             m_hasCurrentRow = true;
             return;
         }
+        std::memcpy(&m_currentRow, in_bookmark, sizeof(m_currentRow));
         QUARN_ASSERT(m_cache);
         m_hasCurrentRow = m_cache->Move(TABLE_DIR_ABSOLUTE, m_currentRow);
     }

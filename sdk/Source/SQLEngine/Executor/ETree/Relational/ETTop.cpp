@@ -7,6 +7,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include "DSI/IResult.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETDataRequest.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"

@@ -35,6 +35,68 @@ namespace SQLEngine
 
     ETValueExpr* ETValueList::GetChild(quarn_size_t in_index) const { return GetShared(in_index).Get(); }
 
+    void ETValueList::Open()
+    {
+        for (const auto& node : m_nodes)
+        {
+            node->Open();
+        }
+    }
+
+    void ETValueList::Close()
+    {
+        for (const auto& node : m_nodes)
+        {
+            node->Close();
+        }
+    }
+
+    void ETValueList::Reset()
+    {
+        for (const auto& node : m_nodes)
+        {
+            node->Reset();
+        }
+    }
+
+    void ETValueList::Update()
+    {
+        for (const auto& node : m_nodes)
+        {
+            node->Update();
+        }
+    }
+
+    bool ETValueList::IsOpen() const
+    {
+        for (const auto& node : m_nodes)
+        {
+            if (!node->IsOpen())
+            {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool ETValueList::IsOpen(quarn_size_t in_index) const
+    {
+        QUARN_ASSERT(in_index < m_nodes.size());
+        return m_nodes[in_index]->IsOpen();
+    }
+
+    bool ETValueList::MarkCell(quarn_size_t in_index)
+    {
+        QUARN_ASSERT(in_index < m_nodes.size());
+        return m_nodes[in_index]->MarkCell();
+    }
+
+    bool ETValueList::RetrieveData(quarn_size_t in_index, ETDataRequest& io_request)
+    {
+        QUARN_ASSERT(in_index < m_nodes.size());
+        return m_nodes[in_index]->RetrieveData(io_request);
+    }
+
     quarn_wstring ETValueList::GetLogString() const { return quarn_wstring(u"ETValueList"); }
 
     ETQuery::ETQuery(Support::AutoPtr<ETRelationalExpr> in_root, Support::AutoPtr<ETMemoryManager> in_memoryManager) :

@@ -3,6 +3,7 @@
 #include "SQLEngine/ETree/ETConvert.h"
 
 #include <cstring>
+#include <utility>
 
 #include "DSI/IConnection.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
@@ -98,11 +99,18 @@ namespace SQLEngine
             return s_standard.CreateStreamConverter(in_source, in_target, false);
         }
 
-        /// The encoding a value's bytes are streamed from or to: hexadecimal
-        /// text and raw bytes travel as US-ASCII, which every byte encoding copies.
-        EncodingType StreamEncoding(const SqlTypeMetadata* in_type)
+        /// The encodings the stream converter works between. Text to text is
+        /// re-encoded; binary to text streams the hexadecimal digits (US-ASCII)
+        /// into the text's encoding; anything to binary streams the converted
+        /// bytes unchanged (US-ASCII to US-ASCII is a plain copy).
+        std::pair<EncodingType, EncodingType> StreamEncodings(const SqlTypeMetadata* in_source,
+                                                              const SqlTypeMetadata* in_target)
         {
-            return in_type->IsBinaryType() ? ENC_US_ASCII : in_type->GetEncoding();
+            if (!IsAnyCharacter(in_target))
+            {
+                return { ENC_US_ASCII, ENC_US_ASCII };
+            }
+            return { IsAnyCharacter(in_source) ? in_source->GetEncoding() : ENC_US_ASCII, in_target->GetEncoding() };
         }
     }
 
@@ -273,11 +281,11 @@ namespace SQLEngine
         const quarn_int64 offset = io_request.GetOffset();
         const quarn_uint32 pieceSize = static_cast<quarn_uint32>(io_request.GetMaxSize());
 
-        const EncodingType sourceEncoding = StreamEncoding(operandValue.GetMetadata());
-        const EncodingType targetEncoding = StreamEncoding(output.GetMetadata());
-        if (m_streamConverter.IsNull() || !m_streamConverter->IsConverterFor(sourceEncoding, targetEncoding))
+        const std::pair<EncodingType, EncodingType> encodings =
+            StreamEncodings(operandValue.GetMetadata(), output.GetMetadata());
+        if (m_streamConverter.IsNull() || !m_streamConverter->IsConverterFor(encodings.first, encodings.second))
         {
-            m_streamConverter = MakeStreamConverter(sourceEncoding, targetEncoding);
+            m_streamConverter = MakeStreamConverter(encodings.first, encodings.second);
         }
 
         // A request at offset 0, or anywhere but where the last piece ended,
@@ -298,19 +306,19 @@ namespace SQLEngine
         if (isNewValue || !m_streamConverter->HasDataToConvert())
         {
             m_operandRequest.SetOffset(offset);
-            const bool operandHasMore = m_operand->RetrieveData(m_operandRequest);
+            // The operand is read whole (no maximum size): what the stream
+            // converter holds is all that is left of the value.
+            m_operand->RetrieveData(m_operandRequest);
             if (operandValue.IsNull())
             {
                 return ConversionStep(offset, true, output);
             }
             if (IsCharBinaryPair(operandValue, output))
             {
+                // A warning is posted and the value still delivered, piece by
+                // piece like any other; an error is raised.
                 std::unique_ptr<ConversionResult> result = ConvertBetweenCharBinary(operandValue, output);
-                if (result)
-                {
-                    Post(result.get());
-                    return operandHasMore;
-                }
+                Post(result.get());
                 m_streamConverter->SetTarget(output.GetBuffer(), static_cast<quarn_int32>(pieceSize));
             }
             m_streamConverter->SetSource(operandValue.GetBuffer(), static_cast<quarn_int32>(operandValue.GetLength()));

@@ -1,0 +1,35 @@
+// ETTableMaterializer: turns one table reference into the node that reads
+// the table: a plain table read, or a cached one when the data engine caches
+// tables and the reference is read again and again.
+#pragma once
+
+#include "Support/AutoPtr.h"
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+    class AETable;
+    class ETMaterializer;
+    class ETRelationalExpr;
+    class IPushDownContainer;
+
+    class ETTableMaterializer
+    {
+    public:
+        /// A null materializer throws the invalid-argument error.
+        explicit ETTableMaterializer(ETMaterializer* in_materializer);
+
+        /// The read of the node's table, recorded on the node. A table takes
+        /// no sort; no filter of the container is marked as pushed down.
+        Support::AutoPtr<ETRelationalExpr> Materialize(AETable* in_node, IPushDownContainer* in_container);
+
+        /// The read through the table's indexes, or null when there is none
+        /// to use. No index reads are built, so this is null in every case.
+        Support::AutoPtr<ETRelationalExpr> AttemptPushDown(AETable* in_node, IPushDownContainer* in_container);
+
+    private:
+        ETMaterializer* m_materializer;
+    };
+}
+}

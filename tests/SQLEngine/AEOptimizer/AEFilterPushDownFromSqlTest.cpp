@@ -1,0 +1,65 @@
+// The push-down and De Morgan passes over trees the statement builder makes
+// from SQL text: WHERE conjuncts reach their tables through joins, and a
+// condition on the null-padded side of an outer join stays above that join.
+#include "AEBuilder/AEBuilderTestSupport.h"
+#include "TreeRewriteTestSupport.h"
+
+#include "SQLEngine/AEBuilder/AEStatementBuilder.h"
+#include "SQLEngine/AEManipulator/AEDeMorgansProcessor.h"
+#include "SQLEngine/AEOptimizer/AEFilterOptimizer.h"
+
+namespace QuarnTreeRewriteTest
+{
+namespace
+{
+    class FilterPushDownFromSqlTest : public QuarnAEBuilderTest::BuilderFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            Engine().AddTable(u"T", {u"A", u"B"});
+            Engine().AddTable(u"U", {u"E", u"F"});
+            Engine().AddTable(u"S", {u"K", u"V"});
+        }
+
+        /// The tree below the query's project once both passes have run.
+        std::string Optimized(const char16_t* in_sql)
+        {
+            AEStatementBuilder builder(&Engine());
+            m_statement = builder.Build(Parse(in_sql));
+            AEDeMorgansProcessor(&m_context, m_statement.Get());
+            AEFilterOptimizer(&m_context, nullptr).Optimize(m_statement.Get());
+            EXPECT_TRUE(ParentsConsistent(m_statement.Get()));
+            return Render(m_statement->GetChild(0)->GetChild(0));
+        }
+
+        FakeContext m_context;
+        Support::AutoPtr<AEStatement> m_statement;
+    };
+
+    TEST_F(FilterPushDownFromSqlTest, ConditionsReachTheirTables)
+    {
+        const struct
+        {
+            const char16_t* sql;
+            const char* tree;
+        } cases[] = {
+            {u"SELECT A FROM T, U WHERE A = E AND B = 1 AND F = 2", "J(S(T;T.B=1),S(U;U.F=2);T.A=U.E)"},
+            // EXISTS stays put, so the cross join's selection, where the
+            // other conjunct landed, becomes the join condition whole.
+            {u"SELECT A FROM T, U WHERE A = E AND EXISTS (SELECT K FROM S WHERE K = B)",
+             "J(T,U;(T.A=U.E AND EXISTS(SQ(P(S(S;S.K=T.B))))))"},
+            {u"SELECT A FROM T WHERE NOT (A = 1 OR B = 2)", "S(T;(T.A<>1 AND T.B<>2))"},
+            // The preserved side's conjunct of an ON condition filters nothing.
+            {u"SELECT A FROM T LEFT JOIN U ON A = E AND F = 2 AND B = 1", "JL(T,S(U;U.F=2);(T.B=1 AND T.A=U.E))"},
+            // Rows padded with NULL for S must still meet V IS NULL.
+            {u"SELECT A FROM T JOIN (U LEFT JOIN S ON E = K) ON A = E WHERE V IS NULL AND B = 1",
+             "J(S(T;T.B=1),S(JL(U,S;U.E=S.K);S.V IS NULL);T.A=U.E)"},
+        };
+        for (const auto& c : cases)
+        {
+            EXPECT_EQ(c.tree, Optimized(c.sql)) << Narrow(quarn_wstring(c.sql));
+        }
+    }
+}
+}
