@@ -87,15 +87,6 @@ TEST_F(StatementBuilderTest, ADataSourceMarkedReadOnlyRefusesThemAsWell)
     EXPECT_EQ("InvalidOpDriverReadOnly", BuildKindKey(PS_NT_ALTER_TABLE_STATEMENT));
 }
 
-TEST_F(StatementBuilderTest, FamiliesWithoutTheirBuilderStopWithTheStageError)
-{
-    for (const char16_t* sql : {u"INSERT INTO t VALUES (1)"})
-    {
-        EXPECT_EQ("SqlEngineStageNotAvailable", BuildKey(sql)) << QuarnAETreeTest::Narrow(quarn_wstring(sql));
-    }
-    EXPECT_EQ("SqlEngineStageNotAvailable", KeyOf([&] { BuildAEStatement(Parse(u"INSERT INTO t VALUES (1)"), &Engine()); }));
-}
-
 TEST_F(StatementBuilderTest, TheFrameRefusesNullArgumentsAndNodesItDoesNotTake)
 {
     EXPECT_EQ("InvalidArgument", KeyOf([] { AEStatementBuilder builder(nullptr); }));

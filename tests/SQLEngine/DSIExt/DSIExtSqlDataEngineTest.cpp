@@ -35,16 +35,18 @@ TEST_F(FrameFixture, PropertiesHaveTheirDefaultsAndAMissingOneIsAnError)
     EXPECT_EQ("InvalidDataEngineProp", ErrorKey([&] { bare->Prepare(quarn_wstring(u"SELECT a FROM t")); }));
 }
 
-TEST_F(FrameFixture, PrepareReportsTheParsersErrorsAndStopsAtTheMissingBuilder)
+TEST_F(FrameFixture, PrepareReportsTheParsersErrorsAndThenTheBuilders)
 {
     std::unique_ptr<TinyEngine> engine = MakeEngine();
     EXPECT_EQ("ParsingFailure", ErrorKey([&] { engine->Prepare(quarn_wstring(u"SELECT a FROM WHERE")); }));
     std::string stage;
+    // The frame's connection is read-only: the builder refuses a DELETE
+    // before it looks at its table.
     for (const char16_t* text : {u"DELETE FROM t", u"delete from T where b = ?"})
     {
-        EXPECT_EQ("SqlEngineStageNotAvailable", ErrorKey([&] { engine->Prepare(quarn_wstring(text)); }, &stage))
+        EXPECT_EQ("InvalidOpDriverReadOnly", ErrorKey([&] { engine->Prepare(quarn_wstring(text)); }, &stage))
             << quarn_wstring(text).GetAsAnsiString(ENC_UTF8);
-        EXPECT_EQ("algebra builder", stage);
+        EXPECT_EQ("DELETE", stage);
     }
 }
 
@@ -61,7 +63,7 @@ TEST_F(FrameFixture, AFailedPrepareLeavesNoParameterOfAnEarlierText)
     EXPECT_EQ(1u, context->GetNonDefaultParameters().size());
     EXPECT_EQ(1u, context->GetDefaultParameters().size());
 
-    EXPECT_EQ("SqlEngineStageNotAvailable", ErrorKey([&] { engine->Prepare(quarn_wstring(u"DELETE FROM t")); }));
+    EXPECT_EQ("InvalidOpDriverReadOnly", ErrorKey([&] { engine->Prepare(quarn_wstring(u"DELETE FROM t")); }));
     EXPECT_TRUE(context->GetParameters().empty());
     EXPECT_TRUE(context->GetNonDefaultParameters().empty());
     EXPECT_EQ(context.Get(), engine->GetContext().Get());

@@ -73,6 +73,8 @@ namespace SQLEngine
         void VisitSearchedUpdate(AESearchedUpdate* in_node) override;
         void VisitSetClause(AESetClause* in_node) override;
         void VisitSetClauseList(AESetClauseList* in_node) override;
+        void VisitMerge(AEMerge* in_node) override;
+        void VisitSearchedUpsert(AESearchedUpsert* in_node) override;
         void VisitWithClause(AEWithClause* in_node) override;
         void VisitAdd(AEAdd* in_node) override;
         void VisitAggrFunction(AEAggrFunction* in_node) override;

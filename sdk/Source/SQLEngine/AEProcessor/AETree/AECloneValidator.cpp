@@ -106,6 +106,9 @@
 #include "SQLEngine/AETree/AECreateTableAsSelect.h"
 #include "SQLEngine/AETree/AEDropIndex.h"
 #include "SQLEngine/AETree/AEDropTable.h"
+#include "SQLEngine/AETree/AEMerge.h"
+#include "SQLEngine/AETree/AESearchedDelete.h"
+#include "SQLEngine/AETree/AESearchedUpsert.h"
 
 namespace Quarn
 {
@@ -290,6 +293,8 @@ namespace
     AE_CLONE_VISIT_CHILDREN(SearchedWhenClause, AESearchedWhenClause)
     AE_CLONE_VISIT_CHILDREN(SimpleWhenClause, AESimpleWhenClause)
     AE_CLONE_VISIT_CHILDREN(NullPredicate, AENullPredicate)
+    AE_CLONE_VISIT_CHILDREN(Merge, AEMerge)
+    AE_CLONE_VISIT_CHILDREN(SearchedUpsert, AESearchedUpsert)
 
     AE_CLONE_VISIT_OPERAND(Distinct, AEDistinct)
     AE_CLONE_VISIT_OPERAND(Sort, AESort)

@@ -72,6 +72,9 @@
 #include "SQLEngine/AETree/AESimpleCase.h"
 #include "SQLEngine/AETree/AESimpleWhenClause.h"
 #include "SQLEngine/AETree/AEUnpivotGroupDefinition.h"
+#include "SQLEngine/AETree/AEMerge.h"
+#include "SQLEngine/AETree/AESearchedDelete.h"
+#include "SQLEngine/AETree/AESearchedUpsert.h"
 
 namespace Quarn
 {
