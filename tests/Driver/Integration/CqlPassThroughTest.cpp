@@ -306,15 +306,8 @@ TEST_F(CqlPassThroughTest, AReadOnlyConnectionSendsNoWriteInAnyMode)
         {
             const std::string key = ErrorKeyOf([&] { Run(write); });
             // Mode 0 sends only TRUNCATE TABLE as CQL; the SQL engine refuses the rest,
-            // every DDL statement as read-only before anything else.
-            if (!sqlOnly || (0 != write.find("INSERT")))
-            {
-                EXPECT_EQ("InvalidOpDriverReadOnly", key) << write;
-            }
-            else
-            {
-                EXPECT_NE("", key) << write;
-            }
+            // every DML and DDL statement as read-only before anything else.
+            EXPECT_EQ("InvalidOpDriverReadOnly", key) << write;
             // The executor logs each text it sends as a line of its own.
             const std::vector<std::string> info = InfoLines();
             EXPECT_EQ(info.end(), std::find(info.begin(), info.end(), write)) << write;

@@ -109,6 +109,8 @@
 #include "SQLEngine/AETree/AEMerge.h"
 #include "SQLEngine/AETree/AESearchedDelete.h"
 #include "SQLEngine/AETree/AESearchedUpsert.h"
+#include "SQLEngine/AETree/AEPivotColumn.h"
+#include "SQLEngine/AETree/AEUnpivotGroupDefinition.h"
 
 namespace Quarn
 {

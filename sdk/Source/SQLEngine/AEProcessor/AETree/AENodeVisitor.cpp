@@ -75,6 +75,10 @@
 #include "SQLEngine/AETree/AEMerge.h"
 #include "SQLEngine/AETree/AESearchedDelete.h"
 #include "SQLEngine/AETree/AESearchedUpsert.h"
+#include "SQLEngine/AETree/AEProcedureCall.h"
+#include "SQLEngine/AETree/AESearchedUpdate.h"
+#include "SQLEngine/AETree/AESetClause.h"
+#include "SQLEngine/AETree/AESetClauseList.h"
 
 namespace Quarn
 {
