@@ -2,6 +2,8 @@
 // the block's aggregation.
 #include "SQLEngine/AEBuilder/AEValueExprComposer.h"
 
+#include "AEConditionOperandWalk.h"
+
 #include "SQLEngine/AETree/AEAnd.h"
 #include "SQLEngine/AETree/AEComparison.h"
 #include "SQLEngine/AETree/AEExistsPredicate.h"
@@ -13,12 +15,29 @@
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "Support/QuarnAssert.h"
 
-#include <vector>
-
 namespace Quarn
 {
 namespace SQLEngine
 {
+    namespace
+    {
+        struct ComposingRewriter
+        {
+            static Support::SharedPtr<AEValueExpr> Apply(AEValueExpr* in_expr,
+                                                         Support::SharedPtr<AEQueryScope> in_queryScope)
+            {
+                return AEValueExprComposer::Compose(in_expr, std::move(in_queryScope));
+            }
+
+            static void Apply(AEValueList* in_list, Support::SharedPtr<AEQueryScope> in_queryScope)
+            {
+                AEValueExprComposer::Compose(in_list, std::move(in_queryScope));
+            }
+        };
+
+        using ComposingOperands = ConditionOperands::Rewrite<ComposingRewriter>;
+    }
+
     AEBooleanExprProcessor::AEBooleanExprProcessor(Support::SharedPtr<AEQueryScope> in_queryScope)
         : m_queryScope(std::move(in_queryScope))
     {
@@ -42,23 +61,7 @@ namespace SQLEngine
 
     void AEBooleanExprProcessor::ProcessBinary(AEBinaryBooleanExprBase* in_node)
     {
-        // Chains of AND and OR are walked with a stack of their own, left
-        // operand first, so that their length costs no native stack.
-        std::vector<AEBooleanExpr*> pending{in_node->GetRightOperand(), in_node->GetLeftOperand()};
-        while (!pending.empty())
-        {
-            AEBooleanExpr* node = pending.back();
-            pending.pop_back();
-            const AENodeType type = node->GetNodeType();
-            if ((AE_NT_BX_AND == type) || (AE_NT_BX_OR == type))
-            {
-                AEBinaryBooleanExprBase* connective = static_cast<AEBinaryBooleanExprBase*>(node);
-                pending.push_back(connective->GetRightOperand());
-                pending.push_back(connective->GetLeftOperand());
-                continue;
-            }
-            Process(node);
-        }
+        ConditionOperands::WalkConnectives(in_node, *this);
     }
 
     void AEBooleanExprProcessor::VisitAnd(AEAnd* in_node) { ProcessBinary(in_node); }
@@ -69,45 +72,34 @@ namespace SQLEngine
 
     void AEBooleanExprProcessor::VisitComparison(AEComparison* in_node)
     {
-        AEValueExprComposer::Compose(in_node->GetLeftOperand(), m_queryScope);
-        AEValueExprComposer::Compose(in_node->GetRightOperand(), m_queryScope);
+        ComposingOperands::Comparison(in_node, m_queryScope);
     }
 
     void AEBooleanExprProcessor::VisitInPredicate(AEInPredicate* in_node)
     {
-        AEValueExprComposer::Compose(in_node->GetLeftOperand(), m_queryScope);
-        AENode* right = in_node->GetRightOperand();
-        if (AE_NT_VALUELIST == right->GetNodeType())
-        {
-            AEValueExprComposer::Compose(static_cast<AEValueList*>(right), m_queryScope);
-        }
+        ComposingOperands::InPredicate(in_node, m_queryScope);
     }
 
     void AEBooleanExprProcessor::VisitLikePredicate(AELikePredicate* in_node)
     {
-        Support::SharedPtr<AEValueExpr> left = in_node->TakeLeftOperand();
-        in_node->SetLeftOperand(AEValueExprComposer::Compose(left.Get(), m_queryScope));
-        Support::SharedPtr<AEValueExpr> right = in_node->TakeRightOperand();
-        in_node->SetRightOperand(AEValueExprComposer::Compose(right.Get(), m_queryScope));
-        if (in_node->HasEscapeCharacter())
-        {
-            Support::SharedPtr<AEValueExpr> escape = in_node->TakeEscapeCharacter();
-            in_node->SetEscapeCharacter(AEValueExprComposer::Compose(escape.Get(), m_queryScope));
-        }
+        ComposingOperands::LikePredicate(in_node, m_queryScope);
     }
 
     void AEBooleanExprProcessor::VisitNullPredicate(AENullPredicate* in_node)
     {
-        AEValueExprComposer::Compose(in_node->GetOperand(), m_queryScope);
+        ComposingOperands::NullPredicate(in_node, m_queryScope);
     }
 
     void AEBooleanExprProcessor::VisitQuantifiedComparison(AEQuantifiedComparison* in_node)
     {
-        AEValueExprComposer::Compose(in_node->GetLeftOperand(), m_queryScope);
+        ComposingOperands::QuantifiedComparison(in_node, m_queryScope);
     }
 
     void AEBooleanExprProcessor::VisitExistsPredicate(AEExistsPredicate*) {}
 
-    void AEBooleanExprProcessor::DefaultVisit(AENode*) { QR_THROW_INVALID_OPERATION("DefaultVisit"); }
+    void AEBooleanExprProcessor::DefaultVisit(AENode*)
+    {
+        QR_THROW_INVALID_OPERATION("DefaultVisit");
+    }
 }
 }

@@ -2,6 +2,8 @@
 // grouping expressions and aggregates.
 #include "SQLEngine/AEBuilder/AEValueExprComposer.h"
 
+#include "AEValueExprRewriteWalk.h"
+
 #include "SQLEngine/AETree/AEAggrFunction.h"
 #include "SQLEngine/AETree/AEBinaryValueExpr.h"
 #include "SQLEngine/AETree/AEBooleanValueExpr.h"
@@ -32,34 +34,12 @@
 #include "Support/Exceptions/LocalizableStringVecBuilder.h"
 #include "Support/QuarnAssert.h"
 
-#include <vector>
-
 namespace Quarn
 {
 namespace SQLEngine
 {
     namespace
     {
-        bool IsArithmeticNode(const AEValueExpr* in_node)
-        {
-            switch (in_node->GetNodeType())
-            {
-                case AE_NT_VX_ADD:
-                case AE_NT_VX_SUBTRACT:
-                case AE_NT_VX_MULTIPLY:
-                case AE_NT_VX_DIVIDE:
-                    return true;
-                default:
-                    return false;
-            }
-        }
-
-        [[noreturn]] void RaiseComposerNonGrouping(const quarn_wstring& in_text)
-        {
-            QR_THROW(QRSqlErrorException(QR_ERR_NON_GROUPING_COL,
-                                         Support::LocalizableStringVecBuilder(1).AddParameter(in_text).GetParameters()));
-        }
-
         Support::SharedPtr<AEValueExpr> ComposeNested(AEValueExpr* in_expr, const Support::SharedPtr<AEQueryScope>& in_scope)
         {
             AEValueExprComposer composer(in_scope);
@@ -91,15 +71,8 @@ namespace SQLEngine
             QR_THROW_INVALID_ARGUMENT();
         }
         AEValueExprComposer composer(std::move(in_queryScope));
-        for (quarn_uint32 i = 0; i < in_valueList->GetChildCount(); ++i)
-        {
-            AEValueExpr* element = in_valueList->GetChild(i)->GetAsValueExpr();
-            Support::SharedPtr<AEValueExpr> composed = composer.Compose(element);
-            if (composed.Get() != element)
-            {
-                in_valueList->ReplaceNode(i, std::move(composed));
-            }
-        }
+        ValueExprRewrite::RewriteElements(in_valueList, [&composer](AEValueExpr* in_element)
+                                          { return composer.Compose(in_element); });
     }
 
     Support::SharedPtr<AEValueExpr> AEValueExprComposer::Compose(AEValueExpr* in_node)
@@ -139,65 +112,26 @@ namespace SQLEngine
         {
             return;
         }
-        // A chain of arithmetic such as a + b + c + ... is walked with a
-        // stack of its own, left operand first, so that its length costs no
-        // native stack; every operand is tried as a whole before its parts.
-        struct Frame
-        {
-            AEBinaryValueExprBase* m_node;
-            int m_side;
-        };
-        std::vector<Frame> stack{Frame{static_cast<AEBinaryValueExprBase*>(in_node), 0}};
-        while (!stack.empty())
-        {
-            if (2 == stack.back().m_side)
-            {
-                stack.pop_back();
-                continue;
-            }
-            AEBinaryValueExprBase* node = stack.back().m_node;
-            const bool isLeft = (0 == stack.back().m_side);
-            ++stack.back().m_side;
-            AEValueExpr* operand = isLeft ? node->GetLeftOperand() : node->GetRightOperand();
-            Support::SharedPtr<AEValueExpr> replacement;
-            if (IsArithmeticNode(operand))
-            {
+        ValueExprRewrite::RewriteBinaryOperands(
+            static_cast<AEBinaryValueExprBase*>(in_node),
+            [this](AEValueExpr* in_operand, Support::SharedPtr<AEValueExpr>& out_replacement) {
                 AEValueExprComposer probe(m_queryScope);
-                if (!probe.CreateEquivalent(operand))
+                if (!probe.CreateEquivalent(in_operand))
                 {
-                    stack.push_back(Frame{static_cast<AEBinaryValueExprBase*>(operand), 0});
-                    continue;
+                    return false;
                 }
-                replacement = std::move(probe.m_composedValueExpr);
-            }
-            else
-            {
-                replacement = ComposeNested(operand, m_queryScope);
-            }
-            if (replacement.Get() == operand)
-            {
-                continue;
-            }
-            if (isLeft)
-            {
-                node->TakeLeftOperand();
-                node->SetLeftOperand(std::move(replacement));
-            }
-            else
-            {
-                node->TakeRightOperand();
-                node->SetRightOperand(std::move(replacement));
-            }
-        }
+                out_replacement = std::move(probe.m_composedValueExpr);
+                return true;
+            },
+            [this](AEValueExpr* in_operand) { return ComposeNested(in_operand, m_queryScope); });
         Keep(in_node);
     }
 
     void AEValueExprComposer::ComposeUnary(AEValueExpr* in_node)
     {
-        AEUnaryValueExprBase* node = static_cast<AEUnaryValueExprBase*>(in_node);
-        Support::SharedPtr<AEValueExpr> operand = ComposeNested(node->GetOperand(), m_queryScope);
-        node->TakeOperand();
-        node->SetOperand(std::move(operand));
+        ValueExprRewrite::RewriteUnaryOperand(static_cast<AEUnaryValueExprBase*>(in_node),
+                                              [this](AEValueExpr* in_operand)
+                                              { return ComposeNested(in_operand, m_queryScope); });
         Keep(in_node);
     }
 
@@ -221,7 +155,7 @@ namespace SQLEngine
         }
         if (!CreateEquivalent(in_node))
         {
-            RaiseComposerNonGrouping(AEUtils::GetQColString(in_node));
+            ValueExprRewrite::RaiseNonGrouping(AEUtils::GetQColString(in_node));
         }
     }
 
@@ -358,7 +292,7 @@ namespace SQLEngine
     void AEValueExprComposer::DefaultVisit(AENode* in_node)
     {
         QUARN_ASSERT(in_node && "in_node");
-        RaiseComposerNonGrouping(in_node->GetLogString());
+        ValueExprRewrite::RaiseNonGrouping(in_node->GetLogString());
     }
 }
 }

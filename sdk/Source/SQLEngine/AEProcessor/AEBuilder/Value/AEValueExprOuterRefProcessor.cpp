@@ -3,6 +3,8 @@
 // aggregates.
 #include "SQLEngine/AEBuilder/AEValueExprOuterRefProcessor.h"
 
+#include "AEValueExprRewriteWalk.h"
+
 #include "SQLEngine/AETree/AEAggrFunction.h"
 #include "SQLEngine/AETree/AEBinaryValueExpr.h"
 #include "SQLEngine/AETree/AEBooleanValueExpr.h"
@@ -33,34 +35,12 @@
 #include "Support/Exceptions/LocalizableStringVecBuilder.h"
 #include "Support/QuarnAssert.h"
 
-#include <vector>
-
 namespace Quarn
 {
 namespace SQLEngine
 {
     namespace
     {
-        bool IsOuterArithmeticNode(const AEValueExpr* in_node)
-        {
-            switch (in_node->GetNodeType())
-            {
-                case AE_NT_VX_ADD:
-                case AE_NT_VX_SUBTRACT:
-                case AE_NT_VX_MULTIPLY:
-                case AE_NT_VX_DIVIDE:
-                    return true;
-                default:
-                    return false;
-            }
-        }
-
-        [[noreturn]] void RaiseOuterNonGrouping(const quarn_wstring& in_text)
-        {
-            QR_THROW(QRSqlErrorException(QR_ERR_NON_GROUPING_COL,
-                                         Support::LocalizableStringVecBuilder(1).AddParameter(in_text).GetParameters()));
-        }
-
         /// An enclosing scope whose aggregated rows the reference must be
         /// computed from: building HAVING, or an aggregating select list.
         bool IsGroupedEnclosingScope(const AEQueryScope& in_scope)
@@ -100,15 +80,8 @@ namespace SQLEngine
             QR_THROW_INVALID_ARGUMENT();
         }
         AEValueExprOuterRefProcessor processor(std::move(in_queryScope));
-        for (quarn_uint32 i = 0; i < in_valueList->GetChildCount(); ++i)
-        {
-            AEValueExpr* element = in_valueList->GetChild(i)->GetAsValueExpr();
-            Support::SharedPtr<AEValueExpr> processed = processor.Process(element);
-            if (processed.Get() != element)
-            {
-                in_valueList->ReplaceNode(i, std::move(processed));
-            }
-        }
+        ValueExprRewrite::RewriteElements(in_valueList, [&processor](AEValueExpr* in_element)
+                                          { return processor.Process(in_element); });
     }
 
     Support::SharedPtr<AEValueExpr> AEValueExprOuterRefProcessor::Process(AEValueExpr* in_node)
@@ -148,65 +121,26 @@ namespace SQLEngine
         {
             return;
         }
-        // A chain of arithmetic such as a + b + c + ... is walked with a
-        // stack of its own, left operand first, so that its length costs no
-        // native stack; every operand is tried as a whole before its parts.
-        struct Frame
-        {
-            AEBinaryValueExprBase* m_node;
-            int m_side;
-        };
-        std::vector<Frame> stack{Frame{static_cast<AEBinaryValueExprBase*>(in_node), 0}};
-        while (!stack.empty())
-        {
-            if (2 == stack.back().m_side)
-            {
-                stack.pop_back();
-                continue;
-            }
-            AEBinaryValueExprBase* node = stack.back().m_node;
-            const bool isLeft = (0 == stack.back().m_side);
-            ++stack.back().m_side;
-            AEValueExpr* operand = isLeft ? node->GetLeftOperand() : node->GetRightOperand();
-            Support::SharedPtr<AEValueExpr> replacement;
-            if (IsOuterArithmeticNode(operand))
-            {
+        ValueExprRewrite::RewriteBinaryOperands(
+            static_cast<AEBinaryValueExprBase*>(in_node),
+            [this](AEValueExpr* in_operand, Support::SharedPtr<AEValueExpr>& out_replacement) {
                 AEValueExprOuterRefProcessor probe(m_queryScope);
-                if (!probe.CreateEquivalent(operand))
+                if (!probe.CreateEquivalent(in_operand))
                 {
-                    stack.push_back(Frame{static_cast<AEBinaryValueExprBase*>(operand), 0});
-                    continue;
+                    return false;
                 }
-                replacement = std::move(probe.m_processedValExpr);
-            }
-            else
-            {
-                replacement = ProcessOuterNested(operand, m_queryScope);
-            }
-            if (replacement.Get() == operand)
-            {
-                continue;
-            }
-            if (isLeft)
-            {
-                node->TakeLeftOperand();
-                node->SetLeftOperand(std::move(replacement));
-            }
-            else
-            {
-                node->TakeRightOperand();
-                node->SetRightOperand(std::move(replacement));
-            }
-        }
+                out_replacement = std::move(probe.m_processedValExpr);
+                return true;
+            },
+            [this](AEValueExpr* in_operand) { return ProcessOuterNested(in_operand, m_queryScope); });
         Keep(in_node);
     }
 
     void AEValueExprOuterRefProcessor::ProcessUnary(AEValueExpr* in_node)
     {
-        AEUnaryValueExprBase* node = static_cast<AEUnaryValueExprBase*>(in_node);
-        Support::SharedPtr<AEValueExpr> operand = ProcessOuterNested(node->GetOperand(), m_queryScope);
-        node->TakeOperand();
-        node->SetOperand(std::move(operand));
+        ValueExprRewrite::RewriteUnaryOperand(static_cast<AEUnaryValueExprBase*>(in_node),
+                                              [this](AEValueExpr* in_operand)
+                                              { return ProcessOuterNested(in_operand, m_queryScope); });
         Keep(in_node);
     }
 
@@ -246,7 +180,7 @@ namespace SQLEngine
         Support::SharedPtr<AEProxyColumn> proxy = resolved->ProxyGroupingExpr(in_node);
         if (proxy.IsNull())
         {
-            RaiseOuterNonGrouping(AEUtils::GetQColString(in_node));
+            ValueExprRewrite::RaiseNonGrouping(AEUtils::GetQColString(in_node));
         }
         m_processedValExpr = Support::SharedPtr<AEValueExpr>(proxy.Get());
     }
@@ -375,7 +309,7 @@ namespace SQLEngine
     void AEValueExprOuterRefProcessor::DefaultVisit(AENode* in_node)
     {
         QUARN_ASSERT(in_node && "in_node");
-        RaiseOuterNonGrouping(in_node->GetLogString());
+        ValueExprRewrite::RaiseNonGrouping(in_node->GetLogString());
     }
 }
 }
