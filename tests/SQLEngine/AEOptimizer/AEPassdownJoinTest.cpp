@@ -4,11 +4,14 @@
 // conditions go down whole.
 #include "AEOptimizerTestSupport.h"
 
+#include <algorithm>
+
 #include "SQLEngine/AEOptimizer/AEOptimizerUtils.h"
 #include "SQLEngine/AEOptimizer/AEPassdownJoin.h"
 #include "SQLEngine/AEOptimizer/AEPassdownSetOperations.h"
 #include "SQLEngine/AEOptimizer/AEPassdownSubQuery.h"
 #include "SQLEngine/AEOptimizer/AERelationalExprHandler.h"
+#include "SQLEngine/AETree/AECrossJoin.h"
 #include "SQLEngine/AETree/AEExistsPredicate.h"
 #include "SQLEngine/AETree/AEInPredicate.h"
 #include "SQLEngine/AETree/AEJoin.h"
@@ -23,8 +26,9 @@ namespace
     class PassdownJoinTest : public ::testing::Test
     {
     protected:
-        /// SELECT l.b, r.x FROM l <kind> JOIN r ON c1 AND c2
-        void Build(AEJoinType in_kind, bool in_leftNames = false)
+        /// SELECT l.b, r.x FROM l <kind> JOIN r ON c1 AND c2, or, when
+        /// in_cross, FROM l CROSS JOIN r.
+        void Build(AEJoinType in_kind, bool in_leftNames = false, bool in_cross = false)
         {
             AutoPtr<AERelationalExpr> left = Table({u"a", u"b"}, u"l");
             AutoPtr<AERelationalExpr> right = Table({u"x", u"y"}, u"r");
@@ -34,9 +38,17 @@ namespace
             {
                 m_left->OverrideColumnNames({quarn_wstring(u"p"), quarn_wstring(u"q")});
             }
-            AutoPtr<AERelationalExpr> join(
-                new AEJoin(in_kind, std::move(left), std::move(right), And(Condition(1), Condition(2))));
-            m_join = join->GetAsJoin();
+            AutoPtr<AERelationalExpr> join;
+            if (in_cross)
+            {
+                join.Reset(new AECrossJoin(std::move(left), std::move(right)));
+                m_cross = static_cast<AECrossJoin*>(join.Get());
+            }
+            else
+            {
+                join.Reset(new AEJoin(in_kind, std::move(left), std::move(right), And(Condition(1), Condition(2))));
+                m_join = join->GetAsJoin();
+            }
             AutoPtr<AEValueList> list = Columns(m_left, {1});
             list->AddNode(SharedPtr<AEValueExpr>(new AEColumn(m_right, 0)));
             m_project.Reset(new AEProject(std::move(join), std::move(list)));
@@ -62,6 +74,7 @@ namespace
         AETable* m_left = nullptr;
         AETable* m_right = nullptr;
         AEJoin* m_join = nullptr;
+        AECrossJoin* m_cross = nullptr;
         SharedPtr<DSIExtResultSet> m_joined;
     };
 
@@ -127,6 +140,29 @@ namespace
             EXPECT_EQ(table, SelectColumn(1)->GetNamedRelationalExpr());
             EXPECT_EQ(2, SelectColumn(1)->GetColumnNum());
         }
+    }
+
+    TEST_F(PassdownJoinTest, ACrossJoinGoesDownAsAnInnerJoinOnTrue)
+    {
+        // Refused TRUE: the cross join stays.
+        Build(AE_INNER_JOIN, false, true);
+        m_factory.m_joined = m_joined;
+        EXPECT_TRUE(AEPassdownJoin(&m_factory).Passdown(m_cross).IsNull());
+        ASSERT_FALSE(m_factory.m_log.empty());
+        EXPECT_EQ("join handler 0", m_factory.m_log.front());
+        EXPECT_NE(m_factory.m_log.end(), std::find(m_factory.m_log.begin(), m_factory.m_log.end(), "offer true"));
+        EXPECT_EQ(m_left, SelectColumn(0)->GetNamedRelationalExpr());
+
+        // Taken TRUE: one table, nothing left above it.
+        Build(AE_INNER_JOIN, false, true);
+        m_factory.m_joined = m_joined;
+        m_factory.m_joinPlan.m_takesTrue = true;
+        AutoPtr<AERelationalExpr> result = AEPassdownJoin(&m_factory).Passdown(m_cross);
+        ASSERT_EQ("joined", TableName(result.Get()));
+        EXPECT_EQ(result.Get(), SelectColumn(0)->GetNamedRelationalExpr());
+        EXPECT_EQ(1, SelectColumn(0)->GetColumnNum());
+        EXPECT_EQ(result.Get(), SelectColumn(1)->GetNamedRelationalExpr());
+        EXPECT_EQ(2, SelectColumn(1)->GetColumnNum());
     }
 
     TEST_F(PassdownJoinTest, ColumnNamesOfEitherInputCarryOver)

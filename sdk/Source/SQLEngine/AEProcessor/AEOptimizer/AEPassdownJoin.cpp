@@ -6,6 +6,7 @@
 
 #include "SQLEngine/AEOptimizer/AEOptimizerUtils.h"
 #include "SQLEngine/AEOptimizer/AEPassdownFilter.h"
+#include "SQLEngine/AETree/AEBooleanTrue.h"
 #include "SQLEngine/AETree/AEColumn.h"
 #include "SQLEngine/AETree/AECrossJoin.h"
 #include "SQLEngine/AETree/AEJoin.h"
@@ -16,11 +17,6 @@
 #include "SQLEngine/DSIExt/DSIExtOperationHandlerFactory.h"
 #include "SQLEngine/DSIExt/DSIExtOperatorHandlers.h"
 #include "Support/QuarnAssert.h"
-
-#if __has_include("SQLEngine/AETree/AEBooleanTrue.h")
-#include "SQLEngine/AETree/AEBooleanTrue.h"
-#define AE_PASSDOWN_HAS_BOOLEAN_TRUE 1
-#endif
 
 namespace Quarn
 {
@@ -197,7 +193,6 @@ namespace SQLEngine
         QUARN_ASSERT(in_node && (in_node->GetNodeType() == AE_NT_RX_CROSSJOIN));
         QUARN_ASSERT(AE_NT_RX_TABLE == in_node->GetLeftOperand()->GetNodeType());
         QUARN_ASSERT(AE_NT_RX_TABLE == in_node->GetRightOperand()->GetNodeType());
-#ifdef AE_PASSDOWN_HAS_BOOLEAN_TRUE
         Support::AutoPtr<DSIExtOperatorHandler> handler = CreateJoinHandler(m_opHandlerFactory, in_node, AE_INNER_JOIN);
         DSIExtAbstractJoinHandler* joinHandler = AsJoinHandler(handler);
         if (nullptr == joinHandler)
@@ -215,9 +210,6 @@ namespace SQLEngine
         ResolveColumns(AEGetLeftOperandAsTable(in_node), table.Get());
         ResolveColumns(AEGetRightOperandAsTable(in_node), table.Get());
         return Support::AutoPtr<AERelationalExpr>(std::move(table));
-#else
-        return {};
-#endif
     }
 
     Support::AutoPtr<AERelationalExpr> AEPassdownJoin::Passdown(AEJoin* in_node)

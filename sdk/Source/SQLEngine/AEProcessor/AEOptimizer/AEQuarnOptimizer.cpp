@@ -6,9 +6,13 @@
 #include <vector>
 
 #include "SQLEngine/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AEManipulator/AEDeMorgansProcessor.h"
 #include "SQLEngine/AEManipulator/AETreeManipulator.h"
+#include "SQLEngine/AEOptimizer/AEFilterOptimizer.h"
 #include "SQLEngine/AEOptimizer/AEPassdownOpOptimizer.h"
+#include "SQLEngine/AEOptimizer/AEReorderer.h"
 #include "SQLEngine/AEOptimizer/AETreeLog.h"
+#include "SQLEngine/AEOptimizer/AEValueExprSimplifier.h"
 #include "SQLEngine/AETree/AEPivot.h"
 #include "SQLEngine/AETree/AERelationalExpr.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
@@ -18,24 +22,6 @@
 #include "SQLEngine/DSIExt/DSIExtOperationHandlerFactory.h"
 #include "Support/AttributeData.h"
 #include "Support/QuarnAssert.h"
-
-// The rewriting passes, where they are built.
-#if __has_include("SQLEngine/AEManipulator/AEDeMorgansProcessor.h")
-#include "SQLEngine/AEManipulator/AEDeMorgansProcessor.h"
-#define AE_OPTIMIZER_HAS_DEMORGAN 1
-#endif
-#if __has_include("SQLEngine/AEOptimizer/AEReorderer.h")
-#include "SQLEngine/AEOptimizer/AEReorderer.h"
-#define AE_OPTIMIZER_HAS_REORDERER 1
-#endif
-#if __has_include("SQLEngine/AEOptimizer/AEFilterOptimizer.h")
-#include "SQLEngine/AEOptimizer/AEFilterOptimizer.h"
-#define AE_OPTIMIZER_HAS_FILTER_OPTIMIZER 1
-#endif
-#if __has_include("SQLEngine/AEOptimizer/AEValueExprSimplifier.h")
-#include "SQLEngine/AEOptimizer/AEValueExprSimplifier.h"
-#define AE_OPTIMIZER_HAS_SIMPLIFIER 1
-#endif
 
 namespace Quarn
 {
@@ -50,46 +36,6 @@ namespace SQLEngine
         bool IsYes(const Support::AttributeData* in_value, bool in_default)
         {
             return (nullptr == in_value) ? in_default : (in_value->GetWStringValue() == quarn_wstring(u"Y"));
-        }
-
-        void RunDeMorgan(DSIExtDataEngineContext* in_context, AENode* io_node)
-        {
-#ifdef AE_OPTIMIZER_HAS_DEMORGAN
-            AEDeMorgansProcessor(in_context, io_node);
-#else
-            (void)in_context;
-            (void)io_node;
-#endif
-        }
-
-        void RunReorderer(DSIExtDataEngineContext* in_context, AENode* io_node)
-        {
-#ifdef AE_OPTIMIZER_HAS_REORDERER
-            AEReorderer(in_context).Optimize(io_node);
-#else
-            (void)in_context;
-            (void)io_node;
-#endif
-        }
-
-        void RunFilterOptimizer(DSIExtDataEngineContext* in_context, IPassdownInfo* in_passdownInfo, AENode* io_node)
-        {
-#ifdef AE_OPTIMIZER_HAS_FILTER_OPTIMIZER
-            AEFilterOptimizer(in_context, in_passdownInfo).Optimize(io_node);
-#else
-            (void)in_context;
-            (void)in_passdownInfo;
-            (void)io_node;
-#endif
-        }
-
-        void RunSimplifier(AENode* io_node)
-        {
-#ifdef AE_OPTIMIZER_HAS_SIMPLIFIER
-            AEValueExprSimplifier::Optimize(io_node);
-#else
-            (void)io_node;
-#endif
         }
     }
 
@@ -134,15 +80,15 @@ namespace SQLEngine
 
         if (rewrite)
         {
-            RunDeMorgan(m_context, io_node);
+            AEDeMorgansProcessor(m_context, io_node);
             Dump(log.get(), dumps, AE_DUMP_POST_DEMORGAN, "Post-DeMorgan's ", 58, u"AETreePostDeMorgan.dot", io_node);
             if (AE_NT_STMT_QUERY == io_node->GetNodeType())
             {
-                RunReorderer(m_context, io_node);
+                AEReorderer(m_context).Optimize(io_node);
                 Dump(log.get(), dumps, AE_DUMP_POST_REORDER, "Post-ReOrder ", 58, u"AETreePostReOrder.dot", io_node);
-                RunFilterOptimizer(m_context, m_passdownInfo, io_node);
+                AEFilterOptimizer(m_context, m_passdownInfo).Optimize(io_node);
                 Dump(log.get(), dumps, AE_DUMP_POST_OPTIMIZE, "Post-Optimize ", 58, u"AETreePostOptimize.dot", io_node);
-                RunSimplifier(io_node);
+                AEValueExprSimplifier::Optimize(io_node);
                 Dump(log.get(), dumps, AE_DUMP_POST_SIMPLIFY, "Post-Simplify ", 58, u"AETreePostSimplify.dot", io_node);
             }
         }
