@@ -46,7 +46,9 @@ namespace SQLEngine
         virtual Support::AutoPtr<ETMaterializer> CreateMaterializer();
 
         /// The optimizer passes over the tree of one parameter set.
-        virtual void Optimize(AEStatement* io_statement);
+        /// Runs the optimizer over the tree one parameter set (of in_parameterSetCount)
+        /// executes on.
+        virtual void Optimize(AEStatement* io_statement, quarn_uint32 in_parameterSetCount);
 
     private:
         class QueryExecution;

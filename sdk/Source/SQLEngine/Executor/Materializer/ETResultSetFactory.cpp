@@ -1,6 +1,8 @@
 // ETResultSetFactory: one tree per parameter set.
 #include "SQLEngine/ETree/ETResultSetFactory.h"
 
+#include "SQLEngine/AEOptimizer/AEQuarnOptimizer.h"
+
 #include "DSI/DSIResultSetColumns.h"
 #include "DSI/DSIResults.h"
 #include "SQLEngine/AETree/AEMetadataUtils.h"
@@ -63,7 +65,7 @@ namespace SQLEngine
             }
 
             SetDataNeededAll(tree);
-            m_factory->Optimize(tree);
+            m_factory->Optimize(tree, GetNumParamSets());
             tree->Validate();
             SetDataNeededAll(tree);
 
@@ -142,10 +144,10 @@ namespace SQLEngine
         return Support::AutoPtr<ETMaterializer>(new ETQuarnMaterializer(GetExecutorContext()));
     }
 
-    void ETResultSetFactory::Optimize(AEStatement*)
+    void ETResultSetFactory::Optimize(AEStatement* io_statement, quarn_uint32 in_parameterSetCount)
     {
-        // The optimizer passes are not part of this build: the tree runs as
-        // the builder made it, which gives the same rows.
+        AEQuarnOptimizer optimizer(GetExecutorContext(), in_parameterSetCount);
+        optimizer.Optimize(io_statement);
     }
 }
 }
