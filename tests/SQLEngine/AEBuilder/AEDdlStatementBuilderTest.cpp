@@ -335,10 +335,10 @@ TEST_F(DdlBuilderTest, ColumnDefinitionsReachTheFactoryAsWritten)
     EXPECT_EQ((std::vector<std::string>{"3", "4"}), calls[3].m_parameters);
     EXPECT_EQ(1, calls[3].m_nullable);
 
-    TableSpecification* specification = statement->GetAsCreateTable()->GetTableSpecification().Get();
-    EXPECT_EQ("n", Narrow(specification->GetName()));
-    EXPECT_EQ((std::vector<std::string>{"a", "b", "c", "d"}), DdlColumnNames(specification->GetColumns()));
-    EXPECT_TRUE(specification->GetConstraints().empty());
+    TableSpecification* tableSpec = statement->GetAsCreateTable()->GetTableSpecification().Get();
+    EXPECT_EQ("n", Narrow(tableSpec->GetName()));
+    EXPECT_EQ((std::vector<std::string>{"a", "b", "c", "d"}), DdlColumnNames(tableSpec->GetColumns()));
+    EXPECT_TRUE(tableSpec->GetConstraints().empty());
 
     EXPECT_EQ("InvalidSqlDataTypeSpecified", BuildKey(u"CREATE TABLE n (a BOGUS)"));
     EXPECT_EQ(std::vector<std::string>{"BOGUS"}, m_parameters);
@@ -517,9 +517,9 @@ TEST_F(DdlBuilderTest, TwoPartNamesFollowTheConnectionsCatalogAndSchemaSupport)
     SetConnection(DSI::DSI_CONN_SCHEMA_TERM, AttributeData::MakeNewWStringAttributeData(quarn_wstring(u"")));
     SetConnection(DSI::DSI_CONN_CURRENT_CATALOG, AttributeData::MakeNewWStringAttributeData(quarn_wstring(u"")));
     AutoPtr<AEStatement> statement = Build(u"CREATE TABLE s.n (a INTEGER)");
-    TableSpecification* specification = statement->GetAsCreateTable()->GetTableSpecification().Get();
-    EXPECT_EQ("s", Narrow(specification->GetCatalogName()));
-    EXPECT_EQ("", Narrow(specification->GetSchemaName()));
+    TableSpecification* tableSpec = statement->GetAsCreateTable()->GetTableSpecification().Get();
+    EXPECT_EQ("s", Narrow(tableSpec->GetCatalogName()));
+    EXPECT_EQ("", Narrow(tableSpec->GetSchemaName()));
     AutoPtr<AEStatement> drop = Build(u"DROP TABLE s.t");
     EXPECT_EQ("s", Narrow(drop->GetAsDropTable()->GetCatalogName()));
 

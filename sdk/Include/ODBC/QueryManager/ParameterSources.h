@@ -15,6 +15,8 @@
 
 #include <memory>
 
+#include <sql.h>
+
 #include "DSI/IParameterSource.h"
 #include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"

@@ -40,6 +40,7 @@
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/QuarnAssert.h"
+#include "DSI/DSIColumn.h"
 
 using namespace Quarn::ODBC;
 using namespace Quarn::Support;

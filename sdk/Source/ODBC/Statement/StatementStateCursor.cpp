@@ -21,6 +21,7 @@
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
 #include "Support/AttributeData.h"
+#include "Support/QuarnAssert.h"
 
 using namespace Quarn::ODBC;
 using namespace Quarn::Support;

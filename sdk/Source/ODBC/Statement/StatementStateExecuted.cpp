@@ -9,6 +9,7 @@
 #include "ODBC/Statement/StatementStateCursor.h"
 #include "ODBC/Statement/StatementStatePrepared.h"
 #include "Support/Exceptions/ErrorException.h"
+#include "Support/QuarnAssert.h"
 
 using namespace Quarn::ODBC;
 using namespace Quarn::Support;

@@ -12,6 +12,7 @@
 #include "ODBC/Statement/StatementStateExecuted.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/QuarnLog.h"
+#include "Support/QuarnAssert.h"
 
 using namespace Quarn::ODBC;
 using namespace Quarn::Support;

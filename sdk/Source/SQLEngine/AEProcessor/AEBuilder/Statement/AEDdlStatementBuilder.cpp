@@ -247,9 +247,9 @@ namespace SQLEngine
             }
         }
 
-        Support::SharedPtr<TableSpecification> specification(new TableSpecification(
+        Support::SharedPtr<TableSpecification> tableSpec(new TableSpecification(
             table.m_catalog, table.m_schema, table.m_table, constraints, Support::AutoPtr<DSI::IColumns>(columns.Detach())));
-        m_nodePtr = Support::AutoPtr<AEStatement>(new AECreateTable(specification));
+        m_nodePtr = Support::AutoPtr<AEStatement>(new AECreateTable(tableSpec));
     }
 
     Support::AutoPtr<DSI::DSIResultSetColumn> AEDdlStatementBuilder::CreateColumnDefinition(
