@@ -63,6 +63,24 @@ namespace SQLEngine
                    (in_kind == in_node->GetNonTerminalType());
         }
 
+        /// The WHERE condition of a searched statement: TRUE without a WHERE
+        /// clause; anything else than a WHERE clause is an invalid parse tree.
+        Support::AutoPtr<AEBooleanExpr> BuildSearchCondition(PSParseNode* in_where,
+                                                             const Support::SharedPtr<AEQueryScope>& in_scope)
+        {
+            if (IsNull(in_where))
+            {
+                return Support::AutoPtr<AEBooleanExpr>(new AEBooleanTrue());
+            }
+            if (!IsDmlNodeOfKind(in_where, PS_NT_WHERE_CLAUSE))
+            {
+                QR_THROW_INVALID_PARSE_TREE();
+            }
+            in_scope->SetCurrentClause(AE_QS_WHERE);
+            AEWhereSearchCondBuilder builder(in_scope);
+            return builder.Build(in_where);
+        }
+
         /// The column references of a column-name list, in list order (an
         /// empty list for the null node). Names repeat as written.
         Support::AutoPtr<AEValueList> BuildColumnList(PSParseNode* in_node, const Support::SharedPtr<AEQueryScope>& in_scope)
@@ -255,22 +273,7 @@ namespace SQLEngine
         Support::SharedPtr<AEQueryScope> scope = MakeStatementScope();
         Support::AutoPtr<AETable> table = BuildTarget(in_node.GetChild(0), scope);
 
-        Support::AutoPtr<AEBooleanExpr> condition;
-        PSParseNode* where = in_node.GetChild(1);
-        if (IsNull(where))
-        {
-            condition.Reset(new AEBooleanTrue());
-        }
-        else
-        {
-            if (!IsDmlNodeOfKind(where, PS_NT_WHERE_CLAUSE))
-            {
-                QR_THROW_INVALID_PARSE_TREE();
-            }
-            scope->SetCurrentClause(AE_QS_WHERE);
-            AEWhereSearchCondBuilder builder(scope);
-            condition = builder.Build(where);
-        }
+        Support::AutoPtr<AEBooleanExpr> condition = BuildSearchCondition(in_node.GetChild(1), scope);
         table->MarkForDelete();
         m_nodePtr.Reset(new AESearchedDelete(std::move(table), std::move(condition)));
         if (nullptr != in_functor)
@@ -394,22 +397,7 @@ namespace SQLEngine
         Support::AutoPtr<AETable> table = BuildTarget(in_node.GetChild(0), scope);
         Support::AutoPtr<AESetClauseList> clauses = BuildSetClauseList(in_node.GetChild(1), scope, scope);
 
-        Support::AutoPtr<AEBooleanExpr> condition;
-        PSParseNode* where = in_node.GetChild(2);
-        if (IsNull(where))
-        {
-            condition.Reset(new AEBooleanTrue());
-        }
-        else
-        {
-            if (!IsDmlNodeOfKind(where, PS_NT_WHERE_CLAUSE))
-            {
-                QR_THROW_INVALID_PARSE_TREE();
-            }
-            scope->SetCurrentClause(AE_QS_WHERE);
-            AEWhereSearchCondBuilder builder(scope);
-            condition = builder.Build(where);
-        }
+        Support::AutoPtr<AEBooleanExpr> condition = BuildSearchCondition(in_node.GetChild(2), scope);
         table->MarkForUpdate();
         std::set<quarn_uint16> updated;
         for (quarn_uint32 i = 0; i < clauses->GetChildCount(); ++i)
@@ -436,19 +424,7 @@ namespace SQLEngine
         Support::AutoPtr<AETable> table = BuildTarget(in_node.GetChild(0), scope);
         Support::AutoPtr<AESetClauseList> clauses = BuildSetClauseList(in_node.GetChild(1), scope, scope);
 
-        Support::AutoPtr<AEBooleanExpr> condition;
-        PSParseNode* where = in_node.GetChild(2);
-        if (IsNull(where))
-        {
-            condition.Reset(new AEBooleanTrue());
-        }
-        else
-        {
-            // The condition builder refuses anything but a WHERE clause.
-            scope->SetCurrentClause(AE_QS_WHERE);
-            AEWhereSearchCondBuilder builder(scope);
-            condition = builder.Build(where);
-        }
+        Support::AutoPtr<AEBooleanExpr> condition = BuildSearchCondition(in_node.GetChild(2), scope);
         table->MarkForUpsert();
         std::set<quarn_uint16> updated;
         for (quarn_uint32 i = 0; i < clauses->GetChildCount(); ++i)
