@@ -7,6 +7,7 @@
 #include "DSI/DSIConnection.h"
 #include "DSI/IColumns.h"
 #include "DSI/IDataEngine.h"
+#include "DSI/IParameterSet.h"
 #include "DSI/IQueryExecutor.h"
 #include "DSI/IStatement.h"
 #include "DataEngine/CODataEngine.h"
@@ -74,6 +75,9 @@ namespace
                 settings[u"UID"] = Variant(Wide(Env("QUARN_TEST_AUTH_USER")));
                 settings[u"PWD"] = Variant(Wide(Env("QUARN_TEST_AUTH_PASSWORD")));
             }
+            m_engines.clear();
+            m_engine.reset();
+            m_statement.reset();
             m_connection = std::make_unique<LoggedConnection>();
             m_connection->Connect(settings);
             ASSERT_TRUE(m_connection->IsConnected());
@@ -87,7 +91,9 @@ namespace
 
         AutoPtr<Quarn::DSI::IQueryExecutor> Prepare(const std::string& in_text, bool in_direct = false)
         {
-            std::unique_ptr<Quarn::DSI::IDataEngine> engine(m_statement->CreateDataEngine());
+            // The executor runs on its data engine, as a statement keeps it.
+            m_engines.emplace_back(m_statement->CreateDataEngine());
+            Quarn::DSI::IDataEngine* engine = m_engines.back().get();
             if (in_direct)
             {
                 engine->SetDirectExecution();
@@ -95,21 +101,46 @@ namespace
             return engine->Prepare(Wide(in_text));
         }
 
+        // The status of the one parameter set of an execution without parameters,
+        // as the ODBC layer passes it.
+        class OneSetStatus : public Quarn::DSI::IParameterSetStatusSet
+        {
+        public:
+            Quarn::DSI::DSIParamSetStatus GetStatus(quarn_uint32) override { return m_status; }
+            void SetStatus(quarn_uint32, Quarn::DSI::DSIParamSetStatus in_status) override { m_status = in_status; }
+            quarn_uint32 GetStatusSetCount() override { return 1; }
+            bool IsEmpty() override { return false; }
+
+        private:
+            Quarn::DSI::DSIParamSetStatus m_status = Quarn::DSI::DSI_PARAM_SET_UNUSED;
+        };
+
         // Runs the text directly on a fresh data engine of the statement.
         void Run(const std::string& in_text)
         {
             AutoPtr<Quarn::DSI::IQueryExecutor> executor = Prepare(in_text, true);
-            executor->Execute(&m_warnings, nullptr, nullptr, nullptr);
+            OneSetStatus status;
+            executor->Execute(&m_warnings, nullptr, nullptr, &status);
         }
 
-        // Every value of the first column, read as an integer, of the only result.
-        static std::vector<quarn_int32> ReadInts(Quarn::DSI::IQueryExecutor& in_executor)
+        // Executes the prepared text and reads every value of the first
+        // column, as an integer, of the only result.
+        std::vector<quarn_int32> ReadInts(Quarn::DSI::IQueryExecutor& in_executor)
         {
+            OneSetStatus status;
+            in_executor.Execute(&m_warnings, nullptr, nullptr, &status);
             IResults* results = in_executor.GetResults();
+            if (nullptr == results)
+            {
+                ADD_FAILURE() << "no results after the execution";
+                return {};
+            }
             EXPECT_EQ(1u, results->GetCount());
             IResult* result = results->GetCurrentResult();
             EXPECT_EQ(Quarn::DSI::RESULT_SET, result->GetResultType());
             EXPECT_FALSE(result->HasRowCount());
+            // The cursor is opened as the ODBC layer opens it before a fetch.
+            result->SetCursorType(Quarn::DSI::DSI_FORWARD_ONLY);
             std::vector<quarn_int32> values;
             TypedValue cell(SQL_INTEGER);
             while (result->Move(Quarn::DSI::DSI_DIR_NEXT, 0))
@@ -133,6 +164,7 @@ namespace
 
         void TearDown() override
         {
+            m_engines.clear();
             m_engine.reset();
             m_statement.reset();
             m_connection.reset();
@@ -142,6 +174,7 @@ namespace
         std::unique_ptr<LoggedConnection> m_connection;
         std::unique_ptr<Quarn::DSI::IStatement> m_statement;
         std::unique_ptr<Quarn::DSI::IDataEngine> m_engine;
+        std::vector<std::unique_ptr<Quarn::DSI::IDataEngine>> m_engines;
     };
 
 TEST_F(CqlPassThroughTest, ASelectInCqlModeReturnsItsRowsWithColumnsKnownAfterPrepare)
@@ -153,7 +186,6 @@ TEST_F(CqlPassThroughTest, ASelectInCqlModeReturnsItsRowsWithColumnsKnownAfterPr
     ASSERT_NE(nullptr, executor->GetPrepareMetadata());
     EXPECT_EQ(1u, executor->GetPrepareMetadata()->GetColumnCount());
     EXPECT_EQ(0u, executor->GetNumParams());
-    executor->Execute(&m_warnings, nullptr, nullptr, nullptr);
     const std::vector<quarn_int32> ids = ReadInts(*executor);
     EXPECT_EQ((std::set<quarn_int32>{1, 2, 3, 4, 5}), std::set<quarn_int32>(ids.begin(), ids.end()));
     EXPECT_EQ(5u, ids.size());
@@ -180,7 +212,6 @@ TEST_F(CqlPassThroughTest, EveryRowArrivesOnceWithPagingAndWithout)
     {
         Open({{u"QueryMode", u"1"}, {u"RowsPerPage", u"1500"}, {u"EnablePaging", c.m_enablePaging}});
         AutoPtr<Quarn::DSI::IQueryExecutor> executor = Prepare("SELECT id FROM quarn_paging.items", true);
-        executor->Execute(&m_warnings, nullptr, nullptr, nullptr);
         const std::vector<quarn_int32> ids = ReadInts(*executor);
         EXPECT_EQ(c.m_rows, ids.size());
         EXPECT_EQ(c.m_rows, std::set<quarn_int32>(ids.begin(), ids.end()).size()) << "no row read twice";
@@ -249,16 +280,19 @@ TEST_F(CqlPassThroughTest, ListRolesIsAQueryAndPasswordsNeverReachTheLog)
 
 TEST_F(CqlPassThroughTest, EachModeTakesItsRoad)
 {
-    // The SQL engine parses the text, but cannot yet run what it accepts: mode
-    // 0 reports the parser's error or the missing stage, mode 2 falls back to
-    // CQL for both and says so.
+    // Mode 0 runs what the SQL engine accepts and reports the parser's error
+    // or the execution node the engine lacks; mode 2 falls back to CQL for
+    // both and says so.
     Open({{u"QueryMode", u"1"}});
     CreatePassTable();
     const std::string table = m_keyspace + ".t";
     Run("INSERT INTO " + table + " (k, v) VALUES (4, 4)");
+    const std::string unpivot = "SELECT * FROM " + table + " UNPIVOT (m FOR u IN (k, v)) q";
 
     Open({{u"QueryMode", u"0"}});
-    EXPECT_EQ("SqlEngineStageNotAvailable", ErrorKeyOf([&] { Prepare("SELECT id FROM quarn_fixture.floats"); }));
+    const std::vector<quarn_int32> ids = ReadInts(*Prepare("SELECT id FROM quarn_fixture.floats"));
+    EXPECT_EQ((std::set<quarn_int32>{1, 2, 3, 4, 5}), std::set<quarn_int32>(ids.begin(), ids.end()));
+    EXPECT_EQ("SqlEngineStageNotAvailable", ErrorKeyOf([&] { Prepare(unpivot); }));
     EXPECT_EQ("ParsingFailure", ErrorKeyOf([&] { Prepare("SELECT id FROM WHERE"); }));
     EXPECT_FALSE(AnyLineContains(InfoLines(), "Falling back to trying CQL."));
     // TRUNCATE TABLE goes natively in mode 0 too, unless it names a virtual
@@ -271,10 +305,12 @@ TEST_F(CqlPassThroughTest, EachModeTakesItsRoad)
     Open({{u"QueryMode", u"2"}});
     AutoPtr<Quarn::DSI::IQueryExecutor> executor = Prepare("SELECT id FROM quarn_fixture.floats WHERE id = 3");
     EXPECT_EQ(std::vector<quarn_int32>{3}, ReadInts(*executor));
+    // The UNPIVOT builds; the engine stops at the node it does not carry, and
+    // Cassandra refuses the text in turn.
+    EXPECT_NE("", ErrorKeyOf([&] { Prepare(unpivot); }));
+    EXPECT_TRUE(AnyLineContains(InfoLines(), "execution-tree node for Unpivot"));
     EXPECT_TRUE(AnyLineContains(InfoLines(), "The query failed to be parsed as SQL: "));
     EXPECT_TRUE(AnyLineContains(InfoLines(), ". Falling back to trying CQL."));
-    // The SELECT builds; the engine stops at the stage it does not carry yet.
-    EXPECT_TRUE(AnyLineContains(InfoLines(), "execution-tree materializer"));
     // CQL the parser refuses falls back the same way.
     Run("INSERT INTO " + table + " (k, v) VALUES (6, 6) USING TTL 600");
     EXPECT_TRUE(AnyLineContains(InfoLines(), "USING<<< ??? >>> TTL"));

@@ -104,4 +104,12 @@ namespace QuarnETreeTest
         std::vector<std::string> parameters = ParametersOf<QRInvalidOperationException>(in_call);
         return parameters.empty() ? std::string() : parameters[0];
     }
+
+    /// The stage a "SqlEngineStageNotAvailable" error names (its parameter).
+    template <typename Call>
+    std::string RefusedStage(Call in_call)
+    {
+        std::vector<std::string> parameters = ParametersOf<QRSqlEngineException>(in_call);
+        return parameters.empty() ? std::string() : parameters[0];
+    }
 }

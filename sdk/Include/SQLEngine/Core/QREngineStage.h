@@ -12,10 +12,5 @@ namespace SQLEngine
     /// Raises QRSqlEngineException "SqlEngineStageNotAvailable" (general
     /// error) with the stage's name as its parameter.
     [[noreturn]] void ThrowEngineStageNotAvailable(const Support::quarn_wstring& in_stageName);
-
-    /// Whether a prepared query goes on to the optimizer and the execution
-    /// tree. Until the execution tree carries every kind a SELECT needs,
-    /// queries are refused when they are prepared.
-    inline constexpr bool QR_ENGINE_EXECUTES_QUERIES = false;
 }
 }

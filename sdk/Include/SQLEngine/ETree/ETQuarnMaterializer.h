@@ -30,6 +30,13 @@ namespace SQLEngine
         Support::AutoPtr<ETRelationalExpr> MaterializeUnpivot(AEUnpivot* in_node) override;
         Support::AutoPtr<ETRelationalExpr> MaterializeProcedure(AEProcedure* in_node) override;
         Support::AutoPtr<ETSetClause> MaterializeSetClause(AESetClause* in_node) override;
+
+        /// Raises "SqlEngineStageNotAvailable", naming the kind, when the tree
+        /// holds a node whose execution node this build does not carry.
+        static void CheckExecutable(AENode* in_root);
+
+    private:
+        [[noreturn]] static void RefuseKind(const char16_t* in_kind);
     };
 }
 }

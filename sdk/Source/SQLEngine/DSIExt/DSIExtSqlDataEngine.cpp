@@ -21,6 +21,7 @@
 #include "SQLEngine/DSIExt/DSIExtNativeResultSet.h"
 #include "SQLEngine/DSIExt/DSIExtNativeValueExpr.h"
 #include "SQLEngine/DSIExt/DSIExtQueryExecutor.h"
+#include "SQLEngine/ETree/ETQuarnMaterializer.h"
 #include "SQLEngine/Parser/ParseStatement.h"
 #include "SQLEngine/Parser/PSParseTreeLog.h"
 #include "Support/Logging/QuarnLog.h"
@@ -130,13 +131,12 @@ namespace
             }
         }
 
-        // The execution tree does not carry the value, comparison and
-        // aggregate kinds of a query yet: a query stops here, where the
-        // fallback mode can still run its text as CQL, instead of at its
-        // first execution.
-        if (!QR_ENGINE_EXECUTES_QUERIES && (AE_NT_STMT_QUERY == algebra->GetNodeType()))
+        // A query that needs an execution node this build does not carry stops
+        // here, where the fallback mode can still run its text as CQL, instead
+        // of at its first execution.
+        if (AE_NT_STMT_QUERY == algebra->GetNodeType())
         {
-            ThrowEngineStageNotAvailable(quarn_wstring(u"execution-tree materializer"));
+            ETQuarnMaterializer::CheckExecutable(algebra.get());
         }
 
         Support::AutoPtr<AEStatements> statements(new AEStatements());

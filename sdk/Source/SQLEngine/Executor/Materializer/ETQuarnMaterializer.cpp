@@ -1,6 +1,10 @@
 // ETQuarnMaterializer: the kinds without execution nodes in this build refuse.
 #include "SQLEngine/ETree/ETQuarnMaterializer.h"
 
+#include "SQLEngine/AETree/AENodeDeclarations.h"
+#include "SQLEngine/AETree/AENodeVisitor.h"
+#include "SQLEngine/AETree/AETreeWalker.h"
+#include "SQLEngine/Core/QREngineStage.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETNode.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
@@ -14,87 +18,136 @@ namespace SQLEngine
 
     ETQuarnMaterializer::~ETQuarnMaterializer() = default;
 
+    // The kinds whose execution nodes this build does not carry yet, one line
+    // each: KIND(category, operation name, AE class, visitor operation). The
+    // kinds built elsewhere in this class are left out of the list. Each one
+    // refuses when it is materialized, and CheckExecutable finds it in a tree
+    // when the statement is prepared.
+#define QUARN_ET_KINDS_NOT_BUILT(KIND)                                     \
+    KIND(BOOLEAN, Comparison, AEComparison, VisitComparison)               \
+    KIND(BOOLEAN, ExistsPredicate, AEExistsPredicate, VisitExistsPredicate) \
+    KIND(BOOLEAN, InPredicate, AEInPredicate, VisitInPredicate)            \
+    KIND(BOOLEAN, LikePredicate, AELikePredicate, VisitLikePredicate)      \
+    KIND(BOOLEAN, QuantifiedComparison, AEQuantifiedComparison, VisitQuantifiedComparison) \
+    KIND(RELATIONAL, Aggregate, AEAggregate, VisitAggregate)               \
+    KIND(RELATIONAL, CrossJoin, AECrossJoin, VisitCrossJoin)               \
+    KIND(RELATIONAL, Distinct, AEDistinct, VisitDistinct)                  \
+    KIND(RELATIONAL, Join, AEJoin, VisitJoin)                              \
+    KIND(RELATIONAL, NativeRelationalExpr, AENativeRelationalExpr, VisitNativeRelationalExpr) \
+    KIND(RELATIONAL, Sort, AESort, VisitSort)                              \
+    KIND(RELATIONAL, SubQuery, AESubQuery, VisitSubQuery)                  \
+    KIND(RELATIONAL, TableConstructor, AETableConstructor, VisitTableConstructor) \
+    KIND(RELATIONAL, Top, AETop, VisitTop)                                 \
+    KIND(RELATIONAL, TopNSort, AETopNSort, VisitTopNSort)                  \
+    KIND(RELATIONAL, Union, AEUnion, VisitUnion)                           \
+    KIND(RELATIONAL, InsertionTable, AEInsertionTable, VisitInsertionTable) \
+    KIND(VALUE, Add, AEAdd, VisitAdd)                                      \
+    KIND(VALUE, AggrFunction, AEAggrFunction, VisitAggrFunction)           \
+    KIND(VALUE, CountStarAggrFunction, AECountStarAggrFunction, VisitCountStarAggrFunction) \
+    KIND(VALUE, CustomAggregateFn, AECustomAggregateFn, VisitCustomAggregateFn) \
+    KIND(VALUE, CustomScalarFn, AECustomScalarFn, VisitCustomScalarFn)     \
+    KIND(VALUE, Divide, AEDivide, VisitDivide)                             \
+    KIND(VALUE, Literal, AELiteral, VisitLiteral)                          \
+    KIND(VALUE, IntervalLiteral, AEIntervalLiteral, VisitIntervalLiteral)  \
+    KIND(VALUE, Multiply, AEMultiply, VisitMultiply)                       \
+    KIND(VALUE, NativeValue, AENativeValueExpr, VisitNativeValueExpr)      \
+    KIND(VALUE, Negate, AENegate, VisitNegate)                             \
+    KIND(VALUE, Rename, AERename, VisitRename)                             \
+    KIND(VALUE, ScalarFn, AEScalarFn, VisitScalarFn)                       \
+    KIND(VALUE, SearchedCase, AESearchedCase, VisitSearchedCase)           \
+    KIND(VALUE, SearchedWhenClause, AESearchedWhenClause, VisitSearchedWhenClause) \
+    KIND(VALUE, SimpleCase, AESimpleCase, VisitSimpleCase)                 \
+    KIND(VALUE, SimpleWhenClause, AESimpleWhenClause, VisitSimpleWhenClause) \
+    KIND(VALUE, Subtract, AESubtract, VisitSubtract)                       \
+    KIND(VALUE, ValueSubQuery, AEValueSubQuery, VisitValueSubQuery)
+
 #define QUARN_ET_REFUSE_BOOLEAN(Name, AEClass)                                              \
     Support::AutoPtr<ETBooleanExpr> ETQuarnMaterializer::Materialize##Name(AEClass* in_node) \
     {                                                                                       \
         QUARN_ASSERT(in_node);                                                              \
-        QR_THROW_INVALID_OPERATION("Materialize" #Name);                                    \
+        RefuseKind(u"" #Name);                                                              \
     }
 #define QUARN_ET_REFUSE_RELATIONAL(Name, AEClass)                                                               \
     Support::AutoPtr<ETRelationalExpr> ETQuarnMaterializer::Materialize##Name(AEClass* in_node, IPushDownContainer*) \
     {                                                                                                           \
         QUARN_ASSERT(in_node);                                                                                  \
-        QR_THROW_INVALID_OPERATION("Materialize" #Name);                                                        \
+        RefuseKind(u"" #Name);                                                                                  \
     }
 #define QUARN_ET_REFUSE_VALUE(Name, AEClass)                                              \
     Support::AutoPtr<ETValueExpr> ETQuarnMaterializer::Materialize##Name(AEClass* in_node) \
     {                                                                                     \
         QUARN_ASSERT(in_node);                                                            \
-        QR_THROW_INVALID_OPERATION("Materialize" #Name);                                  \
+        RefuseKind(u"" #Name);                                                            \
     }
-    // The kinds built elsewhere in this class are left out of these lists.
-    QUARN_ET_REFUSE_BOOLEAN(Comparison, AEComparison)
-    QUARN_ET_REFUSE_BOOLEAN(ExistsPredicate, AEExistsPredicate)
-    QUARN_ET_REFUSE_BOOLEAN(InPredicate, AEInPredicate)
-    QUARN_ET_REFUSE_BOOLEAN(LikePredicate, AELikePredicate)
-    QUARN_ET_REFUSE_BOOLEAN(QuantifiedComparison, AEQuantifiedComparison)
-
-    QUARN_ET_REFUSE_RELATIONAL(Aggregate, AEAggregate)
-    QUARN_ET_REFUSE_RELATIONAL(CrossJoin, AECrossJoin)
-    QUARN_ET_REFUSE_RELATIONAL(Distinct, AEDistinct)
-    QUARN_ET_REFUSE_RELATIONAL(Join, AEJoin)
-    QUARN_ET_REFUSE_RELATIONAL(NativeRelationalExpr, AENativeRelationalExpr)
-    QUARN_ET_REFUSE_RELATIONAL(Sort, AESort)
-    QUARN_ET_REFUSE_RELATIONAL(SubQuery, AESubQuery)
-    QUARN_ET_REFUSE_RELATIONAL(TableConstructor, AETableConstructor)
-    QUARN_ET_REFUSE_RELATIONAL(Top, AETop)
-    QUARN_ET_REFUSE_RELATIONAL(TopNSort, AETopNSort)
-    QUARN_ET_REFUSE_RELATIONAL(Union, AEUnion)
-    QUARN_ET_REFUSE_RELATIONAL(InsertionTable, AEInsertionTable)
+#define QUARN_ET_REFUSE(Category, Name, AEClass, Visit) QUARN_ET_REFUSE_##Category(Name, AEClass)
+    QUARN_ET_KINDS_NOT_BUILT(QUARN_ET_REFUSE)
+#undef QUARN_ET_REFUSE
 
     // EXCEPT and INTERSECT run only when the data engine took them over.
     QUARN_ET_REFUSE_RELATIONAL(Except, AEExcept)
     QUARN_ET_REFUSE_RELATIONAL(Intersect, AEIntersect)
-
-    QUARN_ET_REFUSE_VALUE(Add, AEAdd)
-    QUARN_ET_REFUSE_VALUE(AggrFunction, AEAggrFunction)
-    QUARN_ET_REFUSE_VALUE(CountStarAggrFunction, AECountStarAggrFunction)
-    QUARN_ET_REFUSE_VALUE(CustomAggregateFn, AECustomAggregateFn)
-    QUARN_ET_REFUSE_VALUE(CustomScalarFn, AECustomScalarFn)
-    QUARN_ET_REFUSE_VALUE(Divide, AEDivide)
-    QUARN_ET_REFUSE_VALUE(Literal, AELiteral)
-    QUARN_ET_REFUSE_VALUE(IntervalLiteral, AEIntervalLiteral)
-    QUARN_ET_REFUSE_VALUE(Multiply, AEMultiply)
-    QUARN_ET_REFUSE_VALUE(NativeValue, AENativeValueExpr)
-    QUARN_ET_REFUSE_VALUE(Negate, AENegate)
-    QUARN_ET_REFUSE_VALUE(Rename, AERename)
-    QUARN_ET_REFUSE_VALUE(ScalarFn, AEScalarFn)
-    QUARN_ET_REFUSE_VALUE(SearchedCase, AESearchedCase)
-    QUARN_ET_REFUSE_VALUE(SearchedWhenClause, AESearchedWhenClause)
-    QUARN_ET_REFUSE_VALUE(SimpleCase, AESimpleCase)
-    QUARN_ET_REFUSE_VALUE(SimpleWhenClause, AESimpleWhenClause)
-    QUARN_ET_REFUSE_VALUE(Subtract, AESubtract)
-    QUARN_ET_REFUSE_VALUE(ValueSubQuery, AEValueSubQuery)
 #undef QUARN_ET_REFUSE_BOOLEAN
 #undef QUARN_ET_REFUSE_RELATIONAL
 #undef QUARN_ET_REFUSE_VALUE
 
+namespace
+{
+    /// Notes the first node of a kind in the list above.
+    class KindNotBuiltFinder : public AENodeVisitor
+    {
+    public:
+#define QUARN_ET_FIND(Category, Name, AEClass, Visit) \
+    void Visit(AEClass*) override { m_kind = u"" #Name; }
+        QUARN_ET_KINDS_NOT_BUILT(QUARN_ET_FIND)
+#undef QUARN_ET_FIND
+        void VisitUnpivot(AEUnpivot*) override { m_kind = u"Unpivot"; }
+        void VisitProcedure(AEProcedure*) override { m_kind = u"Procedure"; }
+
+        // Every other kind is one this build executes.
+        void DefaultVisit(AENode*) override {}
+
+        const char16_t* m_kind = nullptr;
+    };
+}
+
+    void ETQuarnMaterializer::CheckExecutable(AENode* in_root)
+    {
+        QUARN_ASSERT(in_root);
+        KindNotBuiltFinder finder;
+        // EXCEPT and INTERSECT are left to the materializer: they run when the
+        // data engine takes them over during optimization.
+        for (AETreeWalker walker(in_root); walker.HasMore() && (nullptr == finder.m_kind);)
+        {
+            AENode* node = walker.GetNext();
+            node->AcceptVisitor(finder);
+        }
+        if (nullptr != finder.m_kind)
+        {
+            RefuseKind(finder.m_kind);
+        }
+    }
+
+    void ETQuarnMaterializer::RefuseKind(const char16_t* in_kind)
+    {
+        ThrowEngineStageNotAvailable(Support::quarn_wstring(u"execution-tree node for ") + Support::quarn_wstring(in_kind));
+    }
+
     Support::AutoPtr<ETRelationalExpr> ETQuarnMaterializer::MaterializeUnpivot(AEUnpivot* in_node)
     {
         QUARN_ASSERT(in_node);
-        QR_THROW_INVALID_OPERATION("MaterializeUnpivot");
+        RefuseKind(u"Unpivot");
     }
 
     Support::AutoPtr<ETRelationalExpr> ETQuarnMaterializer::MaterializeProcedure(AEProcedure* in_node)
     {
         QUARN_ASSERT(in_node);
-        QR_THROW_INVALID_OPERATION("MaterializeProcedure");
+        RefuseKind(u"Procedure");
     }
 
     Support::AutoPtr<ETSetClause> ETQuarnMaterializer::MaterializeSetClause(AESetClause* in_node)
     {
         QUARN_ASSERT(in_node);
-        QR_THROW_INVALID_OPERATION("MaterializeSetClause");
+        RefuseKind(u"SetClause");
     }
 }
 }
