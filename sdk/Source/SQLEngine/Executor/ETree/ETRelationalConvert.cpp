@@ -1,9 +1,13 @@
-// ETRelationalConvert: the node's shape; its conversion arrives with the value operators.
+// ETRelationalConvert: rows of the operand with some columns converted, each
+// through a conversion node over a reference to the operand's column.
 #include "SQLEngine/ETree/ETRelationalConvert.h"
 
-#include "SQLEngine/Core/QREngineStage.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
+#include "SQLEngine/ETree/ETColumnRef.h"
+#include "SQLEngine/ETree/ETConvert.h"
+#include "SQLEngine/ETree/ETDataRequest.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
+#include "Support/TypedDataWrapper/SqlData.h"
 
 namespace Quarn
 {
@@ -22,9 +26,14 @@ namespace SQLEngine
         {
             QR_THROW_INVALID_ARGUMENT();
         }
+        m_converters.resize(m_sourceTypes.size());
     }
 
-    ETRelationalConvert::~ETRelationalConvert() = default;
+    ETRelationalConvert::~ETRelationalConvert()
+    {
+        // The conversion nodes read the operand: they go first.
+        m_converters.clear();
+    }
 
     void ETRelationalConvert::AcceptVisitor(ETNodeVisitor* in_visitor)
     {
@@ -41,18 +50,28 @@ namespace SQLEngine
         return m_operand.Get();
     }
 
-    void ETRelationalConvert::Open(const Context&)
-    {
-        ThrowEngineStageNotAvailable(Support::quarn_wstring(u"value conversion"));
-    }
-
     bool ETRelationalConvert::RetrieveData(quarn_uint16 in_column, ETDataRequest& io_request)
     {
-        if (nullptr == GetSourceType(in_column))
+        if (in_column >= GetColumnCount())
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        const Support::SqlTypeMetadata* source = GetSourceType(in_column);
+        if (nullptr == source)
         {
             return m_operand->RetrieveData(in_column, io_request);
         }
-        ThrowEngineStageNotAvailable(Support::quarn_wstring(u"value conversion"));
+        Support::SharedPtr<ETValueExpr>& converter = m_converters[in_column];
+        if (converter.IsNull())
+        {
+            // The target is the type of the first read; the node keeps its
+            // converter for every later row.
+            Support::SharedPtr<ETValueExpr> column(new ETColumnRef(m_operand.Get(), in_column, false));
+            converter = Support::SharedPtr<ETValueExpr>(new ETConvert(source, column,
+                                                                      io_request.GetSqlData()->GetMetadata(),
+                                                                      m_warningListener, m_connection));
+        }
+        return converter->RetrieveData(io_request);
     }
 
     const Support::SqlTypeMetadata* ETRelationalConvert::GetSourceType(quarn_uint16 in_column) const

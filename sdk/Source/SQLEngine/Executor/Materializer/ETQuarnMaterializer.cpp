@@ -24,11 +24,7 @@ namespace SQLEngine
     // refuses when it is materialized, and CheckExecutable finds it in a tree
     // when the statement is prepared.
 #define QUARN_ET_KINDS_NOT_BUILT(KIND)                                     \
-    KIND(BOOLEAN, Comparison, AEComparison, VisitComparison)               \
     KIND(BOOLEAN, ExistsPredicate, AEExistsPredicate, VisitExistsPredicate) \
-    KIND(BOOLEAN, InPredicate, AEInPredicate, VisitInPredicate)            \
-    KIND(BOOLEAN, LikePredicate, AELikePredicate, VisitLikePredicate)      \
-    KIND(BOOLEAN, QuantifiedComparison, AEQuantifiedComparison, VisitQuantifiedComparison) \
     KIND(RELATIONAL, Aggregate, AEAggregate, VisitAggregate)               \
     KIND(RELATIONAL, CrossJoin, AECrossJoin, VisitCrossJoin)               \
     KIND(RELATIONAL, Distinct, AEDistinct, VisitDistinct)                  \
@@ -47,12 +43,9 @@ namespace SQLEngine
     KIND(VALUE, CustomAggregateFn, AECustomAggregateFn, VisitCustomAggregateFn) \
     KIND(VALUE, CustomScalarFn, AECustomScalarFn, VisitCustomScalarFn)     \
     KIND(VALUE, Divide, AEDivide, VisitDivide)                             \
-    KIND(VALUE, Literal, AELiteral, VisitLiteral)                          \
-    KIND(VALUE, IntervalLiteral, AEIntervalLiteral, VisitIntervalLiteral)  \
     KIND(VALUE, Multiply, AEMultiply, VisitMultiply)                       \
     KIND(VALUE, NativeValue, AENativeValueExpr, VisitNativeValueExpr)      \
     KIND(VALUE, Negate, AENegate, VisitNegate)                             \
-    KIND(VALUE, Rename, AERename, VisitRename)                             \
     KIND(VALUE, ScalarFn, AEScalarFn, VisitScalarFn)                       \
     KIND(VALUE, SearchedCase, AESearchedCase, VisitSearchedCase)           \
     KIND(VALUE, SearchedWhenClause, AESearchedWhenClause, VisitSearchedWhenClause) \
