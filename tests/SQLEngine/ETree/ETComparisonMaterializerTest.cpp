@@ -9,6 +9,7 @@
 #include "SQLEngine/AETree/AEBooleanExpr.h"
 #include "SQLEngine/AETree/AELiteral.h"
 #include "SQLEngine/AETree/AEProject.h"
+#include "SQLEngine/AETree/AEValueList.h"
 #include "SQLEngine/AETree/AESelect.h"
 #include "SQLEngine/AETree/AESubQuery.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
@@ -257,6 +258,40 @@ namespace
         EXPECT_EQ(ET_NT_LITERAL, value->GetNodeType());
     }
 
+    TEST_F(ComparisonFromSqlTest, LiteralsOfEveryKindInTheTextBecomeLiteralNodesOfTheirType)
+    {
+        AEStatement* statement = Build(
+            u"SELECT 127, 70000, 1.25, 1.5E3, {d '2020-01-02'}, {ts '2020-01-02 03:04:05.5'}, INTERVAL '3' DAY, "
+            u"INTERVAL '1:30' HOUR TO MINUTE, 'x', 0x0A0B, A AS R FROM T");
+        AutoPtr<ETStatement> tree = Materialize(statement);
+        ETRelationalExpr* root = static_cast<ETQuery*>(tree.Get())->GetRelationalExpr();
+        ASSERT_EQ(ET_NT_PROJECT, root->GetNodeType());
+        AEValueList* list = statement->GetChild(0)->GetAsRelationalExpr()->GetAsProject()->GetProjectionList();
+        ASSERT_EQ(11u, list->GetChildCount());
+        root->Open(ETRelationalExpr::Context());
+        ETMoveRequest next;
+        next.m_direction = DSI::DSI_DIR_NEXT;
+        ASSERT_TRUE(root->Move(next));
+        for (quarn_uint16 i = 0; i < 10; ++i)
+        {
+            SCOPED_TRACE(i);
+            AEValueExpr* value = list->GetChild(i)->GetAsValueExpr();
+            EXPECT_EQ(ET_NT_LITERAL, static_cast<ETNode*>(value->GetMaterializedValueExpr())->GetNodeType());
+            ETDataRequest request(value->GetMetadata(), false);
+            request.SetMaxSize(-1);
+            root->RetrieveData(i, request);
+            EXPECT_FALSE(request.GetSqlData()->IsNull());
+        }
+        // A rename adds no node: the column reads the table.
+        EXPECT_EQ(ET_NT_COLUMN_REF,
+                  static_cast<ETNode*>(list->GetChild(10)->GetAsValueExpr()->GetMaterializedValueExpr())->GetNodeType());
+        ETDataRequest small(list->GetChild(0)->GetAsValueExpr()->GetMetadata(), false);
+        root->RetrieveData(0, small);
+        EXPECT_EQ(SQL_SMALLINT, small.GetSqlData()->GetMetadata()->GetSqlType());
+        EXPECT_EQ(127, *static_cast<const quarn_int16*>(small.GetSqlData()->GetBuffer()));
+        root->Close();
+    }
+
     /// Builds, materializes, runs and destroys on a thread of a 1 MiB stack.
     struct DeepRun
     {
@@ -291,6 +326,7 @@ namespace
         const int orTerms = 9990;
         const int inValues = 10000;
         std::u16string orChain = u"SELECT B FROM T WHERE ";
+        std::u16string andChain = u"SELECT B FROM T WHERE ";
         std::u16string inList = u"SELECT B FROM T WHERE A IN (";
         for (int i = 0; i < inValues; ++i)
         {
@@ -300,12 +336,15 @@ namespace
             const std::u16string three = u"3";
             if (i < orTerms)
             {
+                // Every value but 2 and 3 is excluded.
+                andChain += (0 == i ? u"" : u" AND ") + std::u16string(u"A <> ") +
+                            ((4 == i) ? std::u16string(u"1") : ((orTerms - 2 == i) ? std::u16string(u"4") : number));
                 orChain += (0 == i ? u"" : u" OR ") + std::u16string(u"A = ") + ((orTerms - 2 == i) ? three : number);
             }
             inList += (0 == i ? u"" : u", ") + ((inValues - 2 == i) ? three : number);
         }
         inList += u")";
-        for (const std::u16string* sql : {&orChain, &inList})
+        for (const std::u16string* sql : {&orChain, &inList, &andChain})
         {
             AEStatement* statement = Build(sql->c_str());
             Rows rows;
