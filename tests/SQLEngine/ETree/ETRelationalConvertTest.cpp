@@ -159,6 +159,13 @@ namespace
         EXPECT_EQ(1, m_listener.m_posts);
         node->RetrieveData(0, small);
         EXPECT_EQ(7, *static_cast<const quarn_int8*>(small.GetSqlData()->GetBuffer()));
+        // The same column read in another type is converted to that one.
+        AutoPtr<Support::SqlTypeMetadata> text = Type(SQL_VARCHAR, 10);
+        ETDataRequest asText(text.Get(), false);
+        asText.SetMaxSize(-1);
+        node->RetrieveData(0, asText);
+        EXPECT_EQ("7", std::string(static_cast<const char*>(asText.GetSqlData()->GetBuffer()),
+                                   asText.GetSqlData()->GetLength()));
 
         ASSERT_TRUE(Next(*node));
         EXPECT_ANY_THROW(node->RetrieveData(1, number)) << "\"abc\" is no number";

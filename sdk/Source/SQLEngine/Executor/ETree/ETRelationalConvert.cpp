@@ -6,6 +6,7 @@
 #include "SQLEngine/ETree/ETColumnRef.h"
 #include "SQLEngine/ETree/ETConvert.h"
 #include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/ETree/ETMaterializerUtils.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 
@@ -62,14 +63,15 @@ namespace SQLEngine
             return m_operand->RetrieveData(in_column, io_request);
         }
         Support::SharedPtr<ETValueExpr>& converter = m_converters[in_column];
-        if (converter.IsNull())
+        const Support::SqlTypeMetadata* target = io_request.GetSqlData()->GetMetadata();
+        if (converter.IsNull() ||
+            !ETMaterializerUtils::TypesMatch(static_cast<ETConvert*>(converter.Get())->GetTargetType(), target, true))
         {
-            // The target is the type of the first read; the node keeps its
-            // converter for every later row.
+            // Made for the type the read asks for and kept for every later
+            // row; a read in another type gets a conversion of its own.
             Support::SharedPtr<ETValueExpr> column(new ETColumnRef(m_operand.Get(), in_column, false));
-            converter = Support::SharedPtr<ETValueExpr>(new ETConvert(source, column,
-                                                                      io_request.GetSqlData()->GetMetadata(),
-                                                                      m_warningListener, m_connection));
+            converter = Support::SharedPtr<ETValueExpr>(
+                new ETConvert(source, column, target, m_warningListener, m_connection));
         }
         return converter->RetrieveData(io_request);
     }
