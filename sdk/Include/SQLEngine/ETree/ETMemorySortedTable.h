@@ -1,7 +1,7 @@
 // The sort buffer of the execution tree, held in memory.
 //
-// ETMemoryRowStore keeps rows as typed copies (one SqlData per cell, long
-// values whole). ETMemorySortedTable sorts such rows on a key set and hands
+// ETMemoryRowStore keeps rows as copies of their typed values, each row in
+// one packed block (ETPackedRow.h), long values whole. ETMemorySortedTable sorts such rows on a key set and hands
 // them out with every move, forward only, or forward with rows equal on all
 // keys skipped; with a row limit it keeps only the first rows in sort order
 // while it fills (the TOP N sort). SortedTemporaryTableWrapper is what the
@@ -42,15 +42,11 @@ namespace SQLEngine
     /// Delivers the piece of a held value that the request asks for (its
     /// offset and maximum size); true when more remains.
     bool DeliverCell(const Support::SqlData* in_cell, ETDataRequest& io_request);
+    bool DeliverCell(const quarn_uint8* in_row, quarn_uint16 in_column, ETDataRequest& io_request);
 
     class ETMemoryRowStore
     {
     public:
-        using Row = ETRowComparator::Row;
-
-        /// A row of owned cells; its deleter deletes them.
-        using RowPtr = std::unique_ptr<Row, void (*)(Row*)>;
-
         /// The columns describe the rows' cells (not owned; they outlive the store).
         explicit ETMemoryRowStore(DSI::IColumns* in_columns);
         ~ETMemoryRowStore();
@@ -61,27 +57,30 @@ namespace SQLEngine
         quarn_uint16 GetColumnCount() const { return m_columnCount; }
         quarn_uint64 GetRowCount() const { return m_rows.size(); }
 
-        /// A row of empty cells, not in the store yet.
-        RowPtr NewRow() const;
+        /// Reads the operand's current row whole into the spare row, which
+        /// the next read replaces; the packed spare row.
+        const quarn_uint8* ReadSpare(ETRelationalExpr& in_operand);
 
-        /// Reads the operand's current row whole into a row of this store's shape.
-        void ReadRow(ETRelationalExpr& in_operand, Row& io_row) const;
+        /// A copy of the spare row appended as the last row.
+        void AppendSpare();
 
-        /// Takes the row over as the last row.
-        void Append(RowPtr in_row);
+        /// The row at the position replaced by a copy of the spare row.
+        void ReplaceWithSpare(quarn_uint64 in_row);
 
-        Row& GetRow(quarn_uint64 in_row) { return *m_rows[in_row]; }
-        std::vector<Row*>& GetRows() { return m_rows; }
+        const quarn_uint8* GetRow(quarn_uint64 in_row) const { return m_rows[in_row]; }
+        std::vector<quarn_uint8*>& GetRows() { return m_rows; }
 
         /// Drops every row.
         void Clear();
 
-        static void DeleteRow(Row* in_row);
-
     private:
+        quarn_uint8* CopySpare() const;
+
         DSI::IColumns* m_columns;
         quarn_uint16 m_columnCount;
-        std::vector<Row*> m_rows;
+        std::vector<Support::SqlData*> m_scratch;
+        std::vector<quarn_uint8> m_spare;
+        std::vector<quarn_uint8*> m_rows;
     };
 
     class ETMemorySortedTable

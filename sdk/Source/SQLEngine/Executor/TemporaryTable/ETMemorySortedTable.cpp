@@ -13,6 +13,7 @@
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/ETree/ETPackedRow.h"
 #include "SQLEngine/QROperationCanceledException.h"
 #include "Support/AttributeData.h"
 #include "Support/QuarnAssert.h"
@@ -45,13 +46,13 @@ namespace
         {
         }
 
-        bool operator()(const ETMemoryRowStore::Row* in_left, const ETMemoryRowStore::Row* in_right)
+        bool operator()(const quarn_uint8* in_left, const quarn_uint8* in_right)
         {
             if ((nullptr != m_cancelFlag) && (0 == (++m_count % SORT_CANCEL_POLL)))
             {
                 CheckAndThrowIfCanceled(*m_cancelFlag);
             }
-            return m_comparator->Less(*in_left, *in_right);
+            return m_comparator->Less(in_left, in_right);
         }
 
     private:
@@ -136,60 +137,93 @@ namespace
         return false;
     }
 
+    bool DeliverCell(const quarn_uint8* in_row, quarn_uint16 in_column, ETDataRequest& io_request)
+    {
+        quarn_uint32 length = 0;
+        const void* bytes = ETPackedRow::GetCell(in_row, in_column, length);
+        return io_request.SatisfyWith(bytes, length);
+    }
+
     ETMemoryRowStore::ETMemoryRowStore(DSI::IColumns* in_columns) : m_columns(in_columns), m_columnCount(0)
     {
         QUARN_ASSERT(in_columns);
         m_columnCount = in_columns->GetColumnCount();
+        Support::SqlDataFactory factory;
+        m_scratch.reserve(m_columnCount);
+        for (quarn_uint16 column = 0; column < m_columnCount; ++column)
+        {
+            m_scratch.push_back(factory.CreateNewSqlData(m_columns->GetColumn(column)->GetMetadata()).Detach());
+        }
     }
 
-    ETMemoryRowStore::~ETMemoryRowStore() { Clear(); }
-
-    void ETMemoryRowStore::DeleteRow(Row* in_row)
+    ETMemoryRowStore::~ETMemoryRowStore()
     {
-        if (nullptr == in_row)
-        {
-            return;
-        }
-        for (Support::SqlData* cell : *in_row)
+        Clear();
+        for (Support::SqlData* cell : m_scratch)
         {
             delete cell;
         }
-        delete in_row;
     }
 
-    ETMemoryRowStore::RowPtr ETMemoryRowStore::NewRow() const
+    const quarn_uint8* ETMemoryRowStore::ReadSpare(ETRelationalExpr& in_operand)
     {
-        RowPtr row(new Row(), &ETMemoryRowStore::DeleteRow);
-        row->reserve(m_columnCount);
-        Support::SqlDataFactory factory;
+        quarn_uint32 size = ETPackedRow::HeaderSize(m_columnCount);
         for (quarn_uint16 column = 0; column < m_columnCount; ++column)
         {
-            row->push_back(factory.CreateNewSqlData(m_columns->GetColumn(column)->GetMetadata()).Detach());
+            Support::SqlData* cell = m_scratch[column];
+            ReadWholeCell(in_operand, column, cell);
+            if (!cell->IsNull())
+            {
+                size += ETPackedRow::Aligned(cell->GetLength());
+            }
         }
+        m_spare.resize(size);
+        quarn_uint32 offset = ETPackedRow::HeaderSize(m_columnCount);
+        for (quarn_uint16 column = 0; column < m_columnCount; ++column)
+        {
+            const Support::SqlData* cell = m_scratch[column];
+            ETPackedRow::CellRef ref{ETPackedRow::NULL_CELL, 0};
+            if (!cell->IsNull())
+            {
+                ref.m_offset = offset;
+                ref.m_length = cell->GetLength();
+                if (0 != ref.m_length)
+                {
+                    std::memcpy(m_spare.data() + offset, cell->GetBuffer(), ref.m_length);
+                }
+                offset += ETPackedRow::Aligned(ref.m_length);
+            }
+            std::memcpy(m_spare.data() + sizeof(ETPackedRow::CellRef) * column, &ref, sizeof(ref));
+        }
+        return m_spare.data();
+    }
+
+    quarn_uint8* ETMemoryRowStore::CopySpare() const
+    {
+        quarn_uint8* row = new quarn_uint8[m_spare.size()];
+        std::memcpy(row, m_spare.data(), m_spare.size());
         return row;
     }
 
-    void ETMemoryRowStore::ReadRow(ETRelationalExpr& in_operand, Row& io_row) const
+    void ETMemoryRowStore::AppendSpare()
     {
-        QUARN_ASSERT(io_row.size() == m_columnCount);
-        for (quarn_uint16 column = 0; column < m_columnCount; ++column)
-        {
-            ReadWholeCell(in_operand, column, io_row[column]);
-        }
+        m_rows.push_back(nullptr);
+        m_rows.back() = CopySpare();
     }
 
-    void ETMemoryRowStore::Append(RowPtr in_row)
+    void ETMemoryRowStore::ReplaceWithSpare(quarn_uint64 in_row)
     {
-        QUARN_ASSERT(in_row);
-        m_rows.push_back(nullptr);
-        m_rows.back() = in_row.release();
+        QUARN_ASSERT(in_row < m_rows.size());
+        quarn_uint8* copy = CopySpare();
+        delete[] m_rows[in_row];
+        m_rows[in_row] = copy;
     }
 
     void ETMemoryRowStore::Clear()
     {
-        for (Row* row : m_rows)
+        for (quarn_uint8* row : m_rows)
         {
-            DeleteRow(row);
+            delete[] row;
         }
         m_rows.clear();
     }
@@ -223,16 +257,13 @@ namespace
         ETMoveRequest next;
         next.m_direction = DSI::DSI_DIR_NEXT;
         next.m_offset = 1;
-        std::vector<ETMemoryRowStore::Row*>& rows = m_store.GetRows();
-        PollingLess less(m_comparator, nullptr);
-        // With a limit the rows form a heap whose top is the last of the
-        // rows kept; a row that sorts before it takes its place.
-        ETMemoryRowStore::RowPtr spare(nullptr, &ETMemoryRowStore::DeleteRow);
         if (m_hasLimit && (0 == m_limit))
         {
             // Nothing is kept: the operand is not read at all.
             return;
         }
+        std::vector<quarn_uint8*>& rows = m_store.GetRows();
+        PollingLess less(m_comparator, nullptr);
         for (;;)
         {
             if (nullptr != m_cancelFlag)
@@ -243,34 +274,29 @@ namespace
             {
                 return;
             }
-            if (!spare)
-            {
-                spare = m_store.NewRow();
-            }
-            m_store.ReadRow(in_operand, *spare);
+            const quarn_uint8* spare = m_store.ReadSpare(in_operand);
             if (!m_hasLimit || (rows.size() < m_limit))
             {
-                m_store.Append(std::move(spare));
+                m_store.AppendSpare();
                 if (m_hasLimit)
                 {
                     std::push_heap(rows.begin(), rows.end(), less);
                 }
-                continue;
             }
-            if (less(spare.get(), rows.front()))
+            else if (less(spare, rows.front()))
             {
+                // With a limit the rows form a heap whose top is the last of
+                // the rows kept; a row that sorts before it takes its place.
                 std::pop_heap(rows.begin(), rows.end(), less);
-                ETMemoryRowStore::Row* dropped = rows.back();
-                rows.back() = spare.release();
+                m_store.ReplaceWithSpare(rows.size() - 1);
                 std::push_heap(rows.begin(), rows.end(), less);
-                spare.reset(dropped);
             }
         }
     }
 
     void ETMemorySortedTable::Sort()
     {
-        std::vector<ETMemoryRowStore::Row*>& rows = m_store.GetRows();
+        std::vector<quarn_uint8*>& rows = m_store.GetRows();
         PollingLess less(m_comparator, m_cancelFlag);
         if (m_hasLimit)
         {
@@ -386,9 +412,8 @@ namespace
     bool ETMemorySortedTable::RetrieveData(quarn_uint16 in_column, ETDataRequest& io_request)
     {
         QUARN_ASSERT(HasCurrentRow());
-        ETMemoryRowStore::Row& row = m_store.GetRow(m_current);
-        QUARN_ASSERT(in_column < row.size());
-        return DeliverCell(row[in_column], io_request);
+        QUARN_ASSERT(in_column < m_store.GetColumnCount());
+        return DeliverCell(m_store.GetRow(m_current), in_column, io_request);
     }
 
     void ETMemorySortedTable::CloseCursor()

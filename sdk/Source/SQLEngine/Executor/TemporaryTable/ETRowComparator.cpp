@@ -2,6 +2,7 @@
 #include "SQLEngine/ETree/ETRowComparator.h"
 
 #include "SQLEngine/ETree/ETKeySet.h"
+#include "SQLEngine/ETree/ETPackedRow.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 
@@ -21,22 +22,28 @@ namespace SQLEngine
     {
         m_first = in_first;
         m_second = in_second;
+        m_firstPacked = nullptr;
+        m_secondPacked = nullptr;
+    }
+
+    void ETRowComparator::SetData(const quarn_uint8* in_first, const quarn_uint8* in_second)
+    {
+        m_first = nullptr;
+        m_second = nullptr;
+        m_firstPacked = in_first;
+        m_secondPacked = in_second;
     }
 
     const void* ETRowComparator::GetCellData(quarn_uint32& out_length, quarn_uint16 in_column, quarn_uint64 in_rowNum,
                                              bool in_first) const
     {
-        const Row* row = nullptr;
-        if (in_first)
+        QUARN_ASSERT((in_first ? 0u : 1u) == in_rowNum);
+        const quarn_uint8* packed = in_first ? m_firstPacked : m_secondPacked;
+        if (nullptr != packed)
         {
-            QUARN_ASSERT(0 == in_rowNum);
-            row = m_first;
+            return ETPackedRow::GetCell(packed, in_column, out_length);
         }
-        else
-        {
-            QUARN_ASSERT(1 == in_rowNum);
-            row = m_second;
-        }
+        const Row* row = in_first ? m_first : m_second;
         QUARN_ASSERT(row);
         QUARN_ASSERT(in_column < row->size());
         const Support::SqlData* cell = (*row)[in_column];
@@ -112,6 +119,18 @@ namespace SQLEngine
     bool ETRowComparator::Equal(const Row& in_first, const Row& in_second)
     {
         SetData(&in_first, &in_second);
+        return AreEqual(0, 1);
+    }
+
+    bool ETRowComparator::Less(const quarn_uint8* in_first, const quarn_uint8* in_second)
+    {
+        SetData(in_first, in_second);
+        return (*this)(0, 1);
+    }
+
+    bool ETRowComparator::Equal(const quarn_uint8* in_first, const quarn_uint8* in_second)
+    {
+        SetData(in_first, in_second);
         return AreEqual(0, 1);
     }
 }
