@@ -140,10 +140,17 @@ namespace SQLEngine
 
     private:
         bool HasCurrentRow() const;
+        void SortOnIntegerPrefix();
         bool IsDuplicateOfPrevious();
 
         ETMemoryRowStore m_store;
         std::unique_ptr<ETKeySet> m_keySet;
+
+        /// The first key's integer type (its SQL type code), or 0 when the
+        /// first key is of another type: integer keys sort on a prefix held
+        /// beside each row, so most comparisons touch no row.
+        quarn_int16 m_integerKeyType = 0;
+        bool m_integerKeyUnsigned = false;
         ETRowComparator m_comparator;
         const std::atomic<bool>* m_cancelFlag;
         quarn_uint32 m_moveMode = ET_MOVE_ANY;

@@ -247,13 +247,13 @@ namespace
             std::vector<Cell> expected;
         };
         const Case cases[] = {
-            {0, true, {1, 2, Cell()}},  {0, false, {Cell(), 2, 1}}, {1, true, {Cell(), 1, 2}},
-            {1, false, {2, 1, Cell()}}, {2, false, {Cell(), 2, 1}}, {4, true, {1, 2, Cell()}},
+            {0, true, {-5, 1, 2, Cell()}},  {0, false, {Cell(), 2, 1, -5}}, {1, true, {Cell(), -5, 1, 2}},
+            {1, false, {2, 1, -5, Cell()}}, {2, false, {Cell(), 2, 1, -5}}, {4, true, {-5, 1, 2, Cell()}},
         };
         for (const Case& c : cases)
         {
             m_context->SetNumber(DSI::DSI_CONN_NULL_COLLATION, c.collation);
-            Sorted s = SortOf({{2}, {Cell()}, {1}}, ETSortSpecs{AESortSpec{0, c.ascending}});
+            Sorted s = SortOf({{2}, {Cell()}, {-5}, {1}}, ETSortSpecs{AESortSpec{0, c.ascending}});
             s.sort->Open(ETRelationalExpr::Context());
             EXPECT_EQ(c.expected, FirstColumn(ReadRows(*s.sort))) << c.collation << " " << c.ascending;
         }

@@ -2,6 +2,9 @@
 #include "SQLEngine/ETree/ETMemorySortedTable.h"
 
 #include <algorithm>
+
+#include <sql.h>
+#include <sqlext.h>
 #include <cstring>
 
 #include "DSI/DSIConnProperties.h"
@@ -243,6 +246,101 @@ namespace
         }
         m_keySet = std::make_unique<ETKeySet>(keys, in_nullCollation);
         m_comparator.SetKeySet(m_keySet.get());
+
+        const Support::SqlTypeMetadata* first = in_columns->GetColumn(in_sortSpecs.front().m_column)->GetMetadata();
+        switch (first->GetSqlType())
+        {
+            case SQL_BIT:
+            case SQL_TINYINT:
+            case SQL_SMALLINT:
+            case SQL_INTEGER:
+            case SQL_BIGINT:
+                m_integerKeyType = first->GetSqlType();
+                m_integerKeyUnsigned = first->IsUnsigned() || (SQL_BIT == first->GetSqlType());
+                break;
+            default:
+                break;
+        }
+    }
+
+    void ETMemorySortedTable::SortOnIntegerPrefix()
+    {
+        struct Entry
+        {
+            quarn_uint8 m_rank;
+            quarn_uint64 m_value;
+            quarn_uint8* m_row;
+        };
+        const ETColumnKey& key = m_keySet->GetKeys().front();
+        std::vector<quarn_uint8*>& rows = m_store.GetRows();
+        std::vector<Entry> entries;
+        entries.reserve(rows.size());
+        for (quarn_uint8* row : rows)
+        {
+            quarn_uint32 length = 0;
+            const void* cell = ETPackedRow::GetCell(row, key.m_column, length);
+            Entry entry{1, 0, row};
+            if (nullptr == cell)
+            {
+                entry.m_rank = key.m_nullsFirst ? 0 : 2;
+            }
+            else
+            {
+                // The value as an unsigned number of the same order.
+                quarn_int64 value = 0;
+                switch (m_integerKeyType)
+                {
+                    case SQL_BIT:
+                    case SQL_TINYINT:
+                        value = m_integerKeyUnsigned ? *static_cast<const quarn_uint8*>(cell)
+                                                     : *static_cast<const quarn_int8*>(cell);
+                        break;
+                    case SQL_SMALLINT:
+                    {
+                        quarn_int16 v = 0;
+                        std::memcpy(&v, cell, sizeof(v));
+                        value = m_integerKeyUnsigned ? static_cast<quarn_uint16>(v) : v;
+                        break;
+                    }
+                    case SQL_INTEGER:
+                    {
+                        quarn_int32 v = 0;
+                        std::memcpy(&v, cell, sizeof(v));
+                        value = m_integerKeyUnsigned ? static_cast<quarn_uint32>(v) : v;
+                        break;
+                    }
+                    default:
+                        std::memcpy(&value, cell, sizeof(value));
+                        break;
+                }
+                const bool wide = (SQL_BIGINT == m_integerKeyType) && m_integerKeyUnsigned;
+                entry.m_value = wide ? static_cast<quarn_uint64>(value)
+                                     : (static_cast<quarn_uint64>(value) ^ 0x8000000000000000ULL);
+                if (!key.m_isAscending)
+                {
+                    entry.m_value = ~entry.m_value;
+                }
+            }
+            entries.push_back(entry);
+        }
+        PollingLess less(m_comparator, m_cancelFlag);
+        const bool oneKey = (1 == m_keySet->GetKeys().size());
+        std::stable_sort(entries.begin(), entries.end(), [&less, oneKey](const Entry& in_left, const Entry& in_right) {
+            if (in_left.m_rank != in_right.m_rank)
+            {
+                return in_left.m_rank < in_right.m_rank;
+            }
+            if (in_left.m_value != in_right.m_value)
+            {
+                return in_left.m_value < in_right.m_value;
+            }
+            // Equal on the first key: the remaining keys decide.
+            return !oneKey && less(in_left.m_row, in_right.m_row);
+        });
+        for (size_t i = 0; i < entries.size(); ++i)
+        {
+            rows[i] = entries[i].m_row;
+        }
     }
 
     void ETMemorySortedTable::SetRowLimit(bool in_hasLimit, quarn_uint64 in_limit)
@@ -302,6 +400,10 @@ namespace
         {
             // Filled as a heap.
             std::sort_heap(rows.begin(), rows.end(), less);
+        }
+        else if (0 != m_integerKeyType)
+        {
+            SortOnIntegerPrefix();
         }
         else
         {
