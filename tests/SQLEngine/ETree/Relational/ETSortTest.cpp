@@ -11,6 +11,7 @@
 
 #include "DSI/DSIBinaryCollation.h"
 #include "DSI/DSIConnProperties.h"
+#include "DSI/DSITypeUtilities.h"
 #include "SQLEngine/ETree/ETDistinctMove.h"
 #include "SQLEngine/ETree/ETKeySet.h"
 #include "SQLEngine/ETree/ETRowComparator.h"
@@ -402,6 +403,89 @@ namespace
             // The operand is read once, whole, whatever the limit keeps.
             EXPECT_EQ(top->GetTopRows() == 0 && !c.percent ? 0 : 11, s.operand->m_moves);
         }
+    }
+
+    /// One VARCHAR column whose values the relation hands out three bytes at a time.
+    class TextRelation : public ETRelationalExpr
+    {
+    public:
+        explicit TextRelation(std::vector<std::string> in_values) : m_values(std::move(in_values))
+        {
+            m_columns.Reset(new DSI::DSIResultSetColumns(true));
+            Support::AutoPtr<Support::SqlTypeMetadata> type(TypeFactoryGuard::NewType(SQL_VARCHAR));
+            type->SetLengthOrIntervalPrecision(100);
+            m_columns->AddColumn(Support::AutoPtr<DSI::DSIColumn>(
+                new DSI::DSIColumn(std::move(type), Support::AutoPtr<DSI::DSIColumnMetadata>(new DSI::DSIColumnMetadata()))));
+        }
+
+        void AcceptVisitor(ETNodeVisitor*) override {}
+        ETNodeType GetNodeType() const override { return ET_NT_TABLE; }
+        quarn_size_t GetChildCount() const override { return 0; }
+        ETNode* GetChild(quarn_size_t) const override { QR_THROW_INVALID_ARGUMENT(); }
+        quarn_wstring GetLogString() const override { return quarn_wstring(u"TextRelation"); }
+        void Open(const Context&) override { m_isOpen = true; }
+        void Close() override { m_isOpen = false; }
+        bool IsOpen() const override { return m_isOpen; }
+        void Reset() override { m_position = -1; }
+        DSI::IColumn* GetColumn(quarn_uint16 in_column) override { return m_columns->GetColumn(in_column); }
+        quarn_uint16 GetColumnCount() const override { return 1; }
+        bool GetRowCount(quarn_uint64&) override { return false; }
+        bool IsOffsetSupported() const override { return true; }
+        bool RetrieveData(quarn_uint16, ETDataRequest& io_request) override
+        {
+            const std::string& value = m_values.at(static_cast<size_t>(m_position));
+            return DSI::DSITypeUtilities::OutputVarBinaryData(value.data(), value.size(), io_request.GetSqlData(),
+                                                              io_request.GetOffset(), 3);
+        }
+        bool MarkCell(quarn_uint16) override { return false; }
+        quarn_uint16 GetBookmarkSize() const override { return 0; }
+        void GetBookmark(quarn_uint8*) override {}
+        void GotoBookmark(const quarn_uint8*) override {}
+
+    protected:
+        bool DoMove(const ETMoveRequest&) override
+        {
+            ++m_position;
+            return m_position < static_cast<quarn_int64>(m_values.size());
+        }
+
+    private:
+        std::vector<std::string> m_values;
+        Support::AutoPtr<DSI::DSIResultSetColumns> m_columns;
+        quarn_int64 m_position = -1;
+        bool m_isOpen = false;
+    };
+
+    TEST_F(ETSortTest, ValuesHandedOutInPiecesAreSortedWholeAndReadBackInPieces)
+    {
+        TextRelation* operand = new TextRelation({"pear and plum", "apple", "fig tree", ""});
+        Support::AutoPtr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));
+        columns->AddColumn(Support::AutoPtr<DSI::DSIColumn>(new DSI::DSIColumn(
+            Support::AutoPtr<Support::SqlTypeMetadata>(operand->GetColumn(0)->GetMetadata()->Clone()),
+            Support::AutoPtr<DSI::DSIColumnMetadata>(new DSI::DSIColumnMetadata()))));
+        ETSort sort(m_context, Support::AutoPtr<ETRelationalExpr>(operand), AsColumns(std::move(columns)),
+                    ETSortSpecs{AESortSpec{0, false}}, 0, &m_cancel, &m_executor);
+        sort.Open(ETRelationalExpr::Context());
+        Support::AutoPtr<Support::SqlTypeMetadata> type(operand->GetColumn(0)->GetMetadata()->Clone());
+        ETDataRequest request(type.Get(), false);
+        std::vector<std::string> values;
+        while (sort.Move(MoveOf(DSI::DSI_DIR_NEXT)))
+        {
+            std::string value;
+            request.SetMaxSize(4);
+            for (quarn_int64 offset = 0;; offset += 4)
+            {
+                request.SetOffset(offset);
+                const bool more = sort.RetrieveData(0, request);
+                value.append(static_cast<const char*>(request.GetSqlData()->GetBuffer()), request.GetSqlData()->GetLength());
+                if (!more)
+                {
+                    break;
+                }
+            }
+            values.push_back(value);
+        }
+        EXPECT_EQ((std::vector<std::string>{"pear and plum", "fig tree", "apple", ""}), values);
     }
 
     class CountingListener : public ETRowListener
