@@ -27,15 +27,9 @@ namespace SQLEngine
     KIND(BOOLEAN, ExistsPredicate, AEExistsPredicate, VisitExistsPredicate) \
     KIND(RELATIONAL, Aggregate, AEAggregate, VisitAggregate)               \
     KIND(RELATIONAL, CrossJoin, AECrossJoin, VisitCrossJoin)               \
-    KIND(RELATIONAL, Distinct, AEDistinct, VisitDistinct)                  \
     KIND(RELATIONAL, Join, AEJoin, VisitJoin)                              \
     KIND(RELATIONAL, NativeRelationalExpr, AENativeRelationalExpr, VisitNativeRelationalExpr) \
-    KIND(RELATIONAL, Sort, AESort, VisitSort)                              \
     KIND(RELATIONAL, SubQuery, AESubQuery, VisitSubQuery)                  \
-    KIND(RELATIONAL, TableConstructor, AETableConstructor, VisitTableConstructor) \
-    KIND(RELATIONAL, Top, AETop, VisitTop)                                 \
-    KIND(RELATIONAL, TopNSort, AETopNSort, VisitTopNSort)                  \
-    KIND(RELATIONAL, Union, AEUnion, VisitUnion)                           \
     KIND(RELATIONAL, InsertionTable, AEInsertionTable, VisitInsertionTable) \
     KIND(VALUE, Add, AEAdd, VisitAdd)                                      \
     KIND(VALUE, AggrFunction, AEAggrFunction, VisitAggrFunction)           \
