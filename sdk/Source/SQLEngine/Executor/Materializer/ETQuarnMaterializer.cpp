@@ -29,7 +29,6 @@ namespace SQLEngine
     KIND(BOOLEAN, InPredicate, AEInPredicate, VisitInPredicate)            \
     KIND(BOOLEAN, LikePredicate, AELikePredicate, VisitLikePredicate)      \
     KIND(BOOLEAN, QuantifiedComparison, AEQuantifiedComparison, VisitQuantifiedComparison) \
-    KIND(RELATIONAL, Aggregate, AEAggregate, VisitAggregate)               \
     KIND(RELATIONAL, CrossJoin, AECrossJoin, VisitCrossJoin)               \
     KIND(RELATIONAL, Distinct, AEDistinct, VisitDistinct)                  \
     KIND(RELATIONAL, Join, AEJoin, VisitJoin)                              \
@@ -42,9 +41,6 @@ namespace SQLEngine
     KIND(RELATIONAL, Union, AEUnion, VisitUnion)                           \
     KIND(RELATIONAL, InsertionTable, AEInsertionTable, VisitInsertionTable) \
     KIND(VALUE, Add, AEAdd, VisitAdd)                                      \
-    KIND(VALUE, AggrFunction, AEAggrFunction, VisitAggrFunction)           \
-    KIND(VALUE, CountStarAggrFunction, AECountStarAggrFunction, VisitCountStarAggrFunction) \
-    KIND(VALUE, CustomAggregateFn, AECustomAggregateFn, VisitCustomAggregateFn) \
     KIND(VALUE, CustomScalarFn, AECustomScalarFn, VisitCustomScalarFn)     \
     KIND(VALUE, Divide, AEDivide, VisitDivide)                             \
     KIND(VALUE, Literal, AELiteral, VisitLiteral)                          \
