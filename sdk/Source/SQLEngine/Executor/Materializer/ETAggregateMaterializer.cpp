@@ -175,6 +175,12 @@ namespace
         QUARN_ASSERT(in_node);
         DSIExtExecutorContext* context = m_materializer->GetExecutorContext();
         QUARN_ASSERT(context);
+        // Every output column and every projected column needs a column
+        // number of its own.
+        if (in_node->GetAggregateList()->GetChildCount() > QR_MAX_COLUMN_NUMBER)
+        {
+            ThrowTooManyColumns();
+        }
         Support::AutoPtr<ETRelationalExpr> result;
         if (!in_node->HasGroupingList())
         {

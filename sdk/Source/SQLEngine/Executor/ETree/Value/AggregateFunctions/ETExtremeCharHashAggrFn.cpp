@@ -73,6 +73,17 @@ namespace
         io_source.m_handle = 0;
     }
 
+    /// The losing input of a merge gives its storage back, unless out now
+    /// holds that very block.
+    void Drop(IAggStateAllocator& in_allocator, State& io_loser, IAggStateAllocator& in_outAllocator, const State& in_out)
+    {
+        if ((0 != io_loser.m_handle) && ((&in_allocator != &in_outAllocator) || (io_loser.m_handle != in_out.m_handle)))
+        {
+            in_allocator.Free(io_loser.m_handle);
+        }
+        io_loser.m_handle = 0;
+    }
+
     class ExtremeCharAggrFnStateManager final : public ETAggrFnStateManager
     {
     public:
@@ -121,10 +132,12 @@ namespace
             if (takeLeft)
             {
                 MoveState(in_leftAllocator, left, in_outAllocator, out);
+                Drop(in_rightAllocator, right, in_outAllocator, out);
             }
             else
             {
                 MoveState(in_rightAllocator, right, in_outAllocator, out);
+                Drop(in_leftAllocator, left, in_outAllocator, out);
             }
         }
 
