@@ -5,6 +5,7 @@
 // allocator handle. Included only by the factory and its tests.
 #pragma once
 
+#include <cmath>
 #include <cstring>
 #include <type_traits>
 
@@ -280,6 +281,169 @@ namespace AggrDetail
             Deliver(io_request, in_state.m_value);
         }
     };
+
+    /// The running statistics of VAR and STDDEV: native numbers by the
+    /// one-pass running mean in double, exact numerics by exact sums.
+    template <typename TArg>
+    struct VarianceState
+    {
+        quarn_uint64 m_count = 0;
+        double m_mean = 0.0;
+        double m_m2 = 0.0;
+
+        void Add(const TArg& in_value)
+        {
+            const double x = static_cast<double>(in_value);
+            ++m_count;
+            const double delta = x - m_mean;
+            m_mean += delta / static_cast<double>(m_count);
+            m_m2 += (x - m_mean) * delta;
+        }
+
+        static VarianceState Merge(const VarianceState& in_left, const VarianceState& in_right)
+        {
+            VarianceState out;
+            if ((0 == in_left.m_count) && (0 == in_right.m_count))
+            {
+                return out;
+            }
+            const double left = static_cast<double>(in_left.m_count);
+            const double right = static_cast<double>(in_right.m_count);
+            const double n = left + right;
+            out.m_count = in_left.m_count + in_right.m_count;
+            out.m_mean = (left * in_left.m_mean + right * in_right.m_mean) / n;
+            const double d = in_left.m_mean - in_right.m_mean;
+            out.m_m2 = (in_left.m_m2 + in_right.m_m2) + ((d * d) * left) * right / n;
+            return out;
+        }
+
+        quarn_uint64 Count() const { return m_count; }
+
+        /// The variance with the divisor, and its root when asked.
+        void Deliver(ETDataRequest& io_request, quarn_uint64 in_divisor, bool in_root) const
+        {
+            const double variance = m_m2 / static_cast<double>(in_divisor);
+            AggrDetail::Deliver(io_request, in_root ? std::sqrt(variance) : variance);
+        }
+    };
+
+    template <>
+    struct VarianceState<Support::TDWExactNumericType>
+    {
+        Support::TDWExactNumericType m_sum{};
+        Support::TDWExactNumericType m_squares{};
+        quarn_uint32 m_count = 0;
+
+        void Add(const Support::TDWExactNumericType& in_value)
+        {
+            ++m_count;
+            m_sum = m_sum + in_value;
+            m_squares = m_squares + in_value * in_value;
+        }
+
+        static VarianceState Merge(const VarianceState& in_left, const VarianceState& in_right)
+        {
+            VarianceState out;
+            out.m_sum = in_left.m_sum + in_right.m_sum;
+            out.m_count = in_left.m_count + in_right.m_count;
+            out.m_squares = in_left.m_squares + in_right.m_squares;
+            return out;
+        }
+
+        quarn_uint64 Count() const { return m_count; }
+
+        void Deliver(ETDataRequest& io_request, quarn_uint64 in_divisor, bool in_root) const
+        {
+            const quarn_int16 scale = io_request.GetSqlData()->GetMetadata()->GetScale();
+            Support::TDWExactNumericType variance =
+                (m_squares - (m_sum * m_sum) / static_cast<quarn_uint64>(m_count)) / in_divisor;
+            if (!in_root)
+            {
+                variance.Round(scale);
+                AggrDetail::Deliver(io_request, variance);
+                return;
+            }
+            Support::TDWExactNumericType root(std::sqrt(variance.GetDouble()));
+            if (root.GetScale() > scale)
+            {
+                root.Round(scale);
+            }
+            AggrDetail::Deliver(io_request, root);
+        }
+    };
+
+    /// VAR and VAR_POP, or (IsStdDev) STDDEV and STDDEV_POP.
+    template <typename TArg, bool IsStdDev>
+    class VarianceFn final : public ETHashAggregateFn
+    {
+    public:
+        using State = VarianceState<TArg>;
+        static_assert(std::is_trivially_copyable_v<State>, "aggregate states are copied as bytes");
+
+        VarianceFn(Support::SqlTypeMetadata* in_metadata, quarn_int32 in_functionId, quarn_int32 in_setQuantifier,
+                   bool in_isPopulation) :
+            ETHashAggregateFn(in_metadata, in_functionId, in_setQuantifier, false), m_isPopulation(in_isPopulation)
+        {
+        }
+
+        quarn_wstring GetLogString() const override
+        {
+            if (IsStdDev)
+            {
+                return quarn_wstring(m_isPopulation ? u"ETStdDevAggrFn - Population" : u"ETStdDevtAggrFn - Sample");
+            }
+            return quarn_wstring(m_isPopulation ? u"ETVarAggrFn - Population" : u"ETVarAggrFn - Sample");
+        }
+        quarn_uint32 GetStateSize() const override { return sizeof(State); }
+        quarn_uint32 GetStateAlignment() const override { return alignof(State); }
+        ETAggrFnStateManager* CreateStateManager() const override { return new Manager(m_metadata, m_isPopulation); }
+        ETAggrFnStateUpdater* CreateStateUpdater(Support::SharedPtr<ETValueExpr> in_operand) const override
+        {
+            return new FixedUpdater<TArg, VarianceFn>(std::move(in_operand), m_metadata);
+        }
+
+        static void Apply(void* io_state, const TArg& in_value) { StateOf<State>(io_state).Add(in_value); }
+
+    private:
+        class Manager final : public ETAggrFnStateManager
+        {
+        public:
+            Manager(Support::SqlTypeMetadata* in_metadata, bool in_isPopulation) :
+                ETAggrFnStateManager(in_metadata), m_isPopulation(in_isPopulation)
+            {
+            }
+
+            void InitializeState(void* io_state) override { new (io_state) State(); }
+            void ReleaseState(IAggStateAllocator&, void*) override {}
+            void ResetState(IAggStateAllocator&, void* io_state) override { new (io_state) State(); }
+
+            void MergeState(IAggStateAllocator&, void* in_left, IAggStateAllocator&, void* in_right,
+                            IAggStateAllocator&, void* out_state) override
+            {
+                const State merged = State::Merge(StateOf<State>(in_left), StateOf<State>(in_right));
+                StateOf<State>(out_state) = merged;
+            }
+
+            bool RetrieveDataFromState(IAggStateAllocator&, ETDataRequest& io_request, const void* in_state) override
+            {
+                const State& state = StateOf<State>(in_state);
+                const quarn_uint64 n = state.Count();
+                const quarn_uint64 divisor = m_isPopulation ? n : ((0 < n) ? n - 1 : 0);
+                if (0 == divisor)
+                {
+                    DeliverNull(io_request);
+                    return false;
+                }
+                state.Deliver(io_request, divisor, IsStdDev);
+                return false;
+            }
+
+        private:
+            bool m_isPopulation;
+        };
+
+        bool m_isPopulation;
+    };
 }
 
     template <typename TArg>
@@ -290,6 +454,10 @@ namespace AggrDetail
     using ETMaxHashAggrFn = AggrDetail::TypedFn<AggrDetail::ExtremeTraits<TArg, true>>;
     template <typename TArg>
     using ETMinHashAggrFn = AggrDetail::TypedFn<AggrDetail::ExtremeTraits<TArg, false>>;
+    template <typename TArg>
+    using ETVarAggrFn = AggrDetail::VarianceFn<TArg, false>;
+    template <typename TArg>
+    using ETStdDevAggrFn = AggrDetail::VarianceFn<TArg, true>;
 
     /// MIN and MAX of character values through the column's collator, and of
     /// binary values (no collator) byte by byte, the shorter of two values

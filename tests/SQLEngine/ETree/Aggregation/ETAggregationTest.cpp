@@ -202,6 +202,50 @@ namespace
         EXPECT_EQ(0u, allocator.GetBlockCount()) << "merges leave no storage behind";
     }
 
+    TEST_F(AggregateFunctionTest, VarianceAndDeviationDivideByTheCountOrOneLess)
+    {
+        std::vector<Cell> eight;
+        for (quarn_int32 x : {2, 4, 4, 4, 5, 5, 7, 9})
+        {
+            eight.push_back(Bytes(x));
+        }
+        m_types.push_back(Type(SQL_INTEGER));
+        SqlTypeMetadata* integer = m_types.back().Get();
+        using Var = ETVarAggrFn<quarn_int32>;
+        using StdDev = ETStdDevAggrFn<quarn_int32>;
+        EXPECT_EQ(Bytes(4.0), OverGroup(std::make_unique<Var>(integer, 9, 0, true), eight, SQL_DOUBLE));
+        EXPECT_EQ(Bytes(2.0), OverGroup(std::make_unique<StdDev>(integer, 6, 0, true), eight, SQL_DOUBLE));
+        const Cell sample = OverGroup(std::make_unique<Var>(integer, 8, 0, false), eight, SQL_DOUBLE);
+        ASSERT_TRUE(sample);
+        EXPECT_NEAR(32.0 / 7.0, *reinterpret_cast<const double*>(sample->data()), 1e-12);
+        // One value: the sample forms have no divisor, the population forms are 0.
+        EXPECT_EQ(Cell(), OverGroup(std::make_unique<Var>(integer, 8, 0, false), {Bytes<quarn_int32>(3)}, SQL_DOUBLE));
+        EXPECT_EQ(Cell(), OverGroup(std::make_unique<StdDev>(integer, 5, 0, false), {Bytes<quarn_int32>(3), Cell()}, SQL_DOUBLE));
+        EXPECT_EQ(Bytes(0.0), OverGroup(std::make_unique<Var>(integer, 9, 0, true), {Bytes<quarn_int32>(3)}, SQL_DOUBLE));
+        EXPECT_EQ(Cell(), OverGroup(std::make_unique<StdDev>(integer, 6, 0, true), {}, SQL_DOUBLE));
+        EXPECT_EQ(u"ETStdDevtAggrFn - Sample", StdDev(integer, 5, 0, false).GetLogString());
+
+        // Two partial states merge into the statistics of all four values.
+        Var var(integer, 8, 0, false);
+        std::unique_ptr<ETAggrFnStateManager> manager(var.CreateStateManager());
+        ValueFeed* feed = nullptr;
+        std::unique_ptr<ETAggrFnStateUpdater> updater(var.CreateStateUpdater(ValueFeed::Null(&feed)));
+        ETAggStateAllocator allocator;
+        std::vector<quarn_uint64> left(4), right(4), out(4, 0xFFFFFFFF);
+        manager->InitializeState(left.data());
+        manager->InitializeState(right.data());
+        for (auto [x, state] : {std::pair{1, left.data()}, {2, left.data()}, {3, right.data()}, {4, right.data()}})
+        {
+            feed->Set(static_cast<quarn_int32>(x));
+            updater->Update(allocator, state);
+        }
+        manager->MergeState(allocator, left.data(), allocator, right.data(), allocator, out.data());
+        AutoPtr<SqlTypeMetadata> type = Type(SQL_DOUBLE);
+        ETDataRequest request(type.Get(), false);
+        manager->RetrieveDataFromState(allocator, request, out.data());
+        EXPECT_NEAR(5.0 / 3.0, *static_cast<const double*>(request.GetSqlData()->GetBuffer()), 1e-12);
+    }
+
     TEST_F(AggregateFunctionTest, TheStateAllocatorRefusesHandlesItDoesNotHold)
     {
         ETAggStateAllocator allocator;

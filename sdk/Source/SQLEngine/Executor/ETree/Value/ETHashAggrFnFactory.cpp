@@ -27,40 +27,38 @@ namespace
 {
     using FnPtr = std::unique_ptr<ETHashAggregateFn>;
 
-    template <template <typename> class Fn, typename T>
-    FnPtr MakeFn(Support::SqlTypeMetadata* in_metadata, quarn_int32 in_id, quarn_int32 in_quantifier)
-    {
-        return FnPtr(new Fn<T>(in_metadata, in_id, in_quantifier));
-    }
-
-    /// The numeric argument types every one of SUM, AVG, MIN and MAX takes;
-    /// null for any other type.
-    template <template <typename> class Fn>
-    FnPtr MakeNumeric(Support::SqlTypeMetadata* in_metadata, quarn_int32 in_id, quarn_int32 in_quantifier)
+    /// The numeric argument types of SUM, AVG, MIN, MAX, VAR and STDDEV:
+    /// the maker's instance for the type's representation; null for any
+    /// other type.
+    template <typename Maker>
+    FnPtr MakeNumeric(Support::SqlTypeMetadata* in_metadata, Maker&& in_make)
     {
         const bool isUnsigned = in_metadata->IsUnsigned();
         switch (in_metadata->GetSqlType())
         {
-            case SQL_BIT: return MakeFn<Fn, quarn_uint8>(in_metadata, in_id, in_quantifier);
+            case SQL_BIT: return in_make.template operator()<quarn_uint8>();
             case SQL_TINYINT:
-                return isUnsigned ? MakeFn<Fn, quarn_uint8>(in_metadata, in_id, in_quantifier)
-                                  : MakeFn<Fn, quarn_int8>(in_metadata, in_id, in_quantifier);
+                return isUnsigned ? in_make.template operator()<quarn_uint8>() : in_make.template operator()<quarn_int8>();
             case SQL_SMALLINT:
-                return isUnsigned ? MakeFn<Fn, quarn_uint16>(in_metadata, in_id, in_quantifier)
-                                  : MakeFn<Fn, quarn_int16>(in_metadata, in_id, in_quantifier);
+                return isUnsigned ? in_make.template operator()<quarn_uint16>() : in_make.template operator()<quarn_int16>();
             case SQL_INTEGER:
-                return isUnsigned ? MakeFn<Fn, quarn_uint32>(in_metadata, in_id, in_quantifier)
-                                  : MakeFn<Fn, quarn_int32>(in_metadata, in_id, in_quantifier);
+                return isUnsigned ? in_make.template operator()<quarn_uint32>() : in_make.template operator()<quarn_int32>();
             case SQL_BIGINT:
-                return isUnsigned ? MakeFn<Fn, quarn_uint64>(in_metadata, in_id, in_quantifier)
-                                  : MakeFn<Fn, quarn_int64>(in_metadata, in_id, in_quantifier);
-            case SQL_REAL: return MakeFn<Fn, float>(in_metadata, in_id, in_quantifier);
+                return isUnsigned ? in_make.template operator()<quarn_uint64>() : in_make.template operator()<quarn_int64>();
+            case SQL_REAL: return in_make.template operator()<float>();
             case SQL_FLOAT:
-            case SQL_DOUBLE: return MakeFn<Fn, double>(in_metadata, in_id, in_quantifier);
+            case SQL_DOUBLE: return in_make.template operator()<double>();
             case SQL_NUMERIC:
-            case SQL_DECIMAL: return MakeFn<Fn, Support::TDWExactNumericType>(in_metadata, in_id, in_quantifier);
+            case SQL_DECIMAL: return in_make.template operator()<Support::TDWExactNumericType>();
             default: return FnPtr();
         }
+    }
+
+    /// The maker of a function template over (metadata, id, quantifier).
+    template <template <typename> class Fn>
+    auto Maker(Support::SqlTypeMetadata* in_metadata, quarn_int32 in_id, quarn_int32 in_quantifier)
+    {
+        return [=]<typename T>() { return FnPtr(new Fn<T>(in_metadata, in_id, in_quantifier)); };
     }
 
     bool IsIntervalSqlType(quarn_int16 in_sqlType)
@@ -77,33 +75,47 @@ namespace
         QR_THROW_INVALID_ARGUMENT();
     }
 
-    template <template <typename> class Fn>
-    FnPtr MakeSumOrAvg(Support::SqlTypeMetadata* in_metadata, quarn_int32 in_id, quarn_int32 in_quantifier)
+    FnPtr Numeric(Support::SqlTypeMetadata* in_metadata, FnPtr in_fn)
     {
-        FnPtr fn = MakeNumeric<Fn>(in_metadata, in_id, in_quantifier);
-        if (!fn)
+        if (!in_fn)
         {
             RefuseType(in_metadata->GetSqlType());
         }
-        return fn;
+        return in_fn;
+    }
+
+    template <template <typename> class Fn>
+    FnPtr MakeSumOrAvg(Support::SqlTypeMetadata* in_metadata, quarn_int32 in_id, quarn_int32 in_quantifier)
+    {
+        return Numeric(in_metadata, MakeNumeric(in_metadata, Maker<Fn>(in_metadata, in_id, in_quantifier)));
+    }
+
+    /// VAR and STDDEV take exactly the numeric types.
+    template <template <typename> class Fn>
+    FnPtr MakeVariance(Support::SqlTypeMetadata* in_metadata, quarn_int32 in_id, quarn_int32 in_quantifier,
+                       bool in_isPopulation)
+    {
+        return Numeric(in_metadata, MakeNumeric(in_metadata, [=]<typename T>() {
+                           return FnPtr(new Fn<T>(in_metadata, in_id, in_quantifier, in_isPopulation));
+                       }));
     }
 
     template <template <typename> class Fn>
     FnPtr MakeExtreme(AEAggrFunction* in_node, Support::SqlTypeMetadata* in_metadata, quarn_int32 in_id,
                       quarn_int32 in_quantifier)
     {
-        if (FnPtr fn = MakeNumeric<Fn>(in_metadata, in_id, in_quantifier))
+        if (FnPtr fn = MakeNumeric(in_metadata, Maker<Fn>(in_metadata, in_id, in_quantifier)))
         {
             return fn;
         }
         switch (in_metadata->GetSqlType())
         {
             case SQL_TYPE_DATE:
-            case SQL_DATE: return MakeFn<Fn, Support::TDWDate>(in_metadata, in_id, in_quantifier);
+            case SQL_DATE: return Maker<Fn>(in_metadata, in_id, in_quantifier).template operator()<Support::TDWDate>();
             case SQL_TYPE_TIME:
-            case SQL_TIME: return MakeFn<Fn, Support::TDWTime>(in_metadata, in_id, in_quantifier);
+            case SQL_TIME: return Maker<Fn>(in_metadata, in_id, in_quantifier).template operator()<Support::TDWTime>();
             case SQL_TYPE_TIMESTAMP:
-            case SQL_TIMESTAMP: return MakeFn<Fn, Support::TDWTimestamp>(in_metadata, in_id, in_quantifier);
+            case SQL_TIMESTAMP: return Maker<Fn>(in_metadata, in_id, in_quantifier).template operator()<Support::TDWTimestamp>();
             case SQL_CHAR:
             case SQL_VARCHAR:
             case SQL_LONGVARCHAR:
@@ -149,9 +161,10 @@ namespace
             case QR_FUNCT_SUM: return MakeSumOrAvg<ETSumHashAggrFn>(metadata, id, quantifier);
             case QR_FUNCT_STDDEV:
             case QR_FUNCT_STDDEV_POP:
+                return MakeVariance<ETStdDevAggrFn>(metadata, id, quantifier, QR_FUNCT_STDDEV_POP == id);
             case QR_FUNCT_VAR:
             case QR_FUNCT_VAR_POP:
-                ThrowEngineStageNotAvailable(quarn_wstring(u"aggregate function ") + in_node->GetFunctionString());
+                return MakeVariance<ETVarAggrFn>(metadata, id, quantifier, QR_FUNCT_VAR_POP == id);
             default:
                 Support::quarn_abort(__func__, __FILE__, __LINE__, "Invalid enum value %ld", static_cast<long>(id));
         }
