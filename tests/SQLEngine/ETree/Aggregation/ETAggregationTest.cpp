@@ -23,6 +23,8 @@
 #include "SQLEngine/ETree/ETAggStateAllocator.h"
 #include "SQLEngine/ETree/ETAggregation.h"
 #include "SQLEngine/ETree/ETColumnRef.h"
+#include "SQLEngine/ETree/ETDistinctAggregateFn.h"
+#include "DSI/DSIBinaryCollation.h"
 #include "SQLEngine/ETree/ETHashAggrFnWrapper.h"
 #include "SQLEngine/ETree/ETHashAggrFunctions.h"
 #include "SQLEngine/ETree/ETQuarnMaterializer.h"
@@ -244,6 +246,64 @@ namespace
         ETDataRequest request(type.Get(), false);
         manager->RetrieveDataFromState(allocator, request, out.data());
         EXPECT_NEAR(5.0 / 3.0, *static_cast<const double*>(request.GetSqlData()->GetBuffer()), 1e-12);
+    }
+
+    TEST_F(AggregateFunctionTest, DistinctAggregatesSeeEachNonNullValueOnce)
+    {
+        struct Case
+        {
+            const char* m_name;
+            std::unique_ptr<ETHashAggregateFn> m_fn;
+            Support::ISortKeyGetter* m_getter;
+            std::vector<Cell> m_values;
+            quarn_int16 m_resultType;
+            Cell m_expected;
+        };
+        std::vector<Case> cases;
+        m_types.push_back(Type(SQL_INTEGER));
+        SqlTypeMetadata* integer = m_types.back().Get();
+        cases.push_back({"COUNT", std::make_unique<ETCountHashAggrFn>(integer, 1, 1), nullptr,
+                         {Bytes<quarn_int32>(5), Cell(), Bytes<quarn_int32>(5), Bytes<quarn_int32>(7)}, SQL_BIGINT,
+                         Bytes<quarn_int64>(2)});
+        cases.push_back({"SUM", New<ETSumHashAggrFn, quarn_int32>(SQL_INTEGER, 7), nullptr,
+                         {Bytes<quarn_int32>(5), Bytes<quarn_int32>(5), Bytes<quarn_int32>(7)}, SQL_DOUBLE, Bytes(12.0)});
+        cases.push_back({"AVG", New<ETAvgHashAggrFn, quarn_int32>(SQL_INTEGER, 0), nullptr,
+                         {Bytes<quarn_int32>(1), Bytes<quarn_int32>(1), Bytes<quarn_int32>(4)}, SQL_DOUBLE, Bytes(2.5)});
+        cases.push_back({"COUNT of NULLs", std::make_unique<ETCountHashAggrFn>(integer, 1, 1), nullptr, {Cell(), Cell()},
+                         SQL_BIGINT, Bytes<quarn_int64>(0)});
+        cases.push_back({"SUM of NULLs", New<ETSumHashAggrFn, quarn_int32>(SQL_INTEGER, 7), nullptr, {Cell()}, SQL_DOUBLE,
+                         Cell()});
+        cases.push_back({"SUM of -0, 0 and 2", New<ETSumHashAggrFn, double>(SQL_DOUBLE, 7), nullptr,
+                         {Bytes(-0.0), Bytes(0.0), Bytes(2.0)}, SQL_DOUBLE, Bytes(2.0)});
+        m_types.push_back(Type(SQL_VARCHAR));
+        cases.push_back({"COUNT of text", std::make_unique<ETCountHashAggrFn>(m_types.back().Get(), 1, 1),
+                         new DSI::DSIBinarySortKeyGetter(), {Cell("a"), Cell("b"), Cell("a"), Cell("")}, SQL_BIGINT,
+                         Bytes<quarn_int64>(3)});
+        for (Case& c : cases)
+        {
+            ValueFeed* feed = nullptr;
+            ETDistinctAggregateFn node(std::move(c.m_fn), ValueFeed::Null(&feed),
+                                       AutoPtr<Support::ISortKeyGetter>(c.m_getter), nullptr);
+            for (int group = 0; group < 2; ++group)
+            {
+                node.Reset();
+                for (const Cell& value : c.m_values)
+                {
+                    feed->m_isNull = !value.has_value();
+                    if (value)
+                    {
+                        feed->m_bytes.assign(value->begin(), value->end());
+                    }
+                    node.Update();
+                }
+                AutoPtr<SqlTypeMetadata> type = Type(c.m_resultType);
+                ETDataRequest request(type.Get(), false);
+                node.RetrieveData(request);
+                EXPECT_EQ(c.m_expected, Read(request)) << c.m_name << ", group " << group;
+                node.RetrieveData(request);
+                EXPECT_EQ(c.m_expected, Read(request)) << c.m_name << " read again";
+            }
+        }
     }
 
     TEST_F(AggregateFunctionTest, TheStateAllocatorRefusesHandlesItDoesNotHold)

@@ -11,6 +11,7 @@
 #include "SQLEngine/Core/QRUtils.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/ETAggregateMaterializer.h"
+#include "SQLEngine/ETree/ETDistinctAggregateFn.h"
 #include "SQLEngine/ETree/ETHashAggrFnFactory.h"
 #include "SQLEngine/ETree/ETHashAggrFnWrapper.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
@@ -36,9 +37,8 @@ namespace SQLEngine
         const QRAggrFnId id = in_node->GetAggrFnID();
         if ((QR_SQ_DISTINCT == in_node->GetSetQuantifier()) && (QR_FUNCT_MAX != id) && (QR_FUNCT_MIN != id))
         {
-            // DISTINCT aggregates keep every distinct value of a group, which
-            // this build does not do yet.
-            ThrowEngineStageNotAvailable(quarn_wstring(u"DISTINCT aggregate function ") + in_node->GetFunctionString());
+            return ETAggrFnFactory::MakeNewAggrFn(in_node, std::move(operand), GetExecutorContext()->GetCancelFlag(),
+                                                  GetExecutorContext());
         }
         return ETHashAggrFnFactory::MakeNewAggrFn(in_node, std::move(operand), GetExecutorContext()->GetCancelFlag(),
                                                   GetExecutorContext());
