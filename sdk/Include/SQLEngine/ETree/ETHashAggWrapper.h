@@ -6,6 +6,7 @@
 // output columns are the K key columns, then the A aggregates.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +55,10 @@ namespace SQLEngine
 
         quarn_uint32 GetGroupCount() const { return m_store.GetEntryCount(); }
 
+        /// The statement's cancel flag, polled while the input is read (not
+        /// owned; may be null).
+        void SetCancelFlag(const std::atomic<bool>* in_cancelFlag) { m_cancelFlag = in_cancelFlag; }
+
     private:
         void BuildGroups();
         void FillEntryValsForCurrRow(std::vector<std::unique_ptr<ETDataRequest>>& io_requests);
@@ -70,6 +75,7 @@ namespace SQLEngine
         std::vector<Support::AutoPtr<Support::ISortKeyGetter>> m_sortKeyGetters;
         std::string m_keyBuffer;
         bool m_isHashMapBuilt;
+        const std::atomic<bool>* m_cancelFlag = nullptr;
     };
 }
 }

@@ -7,6 +7,7 @@
 #include "../ETValueTestSupport.h"
 #include "../Relational/RelationalTestSupport.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -359,12 +360,19 @@ namespace
                 return false;
             }
             ++m_position;
+            if (m_onRow)
+            {
+                m_onRow(m_position);
+            }
             return true;
         }
 
+    public:
+        std::function<void(int)> m_onRow;
+        int m_position = -1;
+
     private:
         std::vector<std::vector<Cell>> m_data;
-        int m_position = -1;
         bool m_isOpen = false;
     };
 
@@ -372,7 +380,8 @@ namespace
     {
     protected:
         /// The node over the rows: the key, COUNT(*), SUM(value), MAX(key).
-        std::unique_ptr<ETRelationalExpr> Over(std::vector<std::vector<Cell>> in_rows, bool in_hashed)
+        std::unique_ptr<ETRelationalExpr> Over(std::vector<std::vector<Cell>> in_rows, bool in_hashed,
+                                               const std::atomic<bool>* in_cancelFlag = nullptr)
         {
             Rows* rows = new Rows(std::move(in_rows));
             m_rows = rows;
@@ -393,7 +402,7 @@ namespace
                 SharedPtr<ETValueExpr>(new ETColumnRef(rows, 0, false)))));
             if (!in_hashed)
             {
-                return std::make_unique<ETAggregation>(std::move(operand), std::move(list), &m_columnSource, nullptr, false);
+                return std::make_unique<ETAggregation>(std::move(operand), std::move(list), &m_columnSource, in_cancelFlag, false);
             }
             AutoPtr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));
             for (quarn_int16 type : {quarn_int16(SQL_VARCHAR), quarn_int16(SQL_BIGINT)})
@@ -402,7 +411,7 @@ namespace
                 columns->AddColumn(AutoPtr<DSI::DSIColumn>(new DSI::DSIColumn(Type(type), std::move(metadata))));
             }
             return std::make_unique<ETHashAggregation>(std::move(operand), std::move(list), &m_columnSource,
-                                                       AutoPtr<DSI::IColumns>(columns.Detach()), nullptr, nullptr, 1);
+                                                       AutoPtr<DSI::IColumns>(columns.Detach()), in_cancelFlag, nullptr, 1);
         }
 
         /// Each output row as text: key|count|sum|max, "-" for NULL.
@@ -515,6 +524,17 @@ namespace
             EXPECT_EQ(u"OperationCanceled", e.GetLocalizableDiagnostic().GetMessageKey());
         }
         node.Close();
+
+        // A cancel raised while the hash aggregation reads its input ends the
+        // read, not only the next move.
+        canceled = false;
+        std::unique_ptr<ETRelationalExpr> hashed =
+            Over(std::vector<std::vector<Cell>>(5000, std::vector<Cell>{Cell("k"), Bytes<quarn_int64>(1)}), true, &canceled);
+        m_rows->m_onRow = [&](int in_row) { canceled = canceled || (2000 == in_row); };
+        hashed->Open(ETRelationalExpr::Context());
+        EXPECT_THROW(hashed->Move(next), QRSqlEngineException);
+        EXPECT_GT(3100, m_rows->m_position) << "the read stopped soon after the cancel";
+        hashed->Close();
     }
 
     class ETExecutorContextForAggregates : public DSIExtExecutorContext

@@ -14,6 +14,7 @@
 #include "SQLEngine/ETree/ETDataRequest.h"
 #include "SQLEngine/ETree/ETHashAggrFnWrapper.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
+#include "SQLEngine/QROperationCanceledException.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -110,9 +111,16 @@ namespace
         ETMoveRequest next;
         next.m_direction = DSI::DSI_DIR_NEXT;
         next.m_offset = 1;
+        // A long input can be canceled between rows.
+        constexpr quarn_uint32 CANCEL_POLL_ROWS = 1024;
+        quarn_uint32 rows = 0;
         while (m_operand->Move(next))
         {
             FillEntryValsForCurrRow(requests);
+            if ((nullptr != m_cancelFlag) && (0 == (++rows % CANCEL_POLL_ROWS)))
+            {
+                CheckAndThrowIfCanceled(*m_cancelFlag);
+            }
         }
     }
 

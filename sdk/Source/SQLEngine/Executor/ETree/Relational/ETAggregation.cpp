@@ -146,6 +146,7 @@ namespace SQLEngine
                                                       static_cast<quarn_uint16>(m_aggregateFunctions.size()),
                                                       m_columns.Get(), in_context, m_leftOperand.Get(),
                                                       &m_aggregateFunctions);
+        m_engine->SetCancelFlag(in_cancelFlag);
     }
 
     ETHashAggregation::~ETHashAggregation() = default;
