@@ -240,8 +240,11 @@ TEST_F(SqlEngineAggregateTest, AggregatesOfEachGroupSkipNullArguments)
     Open(u"0");
     EXPECT_EQ((std::vector<std::string>{"1|2|2|30|15|a|20", "2|2|0|NULL|NULL|c|NULL", "NULL|2|2|12|6|z|7"}),
               Rows("SELECT g, COUNT(*), COUNT(v), SUM(v), AVG(v), MIN(s), MAX(v) FROM " + m_keyspace + ".t GROUP BY g"));
-    // The key need not be selected; an expression of the key is a key too.
+    // The key need not be selected.
     EXPECT_EQ((std::vector<std::string>{"2", "2", "2"}), Rows("SELECT COUNT(*) FROM " + m_keyspace + ".t GROUP BY g"));
+    // DISTINCT sees each non-NULL value once; VAR_POP of 10, 20, 5 and 7.
+    EXPECT_EQ(std::vector<std::string>{"2|4|42|33.25"},
+              Rows("SELECT COUNT(DISTINCT g), COUNT(DISTINCT s), SUM(DISTINCT v), VAR_POP(v) FROM " + m_keyspace + ".t"));
     Open(u"1");
     Run("DROP KEYSPACE " + m_keyspace);
 }
