@@ -25,16 +25,12 @@ namespace SQLEngine
     // when the statement is prepared.
 #define QUARN_ET_KINDS_NOT_BUILT(KIND)                                     \
     KIND(BOOLEAN, ExistsPredicate, AEExistsPredicate, VisitExistsPredicate) \
-    KIND(RELATIONAL, Aggregate, AEAggregate, VisitAggregate)               \
     KIND(RELATIONAL, CrossJoin, AECrossJoin, VisitCrossJoin)               \
     KIND(RELATIONAL, Join, AEJoin, VisitJoin)                              \
     KIND(RELATIONAL, NativeRelationalExpr, AENativeRelationalExpr, VisitNativeRelationalExpr) \
     KIND(RELATIONAL, SubQuery, AESubQuery, VisitSubQuery)                  \
     KIND(RELATIONAL, InsertionTable, AEInsertionTable, VisitInsertionTable) \
     KIND(VALUE, Add, AEAdd, VisitAdd)                                      \
-    KIND(VALUE, AggrFunction, AEAggrFunction, VisitAggrFunction)           \
-    KIND(VALUE, CountStarAggrFunction, AECountStarAggrFunction, VisitCountStarAggrFunction) \
-    KIND(VALUE, CustomAggregateFn, AECustomAggregateFn, VisitCustomAggregateFn) \
     KIND(VALUE, CustomScalarFn, AECustomScalarFn, VisitCustomScalarFn)     \
     KIND(VALUE, Divide, AEDivide, VisitDivide)                             \
     KIND(VALUE, Multiply, AEMultiply, VisitMultiply)                       \
