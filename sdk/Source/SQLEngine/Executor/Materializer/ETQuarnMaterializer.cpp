@@ -41,24 +41,19 @@ namespace SQLEngine
     KIND(RELATIONAL, TopNSort, AETopNSort, VisitTopNSort)                  \
     KIND(RELATIONAL, Union, AEUnion, VisitUnion)                           \
     KIND(RELATIONAL, InsertionTable, AEInsertionTable, VisitInsertionTable) \
-    KIND(VALUE, Add, AEAdd, VisitAdd)                                      \
     KIND(VALUE, AggrFunction, AEAggrFunction, VisitAggrFunction)           \
     KIND(VALUE, CountStarAggrFunction, AECountStarAggrFunction, VisitCountStarAggrFunction) \
     KIND(VALUE, CustomAggregateFn, AECustomAggregateFn, VisitCustomAggregateFn) \
     KIND(VALUE, CustomScalarFn, AECustomScalarFn, VisitCustomScalarFn)     \
-    KIND(VALUE, Divide, AEDivide, VisitDivide)                             \
     KIND(VALUE, Literal, AELiteral, VisitLiteral)                          \
     KIND(VALUE, IntervalLiteral, AEIntervalLiteral, VisitIntervalLiteral)  \
-    KIND(VALUE, Multiply, AEMultiply, VisitMultiply)                       \
     KIND(VALUE, NativeValue, AENativeValueExpr, VisitNativeValueExpr)      \
-    KIND(VALUE, Negate, AENegate, VisitNegate)                             \
     KIND(VALUE, Rename, AERename, VisitRename)                             \
     KIND(VALUE, ScalarFn, AEScalarFn, VisitScalarFn)                       \
     KIND(VALUE, SearchedCase, AESearchedCase, VisitSearchedCase)           \
     KIND(VALUE, SearchedWhenClause, AESearchedWhenClause, VisitSearchedWhenClause) \
     KIND(VALUE, SimpleCase, AESimpleCase, VisitSimpleCase)                 \
     KIND(VALUE, SimpleWhenClause, AESimpleWhenClause, VisitSimpleWhenClause) \
-    KIND(VALUE, Subtract, AESubtract, VisitSubtract)                       \
     KIND(VALUE, ValueSubQuery, AEValueSubQuery, VisitValueSubQuery)
 
 #define QUARN_ET_REFUSE_BOOLEAN(Name, AEClass)                                              \
