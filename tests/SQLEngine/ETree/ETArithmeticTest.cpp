@@ -4,8 +4,7 @@
 // arithmetic, the refused operand types, and a ten-thousand-term chain on a
 // 1 MiB stack.
 #include "ETValueTestSupport.h"
-
-#include <pthread.h>
+#include "SmallStackSupport.h"
 
 #include <cmath>
 #include <functional>
@@ -634,31 +633,10 @@ namespace
         EXPECT_TRUE(ValueOf<Support::TDWSingleFieldInterval>(*Row(*negated, days.Get()))->IsNegative);
     }
 
-    /// Runs in_body on a thread with a 1 MiB stack.
-    void OnSmallStack(std::function<void()> in_body)
-    {
-        struct Run
-        {
-            std::function<void()> m_body;
-            static void* Enter(void* in_run)
-            {
-                static_cast<Run*>(in_run)->m_body();
-                return nullptr;
-            }
-        } run{std::move(in_body)};
-        pthread_attr_t attributes;
-        ASSERT_EQ(0, pthread_attr_init(&attributes));
-        ASSERT_EQ(0, pthread_attr_setstacksize(&attributes, 1024 * 1024));
-        pthread_t thread;
-        ASSERT_EQ(0, pthread_create(&thread, &attributes, &Run::Enter, &run));
-        ASSERT_EQ(0, pthread_join(thread, nullptr));
-        pthread_attr_destroy(&attributes);
-    }
-
     TEST_F(ETArithmeticTest, ATenThousandTermChainRunsOnAOneMebibyteStack)
     {
         AutoPtr<SqlTypeMetadata> type = Type(SQL_BIGINT);
-        OnSmallStack([&] {
+        RunOnSmallStack([&] {
             // ((1 + 1) - -1 + 1 ...), with one negation inside, all as one tree.
             ValueFeed* first = nullptr;
             SharedPtr<ETValueExpr> chain = ValueFeed::Of(quarn_int64(1), &first);
