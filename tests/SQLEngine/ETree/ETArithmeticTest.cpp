@@ -1,8 +1,8 @@
 // The arithmetic nodes built by the arithmetic factory over value feeds: the
 // integer, floating and exact-numeric operations at the edges of their types,
 // NULLs, division by zero, negation, joined strings, date-time and interval
-// arithmetic, the refused operand types, and a ten-thousand-term chain on a
-// 1 MiB stack.
+// arithmetic, the refused operand types, and a hundred-thousand-term chain on
+// a 1 MiB stack.
 #include "ETValueTestSupport.h"
 #include "SmallStackSupport.h"
 
@@ -633,14 +633,17 @@ namespace
         EXPECT_TRUE(ValueOf<Support::TDWSingleFieldInterval>(*Row(*negated, days.Get()))->IsNegative);
     }
 
-    TEST_F(ETArithmeticTest, ATenThousandTermChainRunsOnAOneMebibyteStack)
+    TEST_F(ETArithmeticTest, AHundredThousandTermChainRunsOnAOneMebibyteStack)
     {
+        // Ten times the parser's depth cap: a chain that took a native frame
+        // per level for any of its operations would not fit.
+        constexpr int terms = 100000;
         AutoPtr<SqlTypeMetadata> type = Type(SQL_BIGINT);
         RunOnSmallStack([&] {
             // ((1 + 1) - -1 + 1 ...), with one negation inside, all as one tree.
             ValueFeed* first = nullptr;
             SharedPtr<ETValueExpr> chain = ValueFeed::Of(quarn_int64(1), &first);
-            for (int i = 1; i < 10000; ++i)
+            for (int i = 1; i < terms; ++i)
             {
                 SharedPtr<ETValueExpr> term = ValueFeed::Of(quarn_int64(1));
                 if (5000 == i)
@@ -654,9 +657,9 @@ namespace
             chain->Open();
             EXPECT_TRUE(chain->IsOpen());
             EXPECT_FALSE(chain->IsConstant());
-            EXPECT_EQ(10000, *ValueOf<quarn_int64>(*Row(*chain, type.Get())));
+            EXPECT_EQ(terms, *ValueOf<quarn_int64>(*Row(*chain, type.Get())));
             first->Set(quarn_int64(1001));
-            EXPECT_EQ(11000, *ValueOf<quarn_int64>(*Row(*chain, type.Get())));
+            EXPECT_EQ(terms + 1000, *ValueOf<quarn_int64>(*Row(*chain, type.Get())));
             // A NULL at the bottom reaches the top.
             first->m_isNull = true;
             EXPECT_TRUE(Row(*chain, type.Get())->IsNull());
