@@ -620,6 +620,21 @@ namespace
                              ValueFeed::Of(Support::TDWSingleFieldInterval(1, false)));
                   }));
 
+        // A seconds interval keeps its own fractional precision: 10 s / 3 at
+        // precision 6 is 3.333333 s, truncated; times 1.5 it is 15 s.
+        AutoPtr<SqlTypeMetadata> seconds = Type(SQL_INTERVAL_SECOND);
+        seconds->SetPrecision(6);
+        AutoPtr<ETValueExpr> third = ETArithmeticExprFactory::MakeNewBinaryExpr(
+            QR_ARITH_DIVISION, seconds.Get(), seconds.Get(), ValueFeed::Of(Support::TDWSecondInterval(10, 0, false)),
+            integer.Get(), ValueFeed::Of(3), nullptr);
+        Support::TDWSecondInterval part = *ValueOf<Support::TDWSecondInterval>(*Row(*third, seconds.Get()));
+        EXPECT_EQ(3u, part.Second);
+        EXPECT_EQ(333333u, part.Fraction);
+        AutoPtr<ETValueExpr> scaled = ETArithmeticExprFactory::MakeNewBinaryExpr(
+            QR_ARITH_MULTIPLICATION, seconds.Get(), seconds.Get(),
+            ValueFeed::Of(Support::TDWSecondInterval(10, 0, false)), dbl.Get(), ValueFeed::Of(1.5), nullptr);
+        EXPECT_EQ(15u, ValueOf<Support::TDWSecondInterval>(*Row(*scaled, seconds.Get()))->Second);
+
         // Sums of one kind, and a negated zero keeps its flag.
         AutoPtr<SqlTypeMetadata> dayHour = Type(SQL_INTERVAL_DAY_TO_HOUR);
         AutoPtr<ETValueExpr> sum = Binary(QR_ARITH_ADDITION, dayHour.Get(),
