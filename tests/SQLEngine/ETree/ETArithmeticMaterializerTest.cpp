@@ -19,6 +19,7 @@
 #include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/ETArithmeticExprMaterializer.h"
+#include "SQLEngine/ETree/ETColumnRef.h"
 #include "SQLEngine/ETree/ETQuarnMaterializer.h"
 #include "SQLEngine/ETree/ETResultSetFactory.h"
 #include "Support/IWarningListener.h"
@@ -140,6 +141,65 @@ namespace
             }
             return std::string();
         }());
+    }
+
+    TEST_F(ETArithmeticMaterializerTest, OperandsAreConvertedOnlyWhereTheirTypesDifferFromTheTarget)
+    {
+        // Columns a NUMERIC(10,2), b DECIMAL(5,4), i INTEGER, d DOUBLE, t DATE.
+        SharedPtr<QuarnRelationalTest::FakeTable> source(new QuarnRelationalTest::FakeTable(5, 0));
+        const struct
+        {
+            quarn_int16 m_type;
+            quarn_int16 m_precision;
+            quarn_int16 m_scale;
+        } types[] = {{SQL_NUMERIC, 10, 2}, {SQL_DECIMAL, 5, 4}, {SQL_INTEGER, 10, 0}, {SQL_DOUBLE, 15, 0},
+                     {SQL_TYPE_DATE, 10, 0}};
+        for (quarn_uint16 c = 0; c < 5; ++c)
+        {
+            Support::SqlTypeMetadata* type = source->GetSelectColumns()->GetColumn(c)->GetMetadata();
+            Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->SetupStandardMetadata(
+                type, types[c].m_type, false, Support::TDW_BUFFER_OWNED);
+            if (SQL_NUMERIC == types[c].m_type || SQL_DECIMAL == types[c].m_type)
+            {
+                type->SetPrecision(types[c].m_precision);
+                type->SetScale(types[c].m_scale);
+            }
+        }
+        AETable table(SharedPtr<DSIExtResultSet>(source.Get()));
+        AutoPtr<ETRelationalExpr> relation = m_materializer.MaterializeRelationalExpr(&table, nullptr);
+        AETable* t = &table;
+
+        // NUMERIC(10,2) + DECIMAL(5,4) is DECIMAL: the left operand becomes
+        // DECIMAL(10,2), the right one already is DECIMAL(5,4).
+        AEAdd exact(Handler(), Column(t, 0), Column(t, 1));
+        ASSERT_EQ(SQL_DECIMAL, exact.GetMetadata()->GetSqlType());
+        AutoPtr<ETValueExpr> exactNode = m_materializer.MaterializeValueExpr(&exact);
+        EXPECT_EQ(ET_NT_ADD, exactNode->GetNodeType());
+        EXPECT_EQ(ET_NT_CONVERT, exactNode->GetChild(0)->GetNodeType());
+        EXPECT_EQ(ET_NT_COLUMN_REF, exactNode->GetChild(1)->GetNodeType());
+
+        // INTEGER * DOUBLE: the INTEGER side is converted to the result's DOUBLE.
+        AEMultiply mixed(Handler(), Column(t, 2), Column(t, 3));
+        ASSERT_EQ(SQL_DOUBLE, mixed.GetMetadata()->GetSqlType());
+        AutoPtr<ETValueExpr> mixedNode = m_materializer.MaterializeValueExpr(&mixed);
+        EXPECT_EQ(ET_NT_MULTIPLY, mixedNode->GetNodeType());
+        EXPECT_EQ(ET_NT_CONVERT, mixedNode->GetChild(0)->GetNodeType());
+
+        // INTEGER + DATE keeps both types; the date becomes the first operand.
+        AEAdd moved(Handler(), Column(t, 2), Column(t, 4));
+        ASSERT_EQ(SQL_TYPE_DATE, moved.GetMetadata()->GetSqlType());
+        EXPECT_FALSE(moved.ShouldConvertOperands());
+        AutoPtr<ETValueExpr> movedNode = m_materializer.MaterializeValueExpr(&moved);
+        ASSERT_EQ(ET_NT_COLUMN_REF, movedNode->GetChild(0)->GetNodeType());
+        EXPECT_EQ(4, static_cast<ETColumnRef*>(movedNode->GetChild(0))->GetColumn());
+
+        // DATE * INTEGER has no node: the statement's error.
+        EXPECT_THROW(
+            {
+                AEMultiply refused(Handler(), Column(t, 4), Column(t, 2));
+                m_materializer.MaterializeValueExpr(&refused);
+            },
+            QRSqlErrorException);
     }
 
     TEST_F(ETArithmeticMaterializerTest, ArithmeticIsNoLongerRefusedWhenAStatementIsPrepared)
