@@ -30,18 +30,13 @@ namespace SQLEngine
     KIND(RELATIONAL, NativeRelationalExpr, AENativeRelationalExpr, VisitNativeRelationalExpr) \
     KIND(RELATIONAL, SubQuery, AESubQuery, VisitSubQuery)                  \
     KIND(RELATIONAL, InsertionTable, AEInsertionTable, VisitInsertionTable) \
-    KIND(VALUE, Add, AEAdd, VisitAdd)                                      \
     KIND(VALUE, CustomScalarFn, AECustomScalarFn, VisitCustomScalarFn)     \
-    KIND(VALUE, Divide, AEDivide, VisitDivide)                             \
-    KIND(VALUE, Multiply, AEMultiply, VisitMultiply)                       \
     KIND(VALUE, NativeValue, AENativeValueExpr, VisitNativeValueExpr)      \
-    KIND(VALUE, Negate, AENegate, VisitNegate)                             \
     KIND(VALUE, ScalarFn, AEScalarFn, VisitScalarFn)                       \
     KIND(VALUE, SearchedCase, AESearchedCase, VisitSearchedCase)           \
     KIND(VALUE, SearchedWhenClause, AESearchedWhenClause, VisitSearchedWhenClause) \
     KIND(VALUE, SimpleCase, AESimpleCase, VisitSimpleCase)                 \
     KIND(VALUE, SimpleWhenClause, AESimpleWhenClause, VisitSimpleWhenClause) \
-    KIND(VALUE, Subtract, AESubtract, VisitSubtract)                       \
     KIND(VALUE, ValueSubQuery, AEValueSubQuery, VisitValueSubQuery)
 
 #define QUARN_ET_REFUSE_BOOLEAN(Name, AEClass)                                              \
