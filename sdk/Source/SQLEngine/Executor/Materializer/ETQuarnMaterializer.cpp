@@ -30,9 +30,7 @@ namespace SQLEngine
     KIND(BOOLEAN, LikePredicate, AELikePredicate, VisitLikePredicate)      \
     KIND(BOOLEAN, QuantifiedComparison, AEQuantifiedComparison, VisitQuantifiedComparison) \
     KIND(RELATIONAL, Aggregate, AEAggregate, VisitAggregate)               \
-    KIND(RELATIONAL, CrossJoin, AECrossJoin, VisitCrossJoin)               \
     KIND(RELATIONAL, Distinct, AEDistinct, VisitDistinct)                  \
-    KIND(RELATIONAL, Join, AEJoin, VisitJoin)                              \
     KIND(RELATIONAL, NativeRelationalExpr, AENativeRelationalExpr, VisitNativeRelationalExpr) \
     KIND(RELATIONAL, Sort, AESort, VisitSort)                              \
     KIND(RELATIONAL, SubQuery, AESubQuery, VisitSubQuery)                  \
