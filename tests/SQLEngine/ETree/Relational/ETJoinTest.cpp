@@ -10,7 +10,9 @@
 #include <optional>
 
 #include "RowStore.h"
+#include "SQLEngine/ETree/ETAddColRelation.h"
 #include "SQLEngine/ETree/ETConditionedJoin.h"
+#include "SQLEngine/ETree/ETValueList.h"
 #include "SQLEngine/ETree/ETJoin.h"
 #include "SQLEngine/ETree/ETJoinAlgorithm.h"
 #include "SQLEngine/ETree/MemBlock.h"
@@ -536,6 +538,77 @@ TEST_F(ETJoinTest, MemoryBlocksKeepCellsThroughPiecesUpdatesAndSaving)
     dummy.WriteData(nullptr, 0);
     EXPECT_EQ(1u, dummy.GetNumRows());
     EXPECT_EQ("RetrieveData", QuarnETreeTest::RefusedOperation([&] { dummy.RetrieveData(0, 0, value, 0, -1); }));
+}
+
+TEST_F(ETJoinTest, AddedColumnsFollowTheInputsAndAJoinedUnitWrapperReadsItsUnit)
+{
+    auto bigintColumns = [](quarn_uint16 in_count) {
+        std::unique_ptr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));
+        for (quarn_uint16 c = 0; c < in_count; ++c)
+        {
+            Support::AutoPtr<DSI::DSIColumnMetadata> metadata(new DSI::DSIColumnMetadata());
+            metadata->m_name = quarn_wstring(u"key");
+            columns->AddColumn(Support::AutoPtr<DSI::DSIColumn>(new DSI::DSIColumn(
+                Support::AutoPtr<Support::SqlTypeMetadata>(TypeFactoryGuard::NewType(SQL_BIGINT)), std::move(metadata))));
+        }
+        return columns;
+    };
+    ListRelation input(2, {{1, 10}, {2, 11}});
+    ETValueList keys;
+    keys.AppendNode(FixedValue::BigInt(7));
+    int tag = 0;
+    ETAddColRelation added(&input, &keys, bigintColumns(1), &tag);
+    EXPECT_EQ(3, added.GetColumnCount());
+    EXPECT_EQ(&tag, added.GetTag());
+    EXPECT_EQ(ET_NT_TABLE, added.GetNodeType());
+    DSI::IColumns* columns = added.GetColumns();
+    EXPECT_EQ(3, columns->GetColumnCount());
+    EXPECT_EQ(columns, added.GetColumns());
+    // An added column is needed even when nothing reads the input's columns.
+    EXPECT_TRUE(added.GetDataNeeded(2));
+    EXPECT_THROW(added.GetChild(2), QRInvalidArgumentException);
+    EXPECT_EQ("AcceptVisitor", QuarnETreeTest::RefusedOperation([&] { added.AcceptVisitor(nullptr); }));
+    added.Open(ETRelationalExpr::Context());
+    EXPECT_TRUE(added.IsOpen());
+    EXPECT_EQ((std::vector<quarn_int64>{10, 11}), ReadColumn(added, 1));
+    added.Reset();
+    EXPECT_EQ((std::vector<quarn_int64>{7, 7}), ReadColumn(added, 2));
+    added.Close();
+
+    // With no added values it is its input.
+    ETValueList none;
+    ETAddColRelation plain(&input, &none, bigintColumns(0), nullptr);
+    EXPECT_EQ(2, plain.GetColumnCount());
+    plain.Open(ETRelationalExpr::Context());
+    EXPECT_EQ((std::vector<quarn_int64>{1, 2}), ReadColumn(plain, 0));
+    plain.Close();
+
+    // A wrapper reads the current row of whichever unit was set last.
+    ListRelation first(2, {{1, 10}});
+    ListRelation second(2, {{2, 20}});
+    InMemJoinUnit unitOne(&first);
+    InMemJoinUnit unitTwo(&second);
+    for (const auto& pair : {std::make_pair(&unitOne, &first), std::make_pair(&unitTwo, &second)})
+    {
+        pair.first->GiveMemory(pair.first->GetMinimumMemory());
+        pair.second->Open(ETRelationalExpr::Context());
+        ASSERT_TRUE(pair.second->Move(MoveOf(DSI::DSI_DIR_NEXT, 1)));
+        pair.first->AppendRow(pair.second);
+        ASSERT_TRUE(pair.first->MoveToNextRow());
+    }
+    ETJoinedUnitWrapper wrapper(&first);
+    EXPECT_EQ(2, wrapper.GetColumnCount());
+    Support::AutoPtr<Support::SqlTypeMetadata> type(TypeFactoryGuard::NewType(SQL_BIGINT));
+    ETDataRequest request(type.Get(), false);
+    EXPECT_THROW(wrapper.RetrieveData(1, request), QRLogicErrorException);
+    wrapper.SetJoinUnit(&unitOne);
+    wrapper.RetrieveData(1, request);
+    EXPECT_EQ(10, BigIntOf(request.GetSqlData()));
+    wrapper.SetJoinUnit(&unitTwo);
+    wrapper.RetrieveData(1, request);
+    EXPECT_EQ(20, BigIntOf(request.GetSqlData()));
+    EXPECT_EQ("DoMove", QuarnETreeTest::RefusedOperation([&] { wrapper.Move(MoveOf(DSI::DSI_DIR_NEXT, 1)); }));
+    EXPECT_EQ("GetBookmarkSize", QuarnETreeTest::RefusedOperation([&] { wrapper.GetBookmarkSize(); }));
 }
 }
 }
