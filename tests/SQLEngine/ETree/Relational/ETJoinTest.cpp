@@ -610,5 +610,49 @@ TEST_F(ETJoinTest, AddedColumnsFollowTheInputsAndAJoinedUnitWrapperReadsItsUnit)
     EXPECT_EQ("DoMove", QuarnETreeTest::RefusedOperation([&] { wrapper.Move(MoveOf(DSI::DSI_DIR_NEXT, 1)); }));
     EXPECT_EQ("GetBookmarkSize", QuarnETreeTest::RefusedOperation([&] { wrapper.GetBookmarkSize(); }));
 }
+
+TEST_F(ETJoinTest, AJoinsBookmarkIsItsOperandsBookmarksAndItsRightOperandGoesFirst)
+{
+    /// A relation with bookmarks of a given size, filled with one byte, that
+    /// notes where it was sent and when it goes.
+    class Marked : public ListRelation
+    {
+    public:
+        Marked(quarn_uint16 in_size, quarn_uint8 in_byte, std::vector<int>* io_log) :
+            ListRelation(1, {{1}}), m_size(in_size), m_byte(in_byte), m_log(io_log)
+        {
+        }
+        ~Marked() override { m_log->push_back(m_byte); }
+        quarn_uint16 GetBookmarkSize() const override { return m_size; }
+        void GetBookmark(quarn_uint8* out_bookmark) override { std::memset(out_bookmark, m_byte, m_size); }
+        void GotoBookmark(const quarn_uint8* in_bookmark) override { m_log->push_back(100 + in_bookmark[0]); }
+        quarn_uint16 m_size;
+        quarn_uint8 m_byte;
+        std::vector<int>* m_log;
+    };
+    std::vector<int> log;
+    {
+        Marked* left = new Marked(8, 1, &log);
+        Marked* right = new Marked(12, 2, &log);
+        ETCrossJoin join{Support::AutoPtr<ETRelationalExpr>(left), Support::AutoPtr<ETRelationalExpr>(right)};
+        ASSERT_EQ(20, join.GetBookmarkSize());
+        std::vector<quarn_uint8> bookmark(20, 0);
+        join.GetBookmark(bookmark.data());
+        EXPECT_EQ(std::vector<quarn_uint8>(8, 1), std::vector<quarn_uint8>(bookmark.begin(), bookmark.begin() + 8));
+        EXPECT_EQ(std::vector<quarn_uint8>(12, 2), std::vector<quarn_uint8>(bookmark.begin() + 8, bookmark.end()));
+        join.GotoBookmark(bookmark.data());
+        EXPECT_EQ((std::vector<int>{101, 102}), log);
+        // The sizes are read once.
+        right->m_size = 0;
+        EXPECT_EQ(20, join.GetBookmarkSize());
+        log.clear();
+    }
+    EXPECT_EQ((std::vector<int>{2, 1}), log);
+
+    Marked* left = new Marked(8, 1, &log);
+    ETCrossJoin without{Support::AutoPtr<ETRelationalExpr>(left),
+                        Support::AutoPtr<ETRelationalExpr>(new Marked(0, 2, &log))};
+    EXPECT_EQ(0, without.GetBookmarkSize());
+}
 }
 }
