@@ -16,6 +16,7 @@
 #include "SQLEngine/ETree/ETJoin.h"
 #include "SQLEngine/ETree/ETJoinAlgorithm.h"
 #include "SQLEngine/ETree/MemBlock.h"
+#include "SQLEngine/ETree/RowView.h"
 #include "SQLEngine/QROperationCanceledException.h"
 
 namespace QuarnRelationalTest
@@ -653,6 +654,87 @@ TEST_F(ETJoinTest, AJoinsBookmarkIsItsOperandsBookmarksAndItsRightOperandGoesFir
     ETCrossJoin without{Support::AutoPtr<ETRelationalExpr>(left),
                         Support::AutoPtr<ETRelationalExpr>(new Marked(0, 2, &log))};
     EXPECT_EQ(0, without.GetBookmarkSize());
+}
+
+TEST_F(ETJoinTest, RowsAreHashedByTheirKeyColumnsIntoBuckets)
+{
+    // Rows of (c0, c1) with their stored hash in a third block column.
+    ListRelation relation(2, {});
+    MemBlock block(3, 24);
+    const quarn_int64 rows[][3] = {{5, 7, 99}, {5, 8, 100}, {6, 7, 101}};
+    for (const auto& row : rows)
+    {
+        for (quarn_int64 cell : row)
+        {
+            block.WriteData(&cell, 8);
+        }
+    }
+    const std::vector<quarn_int16> dataNeeded = {0, 1, 2};
+    IndexRowView view(&block, relation.GetColumns(), &dataNeeded, 3);
+    view.SetRowNum(0, 1);
+    quarn_uint32 length = 0;
+    const void* bytes = view.GetColumn(length, 1);
+    ASSERT_NE(nullptr, bytes);
+    EXPECT_EQ(8u, length);
+    EXPECT_EQ(8, *static_cast<const quarn_int64*>(bytes));
+    // The hash set last is read while the view does not read its info column.
+    view.SetHashValue(5);
+    EXPECT_EQ(5u, view.ReadInfoColumn());
+    view.SetReadFromInfoColumn(true);
+    EXPECT_EQ(100u, view.ReadInfoColumn());
+    const quarn_int64 replaced = 42;
+    view.UpdateInfoColumn(&replaced, 8);
+    EXPECT_EQ(42u, view.ReadInfoColumn());
+
+    // Keyed on c0 only: rows 0 and 1 share their key, and so their hash.
+    const std::vector<quarn_uint16> keys = {0};
+    HashRowView hashView(&view, &keys);
+    EXPECT_EQ(std::vector<quarn_uint16>{0}, hashView.GetHashColumns());
+    std::mt19937 engine(5489);
+    RowHasher hasher(16, 0, &engine, true);
+    EXPECT_EQ(4, hasher.GetNumBits());
+    quarn_uint64 hashes[3] = {};
+    quarn_uint32 buckets[3] = {};
+    for (quarn_uint32 row = 0; row < 3; ++row)
+    {
+        view.SetRowNum(0, row);
+        buckets[row] = hasher.Hash(hashView, &hashes[row]);
+        EXPECT_EQ(static_cast<quarn_uint32>(hashes[row] & 15), buckets[row]);
+        // The hash is now the view's, not the stored one.
+        EXPECT_FALSE(view.IsReadFromInfoColumn());
+        EXPECT_EQ(hashes[row], view.ReadInfoColumn());
+    }
+    EXPECT_EQ(hashes[0], hashes[1]);
+    EXPECT_NE(hashes[0], hashes[2]);
+
+    // Shifted by 60 the bucket is the top four bits.
+    RowHasher top(16, 60, &engine, true);
+    quarn_uint64 hash = 0;
+    EXPECT_EQ(static_cast<quarn_uint32>(0), top.Hash(hashView, &hash) ^ static_cast<quarn_uint32>(hash >> 60));
+
+    // Without computing, the view's hash decides; one bucket takes every row.
+    RowHasher reading(1, 0, &engine, false);
+    EXPECT_EQ(1, reading.GetNumBits());
+    hashView.WriteHashValue(0xABCDEF);
+    quarn_uint64 read = 0;
+    EXPECT_EQ(0u, reading.Hash(hashView, &read));
+    EXPECT_EQ(0xABCDEFu, read);
+    RowHasher readingSixteen(16, 4, &engine, false);
+    EXPECT_EQ(0xEu, readingSixteen.Hash(hashView, nullptr));
+
+    // Two key columns: a HashRowView numbers them from 0.
+    const std::vector<quarn_uint16> twoKeys = {1, 0};
+    HashRowView both(&view, &twoKeys);
+    EXPECT_EQ((std::vector<quarn_uint16>{0, 1}), both.GetHashColumns());
+    view.SetRowNum(0, 0);
+    both.GetColumn(length, 0);
+    RowHasher pairHasher(8, 0, &engine, true);
+    quarn_uint64 first = 0;
+    quarn_uint64 second = 0;
+    pairHasher.Hash(both, &first);
+    view.SetRowNum(0, 2);
+    pairHasher.Hash(both, &second);
+    EXPECT_NE(first, second);
 }
 }
 }
