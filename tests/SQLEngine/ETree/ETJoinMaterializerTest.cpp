@@ -3,7 +3,7 @@
 // the condition is left, a nested-loop join when nothing is left or the inner
 // operand reads the outer one (whether or not it took a conjunct), and the
 // columns above a join read through it. The key search finds the equalities
-// between the two sides.
+// between the two sides that a hash can partition both inputs by.
 #include "../AETree/AETreeTestSupport.h"
 #include "ETreeTestSupport.h"
 #include "Relational/RelationalTestSupport.h"
@@ -14,6 +14,7 @@
 #include "SQLEngine/AETree/AEJoin.h"
 #include "SQLEngine/AETree/AENot.h"
 #include "SQLEngine/AETree/AENullPredicate.h"
+#include "SQLEngine/AETree/AEOr.h"
 #include "SQLEngine/AETree/AEAnd.h"
 #include "SQLEngine/AETree/AEProject.h"
 #include "SQLEngine/AETree/AEQuery.h"
@@ -265,32 +266,75 @@ namespace
         Support::AutoPtr<AERelationalExpr> b = NewTable();
         AENamedRelationalExpr* aTable = a->GetAsNamedRelationalExpr();
         AENamedRelationalExpr* bTable = b->GetAsNamedRelationalExpr();
-        // B.c0 = A.c0 AND A.c1 < B.c1 AND A.c1 = A.c2 AND B.c2 IS NOT NULL AND A.c2 = B.c2
         auto and2 = [](Support::AutoPtr<AEBooleanExpr> in_left, Support::AutoPtr<AEBooleanExpr> in_right) {
             return Support::AutoPtr<AEBooleanExpr>(new AEAnd(std::move(in_left), std::move(in_right)));
         };
+        auto columnOf = [](AEValueExpr* in_value) { return static_cast<AEColumn*>(in_value); };
+        std::vector<AEValueExpr*> left;
+        std::vector<AEValueExpr*> right;
+        std::vector<AEComparison*> comparisons;
+
+        // (B.c0 = A.c0 AND A.c1 < B.c1) AND (A.c1 = A.c2 AND (B.c2 IS NOT NULL AND A.c2 = B.c2))
         Support::AutoPtr<AEBooleanExpr> condition = and2(
             and2(Compare(QR_COMP_EQ, bTable, 0, aTable, 0), Compare(QR_COMP_LT, aTable, 1, bTable, 1)),
             and2(Compare(QR_COMP_EQ, aTable, 1, aTable, 2),
                  and2(NotNull(bTable, 2), Compare(QR_COMP_EQ, aTable, 2, bTable, 2))));
-        std::vector<AEValueExpr*> outer;
-        std::vector<AEValueExpr*> inner;
-        std::vector<AEComparison*> comparisons;
-        HHInfoCreator(nullptr, a.Get(), b.Get(), condition.Get()).Create(outer, inner, comparisons);
-        ASSERT_EQ(2u, outer.size());
-        ASSERT_EQ(2u, inner.size());
+        HHInfoCreator::Create(nullptr, a.Get(), b.Get(), condition.Get(), left, right, comparisons);
+        ASSERT_EQ(2u, left.size());
+        ASSERT_EQ(2u, right.size());
         ASSERT_EQ(2u, comparisons.size());
-        // The outer side's value comes first whichever side it was written on.
-        auto columnOf = [](AEValueExpr* in_value) { return static_cast<AEColumn*>(in_value); };
-        EXPECT_EQ(aTable, columnOf(outer[0])->GetNamedRelationalExpr());
-        EXPECT_EQ(0, columnOf(outer[0])->GetColumnNum());
-        EXPECT_EQ(bTable, columnOf(inner[0])->GetNamedRelationalExpr());
-        EXPECT_EQ(aTable, columnOf(outer[1])->GetNamedRelationalExpr());
-        EXPECT_EQ(2, columnOf(outer[1])->GetColumnNum());
-        EXPECT_EQ(bTable, columnOf(inner[1])->GetNamedRelationalExpr());
+        // Right conjuncts are met first; the left operand's value goes first
+        // in a pair whichever side of the comparison it was written on.
+        EXPECT_EQ(aTable, columnOf(left[0])->GetNamedRelationalExpr());
+        EXPECT_EQ(2, columnOf(left[0])->GetColumnNum());
+        EXPECT_EQ(bTable, columnOf(right[0])->GetNamedRelationalExpr());
+        EXPECT_EQ(aTable, columnOf(left[1])->GetNamedRelationalExpr());
+        EXPECT_EQ(0, columnOf(left[1])->GetColumnNum());
+        EXPECT_EQ(bTable, columnOf(right[1])->GetNamedRelationalExpr());
+        EXPECT_EQ(0, columnOf(right[1])->GetColumnNum());
 
-        HHInfoCreator(nullptr, a.Get(), b.Get(), nullptr).Create(outer, inner, comparisons);
-        EXPECT_TRUE(outer.empty() && inner.empty() && comparisons.empty());
+        // Equalities under an OR hold for no joined row in particular.
+        Support::AutoPtr<AEBooleanExpr> either(new AEOr(Compare(QR_COMP_EQ, aTable, 0, bTable, 0),
+                                                        Compare(QR_COMP_EQ, aTable, 1, bTable, 1)));
+        HHInfoCreator::Create(nullptr, a.Get(), b.Get(), either.Get(), left, right, comparisons);
+        EXPECT_TRUE(left.empty() && right.empty() && comparisons.empty());
+
+        HHInfoCreator::Create(nullptr, a.Get(), b.Get(), nullptr, left, right, comparisons);
+        EXPECT_TRUE(left.empty() && right.empty() && comparisons.empty());
+    }
+
+    TEST_F(ETJoinMaterializerTest, TheKeySearchJudgesRowValuesByTheirFirstElementsAndNeedsAHasher)
+    {
+        // The left operand is itself a join: its tables are all left sources.
+        Support::AutoPtr<AERelationalExpr> a = NewTable();
+        Support::AutoPtr<AERelationalExpr> c = NewTable();
+        Support::AutoPtr<AERelationalExpr> b = NewTable();
+        AENamedRelationalExpr* aTable = a->GetAsNamedRelationalExpr();
+        AENamedRelationalExpr* cTable = c->GetAsNamedRelationalExpr();
+        AENamedRelationalExpr* bTable = b->GetAsNamedRelationalExpr();
+        Support::AutoPtr<AERelationalExpr> ac(new AECrossJoin(std::move(a), std::move(c)));
+        std::vector<AEValueExpr*> left;
+        std::vector<AEValueExpr*> right;
+        std::vector<AEComparison*> comparisons;
+
+        // (B.c0, A.c1) = (C.c0, B.c1): the first elements make a pair.
+        Support::AutoPtr<AEValueList> rowB = ListOf(bTable, 0);
+        rowB->AddNode(Support::SharedPtr<AEValueExpr>(new AEColumn(aTable, 1)));
+        Support::AutoPtr<AEValueList> rowC = ListOf(cTable, 0);
+        rowC->AddNode(Support::SharedPtr<AEValueExpr>(new AEColumn(bTable, 1)));
+        AEComparison rows(m_context, QR_COMP_EQ, std::move(rowB), std::move(rowC));
+        HHInfoCreator::Create(nullptr, ac.Get(), b.Get(), &rows, left, right, comparisons);
+        ASSERT_EQ(1u, left.size());
+        EXPECT_EQ(cTable, static_cast<AEColumn*>(left[0])->GetNamedRelationalExpr());
+        EXPECT_EQ(bTable, static_cast<AEColumn*>(right[0])->GetNamedRelationalExpr());
+        EXPECT_EQ(&rows, comparisons[0]);
+
+        // A value of a type the data store has no hasher for is no key.
+        Support::AutoPtr<AEBooleanExpr> custom = Compare(QR_COMP_EQ, aTable, 0, bTable, 0);
+        static_cast<AEComparison*>(custom.Get())->GetRightOperand()->GetChild(0)->GetAsValueExpr()->GetMetadata()
+            ->SetCustomTypeSubcode(1);
+        HHInfoCreator::Create(nullptr, ac.Get(), b.Get(), custom.Get(), left, right, comparisons);
+        EXPECT_TRUE(left.empty() && right.empty() && comparisons.empty());
     }
 }
 }

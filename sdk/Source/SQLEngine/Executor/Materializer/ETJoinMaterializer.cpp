@@ -276,8 +276,7 @@ namespace
         std::vector<AEValueExpr*> outerKeys;
         std::vector<AEValueExpr*> innerKeys;
         std::vector<AEComparison*> keyComparisons;
-        HHInfoCreator(m_materializer->GetExecutorContext()->GetCurrentlyMaterializingStatement(), outer, inner, condition)
-            .Create(outerKeys, innerKeys, keyComparisons);
+        HHInfoCreator::Create(m_materializer, outer, inner, condition, outerKeys, innerKeys, keyComparisons);
 
         Support::AutoPtr<ETConditionedJoin> join =
             BuildNestedBlockJoin(m_materializer, in_node, condition, joinType, std::move(left), std::move(right));
