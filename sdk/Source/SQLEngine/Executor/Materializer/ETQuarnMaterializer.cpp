@@ -25,8 +25,6 @@ namespace SQLEngine
     // when the statement is prepared.
 #define QUARN_ET_KINDS_NOT_BUILT(KIND)                                     \
     KIND(BOOLEAN, ExistsPredicate, AEExistsPredicate, VisitExistsPredicate) \
-    KIND(RELATIONAL, CrossJoin, AECrossJoin, VisitCrossJoin)               \
-    KIND(RELATIONAL, Join, AEJoin, VisitJoin)                              \
     KIND(RELATIONAL, NativeRelationalExpr, AENativeRelationalExpr, VisitNativeRelationalExpr) \
     KIND(RELATIONAL, SubQuery, AESubQuery, VisitSubQuery)                  \
     KIND(RELATIONAL, InsertionTable, AEInsertionTable, VisitInsertionTable) \
