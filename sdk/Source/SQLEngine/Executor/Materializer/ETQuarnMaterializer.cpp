@@ -25,7 +25,6 @@ namespace SQLEngine
     // when the statement is prepared.
 #define QUARN_ET_KINDS_NOT_BUILT(KIND)                                     \
     KIND(BOOLEAN, Comparison, AEComparison, VisitComparison)               \
-    KIND(BOOLEAN, ExistsPredicate, AEExistsPredicate, VisitExistsPredicate) \
     KIND(BOOLEAN, InPredicate, AEInPredicate, VisitInPredicate)            \
     KIND(BOOLEAN, LikePredicate, AELikePredicate, VisitLikePredicate)      \
     KIND(BOOLEAN, QuantifiedComparison, AEQuantifiedComparison, VisitQuantifiedComparison) \
@@ -35,7 +34,6 @@ namespace SQLEngine
     KIND(RELATIONAL, Join, AEJoin, VisitJoin)                              \
     KIND(RELATIONAL, NativeRelationalExpr, AENativeRelationalExpr, VisitNativeRelationalExpr) \
     KIND(RELATIONAL, Sort, AESort, VisitSort)                              \
-    KIND(RELATIONAL, SubQuery, AESubQuery, VisitSubQuery)                  \
     KIND(RELATIONAL, TableConstructor, AETableConstructor, VisitTableConstructor) \
     KIND(RELATIONAL, Top, AETop, VisitTop)                                 \
     KIND(RELATIONAL, TopNSort, AETopNSort, VisitTopNSort)                  \
@@ -45,7 +43,6 @@ namespace SQLEngine
     KIND(VALUE, AggrFunction, AEAggrFunction, VisitAggrFunction)           \
     KIND(VALUE, CountStarAggrFunction, AECountStarAggrFunction, VisitCountStarAggrFunction) \
     KIND(VALUE, CustomAggregateFn, AECustomAggregateFn, VisitCustomAggregateFn) \
-    KIND(VALUE, CustomScalarFn, AECustomScalarFn, VisitCustomScalarFn)     \
     KIND(VALUE, Divide, AEDivide, VisitDivide)                             \
     KIND(VALUE, Literal, AELiteral, VisitLiteral)                          \
     KIND(VALUE, IntervalLiteral, AEIntervalLiteral, VisitIntervalLiteral)  \
@@ -53,13 +50,7 @@ namespace SQLEngine
     KIND(VALUE, NativeValue, AENativeValueExpr, VisitNativeValueExpr)      \
     KIND(VALUE, Negate, AENegate, VisitNegate)                             \
     KIND(VALUE, Rename, AERename, VisitRename)                             \
-    KIND(VALUE, ScalarFn, AEScalarFn, VisitScalarFn)                       \
-    KIND(VALUE, SearchedCase, AESearchedCase, VisitSearchedCase)           \
-    KIND(VALUE, SearchedWhenClause, AESearchedWhenClause, VisitSearchedWhenClause) \
-    KIND(VALUE, SimpleCase, AESimpleCase, VisitSimpleCase)                 \
-    KIND(VALUE, SimpleWhenClause, AESimpleWhenClause, VisitSimpleWhenClause) \
     KIND(VALUE, Subtract, AESubtract, VisitSubtract)                       \
-    KIND(VALUE, ValueSubQuery, AEValueSubQuery, VisitValueSubQuery)
 
 #define QUARN_ET_REFUSE_BOOLEAN(Name, AEClass)                                              \
     Support::AutoPtr<ETBooleanExpr> ETQuarnMaterializer::Materialize##Name(AEClass* in_node) \
