@@ -5,6 +5,7 @@
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/QRUtils.h"
+#include "SQLEngine/DSIExt/DSIExtCustomFunctorFactory.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/ETComparisonFactory.h"
@@ -287,6 +288,16 @@ namespace SQLEngine
 
     // Simple CASE ---------------------------------------------------------------
 
+    namespace
+    {
+        /// The data engine has no comparisons of its own for CASE operands.
+        DSIExtCustomFunctorFactory& NoCustomComparisons()
+        {
+            static DSIExtCustomFunctorFactory s_none;
+            return s_none;
+        }
+    }
+
     ETSimpleCase::ETSimpleCase(Support::SharedPtr<ETValueExpr> in_operand,
                                Support::AutoPtr<ETValueList> in_whenClauses,
                                Support::SharedPtr<ETValueExpr> in_else,
@@ -337,7 +348,7 @@ namespace SQLEngine
                                                                          in_materializer->GetParentConnection()));
                 }
                 Support::AutoPtr<ETBooleanExpr> comparison = ETComparisonFactory::MakeNewComparison(
-                    QR_COMP_EQ, in_rightTypes[i], in_collations[i], left, whenValue, nullptr, emptyIsNull);
+                    QR_COMP_EQ, in_rightTypes[i], in_collations[i], left, whenValue, &NoCustomComparisons(), emptyIsNull);
                 m_comparisons.push_back(comparison.Detach());
             }
         }

@@ -1,0 +1,403 @@
+// Scalar functions through their factory: the character functions in their
+// narrow and wide forms with the clamping of counts and positions, results
+// fetched in pieces, the numeric functions in every width (exact for 64-bit
+// integers, errors for results that do not fit), the system functions, and
+// the refusals of the factory.
+#include "ETPredicateTestSupport.h"
+#include "../AETree/AETreeTestSupport.h"
+
+#include <cmath>
+#include <limits>
+
+#include "DSI/DSIConnProperties.h"
+#include "SQLEngine/AETree/AEScalarFn.h"
+#include "SQLEngine/AETree/AESqlTypeMetadataList.h"
+#include "SQLEngine/Core/QRUtils.h"
+#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/ETree/ETScalarFnFactory.h"
+#include "SQLEngine/ETree/ETValueList.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
+
+namespace QuarnETreeTest
+{
+namespace
+{
+    using Support::TDWExactNumericType;
+
+    class FnExecutorContext : public DSIExtExecutorContext
+    {
+    public:
+        explicit FnExecutorContext(DSIExtDataEngineContext* in_context) :
+            DSIExtExecutorContext(Support::SharedPtr<DSIExtDataEngineContext>(in_context), nullptr, nullptr)
+        {
+        }
+    };
+
+    /// An argument: its SQL type and its value (NUL for NULL).
+    struct Arg
+    {
+        quarn_int16 m_type;
+        Bytes m_value;
+        quarn_int16 m_precision = 0;
+        quarn_int16 m_scale = 0;
+    };
+
+    Arg Text(const std::string& in_text) { return Arg{SQL_VARCHAR, Bytes(in_text)}; }
+    Arg WText(const std::string& in_text) { return Arg{SQL_WVARCHAR, Bytes(Wide(in_text))}; }
+    Arg Integer(int in_value) { return Arg{SQL_INTEGER, Int(in_value)}; }
+    Arg Decimal(const char16_t* in_value, quarn_int16 in_precision, quarn_int16 in_scale)
+    {
+        return Arg{SQL_DECIMAL, ValueBytes(TDWExactNumericType(quarn_wstring(in_value), true)), in_precision, in_scale};
+    }
+
+    class ETScalarFnTest : public PredicateTest
+    {
+    protected:
+        Support::AutoPtr<Support::SqlTypeMetadata> TypeOf(quarn_int16 in_type, quarn_int16 in_precision = 0,
+                                                          quarn_int16 in_scale = 0, bool in_unsigned = false)
+        {
+            Support::AutoPtr<Support::SqlTypeMetadata> type = Type(in_type, in_unsigned);
+            if (0 != in_precision)
+            {
+                type->SetPrecision(in_precision);
+                type->SetScale(in_scale);
+            }
+            return type;
+        }
+
+        /// The node of the function over the arguments, each delivered in its own type.
+        Support::AutoPtr<ETValueExpr> Make(QRScalarFnId in_id, Support::SqlTypeMetadata* in_result,
+                                           const std::vector<Arg>& in_args)
+        {
+            AESqlTypeMetadataList argTypes;
+            Support::AutoPtr<ETValueList> values(new ETValueList());
+            for (const Arg& arg : in_args)
+            {
+                argTypes.emplace_back(TypeOf(arg.m_type, arg.m_precision, arg.m_scale).Detach());
+                values->AppendNode(ScriptedValue::Make(arg.m_value));
+            }
+            m_nodes.emplace_back(new AEScalarFn(QRGetStringForScalarFn(in_id), in_id,
+                                                Support::AutoPtr<Support::SqlTypeMetadata>(in_result->Clone()),
+                                                Support::AutoPtr<DSI::DSIColumnMetadata>(),
+                                                Support::SharedPtr<AEValueList>(), argTypes));
+            Support::AutoPtr<ETValueExpr> node =
+                ETScalarFnFactory::MakeNewScalarFn(m_nodes.back().Get(), &m_executor,
+                                                   in_args.empty() ? Support::AutoPtr<ETValueList>() : std::move(values));
+            node->Open();
+            return node;
+        }
+
+        /// The whole value of the function, its bytes; NUL for NULL.
+        Bytes Eval(QRScalarFnId in_id, quarn_int16 in_resultType, const std::vector<Arg>& in_args,
+                   quarn_int16 in_precision = 0, quarn_int16 in_scale = 0)
+        {
+            Support::AutoPtr<Support::SqlTypeMetadata> result = TypeOf(in_resultType, in_precision, in_scale);
+            Support::AutoPtr<ETValueExpr> node = Make(in_id, result.Get(), in_args);
+            ETDataRequest request(result.Get(), false);
+            request.SetMaxSize(-1);
+            request.GetSqlData()->SetNull(false);
+            EXPECT_FALSE(node->RetrieveData(request));
+            const Support::SqlData* data = request.GetSqlData();
+            if (data->IsNull())
+            {
+                return NUL;
+            }
+            return std::string(static_cast<const char*>(data->GetBuffer()), data->GetLength());
+        }
+
+        template <typename T>
+        T EvalAs(QRScalarFnId in_id, quarn_int16 in_resultType, const std::vector<Arg>& in_args, quarn_int16 in_precision = 0,
+                 quarn_int16 in_scale = 0)
+        {
+            Bytes bytes = Eval(in_id, in_resultType, in_args, in_precision, in_scale);
+            EXPECT_TRUE(bytes.has_value());
+            T value{};
+            if (bytes)
+            {
+                std::memcpy(&value, bytes->data(), std::min(sizeof(T), bytes->size()));
+            }
+            return value;
+        }
+
+        static std::string ExactText(const TDWExactNumericType& in_value)
+        {
+            return std::string(in_value.ToString(true).c_str());
+        }
+
+        QuarnAETreeTest::FakeContext* m_context = new QuarnAETreeTest::FakeContext();
+        FnExecutorContext m_executor{m_context};
+        std::vector<Support::AutoPtr<AEScalarFn>> m_nodes;
+    };
+
+    TEST_F(ETScalarFnTest, PositionsAndCountsAreClampedNeverRaised)
+    {
+        struct Case
+        {
+            QRScalarFnId m_id;
+            std::vector<Arg> m_args;
+            std::string m_expected;
+        };
+        const Case cases[] = {
+            {QR_FN_LEFT, {Text("abc"), Integer(-1)}, ""},
+            {QR_FN_LEFT, {Text("abc"), Integer(10)}, "abc"},
+            {QR_FN_RIGHT, {Text("abc"), Integer(-1)}, ""},
+            {QR_FN_RIGHT, {Text("abcd"), Integer(2)}, "cd"},
+            {QR_FN_SUBSTRING3, {Text("abcdef"), Integer(0), Integer(2)}, "ab"},
+            {QR_FN_SUBSTRING2, {Text("abcdef"), Integer(-3)}, "abcdef"},
+            {QR_FN_SUBSTRING2, {Text("abc"), Integer(4)}, ""},
+            {QR_FN_SUBSTRING3, {Text("abc"), Integer(9), Integer(2)}, ""},
+            {QR_FN_SUBSTRING3, {Text("abc"), Integer(2), Integer(-1)}, ""},
+            {QR_FN_SUBSTRING3, {Text("abcdef"), Integer(2), Integer(3)}, "bcd"},
+            {QR_FN_INSERT, {Text("abcdef"), Integer(2), Integer(3), Text("XY")}, "aXYef"},
+            {QR_FN_INSERT, {Text("abc"), Integer(10), Integer(2), Text("Z")}, "abcZ"},
+            {QR_FN_INSERT, {Text("abc"), Integer(0), Integer(1), Text("Z")}, "Zbc"},
+            {QR_FN_INSERT, {Text("abc"), Integer(2), Integer(-4), Text("Z")}, "aZbc"},
+            {QR_FN_REPLACE, {Text("aaa"), Text("aa"), Text("b")}, "ba"},
+            {QR_FN_REPLACE, {Text("abc"), Text(""), Text("x")}, "abc"},
+            {QR_FN_REPLACE, {Text("abab"), Text("ab"), Text("")}, ""},
+            {QR_FN_SPACE, {Integer(-5)}, ""},
+            {QR_FN_SPACE, {Integer(1000)}, std::string(255, ' ')},
+            {QR_FN_REPEAT, {Text("ab"), Integer(3)}, "ababab"},
+            {QR_FN_REPEAT, {Text("ab"), Integer(0)}, ""},
+            {QR_FN_REPEAT, {Text(""), Integer(5)}, ""},
+            {QR_FN_LTRIM, {Text(" \r\n a ")}, "a "},
+            {QR_FN_RTRIM, {Text(" a \t\r\n")}, " a"},
+            {QR_FN_UCASE, {Text("straße")}, "STRASSE"},
+            {QR_FN_LOWER, {Text("ÀB")}, "àb"},
+            {QR_FN_CONCAT, {Text("ab"), Text("")}, "ab"},
+        };
+        for (const Case& test : cases)
+        {
+            EXPECT_EQ(Bytes(test.m_expected), Eval(test.m_id, SQL_VARCHAR, test.m_args))
+                << QRGetStringForScalarFn(test.m_id).GetAsAnsiString(Support::ENC_UTF8);
+        }
+        // The wide forms count UTF-16 units and trim only spaces and tabs.
+        EXPECT_EQ(Bytes(Wide("cd")), Eval(QR_FN_RIGHT, SQL_WVARCHAR, {WText("abcd"), Integer(2)}));
+        EXPECT_EQ(Bytes(Wide("\na")), Eval(QR_FN_LTRIM, SQL_WVARCHAR, {WText(" \t\na")}));
+        EXPECT_EQ(Bytes(Wide("aXYef")), Eval(QR_FN_INSERT, SQL_WVARCHAR, {WText("abcdef"), Integer(2), Integer(3), WText("XY")}));
+        EXPECT_EQ(Bytes(Wide("ba")), Eval(QR_FN_REPLACE, SQL_WVARCHAR, {WText("aaa"), WText("aa"), WText("b")}));
+    }
+
+    TEST_F(ETScalarFnTest, LocateFindsInBothFormsAndTheEmptyStringOnlyInTheNarrowOne)
+    {
+        struct Case
+        {
+            std::vector<std::string> m_strings;
+            int m_start; // 0: the two-argument form
+            int m_narrow;
+            int m_wide;
+        };
+        const Case cases[] = {
+            {{"b", "abcb"}, 0, 2, 2},   {{"b", "abcb"}, 3, 4, 4}, {{"b", "abcb"}, 9, 0, 0},
+            {{"b", "abcb"}, -7, 2, 2},  {{"", "abc"}, 0, 1, 0},   {{"", "abc"}, 3, 3, 0},
+            {{"", "abc"}, 4, 0, 0},     {{"cb", "abcb"}, 0, 3, 3}, {{"abcd", "abc"}, 0, 0, 0},
+        };
+        for (const Case& test : cases)
+        {
+            for (bool wide : {false, true})
+            {
+                auto text = wide ? WText : Text;
+                std::vector<Arg> args{text(test.m_strings[0]), text(test.m_strings[1])};
+                if (0 != test.m_start)
+                {
+                    args.push_back(Integer(test.m_start));
+                }
+                EXPECT_EQ(wide ? test.m_wide : test.m_narrow,
+                          EvalAs<int>((0 != test.m_start) ? QR_FN_LOCATE3 : QR_FN_LOCATE2, SQL_INTEGER, args))
+                    << test.m_strings[0] << " in " << test.m_strings[1] << " from " << test.m_start << (wide ? " wide" : "");
+            }
+        }
+    }
+
+    TEST_F(ETScalarFnTest, CharacterCodesLengthsAndNullArguments)
+    {
+        EXPECT_EQ(65, EvalAs<int>(QR_FN_ASCII, SQL_INTEGER, {Text("Az")}));
+        EXPECT_EQ(NUL, Eval(QR_FN_ASCII, SQL_INTEGER, {Text("")}));
+        // In UTF-8 the narrow form sees the first byte; the wide form the character.
+        EXPECT_EQ(195, EvalAs<int>(QR_FN_ASCII, SQL_INTEGER, {Text("é")}));
+        EXPECT_EQ(233, EvalAs<int>(QR_FN_ASCII, SQL_INTEGER, {Arg{SQL_WVARCHAR, Bytes(std::string("\xE9\x00", 2))}}));
+        EXPECT_EQ(63, EvalAs<int>(QR_FN_ASCII, SQL_INTEGER, {Arg{SQL_WVARCHAR, Bytes(std::string("\x00\x01", 2))}}));
+        EXPECT_EQ(Bytes("\xC3\xBF"), Eval(QR_FN_CHAR, SQL_VARCHAR, {Integer(255)}));
+        EXPECT_EQ(NUL, Eval(QR_FN_CHAR, SQL_VARCHAR, {Integer(256)}));
+        EXPECT_EQ(NUL, Eval(QR_FN_CHAR, SQL_VARCHAR, {Integer(-1)}));
+        EXPECT_EQ(2, EvalAs<int>(QR_FN_LENGTH, SQL_INTEGER, {WText("ab \t")}));
+        EXPECT_EQ(NUL, Eval(QR_FN_REPEAT, SQL_VARCHAR, {Text("ab"), Integer(-1)}));
+        // Any NULL argument makes the result NULL.
+        EXPECT_EQ(NUL, Eval(QR_FN_LEFT, SQL_VARCHAR, {Text("abc"), Arg{SQL_INTEGER, NUL}}));
+        EXPECT_EQ(NUL, Eval(QR_FN_CONCAT, SQL_VARCHAR, {Arg{SQL_VARCHAR, NUL}, Text("x")}));
+        EXPECT_EQ(NUL, Eval(QR_FN_UCASE, SQL_VARCHAR, {Arg{SQL_VARCHAR, NUL}}));
+    }
+
+    TEST_F(ETScalarFnTest, ConcatAndRepeatAreFetchedInPieces)
+    {
+        struct Piece
+        {
+            std::string m_bytes;
+            bool m_more;
+        };
+        struct Case
+        {
+            QRScalarFnId m_id;
+            std::vector<Arg> m_args;
+            std::vector<Piece> m_pieces;
+        };
+        const Case cases[] = {
+            {QR_FN_CONCAT, {Text("abc"), Text("def")}, {{"abc", true}, {"def", false}, {"", false}}},
+            {QR_FN_CONCAT, {Text("ab"), Text("cdefg")}, {{"abc", true}, {"def", true}, {"g", false}}},
+            {QR_FN_REPEAT, {Text("ab"), Integer(4)}, {{"aba", true}, {"bab", true}, {"ab", false}}},
+        };
+        for (const Case& test : cases)
+        {
+            Support::AutoPtr<Support::SqlTypeMetadata> result = TypeOf(SQL_VARCHAR);
+            Support::AutoPtr<ETValueExpr> node = Make(test.m_id, result.Get(), test.m_args);
+            ETDataRequest request(result.Get(), false);
+            request.SetMaxSize(3);
+            for (std::size_t i = 0; i < test.m_pieces.size(); ++i)
+            {
+                request.SetOffset(static_cast<quarn_int64>(3 * i));
+                EXPECT_EQ(test.m_pieces[i].m_more, node->RetrieveData(request)) << "piece " << i;
+                EXPECT_EQ(test.m_pieces[i].m_bytes, std::string(static_cast<const char*>(request.GetSqlData()->GetBuffer()),
+                                                                request.GetSqlData()->GetLength()));
+            }
+        }
+    }
+
+    TEST_F(ETScalarFnTest, IntegerFunctionsStayExactAndRefuseWhatTheTypeCannotHold)
+    {
+        const quarn_int64 big = 9007199254740993LL; // 2^53 + 1: no double holds it
+        EXPECT_EQ(big, EvalAs<quarn_int64>(QR_FN_CEILING, SQL_BIGINT, {Arg{SQL_BIGINT, ValueBytes(big)}}));
+        EXPECT_EQ(big, EvalAs<quarn_int64>(QR_FN_ROUND, SQL_BIGINT, {Arg{SQL_BIGINT, ValueBytes(big)}, Integer(0)}));
+        EXPECT_EQ(9007199254741000LL,
+                  EvalAs<quarn_int64>(QR_FN_ROUND, SQL_BIGINT, {Arg{SQL_BIGINT, ValueBytes(big)}, Integer(-2)}));
+        EXPECT_EQ(1200, EvalAs<int>(QR_FN_ROUND, SQL_INTEGER, {Integer(1234), Integer(-2)}));
+        EXPECT_EQ(1300, EvalAs<int>(QR_FN_ROUND, SQL_INTEGER, {Integer(1250), Integer(-2)}));
+        // Halves go up: -1250 rounds to -1200, as the double form rounds -2.5 to -2.
+        EXPECT_EQ(-1200, EvalAs<int>(QR_FN_ROUND, SQL_INTEGER, {Integer(-1250), Integer(-2)}));
+        EXPECT_EQ(1200, EvalAs<int>(QR_FN_TRUNCATE, SQL_INTEGER, {Integer(1299), Integer(-2)}));
+        EXPECT_EQ(-1200, EvalAs<int>(QR_FN_TRUNCATE, SQL_INTEGER, {Integer(-1299), Integer(-2)}));
+        EXPECT_EQ(0, EvalAs<int>(QR_FN_TRUNCATE, SQL_INTEGER, {Integer(-1299), Integer(-40)}));
+        EXPECT_EQ(3, EvalAs<short>(QR_FN_ABS, SQL_SMALLINT, {Arg{SQL_SMALLINT, ValueBytes<short>(-3)}}));
+        EXPECT_EQ(1, EvalAs<int>(QR_FN_MOD, SQL_INTEGER, {Integer(7), Integer(-2)}));
+        EXPECT_EQ(-1, EvalAs<int>(QR_FN_MOD, SQL_INTEGER, {Integer(-7), Integer(2)}));
+        EXPECT_EQ(0, EvalAs<int>(QR_FN_MOD, SQL_INTEGER, {Integer(std::numeric_limits<int>::min()), Integer(-1)}));
+        EXPECT_EQ(-1, EvalAs<int>(QR_FN_SIGN, SQL_INTEGER, {Integer(-12)}));
+        EXPECT_EQ(0, EvalAs<int>(QR_FN_SIGN, SQL_INTEGER, {Integer(0)}));
+        // An unsigned value above the signed maximum is still positive.
+        {
+            Support::AutoPtr<Support::SqlTypeMetadata> unsignedInt = TypeOf(SQL_INTEGER, 0, 0, true);
+            AESqlTypeMetadataList argTypes;
+            argTypes.emplace_back(TypeOf(SQL_INTEGER, 0, 0, true).Detach());
+            Support::AutoPtr<ETValueList> values(new ETValueList());
+            values->AppendNode(ScriptedValue::Make(ValueBytes<quarn_uint32>(3000000000u)));
+            AEScalarFn sign(u"SIGN", QR_FN_SIGN, Support::AutoPtr<Support::SqlTypeMetadata>(unsignedInt->Clone()),
+                            Support::AutoPtr<DSI::DSIColumnMetadata>(), Support::SharedPtr<AEValueList>(), argTypes);
+            Support::AutoPtr<ETValueExpr> node = ETScalarFnFactory::MakeNewScalarFn(&sign, &m_executor, std::move(values));
+            node->Open();
+            ETDataRequest request(unsignedInt.Get(), false);
+            node->RetrieveData(request);
+            EXPECT_EQ(1u, *static_cast<quarn_uint32*>(request.GetSqlData()->GetBuffer()));
+        }
+
+        EXPECT_THROW(Eval(QR_FN_ROUND, SQL_TINYINT, {Arg{SQL_TINYINT, ValueBytes<signed char>(127)}, Integer(-1)}),
+                     QRSqlErrorException);
+        EXPECT_THROW(Eval(QR_FN_ABS, SQL_INTEGER, {Integer(std::numeric_limits<int>::min())}), QRSqlErrorException);
+        EXPECT_THROW(Eval(QR_FN_MOD, SQL_INTEGER, {Integer(7), Integer(0)}), QRSqlErrorException);
+        // The NULL test comes before the divisor's.
+        EXPECT_EQ(NUL, Eval(QR_FN_MOD, SQL_INTEGER, {Arg{SQL_INTEGER, NUL}, Integer(0)}));
+    }
+
+    TEST_F(ETScalarFnTest, ApproximateAndExactFunctions)
+    {
+        auto Double = [](double in_value) { return Arg{SQL_DOUBLE, ValueBytes(in_value)}; };
+        EXPECT_EQ(3.0, EvalAs<double>(QR_FN_ROUND, SQL_DOUBLE, {Double(2.5), Integer(0)}));
+        EXPECT_EQ(-2.0, EvalAs<double>(QR_FN_ROUND, SQL_DOUBLE, {Double(-2.5), Integer(0)}));
+        EXPECT_DOUBLE_EQ(-2.7, EvalAs<double>(QR_FN_TRUNCATE, SQL_DOUBLE, {Double(-2.75), Integer(1)}));
+        EXPECT_EQ(0.5, EvalAs<double>(QR_FN_MOD, SQL_DOUBLE, {Double(-7.5), Double(2.0)}));
+        EXPECT_EQ(1.5, EvalAs<double>(QR_FN_MOD, SQL_DOUBLE, {Double(7.5), Double(2.0)}));
+        const double signOfNegativeZero = EvalAs<double>(QR_FN_SIGN, SQL_DOUBLE, {Double(-0.0)});
+        EXPECT_EQ(0.0, signOfNegativeZero);
+        EXPECT_FALSE(std::signbit(signOfNegativeZero));
+        EXPECT_TRUE(std::signbit(EvalAs<double>(QR_FN_ABS, SQL_DOUBLE, {Double(-0.0)})));
+        EXPECT_EQ(-1.0, EvalAs<double>(QR_FN_FLOOR, SQL_DOUBLE, {Double(-0.5)}));
+
+        struct ExactCase
+        {
+            QRScalarFnId m_id;
+            std::vector<Arg> m_args;
+            quarn_int16 m_precision;
+            quarn_int16 m_scale;
+            std::string m_expected;
+        };
+        const ExactCase cases[] = {
+            {QR_FN_CEILING, {Decimal(u"2.5", 2, 1)}, 2, 0, "3"},
+            {QR_FN_CEILING, {Decimal(u"-2.5", 2, 1)}, 2, 0, "-2"},
+            {QR_FN_FLOOR, {Decimal(u"-2.5", 2, 1)}, 2, 0, "-3"},
+            {QR_FN_FLOOR, {Decimal(u"2.5", 2, 1)}, 2, 0, "2"},
+            {QR_FN_ROUND, {Decimal(u"-2.5", 2, 1), Integer(0)}, 2, 1, "-3.0"},
+            {QR_FN_ROUND, {Decimal(u"99.95", 4, 2), Integer(1)}, 4, 2, "100.00"},
+            {QR_FN_ABS, {Decimal(u"-12.30", 4, 2)}, 4, 2, "12.30"},
+            {QR_FN_SIGN, {Decimal(u"-12.30", 4, 2)}, 4, 2, "-1"},
+        };
+        for (const ExactCase& test : cases)
+        {
+            EXPECT_EQ(test.m_expected, ExactText(EvalAs<TDWExactNumericType>(test.m_id, SQL_DECIMAL, test.m_args,
+                                                                            test.m_precision, test.m_scale)))
+                << QRGetStringForScalarFn(test.m_id).GetAsAnsiString(Support::ENC_UTF8);
+        }
+        // A NUMERIC result that the carry outgrows is an overflow; DECIMAL is not tested.
+        EXPECT_EQ((std::vector<std::string>{"4", "2", "5"}), ParametersOf<QRSqlErrorException>([&] {
+                      Eval(QR_FN_ROUND, SQL_NUMERIC, {Arg{SQL_NUMERIC, Decimal(u"99.95", 4, 2).m_value, 4, 2}, Integer(1)}, 4, 2);
+                  }));
+    }
+
+    TEST_F(ETScalarFnTest, SystemFunctionsAnswerFromTheConnectionAndIfNullChooses)
+    {
+        m_context->SetText(DSI::DSI_CONN_CURRENT_CATALOG, u"shop");
+        EXPECT_EQ(Bytes("shop"), Eval(QR_FN_DATABASE, SQL_VARCHAR, {}));
+        // Unknown to the connection: NULL.
+        EXPECT_EQ(NUL, Eval(QR_FN_USER, SQL_VARCHAR, {}));
+        EXPECT_EQ(Bytes("x"), Eval(QR_FN_IFNULL, SQL_VARCHAR, {Arg{SQL_VARCHAR, NUL}, Text("x")}));
+        EXPECT_EQ(Bytes("a"), Eval(QR_FN_IFNULL, SQL_VARCHAR, {Text("a"), Text("x")}));
+        EXPECT_EQ(NUL, Eval(QR_FN_IFNULL, SQL_VARCHAR, {Arg{SQL_VARCHAR, NUL}, Arg{SQL_VARCHAR, NUL}}));
+        EXPECT_EQ(NUL, Eval(QR_FN_NULL, SQL_INTEGER, {}));
+    }
+
+    TEST_F(ETScalarFnTest, TheFactoryRefusesTypesOutsideTheChoiceAndFunctionsItDoesNotCarry)
+    {
+        Support::AutoPtr<Support::SqlTypeMetadata> integer = TypeOf(SQL_INTEGER);
+        Support::AutoPtr<Support::SqlTypeMetadata> bit = TypeOf(SQL_BIT);
+        EXPECT_EQ("SQL_INTEGER", ParametersOf<QRSqlErrorException>([&] {
+                      Make(QR_FN_LEFT, integer.Get(), {Text("a"), Integer(1)});
+                  }).at(0));
+        EXPECT_EQ("SQL_BIT", ParametersOf<QRSqlErrorException>([&] { Make(QR_FN_SIGN, bit.Get(), {Integer(1)}); }).at(0));
+        EXPECT_EQ("SQL_INTEGER", ParametersOf<QRSqlErrorException>([&] { Make(QR_FN_ASCII, integer.Get(), {Integer(1)}); }).at(0));
+        EXPECT_THROW(Make(QR_FN_CAST, integer.Get(), {Integer(1)}), QRLogicErrorException);
+        EXPECT_EQ("scalar function SOUNDEX", RefusedStage([&] { Make(QR_FN_SOUNDEX, integer.Get(), {Text("a")}); }));
+    }
+
+    TEST_F(ETScalarFnTest, ArgumentsFollowTheNodesLifecycle)
+    {
+        Support::AutoPtr<Support::SqlTypeMetadata> result = TypeOf(SQL_VARCHAR);
+        Support::AutoPtr<ETValueExpr> node = Make(QR_FN_LEFT, result.Get(), {Text("abc"), Integer(2)});
+        EXPECT_EQ(2u, node->GetChildCount());
+        ScriptedValue* count = static_cast<ScriptedValue*>(node->GetChild(1));
+        EXPECT_EQ(1, count->m_opens);
+        node->Reset();
+        EXPECT_EQ(1, count->m_resets);
+        node->Close();
+        EXPECT_EQ(1, count->m_closes);
+        EXPECT_FALSE(node->MarkCell());
+        // Reopened, the node computes as before.
+        node->Open();
+        ETDataRequest request(result.Get(), false);
+        request.SetMaxSize(-1);
+        node->RetrieveData(request);
+        EXPECT_EQ("ab", std::string(static_cast<const char*>(request.GetSqlData()->GetBuffer()), request.GetSqlData()->GetLength()));
+        Support::AutoPtr<Support::SqlTypeMetadata> date = TypeOf(SQL_VARCHAR);
+        Support::AutoPtr<ETValueExpr> nullary = Make(QR_FN_DATABASE, date.Get(), {});
+        EXPECT_EQ(0u, nullary->GetChildCount());
+        EXPECT_TRUE(nullary->IsConstant());
+        EXPECT_EQ("GetChild", RefusedOperation([&] { nullary->GetChild(0); }));
+    }
+}
+}
