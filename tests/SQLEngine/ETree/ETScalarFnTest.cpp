@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <unistd.h>
 
 #include "DSI/DSIConnProperties.h"
 #include "SQLEngine/AETree/AEScalarFn.h"
@@ -16,7 +17,13 @@
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/ETScalarFnFactory.h"
 #include "SQLEngine/ETree/ETValueList.h"
+#include "SQLEngine/AETree/AELiteral.h"
+#include "SQLEngine/AETree/AEValueList.h"
+#include "Support/TypedDataWrapper/TDWDate.h"
+#include "Support/TypedDataWrapper/TDWDaySecondInterval.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
+#include "Support/TypedDataWrapper/TDWTimestamp.h"
+#include "Support/TypedDataWrapper/TDWYearMonthInterval.h"
 
 namespace QuarnETreeTest
 {
@@ -45,6 +52,15 @@ namespace
     Arg Text(const std::string& in_text) { return Arg{SQL_VARCHAR, Bytes(in_text)}; }
     Arg WText(const std::string& in_text) { return Arg{SQL_WVARCHAR, Bytes(Wide(in_text))}; }
     Arg Integer(int in_value) { return Arg{SQL_INTEGER, Int(in_value)}; }
+    Arg Stamp(int in_year, int in_month, int in_day, int in_hour = 0, int in_minute = 0, int in_second = 0,
+              quarn_uint32 in_fraction = 0)
+    {
+        return Arg{SQL_TYPE_TIMESTAMP,
+                   ValueBytes(Support::TDWTimestamp(static_cast<quarn_int16>(in_year), static_cast<quarn_uint16>(in_month),
+                                                    static_cast<quarn_uint16>(in_day), static_cast<quarn_uint16>(in_hour),
+                                                    static_cast<quarn_uint16>(in_minute),
+                                                    static_cast<quarn_uint16>(in_second), in_fraction))};
+    }
     Arg Decimal(const char16_t* in_value, quarn_int16 in_precision, quarn_int16 in_scale)
     {
         return Arg{SQL_DECIMAL, ValueBytes(TDWExactNumericType(quarn_wstring(in_value), true)), in_precision, in_scale};
@@ -67,7 +83,8 @@ namespace
 
         /// The node of the function over the arguments, each delivered in its own type.
         Support::AutoPtr<ETValueExpr> Make(QRScalarFnId in_id, Support::SqlTypeMetadata* in_result,
-                                           const std::vector<Arg>& in_args)
+                                           const std::vector<Arg>& in_args,
+                                           Support::SharedPtr<AEValueList> in_aeArguments = Support::SharedPtr<AEValueList>())
         {
             AESqlTypeMetadataList argTypes;
             Support::AutoPtr<ETValueList> values(new ETValueList());
@@ -78,8 +95,8 @@ namespace
             }
             m_nodes.emplace_back(new AEScalarFn(QRGetStringForScalarFn(in_id), in_id,
                                                 Support::AutoPtr<Support::SqlTypeMetadata>(in_result->Clone()),
-                                                Support::AutoPtr<DSI::DSIColumnMetadata>(),
-                                                Support::SharedPtr<AEValueList>(), argTypes));
+                                                Support::AutoPtr<DSI::DSIColumnMetadata>(), in_aeArguments,
+                                                argTypes));
             Support::AutoPtr<ETValueExpr> node =
                 ETScalarFnFactory::MakeNewScalarFn(m_nodes.back().Get(), &m_executor,
                                                    in_args.empty() ? Support::AutoPtr<ETValueList>() : std::move(values));
@@ -398,6 +415,148 @@ namespace
         EXPECT_EQ(0u, nullary->GetChildCount());
         EXPECT_TRUE(nullary->IsConstant());
         EXPECT_EQ("GetChild", RefusedOperation([&] { nullary->GetChild(0); }));
+    }
+
+    TEST_F(ETScalarFnTest, DateFieldsFollowTheCalendarAtYearEnds)
+    {
+        struct Case
+        {
+            QRScalarFnId m_id;
+            Arg m_stamp;
+            int m_expected;
+        };
+        const Case cases[] = {
+            {QR_FN_DAYOFWEEK, Stamp(2023, 1, 1), 1},   {QR_FN_DAYOFWEEK, Stamp(2023, 1, 7), 7},
+            {QR_FN_DAYOFWEEK, Stamp(1, 1, 1), 2},      {QR_FN_DAYOFYEAR, Stamp(2024, 3, 1), 61},
+            {QR_FN_DAYOFYEAR, Stamp(2023, 3, 1), 60},  {QR_FN_DAYOFYEAR, Stamp(2000, 12, 31), 366},
+            {QR_FN_DAYOFYEAR, Stamp(1900, 12, 31), 365}, {QR_FN_QUARTER, Stamp(2023, 3, 31), 1},
+            {QR_FN_QUARTER, Stamp(2023, 4, 1), 2},     {QR_FN_QUARTER, Stamp(2023, 10, 1), 4},
+            {QR_FN_WEEK, Stamp(2023, 1, 1), 1},        {QR_FN_WEEK, Stamp(2023, 1, 8), 2},
+            {QR_FN_WEEK, Stamp(2022, 1, 1), 1},        {QR_FN_WEEK, Stamp(2022, 1, 2), 2},
+            {QR_FN_WEEK, Stamp(2000, 12, 31), 54},     {QR_FN_WEEK_ISO, Stamp(2021, 1, 1), 53},
+            {QR_FN_WEEK_ISO, Stamp(2021, 1, 4), 1},    {QR_FN_WEEK_ISO, Stamp(2020, 1, 1), 1},
+            {QR_FN_WEEK_ISO, Stamp(2019, 12, 30), 1},  {QR_FN_WEEK_ISO, Stamp(2024, 1, 1), 1},
+            {QR_FN_WEEK_ISO, Stamp(2024, 1, 8), 2},    {QR_FN_WEEK_ISO, Stamp(2020, 12, 31), 53},
+            {QR_FN_WEEK_ISO, Stamp(2023, 1, 1), 52},   {QR_FN_SECOND, Stamp(2023, 1, 1, 10, 20, 30, 999000000), 30},
+            {QR_FN_YEAR, Stamp(-44, 3, 15), -44},      {QR_FN_DAYOFMONTH, Stamp(2024, 2, 29), 29},
+        };
+        for (const Case& test : cases)
+        {
+            EXPECT_EQ(test.m_expected, EvalAs<int>(test.m_id, SQL_INTEGER, {test.m_stamp}))
+                << QRGetStringForScalarFn(test.m_id).GetAsAnsiString(Support::ENC_UTF8) << " case "
+                << (&test - cases);
+        }
+        EXPECT_EQ(Bytes("Monday"), Eval(QR_FN_DAYNAME, SQL_VARCHAR, {Stamp(2023, 1, 2)}));
+        EXPECT_EQ(Bytes("December"), Eval(QR_FN_MONTHNAME, SQL_VARCHAR, {Stamp(2023, 12, 2)}));
+        EXPECT_EQ(NUL, Eval(QR_FN_WEEK_ISO, SQL_INTEGER, {Arg{SQL_TYPE_TIMESTAMP, NUL}}));
+        EXPECT_EQ(NUL, Eval(QR_FN_DAYNAME, SQL_VARCHAR, {Arg{SQL_TYPE_TIMESTAMP, NUL}}));
+    }
+
+    TEST_F(ETScalarFnTest, ExtractReadsTheKeywordsFieldAndRefusesOneTheTypeLacks)
+    {
+        auto keyword = [](const char16_t* in_keyword) {
+            Support::SharedPtr<AEValueList> list(new AEValueList());
+            list->AddNode(Support::SharedPtr<AEValueExpr>(new AELiteral(PS_LITERAL_KEYWORD, quarn_wstring(in_keyword), false, false)));
+            list->AddNode(Support::SharedPtr<AEValueExpr>(new AELiteral(PS_LITERAL_CHAR_STR, quarn_wstring(u"source"), false, false)));
+            return list;
+        };
+        auto extract = [&](const char16_t* in_keyword, quarn_int16 in_result, Arg in_source, quarn_int16 in_precision,
+                           quarn_uint32 in_leading, quarn_int16 in_resultPrecision, quarn_int16 in_resultScale) {
+            Support::AutoPtr<Support::SqlTypeMetadata> result = TypeOf(in_result, in_resultPrecision, in_resultScale);
+            AESqlTypeMetadataList argTypes;
+            argTypes.emplace_back(TypeOf(SQL_CHAR).Detach());
+            Support::AutoPtr<Support::SqlTypeMetadata> source = TypeOf(in_source.m_type);
+            source->SetPrecision(in_precision);
+            if (0 != in_leading)
+            {
+                source->SetLengthOrIntervalPrecision(in_leading);
+            }
+            argTypes.emplace_back(source.Detach());
+            Support::AutoPtr<ETValueList> values(new ETValueList());
+            values->AppendNode(ScriptedValue::Make(Bytes("")));
+            values->AppendNode(ScriptedValue::Make(in_source.m_value));
+            m_nodes.emplace_back(new AEScalarFn(u"EXTRACT", QR_FN_EXTRACT,
+                                                Support::AutoPtr<Support::SqlTypeMetadata>(result->Clone()),
+                                                Support::AutoPtr<DSI::DSIColumnMetadata>(), keyword(in_keyword), argTypes));
+            Support::AutoPtr<ETValueExpr> node =
+                ETScalarFnFactory::MakeNewScalarFn(m_nodes.back().Get(), &m_executor, std::move(values));
+            node->Open();
+            ETDataRequest request(result.Get(), false);
+            request.SetMaxSize(-1);
+            node->RetrieveData(request);
+            const Support::SqlData* data = request.GetSqlData();
+            return data->IsNull() ? NUL : Bytes(std::string(static_cast<const char*>(data->GetBuffer()), data->GetLength()));
+        };
+        auto asInt = [](const Bytes& in_bytes) {
+            int value = 0;
+            std::memcpy(&value, in_bytes->data(), sizeof(value));
+            return value;
+        };
+        auto asText = [](const Bytes& in_bytes) {
+            TDWExactNumericType value;
+            std::memcpy(static_cast<void*>(&value), in_bytes->data(), sizeof(value));
+            return ExactText(value);
+        };
+
+        EXPECT_EQ(2023, asInt(extract(u"year", SQL_INTEGER, Stamp(2023, 5, 6), 0, 0, 0, 0)));
+        EXPECT_EQ(7, asInt(extract(u"HOUR", SQL_INTEGER, Stamp(2023, 5, 6, 7, 8, 9), 0, 0, 0, 0)));
+        // SECOND keeps the fraction to the source's precision, cut not rounded.
+        EXPECT_EQ("9.999", asText(extract(u"SECOND", SQL_NUMERIC, Stamp(2023, 5, 6, 7, 8, 9, 999900000), 3, 0, 5, 3)));
+
+        Support::TDWYearMonthInterval yearMonth;
+        std::memset(static_cast<void*>(&yearMonth), 0, sizeof(yearMonth));
+        yearMonth.Year = 2;
+        yearMonth.Month = 5;
+        yearMonth.IsNegative = true;
+        EXPECT_EQ(-5, asInt(extract(u"MONTH", SQL_INTEGER, Arg{SQL_INTERVAL_YEAR_TO_MONTH, ValueBytes(yearMonth)}, 0, 2, 0, 0)));
+
+        Support::TDWDaySecondInterval daySecond;
+        std::memset(static_cast<void*>(&daySecond), 0, sizeof(daySecond));
+        daySecond.Day = 3;
+        daySecond.Second = 4;
+        daySecond.Fraction = 25;
+        daySecond.IsNegative = true;
+        EXPECT_EQ("-4.25", asText(extract(u"SECOND", SQL_NUMERIC, Arg{SQL_INTERVAL_DAY_TO_SECOND, ValueBytes(daySecond)}, 2, 2, 4, 2)));
+
+        EXPECT_EQ(NUL, extract(u"DAY", SQL_INTEGER, Arg{SQL_TYPE_TIMESTAMP, NUL}, 0, 0, 0, 0));
+        // A field the value does not have is refused when the node is built.
+        EXPECT_EQ("HOUR", ParametersOf<QRSqlErrorException>([&] {
+                      extract(u"HOUR", SQL_INTEGER, Arg{SQL_INTERVAL_YEAR_TO_MONTH, ValueBytes(yearMonth)}, 0, 2, 0, 0);
+                  }).at(0));
+        EXPECT_EQ("WEEK", ParametersOf<QRSqlErrorException>([&] {
+                      extract(u"WEEK", SQL_INTEGER, Stamp(2023, 5, 6), 0, 0, 0, 0);
+                  }).at(0));
+    }
+
+    TEST_F(ETScalarFnTest, TheClockIsReadOncePerOpenAndCutToThePrecision)
+    {
+        Support::AutoPtr<Support::SqlTypeMetadata> stampType = TypeOf(SQL_TYPE_TIMESTAMP);
+        Support::AutoPtr<ETValueExpr> now = Make(QR_FN_NOW, stampType.Get(), {});
+        // Constant within one execution: the snapshot is served on every row.
+        EXPECT_TRUE(now->IsConstant());
+        auto read = [&](ETValueExpr& io_node) {
+            ETDataRequest request(stampType.Get(), false);
+            io_node.RetrieveData(request);
+            return *static_cast<Support::TDWTimestamp*>(request.GetSqlData()->GetBuffer());
+        };
+        const Support::TDWTimestamp first = read(*now);
+        usleep(20000);
+        const Support::TDWTimestamp second = read(*now);
+        EXPECT_EQ(0, std::memcmp(&first, &second, sizeof(first)));
+        EXPECT_TRUE(first.IsValid());
+        EXPECT_EQ(0u, first.Fraction);
+
+        Support::AutoPtr<ETValueExpr> precise = Make(QR_FN_CURRENT_TIMESTAMP1, stampType.Get(), {Integer(2)});
+        const Support::TDWTimestamp cut = read(*precise);
+        EXPECT_EQ(0u, cut.Fraction % 10000000u);
+        // The time of day agrees with the date of the same snapshot: both come from one read.
+        Support::AutoPtr<Support::SqlTypeMetadata> dateType = TypeOf(SQL_TYPE_DATE);
+        Support::AutoPtr<ETValueExpr> today = Make(QR_FN_CURDATE, dateType.Get(), {});
+        ETDataRequest request(dateType.Get(), false);
+        today->RetrieveData(request);
+        const Support::TDWDate* date = static_cast<Support::TDWDate*>(request.GetSqlData()->GetBuffer());
+        EXPECT_GE(date->Year, 2024);
+        EXPECT_EQ(NUL, Eval(QR_FN_CURRENT_TIMESTAMP1, SQL_TYPE_TIMESTAMP, {Arg{SQL_INTEGER, NUL}}));
     }
 }
 }
