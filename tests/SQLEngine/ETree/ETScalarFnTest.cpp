@@ -558,5 +558,86 @@ namespace
         EXPECT_GE(date->Year, 2024);
         EXPECT_EQ(NUL, Eval(QR_FN_CURRENT_TIMESTAMP1, SQL_TYPE_TIMESTAMP, {Arg{SQL_INTEGER, NUL}}));
     }
+
+    TEST_F(ETScalarFnTest, MathFunctionsCheckTheirDomainBeforeComputing)
+    {
+        auto Double = [](double in_value) { return Arg{SQL_DOUBLE, ValueBytes(in_value)}; };
+        const double pi = 3.141592653589793;
+        struct Case
+        {
+            QRScalarFnId m_id;
+            std::vector<Arg> m_args;
+            double m_expected;
+        };
+        const Case cases[] = {
+            {QR_FN_ACOS, {Double(1.0)}, 0.0},           {QR_FN_ASIN, {Double(-1.0)}, -pi / 2},
+            {QR_FN_ATAN2, {Double(1.0), Double(0.0)}, pi / 2}, {QR_FN_ATAN2, {Double(0.0), Double(-1.0)}, pi},
+            {QR_FN_COT, {Double(pi / 4)}, 1.0},          {QR_FN_LOG10, {Double(1000.0)}, 3.0},
+            {QR_FN_DEGREES, {Double(pi)}, 180.0},        {QR_FN_RADIANS, {Double(180.0)}, pi},
+            {QR_FN_POWER, {Double(-2.0), Integer(3)}, -8.0}, {QR_FN_POWER, {Double(0.0), Double(0.0)}, 1.0},
+        };
+        for (const Case& test : cases)
+        {
+            EXPECT_NEAR(test.m_expected, EvalAs<double>(test.m_id, SQL_DOUBLE, test.m_args), 1e-15)
+                << QRGetStringForScalarFn(test.m_id).GetAsAnsiString(Support::ENC_UTF8);
+        }
+        EXPECT_EQ(pi, EvalAs<double>(QR_FN_PI, SQL_DOUBLE, {}));
+        // -0.0 is not below 0.0.
+        EXPECT_TRUE(std::signbit(EvalAs<double>(QR_FN_SQRT, SQL_DOUBLE, {Double(-0.0)})));
+
+        struct Refusal
+        {
+            QRScalarFnId m_id;
+            std::vector<Arg> m_args;
+            std::string m_parameter;
+        };
+        const Refusal refusals[] = {
+            {QR_FN_ACOS, {Double(1.0000001)}, "ACOS"},        {QR_FN_ATAN2, {Double(0.0), Double(0.0)}, "ATAN2"},
+            {QR_FN_COT, {Double(0.0)}, "COT"},                {QR_FN_LOG, {Double(0.0)}, "LOG"},
+            {QR_FN_LOG10, {Double(-1.0)}, "LOG10"},           {QR_FN_SQRT, {Double(-1.0)}, "SQRT"},
+            {QR_FN_POWER, {Double(0.0), Integer(-1)}, "POWER"}, {QR_FN_POWER, {Double(-8.0), Double(0.5)}, "POWER"},
+            // Beyond the range: infinity is refused after it is computed.
+            {QR_FN_POWER, {Double(10.0), Integer(400)}, "POWER"},
+        };
+        for (const Refusal& test : refusals)
+        {
+            EXPECT_EQ((std::vector<std::string>{test.m_parameter}),
+                      ParametersOf<QRSqlErrorException>([&] { Eval(test.m_id, SQL_DOUBLE, test.m_args); }))
+                << QRGetStringForScalarFn(test.m_id).GetAsAnsiString(Support::ENC_UTF8) << " case " << (&test - refusals);
+        }
+        // NULL passes no check.
+        EXPECT_EQ(NUL, Eval(QR_FN_LOG, SQL_DOUBLE, {Arg{SQL_DOUBLE, NUL}}));
+        EXPECT_EQ(NUL, Eval(QR_FN_POWER, SQL_DOUBLE, {Double(0.0), Arg{SQL_INTEGER, NUL}}));
+    }
+
+    TEST_F(ETScalarFnTest, RandDrawsOncePerOpenAndASeedRepeatsItsValue)
+    {
+        Support::AutoPtr<Support::SqlTypeMetadata> type = TypeOf(SQL_DOUBLE);
+        auto read = [&](ETValueExpr& io_node) {
+            ETDataRequest request(type.Get(), false);
+            io_node.RetrieveData(request);
+            return *static_cast<double*>(request.GetSqlData()->GetBuffer());
+        };
+        Support::AutoPtr<ETValueExpr> rand = Make(QR_FN_RAND0, type.Get(), {});
+        const double first = read(*rand);
+        EXPECT_EQ(first, read(*rand));
+        EXPECT_GE(first, 0.0);
+        EXPECT_LT(first, 1.0);
+        rand->Open();
+        EXPECT_NE(first, read(*rand));
+
+        const double seeded = EvalAs<double>(QR_FN_RAND1, SQL_DOUBLE, {Integer(42)});
+        EXPECT_EQ(seeded, EvalAs<double>(QR_FN_RAND1, SQL_DOUBLE, {Integer(42)}));
+        EXPECT_NE(seeded, EvalAs<double>(QR_FN_RAND1, SQL_DOUBLE, {Integer(43)}));
+        // The seed leaves the shared state where it put it: RAND() continues from there.
+        Support::AutoPtr<ETValueExpr> again = Make(QR_FN_RAND1, type.Get(), {Integer(42)});
+        read(*again);
+        rand->Open();
+        const double next = read(*rand);
+        EvalAs<double>(QR_FN_RAND1, SQL_DOUBLE, {Integer(42)});
+        rand->Open();
+        EXPECT_EQ(next, read(*rand));
+        EXPECT_EQ(NUL, Eval(QR_FN_RAND1, SQL_DOUBLE, {Arg{SQL_INTEGER, NUL}}));
+    }
 }
 }

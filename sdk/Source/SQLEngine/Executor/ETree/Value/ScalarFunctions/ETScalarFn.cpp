@@ -78,7 +78,7 @@ namespace SQLEngine
         choice.m_arguments = std::move(in_arguments);
         typedef Support::AutoPtr<ETValueExpr> (*Maker)(ETScalarFnChoice&);
         static const Maker s_makers[] = {&ETMakeStringScalarFn, &ETMakeNumericScalarFn, &ETMakeSystemScalarFn,
-                                         &ETMakeDateTimeScalarFn};
+                                         &ETMakeDateTimeScalarFn, &ETMakeMathScalarFn};
         for (Maker maker : s_makers)
         {
             Support::AutoPtr<ETValueExpr> node = maker(choice);

@@ -34,5 +34,6 @@ namespace SQLEngine
     Support::AutoPtr<ETValueExpr> ETMakeNumericScalarFn(ETScalarFnChoice& io_choice);
     Support::AutoPtr<ETValueExpr> ETMakeSystemScalarFn(ETScalarFnChoice& io_choice);
     Support::AutoPtr<ETValueExpr> ETMakeDateTimeScalarFn(ETScalarFnChoice& io_choice);
+    Support::AutoPtr<ETValueExpr> ETMakeMathScalarFn(ETScalarFnChoice& io_choice);
 }
 }
