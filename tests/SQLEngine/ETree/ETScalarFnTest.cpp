@@ -226,6 +226,23 @@ namespace
         }
     }
 
+    TEST_F(ETScalarFnTest, SoundExCodesBothFormsAndRefusesWhatIsNotAscii)
+    {
+        const std::pair<const char*, const char*> cases[] = {
+            {"Robert", "R163"}, {"Rupert", "R163"}, {"robert", "R163"}, {"Ashcraft", "A261"}, {"Tymczak", "T522"},
+            {"Pfister", "P236"}, {"Lee", "L000"},   {"A", "A000"},      {"1abc", "1120"},    {"Hutton", "H350"},
+            {"", ""},
+        };
+        for (const auto& test : cases)
+        {
+            EXPECT_EQ(Bytes(test.second), Eval(QR_FN_SOUNDEX, SQL_VARCHAR, {Text(test.first)})) << test.first;
+            EXPECT_EQ(Bytes(test.second), Eval(QR_FN_SOUNDEX, SQL_VARCHAR, {WText(test.first)})) << test.first << " wide";
+        }
+        EXPECT_THROW(Eval(QR_FN_SOUNDEX, SQL_VARCHAR, {Text("Müller")}), QRSqlErrorException);
+        EXPECT_THROW(Eval(QR_FN_SOUNDEX, SQL_VARCHAR, {WText("Müller")}), QRSqlErrorException);
+        EXPECT_EQ(NUL, Eval(QR_FN_SOUNDEX, SQL_VARCHAR, {Arg{SQL_VARCHAR, NUL}}));
+    }
+
     TEST_F(ETScalarFnTest, CharacterCodesLengthsAndNullArguments)
     {
         EXPECT_EQ(65, EvalAs<int>(QR_FN_ASCII, SQL_INTEGER, {Text("Az")}));
@@ -389,7 +406,7 @@ namespace
         EXPECT_EQ("SQL_BIT", ParametersOf<QRSqlErrorException>([&] { Make(QR_FN_SIGN, bit.Get(), {Integer(1)}); }).at(0));
         EXPECT_EQ("SQL_INTEGER", ParametersOf<QRSqlErrorException>([&] { Make(QR_FN_ASCII, integer.Get(), {Integer(1)}); }).at(0));
         EXPECT_THROW(Make(QR_FN_CAST, integer.Get(), {Integer(1)}), QRLogicErrorException);
-        EXPECT_EQ("scalar function SOUNDEX", RefusedStage([&] { Make(QR_FN_SOUNDEX, integer.Get(), {Text("a")}); }));
+        EXPECT_EQ("scalar function TIMESTAMPADD", RefusedStage([&] { Make(QR_FN_TIMESTAMPADD, integer.Get(), {Text("a")}); }));
     }
 
     TEST_F(ETScalarFnTest, ArgumentsFollowTheNodesLifecycle)

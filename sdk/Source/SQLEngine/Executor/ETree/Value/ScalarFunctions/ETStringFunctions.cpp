@@ -578,6 +578,88 @@ namespace
         }
     };
 
+    // ---- SOUNDEX -------------------------------------------------------------
+
+    /// The four-character code of the work string (empty for an empty one).
+    std::string SoundExOf(std::string io_work)
+    {
+        if (io_work.empty())
+        {
+            return io_work;
+        }
+        // A B C D E F G H I J K L M N O P Q R S T U V W X Y Z
+        static const char s_letters[27] = "01230120022455012623010202";
+        for (char& byte : io_work)
+        {
+            if (('a' <= byte) && ('z' >= byte))
+            {
+                byte = static_cast<char>(byte - 'a' + 'A');
+            }
+        }
+        std::string kept(1, io_work[0]);
+        for (std::size_t i = 1; i < io_work.size(); ++i)
+        {
+            if (('H' != io_work[i]) && ('W' != io_work[i]))
+            {
+                kept += io_work[i];
+            }
+        }
+        std::string coded;
+        for (char byte : kept)
+        {
+            const unsigned char value = static_cast<unsigned char>(byte);
+            if (value >= 128)
+            {
+                QR_THROW(QRSqlErrorException(QR_ERR_INVALID_ARG_FOR_SOUNDEX));
+            }
+            char code = '0';
+            if (('A' <= byte) && ('Z' >= byte))
+            {
+                code = ('H' == byte) ? 'H' : (('W' == byte) ? 'W' : s_letters[byte - 'A']);
+            }
+            if (coded.empty() || (coded.back() != code))
+            {
+                coded += code;
+            }
+        }
+        std::string result(1, kept[0]);
+        for (std::size_t i = 1; i < coded.size(); ++i)
+        {
+            if ('0' != coded[i])
+            {
+                result += coded[i];
+            }
+        }
+        result.resize(4, '0');
+        return result;
+    }
+
+    template <StringForm Form>
+    class ETSoundExFn : public ETUnaryFnT<unsigned char>
+    {
+    public:
+        using ETUnaryFnT::ETUnaryFnT;
+        quarn_wstring GetLogString() const override { return quarn_wstring(u"ETSoundExFn"); }
+        bool RetrieveData(ETDataRequest& io_request) override
+        {
+            if (PullAll())
+            {
+                return ETSetNullResult(io_request);
+            }
+            std::string work;
+            if (NARROW == Form)
+            {
+                work.assign(ArgBytes(0), static_cast<std::size_t>(ArgLength(0)));
+            }
+            else
+            {
+                work = DecodeText(ArgData(0)).GetAsAnsiString(Support::ENC_UTF8);
+            }
+            const std::string code = SoundExOf(work);
+            return WriteBytes(io_request, code.data(), code.size());
+        }
+    };
+
     template <typename Node, typename... Extra>
     AutoPtr<ETValueExpr> Build(ETScalarFnChoice& io_choice, Extra... in_extra)
     {
@@ -620,6 +702,8 @@ namespace
         {
             case QR_FN_ASCII:
                 return ByKind<ETAsciiFn>(io_choice, io_choice.m_argTypes.at(0));
+            case QR_FN_SOUNDEX:
+                return ByKind<ETSoundExFn>(io_choice, io_choice.m_argTypes.at(0));
             case QR_FN_CHAR:
                 return Build<ETCharFn>(io_choice);
             case QR_FN_CONCAT:
