@@ -406,7 +406,6 @@ namespace
         EXPECT_EQ("SQL_BIT", ParametersOf<QRSqlErrorException>([&] { Make(QR_FN_SIGN, bit.Get(), {Integer(1)}); }).at(0));
         EXPECT_EQ("SQL_INTEGER", ParametersOf<QRSqlErrorException>([&] { Make(QR_FN_ASCII, integer.Get(), {Integer(1)}); }).at(0));
         EXPECT_THROW(Make(QR_FN_CAST, integer.Get(), {Integer(1)}), QRLogicErrorException);
-        EXPECT_EQ("scalar function TIMESTAMPADD", RefusedStage([&] { Make(QR_FN_TIMESTAMPADD, integer.Get(), {Text("a")}); }));
     }
 
     TEST_F(ETScalarFnTest, ArgumentsFollowTheNodesLifecycle)
@@ -467,6 +466,92 @@ namespace
         EXPECT_EQ(Bytes("December"), Eval(QR_FN_MONTHNAME, SQL_VARCHAR, {Stamp(2023, 12, 2)}));
         EXPECT_EQ(NUL, Eval(QR_FN_WEEK_ISO, SQL_INTEGER, {Arg{SQL_TYPE_TIMESTAMP, NUL}}));
         EXPECT_EQ(NUL, Eval(QR_FN_DAYNAME, SQL_VARCHAR, {Arg{SQL_TYPE_TIMESTAMP, NUL}}));
+    }
+
+    TEST_F(ETScalarFnTest, TimestampAddCarriesFieldByFieldAndCutsTheDayToTheMonth)
+    {
+        auto Count = [](quarn_int64 in_value) { return Arg{SQL_BIGINT, ValueBytes(in_value)}; };
+        struct Case
+        {
+            const char* m_unit;
+            quarn_int64 m_count;
+            Arg m_from;
+            Arg m_expected;
+        };
+        const Case cases[] = {
+            {"SQL_TSI_MONTH", 1, Stamp(2023, 1, 31, 10), Stamp(2023, 2, 28, 10)},
+            {"SQL_TSI_MONTH", 1, Stamp(2024, 1, 31), Stamp(2024, 2, 29)},
+            {"SQL_TSI_YEAR", 1, Stamp(2024, 2, 29), Stamp(2025, 2, 28)},
+            {"SQL_TSI_MONTH", 24, Stamp(2020, 12, 15), Stamp(2022, 12, 15)},
+            {"SQL_TSI_MONTH", -12, Stamp(2020, 1, 15), Stamp(2019, 1, 15)},
+            {"SQL_TSI_QUARTER", 1, Stamp(2023, 11, 30), Stamp(2024, 2, 29)},
+            {"sql_tsi_day", 1, Stamp(2023, 12, 31), Stamp(2024, 1, 1)},
+            {"SQL_TSI_DAY", -1, Stamp(2024, 3, 1), Stamp(2024, 2, 29)},
+            {"SQL_TSI_DAY", -366, Stamp(2024, 12, 31), Stamp(2023, 12, 31)},
+            {"SQL_TSI_WEEK", 1, Stamp(2023, 12, 28), Stamp(2024, 1, 4)},
+            {"SQL_TSI_SECOND", -1, Stamp(2024, 1, 1), Stamp(2023, 12, 31, 23, 59, 59)},
+            {"SQL_TSI_HOUR", 49, Stamp(2024, 2, 28, 1), Stamp(2024, 3, 1, 2)},
+            {"SQL_TSI_FRAC_SECOND", 1500000000, Stamp(2024, 1, 1), Stamp(2024, 1, 1, 0, 0, 1, 500000000)},
+            {"SQL_TSI_YEAR", -1, Stamp(1, 6, 1), Stamp(-1, 6, 1)},
+            {"SQL_TSI_YEAR", 1, Stamp(-1, 6, 1), Stamp(1, 6, 1)},
+            {"SQL_TSI_MINUTE", 0, Stamp(2024, 5, 6, 7, 8, 9), Stamp(2024, 5, 6, 7, 8, 9)},
+        };
+        for (const Case& test : cases)
+        {
+            EXPECT_EQ(test.m_expected.m_value,
+                      Eval(QR_FN_TIMESTAMPADD, SQL_TYPE_TIMESTAMP, {Text(test.m_unit), Count(test.m_count), test.m_from}))
+                << test.m_unit << " " << test.m_count << " case " << (&test - cases);
+        }
+        EXPECT_EQ((std::vector<std::string>{"10000"}), ParametersOf<QRSqlErrorException>([&] {
+                      Eval(QR_FN_TIMESTAMPADD, SQL_TYPE_TIMESTAMP, {Text("SQL_TSI_YEAR"), Count(1), Stamp(9999, 1, 1)});
+                  }));
+        EXPECT_THROW(Eval(QR_FN_TIMESTAMPADD, SQL_TYPE_TIMESTAMP, {Text("SQL_TSI_MILLISECOND"), Count(1), Stamp(2024, 1, 1)}),
+                     QRSqlErrorException);
+        // A week count no 64-bit integer holds is beyond every year.
+        EXPECT_THROW(Eval(QR_FN_TIMESTAMPADD, SQL_TYPE_TIMESTAMP,
+                          {Text("SQL_TSI_WEEK"), Count(std::numeric_limits<quarn_int64>::max()), Stamp(2024, 1, 1)}),
+                     QRSqlErrorException);
+        EXPECT_EQ(NUL, Eval(QR_FN_TIMESTAMPADD, SQL_TYPE_TIMESTAMP, {Text("bogus"), Arg{SQL_BIGINT, NUL}, Stamp(2024, 1, 1)}));
+    }
+
+    TEST_F(ETScalarFnTest, TimestampDiffCountsWholeUnitsTowardZero)
+    {
+        struct Case
+        {
+            const char* m_unit;
+            Arg m_start;
+            Arg m_end;
+            quarn_int64 m_expected;
+        };
+        const Case cases[] = {
+            {"SQL_TSI_DAY", Stamp(2024, 1, 1, 23), Stamp(2024, 1, 2, 1), 0},
+            {"SQL_TSI_DAY", Stamp(2024, 1, 1, 1), Stamp(2024, 1, 2, 1), 1},
+            {"SQL_TSI_DAY", Stamp(2024, 1, 2, 1), Stamp(2024, 1, 1, 23), 0},
+            {"SQL_TSI_DAY", Stamp(2024, 1, 2, 1), Stamp(2024, 1, 1, 1), -1},
+            {"SQL_TSI_MONTH", Stamp(2024, 1, 31), Stamp(2024, 2, 29), 0},
+            {"SQL_TSI_MONTH", Stamp(2024, 1, 29), Stamp(2024, 2, 29), 1},
+            {"SQL_TSI_MONTH", Stamp(2024, 2, 29), Stamp(2024, 1, 31), 0},
+            {"SQL_TSI_YEAR", Stamp(2023, 6, 15), Stamp(2024, 6, 14), 0},
+            {"SQL_TSI_YEAR", Stamp(2023, 6, 15), Stamp(2024, 6, 15), 1},
+            {"SQL_TSI_YEAR", Stamp(-1, 6, 15), Stamp(1, 6, 15), 1},
+            {"SQL_TSI_SECOND", Stamp(2024, 1, 1, 10, 0, 0, 900000000), Stamp(2024, 1, 1, 10, 0, 1, 100000000), 1},
+            {"SQL_TSI_FRAC_SECOND", Stamp(2024, 1, 1, 10, 0, 0, 900000000), Stamp(2024, 1, 1, 10, 0, 1, 100000000),
+             200000000},
+            {"SQL_TSI_HOUR", Stamp(2024, 1, 1, 10, 59, 59), Stamp(2024, 1, 1, 11, 59, 58), 0},
+            {"SQL_TSI_MINUTE", Stamp(2024, 1, 1, 10, 0, 59), Stamp(2024, 1, 1, 10, 2, 0), 1},
+            {"SQL_TSI_WEEK", Stamp(2024, 1, 1), Stamp(2024, 1, 14), 1},
+            {"SQL_TSI_WEEK", Stamp(2024, 1, 14), Stamp(2024, 1, 1), -1},
+            {"SQL_TSI_QUARTER", Stamp(2024, 1, 1), Stamp(2024, 6, 1), 1},
+        };
+        for (const Case& test : cases)
+        {
+            EXPECT_EQ(test.m_expected,
+                      EvalAs<quarn_int64>(QR_FN_TIMESTAMPDIFF, SQL_BIGINT, {Text(test.m_unit), test.m_start, test.m_end}))
+                << test.m_unit << " case " << (&test - cases);
+        }
+        EXPECT_THROW(Eval(QR_FN_TIMESTAMPDIFF, SQL_BIGINT, {Text("SQL_TSI_DECADE"), Stamp(2024, 1, 1), Stamp(2024, 1, 1)}),
+                     QRSqlErrorException);
+        EXPECT_EQ(NUL, Eval(QR_FN_TIMESTAMPDIFF, SQL_BIGINT, {Text("bogus"), Stamp(2024, 1, 1), Arg{SQL_TYPE_TIMESTAMP, NUL}}));
     }
 
     TEST_F(ETScalarFnTest, ExtractReadsTheKeywordsFieldAndRefusesOneTheTypeLacks)

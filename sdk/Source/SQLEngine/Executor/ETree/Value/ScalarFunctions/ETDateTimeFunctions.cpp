@@ -1,8 +1,10 @@
 // The date and time functions: the clock functions (one local-time snapshot
 // per Open, served on every row), the field functions of a timestamp
-// (DAYOFWEEK, WEEK, MONTHNAME ...) and EXTRACT of a timestamp or interval.
+// (DAYOFWEEK, WEEK, MONTHNAME ...), TIMESTAMPADD and TIMESTAMPDIFF, and
+// EXTRACT of a timestamp or interval.
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <sql.h>
 #include <sqlext.h>
 
@@ -10,6 +12,7 @@
 #include "SQLEngine/AETree/AELiteral.h"
 #include "SQLEngine/AETree/AEScalarFn.h"
 #include "SQLEngine/AETree/AEValueList.h"
+#include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
 #include "Support/TypedDataWrapper/TDWDayHourInterval.h"
@@ -603,6 +606,368 @@ namespace
         }
     }
 
+    // ---- TIMESTAMPADD and TIMESTAMPDIFF ---------------------------------------
+
+    enum IntervalUnit
+    {
+        TSI_DAY,
+        TSI_HOUR,
+        TSI_MINUTE,
+        TSI_YEAR,
+        TSI_MONTH,
+        TSI_SECOND,
+        TSI_WEEK,
+        TSI_QUARTER,
+        TSI_FRAC_SECOND,
+        TSI_NONE
+    };
+
+    /// The unit a keyword names, letter case ignored; TSI_NONE for any other text.
+    IntervalUnit IntervalUnitOf(const Support::SqlData* in_keyword)
+    {
+        static const char16_t* const s_keywords[9] = {u"SQL_TSI_DAY",    u"SQL_TSI_HOUR",   u"SQL_TSI_MINUTE",
+                                                      u"SQL_TSI_YEAR",   u"SQL_TSI_MONTH",  u"SQL_TSI_SECOND",
+                                                      u"SQL_TSI_WEEK",   u"SQL_TSI_QUARTER", u"SQL_TSI_FRAC_SECOND"};
+        quarn_wstring text(u"");
+        if (0 != in_keyword->GetLength())
+        {
+            text = quarn_wstring(in_keyword->GetBuffer(), static_cast<quarn_int32>(in_keyword->GetLength()),
+                                 in_keyword->GetMetadata()->GetEncoding());
+        }
+        text.ToUpper();
+        for (int unit = 0; unit < 9; ++unit)
+        {
+            if (text == quarn_wstring(s_keywords[unit]))
+            {
+                return static_cast<IntervalUnit>(unit);
+            }
+        }
+        return TSI_NONE;
+    }
+
+    /// Floor of v / m for m > 0.
+    quarn_int64 FloorDiv(quarn_int64 in_value, quarn_int64 in_divisor)
+    {
+        const quarn_int64 quotient = in_value / in_divisor;
+        return ((in_value % in_divisor) < 0) ? quotient - 1 : quotient;
+    }
+
+    /// Days of the month; the year before 1 counts as leap, as year 0 of the calendar would.
+    quarn_int64 DaysIn(quarn_int16 in_year, quarn_uint16 in_month)
+    {
+        static const int s_days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        const quarn_int32 year = (in_year < 1) ? in_year + 1 : in_year;
+        if (2 == in_month)
+        {
+            return IsLeapYear(year) ? 29 : 28;
+        }
+        return s_days[((in_month >= 1) && (in_month <= 12)) ? in_month - 1 : 0];
+    }
+
+    /// Adds a count of units field by field, carrying from the smallest upwards.
+    class TimestampAdder
+    {
+    public:
+        explicit TimestampAdder(TDWTimestamp& io_target) : m_target(io_target) {}
+
+        void Add(IntervalUnit in_unit, quarn_int64 in_count)
+        {
+            m_carry = in_count;
+            switch (in_unit)
+            {
+                case TSI_FRAC_SECOND: AdjustFraction(); return;
+                case TSI_SECOND: AdjustSecond(); return;
+                case TSI_MINUTE: AdjustMinute(); return;
+                case TSI_HOUR: AdjustHour(); return;
+                case TSI_DAY: AdjustDay(); return;
+                case TSI_WEEK: m_carry = Times(in_count, 7); AdjustDay(); return;
+                case TSI_MONTH: AdjustMonth(); return;
+                case TSI_QUARTER: m_carry = Times(in_count, 3); AdjustMonth(); return;
+                case TSI_YEAR: AdjustYear(); return;
+                default: QR_THROW(QRSqlErrorException(QR_ERR_INVALID_FIRST_ARG_FOR_TSADD));
+            }
+        }
+
+    private:
+        /// A product that does not fit lies beyond every year: the year error says so.
+        static quarn_int64 Times(quarn_int64 in_count, quarn_int64 in_factor)
+        {
+            quarn_int64 product = 0;
+            if (__builtin_mul_overflow(in_count, in_factor, &product))
+            {
+                ThrowYear((in_count < 0) ? std::numeric_limits<quarn_int64>::min() : std::numeric_limits<quarn_int64>::max());
+            }
+            return product;
+        }
+
+        [[noreturn]] static void ThrowYear(quarn_int64 in_year)
+        {
+            Support::LocalizableStringVec parameters;
+            parameters.emplace_back(Support::NumberConverter::ConvertInt64ToWString(in_year));
+            QR_THROW(QRSqlErrorException(QR_ERR_SCALAR_FN_YEAR_RANGE_ERROR, parameters));
+        }
+
+        /// The shared rule of the fields below a day: true when the carry goes on to the next.
+        template <typename Field>
+        bool Carry(Field& io_field, quarn_int64 in_modulus)
+        {
+            quarn_int64 value = static_cast<quarn_int64>(io_field);
+            if (__builtin_add_overflow(value, m_carry, &value))
+            {
+                ThrowYear((m_carry < 0) ? std::numeric_limits<quarn_int64>::min() : std::numeric_limits<quarn_int64>::max());
+            }
+            if (value < 0)
+            {
+                m_carry = FloorDiv(value, in_modulus);
+                io_field = static_cast<Field>(value - m_carry * in_modulus);
+                return true;
+            }
+            if (value < in_modulus)
+            {
+                io_field = static_cast<Field>(value);
+                return false;
+            }
+            m_carry = value / in_modulus;
+            io_field = static_cast<Field>(value - m_carry * in_modulus);
+            return true;
+        }
+
+        void AdjustFraction()
+        {
+            if (Carry(m_target.Fraction, 1000000000))
+            {
+                AdjustSecond();
+            }
+        }
+        void AdjustSecond()
+        {
+            if (Carry(m_target.Second, 60))
+            {
+                AdjustMinute();
+            }
+        }
+        void AdjustMinute()
+        {
+            if (Carry(m_target.Minute, 60))
+            {
+                AdjustHour();
+            }
+        }
+        void AdjustHour()
+        {
+            if (Carry(m_target.Hour, 24))
+            {
+                AdjustDay();
+            }
+        }
+
+        void AdjustDay()
+        {
+            quarn_int64 value = 0;
+            if (__builtin_add_overflow(static_cast<quarn_int64>(m_target.Day), m_carry, &value))
+            {
+                ThrowYear((m_carry < 0) ? std::numeric_limits<quarn_int64>::min() : std::numeric_limits<quarn_int64>::max());
+            }
+            if (value <= 0)
+            {
+                while (value < 1)
+                {
+                    m_carry = -1;
+                    AdjustMonth();
+                    value += DaysIn(m_target.Year, m_target.Month);
+                }
+            }
+            else
+            {
+                quarn_int64 days = DaysIn(m_target.Year, m_target.Month);
+                while (value > days)
+                {
+                    m_carry = 1;
+                    AdjustMonth();
+                    value -= days;
+                    days = DaysIn(m_target.Year, m_target.Month);
+                }
+            }
+            m_target.Day = static_cast<quarn_uint16>(value);
+        }
+
+        void AdjustMonth()
+        {
+            const quarn_int64 value = static_cast<quarn_int64>(m_target.Month) + m_carry;
+            if ((value >= 1) && (value <= 12))
+            {
+                m_target.Month = static_cast<quarn_uint16>(value);
+                TruncateDay();
+                return;
+            }
+            m_carry = FloorDiv(value - 1, 12);
+            m_target.Month = static_cast<quarn_uint16>(value - m_carry * 12);
+            AdjustYear();
+            TruncateDay();
+        }
+
+        void AdjustYear()
+        {
+            const quarn_int64 year = m_target.Year;
+            quarn_int64 value = year + m_carry;
+            // There is no year 0.
+            if ((year > 0) && (value <= 0))
+            {
+                --value;
+            }
+            else if ((year < 0) && (value >= 0))
+            {
+                ++value;
+            }
+            if ((value < -9999) || (value > 9999))
+            {
+                ThrowYear(value);
+            }
+            m_target.Year = static_cast<quarn_int16>(value);
+            TruncateDay();
+        }
+
+        void TruncateDay()
+        {
+            const quarn_int64 days = DaysIn(m_target.Year, m_target.Month);
+            if ((m_target.Day > 27) && (m_target.Day > days))
+            {
+                m_target.Day = static_cast<quarn_uint16>(days);
+            }
+        }
+
+        TDWTimestamp& m_target;
+        quarn_int64 m_carry = 0;
+    };
+
+    class ETTimestampAddFn : public ETTernaryFnT<unsigned char, quarn_int64, TDWTimestamp>
+    {
+    public:
+        using ETTernaryFnT::ETTernaryFnT;
+        quarn_wstring GetLogString() const override { return quarn_wstring(u"ETTimestampAddFn"); }
+        bool RetrieveData(ETDataRequest& io_request) override
+        {
+            if (PullAll())
+            {
+                return ETSetNullResult(io_request);
+            }
+            TDWTimestamp target = Arg3();
+            TimestampAdder(target).Add(IntervalUnitOf(ArgData(0)), Arg2());
+            return ETSetFixedResult(io_request, target);
+        }
+    };
+
+    /// How a's fields below some unit compare with b's.
+    int CompareTimeOfDay(const TDWTimestamp& in_a, const TDWTimestamp& in_b)
+    {
+        const quarn_uint64 a = ((in_a.Hour * 60ULL + in_a.Minute) * 60ULL + in_a.Second) * 1000000000ULL + in_a.Fraction;
+        const quarn_uint64 b = ((in_b.Hour * 60ULL + in_b.Minute) * 60ULL + in_b.Second) * 1000000000ULL + in_b.Fraction;
+        return (a < b) ? -1 : ((a > b) ? 1 : 0);
+    }
+
+    int CompareDayAndTime(const TDWTimestamp& in_a, const TDWTimestamp& in_b)
+    {
+        if (in_a.Day != in_b.Day)
+        {
+            return (in_a.Day < in_b.Day) ? -1 : 1;
+        }
+        return CompareTimeOfDay(in_a, in_b);
+    }
+
+    /// A whole count cut toward zero when a's rest passes b's.
+    quarn_int64 Cut(quarn_int64 in_count, int in_rest)
+    {
+        if ((in_count > 0) && (in_rest > 0))
+        {
+            return in_count - 1;
+        }
+        if ((in_count < 0) && (in_rest < 0))
+        {
+            return in_count + 1;
+        }
+        return in_count;
+    }
+
+    class ETTimestampDiffFn : public ETTernaryFnT<unsigned char, TDWTimestamp, TDWTimestamp>
+    {
+    public:
+        using ETTernaryFnT::ETTernaryFnT;
+        quarn_wstring GetLogString() const override { return quarn_wstring(u"ETTimestampDiffFn"); }
+        bool RetrieveData(ETDataRequest& io_request) override
+        {
+            if (PullAll())
+            {
+                return ETSetNullResult(io_request);
+            }
+            const TDWTimestamp& a = Arg2();
+            const TDWTimestamp& b = Arg3();
+            quarn_int64 result = 0;
+            switch (IntervalUnitOf(ArgData(0)))
+            {
+                case TSI_DAY: result = Days(a, b); break;
+                case TSI_HOUR: result = Seconds(a, b) / 3600; break;
+                case TSI_MINUTE: result = Seconds(a, b) / 60; break;
+                case TSI_YEAR: result = Years(a, b); break;
+                case TSI_MONTH: result = Months(a, b); break;
+                case TSI_SECOND: result = Seconds(a, b); break;
+                case TSI_WEEK: result = Days(a, b) / 7; break;
+                case TSI_QUARTER: result = Months(a, b) / 3; break;
+                case TSI_FRAC_SECOND:
+                    // Beyond some 292 years the count wraps; no span of the driver's data reaches it.
+                    result = static_cast<quarn_int64>(static_cast<quarn_uint64>(Seconds(a, b)) * 1000000000ULL) +
+                             (static_cast<quarn_int32>(b.Fraction) - static_cast<quarn_int32>(a.Fraction));
+                    break;
+                default:
+                    QR_THROW(QRSqlErrorException(QR_ERR_INVALID_FIRST_ARG_FOR_TSDIFF));
+            }
+            return ETSetFixedResult<quarn_int64>(io_request, result);
+        }
+
+    private:
+        static quarn_int64 DayDifference(const TDWTimestamp& in_a, const TDWTimestamp& in_b)
+        {
+            return static_cast<quarn_int64>(in_b.GetDayDifference(in_a));
+        }
+        static quarn_int64 Seconds(const TDWTimestamp& in_a, const TDWTimestamp& in_b)
+        {
+            return DayDifference(in_a, in_b) * 86400 + (static_cast<quarn_int64>(in_b.Hour) - in_a.Hour) * 3600 +
+                   (static_cast<quarn_int64>(in_b.Minute) - in_a.Minute) * 60 +
+                   (static_cast<quarn_int64>(in_b.Second) - in_a.Second);
+        }
+        static quarn_int64 Days(const TDWTimestamp& in_a, const TDWTimestamp& in_b)
+        {
+            return Cut(DayDifference(in_a, in_b), CompareTimeOfDay(in_a, in_b));
+        }
+        static quarn_int64 YearSpan(const TDWTimestamp& in_a, const TDWTimestamp& in_b)
+        {
+            quarn_int64 years = static_cast<quarn_int64>(in_b.Year) - in_a.Year;
+            if ((in_a.Year > 0) && (in_b.Year < 0))
+            {
+                ++years;
+            }
+            else if ((in_a.Year < 0) && (in_b.Year > 0))
+            {
+                --years;
+            }
+            return years;
+        }
+        static quarn_int64 Months(const TDWTimestamp& in_a, const TDWTimestamp& in_b)
+        {
+            const quarn_int64 months =
+                YearSpan(in_a, in_b) * 12 + (static_cast<quarn_int64>(in_b.Month) - in_a.Month);
+            return Cut(months, CompareDayAndTime(in_a, in_b));
+        }
+        static quarn_int64 Years(const TDWTimestamp& in_a, const TDWTimestamp& in_b)
+        {
+            int rest = (in_a.Month < in_b.Month) ? -1 : ((in_a.Month > in_b.Month) ? 1 : 0);
+            if (0 == rest)
+            {
+                rest = CompareDayAndTime(in_a, in_b);
+            }
+            return Cut(YearSpan(in_a, in_b), rest);
+        }
+    };
+
     AutoPtr<ETValueExpr> DateField(ETScalarFnChoice& io_choice, DateField in_field, const char16_t* in_name)
     {
         return AutoPtr<ETValueExpr>(
@@ -658,6 +1023,10 @@ namespace
                 return DateField(io_choice, DF_YEAR, u"ETYearFn");
             case QR_FN_EXTRACT:
                 return MakeExtract(io_choice);
+            case QR_FN_TIMESTAMPADD:
+                return AutoPtr<ETValueExpr>(new ETTimestampAddFn(io_choice.m_argTypes, std::move(io_choice.m_arguments)));
+            case QR_FN_TIMESTAMPDIFF:
+                return AutoPtr<ETValueExpr>(new ETTimestampDiffFn(io_choice.m_argTypes, std::move(io_choice.m_arguments)));
             default:
                 return AutoPtr<ETValueExpr>();
         }
