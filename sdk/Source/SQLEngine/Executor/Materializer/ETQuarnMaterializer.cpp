@@ -24,18 +24,9 @@ namespace SQLEngine
     // refuses when it is materialized, and CheckExecutable finds it in a tree
     // when the statement is prepared.
 #define QUARN_ET_KINDS_NOT_BUILT(KIND)                                     \
-    KIND(BOOLEAN, ExistsPredicate, AEExistsPredicate, VisitExistsPredicate) \
     KIND(RELATIONAL, NativeRelationalExpr, AENativeRelationalExpr, VisitNativeRelationalExpr) \
-    KIND(RELATIONAL, SubQuery, AESubQuery, VisitSubQuery)                  \
     KIND(RELATIONAL, InsertionTable, AEInsertionTable, VisitInsertionTable) \
-    KIND(VALUE, CustomScalarFn, AECustomScalarFn, VisitCustomScalarFn)     \
     KIND(VALUE, NativeValue, AENativeValueExpr, VisitNativeValueExpr)      \
-    KIND(VALUE, ScalarFn, AEScalarFn, VisitScalarFn)                       \
-    KIND(VALUE, SearchedCase, AESearchedCase, VisitSearchedCase)           \
-    KIND(VALUE, SearchedWhenClause, AESearchedWhenClause, VisitSearchedWhenClause) \
-    KIND(VALUE, SimpleCase, AESimpleCase, VisitSimpleCase)                 \
-    KIND(VALUE, SimpleWhenClause, AESimpleWhenClause, VisitSimpleWhenClause) \
-    KIND(VALUE, ValueSubQuery, AEValueSubQuery, VisitValueSubQuery)
 
 #define QUARN_ET_REFUSE_BOOLEAN(Name, AEClass)                                              \
     Support::AutoPtr<ETBooleanExpr> ETQuarnMaterializer::Materialize##Name(AEClass* in_node) \
