@@ -33,7 +33,6 @@ namespace SQLEngine
     KIND(RELATIONAL, CrossJoin, AECrossJoin, VisitCrossJoin)               \
     KIND(RELATIONAL, Distinct, AEDistinct, VisitDistinct)                  \
     KIND(RELATIONAL, Join, AEJoin, VisitJoin)                              \
-    KIND(RELATIONAL, NativeRelationalExpr, AENativeRelationalExpr, VisitNativeRelationalExpr) \
     KIND(RELATIONAL, Sort, AESort, VisitSort)                              \
     KIND(RELATIONAL, SubQuery, AESubQuery, VisitSubQuery)                  \
     KIND(RELATIONAL, TableConstructor, AETableConstructor, VisitTableConstructor) \
@@ -50,7 +49,6 @@ namespace SQLEngine
     KIND(VALUE, Literal, AELiteral, VisitLiteral)                          \
     KIND(VALUE, IntervalLiteral, AEIntervalLiteral, VisitIntervalLiteral)  \
     KIND(VALUE, Multiply, AEMultiply, VisitMultiply)                       \
-    KIND(VALUE, NativeValue, AENativeValueExpr, VisitNativeValueExpr)      \
     KIND(VALUE, Negate, AENegate, VisitNegate)                             \
     KIND(VALUE, Rename, AERename, VisitRename)                             \
     KIND(VALUE, ScalarFn, AEScalarFn, VisitScalarFn)                       \
@@ -101,7 +99,6 @@ namespace
         QUARN_ET_KINDS_NOT_BUILT(QUARN_ET_FIND)
 #undef QUARN_ET_FIND
         void VisitUnpivot(AEUnpivot*) override { m_kind = u"Unpivot"; }
-        void VisitProcedure(AEProcedure*) override { m_kind = u"Procedure"; }
 
         // Every other kind is one this build executes.
         void DefaultVisit(AENode*) override {}
@@ -136,12 +133,6 @@ namespace
     {
         QUARN_ASSERT(in_node);
         RefuseKind(u"Unpivot");
-    }
-
-    Support::AutoPtr<ETRelationalExpr> ETQuarnMaterializer::MaterializeProcedure(AEProcedure* in_node)
-    {
-        QUARN_ASSERT(in_node);
-        RefuseKind(u"Procedure");
     }
 
     Support::AutoPtr<ETSetClause> ETQuarnMaterializer::MaterializeSetClause(AESetClause* in_node)
