@@ -15,6 +15,12 @@
 #include "SQLEngine/AEBuilder/AEStatementBuilder.h"
 #include "SQLEngine/AETree/AEModifiedRows.h"
 #include "SQLEngine/AETree/AEParameter.h"
+#include "SQLEngine/AETree/AESetClause.h"
+#include "SQLEngine/AETree/AESetClauseList.h"
+#include "SQLEngine/AETree/AETreeWalker.h"
+#include "SQLEngine/AETree/AEColumn.h"
+#include "SQLEngine/ETree/ETNull.h"
+#include "SQLEngine/ETree/ETSetClause.h"
 #include "SQLEngine/AETree/AEValueList.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/ETParameterData.h"
@@ -530,4 +536,53 @@ TEST_F(RowCountFactoryTest, StatementsWithoutTheirExecutionTreeStatementAreRefus
     EXPECT_EQ("execution-tree statement for ModifiedRows",
               QuarnETreeTest::RefusedStage([&] { ETResultFactoryHelper::CreateResultFactory(&rows, m_executor.get()); }));
 }
+}
+
+namespace RowCountFactoryTests
+{
+    /// Each SET clause becomes a clause over NULL for its column.
+    class SetClauseMaterializer : public ETQuarnMaterializer
+    {
+    public:
+        using ETQuarnMaterializer::ETQuarnMaterializer;
+
+        Support::AutoPtr<ETSetClause> MaterializeSetClause(AESetClause* in_node) override
+        {
+            return Support::AutoPtr<ETSetClause>(
+                new ETSetClause(in_node->GetColumn()->GetColumnNum(), Support::SharedPtr<ETValueExpr>(new ETNull())));
+        }
+    };
+
+    TEST_F(RowCountFactoryTest, TheSetListIsMaterializedClauseByClauseInOrder)
+    {
+        m_engine = std::make_unique<TableEngine>(&m_statement);
+        SetConnection(DSI::DSI_CONN_ACCESS_MODE, AttributeData::MakeNewUInt32AttributeData(0));
+        SetConnection(DSI::DSI_CONN_DATA_SOURCE_READ_ONLY, AttributeData::MakeNewWStringAttributeData(quarn_wstring(u"N")));
+        Engine().AddTable(u"w", {u"a", u"b", u"c"});
+        AEStatementBuilder builder(&Engine());
+        AutoPtr<AEStatement> update = builder.Build(Parse(u"UPDATE w SET c = NULL, a = NULL"));
+        AESetClauseList* list = nullptr;
+        for (AETreeWalker walker(update.Get()); walker.HasMore() && (nullptr == list);)
+        {
+            AENode* node = walker.GetNext();
+            if (AE_NT_SETCLAUSELIST == node->GetNodeType())
+            {
+                list = static_cast<AESetClauseList*>(node);
+            }
+        }
+        ASSERT_NE(nullptr, list);
+        CallExecutorContext executor(Engine().GetContext());
+        executor.SetWarningListener(&m_listener);
+
+        SetClauseMaterializer materializer(&executor);
+        Support::AutoPtr<ETSetClauseList> clauses = materializer.MaterializeSetClauseList(list);
+        ASSERT_EQ(2u, clauses->GetChildCount());
+        EXPECT_EQ(2, clauses->GetChild(0)->GetColumnIndex());
+        EXPECT_EQ(0, clauses->GetChild(1)->GetColumnIndex());
+
+        // This build's materializer has no DML materializer to make a clause with.
+        ETQuarnMaterializer standard(&executor);
+        EXPECT_EQ("execution-tree node for SetClause",
+                  QuarnETreeTest::RefusedStage([&] { standard.MaterializeSetClauseList(list); }));
+    }
 }
