@@ -94,6 +94,12 @@ namespace SQLEngine
         /// value: its bytes are copied (a null value gives null data).
         Support::SharedPtr<ETParameterData> GetOrCreateParameterData(AEParameter* in_parameter);
 
+        /// The parameter data the last materialization made, by parameter number.
+        const std::map<quarn_uint16, Support::SharedPtr<ETParameterData>>& GetParameterDataMap() const
+        {
+            return m_parameterDataMap;
+        }
+
         /// The named relations of the tree with bound columns, in pre-order;
         /// refilled on every call.
         const std::vector<AENamedRelationalExpr*>& CollectNamedRelationalExprs();

@@ -46,6 +46,9 @@ namespace SQLEngine
         Support::IWarningListener* GetWarningListener() const;
         void SetWarningListener(Support::IWarningListener* in_listener);
 
+        /// The listener of the current execution, or null when none was set.
+        Support::IWarningListener* FindWarningListener() const { return m_warningListener; }
+
         /// Stores a statement, or clears it with null; "InvalidArgument" for
         /// a statement while another is stored.
         void SetCurrentlyMaterializingStatement(AEStatement* in_statement);

@@ -4,7 +4,10 @@
 // parameters' types.
 #pragma once
 
+#include <vector>
+
 #include "SQLEngine/AETree/AESqlTypeMetadataList.h"
+#include "Support/AutoPtr.h"
 #include "Support/ThreadSafeSharedObject.h"
 
 namespace Quarn
@@ -17,6 +20,8 @@ namespace DSI
 namespace SQLEngine
 {
     class AEValueList;
+    class DSIExtNamedInputParameterValue;
+    class DSIExtResultSet;
 
     class DSIExtNativeResultSet : public Support::UnsafeSharedObject
     {
@@ -28,6 +33,29 @@ namespace SQLEngine
         /// Fills one type per passed parameter; in_isFirstRequest is true when
         /// the builder asks, false on every refresh before materialization.
         virtual void GetParameterMetadata(AESqlTypeMetadataList& io_metadata, bool in_isFirstRequest) = 0;
+
+        // What running the query needs. A native query that cannot run keeps
+        // the default Execute, which refuses with the invalid-operation error
+        // "Execute".
+
+        /// The bookmark size of every result Execute returns (0: none).
+        virtual quarn_uint16 GetBookmarkSize() { return 0; }
+
+        /// Runs the query with one value per passed parameter, in clause
+        /// order (valid during the call only); null when no result was made.
+        virtual Support::SharedPtr<DSIExtResultSet> Execute(
+            const std::vector<DSIExtNamedInputParameterValue*>& in_parameters);
+
+        /// Whether a column's values come in another type than declared: the
+        /// type they come in goes into that column's entry of
+        /// io_sourceTypes (one entry per column, empty at the call).
+        virtual bool NeedsConversion(const std::vector<const Support::SqlTypeMetadata*>& in_columnTypes,
+                                     std::vector<Support::AutoPtr<Support::SqlTypeMetadata>>& io_sourceTypes)
+        {
+            (void)in_columnTypes;
+            (void)io_sourceTypes;
+            return false;
+        }
 
     protected:
         ~DSIExtNativeResultSet() override = default;

@@ -16,6 +16,8 @@ namespace DSI
 
 namespace SQLEngine
 {
+    class DSIExtInputParameterValue;
+
     class DSIExtProcedure : public Support::UnsafeSharedObject
     {
     public:
@@ -29,6 +31,18 @@ namespace SQLEngine
         virtual DSI::IResults* GetResults() = 0;
 
         virtual bool HasReturnValue() = 0;
+
+        // What a call runs. Execute takes one input value per parameter
+        // position the call fills, in position order, valid during the call
+        // only; its results are then GetResults'. A procedure that cannot run
+        // keeps the default, which refuses with the invalid-operation error
+        // "Execute". Close ends a call (the default does nothing).
+        virtual void Execute(const std::vector<DSIExtInputParameterValue*>& in_inputs);
+        virtual void Close() {}
+
+        /// Empty by default: a procedure without catalog or schema.
+        virtual void GetCatalogName(quarn_wstring& out_name) { out_name = quarn_wstring(); }
+        virtual void GetSchemaName(quarn_wstring& out_name) { out_name = quarn_wstring(); }
 
     protected:
         ~DSIExtProcedure() override = default;

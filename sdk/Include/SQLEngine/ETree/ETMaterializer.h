@@ -161,6 +161,10 @@ namespace SQLEngine
         /// Each child in order, through MaterializeValueExpr.
         Support::AutoPtr<ETValueList> MaterializeValueList(AEValueList* in_list);
 
+        /// Each clause in order, through MaterializeSetClause (a null clause
+        /// throws the invalid-argument error).
+        Support::AutoPtr<ETSetClauseList> MaterializeSetClauseList(AESetClauseList* in_list);
+
         /// The data engine's own operators, asked before the built-in ones.
         ETCustomOperatorProvider* GetCustomOperatorProvider() const { return m_customOperatorProvider; }
 

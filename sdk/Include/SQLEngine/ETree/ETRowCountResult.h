@@ -15,7 +15,7 @@ namespace Quarn
 {
 namespace SQLEngine
 {
-    class DSIExtSimpleResultSet;
+    class DSIExtResultSet;
 
     class ETRowCountResult : public ETResult, public DSI::IResults
     {
@@ -30,6 +30,11 @@ namespace SQLEngine
 
         /// Ends the filling; a second call does nothing.
         void Finalize();
+
+        /// Finalizes the counts and hands them to a result list: the whole as
+        /// one result when coalesced, else one result per set that reported
+        /// a count, numbered by its set.
+        static void MoveInto(Support::AutoPtr<ETRowCountResult> in_result, DSI::DSIResults& io_results);
 
         // The list: GetCount and MoveToNextResult refuse before Finalize.
         DSI::IResult* GetCurrentResult() override;
@@ -104,11 +109,11 @@ namespace SQLEngine
     {
     public:
         /// A null table is an assertion failure.
-        explicit ETModifiedRowsResult(Support::SharedPtr<DSIExtSimpleResultSet> in_table);
+        explicit ETModifiedRowsResult(Support::SharedPtr<DSIExtResultSet> in_table);
         ~ETModifiedRowsResult() override;
 
     private:
-        Support::SharedPtr<DSIExtSimpleResultSet> m_table;
+        Support::SharedPtr<DSIExtResultSet> m_table;
     };
 }
 }

@@ -88,7 +88,6 @@ namespace SQLEngine
     QUARN_ET_REFUSE_STATEMENT(SearchedUpdate, AESearchedUpdate)
     QUARN_ET_REFUSE_STATEMENT(SearchedUpsert, AESearchedUpsert)
     QUARN_ET_REFUSE_STATEMENT(ModifiedRows, AEModifiedRows)
-    QUARN_ET_REFUSE_STATEMENT(ProcedureCall, AEProcedureCall)
 #undef QUARN_ET_REFUSE_STATEMENT
 
     Support::AutoPtr<ETStatement> ETMaterializer::MaterializeQuery(AEQuery* in_node)

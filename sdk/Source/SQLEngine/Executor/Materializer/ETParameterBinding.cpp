@@ -204,11 +204,19 @@ namespace
     {
         std::vector<Support::AutoPtr<Support::SqlData>> bound;
         Support::SqlDataFactory factory;
+        const std::vector<AEParameter*>& implicitDefaults =
+            m_executorContext->GetDataEngineContext()->GetDefaultParameters();
         for (AEParameter* parameter : m_executorContext->GetDataEngineContext()->GetParameters())
         {
             QUARN_ASSERT(parameter);
             const quarn_int32 type = parameter->GetParamType();
             if ((DSI::DSI_PARAM_INPUT != type) && (DSI::DSI_PARAM_INPUT_OUTPUT != type))
+            {
+                continue;
+            }
+            // A parameter the engine added for an argument the call left out
+            // (empty parentheses) has no marker, so no source: it keeps its default.
+            if (implicitDefaults.end() != std::find(implicitDefaults.begin(), implicitDefaults.end(), parameter))
             {
                 continue;
             }

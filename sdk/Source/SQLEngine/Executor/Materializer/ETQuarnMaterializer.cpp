@@ -24,9 +24,7 @@ namespace SQLEngine
     // refuses when it is materialized, and CheckExecutable finds it in a tree
     // when the statement is prepared.
 #define QUARN_ET_KINDS_NOT_BUILT(KIND)                                     \
-    KIND(RELATIONAL, NativeRelationalExpr, AENativeRelationalExpr, VisitNativeRelationalExpr) \
     KIND(RELATIONAL, InsertionTable, AEInsertionTable, VisitInsertionTable) \
-    KIND(VALUE, NativeValue, AENativeValueExpr, VisitNativeValueExpr)      \
 
 #define QUARN_ET_REFUSE_BOOLEAN(Name, AEClass)                                              \
     Support::AutoPtr<ETBooleanExpr> ETQuarnMaterializer::Materialize##Name(AEClass* in_node) \
@@ -68,7 +66,6 @@ namespace
         QUARN_ET_KINDS_NOT_BUILT(QUARN_ET_FIND)
 #undef QUARN_ET_FIND
         void VisitUnpivot(AEUnpivot*) override { m_kind = u"Unpivot"; }
-        void VisitProcedure(AEProcedure*) override { m_kind = u"Procedure"; }
 
         // Every other kind is one this build executes.
         void DefaultVisit(AENode*) override {}
@@ -103,12 +100,6 @@ namespace
     {
         QUARN_ASSERT(in_node);
         RefuseKind(u"Unpivot");
-    }
-
-    Support::AutoPtr<ETRelationalExpr> ETQuarnMaterializer::MaterializeProcedure(AEProcedure* in_node)
-    {
-        QUARN_ASSERT(in_node);
-        RefuseKind(u"Procedure");
     }
 
     Support::AutoPtr<ETSetClause> ETQuarnMaterializer::MaterializeSetClause(AESetClause* in_node)

@@ -3,6 +3,9 @@
 #include "DSI/IColumns.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "SQLEngine/ETree/ETResultSetFactory.h"
+#include "SQLEngine/ETree/ETProcedureResultFactory.h"
+#include "SQLEngine/ETree/ETRowCountResultFactory.h"
+#include "SQLEngine/AETree/AEModifiedRows.h"
 
 #include "DSI/DSIConnProperties.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
@@ -35,26 +38,32 @@ namespace
             m_factory.Reset(new ETResultSetFactory(in_node, m_context, m_aggregateRowCounts, m_aggregateResultSets));
         }
 
-        // The factories of procedure calls, modified rows and row counts are
-        // not part of this build.
         void VisitProcedureCall(AEProcedureCall* in_node) override
         {
             QUARN_ASSERT(in_node);
-            ThrowEngineStageNotAvailable(Support::quarn_wstring(u"procedure result factory"));
+            m_factory.Reset(
+                new ETProcedureResultFactory(in_node, m_context, m_aggregateRowCounts, m_aggregateResultSets));
         }
 
+        // A statement whose execution-tree statement this build cannot make
+        // yet is refused here, at prepare, naming that stage.
         void VisitModifiedRows(AEModifiedRows* in_node) override
         {
             QUARN_ASSERT(in_node);
-            ThrowEngineStageNotAvailable(Support::quarn_wstring(u"modified-rows result factory"));
+            ETModifiedRowsResultFactory::CheckExecutable(in_node);
+            m_factory.Reset(
+                new ETModifiedRowsResultFactory(in_node, m_context, m_aggregateRowCounts, m_aggregateResultSets));
         }
 
         void DefaultVisit(AENode* in_node) override
         {
             QUARN_ASSERT(in_node);
             // Refuses, naming itself, whatever is not a row-count statement.
-            in_node->GetAsStatement()->GetAsRowCountStatement();
-            ThrowEngineStageNotAvailable(Support::quarn_wstring(u"row-count result factory"));
+            AEStatement* statement = in_node->GetAsStatement();
+            statement->GetAsRowCountStatement();
+            ETRowCountResultFactory::CheckExecutable(statement);
+            m_factory.Reset(
+                new ETRowCountResultFactory(statement, m_context, m_aggregateRowCounts, m_aggregateResultSets));
         }
 
         void VisitAlterTable(AEAlterTable*) override { QR_THROW_INVALID_OPERATION("VisitAlterTable"); }

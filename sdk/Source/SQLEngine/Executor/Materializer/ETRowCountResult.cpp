@@ -39,6 +39,32 @@ namespace SQLEngine
         m_numResults = -1;
     }
 
+    void ETRowCountResult::MoveInto(Support::AutoPtr<ETRowCountResult> in_result, DSI::DSIResults& io_results)
+    {
+        QUARN_ASSERT(!in_result.IsNull());
+        if (in_result->m_coalesce)
+        {
+            in_result->Finalize();
+            io_results.AddResult(Support::AutoPtr<DSI::IResult>(static_cast<ETResult*>(in_result.Detach())), 0);
+            return;
+        }
+        // Each set's count becomes a result of its own, so the list can
+        // number it by its set.
+        for (quarn_size_t i = 0; i < in_result->m_rowCounts.size(); ++i)
+        {
+            const auto& record = in_result->m_rowCounts[i];
+            if (NONE == record.first)
+            {
+                continue;
+            }
+            Support::AutoPtr<ETRowCountResult> one(new ETRowCountResult(1, true, in_result->m_info));
+            one->AddRowCount(0, record.second, KNOWN == record.first);
+            one->Finalize();
+            io_results.AddResult(Support::AutoPtr<DSI::IResult>(static_cast<ETResult*>(one.Detach())),
+                                 static_cast<quarn_uint32>(i + 1));
+        }
+    }
+
     void ETRowCountResult::Finalize()
     {
         if (m_isFinished)
@@ -254,7 +280,7 @@ namespace SQLEngine
         }
     }
 
-    ETModifiedRowsResult::ETModifiedRowsResult(Support::SharedPtr<DSIExtSimpleResultSet> in_table) :
+    ETModifiedRowsResult::ETModifiedRowsResult(Support::SharedPtr<DSIExtResultSet> in_table) :
         m_table(std::move(in_table))
     {
         QUARN_ASSERT(!m_table.IsNull());
