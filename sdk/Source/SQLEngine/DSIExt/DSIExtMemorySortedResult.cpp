@@ -18,6 +18,8 @@ namespace Quarn
 {
 namespace SQLEngine
 {
+    using Support::quarn_wstring;
+
     struct DSIExtMemorySortedResult::Cell
     {
         bool m_isNull = true;
