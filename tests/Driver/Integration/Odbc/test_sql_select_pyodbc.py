@@ -4,6 +4,7 @@ returns for the same question: a WHERE the driver hands to Cassandra (the
 driver log shows the CQL it ran), TOP, COUNT(*), and filters Cassandra cannot
 run that the engine evaluates over the rows it reads.  In the default mode
 (2) the same SQL runs in the engine, and CQL-only text falls back to CQL."""
+import ast
 import glob
 import os
 import re
@@ -98,6 +99,25 @@ def check_sql_mode(sql_conn, cql, failures):
             failures.append(f"mode 0, {what}: no CQL matching {pattern!r} in the log; it ran {queries}")
 
 
+def check_virtual_table(sql_conn, cql, failures):
+    """Some columns of the virtual table of a map column, in another order:
+    the rows are the map's entries, as CQL mode reads them from the base
+    table."""
+    try:
+        _names, rows = rows_of(sql_conn.connection.cursor(),
+                               "SELECT attributes_value, sku FROM quarn_demo.products_vt_attributes")
+    except pyodbc.Error as error:
+        failures.append(f"mode 0: the virtual table's columns failed: {error.args}")
+        return
+    sql_conn.log()
+    _names, base = rows_of(cql, "SELECT sku, attributes FROM quarn_demo.products")
+    # CQL mode gives a map as its CQL literal: {'k' : 'v', ...}.
+    expected = sorted((value, sku) for sku, attributes in base
+                      for value in (ast.literal_eval(attributes) if attributes else {}).values())
+    if not expected or sorted(rows) != expected:
+        failures.append(f"mode 0: the virtual table gave {sorted(rows)}, the base table's maps {expected}")
+
+
 def check_default_mode(cql, failures):
     mixed = LoggedConnection(2)
     try:
@@ -168,6 +188,7 @@ def main():
     try:
         check_sql_mode(sql_conn, cql, failures)
         check_sql_mode_refuses_cql(sql_conn, failures)
+        check_virtual_table(sql_conn, cql, failures)
     finally:
         sql_conn.close()
     check_default_mode(cql, failures)
