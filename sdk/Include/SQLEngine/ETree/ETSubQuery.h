@@ -20,7 +20,7 @@ namespace DSI
 namespace SQLEngine
 {
     class DSIExtExecutorContext;
-    class ETMemoryRowStore;
+    class ETRowCacheStore;
     class MemScopeManager;
 
     class ETRelationalCache : public ETRelationalExpr
@@ -74,7 +74,7 @@ namespace SQLEngine
 
     private:
         Support::AutoPtr<ETRelationalExpr> m_operand;
-        std::unique_ptr<ETMemoryRowStore> m_cache;
+        std::unique_ptr<ETRowCacheStore> m_cache;
         Support::AutoPtr<DSI::DSIResultSetColumns> m_columns;
         DSIExtExecutorContext* m_executorContext;
         bool m_compress;

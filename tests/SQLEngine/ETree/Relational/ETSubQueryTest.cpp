@@ -13,7 +13,7 @@
 #include "DSI/DSIResultSetColumns.h"
 #include "DSI/IResult.h"
 #include "SQLEngine/ETree/ETMemoryManager.h"
-#include "SQLEngine/ETree/ETMemoryRowStore.h"
+#include "SQLEngine/ETree/ETRowCacheStore.h"
 #include "SQLEngine/ETree/ETSubQuery.h"
 #include "SQLEngine/ETree/ETValueSubQuery.h"
 
@@ -181,7 +181,7 @@ namespace
     {
         std::atomic<bool> canceled{false};
         Support::AutoPtr<DSI::DSIResultSetColumns> columns = ColumnsOf(m_int.Get());
-        ETMemoryRowStore store(columns.Get());
+        ETRowCacheStore store(columns.Get());
         ScriptedRows* rows = nullptr;
         Support::AutoPtr<ETRelationalExpr> operand = ScriptedRows::Make({Int(1), Int(2)}, &rows);
         operand->Open(ETRelationalExpr::Context());

@@ -8,7 +8,7 @@
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/ETDataRequest.h"
 #include "SQLEngine/ETree/ETMemoryManager.h"
-#include "SQLEngine/ETree/ETMemoryRowStore.h"
+#include "SQLEngine/ETree/ETRowCacheStore.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "SQLEngine/QROperationCanceledException.h"
 #include "Support/QuarnAssert.h"
@@ -33,7 +33,7 @@ namespace SQLEngine
         {
             QR_THROW_INVALID_ARGUMENT();
         }
-        m_cache.reset(new ETMemoryRowStore(m_columns.Get()));
+        m_cache.reset(new ETRowCacheStore(m_columns.Get()));
     }
 
     ETRelationalCache::~ETRelationalCache() = default;

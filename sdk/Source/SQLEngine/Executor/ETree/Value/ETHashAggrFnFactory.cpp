@@ -61,14 +61,14 @@ namespace
         return [=]<typename T>() { return FnPtr(new Fn<T>(in_metadata, in_id, in_quantifier)); };
     }
 
-    bool IsIntervalSqlType(quarn_int16 in_sqlType)
+    bool IsIntervalAggregateType(quarn_int16 in_sqlType)
     {
         return (SQL_INTERVAL_YEAR <= in_sqlType) && (SQL_INTERVAL_MINUTE_TO_SECOND >= in_sqlType);
     }
 
     [[noreturn]] void RefuseType(quarn_int16 in_sqlType)
     {
-        if (IsIntervalSqlType(in_sqlType))
+        if (IsIntervalAggregateType(in_sqlType))
         {
             ThrowEngineStageNotAvailable(quarn_wstring(u"aggregation of interval values"));
         }

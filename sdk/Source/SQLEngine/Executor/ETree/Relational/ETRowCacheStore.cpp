@@ -1,5 +1,5 @@
-// ETMemoryRowStore: a relation's rows as typed copies in memory.
-#include "SQLEngine/ETree/ETMemoryRowStore.h"
+// ETRowCacheStore: a relation's rows as typed copies in memory.
+#include "SQLEngine/ETree/ETRowCacheStore.h"
 
 #include "DSI/DSIColumn.h"
 #include "DSI/IColumns.h"
@@ -26,7 +26,7 @@ namespace SQLEngine
         }
     }
 
-    ETMemoryRowStore::ETMemoryRowStore(DSI::IColumns* in_columns) :
+    ETRowCacheStore::ETRowCacheStore(DSI::IColumns* in_columns) :
         m_columns(in_columns), m_columnCount(0), m_rowCount(0), m_cursor(-1)
     {
         if (nullptr == m_columns)
@@ -36,7 +36,7 @@ namespace SQLEngine
         m_columnCount = m_columns->GetColumnCount();
     }
 
-    void ETMemoryRowStore::Fill(ETRelationalExpr* in_operand, const std::atomic<bool>* in_isCanceled)
+    void ETRowCacheStore::Fill(ETRelationalExpr* in_operand, const std::atomic<bool>* in_isCanceled)
     {
         QUARN_ASSERT(in_operand);
         QUARN_ASSERT(in_operand->IsOpen());
@@ -107,7 +107,7 @@ namespace SQLEngine
         }
     }
 
-    bool ETMemoryRowStore::Move(quarn_int32 in_direction, quarn_signed_native in_offset)
+    bool ETRowCacheStore::Move(quarn_int32 in_direction, quarn_signed_native in_offset)
     {
         const quarn_signed_native rows = static_cast<quarn_signed_native>(m_rowCount);
         switch (in_direction)
@@ -129,7 +129,7 @@ namespace SQLEngine
         return (m_cursor >= 0) && (m_cursor < rows);
     }
 
-    bool ETMemoryRowStore::RetrieveData(quarn_uint16 in_column, ETDataRequest& io_request) const
+    bool ETRowCacheStore::RetrieveData(quarn_uint16 in_column, ETDataRequest& io_request) const
     {
         if ((m_cursor < 0) || (static_cast<quarn_uint64>(m_cursor) >= m_rowCount) || (in_column >= m_columnCount))
         {
@@ -146,7 +146,7 @@ namespace SQLEngine
                                       static_cast<quarn_uint32>(cell.m_bytes.size()));
     }
 
-    void ETMemoryRowStore::Clear()
+    void ETRowCacheStore::Clear()
     {
         m_cells.clear();
         m_cells.shrink_to_fit();

@@ -1,4 +1,4 @@
-// ETMemoryRowStore: the rows of a relational operand held in memory, in the
+// ETRowCacheStore: the rows of a relational operand held in memory, in the
 // order read, each value a typed copy (long values whole). It stands where
 // the relation cache keeps its temporary table until swap storage exists, and
 // offers the few operations the cache needs of that table: fill from an
@@ -22,11 +22,11 @@ namespace SQLEngine
 {
     class ETRelationalExpr;
 
-    class ETMemoryRowStore
+    class ETRowCacheStore
     {
     public:
         /// The column list is borrowed; its types are the cells' types.
-        explicit ETMemoryRowStore(DSI::IColumns* in_columns);
+        explicit ETRowCacheStore(DSI::IColumns* in_columns);
 
         /// Appends every remaining row of the open operand. The cancel flag
         /// is polled before each row ("OperationCanceled"); the rows read so
