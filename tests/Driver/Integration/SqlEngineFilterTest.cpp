@@ -1,5 +1,5 @@
 // WHERE clauses that the SQL engine evaluates itself (not equal, OR, LIKE,
-// IN) over the demo keyspace's customers, through the driver's data engine
+// IN over a list and over a sub-query, ALL) over the demo keyspace's customers, through the driver's data engine
 // against the plain node: in the SQL query mode each gives exactly the rows
 // of the whole table, read in CQL mode, that satisfy it.
 #include "../ConnectionTestSupport.h"
@@ -142,6 +142,10 @@ namespace
             {"customer_id = 2 OR customer_id = 3", [](int id, const std::string&) { return (2 == id) || (3 == id); }},
             {"name LIKE 'G%'", [](int, const std::string& name) { return 0 == name.rfind("G", 0); }},
             {"customer_id IN (1, 2)", [](int id, const std::string&) { return (1 == id) || (2 == id); }},
+            {"customer_id IN (SELECT customer_id FROM quarn_demo.customers WHERE name LIKE 'G%')",
+             [](int, const std::string& name) { return 0 == name.rfind("G", 0); }},
+            {"customer_id > ALL (SELECT customer_id FROM quarn_demo.customers WHERE customer_id < 4)",
+             [](int id, const std::string&) { return id > 3; }},
             {"customer_id NOT IN (1, 2) AND name LIKE '%e%'",
              [](int id, const std::string& name) { return (1 != id) && (2 != id) && (std::string::npos != name.find('e')); }},
         };

@@ -12,6 +12,9 @@
 #include "SQLEngine/AETree/AEValueList.h"
 #include "SQLEngine/AETree/AESelect.h"
 #include "SQLEngine/AETree/AESubQuery.h"
+#include "SQLEngine/AETree/AEInPredicate.h"
+#include "SQLEngine/AETree/AEQuantifiedComparison.h"
+#include "SQLEngine/AETree/AEUnaryRelationalExpr.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/ETree/ETComparison.h"
 #include "SQLEngine/ETree/ETCustomOperatorProvider.h"
@@ -25,37 +28,10 @@ namespace
 {
     using Rows = std::vector<std::string>;
 
-    /// Sub-queries read their operand directly (the sub-query node of the
-    /// engine is built elsewhere).
-    class SubQueryMaterializer : public ETQuarnMaterializer
-    {
-    public:
-        using ETQuarnMaterializer::ETQuarnMaterializer;
-
-        AutoPtr<ETRelationalExpr> MaterializeSubQuery(AESubQuery* in_node, IPushDownContainer*) override
-        {
-            AutoPtr<ETRelationalExpr> operand = MaterializeRelationalExpr(in_node->GetOperand(), nullptr);
-            in_node->SetMaterializedRelationalExpr(operand.Get());
-            ++m_subQueries;
-            return operand;
-        }
-
-        int m_subQueries = 0;
-    };
-
     class ComparisonFromSqlTest : public SqlRunFixture
     {
     protected:
         void SetUp() override { AddDefaultTables(); }
-
-        Rows RunWithSubQueries(const char16_t* in_sql)
-        {
-            AEStatement* statement = Build(in_sql);
-            SubQueryMaterializer materializer(m_executor.Get());
-            AutoPtr<ETStatement> tree = Materialize(statement, &materializer);
-            EXPECT_LT(0, materializer.m_subQueries);
-            return FirstColumn(tree.Get());
-        }
 
         /// The execution condition of the query's selection.
         static ETNode* Condition(ETStatement* in_tree)
@@ -120,7 +96,66 @@ namespace
         for (const Case& test : cases)
         {
             SCOPED_TRACE(QuarnAETreeTest::Narrow(quarn_wstring(test.m_sql)));
-            EXPECT_EQ(test.m_rows, RunWithSubQueries(test.m_sql));
+            EXPECT_EQ(test.m_rows, Run(test.m_sql));
+        }
+    }
+
+    TEST_F(ComparisonFromSqlTest, ABareTableOnTheRightIsReadOnceThroughARowCache)
+    {
+        struct Case
+        {
+            const char16_t* m_sql;
+            Rows m_rows;
+        };
+        const Case cases[] = {
+            {u"SELECT B FROM T WHERE A IN (SELECT C FROM U)", {"Gina", "Gus"}},
+            {u"SELECT B FROM T WHERE A <> ALL (SELECT C FROM U)", {}},
+            {u"SELECT B FROM T WHERE A = ANY (SELECT C FROM U)", {"Gina", "Gus"}},
+        };
+        for (const Case& test : cases)
+        {
+            SCOPED_TRACE(QuarnAETreeTest::Narrow(quarn_wstring(test.m_sql)));
+            AEStatement* statement = Build(test.m_sql);
+            // The predicate's right operand becomes the table the sub-query reads.
+            AEBooleanExpr* predicate = nullptr;
+            for (AETreeWalker walker(statement); walker.HasMore() && (nullptr == predicate);)
+            {
+                AENode* node = walker.GetNext();
+                if ((AE_NT_BX_IN == node->GetNodeType()) || (AE_NT_BX_QUANTIFIEDCOMPARISON == node->GetNodeType()))
+                {
+                    predicate = node->GetAsBooleanExpr();
+                }
+            }
+            ASSERT_NE(nullptr, predicate);
+            if (AE_NT_BX_IN == predicate->GetNodeType())
+            {
+                AEInPredicate* in = predicate->GetAsInPredicate();
+                AutoPtr<AENode> subQuery = in->TakeRightOperand();
+                AERelationalExpr* project = static_cast<AESubQuery*>(subQuery->GetAsRelationalExpr())->GetOperand();
+                AutoPtr<AERelationalExpr> table = project->GetAsUnaryRelationalExpr()->TakeOperand();
+                ASSERT_EQ(AE_NT_RX_TABLE, table->GetNodeType());
+                in->SetRightOperand(AutoPtr<AENode>(table.Detach()));
+            }
+            else
+            {
+                AEQuantifiedComparison* quantified = predicate->GetAsQuantifiedComparison();
+                AutoPtr<AERelationalExpr> subQuery = quantified->TakeRightOperand();
+                AERelationalExpr* project = static_cast<AESubQuery*>(subQuery.Get())->GetOperand();
+                AutoPtr<AERelationalExpr> table = project->GetAsUnaryRelationalExpr()->TakeOperand();
+                ASSERT_EQ(AE_NT_RX_TABLE, table->GetNodeType());
+                quantified->SetRightOperand(std::move(table));
+            }
+            MemoryTable* u = static_cast<MemoryTable*>(Engine().m_tables["U"].Get());
+            const int rewindsBefore = u->m_rewinds;
+            AutoPtr<ETStatement> tree = Materialize(statement);
+            ETNode* condition = Condition(tree.Get());
+            ASSERT_NE(nullptr, condition);
+            ASSERT_EQ(2u, condition->GetChildCount());
+            EXPECT_EQ(ET_NT_RELATIONAL_CACHE, condition->GetChild(1)->GetNodeType());
+            EXPECT_EQ(test.m_rows, FirstColumn(tree.Get()));
+            // Five outer rows, the table read from its start at most once more
+            // than the cache was filled.
+            EXPECT_GE(2, u->m_rewinds - rewindsBefore);
         }
     }
 

@@ -2,6 +2,9 @@
 // comparison factory's typed node.
 #include "SQLEngine/ETree/ETComparisonMaterializer.h"
 
+#include "DSI/DSIColumn.h"
+#include "DSI/DSIConnProperties.h"
+#include "DSI/DSIResultSetColumns.h"
 #include "SQLEngine/AETree/AEComparison.h"
 #include "SQLEngine/AETree/AEInPredicate.h"
 #include "SQLEngine/AETree/AEQuantifiedComparison.h"
@@ -19,7 +22,9 @@
 #include "SQLEngine/ETree/ETMaterializerUtils.h"
 #include "SQLEngine/ETree/ETOr.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
+#include "SQLEngine/ETree/ETSubQuery.h"
 #include "SQLEngine/ETree/ETValueList.h"
+#include "Support/AttributeData.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn
@@ -66,6 +71,30 @@ namespace
     bool Property0(ETMaterializer* in_materializer)
     {
         return in_materializer->GetExecutorContext()->GetDataEngineContext()->GetProperty0Flag();
+    }
+
+    /// A bare table is read again for every row that the predicate tests:
+    /// its rows, already in the coerced type, are read once into a cache.
+    Support::AutoPtr<ETRelationalExpr> CacheTable(ETMaterializer* in_materializer, AERelationalExpr* in_relation,
+                                                  Support::AutoPtr<ETRelationalExpr> in_rows,
+                                                  const Support::SqlTypeMetadata* in_coerced,
+                                                  const DSI::DSIColumnMetadata* in_coercedColumn)
+    {
+        if (AE_NT_RX_TABLE != in_relation->GetNodeType())
+        {
+            return in_rows;
+        }
+        QUARN_ASSERT(in_coerced);
+        QUARN_ASSERT(in_coercedColumn);
+        DSIExtExecutorContext* context = in_materializer->GetExecutorContext();
+        const Support::AttributeData* compress =
+            context->GetDataEngineContext()->GetConnectionProperty(DSI::DSI_CONN_SHOULD_COMPRESS);
+        Support::AutoPtr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));
+        columns->AddColumn(Support::AutoPtr<DSI::DSIColumn>(
+            new DSI::DSIColumn(Support::AutoPtr<Support::SqlTypeMetadata>(in_coerced->Clone()),
+                               Support::AutoPtr<DSI::DSIColumnMetadata>(in_coercedColumn->Clone()))));
+        return Support::AutoPtr<ETRelationalExpr>(new ETRelationalCache(
+            std::move(in_rows), std::move(columns), context, (nullptr != compress) && (0 != compress->GetUInt16Value())));
     }
 }
 
@@ -162,6 +191,7 @@ namespace
                 AERelationalExpr* relation = right->GetAsRelationalExpr();
                 Support::AutoPtr<ETRelationalExpr> rows = DoMaterialize(relation);
                 ETMaterializerUtils::AddConversionNode(coerced, relation, rows, listener, connection);
+                rows = CacheTable(m_materializer, relation, std::move(rows), coerced, coercedColumn);
                 return ETComparisonFactory::MakeNewInPredicate(coerced, coercedColumn, left, std::move(rows), provider,
                                                                property0);
             }
@@ -184,6 +214,7 @@ namespace
         DSI::IConnection* connection = m_materializer->GetParentConnection();
         ETMaterializerUtils::AddConversionNode(leftNode, coerced, leftValue, listener, false, connection);
         ETMaterializerUtils::AddConversionNode(coerced, relation, rows, listener, connection);
+        rows = CacheTable(m_materializer, relation, std::move(rows), coerced, in_node->GetColumnMetadata());
         return ETComparisonFactory::MakeNewQuantifiedComparison(
             in_node->GetQuantifier(), in_node->GetComparisonType(), coerced, in_node->GetColumnMetadata(),
             Support::SharedPtr<ETValueExpr>(leftValue.Detach()), std::move(rows), Property0(m_materializer));
