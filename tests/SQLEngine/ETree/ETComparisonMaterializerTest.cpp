@@ -3,8 +3,8 @@
 // says it gives, operands of other types are converted first, row values are
 // refused, and a data engine's own comparator takes over IN lists.
 #include "ETSqlRunSupport.h"
+#include "SmallStackSupport.h"
 
-#include <pthread.h>
 
 #include "SQLEngine/AETree/AEBooleanExpr.h"
 #include "SQLEngine/AETree/AELiteral.h"
@@ -327,33 +327,6 @@ namespace
         root->Close();
     }
 
-    /// Builds, materializes, runs and destroys on a thread of a 1 MiB stack.
-    struct DeepRun
-    {
-        ComparisonFromSqlTest* m_fixture = nullptr;
-        std::function<void()> m_body;
-        bool m_done = false;
-
-        static void* Run(void* io_run)
-        {
-            DeepRun* run = static_cast<DeepRun*>(io_run);
-            run->m_body();
-            run->m_done = true;
-            return nullptr;
-        }
-
-        void OnSmallStack()
-        {
-            pthread_attr_t attributes;
-            ASSERT_EQ(0, pthread_attr_init(&attributes));
-            ASSERT_EQ(0, pthread_attr_setstacksize(&attributes, 1024 * 1024));
-            pthread_t thread;
-            ASSERT_EQ(0, pthread_create(&thread, &attributes, &DeepRun::Run, this));
-            ASSERT_EQ(0, pthread_join(thread, nullptr));
-            pthread_attr_destroy(&attributes);
-        }
-    };
-
     TEST_F(ComparisonFromSqlTest, TenThousandTermOrChainsAndInListsRunOnAOneMebibyteStack)
     {
         // The OR chain is as long as the parser lets a chain be (its parse
@@ -382,14 +355,15 @@ namespace
         for (const std::u16string* sql : {&orChain, &inList, &andChain})
         {
             AEStatement* statement = Build(sql->c_str());
+            // Materialized, run and destroyed on the small stack.
             Rows rows;
-            DeepRun run;
-            run.m_body = [&] {
+            bool done = false;
+            QuarnETreeTest::RunOnSmallStack([&] {
                 AutoPtr<ETStatement> tree = Materialize(statement);
                 rows = FirstColumn(tree.Get());
-            };
-            run.OnSmallStack();
-            ASSERT_TRUE(run.m_done);
+                done = true;
+            });
+            ASSERT_TRUE(done);
             EXPECT_EQ((Rows{"Bob", "Gus"}), rows);
         }
     }
