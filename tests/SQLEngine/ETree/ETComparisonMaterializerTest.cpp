@@ -275,6 +275,53 @@ namespace
         EXPECT_EQ(static_cast<ETNode*>(linked[2]), condition->GetChild(1));
     }
 
+    TEST_F(ComparisonFromSqlTest, ASelectionsConjunctsKeepTheirOrderAndOnlyTheyAreLinked)
+    {
+        AEStatement* statement = Build(u"SELECT A FROM T WHERE A > 0 AND B LIKE 'G%' AND A <> 3");
+        AutoPtr<ETStatement> tree = Materialize(statement);
+        ETNode* condition = Condition(tree.Get());
+        ASSERT_NE(nullptr, condition);
+        // Three conjuncts joined by AND.
+        std::vector<ETNode*> leaves;
+        std::vector<ETNode*> pending{condition};
+        while (!pending.empty())
+        {
+            ETNode* node = pending.back();
+            pending.pop_back();
+            if (ET_NT_AND == node->GetNodeType())
+            {
+                pending.push_back(node->GetChild(1));
+                pending.push_back(node->GetChild(0));
+                continue;
+            }
+            leaves.push_back(node);
+        }
+        // The conjuncts of the (optimized) algebraic condition, left to right,
+        // are the leaves in the same order.
+        std::vector<ETNode*> conjuncts;
+        for (AETreeWalker walker(statement); walker.HasMore();)
+        {
+            AENode* node = walker.GetNext();
+            if (node->IsBooleanExpr() && (AE_NT_BX_AND != node->GetNodeType()) &&
+                (AE_NT_BX_AND == node->GetParent()->GetNodeType()))
+            {
+                conjuncts.push_back(node->GetAsBooleanExpr()->GetMaterializedExpr());
+            }
+        }
+        ASSERT_EQ(3u, leaves.size());
+        EXPECT_EQ(conjuncts, leaves);
+        for (AETreeWalker walker(statement); walker.HasMore();)
+        {
+            AENode* node = walker.GetNext();
+            if (node->IsBooleanExpr())
+            {
+                const bool isAnd = (AE_NT_BX_AND == node->GetNodeType());
+                EXPECT_EQ(!isAnd, nullptr != node->GetAsBooleanExpr()->GetMaterializedExpr()) << node->GetNodeType();
+            }
+        }
+        EXPECT_EQ((Rows{"1"}), FirstColumn(tree.Get()));
+    }
+
     TEST_F(ComparisonFromSqlTest, ALiteralOfATypeWithoutLiteralNodeIsItsTextConverted)
     {
         AELiteral literal(PS_LITERAL_USINT, quarn_wstring(u"1"), false, false);
