@@ -163,6 +163,10 @@ namespace
                     return std::to_string(*static_cast<const quarn_int32*>(in_cell.GetBuffer()));
                 case SQL_BIGINT:
                     return std::to_string(*static_cast<const quarn_int64*>(in_cell.GetBuffer()));
+                case SQL_SMALLINT:
+                    return std::to_string(*static_cast<const quarn_int16*>(in_cell.GetBuffer()));
+                case SQL_TINYINT:
+                    return std::to_string(*static_cast<const quarn_int8*>(in_cell.GetBuffer()));
                 case SQL_BIT:
                     return std::to_string(*static_cast<const quarn_uint8*>(in_cell.GetBuffer()));
                 default:
@@ -231,6 +235,36 @@ namespace
         Run("DROP KEYSPACE " + m_keyspace);
     }
 
+    TEST_F(SqlEngineSortTest, UnionTopAndValuesGiveTheirRowsInTheEngine)
+    {
+        Open(u"1");
+        const std::string t = CreateTable();
+        Open(u"0");
+        struct Case
+        {
+            std::string query;
+            SortTestTexts expected;
+        };
+        const Case cases[] = {
+            {"SELECT v FROM " + t + " UNION SELECT w FROM " + t, {"NULL", "1", "2", "3", "10", "20", "30"}},
+            {"SELECT TOP 2 k FROM " + t + " ORDER BY k DESC", {"6", "5"}},
+            {"SELECT TOP 3 v FROM " + t + " ORDER BY v DESC", {"30", "30", "20"}},
+            {"SELECT TOP 0 k FROM " + t + " ORDER BY k", {}},
+            {"SELECT * FROM (VALUES (1, 'a'), (2, 'b')) v(x, y)", {"1", "2"}},
+        };
+        for (const Case& c : cases)
+        {
+            EXPECT_EQ(c.expected, Read(c.query)) << c.query;
+        }
+        // Without an order, TOP keeps as many rows and UNION ALL keeps them all.
+        EXPECT_EQ(2u, Read("SELECT TOP 2 k FROM " + t).size());
+        SortTestTexts all = Read("SELECT v FROM " + t + " UNION ALL SELECT w FROM " + t);
+        std::sort(all.begin(), all.end());
+        EXPECT_EQ((SortTestTexts{"1", "1", "10", "10", "2", "2", "20", "3", "3", "30", "30", "NULL"}), all);
+        Open(u"1");
+        Run("DROP KEYSPACE " + m_keyspace);
+    }
+
     TEST_F(SqlEngineSortTest, NamesSortInTheEngineAsTheyDoOverTheCqlRows)
     {
         Open(u"1");
@@ -239,6 +273,11 @@ namespace
         std::sort(names.begin(), names.end());
         Open(u"0");
         EXPECT_EQ(names, Read("SELECT name FROM quarn_demo.customers ORDER BY name"));
+        SortTestTexts descending(names.rbegin(), names.rend());
+        descending.resize(std::min<size_t>(2, descending.size()));
+        EXPECT_EQ(descending, Read("SELECT TOP 2 name FROM quarn_demo.customers ORDER BY name DESC"));
+        // A UNION of a table with itself is its rows once, in the union's sort order.
+        EXPECT_EQ(names, Read("SELECT name FROM quarn_demo.customers UNION SELECT name FROM quarn_demo.customers"));
         const SortTestTexts vip = Read("SELECT DISTINCT vip FROM quarn_demo.customers");
         EXPECT_TRUE(std::is_sorted(vip.begin(), vip.end()));
         EXPECT_EQ(vip.end(), std::adjacent_find(vip.begin(), vip.end()));
