@@ -267,6 +267,15 @@ namespace
         if (!replacement.IsNull())
         {
             in_node->ReplaceNode(std::move(replacement));
+            // The statement marked the columns it reads before this passdown;
+            // the data engine's relation is new, and the aggregation reads
+            // every column of it (keys and arguments).
+            AERelationalExpr* operand = in_node->GetOperand();
+            const quarn_uint16 count = operand->GetColumnCount();
+            for (quarn_uint16 column = 0; column < count; ++column)
+            {
+                operand->SetDataNeeded(column, true);
+            }
         }
     }
 
