@@ -198,13 +198,6 @@ namespace SqlEngineAggregateTests
             }
         }
 
-        /// Whether the engine of this build runs an aggregate in a select
-        /// list (its columns are named through a node built apart).
-        bool AggregatesInSelectListsRun()
-        {
-            return "SqlEngineStageNotAvailable" != ErrorKeyOf([&] { Prepare("SELECT COUNT(*) FROM quarn_demo.customers"); });
-        }
-
         static constexpr quarn_unsigned_native RETRIEVE_ALL_DATA = static_cast<quarn_unsigned_native>(-1);
 
         NoWarnings m_warnings;
@@ -230,11 +223,6 @@ TEST_F(SqlEngineAggregateTest, GroupingKeysFormOneGroupEachWithNullAsAGroupOfIts
 // of its rows; a group whose arguments are all NULL counts 0 and sums NULL.
 TEST_F(SqlEngineAggregateTest, AggregatesOfEachGroupSkipNullArguments)
 {
-    Open(u"0");
-    if (!AggregatesInSelectListsRun())
-    {
-        GTEST_SKIP() << "aggregates in a select list need the named-column node of this build";
-    }
     Open(u"1");
     CreateTables();
     Open(u"0");
@@ -253,11 +241,6 @@ TEST_F(SqlEngineAggregateTest, AggregatesOfEachGroupSkipNullArguments)
 // others NULL; grouped it gives none.
 TEST_F(SqlEngineAggregateTest, AnEmptyTableGivesOneUngroupedRowAndNoGroups)
 {
-    Open(u"0");
-    if (!AggregatesInSelectListsRun())
-    {
-        GTEST_SKIP() << "aggregates in a select list need the named-column node of this build";
-    }
     Open(u"1");
     CreateTables();
     Open(u"0");
@@ -271,11 +254,6 @@ TEST_F(SqlEngineAggregateTest, AnEmptyTableGivesOneUngroupedRowAndNoGroups)
 // The demo queries, checked against the plain rows of the same table.
 TEST_F(SqlEngineAggregateTest, DemoCustomersAggregateAsTheirRowsSay)
 {
-    Open(u"0");
-    if (!AggregatesInSelectListsRun())
-    {
-        GTEST_SKIP() << "aggregates in a select list need the named-column node of this build";
-    }
     Open(u"0");
     std::map<int, std::vector<std::string>> names;
     std::map<int, int> maxId;
@@ -307,5 +285,23 @@ TEST_F(SqlEngineAggregateTest, DemoCustomersAggregateAsTheirRowsSay)
     average << static_cast<double>(sum) / count;
     EXPECT_EQ(std::vector<std::string>{std::to_string(sum) + "|" + average.str()},
               Rows("SELECT SUM(customer_id), AVG(customer_id) FROM quarn_demo.customers"));
+}
+
+// Text keys and DISTINCT aggregates group by sorting: the groups and their
+// values are those of the hashing form.
+TEST_F(SqlEngineAggregateTest, TextKeysAndDistinctAggregatesGroupBySorting)
+{
+    Open(u"1");
+    CreateTables();
+    Open(u"0");
+    EXPECT_EQ((std::vector<std::string>{"NULL|2|5", "a|1|20", "b|1|10", "c|1|NULL", "z|1|7"}),
+              Rows("SELECT s, COUNT(*), SUM(v) FROM " + m_keyspace + ".t GROUP BY s"));
+    EXPECT_EQ((std::vector<std::string>{"1|2|2", "2|1|2", "NULL|1|2"}),
+              Rows("SELECT g, COUNT(DISTINCT s), COUNT(*) FROM " + m_keyspace + ".t GROUP BY g"));
+    // Two keys, one of them text.
+    EXPECT_EQ((std::vector<std::string>{"1|a|1", "1|b|1", "2|NULL|1", "2|c|1", "NULL|NULL|1", "NULL|z|1"}),
+              Rows("SELECT g, s, COUNT(*) FROM " + m_keyspace + ".t GROUP BY g, s"));
+    Open(u"1");
+    Run("DROP KEYSPACE " + m_keyspace);
 }
 }

@@ -39,6 +39,9 @@ namespace SQLEngine
         Support::AutoPtr<ETValueList> DoMaterialize(AEValueList* in_list);
 
         Support::AutoPtr<ETRelationalExpr> CreateETAggregation(AEAggregate* in_node);
+
+        /// The distinct move over the operand sorted on the keys.
+        Support::AutoPtr<ETRelationalExpr> MaterializeAggrInput(AEAggregate* in_node);
         Support::AutoPtr<ETRelationalExpr> CreateETHashAggregation(AEAggregate* in_node);
 
         /// Offers the rewritten operand of a table to the data engine.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "SQLEngine/ETree/ETBinaryExprT.h"
+#include "SQLEngine/ETree/ETDistinctMove.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/ETree/ETValueList.h"
 #include "Support/AutoPtr.h"
@@ -29,14 +30,13 @@ namespace SQLEngine
     class ETHashAggrFnWrapper;
 
     /// Tells the aggregates of a list about one more row of the group.
-    class ETDuplicatedRowListener
+    class ETDuplicatedRowListener : public ETRowListener
     {
     public:
         explicit ETDuplicatedRowListener(ETValueList* in_aggrProjList);
-        virtual ~ETDuplicatedRowListener() = default;
 
         /// Every aggregate folds the operand's current row in.
-        virtual void NotifyRow() { m_aggrProjList->Update(); }
+        void OnRow() override { m_aggrProjList->Update(); }
 
     private:
         ETValueList* m_aggrProjList;

@@ -579,14 +579,23 @@ namespace
                                                         AEGroupingMap(), std::move(aggregates), m_scope.Get()));
         }
 
-        /// The given columns of every row, as BIGINT, row after row.
+        /// The given columns of every row, as BIGINT, row after row, from
+        /// Open to Close.
         static std::vector<quarn_int64> Columns(ETRelationalExpr& in_node, std::vector<quarn_uint16> in_columns)
+        {
+            in_node.Open(ETRelationalExpr::Context());
+            std::vector<quarn_int64> values = Rest(in_node, std::move(in_columns));
+            in_node.Close();
+            return values;
+        }
+
+        /// The given columns of the rows the open node has left.
+        static std::vector<quarn_int64> Rest(ETRelationalExpr& in_node, std::vector<quarn_uint16> in_columns)
         {
             std::vector<quarn_int64> values;
             AutoPtr<SqlTypeMetadata> type(QuarnRelationalTest::TypeFactoryGuard::NewType(SQL_BIGINT));
             ETMoveRequest next;
             next.m_direction = DSI::DSI_DIR_NEXT;
-            in_node.Open(ETRelationalExpr::Context());
             while (in_node.Move(next))
             {
                 for (quarn_uint16 column : in_columns)
@@ -596,7 +605,6 @@ namespace
                     values.push_back(*static_cast<const quarn_int64*>(request.GetSqlData()->GetBuffer()));
                 }
             }
-            in_node.Close();
             return values;
         }
 
@@ -647,6 +655,61 @@ namespace
         // One column fewer fits.
         AutoPtr<AEAggregate> fits = Aggregate(1, 0, QR_MAX_COLUMN_NUMBER - 2);
         EXPECT_EQ(ET_NT_HASH_AGGREGATION, m_materializer.MaterializeAggregate(fits.Get(), nullptr)->GetNodeType());
+    }
+
+    /// Three BIGINT columns: column 0 is 1 on even rows and 0 on odd ones,
+    /// column 1 is 5 on rows below 4 and 6 past them, column 2 is r * 10 + 2.
+    class AlternatingTable : public QuarnRelationalTest::FakeTable
+    {
+    public:
+        explicit AlternatingTable(quarn_int64 in_rows) : FakeTable(3, in_rows) {}
+
+        bool RetrieveData(quarn_uint16 in_column, Support::SqlData* io_data, quarn_signed_native in_offset,
+                          quarn_unsigned_native in_maxSize) override
+        {
+            FakeTable::RetrieveData(in_column, io_data, in_offset, in_maxSize);
+            quarn_int64& value = *static_cast<quarn_int64*>(io_data->GetBuffer());
+            if (0 == in_column)
+            {
+                value = (0 == m_row % 2) ? 1 : 0;
+            }
+            else if (1 == in_column)
+            {
+                value = (m_row < 4) ? 5 : 6;
+            }
+            return false;
+        }
+    };
+
+    TEST_F(AggregateMaterializerTest, ADistinctAggregateGroupsBySortingAndEachGroupStartsAfresh)
+    {
+        // GROUP BY column 0 with COUNT(*), COUNT(DISTINCT column 1) and
+        // MAX(column 2) over rows 0 to 6: keys 1,0,1,0,1,0,1.
+        SharedPtr<QuarnRelationalTest::FakeTable> table(new AlternatingTable(7));
+        AutoPtr<AETable> source(new AETable(SharedPtr<DSIExtResultSet>(table.Get())));
+        AETable* named = source.Get();
+        AutoPtr<AEValueList> grouping(new AEValueList());
+        grouping->AddNode(SharedPtr<AEValueExpr>(new AEColumn(named, 0, m_scope)));
+        AutoPtr<AEValueList> aggregates(new AEValueList());
+        aggregates->AddNode(SharedPtr<AEValueExpr>(new AEColumn(named, 0, m_scope)));
+        aggregates->AddNode(SharedPtr<AEValueExpr>(new AECountStarAggrFunction()));
+        aggregates->AddNode(SharedPtr<AEValueExpr>(new AEAggrFunction(
+            QR_FUNCT_COUNT, QR_SQ_DISTINCT, SharedPtr<AEValueExpr>(new AEColumn(named, 1, m_scope)), nullptr)));
+        aggregates->AddNode(SharedPtr<AEValueExpr>(new AEAggrFunction(
+            QR_FUNCT_MAX, QR_SQ_ALL, SharedPtr<AEValueExpr>(new AEColumn(named, 2, m_scope)), nullptr)));
+        AutoPtr<AEAggregate> node(new AEAggregate(AutoPtr<AERelationalExpr>(source.Detach()), std::move(grouping),
+                                                  AEGroupingMap(), std::move(aggregates), m_scope.Get()));
+        AutoPtr<ETRelationalExpr> sorted = m_materializer.MaterializeAggregate(node.Get(), nullptr);
+        ASSERT_EQ(ET_NT_AGGREGATION, sorted->GetNodeType());
+        EXPECT_EQ(ET_NT_DISTINCT_MOVE, static_cast<ETAggregation*>(sorted.Get())->GetLeftOperand()->GetNodeType());
+        // Key 0: rows 1, 3, 5 (values 5, 5, 6); key 1: rows 0, 2, 4, 6
+        // (values 5, 5, 6, 6).
+        const std::vector<quarn_int64> expected = {0, 3, 2, 52, 1, 4, 2, 62};
+        sorted->Open(ETRelationalExpr::Context());
+        EXPECT_EQ(expected, Rest(*sorted, {0, 1, 2, 3}));
+        sorted->Reset();
+        EXPECT_EQ(expected, Rest(*sorted, {0, 1, 2, 3})) << "after Reset the groups come again";
+        sorted->Close();
     }
 }
 }

@@ -13,6 +13,7 @@
 #include "SQLEngine/AETree/AEProject.h"
 #include "SQLEngine/AETree/AEProxyColumn.h"
 #include "SQLEngine/AETree/AESemantics.h"
+#include "SQLEngine/AETree/AESort.h"
 #include "SQLEngine/AETree/AEValueList.h"
 #include "SQLEngine/Core/QREngineStage.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
@@ -22,6 +23,7 @@
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/DSIExt/DSIExtSortKeyGetterFactory.h"
 #include "SQLEngine/ETree/ETAggregation.h"
+#include "SQLEngine/ETree/ETDistinctMove.h"
 #include "SQLEngine/ETree/ETMaterializer.h"
 #include "SQLEngine/ETree/ETMaterializerUtils.h"
 #include "SQLEngine/ETree/ETPushDownContainer.h"
@@ -265,14 +267,66 @@ namespace
         if (!replacement.IsNull())
         {
             in_node->ReplaceNode(std::move(replacement));
+            // The statement marked the columns it reads before this passdown;
+            // the data engine's relation is new, and the aggregation reads
+            // every column of it (keys and arguments).
+            AERelationalExpr* operand = in_node->GetOperand();
+            const quarn_uint16 count = operand->GetColumnCount();
+            for (quarn_uint16 column = 0; column < count; ++column)
+            {
+                operand->SetDataNeeded(column, true);
+            }
         }
     }
 
-    Support::AutoPtr<ETRelationalExpr> ETAggregateMaterializer::CreateETAggregation(AEAggregate*)
+    Support::AutoPtr<ETRelationalExpr> ETAggregateMaterializer::MaterializeAggrInput(AEAggregate* in_node)
     {
-        // Grouping by sorting needs the duplicate-eliminating move over sorted
-        // input, which this build does not carry yet.
-        ThrowEngineStageNotAvailable(quarn_wstring(u"sort-based grouping (DISTINCT aggregates or keys without sort keys)"));
+        QUARN_ASSERT(in_node);
+        AEValueList* aggrList = in_node->GetAggregateList();
+        AEQueryScope* scope = in_node->GetQueryScope();
+        const bool operandWasTable = (AE_NT_RX_TABLE == in_node->GetOperand()->GetNodeType());
+        Support::AutoPtr<AEValueList> projList = CreateProjListFromAggrList(aggrList, scope);
+        Support::AutoPtr<AERelationalExpr> project(new AEProject(in_node->TakeOperand(), std::move(projList)));
+        const quarn_uint32 keyCount = in_node->GetGroupingList()->GetChildCount();
+        std::vector<quarn_uint16> keys;
+        Support::AutoPtr<AESortSpecs> specs(new AESortSpecs());
+        for (quarn_uint32 i = 0; i < keyCount; ++i)
+        {
+            keys.push_back(static_cast<quarn_uint16>(i));
+            AESortSpec spec;
+            spec.m_column = static_cast<quarn_uint16>(i);
+            spec.m_isAscending = true;
+            specs->push_back(spec);
+        }
+        in_node->SetOperand(Support::AutoPtr<AERelationalExpr>(new AESort(std::move(project), std::move(specs), 0)));
+        DSIExtExecutorContext* context = m_materializer->GetExecutorContext();
+        QUARN_ASSERT(context);
+        QUARN_ASSERT(context->GetDataEngineContext());
+        const bool sortable = GroupKeysAreSortable(in_node);
+        Passdown(in_node, operandWasTable);
+
+        AERelationalExpr* operand = in_node->GetOperand();
+        Support::AutoPtr<ETRelationalExpr> etOperand = DoMaterialize(operand);
+        ETMaterializerUtils::UpdateProxyColRefs(aggrList, operand, scope);
+        Support::AutoPtr<DSI::DSIResultSetColumns> keyColumns = AEMetadataUtils::CreateColumnsFromIndexes(operand, keys);
+        return Support::AutoPtr<ETRelationalExpr>(new ETDistinctMove(std::move(etOperand),
+                                                                     Support::AutoPtr<DSI::IColumns>(keyColumns.Detach()),
+                                                                     keys, context->GetDataEngineContext(), sortable));
+    }
+
+    Support::AutoPtr<ETRelationalExpr> ETAggregateMaterializer::CreateETAggregation(AEAggregate* in_node)
+    {
+        Support::AutoPtr<ETRelationalExpr> input = MaterializeAggrInput(in_node);
+        AEValueList* aggrList = in_node->GetAggregateList();
+        QUARN_ASSERT(aggrList);
+        ETDistinctMove* move = static_cast<ETDistinctMove*>(input.Get());
+        ETMaterializerUtils::UpdateProxyColRefs(aggrList, input.Get(), in_node->GetQueryScope());
+        Support::AutoPtr<ETValueList> aggregates = DoMaterialize(aggrList);
+        Support::AutoPtr<ETAggregation> aggregation(
+            new ETAggregation(std::move(input), std::move(aggregates), aggrList,
+                              m_materializer->GetExecutorContext()->GetCancelFlag(), true));
+        move->SetRowListener(aggregation->GetRowListener());
+        return Support::AutoPtr<ETRelationalExpr>(aggregation.Detach());
     }
 
     Support::AutoPtr<ETRelationalExpr> ETAggregateMaterializer::CreateETHashAggregation(AEAggregate* in_node)
