@@ -14,6 +14,7 @@
 #include "Support/IWarningListener.h"
 
 #include <sql.h>
+#include <sqlext.h>
 
 #include <algorithm>
 #include <cctype>

@@ -8,6 +8,7 @@
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/ETArithmeticExprFactory.h"
+#include "SQLEngine/ETree/ETCustomOperatorProvider.h"
 #include "SQLEngine/ETree/ETMaterializer.h"
 #include "SQLEngine/ETree/ETMaterializerUtils.h"
 #include "SQLEngine/ETree/ETNode.h"
@@ -107,8 +108,9 @@ namespace
     {
         Support::IWarningListener* listener = m_materializer->GetExecutorContext()->GetWarningListener();
         DSI::IConnection* connection = m_materializer->GetParentConnection();
-        // The data engines of this system supply no operators of their own.
-        DSIExtCustomFunctorFactory* functorFactory = nullptr;
+        // Asked for the data engine's own operators first (the standard
+        // provider has none).
+        DSIExtCustomFunctorFactory* functorFactory = m_materializer->GetCustomOperatorProvider();
 
         std::vector<Pending> pending;
         pending.push_back(Pending{in_root, in_exprType, 0, {}});

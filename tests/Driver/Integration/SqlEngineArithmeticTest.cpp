@@ -1,0 +1,262 @@
+// Arithmetic in the select list, run by the driver's SQL engine against the
+// plain node (QueryMode=0) and checked against the values CQL mode reads:
+// each operator over a column and a literal, unary minus, strings joined by
+// +, a timestamp moved by a day count, an exact product, and division by zero
+// reported as the statement's error while rows are fetched.
+#include "../ConnectionTestSupport.h"
+
+#include "DSI/DSIConnection.h"
+#include "DSI/DSIColumn.h"
+#include "DSI/IColumns.h"
+#include "DSI/IDataEngine.h"
+#include "DSI/IParameterSet.h"
+#include "DSI/IQueryExecutor.h"
+#include "DSI/IStatement.h"
+#include "Support/IWarningListener.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
+#include "Support/TypedDataWrapper/TDWTimestamp.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+    using namespace DriverTest;
+    using Quarn::DSI::IResult;
+    using Quarn::DSI::IResults;
+
+    class ArithmeticWarnings : public Quarn::Support::IWarningListener
+    {
+    public:
+        void Post(const Quarn::Support::PostedDiagnostic&) override {}
+    };
+
+    /// The status of the one parameter set of an execution without parameters.
+    class ArithmeticSetStatus : public Quarn::DSI::IParameterSetStatusSet
+    {
+    public:
+        Quarn::DSI::DSIParamSetStatus GetStatus(quarn_uint32) override { return m_status; }
+        void SetStatus(quarn_uint32, Quarn::DSI::DSIParamSetStatus in_status) override { m_status = in_status; }
+        quarn_uint32 GetStatusSetCount() override { return 1; }
+        bool IsEmpty() override { return false; }
+
+    private:
+        Quarn::DSI::DSIParamSetStatus m_status = Quarn::DSI::DSI_PARAM_SET_UNUSED;
+    };
+
+    class SqlEngineArithmeticTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            if (!Env("QUARN_TEST_CASSANDRA_HOST"))
+            {
+                GTEST_SKIP() << "the plain node's variables are not set";
+            }
+        }
+
+        void TearDown() override
+        {
+            m_engines.clear();
+            m_statement.reset();
+            m_connection.reset();
+        }
+
+        void Open(const char16_t* in_queryMode)
+        {
+            DSIConnSettingRequestMap settings = Settings({{u"QueryMode", in_queryMode}});
+            settings[u"AuthMech"] = Variant(quarn_wstring(u"0"));
+            settings[u"Host"] = Variant(quarn_wstring(Env("QUARN_TEST_CASSANDRA_HOST")));
+            settings[u"Port"] = Variant(quarn_wstring(Env("QUARN_TEST_CASSANDRA_PORT")));
+            m_engines.clear();
+            m_statement.reset();
+            m_connection = std::make_unique<LoggedConnection>();
+            m_connection->Connect(settings);
+            ASSERT_TRUE(m_connection->IsConnected());
+            m_statement.reset(m_connection->CreateStatement());
+        }
+
+        AutoPtr<Quarn::DSI::IQueryExecutor> Prepare(const std::string& in_text)
+        {
+            m_engines.emplace_back(m_statement->CreateDataEngine());
+            return m_engines.back()->Prepare(quarn_wstring(in_text.c_str()));
+        }
+
+        /// Executes the text and reads every row's columns as numbers (-1e300
+        /// for NULL), by each column's own type.
+        std::vector<std::vector<double>> ReadRows(const std::string& in_text)
+        {
+            AutoPtr<Quarn::DSI::IQueryExecutor> executor = Prepare(in_text);
+            ArithmeticSetStatus status;
+            executor->Execute(&m_warnings, nullptr, nullptr, &status);
+            IResults* results = executor->GetResults();
+            if (nullptr == results)
+            {
+                ADD_FAILURE() << "no results after the execution";
+                return {};
+            }
+            IResult* result = results->GetCurrentResult();
+            EXPECT_EQ(Quarn::DSI::RESULT_SET, result->GetResultType());
+            Quarn::DSI::IColumns* columns = result->GetSelectColumns();
+            const quarn_uint16 count = columns->GetColumnCount();
+            std::vector<std::unique_ptr<TypedValue>> cells;
+            for (quarn_uint16 c = 0; c < count; ++c)
+            {
+                cells.push_back(std::make_unique<TypedValue>(columns->GetColumn(c)->GetMetadata()->GetSqlType()));
+            }
+            result->SetCursorType(Quarn::DSI::DSI_FORWARD_ONLY);
+            std::vector<std::vector<double>> rows;
+            while (result->Move(Quarn::DSI::DSI_DIR_NEXT, 0))
+            {
+                std::vector<double> row;
+                for (quarn_uint16 c = 0; c < count; ++c)
+                {
+                    TypedValue& cell = *cells[c];
+                    result->RetrieveData(c, cell.m_data.Get(), static_cast<quarn_signed_native>(0),
+                                         static_cast<quarn_unsigned_native>(8));
+                    row.push_back(cell.m_data->IsNull() ? -1e300 : AsNumber(cell));
+                }
+                rows.push_back(row);
+            }
+            std::sort(rows.begin(), rows.end());
+            return rows;
+        }
+
+        /// Executes the text and reads every row's cells as their raw bytes
+        /// (by each column's type; wide text as UTF-8), keyed by the first
+        /// column, an integer.
+        std::map<quarn_int32, std::vector<std::string>> ReadCells(const std::string& in_text)
+        {
+            AutoPtr<Quarn::DSI::IQueryExecutor> executor = Prepare(in_text);
+            ArithmeticSetStatus status;
+            executor->Execute(&m_warnings, nullptr, nullptr, &status);
+            IResult* result = executor->GetResults()->GetCurrentResult();
+            Quarn::DSI::IColumns* columns = result->GetSelectColumns();
+            const quarn_uint16 count = columns->GetColumnCount();
+            std::vector<std::unique_ptr<TypedValue>> cells;
+            std::vector<bool> utf16;
+            for (quarn_uint16 c = 0; c < count; ++c)
+            {
+                const Quarn::Support::SqlTypeMetadata* type = columns->GetColumn(c)->GetMetadata();
+                // Text arrives in the column's own encoding.
+                utf16.push_back(type->IsAnyCharacterType() && (ENC_UTF16_LE == type->GetEncoding()));
+                cells.push_back(std::make_unique<TypedValue>(type->GetSqlType(), 4096));
+                cells.back()->m_metadata->SetPrecision(type->GetPrecision());
+                cells.back()->m_metadata->SetScale(type->GetScale());
+            }
+            result->SetCursorType(Quarn::DSI::DSI_FORWARD_ONLY);
+            std::map<quarn_int32, std::vector<std::string>> rows;
+            while (result->Move(Quarn::DSI::DSI_DIR_NEXT, 0))
+            {
+                std::vector<std::string> row;
+                for (quarn_uint16 c = 0; c < count; ++c)
+                {
+                    result->RetrieveData(c, cells[c]->m_data.Get(), static_cast<quarn_signed_native>(0),
+                                         static_cast<quarn_unsigned_native>(4096));
+                    TypedValue& cell = *cells[c];
+                    if (utf16[c])
+                    {
+                        // Wide text as UTF-8, to compare with narrow text.
+                        const std::string bytes = cell.Bytes();
+                        row.push_back(quarn_wstring(reinterpret_cast<const char16_t*>(bytes.data()),
+                                                    static_cast<quarn_int32>(bytes.size() / 2))
+                                          .GetAsAnsiString(ENC_UTF8));
+                    }
+                    else
+                    {
+                        row.push_back(cell.Bytes());
+                    }
+                }
+                quarn_int32 key = 0;
+                std::memcpy(&key, row[0].data(), std::min<size_t>(sizeof(key), row[0].size()));
+                rows[key] = row;
+            }
+            return rows;
+        }
+
+        static double AsNumber(TypedValue& in_cell)
+        {
+            switch (in_cell.m_metadata->GetSqlType())
+            {
+                case SQL_INTEGER:
+                    return in_cell.As<quarn_int32>();
+                case SQL_BIGINT:
+                    return static_cast<double>(in_cell.As<quarn_int64>());
+                case SQL_DOUBLE:
+                case SQL_FLOAT:
+                    return in_cell.As<double>();
+                default:
+                    ADD_FAILURE() << "a column of type " << in_cell.m_metadata->GetSqlType();
+                    return 0;
+            }
+        }
+
+        ArithmeticWarnings m_warnings;
+        std::unique_ptr<LoggedConnection> m_connection;
+        std::unique_ptr<Quarn::DSI::IStatement> m_statement;
+        std::vector<std::unique_ptr<Quarn::DSI::IDataEngine>> m_engines;
+    };
+
+    TEST_F(SqlEngineArithmeticTest, EachOperatorOverAColumnMatchesTheValuesCqlModeReads)
+    {
+        Open(u"1");
+        const std::vector<std::vector<double>> ids = ReadRows("SELECT customer_id FROM quarn_demo.customers");
+        ASSERT_FALSE(ids.empty());
+
+        Open(u"0");
+        const std::vector<std::vector<double>> computed = ReadRows(
+            "SELECT customer_id + 1, customer_id * 2, customer_id - 10, customer_id / 2, -customer_id, "
+            "customer_id + customer_id * customer_id FROM quarn_demo.customers");
+        ASSERT_EQ(ids.size(), computed.size());
+        for (size_t i = 0; i < ids.size(); ++i)
+        {
+            const double id = ids[i][0];
+            EXPECT_EQ((std::vector<double>{id + 1, id * 2, id - 10, id / 2, -id, id + id * id}), computed[i]);
+        }
+    }
+
+    TEST_F(SqlEngineArithmeticTest, StringsJoinTimestampsMoveByDaysAndExactProductsKeepTheirScale)
+    {
+        Open(u"1");
+        std::map<quarn_int32, std::vector<std::string>> plain =
+            ReadCells("SELECT customer_id, name, signed_up FROM quarn_demo.customers");
+        ASSERT_FALSE(plain.empty());
+
+        Open(u"0");
+        std::map<quarn_int32, std::vector<std::string>> computed =
+            ReadCells("SELECT customer_id, name + '!', signed_up + 1, 2.50 * customer_id FROM quarn_demo.customers");
+        ASSERT_EQ(plain.size(), computed.size());
+        for (const auto& [id, row] : plain)
+        {
+            const std::vector<std::string>& out = computed[id];
+            ASSERT_EQ(4u, out.size());
+            EXPECT_EQ(row[1] + "!", out[1]) << id;
+
+            Quarn::Support::TDWTimestamp before;
+            Quarn::Support::TDWTimestamp after;
+            ASSERT_EQ(sizeof(before), row[2].size());
+            std::memcpy(&before, row[2].data(), sizeof(before));
+            std::memcpy(&after, out[2].data(), sizeof(after));
+            EXPECT_TRUE(before.AddDays(1) == after) << id;
+
+            Quarn::Support::TDWExactNumericType product;
+            std::memcpy(static_cast<void*>(&product), out[3].data(), sizeof(product));
+            EXPECT_EQ(std::to_string(id * 5 / 2) + ((0 == id % 2) ? ".00" : ".50"), product.ToString(true)) << id;
+        }
+    }
+
+    TEST_F(SqlEngineArithmeticTest, DivisionByZeroIsTheStatementsErrorWhenTheRowIsRead)
+    {
+        Open(u"0");
+        EXPECT_EQ("DivisionByZero", ErrorKeyOf([&] { ReadRows("SELECT customer_id / 0 FROM quarn_demo.customers"); }));
+        EXPECT_EQ("DivisionByZero",
+                  ErrorKeyOf([&] { ReadRows("SELECT 1 / (customer_id - customer_id) FROM quarn_demo.customers"); }));
+    }
+}
