@@ -180,5 +180,48 @@ TEST_F(SqlEngineJoinTest, OuterJoinsPadTheSideThatFoundNoPartner)
                              "ON NOT (o.status IS NULL)")
                        .size());
 }
+
+TEST_F(SqlEngineJoinTest, OnConditionsWithComparisonsPairCustomersWithTheirOrders)
+{
+    struct Case
+    {
+        const char* m_text;
+        std::vector<IntPair> m_expected;
+    };
+    const Case cases[] = {
+        {"SELECT c.customer_id, o.order_id FROM customers c INNER JOIN orders o ON c.customer_id = o.customer_id",
+         ORDERS},
+        // The sides of the equality may stand either way round.
+        {"SELECT c.customer_id, o.order_id FROM customers c JOIN orders o ON o.customer_id = c.customer_id", ORDERS},
+        // An extra condition that is no equality is evaluated with the key.
+        {"SELECT c.customer_id, o.order_id FROM customers c JOIN orders o "
+         "ON c.customer_id = o.customer_id AND o.order_id > 1003",
+         {{1, 1007}, {3, 1008}, {4, 1004}, {5, 1009}}},
+        // A customer without a delivered order stays, with NULLs.
+        {"SELECT c.customer_id, o.order_id FROM customers c LEFT OUTER JOIN orders o "
+         "ON c.customer_id = o.customer_id AND o.status = 'delivered'",
+         {{1, 1001}, {2, 1002}, {3, 1003}, {4, 1004}, {5, -1}}},
+        // The preserved side of a right outer join is its right operand.
+        {"SELECT c.customer_id, o.order_id FROM orders o RIGHT OUTER JOIN customers c "
+         "ON o.customer_id = c.customer_id AND o.status = 'pending'",
+         {{1, -1}, {2, -1}, {3, -1}, {4, -1}, {5, 1009}}},
+        {"SELECT c.customer_id, o.order_id FROM customers c FULL OUTER JOIN orders o "
+         "ON o.customer_id = c.customer_id AND c.customer_id < 3",
+         {{-1, 1003}, {-1, 1004}, {-1, 1008}, {-1, 1009}, {1, 1001}, {1, 1007}, {2, 1002}, {3, -1}, {4, -1}, {5, -1}}},
+        // A filter of the WHERE clause over a comma join.
+        {"SELECT c.customer_id, o.order_id FROM customers c, orders o "
+         "WHERE c.customer_id = o.customer_id AND o.status = 'shipped'",
+         {{1, 1007}}},
+        // A join of a join: the third table's condition reads the first two.
+        {"SELECT c.customer_id, o.order_id FROM customers c JOIN orders o ON c.customer_id = o.customer_id "
+         "JOIN customers d ON d.customer_id = o.customer_id AND d.customer_id > 3",
+         {{4, 1004}, {5, 1009}}},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.m_text);
+        EXPECT_EQ(Sorted(test.m_expected), ReadPairs(test.m_text));
+    }
+}
 }
 }
