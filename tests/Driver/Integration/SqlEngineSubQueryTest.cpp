@@ -287,6 +287,9 @@ namespace SqlEngineSubQueryTesting
         // No row: NULL.
         Expect("SELECT k, (SELECT id FROM $.e) FROM $.c", {{"1", "NULL"}, {"2", "NULL"}, {"3", "NULL"}});
         EXPECT_EQ("InvalidValueSubQuery", ErrorKeyOf([&] { Query(In("SELECT k, (SELECT id FROM $.o) FROM $.c")); }));
+        // Correlated, the second row is found when the cell of the outer row that has two is read.
+        EXPECT_EQ("InvalidValueSubQuery",
+                  ErrorKeyOf([&] { Query(In("SELECT k, (SELECT id FROM $.o WHERE o.c = c.k) FROM $.c")); }));
     }
 
     TEST_F(SqlEngineSubQueryTest, CaseAndScalarFunctionsComputeEachRow)
