@@ -182,6 +182,12 @@ namespace
             {QR_FN_UCASE, {Text("straße")}, "STRASSE"},
             {QR_FN_LOWER, {Text("ÀB")}, "àb"},
             {QR_FN_CONCAT, {Text("ab"), Text("")}, "ab"},
+            // Narrow UTF-8 counts characters, never cutting one.
+            {QR_FN_LEFT, {Text("Größe"), Integer(3)}, "Grö"},
+            {QR_FN_RIGHT, {Text("Größe"), Integer(2)}, "ße"},
+            {QR_FN_SUBSTRING3, {Text("Größe"), Integer(3), Integer(2)}, "öß"},
+            {QR_FN_SUBSTRING2, {Text("日本語"), Integer(3)}, "語"},
+            {QR_FN_INSERT, {Text("Größe"), Integer(4), Integer(1), Text("ss")}, "Grösse"},
         };
         for (const Case& test : cases)
         {
@@ -255,6 +261,10 @@ namespace
         EXPECT_EQ(NUL, Eval(QR_FN_CHAR, SQL_VARCHAR, {Integer(256)}));
         EXPECT_EQ(NUL, Eval(QR_FN_CHAR, SQL_VARCHAR, {Integer(-1)}));
         EXPECT_EQ(2, EvalAs<int>(QR_FN_LENGTH, SQL_INTEGER, {WText("ab \t")}));
+        EXPECT_EQ(5, EvalAs<int>(QR_FN_LENGTH, SQL_INTEGER, {Text("Größe  ")}));
+        EXPECT_EQ(5, EvalAs<int>(QR_FN_LOCATE2, SQL_INTEGER, {Text("e"), Text("Größe")}));
+        EXPECT_EQ(4, EvalAs<int>(QR_FN_LOCATE3, SQL_INTEGER, {Text("ß"), Text("Größe"), Integer(4)}));
+        EXPECT_EQ(0, EvalAs<int>(QR_FN_LOCATE3, SQL_INTEGER, {Text("ß"), Text("Größe"), Integer(5)}));
         EXPECT_EQ(NUL, Eval(QR_FN_REPEAT, SQL_VARCHAR, {Text("ab"), Integer(-1)}));
         // Any NULL argument makes the result NULL.
         EXPECT_EQ(NUL, Eval(QR_FN_LEFT, SQL_VARCHAR, {Text("abc"), Arg{SQL_INTEGER, NUL}}));

@@ -6,6 +6,7 @@
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/QRUtils.h"
 #include "SQLEngine/DSIExt/DSIExtCustomFunctorFactory.h"
+#include "SQLEngine/ETree/ETCustomOperatorProvider.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/ETComparisonFactory.h"
@@ -288,16 +289,6 @@ namespace SQLEngine
 
     // Simple CASE ---------------------------------------------------------------
 
-    namespace
-    {
-        /// The data engine has no comparisons of its own for CASE operands.
-        DSIExtCustomFunctorFactory& NoCustomComparisons()
-        {
-            static DSIExtCustomFunctorFactory s_none;
-            return s_none;
-        }
-    }
-
     ETSimpleCase::ETSimpleCase(Support::SharedPtr<ETValueExpr> in_operand,
                                Support::AutoPtr<ETValueList> in_whenClauses,
                                Support::SharedPtr<ETValueExpr> in_else,
@@ -327,6 +318,8 @@ namespace SQLEngine
 
         DSIExtExecutorContext* context = in_materializer->GetExecutorContext();
         const bool emptyIsNull = context->GetDataEngineContext()->GetProperty0Flag();
+        // The comparisons a data engine adds for its own types, as every comparison of the tree sees them.
+        DSIExtCustomFunctorFactory* functors = in_materializer->GetCustomOperatorProvider();
         m_comparisons.reserve(count);
         try
         {
@@ -348,7 +341,7 @@ namespace SQLEngine
                                                                          in_materializer->GetParentConnection()));
                 }
                 Support::AutoPtr<ETBooleanExpr> comparison = ETComparisonFactory::MakeNewComparison(
-                    QR_COMP_EQ, in_rightTypes[i], in_collations[i], left, whenValue, &NoCustomComparisons(), emptyIsNull);
+                    QR_COMP_EQ, in_rightTypes[i], in_collations[i], left, whenValue, functors, emptyIsNull);
                 m_comparisons.push_back(comparison.Detach());
             }
         }

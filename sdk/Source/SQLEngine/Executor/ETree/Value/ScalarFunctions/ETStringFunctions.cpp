@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "ETScalarFnMakers.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
@@ -55,6 +56,68 @@ namespace
     {
         return (' ' == in_byte) || (('\t' <= in_byte) && ('\r' >= in_byte));
     }
+
+    /// Character positions of a narrow value. In UTF-8 a character may take
+    /// several bytes: counts and positions are of characters, mapped to byte
+    /// offsets here so that no character is ever cut. Single-byte encodings,
+    /// and UTF-8 text that is all ASCII, map one to one.
+    class NarrowText
+    {
+    public:
+        explicit NarrowText(const SqlData* in_data) :
+            m_bytes(static_cast<const char*>(in_data->GetBuffer())), m_length(in_data->GetLength())
+        {
+            if (Support::ENC_UTF8 != in_data->GetMetadata()->GetEncoding())
+            {
+                return;
+            }
+            bool ascii = true;
+            for (quarn_int64 i = 0; (i < m_length) && ascii; ++i)
+            {
+                ascii = (0 == (static_cast<unsigned char>(m_bytes[i]) & 0x80));
+            }
+            if (ascii)
+            {
+                return;
+            }
+            for (quarn_int64 i = 0; i < m_length; ++i)
+            {
+                // A continuation byte (10xxxxxx) belongs to the character before it.
+                if (0x80 != (static_cast<unsigned char>(m_bytes[i]) & 0xC0))
+                {
+                    m_starts.push_back(i);
+                }
+            }
+            m_starts.push_back(m_length);
+        }
+
+        const char* Bytes() const { return m_bytes; }
+        quarn_int64 ByteLength() const { return m_length; }
+
+        /// The number of characters.
+        quarn_int64 Count() const { return m_starts.empty() ? m_length : static_cast<quarn_int64>(m_starts.size()) - 1; }
+
+        /// The byte offset of character in_index (0 ... Count()).
+        quarn_int64 Offset(quarn_int64 in_index) const
+        {
+            return m_starts.empty() ? in_index : m_starts[static_cast<size_t>(in_index)];
+        }
+
+        /// The index of the character that starts at (or holds) byte in_offset.
+        quarn_int64 IndexOf(quarn_int64 in_offset) const
+        {
+            if (m_starts.empty())
+            {
+                return in_offset;
+            }
+            return static_cast<quarn_int64>(std::upper_bound(m_starts.begin(), m_starts.end(), in_offset) - m_starts.begin()) - 1;
+        }
+
+    private:
+        const char* m_bytes;
+        quarn_int64 m_length;
+        std::vector<quarn_int64> m_starts;
+    };
 
     /// The part [offset, offset + n) of a value of in_total bytes that a request asks for.
     struct Slice
@@ -209,8 +272,9 @@ namespace
             }
             if (NARROW == Form)
             {
-                quarn_uint32 length = ArgLength(0);
-                while ((length > 0) && (' ' == ArgBytes(0)[length - 1]))
+                const NarrowText text(ArgData(0));
+                quarn_int64 length = text.Count();
+                while ((length > 0) && (' ' == text.Bytes()[text.Offset(length - 1)]))
                 {
                     --length;
                 }
@@ -351,10 +415,12 @@ namespace
             }
             if (NARROW == Form)
             {
-                const quarn_int64 length = ArgLength(0);
+                const NarrowText text(ArgData(0));
+                const quarn_int64 length = text.Count();
                 const quarn_int64 count = Clamp(Arg2(), 0, length);
-                return WriteBytes(io_request, ArgBytes(0) + (Left ? 0 : (length - count)),
-                                  static_cast<quarn_uint64>(count));
+                const quarn_int64 begin = text.Offset(Left ? 0 : (length - count));
+                const quarn_int64 end = text.Offset(Left ? count : length);
+                return WriteBytes(io_request, text.Bytes() + begin, static_cast<quarn_uint64>(end - begin));
             }
             const quarn_wstring text = DecodeText(ArgData(0));
             const quarn_int32 length = text.GetLength();
@@ -386,11 +452,13 @@ namespace
         {
             if (NARROW == Form)
             {
-                const quarn_int64 length = in_text->GetLength();
+                const NarrowText text(in_text);
+                const quarn_int64 length = text.Count();
                 const quarn_int64 start = Clamp(in_start - 1, 0, length);
                 const quarn_int64 taken = (in_length == -1) ? (length - start) : Clamp(in_length, 0, length - start);
-                return WriteBytes(io_request, static_cast<const char*>(in_text->GetBuffer()) + start,
-                                  static_cast<quarn_uint64>(taken));
+                const quarn_int64 begin = text.Offset(start);
+                return WriteBytes(io_request, text.Bytes() + begin,
+                                  static_cast<quarn_uint64>(text.Offset(start + taken) - begin));
             }
             const quarn_wstring text = DecodeText(in_text);
             const quarn_int64 length = text.GetLength();
@@ -468,8 +536,10 @@ namespace
             }
             if (NARROW == Form)
             {
+                const NarrowText searched(ArgData(1));
+                const quarn_int32 found = NarrowFind(ArgBytes(0), ArgLength(0), searched.Bytes(), searched.ByteLength(), 0);
                 return ETSetFixedResult<quarn_int32>(
-                    io_request, NarrowFind(ArgBytes(0), ArgLength(0), ArgBytes(1), ArgLength(1), 0));
+                    io_request, (0 == found) ? 0 : static_cast<quarn_int32>(searched.IndexOf(found - 1) + 1));
             }
             return ETSetFixedResult<quarn_int32>(io_request, WideFind(DecodeText(ArgData(0)), DecodeText(ArgData(1)), 0));
         }
@@ -489,10 +559,12 @@ namespace
             }
             if (NARROW == Form)
             {
-                const quarn_int64 searched = ArgLength(1);
-                const quarn_int64 start = Clamp(Arg3(), 1, searched + 1);
+                const NarrowText searched(ArgData(1));
+                const quarn_int64 start = Clamp(Arg3(), 1, searched.Count() + 1);
+                const quarn_int32 found = NarrowFind(ArgBytes(0), ArgLength(0), searched.Bytes(), searched.ByteLength(),
+                                                     searched.Offset(start - 1));
                 return ETSetFixedResult<quarn_int32>(
-                    io_request, NarrowFind(ArgBytes(0), ArgLength(0), ArgBytes(1), searched, start - 1));
+                    io_request, (0 == found) ? 0 : static_cast<quarn_int32>(searched.IndexOf(found - 1) + 1));
             }
             const quarn_wstring searched = DecodeText(ArgData(1));
             const quarn_int32 from = static_cast<quarn_int32>(Clamp(static_cast<quarn_int64>(Arg3()) - 1, 0, searched.GetLength()));
@@ -514,12 +586,15 @@ namespace
             }
             if (NARROW == Form)
             {
-                const quarn_int64 length = ArgLength(0);
+                const NarrowText text(ArgData(0));
+                const quarn_int64 length = text.Count();
                 const quarn_int64 start = Clamp(static_cast<quarn_int64>(Arg2()) - 1, 0, length);
                 const quarn_int64 removed = Clamp(Arg3(), 0, length - start);
-                m_buffer.assign(ArgBytes(0), static_cast<size_t>(start));
+                const quarn_int64 cut = text.Offset(start);
+                const quarn_int64 resume = text.Offset(start + removed);
+                m_buffer.assign(text.Bytes(), static_cast<size_t>(cut));
                 m_buffer.append(ArgBytes(3), ArgLength(3));
-                m_buffer.append(ArgBytes(0) + start + removed, static_cast<size_t>(length - start - removed));
+                m_buffer.append(text.Bytes() + resume, static_cast<size_t>(text.ByteLength() - resume));
                 return WriteBytes(io_request, m_buffer.data(), m_buffer.size());
             }
             const quarn_wstring text = DecodeText(ArgData(0));
