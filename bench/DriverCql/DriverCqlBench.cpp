@@ -5,6 +5,8 @@
 // The table (cass_it.drivercql_<rows>) is made and filled on first use.  The
 // peak resident memory of the process is reported with each run: run once
 // with 200,000 and once with 2,000,000 rows to see that it stays flat.
+#include "DriverBenchTable.h"
+
 #include <benchmark/benchmark.h>
 #include <cass.h>
 #include <sql.h>
@@ -19,106 +21,7 @@
 
 namespace DriverCqlBench {
 
-const int kPageSize = 10000;  // the driver's RowsPerPage default
-
-std::string Env(const char* name, const char* fallback) {
-  const char* v = std::getenv(name);
-  return v && *v ? v : fallback;
-}
-
-int Rows() { return std::atoi(Env("QUARN_BENCH_ROWS", "200000").c_str()); }
-
-std::string Table() { return "cass_it.drivercql_" + std::to_string(Rows()); }
-
-std::string Select() { return "SELECT id, c1, c2, c3, c4, c5, c6, c7, c8, c9 FROM " + Table(); }
-
-double PeakRssMiB() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss / 1024.0;
-}
-
-bool Ok(CassFuture* f, const char* what) {
-  CassError rc = cass_future_error_code(f);
-  if (rc != CASS_OK) {
-    const char* m;
-    size_t n;
-    cass_future_error_message(f, &m, &n);
-    std::fprintf(stderr, "%s: %.*s\n", what, static_cast<int>(n), m);
-  }
-  return rc == CASS_OK;
-}
-
-bool Run(CassSession* s, const std::string& cql) {
-  CassStatement* st = cass_statement_new(cql.c_str(), 0);
-  CassFuture* f = cass_session_execute(s, st);
-  bool ok = Ok(f, cql.c_str());
-  cass_future_free(f);
-  cass_statement_free(st);
-  return ok;
-}
-
-void Fill(CassSession* s, int rows) {
-  CassStatement* count = cass_statement_new(("SELECT COUNT(*) FROM " + Table()).c_str(), 0);
-  cass_statement_set_request_timeout(count, 120000);
-  CassFuture* cf = cass_session_execute(s, count);
-  const CassResult* r = cass_future_get_result(cf);
-  cass_int64_t have = 0;
-  if (r) cass_value_get_int64(cass_row_get_column(cass_result_first_row(r), 0), &have);
-  cass_result_free(r);
-  cass_future_free(cf);
-  cass_statement_free(count);
-  if (have >= rows) return;
-  CassFuture* pf = cass_session_prepare(
-      s, ("INSERT INTO " + Table() + " (id, c1, c2, c3, c4, c5, c6, c7, c8, c9) VALUES (?,?,?,?,?,?,?,?,?,?)").c_str());
-  const CassPrepared* p = cass_future_get_prepared(pf);
-  cass_future_free(pf);
-  std::vector<CassFuture*> pending;
-  for (int i = 0; i < rows; ++i) {
-    CassStatement* st = cass_prepared_bind(p);
-    cass_statement_bind_int32(st, 0, i);
-    cass_statement_bind_int64(st, 1, i * 1000003LL);
-    cass_statement_bind_int32(st, 2, -i);
-    cass_statement_bind_string(st, 3, ("label-" + std::to_string(i)).c_str());
-    cass_statement_bind_double(st, 4, i / 7.0);
-    cass_statement_bind_bool(st, 5, i % 2 ? cass_true : cass_false);
-    cass_statement_bind_int64(st, 6, 1700000000000LL + i);
-    cass_statement_bind_uuid(st, 7, CassUuid{static_cast<cass_uint64_t>(i), 0x8000000000000000ULL});
-    cass_statement_bind_float(st, 8, i * 0.5f);
-    cass_statement_bind_string(st, 9, "a somewhat longer text value for every row");
-    pending.push_back(cass_session_execute(s, st));
-    cass_statement_free(st);
-    if (pending.size() == 512 || i == rows - 1) {
-      for (CassFuture* f : pending) {
-        Ok(f, "insert");
-        cass_future_free(f);
-      }
-      pending.clear();
-    }
-  }
-  cass_prepared_free(p);
-}
-
-CassSession* Connect() {
-  static CassSession* session = [] {
-    CassCluster* c = cass_cluster_new();
-    cass_cluster_set_contact_points(c, Env("QUARN_TEST_CASSANDRA_HOST", "127.0.0.1").c_str());
-    cass_cluster_set_port(c, std::atoi(Env("QUARN_TEST_CASSANDRA_PORT", "9042").c_str()));
-    CassSession* s = cass_session_new();
-    CassFuture* f = cass_session_connect(s, c);
-    bool ok = Ok(f, "connect");
-    cass_future_free(f);
-    cass_cluster_free(c);
-    if (!ok) return static_cast<CassSession*>(nullptr);
-    Run(s, "CREATE KEYSPACE IF NOT EXISTS cass_it WITH replication = "
-           "{'class': 'SimpleStrategy', 'replication_factor': 1}");
-    Run(s, "CREATE TABLE IF NOT EXISTS " + Table() + " (id int PRIMARY KEY, c1 bigint, c2 int, c3 text, "
-           "c4 double, c5 boolean, c6 timestamp, c7 uuid, c8 float, c9 text)");
-    Fill(s, Rows());
-    return s;
-  }();
-  return session;
-}
+using namespace DriverBenchTable;
 
 // The cass_* reader: pages of kPageSize rows one after the other, each value
 // through its typed getter.

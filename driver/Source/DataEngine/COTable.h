@@ -125,6 +125,9 @@ namespace ZizedovirIROZ
         // The SELECT the next read runs (built, not sent); for tests and logs.
         Support::quarn_string BuildSelectQuery();
 
+        // A query as the log may show it: any password literal masked.
+        static Support::quarn_string MaskedForLog(const Support::quarn_string& in_query);
+
         // ---- writing, callable for the flushes of a statement ----
         void RetrievePrimaryKeyToIdentifyCurrentCassandraRow();
         void PrepareAndBindCachedRows(bool in_force);

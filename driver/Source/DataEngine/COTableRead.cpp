@@ -5,6 +5,8 @@
 
 #include "Core/ResultPaging.h"
 
+#include "DSI/DSIStatementTextMasker.h"
+
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
 
@@ -22,6 +24,12 @@ namespace ZizedovirIROZ
     }
 
     using namespace cotable_read_detail;
+
+    Support::quarn_string COTable::MaskedForLog(const Support::quarn_string& in_query)
+    {
+        const Support::quarn_wstring text(in_query.data(), static_cast<quarn_int32>(in_query.size()), Support::ENC_UTF8);
+        return DSI::DSIStatementTextMasker::Mask(text).GetAsAnsiString(Support::ENC_UTF8);
+    }
 
     Support::quarn_string COTable::Quoted(const Support::quarn_string& in_name) const
     {
@@ -75,10 +83,20 @@ namespace ZizedovirIROZ
         for (quarn_uint16 i = 0; i < count; ++i)
         {
             const COColumnMetadata& column = m_columnRecords[i];
-            const bool projected = m_projectionMappings.empty() ||
-                                   (m_projectionMappings.end() !=
-                                    std::find(m_projectionMappings.begin(), m_projectionMappings.end(), i));
-            bool read = projected && GetDataNeeded(i);
+            // Under a projection the engine marks the columns it needs by
+            // their projected positions, which map to table columns.
+            bool read = false;
+            if (m_projectionMappings.empty())
+            {
+                read = GetDataNeeded(i);
+            }
+            else
+            {
+                for (size_t p = 0; !read && (p < m_projectionMappings.size()); ++p)
+                {
+                    read = (i == m_projectionMappings[p]) && GetDataNeeded(static_cast<quarn_uint16>(p));
+                }
+            }
             read = read || (!m_isReadOnly && (1 == column.m_isKey));
             read = read || (IsVirtualTable() && (i + 1 == count));
             read = read || ((CASS_VALUE_TYPE_MAP == collectionType) && (i + 2 == count));
@@ -186,6 +204,8 @@ namespace ZizedovirIROZ
         if (!m_isStarted)
         {
             const Support::quarn_string query = BuildSelectQuery();
+            QUARN_LOG_INFO(m_log, READ_NS, READ_CLASS, "MoveToNextRow", "Reading the rows with the CQL query: %s",
+                           MaskedForLog(query).c_str());
             m_client->ExecuteStatementDirect(query, m_readContext);
             m_readContext.m_session = m_client->GetSession();
             m_isStarted = true;

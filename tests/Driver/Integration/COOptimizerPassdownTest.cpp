@@ -1,6 +1,7 @@
 // The optimizer over a table of the node with the driver's handlers: a
 // filter, a TOP and COUNT(*) collapse into the one table whose CQL carries
-// them, and Cassandra returns the rows that query selects.
+// them, a projection of columns narrows what the table reads, and Cassandra
+// returns the rows that query selects.
 #include "ClientTestSupport.h"
 
 #include "../../SQLEngine/AETree/AETreeTestSupport.h"
@@ -9,6 +10,7 @@
 #include "DataEngine/Passdown/COAggregationPassdown.h"
 #include "DataEngine/Passdown/COFilterHandler.h"
 #include "DataEngine/Passdown/COOperationHandlerFactory.h"
+#include "DataEngine/Passdown/COProjectionHandler.h"
 
 #include "DSI/DSIResultSetColumns.h"
 #include "SQLEngine/AEBuilder/AEQueryScope.h"
@@ -29,6 +31,8 @@
 #include "Support/IWarningListener.h"
 #include "Support/TypedDataWrapper/SqlConverterFactory.h"
 #include "Support/TypedDataWrapper/SupportSingletonFactory.h"
+
+#include <sql.h>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +80,17 @@ namespace cooptimizer_test
             }
             return AutoPtr<SE::DSIExtAbstractTopHandler>(new COTopHandler(in_table, m_client.m_client.get(), &m_client.m_log));
         }
+
+        AutoPtr<SE::DSIExtOperatorHandler> CreateProjectionHandler(SharedPtr<SE::DSIExtResultSet> in_table) override
+        {
+            if (!m_projections || (nullptr == dynamic_cast<COTable*>(in_table.Get())))
+            {
+                return {};
+            }
+            return AutoPtr<SE::DSIExtOperatorHandler>(new COProjectionHandler(in_table));
+        }
+
+        bool m_projections = false;
 
     private:
         ConnectedClient& m_client;
@@ -169,9 +184,10 @@ namespace cooptimizer_test
             return SharedPtr<SE::AEValueExpr>(new SE::AELiteral(SE::PS_LITERAL_USINT, quarn_wstring(in_text), false, false));
         }
 
-        void Optimize(SE::AENode* io_node)
+        void Optimize(SE::AENode* io_node, bool in_projections = false)
         {
             NodeFactory factory(*m_client);
+            factory.m_projections = in_projections;
             ExecutorContext executor(&factory);
             SE::AEQuarnOptimizer(&executor, 1).Optimize(io_node);
         }
@@ -241,5 +257,52 @@ namespace cooptimizer_test
             result->GetSelectColumns()->GetColumn(0)->GetMetadata());
         result->RetrieveData(0, value.Get(), static_cast<quarn_signed_native>(0), static_cast<quarn_unsigned_native>(-1));
         EXPECT_EQ(5, *static_cast<const quarn_int64*>(value->GetBuffer()));
+    }
+
+    TEST_F(COOptimizerPassdownTest, AProjectionOfColumnsNarrowsTheReadAndLetsTheTopGoDown)
+    {
+        // SELECT TOP 3 v, c FROM items WHERE k = 2: the projection becomes a
+        // copy of the table that reads v and c only, so the TOP sits on a
+        // table and becomes its LIMIT.
+        AutoPtr<SE::AERelationalExpr> table = Open();
+        SE::AERelationalExpr* node = table.Get();
+        AutoPtr<SE::AERelationalExpr> select(new SE::AESelect(std::move(table), KeyIsTwo(node)));
+        AutoPtr<SE::AEValueList> list(new SE::AEValueList());
+        list->AddNode(SharedPtr<SE::AEValueExpr>(new SE::AEColumn(node->GetAsNamedRelationalExpr(), 2)));
+        list->AddNode(SharedPtr<SE::AEValueExpr>(new SE::AEColumn(node->GetAsNamedRelationalExpr(), 1)));
+        AutoPtr<SE::AERelationalExpr> project(new SE::AEProject(std::move(select), std::move(list)));
+        SE::AEQuery query(AutoPtr<SE::AEQueryOperation>(new SE::AETop(std::move(project), Number(u"3"), false)));
+        Optimize(&query, true);
+
+        ASSERT_EQ(SE::AE_NT_RX_TABLE, query.GetOperand()->GetNodeType());
+        SE::AETable* result = static_cast<SE::AERelationalExpr*>(query.GetOperand())->GetAsTable();
+        auto* narrowed = dynamic_cast<COTable*>(result->GetTable().Get());
+        ASSERT_NE(nullptr, narrowed);
+        EXPECT_NE(m_table.Get(), narrowed);
+        EXPECT_EQ(3u, m_table->GetSelectColumns()->GetColumnCount());
+        ASSERT_EQ(2u, narrowed->GetSelectColumns()->GetColumnCount());
+        std::vector<std::string> names;
+        for (quarn_uint16 i = 0; i < 2; ++i)
+        {
+            quarn_wstring name;
+            result->GetColumn(i)->GetName(name);
+            names.push_back(name.GetAsAnsiString(Quarn::Support::ENC_UTF8));
+        }
+        EXPECT_EQ((std::vector<std::string>{"v", "c"}), names);
+
+        narrowed->SetDataNeeded(0, true);
+        narrowed->SetDataNeeded(1, true);
+        EXPECT_EQ("SELECT \"c\", \"v\" FROM \"" + m_keyspace->m_name +
+                      "\".\"items\" WHERE \"k\"  =  2  LIMIT 3 ALLOW FILTERING",
+                  narrowed->BuildSelectQuery());
+        std::vector<quarn_int32> clustering;
+        while (narrowed->Move(Quarn::DSI::DSI_DIR_NEXT, 0))
+        {
+            TypedValue c(SQL_INTEGER);
+            narrowed->RetrieveData(1, c.m_data.Get(), static_cast<quarn_signed_native>(0),
+                                   static_cast<quarn_unsigned_native>(-1));
+            clustering.push_back(c.As<quarn_int32>());
+        }
+        EXPECT_EQ((std::vector<quarn_int32>{1, 2, 3}), clustering);
     }
 }

@@ -207,8 +207,9 @@ namespace cotable_test
         std::vector<quarn_uint16> mappings = {2, 0};
         mapped->SetProjectionMappings(mappings);
         mapped->SetFilter(quarn_wstring("id = 2"));
+        // The engine marks what it needs by the narrowed positions.
         mapped->SetDataNeeded(0, true);
-        mapped->SetDataNeeded(2, true);
+        mapped->SetDataNeeded(1, true);
         ASSERT_TRUE(mapped->Move(Quarn::DSI::DSI_DIR_NEXT, 0));
         TypedValue first(SQL_INTEGER);
         TypedValue second(SQL_INTEGER);

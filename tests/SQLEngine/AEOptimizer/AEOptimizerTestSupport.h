@@ -247,6 +247,9 @@ namespace QuarnAEOptimizerTest
             return m_result.IsNull() ? AutoPtr<AERelationalExpr>() : AutoPtr<AERelationalExpr>(new AETable(m_result));
         }
 
+        SharedPtr<DSIExtResultSet> TakeResult() override { return m_result; }
+        bool PassdownColumn(AEColumn*, const quarn_wstring*) override { return true; }
+
     private:
         SharedPtr<DSIExtResultSet> m_result;
         std::vector<std::string>* m_log;

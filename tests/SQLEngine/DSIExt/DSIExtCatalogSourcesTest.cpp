@@ -9,10 +9,13 @@
 #include "DSI/IColumns.h"
 #include "DSI/IResult.h"
 #include "SQLEngine/DSIExt/DSIExtMetadataHelper.h"
+#include "SQLEngine/DSIExt/DSIExtProcedure.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 
+#include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace QuarnDsiExtCatalogTest
@@ -185,4 +188,125 @@ TEST_F(DSIExtCatalogSourcesTest, RefusedRequests)
     EXPECT_EQ("InvalidMetadataTableID", ErrorKey([&] { Call(static_cast<DSIMetadataTableId>(22), {}); }, &parameter));
     EXPECT_EQ("22", parameter);
 }
+}
+
+namespace QuarnDsiExtCatalogTest
+{
+    /// A procedure that only says whether it returns a value.
+    class NamedProcedure : public DSIExtProcedure
+    {
+    public:
+        explicit NamedProcedure(bool in_returnsValue) : m_returnsValue(in_returnsValue) {}
+        ~NamedProcedure() override = default;
+        const std::vector<DSIExtParameterMetadata*>* GetParameters() override { return nullptr; }
+        void GetName(quarn_wstring& out_name) override { out_name = quarn_wstring(u"p"); }
+        Quarn::DSI::IResults* GetResults() override { return nullptr; }
+        bool HasReturnValue() override { return m_returnsValue; }
+
+    private:
+        bool m_returnsValue;
+    };
+
+    /// Names procedures through the helper; "fn*" return a value, "gone"
+    /// does not open and "broken" throws when opened.
+    class ProcedureEngine : public ListedEngine
+    {
+    public:
+        ProcedureEngine(IStatement* in_statement, std::vector<DSIExtMetadataIdentifier> in_procedures)
+            : ListedEngine(in_statement, {}), m_procedures(std::move(in_procedures))
+        {
+        }
+
+        AutoPtr<DSIExtMetadataHelper> CreateMetadataHelper() override
+        {
+            class Helper : public DSIExtMetadataHelper
+            {
+            public:
+                explicit Helper(std::vector<DSIExtMetadataIdentifier> in_procedures) : m_procedures(std::move(in_procedures)) {}
+                bool GetNextTable(DSIExtMetadataIdentifier&) override { return false; }
+                bool GetNextProcedure(DSIExtMetadataIdentifier& out_identifier) override
+                {
+                    if (m_next >= m_procedures.size())
+                    {
+                        return false;
+                    }
+                    out_identifier = m_procedures[m_next++];
+                    return true;
+                }
+
+            private:
+                std::vector<DSIExtMetadataIdentifier> m_procedures;
+                size_t m_next = 0;
+            };
+            return AutoPtr<DSIExtMetadataHelper>(new Helper(m_procedures));
+        }
+
+        std::shared_ptr<DSIExtProcedure> OpenProcedure(const quarn_wstring&, const quarn_wstring&,
+                                                       const quarn_wstring& in_name) override
+        {
+            const std::string name = in_name.GetAsAnsiString(ENC_UTF8);
+            if ("broken" == name)
+            {
+                throw std::runtime_error("the procedure's definition is unreadable");
+            }
+            if ("gone" == name)
+            {
+                return {};
+            }
+            return std::make_shared<NamedProcedure>(0 == name.rfind("fn", 0));
+        }
+
+    private:
+        std::vector<DSIExtMetadataIdentifier> m_procedures;
+    };
+
+    TEST_F(DSIExtCatalogSourcesTest, TheProcedureListNamesEveryProcedureThatOpens)
+    {
+        DSIPropertyUtilities::SetStoredProcedureSupport(&m_connection, true);
+        m_engine = std::make_unique<ProcedureEngine>(
+            &m_statement, std::vector<DSIExtMetadataIdentifier>{Id(u"C", u"ks", u"run"), Id(u"C", u"ks", u"gone"),
+                                                                Id(u"C", u"ks", u"broken"), Id(u"C", u"ar", u"fnTotal"),
+                                                                Id(nullptr, u"ks", u"zap")});
+        const Variant any = S(nullptr);
+        // Sorted by catalog, schema and name; NUM_INPUT_PARAMS,
+        // NUM_OUTPUT_PARAMS and NUM_RESULT_SETS are -1, PROCEDURE_TYPE 2 for
+        // a function and 1 otherwise, REMARKS NULL.
+        AutoPtr<IResult> all = Call(DSI_MDT_PROCEDURES, {any, any, any});
+        std::vector<std::string> rows;
+        while (all->Move(DSI_DIR_NEXT, 0))
+        {
+            std::string row = Cell(all.Get(), 0) + "|" + Cell(all.Get(), 1) + "|" + Cell(all.Get(), 2);
+            for (const quarn_uint16 column : {3, 4, 5})
+            {
+                DSIColumn* c = all->GetSelectColumns()->GetColumn(column);
+                AutoPtr<SqlData> data = m_connection.GetSqlDataFactory()->CreateNewSqlData(c->GetMetadata());
+                all->RetrieveData(column, data.Get(), static_cast<quarn_uint64>(0), Quarn::DSI::RETRIEVE_ALL_DATA);
+                row += "|" + (data->IsNull() ? std::string("<NULL>")
+                                             : std::to_string(*static_cast<const quarn_int32*>(data->GetBuffer())));
+            }
+            for (const quarn_uint16 column : {6, 7})
+            {
+                DSIColumn* c = all->GetSelectColumns()->GetColumn(column);
+                AutoPtr<SqlData> data = m_connection.GetSqlDataFactory()->CreateNewSqlData(c->GetMetadata());
+                all->RetrieveData(column, data.Get(), static_cast<quarn_uint64>(0), Quarn::DSI::RETRIEVE_ALL_DATA);
+                if (7 == column)
+                {
+                    row += "|" + std::to_string(*static_cast<const quarn_int16*>(data->GetBuffer()));
+                }
+                else
+                {
+                    row += data->IsNull() ? "|<NULL>" : "|remark";
+                }
+            }
+            rows.push_back(row);
+        }
+        EXPECT_EQ(Strings({"<NULL>|ks|zap|-1|-1|-1|<NULL>|1", "C|ar|fnTotal|-1|-1|-1|<NULL>|2",
+                           "C|ks|run|-1|-1|-1|<NULL>|1"}),
+                  rows);
+
+        AutoPtr<IResult> some = Call(DSI_MDT_PROCEDURES, {S(u"C"), S(u"ks"), any});
+        EXPECT_EQ(Strings({"C|ks|run"}), Rows(some.Get(), {0, 1, 2}));
+        // The procedure-columns list has no generic source.
+        EXPECT_EQ("FuncNotSupported", ErrorKey([&] { Call(DSI_MDT_PROCEDURE_COLUMNS, {any, any, any, any}); }));
+    }
 }

@@ -122,7 +122,7 @@ namespace QuarnDsiExtExecutorTest
     public:
         Source(quarn_uint16 in_number, bool in_isPushed) : m_number(in_number), m_isPushed(in_isPushed) {}
         quarn_uint16 GetParameterNumber() override { return m_number; }
-        DSIParameterType GetParameterType() override { return DSI_PARAM_INPUT; }
+        DSIParameterType GetParameterType() override { return Quarn::DSI::DSI_PARAM_INPUT; }
         quarn_int16 GetSQLType() override { return SQL_VARCHAR; }
         bool IsUnsigned() override { return false; }
         SqlTypeMetadata* GetMetadata() override { return nullptr; }

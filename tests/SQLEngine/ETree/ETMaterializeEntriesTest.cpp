@@ -241,15 +241,8 @@ namespace
         ASSERT_NE(nullptr, convert->GetSourceType(1));
         EXPECT_EQ(SQL_INTEGER, convert->GetSourceType(1)->GetSqlType()) << "read in the column's own type";
         EXPECT_EQ(nullptr, convert->GetSourceType(2));
-        try
-        {
-            convert->Open(ETRelationalExpr::Context());
-            ADD_FAILURE() << "no conversion runs before conversions exist";
-        }
-        catch (const QRSqlEngineException& e)
-        {
-            EXPECT_EQ("SqlEngineStageNotAvailable", e.GetMessageKeyOrText().GetAsAnsiString(Support::ENC_UTF8));
-        }
+        EXPECT_NO_THROW(convert->Open(ETRelationalExpr::Context())) << "the operand opens; rows are converted as read";
+        convert->Close();
 
         // One column: lengths are never compared.
         Support::AutoPtr<AERelationalExpr> single = TableRef({u"a"});

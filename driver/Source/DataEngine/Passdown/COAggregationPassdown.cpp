@@ -119,6 +119,8 @@ namespace ZizedovirIROZ
         {
             m_query += filter.GetAsAnsiString(Support::ENC_UTF8) + " ALLOW FILTERING";
         }
+        QUARN_LOG_INFO(m_log, AGGREGATION_NS, "COAggregationResult", "COAggregationResult",
+                       "Counting the rows with the CQL query: %s", COTable::MaskedForLog(m_query).c_str());
         m_client->ExecuteStatementDirect(m_query, m_context);
         for (quarn_int32 i = 0; i < m_columnCount; ++i)
         {

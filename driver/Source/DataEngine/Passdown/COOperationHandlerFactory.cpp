@@ -6,6 +6,7 @@
 #include "DataEngine/COTable.h"
 #include "DataEngine/Passdown/COAggregationPassdown.h"
 #include "DataEngine/Passdown/COFilterHandler.h"
+#include "DataEngine/Passdown/COProjectionHandler.h"
 #include "SQLEngine/AETree/AETop.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/QuarnLog.h"
@@ -154,6 +155,17 @@ namespace ZizedovirIROZ
                                           Support::quarn_wstring(u"COJoinClauseOff"));
         }
         return {};
+    }
+
+    Support::AutoPtr<SQLEngine::DSIExtOperatorHandler> COOperationHandlerFactory::CreateProjectionHandler(
+        Support::SharedPtr<SQLEngine::DSIExtResultSet> in_table)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, FACTORY_NS, FACTORY_CLASS, "CreateProjectionHandler");
+        if ((nullptr == PassdownTableOf(in_table)) || IsCountResult(in_table) || (nullptr == Listener()))
+        {
+            return {};
+        }
+        return Support::AutoPtr<SQLEngine::DSIExtOperatorHandler>(new COProjectionHandler(std::move(in_table)));
     }
 
     Support::AutoPtr<SQLEngine::DSIExtAbstractTopHandler> COOperationHandlerFactory::CreateTopHandler(

@@ -1,7 +1,8 @@
 // COOperationHandlerFactory: the driver's passdown factory.  It hands out the
-// filter handler, the COUNT handler and a TOP handler that turns TOP n into
-// a CQL LIMIT; it takes no join, and with joins switched off it refuses a
-// join of two different Cassandra tables outright.  COTopHandler declines a
+// filter handler, the COUNT handler, a projection handler that narrows the
+// columns a table fetches and a TOP handler that turns TOP n into a CQL
+// LIMIT; it takes no join, and with joins switched off it refuses a join of
+// two different Cassandra tables outright.  COTopHandler declines a
 // TOP with PERCENT or a skip, which the engine then applies itself.
 #pragma once
 
@@ -52,6 +53,8 @@ namespace ZizedovirIROZ
         Support::AutoPtr<SQLEngine::DSIExtOperatorHandler> CreateJoinHandler(
             Support::SharedPtr<SQLEngine::DSIExtResultSet> in_left, Support::SharedPtr<SQLEngine::DSIExtResultSet> in_right,
             quarn_int32 in_joinKind) override;
+        Support::AutoPtr<SQLEngine::DSIExtOperatorHandler> CreateProjectionHandler(
+            Support::SharedPtr<SQLEngine::DSIExtResultSet> in_table) override;
         Support::AutoPtr<SQLEngine::DSIExtAbstractTopHandler> CreateTopHandler(
             Support::SharedPtr<SQLEngine::DSIExtResultSet> in_table) override;
 

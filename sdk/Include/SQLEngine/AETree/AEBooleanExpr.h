@@ -13,6 +13,8 @@ namespace Quarn
 {
 namespace SQLEngine
 {
+    class ETBooleanExpr;
+
     class AEBooleanExpr : public AENode
     {
     public:
@@ -42,6 +44,12 @@ namespace SQLEngine
         void SetIsProcessed(bool in_isProcessed) { SetPushedDown(in_isProcessed); }
         bool IsProcessed() const { return IsPushedDown(); }
 
+        /// The execution condition last built from this node (not owned, valid
+        /// while that execution tree lives); a null one throws the
+        /// invalid-argument error. A copy starts without one.
+        void SetMaterializedExpr(ETBooleanExpr* in_expr);
+        ETBooleanExpr* GetMaterializedExpr() const { return m_materializedExpr; }
+
         AE_DECLARE_DOWNCAST(And);
         AE_DECLARE_DOWNCAST(BooleanTrue);
         AE_DECLARE_DOWNCAST(Comparison);
@@ -62,6 +70,7 @@ namespace SQLEngine
         Support::AutoPtr<Support::SqlTypeMetadata> m_typeMetadata;
         Support::AutoPtr<DSI::DSIColumnMetadata> m_colMetadata;
         bool m_isPushedDown = false;
+        ETBooleanExpr* m_materializedExpr = nullptr;
     };
 }
 }

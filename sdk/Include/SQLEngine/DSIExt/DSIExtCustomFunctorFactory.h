@@ -20,6 +20,7 @@ namespace Support
 namespace SQLEngine
 {
     class ETComparisonFunctor;
+    class ETCustomArithmeticFunctor;
 
     class DSIExtCustomFunctorFactory
     {
@@ -37,6 +38,26 @@ namespace SQLEngine
             (void)in_compType;
             (void)in_metadata;
             (void)in_collationMetadata;
+        }
+
+        /// Stores the engine's own binary operator (0 + ... 3 /) with a
+        /// result of in_metadata, or leaves out_functor empty.
+        virtual void CreateBinaryArithmeticFunctor(Support::AutoPtr<ETCustomArithmeticFunctor>& out_functor,
+                                                   QRArithmeticFnId in_exprType,
+                                                   const Support::SqlTypeMetadata* in_metadata)
+        {
+            (void)out_functor;
+            (void)in_exprType;
+            (void)in_metadata;
+        }
+
+        /// Stores the engine's own negation with a result of in_metadata, or
+        /// leaves out_functor empty.
+        virtual void CreateUnaryArithmeticFunctor(Support::AutoPtr<ETCustomArithmeticFunctor>& out_functor,
+                                                  const Support::SqlTypeMetadata* in_metadata)
+        {
+            (void)out_functor;
+            (void)in_metadata;
         }
     };
 }

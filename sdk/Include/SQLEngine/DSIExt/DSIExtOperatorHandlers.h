@@ -7,6 +7,7 @@
 #pragma once
 
 #include "SQLEngine/DSIExt/DSIExtAbstractBooleanExprHandler.h"
+#include "SQLEngine/DSIExt/DSIExtAbstractProjectionHandler.h"
 #include "SQLEngine/DSIExt/DSIExtOperationHandlerFactory.h"
 #include "Support/AutoPtr.h"
 
@@ -22,13 +23,6 @@ namespace SQLEngine
     class AESetOperationExpr;
     class AESort;
     class AEUnpivot;
-
-    /// A projection taken over: the relation that replaces it, or null.
-    class DSIExtAbstractProjectionHandler : public DSIExtOperatorHandler
-    {
-    public:
-        virtual Support::AutoPtr<AERelationalExpr> Passdown(AEProject* in_node) = 0;
-    };
 
     class DSIExtAbstractDistinctHandler : public DSIExtOperatorHandler
     {

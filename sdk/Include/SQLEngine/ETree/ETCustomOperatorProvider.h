@@ -3,6 +3,7 @@
 // ones. The standard provider supplies none.
 #pragma once
 
+#include "SQLEngine/DSIExt/DSIExtCustomFunctorFactory.h"
 #include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
 
@@ -29,10 +30,13 @@ namespace SQLEngine
         virtual ~ETCustomComparator() = default;
     };
 
-    class ETCustomOperatorProvider
+    /// Its comparison functors (CreateComparisonFunctor, asked by the
+    /// comparison factory and by IN over a value list) are the data engine's
+    /// comparators; the standard provider makes none.
+    class ETCustomOperatorProvider : public DSIExtCustomFunctorFactory
     {
     public:
-        virtual ~ETCustomOperatorProvider() = default;
+        ~ETCustomOperatorProvider() override = default;
 
         /// A comparator for the comparison operator (0 EQ ... 5 LE) of values of
         /// the type, or null to have the built-in comparison.

@@ -168,6 +168,10 @@ namespace SQLEngine
         /// The data engine's own operators, asked before the built-in ones.
         ETCustomOperatorProvider* GetCustomOperatorProvider() const { return m_customOperatorProvider; }
 
+        /// Replaces the provider (borrowed; it must outlive the materializer);
+        /// a null one throws the invalid-argument error.
+        void SetCustomOperatorProvider(ETCustomOperatorProvider* in_provider);
+
         /// Through a relational-expression materializer; the container may be null.
         Support::AutoPtr<ETRelationalExpr> MaterializeRelationalExpr(AERelationalExpr* in_node,
                                                                      IPushDownContainer* in_container);

@@ -1,14 +1,16 @@
 // ETRelationalConvert: a relational node whose listed columns are read from
 // its operand in their source type and handed on in the type the reader asks
-// for. The conversion itself comes with the value operators; until they are
-// in, opening the node reports that the stage is not available, so no row
-// is ever handed on unconverted.
+// for. Rows pass through unchanged; each listed column is converted by a
+// conversion node of its own (made on the column's first read, for the type
+// that read asks for, and kept), so conversion warnings reach the warning
+// listener and conversion errors end the statement as they do for a value.
 #pragma once
 
 #include <vector>
 
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "Support/AutoPtr.h"
+#include "Support/ThreadSafeSharedObject.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Quarn
@@ -40,13 +42,18 @@ namespace SQLEngine
         ETNode* GetChild(quarn_size_t in_index) const override;
         quarn_wstring GetLogString() const override { return quarn_wstring(u"ETRelationalConvert"); }
 
-        void Open(const Context& in_context) override;
+        void Open(const Context& in_context) override { m_operand->Open(in_context); }
         void Close() override { m_operand->Close(); }
-        bool IsOpen() const override { return false; }
+        bool IsOpen() const override { return m_operand->IsOpen(); }
         void Reset() override { m_operand->Reset(); }
         quarn_uint16 GetColumnCount() const override { return m_operand->GetColumnCount(); }
         bool GetRowCount(quarn_uint64& out_rowCount) override { return m_operand->GetRowCount(out_rowCount); }
-        bool IsOffsetSupported() const override { return false; }
+        bool IsOffsetSupported() const override { return m_operand->IsOffsetSupported(); }
+        DSI::IColumn* GetColumn(quarn_uint16 in_column) override { return m_operand->GetColumn(in_column); }
+        bool GetDataNeeded(quarn_uint16 in_column) override { return m_operand->GetDataNeeded(in_column); }
+
+        /// A column past the operand's throws the invalid-argument error; a
+        /// column not listed is the operand's as it is.
         bool RetrieveData(quarn_uint16 in_column, ETDataRequest& io_request) override;
         bool MarkCell(quarn_uint16 in_column) override { return m_operand->MarkCell(in_column); }
         quarn_uint16 GetBookmarkSize() const override { return m_operand->GetBookmarkSize(); }
@@ -63,6 +70,8 @@ namespace SQLEngine
     private:
         std::vector<Support::AutoPtr<Support::SqlTypeMetadata>> m_sourceTypes;
         Support::AutoPtr<ETRelationalExpr> m_operand;
+        /// One per column, made on its first read.
+        std::vector<Support::SharedPtr<ETValueExpr>> m_converters;
         Support::IWarningListener* m_warningListener;
         DSI::IConnection* m_connection;
     };

@@ -4,12 +4,14 @@
 #include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
 
 #include "DSI/DSIConnProperties.h"
+#include "DSI/DSIConnection.h"
 #include "DSI/DSIEmptyMetadataSource.h"
 #include "DSI/DSIException.h"
 #include "DSI/DSITableTypeOnlyMetadataSource.h"
 #include "DSI/IConnection.h"
 #include "DSI/IStatement.h"
 #include "SQLEngine/DSIExt/DSIExtMemorySortedResult.h"
+#include "SQLEngine/DSIExt/DSIExtProcedureMetadataSources.h"
 #include "SQLEngine/DSIExt/DSIExtTableListMetadataSources.h"
 #include "SQLEngine/DSIExt/DSIExtTableMetadataSources.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
@@ -102,9 +104,14 @@ namespace SQLEngine
             case DSI::DSI_MDT_STATISTICS:
                 return Source(new DSIExtStatisticsMetadataSource(in_restrictions, this));
             case DSI::DSI_MDT_PROCEDURES:
+                if (!DSI::DSIPropertyUtilities::HasStoredProcedureSupport(connection))
+                {
+                    RaiseNoCatalogSupport();
+                }
+                return Source(new DSIExtProceduresMetadataSource(in_restrictions, GetMetadataHelper(), this));
             case DSI::DSI_MDT_PROCEDURE_COLUMNS:
-                // The generic procedure sources are not part of this engine;
-                // a connection that reports procedures needs its own.
+                // The generic procedure-columns source is not part of this
+                // engine; a connection that reports procedures needs its own.
                 RaiseNoCatalogSupport();
                 return Source();
             default:

@@ -2,7 +2,7 @@
 and "%" arguments, quoted mixed-case names, tables with the virtual tables
 of their collections, columns, key columns with KEY_SEQ, the foreign keys of
 the virtual tables, statistics with a secondary index, type information,
-and SQLProcedures refused as an optional feature."""
+and SQLProcedures and SQLProcedureColumns refused as an optional feature."""
 import os
 import sys
 
@@ -118,6 +118,12 @@ def check(keyspace, failures):
         failures.append("SQLProcedures answered")
     except pyodbc.Error as error:
         expect(failures, "SQLProcedures", error.args[0], "HYC00")
+    # Cassandra has no stored procedures: their columns are refused alike.
+    try:
+        cursor.procedureColumns(procedure="%").fetchall()
+        failures.append("SQLProcedureColumns answered")
+    except pyodbc.Error as error:
+        expect(failures, "SQLProcedureColumns", error.args[0], "HYC00")
 
 
 if __name__ == "__main__":

@@ -1,9 +1,14 @@
-// ETRelationalConvert: the node's shape; its conversion arrives with the value operators.
+// ETRelationalConvert: rows of the operand with some columns converted, each
+// through a conversion node over a reference to the operand's column.
 #include "SQLEngine/ETree/ETRelationalConvert.h"
 
-#include "SQLEngine/Core/QREngineStage.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
+#include "SQLEngine/ETree/ETColumnRef.h"
+#include "SQLEngine/ETree/ETConvert.h"
+#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/ETree/ETMaterializerUtils.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
+#include "Support/TypedDataWrapper/SqlData.h"
 
 namespace Quarn
 {
@@ -22,9 +27,14 @@ namespace SQLEngine
         {
             QR_THROW_INVALID_ARGUMENT();
         }
+        m_converters.resize(m_sourceTypes.size());
     }
 
-    ETRelationalConvert::~ETRelationalConvert() = default;
+    ETRelationalConvert::~ETRelationalConvert()
+    {
+        // The conversion nodes read the operand: they go first.
+        m_converters.clear();
+    }
 
     void ETRelationalConvert::AcceptVisitor(ETNodeVisitor* in_visitor)
     {
@@ -41,18 +51,29 @@ namespace SQLEngine
         return m_operand.Get();
     }
 
-    void ETRelationalConvert::Open(const Context&)
-    {
-        ThrowEngineStageNotAvailable(Support::quarn_wstring(u"value conversion"));
-    }
-
     bool ETRelationalConvert::RetrieveData(quarn_uint16 in_column, ETDataRequest& io_request)
     {
-        if (nullptr == GetSourceType(in_column))
+        if (in_column >= GetColumnCount())
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        const Support::SqlTypeMetadata* source = GetSourceType(in_column);
+        if (nullptr == source)
         {
             return m_operand->RetrieveData(in_column, io_request);
         }
-        ThrowEngineStageNotAvailable(Support::quarn_wstring(u"value conversion"));
+        Support::SharedPtr<ETValueExpr>& converter = m_converters[in_column];
+        const Support::SqlTypeMetadata* target = io_request.GetSqlData()->GetMetadata();
+        if (converter.IsNull() ||
+            !ETMaterializerUtils::TypesMatch(static_cast<ETConvert*>(converter.Get())->GetTargetType(), target, true))
+        {
+            // Made for the type the read asks for and kept for every later
+            // row; a read in another type gets a conversion of its own.
+            Support::SharedPtr<ETValueExpr> column(new ETColumnRef(m_operand.Get(), in_column, false));
+            converter = Support::SharedPtr<ETValueExpr>(
+                new ETConvert(source, column, target, m_warningListener, m_connection));
+        }
+        return converter->RetrieveData(io_request);
     }
 
     const Support::SqlTypeMetadata* ETRelationalConvert::GetSourceType(quarn_uint16 in_column) const

@@ -17,6 +17,7 @@
 #include "SQLEngine/AETree/AEQuantifiedComparison.h"
 #include "SQLEngine/ETree/ETAnd.h"
 #include "SQLEngine/ETree/ETBooleanTrue.h"
+#include "SQLEngine/ETree/ETBooleanExprMaterializer.h"
 #include "SQLEngine/AETree/AEQuery.h"
 #include "SQLEngine/AETree/AEValueList.h"
 #include "SQLEngine/ETree/ETCustomOperatorProvider.h"
@@ -47,6 +48,15 @@ namespace SQLEngine
     }
 
     ETMaterializer::~ETMaterializer() = default;
+
+    void ETMaterializer::SetCustomOperatorProvider(ETCustomOperatorProvider* in_provider)
+    {
+        if (nullptr == in_provider)
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        m_customOperatorProvider = in_provider;
+    }
 
     Support::AutoPtr<ETStatement> ETMaterializer::Materialize(AEStatement* in_statement)
     {
@@ -134,86 +144,17 @@ namespace SQLEngine
         return materializer.Materialize(in_node);
     }
 
-namespace
-{
-    /// Hands a condition to the materializer's operation of its kind.
-    class BooleanDispatch : public AENodeVisitor
-    {
-    public:
-        explicit BooleanDispatch(ETMaterializer* in_materializer) : m_materializer(in_materializer) {}
-
-#define QUARN_ET_DISPATCH_BOOLEAN(Name, AEClass) \
-    void Visit##Name(AEClass* in_node) override { m_result = m_materializer->Materialize##Name(in_node); }
-        QUARN_ET_DISPATCH_BOOLEAN(And, AEAnd)
-        QUARN_ET_DISPATCH_BOOLEAN(BooleanTrue, AEBooleanTrue)
-        QUARN_ET_DISPATCH_BOOLEAN(Comparison, AEComparison)
-        QUARN_ET_DISPATCH_BOOLEAN(ExistsPredicate, AEExistsPredicate)
-        QUARN_ET_DISPATCH_BOOLEAN(InPredicate, AEInPredicate)
-        QUARN_ET_DISPATCH_BOOLEAN(LikePredicate, AELikePredicate)
-        QUARN_ET_DISPATCH_BOOLEAN(Not, AENot)
-        QUARN_ET_DISPATCH_BOOLEAN(NullPredicate, AENullPredicate)
-        QUARN_ET_DISPATCH_BOOLEAN(Or, AEOr)
-        QUARN_ET_DISPATCH_BOOLEAN(QuantifiedComparison, AEQuantifiedComparison)
-#undef QUARN_ET_DISPATCH_BOOLEAN
-
-        Support::AutoPtr<ETBooleanExpr> m_result;
-
-    private:
-        ETMaterializer* m_materializer;
-    };
-}
-
     Support::AutoPtr<ETBooleanExpr> ETMaterializer::MaterializeBooleanExpr(AEBooleanExpr* in_node)
     {
-        if (nullptr == in_node)
-        {
-            QR_THROW_INVALID_ARGUMENT();
-        }
-        BooleanDispatch dispatch(this);
-        in_node->AcceptVisitor(dispatch);
-        QUARN_ASSERT(!dispatch.m_result.IsNull());
-        return std::move(dispatch.m_result);
+        ETBooleanExprMaterializer materializer(this);
+        return materializer.Materialize(in_node);
     }
 
     Support::AutoPtr<ETBooleanExpr> ETMaterializer::MaterializeBooleanExpr(AEBooleanExpr* in_node,
                                                                            const std::set<AEBooleanExpr*>& in_keep)
     {
-        if (nullptr == in_node)
-        {
-            QR_THROW_INVALID_ARGUMENT();
-        }
-        // Only the AND tree is flattened; the right operand is taken first and
-        // each conjunct taken becomes the left operand over those before it.
-        std::vector<AEBooleanExpr*> stack{in_node};
-        Support::AutoPtr<ETBooleanExpr> accumulated;
-        while (!stack.empty())
-        {
-            AEBooleanExpr* node = stack.back();
-            stack.pop_back();
-            if (AE_NT_BX_AND == node->GetNodeType())
-            {
-                AEAnd* conjunction = static_cast<AEAnd*>(node);
-                stack.push_back(conjunction->GetLeftOperand());
-                stack.push_back(conjunction->GetRightOperand());
-            }
-            else if (0 != in_keep.count(node))
-            {
-                Support::AutoPtr<ETBooleanExpr> conjunct = MaterializeBooleanExpr(node);
-                if (accumulated.IsNull())
-                {
-                    accumulated = std::move(conjunct);
-                }
-                else
-                {
-                    accumulated.Reset(new ETAnd(std::move(conjunct), std::move(accumulated)));
-                }
-            }
-        }
-        if (accumulated.IsNull())
-        {
-            return Support::AutoPtr<ETBooleanExpr>(new ETBooleanTrue());
-        }
-        return accumulated;
+        ETBooleanExprMaterializer materializer(this);
+        return materializer.Materialize(in_node, in_keep);
     }
 
     void ETMaterializer::TakeMaterializerContext(ETMaterializer& in_other)

@@ -24,40 +24,7 @@ namespace SQLEngine
     // refuses when it is materialized, and CheckExecutable finds it in a tree
     // when the statement is prepared.
 #define QUARN_ET_KINDS_NOT_BUILT(KIND)                                     \
-    KIND(BOOLEAN, Comparison, AEComparison, VisitComparison)               \
-    KIND(BOOLEAN, ExistsPredicate, AEExistsPredicate, VisitExistsPredicate) \
-    KIND(BOOLEAN, InPredicate, AEInPredicate, VisitInPredicate)            \
-    KIND(BOOLEAN, LikePredicate, AELikePredicate, VisitLikePredicate)      \
-    KIND(BOOLEAN, QuantifiedComparison, AEQuantifiedComparison, VisitQuantifiedComparison) \
-    KIND(RELATIONAL, Aggregate, AEAggregate, VisitAggregate)               \
-    KIND(RELATIONAL, CrossJoin, AECrossJoin, VisitCrossJoin)               \
-    KIND(RELATIONAL, Distinct, AEDistinct, VisitDistinct)                  \
-    KIND(RELATIONAL, Join, AEJoin, VisitJoin)                              \
-    KIND(RELATIONAL, Sort, AESort, VisitSort)                              \
-    KIND(RELATIONAL, SubQuery, AESubQuery, VisitSubQuery)                  \
-    KIND(RELATIONAL, TableConstructor, AETableConstructor, VisitTableConstructor) \
-    KIND(RELATIONAL, Top, AETop, VisitTop)                                 \
-    KIND(RELATIONAL, TopNSort, AETopNSort, VisitTopNSort)                  \
-    KIND(RELATIONAL, Union, AEUnion, VisitUnion)                           \
     KIND(RELATIONAL, InsertionTable, AEInsertionTable, VisitInsertionTable) \
-    KIND(VALUE, Add, AEAdd, VisitAdd)                                      \
-    KIND(VALUE, AggrFunction, AEAggrFunction, VisitAggrFunction)           \
-    KIND(VALUE, CountStarAggrFunction, AECountStarAggrFunction, VisitCountStarAggrFunction) \
-    KIND(VALUE, CustomAggregateFn, AECustomAggregateFn, VisitCustomAggregateFn) \
-    KIND(VALUE, CustomScalarFn, AECustomScalarFn, VisitCustomScalarFn)     \
-    KIND(VALUE, Divide, AEDivide, VisitDivide)                             \
-    KIND(VALUE, Literal, AELiteral, VisitLiteral)                          \
-    KIND(VALUE, IntervalLiteral, AEIntervalLiteral, VisitIntervalLiteral)  \
-    KIND(VALUE, Multiply, AEMultiply, VisitMultiply)                       \
-    KIND(VALUE, Negate, AENegate, VisitNegate)                             \
-    KIND(VALUE, Rename, AERename, VisitRename)                             \
-    KIND(VALUE, ScalarFn, AEScalarFn, VisitScalarFn)                       \
-    KIND(VALUE, SearchedCase, AESearchedCase, VisitSearchedCase)           \
-    KIND(VALUE, SearchedWhenClause, AESearchedWhenClause, VisitSearchedWhenClause) \
-    KIND(VALUE, SimpleCase, AESimpleCase, VisitSimpleCase)                 \
-    KIND(VALUE, SimpleWhenClause, AESimpleWhenClause, VisitSimpleWhenClause) \
-    KIND(VALUE, Subtract, AESubtract, VisitSubtract)                       \
-    KIND(VALUE, ValueSubQuery, AEValueSubQuery, VisitValueSubQuery)
 
 #define QUARN_ET_REFUSE_BOOLEAN(Name, AEClass)                                              \
     Support::AutoPtr<ETBooleanExpr> ETQuarnMaterializer::Materialize##Name(AEClass* in_node) \

@@ -3,7 +3,9 @@
 #include "SQLEngine/ETree/ETQuarnMaterializer.h"
 
 #include <set>
+#include <vector>
 
+#include "SQLEngine/AETree/AEBinaryBooleanExpr.h"
 #include "SQLEngine/AETree/AEBooleanValueExpr.h"
 #include "SQLEngine/AETree/AEColumn.h"
 #include "SQLEngine/AETree/AEColumnInfo.h"
@@ -36,6 +38,7 @@
 #include "SQLEngine/ETree/ETNull.h"
 #include "SQLEngine/ETree/ETNullPredicate.h"
 #include "SQLEngine/ETree/ETOr.h"
+#include "SQLEngine/ETree/ETOrChain.h"
 #include "SQLEngine/ETree/ETParameter.h"
 #include "SQLEngine/ETree/ETProject.h"
 #include "SQLEngine/ETree/ETPushDownContainer.h"
@@ -54,6 +57,34 @@ namespace
     void Record(AERelationalExpr* in_node, ETRelationalExpr* in_result)
     {
         in_node->SetMaterializedRelationalExpr(static_cast<void*>(in_result));
+    }
+
+    /// A chain of one connective (a OR b OR c ..., as deep as it is long) as
+    /// a balanced tree of that connective over its other operands, in their
+    /// left-to-right order: the connective is associative, and the operands
+    /// are still evaluated left to right. The chain is walked with a stack of
+    /// its own, so neither building nor evaluating it recurses per term.
+    Support::AutoPtr<ETBooleanExpr> MaterializeChain(ETMaterializer* in_materializer, AEBinaryBooleanExpr* in_root,
+                                                     const ETOrMaker& in_join)
+    {
+        const AENodeType connective = in_root->GetNodeType();
+        std::vector<AEBooleanExpr*> pending{in_root};
+        std::vector<Support::AutoPtr<ETBooleanExpr>> operands;
+        while (!pending.empty())
+        {
+            AEBooleanExpr* node = pending.back();
+            pending.pop_back();
+            QUARN_ASSERT(node);
+            if (connective == node->GetNodeType())
+            {
+                AEBinaryBooleanExpr* binary = node->GetAsBinaryBooleanExpr();
+                pending.push_back(binary->GetRightOperand());
+                pending.push_back(binary->GetLeftOperand());
+                continue;
+            }
+            operands.push_back(in_materializer->MaterializeBooleanExpr(node));
+        }
+        return BuildBalancedOr(std::move(operands), in_join);
     }
 }
 
@@ -142,17 +173,19 @@ namespace
     Support::AutoPtr<ETBooleanExpr> ETQuarnMaterializer::MaterializeAnd(AEAnd* in_node)
     {
         QUARN_ASSERT(in_node);
-        Support::AutoPtr<ETBooleanExpr> left = MaterializeBooleanExpr(in_node->GetLeftOperand());
-        return Support::AutoPtr<ETBooleanExpr>(
-            new ETAnd(std::move(left), MaterializeBooleanExpr(in_node->GetRightOperand())));
+        return MaterializeChain(this, in_node, [](Support::AutoPtr<ETBooleanExpr> in_left,
+                                                  Support::AutoPtr<ETBooleanExpr> in_right) {
+            return Support::AutoPtr<ETBooleanExpr>(new ETAnd(std::move(in_left), std::move(in_right)));
+        });
     }
 
     Support::AutoPtr<ETBooleanExpr> ETQuarnMaterializer::MaterializeOr(AEOr* in_node)
     {
         QUARN_ASSERT(in_node);
-        Support::AutoPtr<ETBooleanExpr> left = MaterializeBooleanExpr(in_node->GetLeftOperand());
-        return Support::AutoPtr<ETBooleanExpr>(
-            new ETOr(std::move(left), MaterializeBooleanExpr(in_node->GetRightOperand())));
+        return MaterializeChain(this, in_node, [](Support::AutoPtr<ETBooleanExpr> in_left,
+                                                  Support::AutoPtr<ETBooleanExpr> in_right) {
+            return Support::AutoPtr<ETBooleanExpr>(new ETOr(std::move(in_left), std::move(in_right)));
+        });
     }
 
     Support::AutoPtr<ETBooleanExpr> ETQuarnMaterializer::MaterializeNot(AENot* in_node)

@@ -35,6 +35,15 @@ namespace SQLEngine
         }
     }
 
+    void AEBooleanExpr::SetMaterializedExpr(ETBooleanExpr* in_expr)
+    {
+        if (nullptr == in_expr)
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        m_materializedExpr = in_expr;
+    }
+
     AE_DEFINE_FAILING_DOWNCAST(AEBooleanExpr, BinaryBooleanExpr)
     AE_DEFINE_FAILING_DOWNCAST(AEBooleanExpr, And)
     AE_DEFINE_FAILING_DOWNCAST(AEBooleanExpr, BooleanTrue)

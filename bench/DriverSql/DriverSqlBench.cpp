@@ -1,0 +1,167 @@
+// Rows per second of a full-table SELECT of the 10-column benchmark table
+// through the driver's SQL engine (QueryMode=0) against the same SELECT in
+// CQL mode (QueryMode=1), both through unixODBC with every column bound and
+// rowsets of 1 and 1,000 rows.  Each iteration reads the table once in each
+// mode, one after the other, so the two rates come from the same minutes of
+// a shared machine; the reported time is the SQL read's, and the counter
+// sql_to_cql is the ratio of the two rates.
+#include "DriverBenchTable.h"
+
+#include <benchmark/benchmark.h>
+#include <sql.h>
+#include <sqlext.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace DriverSqlBench {
+
+using namespace DriverBenchTable;
+
+struct Odbc {
+  SQLHENV env = SQL_NULL_HENV;
+  SQLHDBC dbc = SQL_NULL_HDBC;
+  bool connected = false;
+
+  explicit Odbc(int mode) {
+    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+    std::string text = Env("QUARN_BENCH_CONNECT", "DSN=QuarnCassDSN") + ";QueryMode=" + std::to_string(mode);
+    SQLCHAR out[1024];
+    SQLSMALLINT outLength = 0;
+    connected = SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS, out,
+                                               sizeof(out), &outLength, SQL_DRIVER_NOPROMPT));
+  }
+  ~Odbc() {
+    if (connected) SQLDisconnect(dbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+  }
+};
+
+// Made on first use and closed by main before the process exits.
+Odbc* s_sql = nullptr;
+Odbc* s_cql = nullptr;
+
+std::string Diagnostic(SQLHSTMT stmt) {
+  SQLCHAR state[6] = {0}, message[512] = {0};
+  SQLINTEGER native = 0;
+  SQLSMALLINT length = 0;
+  SQLGetDiagRec(SQL_HANDLE_STMT, stmt, 1, state, &native, message, sizeof(message), &length);
+  return std::string(reinterpret_cast<char*>(state)) + " " + reinterpret_cast<char*>(message);
+}
+
+// The bound buffers of one rowset.
+struct Rowset {
+  explicit Rowset(SQLULEN size)
+      : size(size), id(size), c2(size), c1(size), c4(size), c5(size), c3(size * 64), c9(size * 64), c6(size),
+        c7(size), c8(size), ind(size * 10) {}
+  SQLULEN size;
+  std::vector<SQLINTEGER> id, c2;
+  std::vector<SQLBIGINT> c1;
+  std::vector<SQLDOUBLE> c4;
+  std::vector<SQLCHAR> c5, c3, c9;
+  std::vector<SQL_TIMESTAMP_STRUCT> c6;
+  std::vector<SQLGUID> c7;
+  std::vector<SQLREAL> c8;
+  std::vector<SQLLEN> ind;
+};
+
+// One full read with every column bound; the rows read, or -1 with the
+// diagnostic in out_error.
+long long ReadAll(Odbc& odbc, Rowset& r, std::string& out_error) {
+  SQLHSTMT stmt;
+  SQLAllocHandle(SQL_HANDLE_STMT, odbc.dbc, &stmt);
+  SQLULEN fetched = 0;
+  const SQLULEN n = r.size;
+  SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(n), 0);
+  SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+  SQLBindCol(stmt, 1, SQL_C_SLONG, r.id.data(), 0, &r.ind[0 * n]);
+  SQLBindCol(stmt, 2, SQL_C_SBIGINT, r.c1.data(), 0, &r.ind[1 * n]);
+  SQLBindCol(stmt, 3, SQL_C_SLONG, r.c2.data(), 0, &r.ind[2 * n]);
+  SQLBindCol(stmt, 4, SQL_C_CHAR, r.c3.data(), 64, &r.ind[3 * n]);
+  SQLBindCol(stmt, 5, SQL_C_DOUBLE, r.c4.data(), 0, &r.ind[4 * n]);
+  SQLBindCol(stmt, 6, SQL_C_BIT, r.c5.data(), 0, &r.ind[5 * n]);
+  SQLBindCol(stmt, 7, SQL_C_TYPE_TIMESTAMP, r.c6.data(), 0, &r.ind[6 * n]);
+  SQLBindCol(stmt, 8, SQL_C_GUID, r.c7.data(), 0, &r.ind[7 * n]);
+  SQLBindCol(stmt, 9, SQL_C_FLOAT, r.c8.data(), 0, &r.ind[8 * n]);
+  SQLBindCol(stmt, 10, SQL_C_CHAR, r.c9.data(), 64, &r.ind[9 * n]);
+  std::string query = Select();
+  if (!SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(query.data()), SQL_NTS))) {
+    out_error = Diagnostic(stmt);
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    return -1;
+  }
+  long long rows = 0, sum = 0;
+  SQLRETURN rc;
+  while (SQL_SUCCEEDED(rc = SQLFetch(stmt))) {
+    for (SQLULEN i = 0; i < fetched; ++i) sum += r.id[i] + r.c1[i] + r.c5[i];
+    rows += static_cast<long long>(fetched);
+  }
+  if (rc != SQL_NO_DATA) {
+    out_error = Diagnostic(stmt);
+    rows = -1;
+  }
+  benchmark::DoNotOptimize(sum);
+  SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+  return rows;
+}
+
+void SqlAgainstCqlBindCol(benchmark::State& state) {
+  if (!Connect()) {
+    state.SkipWithError("no node");
+    return;
+  }
+  if (!s_sql) s_sql = new Odbc(0);
+  if (!s_cql) s_cql = new Odbc(1);
+  if (!s_sql->connected || !s_cql->connected) {
+    state.SkipWithError("no connection (is ODBCSYSINI set to the tests' configuration?)");
+    return;
+  }
+  Rowset rowset(static_cast<SQLULEN>(state.range(0)));
+  double sqlSeconds = 0, cqlSeconds = 0;
+  long long sqlRows = 0, cqlRows = 0;
+  for (auto _ : state) {
+    std::string error;
+    auto start = std::chrono::steady_clock::now();
+    const long long cql = ReadAll(*s_cql, rowset, error);
+    auto middle = std::chrono::steady_clock::now();
+    const long long sql = (cql < 0) ? -1 : ReadAll(*s_sql, rowset, error);
+    auto end = std::chrono::steady_clock::now();
+    if (cql < 0 || sql < 0) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    if (cql != sql || sql != Rows()) {
+      state.SkipWithError(("SQL mode read " + std::to_string(sql) + " rows, CQL mode " + std::to_string(cql)).c_str());
+      return;
+    }
+    const double sqlTime = std::chrono::duration<double>(end - middle).count();
+    state.SetIterationTime(sqlTime);
+    sqlSeconds += sqlTime;
+    cqlSeconds += std::chrono::duration<double>(middle - start).count();
+    sqlRows += sql;
+    cqlRows += cql;
+  }
+  const double sqlRate = sqlRows / sqlSeconds, cqlRate = cqlRows / cqlSeconds;
+  state.counters["sql_rows_per_second"] = sqlRate;
+  state.counters["cql_rows_per_second"] = cqlRate;
+  state.counters["sql_to_cql"] = sqlRate / cqlRate;
+  state.counters["peak_rss_mib"] = PeakRssMiB();
+}
+
+BENCHMARK(SqlAgainstCqlBindCol)->Arg(1)->Arg(1000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+}  // namespace DriverSqlBench
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  delete DriverSqlBench::s_sql;
+  delete DriverSqlBench::s_cql;
+  benchmark::Shutdown();
+  return 0;
+}

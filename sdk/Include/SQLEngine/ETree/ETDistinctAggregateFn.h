@@ -1,0 +1,110 @@
+// DISTINCT aggregates (COUNT, SUM, AVG, VAR, VAR_POP, STDDEV, STDDEV_POP with
+// DISTINCT) for the sort-based and the ungrouped aggregation: the node keeps
+// the group's distinct non-NULL argument values, ordered and told apart by
+// their sort keys, and at the group's first read feeds them once, in
+// ascending order, through the plain aggregate function of the same kind.
+// ETAggrFnFactory makes these nodes.
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "SQLEngine/ETree/ETAggStateAllocator.h"
+#include "SQLEngine/ETree/ETHashAggregateFn.h"
+#include "SQLEngine/ETree/ETNode.h"
+#include "Support/AutoPtr.h"
+#include "Support/TypedDataWrapper/SortKeyGetters.h"
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+    class AEAggrFunction;
+    class DSIExtExecutorContext;
+
+    /// The distinct values of one group, held in memory: each value's bytes
+    /// under its sort key (its bytes when its type has none).
+    class ETDistinctValueStore
+    {
+    public:
+        explicit ETDistinctValueStore(Support::AutoPtr<Support::ISortKeyGetter> in_sortKeyGetter);
+
+        /// Keeps the value unless an equal one is kept already.
+        void Add(const void* in_bytes, quarn_uint32 in_length, bool in_isApproximate);
+
+        void Reset() { m_values.clear(); }
+
+        /// The values in ascending order.
+        const std::map<std::string, std::string>& GetValues() const { return m_values; }
+
+    private:
+        Support::AutoPtr<Support::ISortKeyGetter> m_sortKeyGetter;
+        std::map<std::string, std::string> m_values;
+        std::string m_key;
+    };
+
+    class ETDistinctAggregateFn final : public ETValueExpr
+    {
+    public:
+        /// The function is the plain form of the aggregate, fed the distinct
+        /// values; the cancel flag may be null.
+        ETDistinctAggregateFn(std::unique_ptr<ETHashAggregateFn> in_function, Support::SharedPtr<ETValueExpr> in_operand,
+                              Support::AutoPtr<Support::ISortKeyGetter> in_sortKeyGetter,
+                              const std::atomic<bool>* in_cancelFlag);
+        ~ETDistinctAggregateFn() override;
+
+        void AcceptVisitor(ETNodeVisitor* in_visitor) override;
+        ETNodeType GetNodeType() const override { return ET_NT_DISTINCT_AGGR_FN; }
+        quarn_size_t GetChildCount() const override { return 1; }
+
+        /// 0: the argument; any other index throws the invalid-argument error.
+        ETNode* GetChild(quarn_size_t in_index) const override;
+        quarn_wstring GetLogString() const override;
+
+        void Open() override { m_operand->Open(); }
+        void Close() override;
+        bool IsOpen() const override { return m_operand->IsOpen(); }
+        bool IsConstant() const override { return m_operand->IsConstant(); }
+
+        /// A new group: the kept values and the result are forgotten.
+        void Reset() override;
+
+        /// Keeps the current row's argument value when it is not NULL.
+        void Update() override;
+
+        /// The group's result, computed at the first read.
+        bool RetrieveData(ETDataRequest& io_request) override;
+
+        quarn_int32 GetSetQuantifier() const { return m_function->GetSetQuantifier(); }
+        quarn_int32 GetAggrFnId() const { return m_function->GetFunctionID(); }
+
+    private:
+        class Feed;
+
+        std::unique_ptr<ETHashAggregateFn> m_function;
+        Support::SharedPtr<ETValueExpr> m_operand;
+        std::unique_ptr<ETDataRequest> m_request;
+        ETDistinctValueStore m_distinctValues;
+        Feed* m_feed;
+        std::unique_ptr<ETAggrFnStateManager> m_stateManager;
+        std::unique_ptr<ETAggrFnStateUpdater> m_stateUpdater;
+        std::unique_ptr<quarn_uint64[]> m_state;
+        ETExtremeCharAllocator m_allocator;
+        const std::atomic<bool>* m_cancelFlag;
+        bool m_hasCachedValue;
+    };
+
+    class ETAggrFnFactory
+    {
+    public:
+        /// The DISTINCT node of an aggregate other than MIN and MAX over the
+        /// materialized argument.
+        static Support::AutoPtr<ETValueExpr> MakeNewAggrFn(AEAggrFunction* in_node,
+                                                           Support::SharedPtr<ETValueExpr> in_operand,
+                                                           const std::atomic<bool>* in_cancelFlag,
+                                                           DSIExtExecutorContext* in_context);
+    };
+}
+}

@@ -1,0 +1,81 @@
+// ETHashAggWrapper: the per-group bookkeeping of the hash aggregation. The
+// first MoveToNextRow reads the whole input: each row's key values become a
+// group key (per column a flag byte, 0 NULL, 1 a value, 2 an empty value,
+// then the value's sort key), the group's entry is found or made, and every
+// aggregate folds the row into the entry's state. Later moves walk the groups;
+// output columns are the K key columns, then the A aggregates.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SQLEngine/ETree/ETAggStateAllocator.h"
+#include "SQLEngine/ETree/ETInMemoryAggregateStore.h"
+#include "Support/AutoPtr.h"
+#include "Support/TypedDataWrapper/SortKeyGetters.h"
+
+namespace Quarn
+{
+namespace DSI
+{
+    class IColumns;
+}
+namespace SQLEngine
+{
+    class DSIExtDataEngineContext;
+    class ETDataRequest;
+    class ETHashAggrFnWrapper;
+    class ETRelationalExpr;
+
+    class ETHashAggWrapper
+    {
+    public:
+        /// The first K columns of in_columns describe the key columns, which
+        /// the operand delivers as its columns 0 to K-1; the vector holds the
+        /// A aggregates in output order (not owned, like the columns and the
+        /// operand).
+        ETHashAggWrapper(quarn_uint16 in_keyColumnCnt, quarn_uint16 in_aggregateColumnCnt, DSI::IColumns* in_columns,
+                         DSIExtDataEngineContext* in_context, ETRelationalExpr* in_operand,
+                         const std::vector<ETHashAggrFnWrapper*>* in_aggregateFunctions);
+        ~ETHashAggWrapper();
+
+        ETHashAggWrapper(const ETHashAggWrapper&) = delete;
+        ETHashAggWrapper& operator=(const ETHashAggWrapper&) = delete;
+
+        /// The next group; false when there is none.
+        bool MoveToNextRow();
+
+        /// Column in_column of the current group; true when more remains.
+        bool RetrieveData(quarn_uint16 in_column, ETDataRequest& io_request);
+
+        /// Forgets every group; the next move reads the input again.
+        void Reset();
+
+        quarn_uint32 GetGroupCount() const { return m_store.GetEntryCount(); }
+
+        /// The statement's cancel flag, polled while the input is read (not
+        /// owned; may be null).
+        void SetCancelFlag(const std::atomic<bool>* in_cancelFlag) { m_cancelFlag = in_cancelFlag; }
+
+    private:
+        void BuildGroups();
+        void FillEntryValsForCurrRow(std::vector<std::unique_ptr<ETDataRequest>>& io_requests);
+
+        DSI::IColumns* m_columns;
+        quarn_uint16 m_keyColumnCnt;
+        quarn_uint16 m_aggregateColumnCnt;
+        const std::vector<ETHashAggrFnWrapper*>* m_aggregateFunctions;
+        ETRelationalExpr* m_operand;
+        std::vector<quarn_uint32> m_stateOffsets;
+        std::vector<quarn_uint64> m_initialStates;
+        ETInMemoryAggregateStore m_store;
+        ETAggStateAllocator m_allocator;
+        std::vector<Support::AutoPtr<Support::ISortKeyGetter>> m_sortKeyGetters;
+        std::string m_keyBuffer;
+        bool m_isHashMapBuilt;
+        const std::atomic<bool>* m_cancelFlag = nullptr;
+    };
+}
+}

@@ -1,0 +1,145 @@
+// The two nodes a sub-query runs through: ETRelationalCache, which reads an
+// uncorrelated operand once and replays its rows from a store after every
+// Reset, and ETSubQuery, the thin wrapper that passes the pull protocol on,
+// runs a correlated operand again in its own memory scope on every Reset, and
+// can stand as the NULL-supplying side of an outer join.
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+#include "SQLEngine/ETree/ETRelationalExpr.h"
+#include "Support/AutoPtr.h"
+
+namespace Quarn
+{
+namespace DSI
+{
+    class DSIResultSetColumns;
+}
+namespace SQLEngine
+{
+    class DSIExtExecutorContext;
+    class ETRowCacheStore;
+    class MemScopeManager;
+
+    class ETRelationalCache : public ETRelationalExpr
+    {
+    public:
+        /// A null operand or column list throws the invalid-argument error.
+        /// The columns describe the operand's; the context is borrowed.
+        ETRelationalCache(Support::AutoPtr<ETRelationalExpr> in_operand,
+                          Support::AutoPtr<DSI::DSIResultSetColumns> in_columns,
+                          DSIExtExecutorContext* in_executorContext,
+                          bool in_compress);
+        ~ETRelationalCache() override;
+
+        void AcceptVisitor(ETNodeVisitor* in_visitor) override;
+        ETNodeType GetNodeType() const override { return ET_NT_RELATIONAL_CACHE; }
+        quarn_size_t GetChildCount() const override { return 1; }
+        ETNode* GetChild(quarn_size_t in_index) const override;
+        quarn_wstring GetLogString() const override;
+
+        /// Reads the operand into the store when it is not filled yet; then,
+        /// in every case, rewinds.
+        void Open(const Context& in_context) override;
+
+        /// Closes the operand and forgets the rows.
+        void Close() override;
+        bool IsOpen() const override { return m_isFilled; }
+
+        /// Rewinds; the rows stay.
+        void Reset() override { m_rewind = true; }
+
+        DSI::IColumn* GetColumn(quarn_uint16 in_column) override;
+        DSI::IColumns* GetColumns() override;
+        quarn_uint16 GetColumnCount() const override;
+        bool GetDataNeeded(quarn_uint16 in_column) override { return m_operand->GetDataNeeded(in_column); }
+        bool GetRowCount(quarn_uint64& out_rowCount) override;
+        bool IsOffsetSupported() const override { return m_operand->IsOffsetSupported(); }
+        bool RetrieveData(quarn_uint16 in_column, ETDataRequest& io_request) override;
+        bool MarkCell(quarn_uint16) override { return false; }
+
+        quarn_uint16 GetBookmarkSize() const override { return m_operand->GetBookmarkSize(); }
+        void GetBookmark(quarn_uint8* out_bookmark) override { m_operand->GetBookmark(out_bookmark); }
+        void GotoBookmark(const quarn_uint8* in_bookmark) override { m_operand->GotoBookmark(in_bookmark); }
+
+        ETRelationalExpr* GetOperand() const { return m_operand.Get(); }
+        bool IsCompressed() const { return m_compress; }
+
+    protected:
+        /// Polls the cancel flag; the first move after Open or Reset goes to
+        /// the first row whatever was asked.
+        bool DoMove(const ETMoveRequest& in_request) override;
+
+    private:
+        Support::AutoPtr<ETRelationalExpr> m_operand;
+        std::unique_ptr<ETRowCacheStore> m_cache;
+        Support::AutoPtr<DSI::DSIResultSetColumns> m_columns;
+        DSIExtExecutorContext* m_executorContext;
+        bool m_compress;
+        bool m_isFilled;
+        bool m_rewind;
+    };
+
+    class ETSubQuery : public ETRelationalExpr
+    {
+    public:
+        /// A null operand throws the invalid-argument error. A scoped
+        /// sub-query needs its scope manager (an assertion) and marks its
+        /// operand's subtree.
+        ETSubQuery(Support::AutoPtr<ETRelationalExpr> in_operand,
+                   bool in_isScoped,
+                   bool in_isNullSupplying,
+                   bool in_openNow,
+                   MemScopeManager* in_scopeManager);
+        ~ETSubQuery() override;
+
+        void AcceptVisitor(ETNodeVisitor* in_visitor) override;
+        ETNodeType GetNodeType() const override { return ET_NT_SUBQUERY; }
+        quarn_size_t GetChildCount() const override { return 1; }
+        ETNode* GetChild(quarn_size_t in_index) const override;
+        quarn_wstring GetLogString() const override;
+
+        /// Scoped and not open-now: only keeps the cursor type (the first
+        /// Reset runs the operand).
+        void Open(const Context& in_context) override;
+        void Close() override;
+        bool IsOpen() const override;
+
+        /// Scoped: runs the operand again in a freshly divided scope.
+        void Reset() override;
+
+        DSI::IColumn* GetColumn(quarn_uint16 in_column) override { return m_operand->GetColumn(in_column); }
+        quarn_uint16 GetColumnCount() const override { return m_operand->GetColumnCount(); }
+        bool GetDataNeeded(quarn_uint16 in_column) override { return m_operand->GetDataNeeded(in_column); }
+        bool GetRowCount(quarn_uint64& out_rowCount) override { return m_operand->GetRowCount(out_rowCount); }
+        bool IsOffsetSupported() const override { return false; }
+        bool RetrieveData(quarn_uint16 in_column, ETDataRequest& io_request) override;
+        bool MarkCell(quarn_uint16 in_column) override;
+
+        quarn_uint16 GetBookmarkSize() const override { return m_operand->GetBookmarkSize(); }
+        void GetBookmark(quarn_uint8* out_bookmark) override { m_operand->GetBookmark(out_bookmark); }
+        void GotoBookmark(const quarn_uint8* in_bookmark) override { m_operand->GotoBookmark(in_bookmark); }
+
+        ETRelationalExpr* GetOperand() const { return m_operand.Get(); }
+        bool IsScoped() const { return m_isScoped; }
+        bool IsNullSupplying() const { return m_isNullSupplying; }
+
+    protected:
+        bool DoMove(const ETMoveRequest& in_request) override;
+
+    private:
+        /// (Re)opens the operand after dividing the scope's memory.
+        void OpenOperand(const Context& in_context);
+
+        Support::AutoPtr<ETRelationalExpr> m_operand;
+        quarn_int32 m_cursorType;
+        bool m_isScoped;
+        bool m_isNullSupplying;
+        bool m_openNow;
+        bool m_hasRow;
+        MemScopeManager* m_scopeManager;
+    };
+}
+}

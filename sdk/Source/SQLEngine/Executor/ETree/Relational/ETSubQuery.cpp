@@ -1,0 +1,258 @@
+// Sub-queries: the relation cache and the sub-query wrapper.
+#include "SQLEngine/ETree/ETSubQuery.h"
+
+#include "DSI/DSIColumn.h"
+#include "DSI/DSIResultSetColumns.h"
+#include "DSI/IResult.h"
+#include "SQLEngine/Core/QRSqlEngineException.h"
+#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/ETree/ETMemoryManager.h"
+#include "SQLEngine/ETree/ETRowCacheStore.h"
+#include "SQLEngine/ETree/ETNodeVisitor.h"
+#include "SQLEngine/QROperationCanceledException.h"
+#include "Support/QuarnAssert.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+    ETRelationalCache::ETRelationalCache(Support::AutoPtr<ETRelationalExpr> in_operand,
+                                         Support::AutoPtr<DSI::DSIResultSetColumns> in_columns,
+                                         DSIExtExecutorContext* in_executorContext,
+                                         bool in_compress) :
+        m_operand(std::move(in_operand)),
+        m_columns(std::move(in_columns)),
+        m_executorContext(in_executorContext),
+        m_compress(in_compress),
+        m_isFilled(false),
+        m_rewind(true)
+    {
+        if (m_operand.IsNull() || m_columns.IsNull())
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        m_cache.reset(new ETRowCacheStore(m_columns.Get()));
+    }
+
+    ETRelationalCache::~ETRelationalCache() = default;
+
+    void ETRelationalCache::AcceptVisitor(ETNodeVisitor* in_visitor)
+    {
+        QUARN_ASSERT(in_visitor);
+        in_visitor->VisitRelationalCache(this);
+    }
+
+    ETNode* ETRelationalCache::GetChild(quarn_size_t in_index) const
+    {
+        if (0 != in_index)
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        return m_operand.Get();
+    }
+
+    quarn_wstring ETRelationalCache::GetLogString() const { return quarn_wstring(u"ETRelationalCache"); }
+
+    void ETRelationalCache::Open(const Context&)
+    {
+        if (!m_isFilled)
+        {
+            m_cache->Clear();
+            m_operand->Open(Context::ForCursorType(DSI::DSI_FORWARD_ONLY));
+            m_cache->Fill(m_operand.Get(),
+                          (nullptr == m_executorContext) ? nullptr : m_executorContext->GetCancelFlag());
+            m_isFilled = true;
+        }
+        m_operand->Reset();
+        Reset();
+    }
+
+    void ETRelationalCache::Close()
+    {
+        if (m_operand->IsOpen())
+        {
+            m_operand->Close();
+        }
+        if (m_isFilled)
+        {
+            m_isFilled = false;
+            m_cache->Clear();
+        }
+        m_rewind = true;
+    }
+
+    bool ETRelationalCache::DoMove(const ETMoveRequest& in_request)
+    {
+        if ((nullptr != m_executorContext) && (nullptr != m_executorContext->GetCancelFlag()))
+        {
+            CheckAndThrowIfCanceled(*m_executorContext->GetCancelFlag());
+        }
+        if (!m_isFilled)
+        {
+            QR_THROW_INVALID_OPERATION("Move");
+        }
+        if (m_rewind)
+        {
+            m_rewind = false;
+            return m_cache->Move(0, in_request.m_offset);
+        }
+        return m_cache->Move(in_request.m_direction, in_request.m_offset);
+    }
+
+    bool ETRelationalCache::RetrieveData(quarn_uint16 in_column, ETDataRequest& io_request)
+    {
+        if (!m_isFilled)
+        {
+            QR_THROW_INVALID_OPERATION("RetrieveData");
+        }
+        return m_cache->RetrieveData(in_column, io_request);
+    }
+
+    DSI::IColumn* ETRelationalCache::GetColumn(quarn_uint16 in_column)
+    {
+        return (in_column < m_columns->GetColumnCount()) ? m_columns->GetColumn(in_column) : nullptr;
+    }
+
+    DSI::IColumns* ETRelationalCache::GetColumns() { return m_columns.Get(); }
+
+    quarn_uint16 ETRelationalCache::GetColumnCount() const { return m_columns->GetColumnCount(); }
+
+    bool ETRelationalCache::GetRowCount(quarn_uint64& out_rowCount)
+    {
+        if (!m_isFilled)
+        {
+            return false;
+        }
+        out_rowCount = m_cache->GetRowCount();
+        return true;
+    }
+
+    ETSubQuery::ETSubQuery(Support::AutoPtr<ETRelationalExpr> in_operand,
+                           bool in_isScoped,
+                           bool in_isNullSupplying,
+                           bool in_openNow,
+                           MemScopeManager* in_scopeManager) :
+        m_operand(std::move(in_operand)),
+        m_cursorType(0),
+        m_isScoped(in_isScoped),
+        m_isNullSupplying(in_isNullSupplying),
+        m_openNow(in_openNow),
+        m_hasRow(false),
+        m_scopeManager(in_scopeManager)
+    {
+        if (m_operand.IsNull())
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        if (m_isScoped)
+        {
+            QUARN_ASSERT(m_scopeManager);
+            // Cached tables below keep their rows through the Close of each run.
+            m_operand->MarkSubtree();
+        }
+    }
+
+    ETSubQuery::~ETSubQuery() = default;
+
+    void ETSubQuery::AcceptVisitor(ETNodeVisitor* in_visitor)
+    {
+        QUARN_ASSERT(in_visitor);
+        in_visitor->VisitSubQuery(this);
+    }
+
+    ETNode* ETSubQuery::GetChild(quarn_size_t in_index) const
+    {
+        if (0 != in_index)
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        return m_operand.Get();
+    }
+
+    quarn_wstring ETSubQuery::GetLogString() const { return quarn_wstring(u"ETSubQuery"); }
+
+    void ETSubQuery::OpenOperand(const Context& in_context)
+    {
+        if (nullptr != m_scopeManager)
+        {
+            m_scopeManager->Allocate();
+        }
+        m_operand->Open(in_context);
+    }
+
+    void ETSubQuery::Open(const Context& in_context)
+    {
+        m_hasRow = false;
+        m_cursorType = in_context.GetCursorType();
+        if (m_isScoped && !m_openNow)
+        {
+            return;
+        }
+        OpenOperand(in_context);
+    }
+
+    void ETSubQuery::Close()
+    {
+        m_hasRow = false;
+        if (m_operand->IsOpen())
+        {
+            m_operand->Close();
+        }
+    }
+
+    bool ETSubQuery::IsOpen() const { return m_isScoped || m_operand->IsOpen(); }
+
+    void ETSubQuery::Reset()
+    {
+        m_hasRow = false;
+        if (!m_isScoped)
+        {
+            m_operand->Reset();
+            return;
+        }
+        if (m_operand->IsOpen())
+        {
+            m_operand->Close();
+        }
+        OpenOperand(Context::ForCursorType(DSI::DSI_FORWARD_ONLY));
+    }
+
+    bool ETSubQuery::DoMove(const ETMoveRequest& in_request)
+    {
+        if (!m_operand->IsOpen())
+        {
+            // A scoped sub-query that nobody reset yet runs on its first move.
+            QUARN_ASSERT(m_isScoped);
+            OpenOperand(Context::ForCursorType(m_cursorType));
+        }
+        m_hasRow = m_operand->Move(in_request);
+        return m_hasRow;
+    }
+
+    bool ETSubQuery::RetrieveData(quarn_uint16 in_column, ETDataRequest& io_request)
+    {
+        if (m_isNullSupplying && !m_hasRow)
+        {
+            if (in_column >= GetColumnCount())
+            {
+                QR_THROW_INVALID_ARGUMENT();
+            }
+            io_request.GetSqlData()->SetNull(true);
+            return false;
+        }
+        QUARN_ASSERT(m_operand->IsOpen());
+        return m_operand->RetrieveData(in_column, io_request);
+    }
+
+    bool ETSubQuery::MarkCell(quarn_uint16 in_column)
+    {
+        if (m_isNullSupplying && !m_hasRow)
+        {
+            return false;
+        }
+        return m_operand->MarkCell(in_column);
+    }
+}
+}

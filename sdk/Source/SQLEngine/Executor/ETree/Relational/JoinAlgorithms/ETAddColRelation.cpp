@@ -1,0 +1,170 @@
+// The column-adding relation and the joined-unit wrapper of the join algorithms.
+#include "SQLEngine/ETree/ETAddColRelation.h"
+
+#include "DSI/DSIColumn.h"
+#include "DSI/DSIColumnMetadata.h"
+#include "DSI/DSIResultSetColumns.h"
+#include "SQLEngine/Core/QRSqlEngineException.h"
+#include "SQLEngine/ETree/ETValueList.h"
+#include "SQLEngine/ETree/JoinUnit.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+namespace
+{
+    DSI::DSIColumn* CopyOfJoinColumn(DSI::IColumn* in_column)
+    {
+        QUARN_ASSERT(in_column);
+        return new DSI::DSIColumn(Support::AutoPtr<Support::SqlTypeMetadata>(in_column->GetMetadata()->Clone()),
+                                  Support::AutoPtr<DSI::DSIColumnMetadata>(in_column->GetColumnMetadata()->Clone()));
+    }
+}
+
+    ETAddColRelation::ETAddColRelation(ETRelationalExpr* in_input,
+                                       ETValueList* in_values,
+                                       std::unique_ptr<DSI::DSIResultSetColumns> in_addedColumns,
+                                       void* in_tag) :
+        m_input(in_input), m_values(in_values), m_addedColumns(std::move(in_addedColumns)), m_colCount(0), m_tag(in_tag)
+    {
+        if ((nullptr == m_input) || (nullptr == m_values) || (nullptr == m_addedColumns))
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        const quarn_uint32 count = static_cast<quarn_uint32>(m_input->GetColumnCount()) + m_values->GetChildCount();
+        if (count > 0xFFFF)
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        m_colCount = static_cast<quarn_uint16>(count);
+    }
+
+    ETAddColRelation::~ETAddColRelation() = default;
+
+    void ETAddColRelation::AcceptVisitor(ETNodeVisitor*) { QR_THROW_INVALID_OPERATION("AcceptVisitor"); }
+
+    ETNode* ETAddColRelation::GetChild(quarn_size_t in_index) const
+    {
+        if (0 == in_index)
+        {
+            return m_input;
+        }
+        if (1 == in_index)
+        {
+            return m_values;
+        }
+        QR_THROW_INVALID_ARGUMENT();
+    }
+
+    void ETAddColRelation::Open(const Context& in_context)
+    {
+        m_input->Open(in_context);
+        try
+        {
+            m_values->Open();
+        }
+        catch (...)
+        {
+            m_input->Close();
+            throw;
+        }
+    }
+
+    void ETAddColRelation::Close()
+    {
+        m_input->Close();
+        m_values->Close();
+    }
+
+    void ETAddColRelation::Reset()
+    {
+        m_input->Reset();
+        m_values->Reset();
+    }
+
+    bool ETAddColRelation::IsOpen() const { return m_input->IsOpen() && m_values->IsOpen(); }
+
+    DSI::IColumn* ETAddColRelation::GetColumn(quarn_uint16 in_column)
+    {
+        QUARN_ASSERT(in_column < m_colCount);
+        const quarn_uint16 inputCount = m_input->GetColumnCount();
+        if (in_column < inputCount)
+        {
+            return m_input->GetColumn(in_column);
+        }
+        return m_addedColumns->GetColumn(static_cast<quarn_uint16>(in_column - inputCount));
+    }
+
+    DSI::IColumns* ETAddColRelation::GetColumns()
+    {
+        if (nullptr == m_columnCache)
+        {
+            std::unique_ptr<DSI::DSIResultSetColumns> cache(new DSI::DSIResultSetColumns(true));
+            for (quarn_uint16 column = 0; column < m_colCount; ++column)
+            {
+                cache->AddColumn(CopyOfJoinColumn(GetColumn(column)));
+            }
+            m_columnCache = std::move(cache);
+        }
+        return m_columnCache.get();
+    }
+
+    bool ETAddColRelation::GetDataNeeded(quarn_uint16 in_column)
+    {
+        QUARN_ASSERT(in_column < m_colCount);
+        const quarn_uint16 inputCount = m_input->GetColumnCount();
+        return (in_column < inputCount) ? m_input->GetDataNeeded(in_column) : true;
+    }
+
+    bool ETAddColRelation::RetrieveData(quarn_uint16 in_column, ETDataRequest& io_request)
+    {
+        const quarn_uint16 inputCount = m_input->GetColumnCount();
+        if (in_column < inputCount)
+        {
+            return m_input->RetrieveData(in_column, io_request);
+        }
+        return m_values->RetrieveData(static_cast<quarn_size_t>(in_column - inputCount), io_request);
+    }
+
+    bool ETAddColRelation::MarkCell(quarn_uint16 in_column)
+    {
+        return (in_column < m_input->GetColumnCount()) && m_input->MarkCell(in_column);
+    }
+
+    ETJoinedUnitWrapper::ETJoinedUnitWrapper(ETRelationalExpr* in_relation) : m_relation(in_relation), m_unit(nullptr)
+    {
+        if (nullptr == m_relation)
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+    }
+
+    void ETJoinedUnitWrapper::AcceptVisitor(ETNodeVisitor*) { QR_THROW_INVALID_OPERATION("AcceptVisitor"); }
+
+    ETNode* ETJoinedUnitWrapper::GetChild(quarn_size_t) const { QR_THROW_INVALID_OPERATION("GetChild"); }
+
+    bool ETJoinedUnitWrapper::RetrieveData(quarn_uint16 in_column, ETDataRequest& io_request)
+    {
+        if (nullptr == m_unit)
+        {
+            QR_THROW_LOGIC_ERROR();
+        }
+        return m_unit->RetrieveData(in_column, io_request);
+    }
+
+    bool ETJoinedUnitWrapper::MarkCell(quarn_uint16 in_column)
+    {
+        return (nullptr != m_unit) && m_unit->MarkCell(in_column);
+    }
+
+    quarn_uint16 ETJoinedUnitWrapper::GetBookmarkSize() const { QR_THROW_INVALID_OPERATION("GetBookmarkSize"); }
+
+    void ETJoinedUnitWrapper::GetBookmark(quarn_uint8*) { QR_THROW_INVALID_OPERATION("GetBookmark"); }
+
+    void ETJoinedUnitWrapper::GotoBookmark(const quarn_uint8*) { QR_THROW_INVALID_OPERATION("GotoBookmark"); }
+
+    bool ETJoinedUnitWrapper::DoMove(const ETMoveRequest&) { QR_THROW_INVALID_OPERATION("DoMove"); }
+}
+}

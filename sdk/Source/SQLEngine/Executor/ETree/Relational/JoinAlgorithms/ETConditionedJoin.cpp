@@ -1,0 +1,252 @@
+// ETConditionedJoin: the state machine over the pairs of units of its algorithm.
+#include "SQLEngine/ETree/ETConditionedJoin.h"
+
+#include "SQLEngine/Core/QRSqlEngineException.h"
+#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/ETree/ETNodeVisitor.h"
+#include "SQLEngine/QROperationCanceledException.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+    ETConditionedJoin::ETConditionedJoin(Support::AutoPtr<ETBooleanExpr> in_condition,
+                                         Support::AutoPtr<ETRelationalExpr> in_left,
+                                         Support::AutoPtr<ETRelationalExpr> in_right,
+                                         std::unique_ptr<IJoinAlgorithm> in_algorithm,
+                                         const std::atomic<bool>* in_cancelFlag) :
+        ETRelationalOperands(std::move(in_left), std::move(in_right)),
+        m_condition(std::move(in_condition)),
+        m_joinAlgorithm(std::move(in_algorithm)),
+        m_leftUnit(nullptr),
+        m_rightUnit(nullptr),
+        m_isOpen(false),
+        m_state(NO_UNITS),
+        m_cancelFlag(in_cancelFlag),
+        m_leftColumnCount(m_leftOperand->GetColumnCount()),
+        m_rightColumnCount(m_rightOperand->GetColumnCount())
+    {
+        if (nullptr == m_joinAlgorithm)
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+    }
+
+    ETConditionedJoin::~ETConditionedJoin()
+    {
+        m_joinAlgorithm.reset();
+        m_condition.Reset();
+    }
+
+    void ETConditionedJoin::AcceptVisitor(ETNodeVisitor* in_visitor) { in_visitor->VisitConditionedJoin(this); }
+
+    quarn_size_t ETConditionedJoin::GetChildCount() const { return m_condition.IsNull() ? 2 : 3; }
+
+    ETNode* ETConditionedJoin::GetChild(quarn_size_t in_index) const
+    {
+        if (0 == in_index)
+        {
+            return m_leftOperand.Get();
+        }
+        if (1 == in_index)
+        {
+            return m_rightOperand.Get();
+        }
+        if ((2 == in_index) && !m_condition.IsNull())
+        {
+            return m_condition.Get();
+        }
+        QR_THROW_INVALID_ARGUMENT();
+    }
+
+    void ETConditionedJoin::SetCondition(Support::AutoPtr<ETBooleanExpr> in_condition)
+    {
+        m_condition = std::move(in_condition);
+    }
+
+    void ETConditionedJoin::Open(const Context& in_context)
+    {
+        m_state = NO_UNITS;
+        m_joinAlgorithm->Open(in_context.GetCursorType());
+        if (!m_condition.IsNull())
+        {
+            m_condition->Open();
+        }
+        m_isOpen = true;
+    }
+
+    void ETConditionedJoin::Close()
+    {
+        m_joinAlgorithm->Close();
+        if (!m_condition.IsNull())
+        {
+            m_condition->Close();
+        }
+        m_leftUnit = nullptr;
+        m_rightUnit = nullptr;
+        m_isOpen = false;
+    }
+
+    void ETConditionedJoin::Reset()
+    {
+        m_joinAlgorithm->Reset();
+        if (!m_condition.IsNull())
+        {
+            m_condition->Reset();
+        }
+        m_leftUnit = nullptr;
+        m_rightUnit = nullptr;
+        m_state = NO_UNITS;
+    }
+
+    DSI::IColumn* ETConditionedJoin::GetColumn(quarn_uint16 in_column)
+    {
+        if (in_column < m_leftColumnCount)
+        {
+            return m_leftOperand->GetColumn(in_column);
+        }
+        return m_rightOperand->GetColumn(static_cast<quarn_uint16>(in_column - m_leftColumnCount));
+    }
+
+    quarn_uint16 ETConditionedJoin::GetColumnCount() const
+    {
+        return static_cast<quarn_uint16>(m_leftColumnCount + m_rightColumnCount);
+    }
+
+    bool ETConditionedJoin::GetDataNeeded(quarn_uint16 in_column)
+    {
+        const quarn_uint16 leftCount = m_leftOperand->GetColumnCount();
+        if (in_column < leftCount)
+        {
+            return m_leftOperand->GetDataNeeded(in_column);
+        }
+        if (in_column < GetColumnCount())
+        {
+            return m_rightOperand->GetDataNeeded(static_cast<quarn_uint16>(in_column - leftCount));
+        }
+        QR_THROW_INVALID_ARGUMENT();
+    }
+
+    bool ETConditionedJoin::IsOffsetSupported() const
+    {
+        return m_leftOperand->IsOffsetSupported() && m_rightOperand->IsOffsetSupported();
+    }
+
+    bool ETConditionedJoin::RetrieveData(quarn_uint16 in_column, ETDataRequest& io_request)
+    {
+        if ((nullptr == m_leftUnit) || (nullptr == m_rightUnit))
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        const bool isLeft = in_column < m_leftColumnCount;
+        const quarn_uint16 column = isLeft ? in_column : static_cast<quarn_uint16>(in_column - m_leftColumnCount);
+        switch (m_state)
+        {
+            case SCANNING_SLAVE:
+                return (isLeft ? m_leftUnit : m_rightUnit)->RetrieveData(column, io_request);
+            case UNMATCHED_SLAVE_ROWS:
+            case UNMATCHED_MASTER_ROW:
+            {
+                // Only the side of the unmatched row has values.
+                const bool slaveIsRight = m_joinAlgorithm->IsSwapped();
+                const bool slaveRow = (UNMATCHED_SLAVE_ROWS == m_state);
+                const bool rowIsRight = slaveRow ? slaveIsRight : !slaveIsRight;
+                if (isLeft == rowIsRight)
+                {
+                    io_request.GetSqlData()->SetNull(true);
+                    return false;
+                }
+                return (rowIsRight ? m_rightUnit : m_leftUnit)->RetrieveData(column, io_request);
+            }
+            default:
+                QR_THROW_INVALID_OPERATION("RetrieveData");
+        }
+    }
+
+    void ETConditionedJoin::GetBookmark(quarn_uint8*) { QR_THROW_INVALID_OPERATION("GetBookmark"); }
+
+    void ETConditionedJoin::GotoBookmark(const quarn_uint8*) { QR_THROW_INVALID_OPERATION("GotoBookmark"); }
+
+    void ETConditionedJoin::ReleaseUnits()
+    {
+        m_leftUnit->Clear();
+        m_rightUnit->Clear();
+        m_leftUnit = nullptr;
+        m_rightUnit = nullptr;
+        m_state = NO_UNITS;
+    }
+
+    bool ETConditionedJoin::DoMove(const ETMoveRequest&)
+    {
+        for (;;)
+        {
+            switch (m_state)
+            {
+                case NO_UNITS:
+                    if (nullptr != m_cancelFlag)
+                    {
+                        CheckAndThrowIfCanceled(*m_cancelFlag);
+                    }
+                    if (!m_joinAlgorithm->LoadNextJoinUnit(m_leftUnit, m_rightUnit))
+                    {
+                        m_leftUnit = nullptr;
+                        m_rightUnit = nullptr;
+                        return false;
+                    }
+                    m_state = NEED_MASTER_ROW;
+                    break;
+                case NEED_MASTER_ROW:
+                case UNMATCHED_MASTER_ROW:
+                {
+                    const bool hasMaster = m_joinAlgorithm->MoveToNextMasterRow();
+                    NotifyCacheInvalidationListeners();
+                    const bool outer = m_joinAlgorithm->IsOuterRow();
+                    if (hasMaster && outer)
+                    {
+                        m_state = UNMATCHED_MASTER_ROW;
+                        return true;
+                    }
+                    if (hasMaster)
+                    {
+                        m_joinAlgorithm->RewindSlave();
+                        m_state = SCANNING_SLAVE;
+                    }
+                    else if (outer)
+                    {
+                        m_state = UNMATCHED_SLAVE_ROWS;
+                    }
+                    else
+                    {
+                        ReleaseUnits();
+                    }
+                    break;
+                }
+                case SCANNING_SLAVE:
+                    while (m_joinAlgorithm->MoveToNextSlaveRow())
+                    {
+                        NotifyCacheInvalidationListeners();
+                        if (m_condition.IsNull() || (ET_TRUE == m_condition->Evaluate()))
+                        {
+                            m_joinAlgorithm->MatchCurrentRows();
+                            return true;
+                        }
+                    }
+                    m_state = NEED_MASTER_ROW;
+                    break;
+                case UNMATCHED_SLAVE_ROWS:
+                    if (m_joinAlgorithm->MoveToNextSlaveRow())
+                    {
+                        QUARN_ASSERT(m_joinAlgorithm->IsOuterRow());
+                        NotifyCacheInvalidationListeners();
+                        return true;
+                    }
+                    ReleaseUnits();
+                    break;
+                default:
+                    QR_THROW_INVALID_OPERATION("DoMove");
+            }
+        }
+    }
+}
+}

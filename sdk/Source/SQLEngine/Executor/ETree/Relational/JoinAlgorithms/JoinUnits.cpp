@@ -1,0 +1,462 @@
+// The join units of the nested-block join: the buffering slave unit and the
+// streaming master unit.
+#include "SQLEngine/ETree/JoinUnit.h"
+
+#include <algorithm>
+
+#include "DSI/IColumn.h"
+#include "SQLEngine/Core/QRSqlEngineException.h"
+#include "SQLEngine/ETree/ETRelationalExpr.h"
+#include "SQLEngine/QROperationCanceledException.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+namespace
+{
+    /// The most bytes of a long value a row's size estimate counts.
+    const quarn_uint64 JOIN_LONG_DATA_CAP = 256;
+
+    /// The memory a tracking master unit asks for its match bits.
+    const quarn_uint64 JOIN_TRACKER_PAGE = 4096;
+
+    ETMoveRequest NextRow(quarn_signed_native in_offset)
+    {
+        ETMoveRequest request;
+        request.m_direction = 2; // DSI_DIR_NEXT
+        request.m_offset = in_offset;
+        return request;
+    }
+
+    /// The most bytes a request asks of a stored cell: a fixed-size value is
+    /// always delivered whole, whatever size the request names.
+    quarn_int32 JoinPieceSize(const ETDataRequest& in_request)
+    {
+        Support::SqlTypeMetadata* metadata = in_request.GetSqlData()->GetMetadata();
+        const bool variable =
+            metadata->IsCharacterType() || metadata->IsWideCharacterType() || metadata->IsBinaryType();
+        const quarn_int64 maxSize = in_request.GetMaxSize();
+        if (!variable || (maxSize < 0))
+        {
+            return -1;
+        }
+        return static_cast<quarn_int32>(std::min<quarn_int64>(maxSize, 0x7FFFFFFF));
+    }
+
+    /// Clears a buffer's NULL mark and length before a value is read into it.
+    void ResetSqlData(Support::SqlData* io_sqlData)
+    {
+        QUARN_ASSERT(io_sqlData);
+        io_sqlData->SetNull(false);
+        if (io_sqlData->GetMetadata()->IsCharacterType() || io_sqlData->GetMetadata()->IsWideCharacterType() ||
+            io_sqlData->GetMetadata()->IsBinaryType())
+        {
+            io_sqlData->SetLength(0);
+        }
+    }
+
+    /// The whole value of a column of the input's current row into the
+    /// request's buffer; long values are read in pieces and put together.
+    void RetrieveWhole(ETRelationalExpr* in_input, quarn_uint16 in_column, ETDataRequest& io_request,
+                       std::vector<quarn_uint8>& io_scratch)
+    {
+        ResetSqlData(io_request.GetSqlData());
+        io_request.SetOffset(0);
+        io_request.SetMaxSize(-1);
+        if (!in_input->RetrieveData(in_column, io_request))
+        {
+            return;
+        }
+        // The source handed out a piece only: gather the rest after it.
+        Support::SqlData* data = io_request.GetSqlData();
+        io_scratch.assign(static_cast<const quarn_uint8*>(data->GetBuffer()),
+                          static_cast<const quarn_uint8*>(data->GetBuffer()) + data->GetLength());
+        bool more = true;
+        while (more)
+        {
+            io_request.SetOffset(static_cast<quarn_int64>(io_scratch.size()));
+            more = in_input->RetrieveData(in_column, io_request);
+            if (0 == data->GetLength())
+            {
+                break;
+            }
+            io_scratch.insert(io_scratch.end(), static_cast<const quarn_uint8*>(data->GetBuffer()),
+                              static_cast<const quarn_uint8*>(data->GetBuffer()) + data->GetLength());
+        }
+        data->SetLength(static_cast<quarn_uint32>(io_scratch.size()));
+        if (!io_scratch.empty())
+        {
+            std::copy(io_scratch.begin(), io_scratch.end(), static_cast<quarn_uint8*>(data->GetBuffer()));
+        }
+        data->SetNull(false);
+        io_request.SetOffset(0);
+    }
+}
+
+    quarn_uint64 EstimateJoinCellWidth(Support::SqlTypeMetadata* in_metadata, quarn_uint64 in_longDataCap)
+    {
+        QUARN_ASSERT(in_metadata);
+        if (in_metadata->IsLOBType())
+        {
+            return in_longDataCap;
+        }
+        if (in_metadata->IsCharacterType() || in_metadata->IsWideCharacterType() || in_metadata->IsBinaryType())
+        {
+            const quarn_uint64 unit = in_metadata->IsWideCharacterType() ? 2 : 1;
+            const quarn_uint64 length = static_cast<quarn_uint64>(in_metadata->GetLengthOrIntervalPrecision()) * unit;
+            return std::min<quarn_uint64>((0 == length) ? in_longDataCap : length, in_longDataCap);
+        }
+        // Fixed-size values: the largest value structure is a timestamp or an interval.
+        return 32;
+    }
+
+    // InMemJoinUnit.
+
+    InMemJoinUnit::InMemJoinUnit(ETRelationalExpr* in_input) :
+        m_currentRow(-1), m_inputColumnCount(0), m_numOfRows(0)
+    {
+        QUARN_ASSERT(in_input);
+        m_inputColumnCount = in_input->GetColumnCount();
+        quarn_uint64 rowSize = 0;
+        for (quarn_uint16 column = 0; column < m_inputColumnCount; ++column)
+        {
+            if (!in_input->GetDataNeeded(column))
+            {
+                continue;
+            }
+            Support::SqlTypeMetadata* metadata = in_input->GetColumn(column)->GetMetadata();
+            m_columnIndexMap[column] = static_cast<quarn_uint16>(m_columnBuffers.size());
+            m_columnBuffers.emplace_back(metadata, false);
+            m_columnBuffers.back().SetMaxSize(-1);
+            rowSize += EstimateJoinCellWidth(metadata, JOIN_LONG_DATA_CAP);
+        }
+        if (m_columnBuffers.empty())
+        {
+            m_block = std::make_unique<DummyMemBlock>(m_inputColumnCount);
+        }
+        else
+        {
+            m_block = std::make_unique<MemBlock>(static_cast<quarn_uint16>(m_columnBuffers.size()), rowSize);
+        }
+    }
+
+    InMemJoinUnit::~InMemJoinUnit() = default;
+
+    bool InMemJoinUnit::HasRoom() const { return m_block->CanAppendRow(false); }
+
+    void InMemJoinUnit::AppendRow(ETRelationalExpr* in_input)
+    {
+        QUARN_ASSERT(in_input);
+        if (!HasRoom())
+        {
+            QR_THROW_INVALID_OPERATION("AppendRow");
+        }
+        ++m_numOfRows;
+        if (m_columnBuffers.empty())
+        {
+            for (quarn_uint16 column = 0; column < m_inputColumnCount; ++column)
+            {
+                m_block->WriteData(nullptr, 0);
+            }
+            return;
+        }
+        std::vector<quarn_uint8> scratch;
+        for (const auto& entry : m_columnIndexMap)
+        {
+            ETDataRequest& buffer = m_columnBuffers[entry.second];
+            RetrieveWhole(in_input, entry.first, buffer, scratch);
+            m_block->WriteData(buffer.GetSqlData());
+        }
+    }
+
+    bool InMemJoinUnit::RetrieveData(quarn_uint16 in_column, ETDataRequest& io_request)
+    {
+        QUARN_ASSERT((m_currentRow >= 0) && (m_currentRow < static_cast<quarn_int64>(m_numOfRows)));
+        if (m_columnBuffers.empty())
+        {
+            return m_block->RetrieveData(in_column, static_cast<quarn_uint32>(m_currentRow), io_request.GetSqlData(), 0, -1);
+        }
+        const auto found = m_columnIndexMap.find(in_column);
+        QUARN_ASSERT(found != m_columnIndexMap.end());
+        return m_block->RetrieveData(found->second, static_cast<quarn_uint32>(m_currentRow), io_request.GetSqlData(),
+                                     static_cast<quarn_uint32>(io_request.GetOffset()), JoinPieceSize(io_request));
+    }
+
+    void InMemJoinUnit::Clear()
+    {
+        m_numOfRows = 0;
+        m_block->Clear();
+    }
+
+    bool InMemJoinUnit::MoveToNextRow()
+    {
+        if (static_cast<quarn_int64>(m_currentRow) >= static_cast<quarn_int64>(m_numOfRows) - 1)
+        {
+            return false;
+        }
+        ++m_currentRow;
+        return true;
+    }
+
+    void InMemJoinUnit::Match()
+    {
+        QUARN_ASSERT(m_currentRow >= 0);
+        const size_t row = static_cast<size_t>(m_currentRow);
+        if (m_matchFlags.size() <= row)
+        {
+            m_matchFlags.resize(row + 1, false);
+        }
+        m_matchFlags[row] = true;
+    }
+
+    quarn_int64 InMemJoinUnit::NextUnmatchedRow(quarn_int64 in_from) const
+    {
+        const quarn_int64 flags = static_cast<quarn_int64>(m_matchFlags.size());
+        if (in_from >= flags)
+        {
+            // Rows beyond the flags never matched.
+            return in_from;
+        }
+        for (quarn_int64 row = in_from; row < flags; ++row)
+        {
+            if (!m_matchFlags[static_cast<size_t>(row)])
+            {
+                return row;
+            }
+        }
+        return flags;
+    }
+
+    bool InMemJoinUnit::MoveToNextUnmatchedRow()
+    {
+        m_currentRow = static_cast<quarn_int32>(NextUnmatchedRow(static_cast<quarn_int64>(m_currentRow) + 1));
+        return m_currentRow < static_cast<quarn_int64>(m_numOfRows);
+    }
+
+    bool InMemJoinUnit::HasUnmatchedRows() { return NextUnmatchedRow(0) < static_cast<quarn_int64>(m_numOfRows); }
+
+    void InMemJoinUnit::Reset()
+    {
+        m_currentRow = -1;
+        m_numOfRows = 0;
+        m_matchFlags.clear();
+        m_block->Reset();
+    }
+
+    void InMemJoinUnit::GiveMemory(quarn_uint64 in_bytes)
+    {
+        // Long values are kept in the block itself, so the unit owes nothing
+        // for a long-data cache: the whole offer goes to the block.
+        if (0 != in_bytes)
+        {
+            m_block->AddAllocatedMemory(in_bytes);
+        }
+    }
+
+    quarn_uint64 InMemJoinUnit::GetMinimumMemory() const { return m_block->GetRequiredMemory(); }
+
+    void InMemJoinUnit::ReleaseBlockMemory() { m_block->ClearAllocatedMemory(); }
+
+    quarn_uint64 InMemJoinUnit::TrimMemory()
+    {
+        // The block keeps at least the room of one row: a reset runs the join
+        // again without being offered memory anew.
+        const quarn_uint64 keep = std::max(m_block->GetMemUsage(), m_block->GetRequiredMemory());
+        const quarn_uint64 allowance = m_block->GetAllocatedMemory();
+        if (allowance <= keep)
+        {
+            return 0;
+        }
+        m_block->ClearAllocatedMemory();
+        m_block->AddAllocatedMemory(keep);
+        return allowance - keep;
+    }
+
+    // RelationWrapperJoinUnit.
+
+    RelationWrapperJoinUnit::RelationWrapperJoinUnit(DSIExtDataEngineContext* in_dataEngineContext,
+                                                     DSIExtDataEngineContext* in_statementContext,
+                                                     ETRelationalExpr* in_input,
+                                                     bool in_tracking,
+                                                     const std::atomic<bool>* in_cancelFlag) :
+        m_dataEngineContext(in_dataEngineContext),
+        m_statementContext(in_statementContext),
+        m_relation(in_input),
+        m_rowIndex(-1),
+        m_tracking(in_tracking),
+        m_firstMove(true),
+        m_memoryTaken(0),
+        m_memoryRequired(in_tracking ? JOIN_TRACKER_PAGE : 0),
+        m_copiedRowCount(0),
+        m_cancelFlag(in_cancelFlag)
+    {
+        QUARN_ASSERT(in_input);
+        if (m_tracking)
+        {
+            const quarn_uint16 count = in_input->GetColumnCount();
+            for (quarn_uint16 column = 0; column < count; ++column)
+            {
+                if (in_input->GetDataNeeded(column))
+                {
+                    m_columnIndexMap[column] = static_cast<quarn_uint16>(m_copiedColumns.size());
+                    m_copiedColumns.push_back(column);
+                }
+            }
+        }
+    }
+
+    RelationWrapperJoinUnit::~RelationWrapperJoinUnit() = default;
+
+    void RelationWrapperJoinUnit::Open()
+    {
+        m_relation->Open(ETRelationalExpr::Context());
+        if (m_tracking)
+        {
+            m_matched.clear();
+            if (!m_copiedColumns.empty())
+            {
+                CopyInput();
+            }
+        }
+        m_rowIndex = -1;
+        m_firstMove = true;
+    }
+
+    void RelationWrapperJoinUnit::CopyInput()
+    {
+        // Every row is kept in memory whole; the copy has no size limit.
+        m_copiedRows = std::make_unique<MemBlock>(static_cast<quarn_uint16>(m_copiedColumns.size()), 0);
+        m_copiedRowCount = 0;
+        std::vector<ETDataRequest> requests;
+        requests.reserve(m_copiedColumns.size());
+        for (quarn_uint16 column : m_copiedColumns)
+        {
+            requests.emplace_back(m_relation->GetColumn(column)->GetMetadata(), false);
+        }
+        std::vector<quarn_uint8> scratch;
+        for (;;)
+        {
+            if (nullptr != m_cancelFlag)
+            {
+                CheckAndThrowIfCanceled(*m_cancelFlag);
+            }
+            if (!m_relation->Move(NextRow(1)))
+            {
+                return;
+            }
+            for (size_t i = 0; i < m_copiedColumns.size(); ++i)
+            {
+                RetrieveWhole(m_relation, m_copiedColumns[i], requests[i], scratch);
+                m_copiedRows->WriteData(requests[i].GetSqlData());
+            }
+            ++m_copiedRowCount;
+        }
+    }
+
+    bool RelationWrapperJoinUnit::MoveToNextRow()
+    {
+        bool moved = false;
+        if (m_tracking && !m_copiedColumns.empty())
+        {
+            QUARN_ASSERT(nullptr != m_copiedRows);
+            moved = (m_rowIndex + 1) < static_cast<quarn_int64>(m_copiedRowCount);
+        }
+        else
+        {
+            QUARN_ASSERT(m_relation->IsOpen());
+            moved = m_relation->Move(NextRow(m_firstMove ? 0 : 1));
+        }
+        m_firstMove = false;
+        if (moved)
+        {
+            ++m_rowIndex;
+        }
+        return moved;
+    }
+
+    bool RelationWrapperJoinUnit::RetrieveData(quarn_uint16 in_column, ETDataRequest& io_request)
+    {
+        if (!m_tracking)
+        {
+            return m_relation->RetrieveData(in_column, io_request);
+        }
+        if (m_copiedColumns.empty())
+        {
+            io_request.GetSqlData()->SetNull(true);
+            return false;
+        }
+        const auto found = m_columnIndexMap.find(in_column);
+        QUARN_ASSERT(found != m_columnIndexMap.end());
+        return m_copiedRows->RetrieveData(found->second, static_cast<quarn_uint32>(m_rowIndex), io_request.GetSqlData(),
+                                          static_cast<quarn_uint32>(io_request.GetOffset()), JoinPieceSize(io_request));
+    }
+
+    void RelationWrapperJoinUnit::Match()
+    {
+        if (m_tracking && (m_rowIndex >= 0))
+        {
+            const size_t row = static_cast<size_t>(m_rowIndex);
+            if (m_matched.size() <= row)
+            {
+                m_matched.resize(row + 1, false);
+            }
+            m_matched[row] = true;
+        }
+    }
+
+    bool RelationWrapperJoinUnit::IsCurRowUnmatched() const
+    {
+        if (!m_tracking)
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        const size_t row = static_cast<size_t>(m_rowIndex);
+        return (row >= m_matched.size()) || !m_matched[row];
+    }
+
+    void RelationWrapperJoinUnit::ResetRelation()
+    {
+        if (!(m_tracking && !m_copiedColumns.empty()))
+        {
+            QUARN_ASSERT(m_relation->IsOpen());
+            m_relation->Reset();
+        }
+        m_rowIndex = -1;
+        m_firstMove = true;
+    }
+
+    void RelationWrapperJoinUnit::Reset()
+    {
+        ResetRelation();
+        if (m_tracking)
+        {
+            m_matched.clear();
+        }
+    }
+
+    void RelationWrapperJoinUnit::Close()
+    {
+        if (m_relation->IsOpen())
+        {
+            m_relation->Close();
+        }
+        m_matched.clear();
+        m_copiedRows.reset();
+        m_copiedRowCount = 0;
+    }
+
+    quarn_uint64 RelationWrapperJoinUnit::AssignMemory(quarn_uint64 in_bytes)
+    {
+        if (m_memoryTaken >= m_memoryRequired)
+        {
+            return 0;
+        }
+        const quarn_uint64 taken = std::min(in_bytes, m_memoryRequired - m_memoryTaken);
+        m_memoryTaken += taken;
+        return taken;
+    }
+}
+}

@@ -1,0 +1,272 @@
+// The join-algorithm frame (the master/slave walk with the outer-join
+// bookkeeping) and the nested-block join.
+#include "SQLEngine/ETree/ETJoinAlgorithm.h"
+
+#include "SQLEngine/Core/QRSqlEngineException.h"
+#include "SQLEngine/ETree/ETRelationalExpr.h"
+#include "SQLEngine/QROperationCanceledException.h"
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+    // ETJoinAlgorithm.
+
+    ETJoinAlgorithm::ETJoinAlgorithm(quarn_uint32 in_joinKind) :
+        m_joinKind(in_joinKind),
+        m_outerMasterRow(false),
+        m_outerSlaveRows(false),
+        m_masterRowMatched(false),
+        m_masterUnit(nullptr),
+        m_slaveUnit(nullptr),
+        m_slaveIsRight(false)
+    {
+    }
+
+    bool ETJoinAlgorithm::IsMasterPreserved() const
+    {
+        return (ET_JOIN_FULL_OUTER == m_joinKind) || ((ET_JOIN_RIGHT_OUTER == m_joinKind) && !m_slaveIsRight) ||
+               ((ET_JOIN_LEFT_OUTER == m_joinKind) && m_slaveIsRight);
+    }
+
+    bool ETJoinAlgorithm::IsSlavePreserved() const
+    {
+        return (ET_JOIN_FULL_OUTER == m_joinKind) || ((ET_JOIN_LEFT_OUTER == m_joinKind) && !m_slaveIsRight) ||
+               ((ET_JOIN_RIGHT_OUTER == m_joinKind) && m_slaveIsRight);
+    }
+
+    bool ETJoinAlgorithm::LoadNextJoinUnit(JoinUnit*& out_leftUnit, JoinUnit*& out_rightUnit)
+    {
+        m_outerMasterRow = false;
+        m_outerSlaveRows = false;
+        m_masterRowMatched = true;
+        SlaveUnit* slave = nullptr;
+        MasterUnit* master = nullptr;
+        if (!LoadMasterSlave(slave, master))
+        {
+            return false;
+        }
+        m_slaveUnit = slave;
+        m_masterUnit = master;
+        m_slaveIsRight = IsSwapped();
+        if (m_slaveIsRight)
+        {
+            out_leftUnit = m_masterUnit;
+            out_rightUnit = m_slaveUnit;
+        }
+        else
+        {
+            out_leftUnit = m_slaveUnit;
+            out_rightUnit = m_masterUnit;
+        }
+        return true;
+    }
+
+    void ETJoinAlgorithm::MatchCurrentRows()
+    {
+        m_masterRowMatched = true;
+        m_slaveUnit->Match();
+        m_masterUnit->Match();
+    }
+
+    bool ETJoinAlgorithm::MoveToNextMasterRow()
+    {
+        const bool matched = m_masterRowMatched;
+        m_outerMasterRow = false;
+        bool hasRow = false;
+        if (!matched && IsMasterPreserved())
+        {
+            hasRow = MoveAfterUnmatchedMasterRow();
+            m_masterRowMatched = true;
+        }
+        else
+        {
+            hasRow = m_masterUnit->MoveToNextRow();
+        }
+        if (hasRow)
+        {
+            return true;
+        }
+        if (!IsSlavePreserved() || !m_slaveUnit->HasUnmatchedRows())
+        {
+            return false;
+        }
+        m_outerSlaveRows = true;
+        m_slaveUnit->StartUnmatched();
+        return false;
+    }
+
+    bool ETJoinAlgorithm::MoveToNextSlaveRow()
+    {
+        if (m_outerSlaveRows)
+        {
+            return m_slaveUnit->MoveToNextUnmatchedRow();
+        }
+        return m_slaveUnit->MoveToNextRow();
+    }
+
+    void ETJoinAlgorithm::RewindSlave()
+    {
+        m_masterRowMatched = false;
+        m_slaveUnit->StartMatch(m_masterUnit->GetMatchKey());
+    }
+
+    bool ETJoinAlgorithm::MoveAfterUnmatchedMasterRow()
+    {
+        m_outerMasterRow = true;
+        return true;
+    }
+
+    // NBJoinAlgorithm.
+
+    NBJoinAlgorithm::NBJoinAlgorithm(DSIExtDataEngineContext* in_dataEngineContext,
+                                     DSIExtDataEngineContext* in_statementContext,
+                                     ETRelationalExpr* in_left,
+                                     ETRelationalExpr* in_right,
+                                     quarn_uint32 in_joinKind,
+                                     const std::atomic<bool>* in_cancelFlag) :
+        ETJoinAlgorithm(in_joinKind),
+        m_slaveRelation(nullptr),
+        m_swapped(ET_JOIN_RIGHT_OUTER == in_joinKind),
+        m_slaveHasRows(true),
+        m_unitsLoaded(false),
+        m_memoryAgent(nullptr),
+        m_heldMemory(0),
+        m_cancelFlag(in_cancelFlag)
+    {
+        if ((nullptr == in_left) || (nullptr == in_right))
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        m_slaveRelation = m_swapped ? in_right : in_left;
+        ETRelationalExpr* masterRelation = m_swapped ? in_left : in_right;
+        m_slave = std::make_unique<InMemJoinUnit>(m_slaveRelation);
+        m_master = std::make_unique<RelationWrapperJoinUnit>(in_dataEngineContext, in_statementContext, masterRelation,
+                                                             ET_JOIN_FULL_OUTER == in_joinKind, in_cancelFlag);
+    }
+
+    NBJoinAlgorithm::~NBJoinAlgorithm() = default;
+
+    quarn_uint64 NBJoinAlgorithm::AssignMemory(quarn_uint64 in_offered)
+    {
+        const quarn_uint64 masterTaken = m_master->AssignMemory(in_offered);
+        quarn_uint64 taken = masterTaken;
+        if (masterTaken < in_offered)
+        {
+            if (m_slaveHasRows)
+            {
+                m_slave->GiveMemory(in_offered - masterTaken);
+                taken = in_offered;
+            }
+        }
+        m_heldMemory += taken;
+        return taken;
+    }
+
+    quarn_uint64 NBJoinAlgorithm::GetMinimumMemory() { return m_slave->GetMinimumMemory() + m_master->GetMinimumMemory(); }
+
+    bool NBJoinAlgorithm::MoveSlaveRelation()
+    {
+        ETMoveRequest next;
+        next.m_direction = 2; // DSI_DIR_NEXT
+        next.m_offset = 1;
+        m_slaveHasRows = m_slaveRelation->Move(next);
+        return m_slaveHasRows;
+    }
+
+    void NBJoinAlgorithm::Open(quarn_int32 in_cursorType)
+    {
+        m_slaveRelation->Open(ETRelationalExpr::Context::ForCursorType(in_cursorType));
+        MoveSlaveRelation();
+        m_slave->Reset();
+        m_master->Open();
+        m_unitsLoaded = false;
+    }
+
+    void NBJoinAlgorithm::Reset()
+    {
+        m_slaveRelation->Reset();
+        MoveSlaveRelation();
+        m_master->Reset();
+        m_slave->Reset();
+        m_unitsLoaded = false;
+    }
+
+    void NBJoinAlgorithm::Close()
+    {
+        m_slave->Clear();
+        m_slaveRelation->Close();
+        m_slaveHasRows = true;
+        m_master->Close();
+        m_slave->ReleaseBlockMemory();
+        if ((nullptr != m_memoryAgent) && (0 != m_heldMemory))
+        {
+            m_memoryAgent->RecycleMemory(m_heldMemory);
+        }
+        m_heldMemory = 0;
+    }
+
+    void NBJoinAlgorithm::LoadSlaveUnit()
+    {
+        if (!m_slave->HasRoom())
+        {
+            // Not even one row fits in the memory the slave unit was given.
+            QR_THROW_INVALID_OPERATION("LoadSlaveUnit");
+        }
+        if (nullptr != m_cancelFlag)
+        {
+            CheckAndThrowIfCanceled(*m_cancelFlag);
+        }
+        while (m_slaveHasRows && m_slave->HasRoom())
+        {
+            m_slave->AppendRow(m_slaveRelation);
+            MoveSlaveRelation();
+        }
+    }
+
+    bool NBJoinAlgorithm::LoadMasterSlave(SlaveUnit*& out_slave, MasterUnit*& out_master)
+    {
+        if (!m_unitsLoaded)
+        {
+            if ((ET_JOIN_FULL_OUTER != m_joinKind) && !m_slaveHasRows)
+            {
+                return false;
+            }
+        }
+        else
+        {
+            if (!m_slaveHasRows)
+            {
+                return false;
+            }
+            m_slave->Reset();
+            m_master->ResetRelation();
+        }
+        const bool firstPair = !m_unitsLoaded;
+        LoadSlaveUnit();
+        if (firstPair && !m_slaveHasRows)
+        {
+            // The whole slave operand fits in one block: what it does not use goes back.
+            const quarn_uint64 freed = m_slave->TrimMemory();
+            if ((0 != freed) && (nullptr != m_memoryAgent))
+            {
+                m_memoryAgent->RecycleMemory(freed);
+                m_heldMemory -= std::min(freed, m_heldMemory);
+            }
+        }
+        m_unitsLoaded = true;
+        out_slave = m_slave.get();
+        out_master = m_master.get();
+        return true;
+    }
+
+    bool NBJoinAlgorithm::MoveAfterUnmatchedMasterRow()
+    {
+        if (!m_slaveHasRows && m_master->IsCurRowUnmatched())
+        {
+            return ETJoinAlgorithm::MoveAfterUnmatchedMasterRow();
+        }
+        return m_master->MoveToNextRow();
+    }
+}
+}

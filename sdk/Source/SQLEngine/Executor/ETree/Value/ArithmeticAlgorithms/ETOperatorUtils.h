@@ -1,0 +1,165 @@
+// What the arithmetic functors share: the operand frame (the node's two
+// requests and the value buffers taken from them once), the NULL rule, the
+// integer operations that wrap to the type's width, and the fitting of an
+// exact-numeric result to its declared type.
+#pragma once
+
+#include <type_traits>
+
+#include "SQLEngine/ETree/ETDataRequest.h"
+#include "Support/QuarnAssert.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
+#include "Support/TypedDataWrapper/TDWInterval.h"
+
+namespace Quarn
+{
+namespace Support
+{
+    class SqlTypeMetadata;
+}
+namespace SQLEngine
+{
+    class ETOperatorUtils
+    {
+    public:
+        using ExactRounding = void (Support::TDWExactNumericType::*)(quarn_int16);
+
+        /// Brings io_value to the scale of in_medadata with in_round, then
+        /// refuses a NUMERIC result with more digits than its precision
+        /// ("ArithmeticOverflowError": precision, scale, digits found). A
+        /// DECIMAL result is never refused for its digits.
+        static void CoerceExactNumericResult(Support::TDWExactNumericType& io_value,
+                                             const Support::SqlTypeMetadata& in_medadata, ExactRounding in_round);
+
+        /// Refuses an interval result whose leading field has more digits
+        /// than the output type's leading precision ("LeadingPrecisionExceeded"
+        /// with the field's value).
+        static void CheckLeadingPrecision(quarn_uint32 in_leadingField, const Support::SqlTypeMetadata& in_metadata);
+
+        /// "DivisionByZero".
+        [[noreturn]] static void ThrowDivisionByZero();
+
+        /// "NegateMinSignedIntegerError".
+        [[noreturn]] static void ThrowNegateMinimum();
+    };
+
+    /// The width at which an integer type's operations wrap without undefined
+    /// behaviour: unsigned, and at least as wide as unsigned int.
+    template <typename T>
+    using ETWrapWidthT =
+        std::conditional_t<(sizeof(T) < sizeof(unsigned int)), unsigned int, std::make_unsigned_t<T>>;
+
+    template <typename T>
+    constexpr bool ETIsIntegerV = std::is_integral_v<T>;
+
+    template <typename T>
+    constexpr bool ETIsIntervalV = std::is_base_of_v<Support::TDWIntervalBase<T>, T>;
+
+    /// The first (most significant) field of an interval structure.
+    template <typename T>
+    quarn_uint32 ETLeadingField(const T& in_value)
+    {
+        if constexpr (requires { in_value.Value; })
+        {
+            return in_value.Value;
+        }
+        else if constexpr (requires { in_value.Year; })
+        {
+            return in_value.Year;
+        }
+        else if constexpr (requires { in_value.Day; })
+        {
+            return in_value.Day;
+        }
+        else if constexpr (requires { in_value.Hour; })
+        {
+            return in_value.Hour;
+        }
+        else if constexpr (requires { in_value.Minute; })
+        {
+            return in_value.Minute;
+        }
+        else
+        {
+            return in_value.Second;
+        }
+    }
+
+    template <typename T>
+    T ETWrapAdd(T in_left, T in_right)
+    {
+        using W = ETWrapWidthT<T>;
+        return static_cast<T>(static_cast<W>(static_cast<W>(in_left) + static_cast<W>(in_right)));
+    }
+
+    template <typename T>
+    T ETWrapSubtract(T in_left, T in_right)
+    {
+        using W = ETWrapWidthT<T>;
+        return static_cast<T>(static_cast<W>(static_cast<W>(in_left) - static_cast<W>(in_right)));
+    }
+
+    template <typename T>
+    T ETWrapMultiply(T in_left, T in_right)
+    {
+        using W = ETWrapWidthT<T>;
+        return static_cast<T>(static_cast<W>(static_cast<W>(in_left) * static_cast<W>(in_right)));
+    }
+
+    /// Truncates toward zero; the smallest signed value divided by -1 wraps
+    /// to itself instead of trapping. The divisor is not 0.
+    template <typename T>
+    T ETWrapDivide(T in_left, T in_right)
+    {
+        if constexpr (std::is_signed_v<T>)
+        {
+            if (static_cast<T>(-1) == in_right)
+            {
+                return ETWrapSubtract(static_cast<T>(0), in_left);
+            }
+        }
+        return static_cast<T>(in_left / in_right);
+    }
+
+    /// The frame of a two-operand functor: references to the node's requests
+    /// and the operands' value buffers, which a fixed-size value keeps for its
+    /// whole life.
+    template <typename L, typename R>
+    class ETBinaryFunctorBaseT
+    {
+    public:
+        ETBinaryFunctorBaseT(ETDataRequest& in_leftData, ETDataRequest& in_rightData) :
+            m_leftData(in_leftData), m_rightData(in_rightData),
+            m_leftBuffer(static_cast<L*>(in_leftData.GetSqlData()->GetBuffer())),
+            m_rightBuffer(static_cast<R*>(in_rightData.GetSqlData()->GetBuffer()))
+        {
+            QUARN_ASSERT(m_leftBuffer);
+            QUARN_ASSERT(m_rightBuffer);
+        }
+
+    protected:
+        /// When either operand is NULL the output is made NULL and true is answered.
+        bool SetNullIfAnyNull(ETDataRequest& io_dataRequest) const
+        {
+            if (m_leftData.GetSqlData()->IsNull() || m_rightData.GetSqlData()->IsNull())
+            {
+                io_dataRequest.GetSqlData()->SetNull(true);
+                return true;
+            }
+            return false;
+        }
+
+        template <typename Out>
+        static Out* OutputOf(ETDataRequest& io_dataRequest)
+        {
+            return static_cast<Out*>(io_dataRequest.GetSqlData()->GetBuffer());
+        }
+
+        ETDataRequest& m_leftData;
+        ETDataRequest& m_rightData;
+        L* m_leftBuffer;
+        R* m_rightBuffer;
+    };
+}
+}

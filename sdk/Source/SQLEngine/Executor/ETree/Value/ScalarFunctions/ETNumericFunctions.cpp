@@ -1,0 +1,426 @@
+// The numeric functions whose result has the type of their argument:
+// CEILING, FLOOR, ABS, SIGN, MOD, ROUND and TRUNCATE, one instance per value
+// type. Integers are computed exactly in their own type (never through
+// double), so 64-bit values keep every digit and a result outside the type
+// raises "ArithmeticOverflowError" instead of wrapping.
+#include <cmath>
+#include <limits>
+#include <type_traits>
+
+#include "ETScalarFnMakers.h"
+#include "SQLEngine/AEBuilder/AEScalarFnMetadataFactory.h"
+#include "Support/PlatformAbstraction/NumberConverter.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+namespace
+{
+    using Support::AutoPtr;
+    using Support::TDWExactNumericType;
+
+    template <typename T>
+    constexpr bool IS_EXACT = std::is_same_v<T, TDWExactNumericType>;
+
+    /// An integer result computed wide, checked against T.
+    template <typename T>
+    T NarrowInteger(__int128 in_value)
+    {
+        if ((in_value < static_cast<__int128>(std::numeric_limits<T>::min())) ||
+            (in_value > static_cast<__int128>(std::numeric_limits<T>::max())))
+        {
+            QR_THROW(QRSqlErrorException(QR_ERR_ARITHMETIC_OVERFLOW_ERROR));
+        }
+        return static_cast<T>(in_value);
+    }
+
+    template <typename T>
+    class ETCeilingFloorFnBase : public ETUnaryFnT<T>
+    {
+    public:
+        using ETUnaryFnT<T>::ETUnaryFnT;
+
+    protected:
+        T Compute(bool in_ceiling) const
+        {
+            const T& x = this->Arg1();
+            if constexpr (std::is_integral_v<T>)
+            {
+                return x;
+            }
+            else if constexpr (std::is_floating_point_v<T>)
+            {
+                return static_cast<T>(in_ceiling ? std::ceil(static_cast<double>(x)) : std::floor(static_cast<double>(x)));
+            }
+            else
+            {
+                if (0 == x.GetScale())
+                {
+                    return x;
+                }
+                TDWExactNumericType r = x;
+                if (x.HasFractionalPart())
+                {
+                    if (in_ceiling && x.IsPositive())
+                    {
+                        r = x + 1;
+                    }
+                    else if (!in_ceiling && !x.IsPositive())
+                    {
+                        r = x - TDWExactNumericType(static_cast<quarn_int32>(1));
+                    }
+                }
+                r.Truncate(0);
+                return r;
+            }
+        }
+    };
+
+    template <typename T, bool Ceiling>
+    class ETCeilingFloorFn : public ETCeilingFloorFnBase<T>
+    {
+    public:
+        using ETCeilingFloorFnBase<T>::ETCeilingFloorFnBase;
+        quarn_wstring GetLogString() const override { return quarn_wstring(Ceiling ? u"ETCeilingFn" : u"ETFloorFn"); }
+        bool RetrieveData(ETDataRequest& io_request) override
+        {
+            if (this->PullAll())
+            {
+                return ETSetNullResult(io_request);
+            }
+            return ETSetFixedResult<T>(io_request, this->Compute(Ceiling));
+        }
+    };
+
+    template <typename T>
+    using ETCeilingFn = ETCeilingFloorFn<T, true>;
+    template <typename T>
+    using ETFloorFn = ETCeilingFloorFn<T, false>;
+
+    template <typename T>
+    class ETAbsFn : public ETUnaryFnT<T>
+    {
+    public:
+        using ETUnaryFnT<T>::ETUnaryFnT;
+        quarn_wstring GetLogString() const override { return quarn_wstring(u"ETAbsFn"); }
+        bool RetrieveData(ETDataRequest& io_request) override
+        {
+            if (this->PullAll())
+            {
+                return ETSetNullResult(io_request);
+            }
+            const T& x = this->Arg1();
+            if constexpr (std::is_integral_v<T> && std::is_signed_v<T>)
+            {
+                if (std::numeric_limits<T>::min() == x)
+                {
+                    // Its absolute value does not fit the type.
+                    QR_THROW(QRSqlErrorException(QR_ERR_NEGATE_MIN_SIGNED_INTEGER_ERROR));
+                }
+                return ETSetFixedResult<T>(io_request, (x < 0) ? static_cast<T>(-x) : x);
+            }
+            else if constexpr (std::is_integral_v<T>)
+            {
+                return ETSetFixedResult<T>(io_request, x);
+            }
+            else if constexpr (std::is_floating_point_v<T>)
+            {
+                return ETSetFixedResult<T>(io_request, (0 > x) ? static_cast<T>(x * -1) : x);
+            }
+            else
+            {
+                return ETSetFixedResult<T>(io_request, (x < 0) ? (x * static_cast<quarn_int32>(-1)) : x);
+            }
+        }
+    };
+
+    template <typename T>
+    class ETSignFn : public ETUnaryFnT<T>
+    {
+    public:
+        using ETUnaryFnT<T>::ETUnaryFnT;
+        quarn_wstring GetLogString() const override { return quarn_wstring(u"ETSignFn"); }
+        bool RetrieveData(ETDataRequest& io_request) override
+        {
+            if (this->PullAll())
+            {
+                return ETSetNullResult(io_request);
+            }
+            const T& x = this->Arg1();
+            if constexpr (IS_EXACT<T>)
+            {
+                const quarn_int32 sign = (x > 0) ? 1 : ((x == 0) ? 0 : -1);
+                return ETSetFixedResult<T>(io_request, TDWExactNumericType(sign));
+            }
+            else
+            {
+                return ETSetFixedResult<T>(io_request, static_cast<T>((x > 0) ? 1 : ((x == 0) ? 0 : -1)));
+            }
+        }
+    };
+
+    template <typename T>
+    class ETModFn : public ETBinaryFnT<T, T>
+    {
+    public:
+        using ETBinaryFnT<T, T>::ETBinaryFnT;
+        quarn_wstring GetLogString() const override { return quarn_wstring(u"ETModFn"); }
+        bool RetrieveData(ETDataRequest& io_request) override
+        {
+            if (this->PullAll())
+            {
+                return ETSetNullResult(io_request);
+            }
+            const T& x = this->Arg1();
+            const T& y = this->Arg2();
+            if constexpr (IS_EXACT<T>)
+            {
+                AEScalarFnMetadataFactory::ValidateModArgs(y);
+                return ETSetFixedResult<T>(io_request, x % y);
+            }
+            else
+            {
+                AEScalarFnMetadataFactory::ValidateModArgs(static_cast<double>(y));
+                if constexpr (std::is_integral_v<T>)
+                {
+                    if constexpr (std::is_signed_v<T>)
+                    {
+                        if (static_cast<T>(-1) == y)
+                        {
+                            return ETSetFixedResult<T>(io_request, static_cast<T>(0));
+                        }
+                    }
+                    return ETSetFixedResult<T>(io_request, static_cast<T>(x % y));
+                }
+                else if constexpr (std::is_same_v<T, float>)
+                {
+                    const float q = static_cast<float>(std::floor(x / y));
+                    return ETSetFixedResult<T>(io_request, x - q * y);
+                }
+                else
+                {
+                    return ETSetFixedResult<T>(io_request, x - std::floor(x / y) * y);
+                }
+            }
+        }
+    };
+
+    /// 10 to the power in_exponent (0 to 38) as a wide integer.
+    __int128 PowerOfTen(int in_exponent)
+    {
+        __int128 power = 1;
+        for (int i = 0; i < in_exponent; ++i)
+        {
+            power *= 10;
+        }
+        return power;
+    }
+
+    template <typename T, bool Round>
+    class ETRoundTruncateFn : public ETBinaryFnT<T, int>
+    {
+    public:
+        using ETBinaryFnT<T, int>::ETBinaryFnT;
+        quarn_wstring GetLogString() const override { return quarn_wstring(Round ? u"ETRoundFn" : u"ETTruncateFn"); }
+        bool RetrieveData(ETDataRequest& io_request) override
+        {
+            if (this->PullAll())
+            {
+                return ETSetNullResult(io_request);
+            }
+            const T& x = this->Arg1();
+            const int d = this->Arg2();
+            if constexpr (std::is_integral_v<T>)
+            {
+                if (d >= 0)
+                {
+                    return ETSetFixedResult<T>(io_request, x);
+                }
+                // Past 38 digits every integer type rounds and truncates to 0.
+                if (d < -38)
+                {
+                    return ETSetFixedResult<T>(io_request, static_cast<T>(0));
+                }
+                const __int128 p = PowerOfTen(-d);
+                const __int128 value = static_cast<__int128>(x);
+                __int128 quotient = value / p;
+                const __int128 remainder = value % p;
+                if (Round)
+                {
+                    // Halves go up, toward positive infinity, as the double method does.
+                    if (remainder < 0)
+                    {
+                        --quotient;
+                    }
+                    const __int128 floorRemainder = (remainder < 0) ? remainder + p : remainder;
+                    if (floorRemainder * 2 >= p)
+                    {
+                        ++quotient;
+                    }
+                }
+                return ETSetFixedResult<T>(io_request, NarrowInteger<T>(quotient * p));
+            }
+            else if constexpr (std::is_floating_point_v<T>)
+            {
+                const double value = static_cast<double>(x);
+                double result;
+                if (Round)
+                {
+                    result = std::floor(value * std::pow(10.0, d) + 0.5) * std::pow(10.0, -d);
+                }
+                else
+                {
+                    const double y = value * std::pow(10.0, d);
+                    result = ((0 > y) ? std::ceil(y) : std::floor(y)) * std::pow(10.0, -d);
+                }
+                return ETSetFixedResult<T>(io_request, static_cast<T>(result));
+            }
+            else
+            {
+                const Support::SqlTypeMetadata* type = io_request.GetSqlData()->GetMetadata();
+                const quarn_int16 scale = type->GetScale();
+                const quarn_int16 digits = static_cast<quarn_int16>(std::max(d, -32768));
+                TDWExactNumericType value = x;
+                if (Round)
+                {
+                    if (d < scale)
+                    {
+                        value.Round(digits);
+                        value.SetScale(scale);
+                        if ((3 != type->GetSqlType()) && (value.GetPrecision() > type->GetPrecision()))
+                        {
+                            Support::LocalizableStringVec parameters;
+                            parameters.emplace_back(Support::NumberConverter::ConvertInt16ToWString(type->GetPrecision()));
+                            parameters.emplace_back(Support::NumberConverter::ConvertInt16ToWString(scale));
+                            parameters.emplace_back(
+                                Support::NumberConverter::ConvertInt32ToWString(value.GetPrecision()));
+                            QR_THROW(QRSqlErrorException(QR_ERR_ARITHMETIC_OVERFLOW_ERROR, parameters));
+                        }
+                    }
+                }
+                else if (d <= scale)
+                {
+                    value.Truncate(digits);
+                }
+                return ETSetFixedResult<T>(io_request, value);
+            }
+        }
+    };
+
+    template <typename T>
+    using ETRoundFn = ETRoundTruncateFn<T, true>;
+    template <typename T>
+    using ETTruncateFn = ETRoundTruncateFn<T, false>;
+
+    template <typename Node>
+    AutoPtr<ETValueExpr> BuildNumeric(ETScalarFnChoice& io_choice)
+    {
+        return AutoPtr<ETValueExpr>(new Node(io_choice.m_argTypes, std::move(io_choice.m_arguments)));
+    }
+
+    /// The instance for the engine type of the result.
+    template <template <typename> class Node>
+    AutoPtr<ETValueExpr> ByResultType(ETScalarFnChoice& io_choice)
+    {
+        const Support::SqlTypeMetadata* result = io_choice.m_resultType;
+        switch (result->GetTDWType())
+        {
+            case Support::TDW_SQL_NUMERIC:
+            case Support::TDW_SQL_DECIMAL:
+                return BuildNumeric<Node<TDWExactNumericType>>(io_choice);
+            case Support::TDW_SQL_STINYINT:
+                return BuildNumeric<Node<quarn_int8>>(io_choice);
+            case Support::TDW_SQL_UTINYINT:
+                return BuildNumeric<Node<quarn_uint8>>(io_choice);
+            case Support::TDW_SQL_SSMALLINT:
+                return BuildNumeric<Node<quarn_int16>>(io_choice);
+            case Support::TDW_SQL_USMALLINT:
+                return BuildNumeric<Node<quarn_uint16>>(io_choice);
+            case Support::TDW_SQL_SINTEGER:
+                return BuildNumeric<Node<quarn_int32>>(io_choice);
+            case Support::TDW_SQL_UINTEGER:
+                return BuildNumeric<Node<quarn_uint32>>(io_choice);
+            case Support::TDW_SQL_SBIGINT:
+                return BuildNumeric<Node<quarn_int64>>(io_choice);
+            case Support::TDW_SQL_UBIGINT:
+                return BuildNumeric<Node<quarn_uint64>>(io_choice);
+            case Support::TDW_SQL_REAL:
+                return BuildNumeric<Node<float>>(io_choice);
+            case Support::TDW_SQL_FLOAT:
+            case Support::TDW_SQL_DOUBLE:
+                return BuildNumeric<Node<double>>(io_choice);
+            default:
+                ETThrowInvalidSqlType(result);
+        }
+    }
+
+    /// SIGN by the SQL type code. An unsigned integer is read as unsigned:
+    /// through the signed instance of its width, a value above the signed
+    /// maximum would come out as -1.
+    AutoPtr<ETValueExpr> SignByResultCode(ETScalarFnChoice& io_choice)
+    {
+        const Support::SqlTypeMetadata* result = io_choice.m_resultType;
+        switch (result->GetTDWType())
+        {
+            case Support::TDW_SQL_UTINYINT:
+                return BuildNumeric<ETSignFn<quarn_uint8>>(io_choice);
+            case Support::TDW_SQL_USMALLINT:
+                return BuildNumeric<ETSignFn<quarn_uint16>>(io_choice);
+            case Support::TDW_SQL_UINTEGER:
+                return BuildNumeric<ETSignFn<quarn_uint32>>(io_choice);
+            case Support::TDW_SQL_UBIGINT:
+                return BuildNumeric<ETSignFn<quarn_uint64>>(io_choice);
+            default:
+                break;
+        }
+        switch (result->GetSqlType())
+        {
+            case -6:
+                return BuildNumeric<ETSignFn<quarn_int8>>(io_choice);
+            case 5:
+                return BuildNumeric<ETSignFn<quarn_int16>>(io_choice);
+            case 4:
+                return BuildNumeric<ETSignFn<quarn_int32>>(io_choice);
+            case -5:
+                return BuildNumeric<ETSignFn<quarn_int64>>(io_choice);
+            case 2:
+            case 3:
+                return BuildNumeric<ETSignFn<TDWExactNumericType>>(io_choice);
+            case 7:
+                return BuildNumeric<ETSignFn<float>>(io_choice);
+            case 6:
+            case 8:
+                return BuildNumeric<ETSignFn<double>>(io_choice);
+            default:
+                ETThrowInvalidSqlType(result);
+        }
+    }
+}
+
+    AutoPtr<ETValueExpr> ETMakeNumericScalarFn(ETScalarFnChoice& io_choice)
+    {
+        switch (io_choice.m_id)
+        {
+            case QR_FN_ABS:
+                return ByResultType<ETAbsFn>(io_choice);
+            case QR_FN_CEILING:
+                return ByResultType<ETCeilingFn>(io_choice);
+            case QR_FN_FLOOR:
+                return ByResultType<ETFloorFn>(io_choice);
+            case QR_FN_MOD:
+                return ByResultType<ETModFn>(io_choice);
+            case QR_FN_ROUND:
+                return ByResultType<ETRoundFn>(io_choice);
+            case QR_FN_TRUNCATE:
+                return ByResultType<ETTruncateFn>(io_choice);
+            case QR_FN_SIGN:
+                return SignByResultCode(io_choice);
+            default:
+                return AutoPtr<ETValueExpr>();
+        }
+    }
+}
+}

@@ -1,0 +1,770 @@
+// The character functions: ASCII, CHAR, CONCAT, LCASE, UCASE, LENGTH, LTRIM,
+// RTRIM, SPACE, REPEAT, and the positional ones LEFT, RIGHT, SUBSTRING,
+// LOCATE, INSERT and REPLACE. A narrow form works on the argument's bytes in
+// their own encoding (lengths and positions in bytes); a wide form on the
+// UTF-16 code units of the decoded text. Case mapping always goes wide.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "ETScalarFnMakers.h"
+#include "Support/PlatformAbstraction/quarn_wstring.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+namespace
+{
+    using Support::AutoPtr;
+    using Support::SqlData;
+
+    enum StringForm
+    {
+        NARROW,
+        WIDE
+    };
+
+    quarn_int64 Clamp(quarn_int64 in_value, quarn_int64 in_low, quarn_int64 in_high)
+    {
+        return (in_value < in_low) ? in_low : ((in_value > in_high) ? in_high : in_value);
+    }
+
+    /// The decoded text of a character value (empty, never null, for "").
+    quarn_wstring DecodeText(const SqlData* in_data)
+    {
+        if (0 == in_data->GetLength())
+        {
+            return quarn_wstring(u"");
+        }
+        return quarn_wstring(in_data->GetBuffer(), static_cast<quarn_int32>(in_data->GetLength()),
+                             in_data->GetMetadata()->GetEncoding());
+    }
+
+    bool WriteBytes(ETDataRequest& io_request, const char* in_bytes, quarn_uint64 in_length)
+    {
+        static const char s_empty = 0;
+        return io_request.SatisfyWith((0 == in_length) ? &s_empty : in_bytes, static_cast<quarn_uint32>(in_length));
+    }
+
+    bool WriteText(ETDataRequest& io_request, const quarn_wstring& in_text) { return io_request.SatisfyWith(&in_text); }
+
+    /// The bytes the narrow trims skip: tab, line feed, vertical tab, form feed, carriage return, space.
+    bool IsNarrowBlank(char in_byte)
+    {
+        return (' ' == in_byte) || (('\t' <= in_byte) && ('\r' >= in_byte));
+    }
+
+    /// The part [offset, offset + n) of a value of in_total bytes that a request asks for.
+    struct Slice
+    {
+        quarn_uint64 m_offset;
+        quarn_uint64 m_length;
+        bool m_cut;
+    };
+
+    Slice SliceOf(const ETDataRequest& in_request, quarn_uint64 in_total)
+    {
+        Slice slice{0, 0, false};
+        const quarn_int64 offset = std::max<quarn_int64>(0, in_request.GetOffset());
+        if (static_cast<quarn_uint64>(offset) >= in_total)
+        {
+            slice.m_offset = in_total;
+            return slice;
+        }
+        slice.m_offset = static_cast<quarn_uint64>(offset);
+        slice.m_length = in_total - slice.m_offset;
+        if ((-1 != in_request.GetMaxSize()) && (slice.m_length > static_cast<quarn_uint64>(in_request.GetMaxSize())))
+        {
+            slice.m_length = static_cast<quarn_uint64>(in_request.GetMaxSize());
+            slice.m_cut = true;
+        }
+        return slice;
+    }
+
+    /// Prepares the output for n bytes written straight into its buffer.
+    char* OutputBuffer(ETDataRequest& io_request, quarn_uint64 in_length)
+    {
+        SqlData* data = io_request.GetSqlData();
+        data->SetNull(false);
+        data->SetLength(static_cast<quarn_uint32>(in_length));
+        return static_cast<char*>(data->GetBuffer());
+    }
+
+    // ---- ASCII, CHAR, CONCAT, case, LENGTH, trims, SPACE, REPEAT -------------
+
+    template <StringForm Form>
+    class ETAsciiFn : public ETUnaryFnT<unsigned char>
+    {
+    public:
+        using ETUnaryFnT::ETUnaryFnT;
+        quarn_wstring GetLogString() const override { return quarn_wstring(u"ETAsciiFn"); }
+        bool RetrieveData(ETDataRequest& io_request) override
+        {
+            if (PullAll() || (0 == ArgLength(0)))
+            {
+                return ETSetNullResult(io_request);
+            }
+            if (NARROW == Form)
+            {
+                return ETSetFixedResult<quarn_int32>(io_request, static_cast<unsigned char>(ArgBytes(0)[0]));
+            }
+            const quarn_wstring text = DecodeText(ArgData(0));
+            if (0 == text.GetLength())
+            {
+                return ETSetNullResult(io_request);
+            }
+            const char16_t unit = text.GetConstBuffer()[0];
+            return ETSetFixedResult<quarn_int32>(io_request, (unit > 255) ? 63 : static_cast<quarn_int32>(unit));
+        }
+    };
+
+    class ETCharFn : public ETUnaryFnT<int>
+    {
+    public:
+        using ETUnaryFnT::ETUnaryFnT;
+        quarn_wstring GetLogString() const override { return quarn_wstring(u"ETCharFn"); }
+        bool RetrieveData(ETDataRequest& io_request) override
+        {
+            if (PullAll() || (static_cast<quarn_uint32>(Arg1()) >= 256))
+            {
+                return ETSetNullResult(io_request);
+            }
+            const char16_t unit = static_cast<char16_t>(Arg1());
+            return WriteText(io_request, quarn_wstring(&unit, 1));
+        }
+    };
+
+    class ETConcatFn : public ETBinaryFnT<unsigned char, unsigned char>
+    {
+    public:
+        ETConcatFn(const ETScalarFnArgTypes& in_argTypes, AutoPtr<ETValueList> in_arguments) :
+            ETBinaryFnT(in_argTypes, std::move(in_arguments))
+        {
+            QUARN_ASSERT(ArgData(0)->GetMetadata()->GetEncoding() == ArgData(1)->GetMetadata()->GetEncoding());
+        }
+        quarn_wstring GetLogString() const override { return quarn_wstring(u"ETConcatFn"); }
+        bool RetrieveData(ETDataRequest& io_request) override
+        {
+            if (PullAll())
+            {
+                return ETSetNullResult(io_request);
+            }
+            const quarn_uint64 first = ArgLength(0);
+            const quarn_uint64 second = ArgLength(1);
+            const Slice slice = SliceOf(io_request, first + second);
+            char* out = OutputBuffer(io_request, slice.m_length);
+            quarn_uint64 done = 0;
+            if (slice.m_offset < first)
+            {
+                done = std::min(first - slice.m_offset, slice.m_length);
+                std::memcpy(out, ArgBytes(0) + slice.m_offset, done);
+            }
+            if (done < slice.m_length)
+            {
+                const quarn_uint64 from = (slice.m_offset > first) ? (slice.m_offset - first) : 0;
+                std::memcpy(out + done, ArgBytes(1) + from, slice.m_length - done);
+            }
+            return slice.m_cut;
+        }
+    };
+
+    template <bool Upper>
+    class ETCaseFn : public ETUnaryFnT<unsigned char>
+    {
+    public:
+        using ETUnaryFnT::ETUnaryFnT;
+        quarn_wstring GetLogString() const override { return quarn_wstring(Upper ? u"ETUCaseFn" : u"ETLCaseFn"); }
+        bool RetrieveData(ETDataRequest& io_request) override
+        {
+            if (PullAll())
+            {
+                return ETSetNullResult(io_request);
+            }
+            quarn_wstring text = DecodeText(ArgData(0));
+            if (Upper)
+            {
+                text.ToUpper();
+            }
+            else
+            {
+                text.ToLower();
+            }
+            return WriteText(io_request, text);
+        }
+    };
+
+    template <StringForm Form>
+    class ETLengthFn : public ETUnaryFnT<unsigned char>
+    {
+    public:
+        using ETUnaryFnT::ETUnaryFnT;
+        quarn_wstring GetLogString() const override { return quarn_wstring(u"ETLengthFn"); }
+        bool RetrieveData(ETDataRequest& io_request) override
+        {
+            if (PullAll())
+            {
+                return ETSetNullResult(io_request);
+            }
+            if (NARROW == Form)
+            {
+                quarn_uint32 length = ArgLength(0);
+                while ((length > 0) && (' ' == ArgBytes(0)[length - 1]))
+                {
+                    --length;
+                }
+                return ETSetFixedResult<quarn_int32>(io_request, static_cast<quarn_int32>(length));
+            }
+            quarn_wstring text = DecodeText(ArgData(0));
+            text.TrimRight();
+            return ETSetFixedResult<quarn_int32>(io_request, text.GetLength());
+        }
+    };
+
+    template <StringForm Form, bool Left>
+    class ETTrimFn : public ETUnaryFnT<unsigned char>
+    {
+    public:
+        using ETUnaryFnT::ETUnaryFnT;
+        quarn_wstring GetLogString() const override { return quarn_wstring(Left ? u"ETLTrimFn" : u"ETRTrimFn"); }
+        bool RetrieveData(ETDataRequest& io_request) override
+        {
+            if (PullAll())
+            {
+                return ETSetNullResult(io_request);
+            }
+            if (NARROW == Form)
+            {
+                const char* bytes = ArgBytes(0);
+                quarn_uint32 begin = 0;
+                quarn_uint32 end = ArgLength(0);
+                if (Left)
+                {
+                    while ((begin < end) && IsNarrowBlank(bytes[begin]))
+                    {
+                        ++begin;
+                    }
+                }
+                else
+                {
+                    while ((end > 0) && IsNarrowBlank(bytes[end - 1]))
+                    {
+                        --end;
+                    }
+                }
+                return WriteBytes(io_request, bytes + begin, end - begin);
+            }
+            quarn_wstring text = DecodeText(ArgData(0));
+            if (Left)
+            {
+                text.TrimLeft();
+            }
+            else
+            {
+                text.TrimRight();
+            }
+            return WriteText(io_request, text);
+        }
+    };
+
+    class ETSpaceFn : public ETUnaryFnT<int>
+    {
+    public:
+        ETSpaceFn(const ETScalarFnArgTypes& in_argTypes, AutoPtr<ETValueList> in_arguments,
+                  Support::EncodingType in_encoding) :
+            ETUnaryFnT(in_argTypes, std::move(in_arguments))
+        {
+            // 255 spaces in the result's encoding, made once.
+            const Support::quarn_string one = quarn_wstring(u" ").GetAsAnsiString(in_encoding);
+            m_spaceSize = static_cast<quarn_uint32>(one.size());
+            for (int i = 0; i < MAX_SPACES; ++i)
+            {
+                m_spaces.append(one);
+            }
+        }
+        quarn_wstring GetLogString() const override { return quarn_wstring(u"ETSpaceFn"); }
+        bool RetrieveData(ETDataRequest& io_request) override
+        {
+            if (PullAll())
+            {
+                return ETSetNullResult(io_request);
+            }
+            const quarn_int64 count = Clamp(Arg1(), 0, MAX_SPACES);
+            return WriteBytes(io_request, m_spaces.data(), static_cast<quarn_uint64>(count) * m_spaceSize);
+        }
+
+    private:
+        static constexpr int MAX_SPACES = 255;
+        std::string m_spaces;
+        quarn_uint32 m_spaceSize = 1;
+    };
+
+    class ETRepeatFn : public ETBinaryFnT<unsigned char, int>
+    {
+    public:
+        using ETBinaryFnT::ETBinaryFnT;
+        quarn_wstring GetLogString() const override { return quarn_wstring(u"ETRepeatFn"); }
+        bool RetrieveData(ETDataRequest& io_request) override
+        {
+            if (PullAll() || (Arg2() < 0))
+            {
+                return ETSetNullResult(io_request);
+            }
+            const quarn_uint64 unit = ArgLength(0);
+            const quarn_uint64 total = unit * static_cast<quarn_uint64>(Arg2());
+            // A value past what one character value can hold is refused, not wrapped.
+            if (total > 0xFFFFFFFFULL)
+            {
+                QR_THROW(QRSqlErrorException(QR_ERR_ARITHMETIC_OVERFLOW_ERROR));
+            }
+            const Slice slice = SliceOf(io_request, total);
+            char* out = OutputBuffer(io_request, slice.m_length);
+            const char* bytes = ArgBytes(0);
+            quarn_uint64 position = slice.m_offset;
+            quarn_uint64 done = 0;
+            while (done < slice.m_length)
+            {
+                const quarn_uint64 phase = position % unit;
+                const quarn_uint64 piece = std::min(unit - phase, slice.m_length - done);
+                std::memcpy(out + done, bytes + phase, piece);
+                done += piece;
+                position += piece;
+            }
+            return slice.m_cut;
+        }
+    };
+
+    // ---- LEFT, RIGHT, SUBSTRING, LOCATE, INSERT, REPLACE -------------------
+
+    template <StringForm Form, bool Left>
+    class ETLeftRightFn : public ETBinaryFnT<unsigned char, int>
+    {
+    public:
+        using ETBinaryFnT::ETBinaryFnT;
+        quarn_wstring GetLogString() const override { return quarn_wstring(Left ? u"ETLeftFn" : u"ETRightFn"); }
+        bool RetrieveData(ETDataRequest& io_request) override
+        {
+            if (PullAll())
+            {
+                return ETSetNullResult(io_request);
+            }
+            if (NARROW == Form)
+            {
+                const quarn_int64 length = ArgLength(0);
+                const quarn_int64 count = Clamp(Arg2(), 0, length);
+                return WriteBytes(io_request, ArgBytes(0) + (Left ? 0 : (length - count)),
+                                  static_cast<quarn_uint64>(count));
+            }
+            const quarn_wstring text = DecodeText(ArgData(0));
+            const quarn_int32 length = text.GetLength();
+            const quarn_int32 count = static_cast<quarn_int32>(Clamp(Arg2(), 0, length));
+            return WriteText(io_request, Left ? text.Substr(0, count) : text.Substr(length - count, count));
+        }
+    };
+
+    /// SUBSTRING with two (Ternary false) or three arguments.
+    template <StringForm Form, bool Ternary>
+    class ETSubstringFn;
+
+    template <StringForm Form>
+    class ETSubstringFn<Form, false> : public ETBinaryFnT<unsigned char, int>
+    {
+    public:
+        using ETBinaryFnT::ETBinaryFnT;
+        quarn_wstring GetLogString() const override { return quarn_wstring(u"ETSubstring2Fn"); }
+        bool RetrieveData(ETDataRequest& io_request) override
+        {
+            if (PullAll())
+            {
+                return ETSetNullResult(io_request);
+            }
+            return Substring(io_request, ArgData(0), Arg2(), -1);
+        }
+
+        static bool Substring(ETDataRequest& io_request, const SqlData* in_text, quarn_int64 in_start, quarn_int64 in_length)
+        {
+            if (NARROW == Form)
+            {
+                const quarn_int64 length = in_text->GetLength();
+                const quarn_int64 start = Clamp(in_start - 1, 0, length);
+                const quarn_int64 taken = (in_length == -1) ? (length - start) : Clamp(in_length, 0, length - start);
+                return WriteBytes(io_request, static_cast<const char*>(in_text->GetBuffer()) + start,
+                                  static_cast<quarn_uint64>(taken));
+            }
+            const quarn_wstring text = DecodeText(in_text);
+            const quarn_int64 length = text.GetLength();
+            const quarn_int64 start = Clamp(in_start - 1, 0, length);
+            const quarn_int64 taken = (in_length == -1) ? (length - start) : Clamp(in_length, 0, length - start);
+            return WriteText(io_request,
+                             text.Substr(static_cast<quarn_int32>(start), static_cast<quarn_int32>(taken)));
+        }
+    };
+
+    template <StringForm Form>
+    class ETSubstringFn<Form, true> : public ETTernaryFnT<unsigned char, int, int>
+    {
+    public:
+        using ETTernaryFnT::ETTernaryFnT;
+        quarn_wstring GetLogString() const override { return quarn_wstring(u"ETSubstring3Fn"); }
+        bool RetrieveData(ETDataRequest& io_request) override
+        {
+            if (PullAll())
+            {
+                return ETSetNullResult(io_request);
+            }
+            // A negative length gives the empty string; -1 must not read as "to the end".
+            const quarn_int64 length = std::max<quarn_int64>(0, Arg3());
+            return ETSubstringFn<Form, false>::Substring(io_request, ArgData(0), Arg2(), length);
+        }
+    };
+
+    /// The 1-based position of in_sought in in_searched from the 0-based
+    /// candidate in_from on, 0 when it is not there (the narrow search).
+    quarn_int32 NarrowFind(const char* in_sought, quarn_int64 in_soughtLength, const char* in_searched,
+                           quarn_int64 in_searchedLength, quarn_int64 in_from)
+    {
+        if ((in_searchedLength - in_from) < in_soughtLength)
+        {
+            return 0;
+        }
+        // An empty string sought is found at the first candidate, not at the end.
+        if ((0 == in_soughtLength) && (in_from >= in_searchedLength))
+        {
+            return 0;
+        }
+        for (quarn_int64 candidate = in_from; candidate <= in_searchedLength - in_soughtLength; ++candidate)
+        {
+            if (0 == std::memcmp(in_searched + candidate, in_sought, static_cast<size_t>(in_soughtLength)))
+            {
+                return static_cast<quarn_int32>(candidate + 1);
+            }
+        }
+        return 0;
+    }
+
+    /// The wide search: never finds an empty string.
+    quarn_int32 WideFind(const quarn_wstring& in_sought, const quarn_wstring& in_searched, quarn_int32 in_from)
+    {
+        if (0 == in_sought.GetLength())
+        {
+            return 0;
+        }
+        const quarn_int32 found = in_searched.Find(in_sought, in_from);
+        return (found < 0) ? 0 : found + 1;
+    }
+
+    template <StringForm Form>
+    class ETLocate2Fn : public ETBinaryFnT<unsigned char, unsigned char>
+    {
+    public:
+        using ETBinaryFnT::ETBinaryFnT;
+        quarn_wstring GetLogString() const override { return quarn_wstring(u"ETLocate2Fn"); }
+        bool RetrieveData(ETDataRequest& io_request) override
+        {
+            if (PullAll())
+            {
+                return ETSetNullResult(io_request);
+            }
+            if (NARROW == Form)
+            {
+                return ETSetFixedResult<quarn_int32>(
+                    io_request, NarrowFind(ArgBytes(0), ArgLength(0), ArgBytes(1), ArgLength(1), 0));
+            }
+            return ETSetFixedResult<quarn_int32>(io_request, WideFind(DecodeText(ArgData(0)), DecodeText(ArgData(1)), 0));
+        }
+    };
+
+    template <StringForm Form>
+    class ETLocate3Fn : public ETTernaryFnT<unsigned char, unsigned char, int>
+    {
+    public:
+        using ETTernaryFnT::ETTernaryFnT;
+        quarn_wstring GetLogString() const override { return quarn_wstring(u"ETLocate3Fn"); }
+        bool RetrieveData(ETDataRequest& io_request) override
+        {
+            if (PullAll())
+            {
+                return ETSetNullResult(io_request);
+            }
+            if (NARROW == Form)
+            {
+                const quarn_int64 searched = ArgLength(1);
+                const quarn_int64 start = Clamp(Arg3(), 1, searched + 1);
+                return ETSetFixedResult<quarn_int32>(
+                    io_request, NarrowFind(ArgBytes(0), ArgLength(0), ArgBytes(1), searched, start - 1));
+            }
+            const quarn_wstring searched = DecodeText(ArgData(1));
+            const quarn_int32 from = static_cast<quarn_int32>(Clamp(static_cast<quarn_int64>(Arg3()) - 1, 0, searched.GetLength()));
+            return ETSetFixedResult<quarn_int32>(io_request, WideFind(DecodeText(ArgData(0)), searched, from));
+        }
+    };
+
+    template <StringForm Form>
+    class ETInsertFn : public ETQuaternaryFnT<unsigned char, int, int, unsigned char>
+    {
+    public:
+        using ETQuaternaryFnT::ETQuaternaryFnT;
+        quarn_wstring GetLogString() const override { return quarn_wstring(u"ETInsertFn"); }
+        bool RetrieveData(ETDataRequest& io_request) override
+        {
+            if (PullAll())
+            {
+                return ETSetNullResult(io_request);
+            }
+            if (NARROW == Form)
+            {
+                const quarn_int64 length = ArgLength(0);
+                const quarn_int64 start = Clamp(static_cast<quarn_int64>(Arg2()) - 1, 0, length);
+                const quarn_int64 removed = Clamp(Arg3(), 0, length - start);
+                m_buffer.assign(ArgBytes(0), static_cast<size_t>(start));
+                m_buffer.append(ArgBytes(3), ArgLength(3));
+                m_buffer.append(ArgBytes(0) + start + removed, static_cast<size_t>(length - start - removed));
+                return WriteBytes(io_request, m_buffer.data(), m_buffer.size());
+            }
+            const quarn_wstring text = DecodeText(ArgData(0));
+            const quarn_int64 length = text.GetLength();
+            const quarn_int32 start = static_cast<quarn_int32>(Clamp(static_cast<quarn_int64>(Arg2()) - 1, 0, length));
+            const quarn_int32 removed = static_cast<quarn_int32>(Clamp(Arg3(), 0, length - start));
+            quarn_wstring result = text.Substr(0, start);
+            result += DecodeText(ArgData(3));
+            result += text.Substr(start + removed);
+            return WriteText(io_request, result);
+        }
+
+    private:
+        std::string m_buffer;
+    };
+
+    template <StringForm Form>
+    class ETReplaceFn : public ETTernaryFnT<unsigned char, unsigned char, unsigned char>
+    {
+    public:
+        using ETTernaryFnT::ETTernaryFnT;
+        quarn_wstring GetLogString() const override { return quarn_wstring(u"ETReplaceFn"); }
+        bool RetrieveData(ETDataRequest& io_request) override
+        {
+            if (PullAll())
+            {
+                return ETSetNullResult(io_request);
+            }
+            if (NARROW == Form)
+            {
+                const std::string text(ArgBytes(0), ArgLength(0));
+                const std::string sought(ArgBytes(1), ArgLength(1));
+                const std::string replacement(ArgBytes(2), ArgLength(2));
+                if (sought.empty())
+                {
+                    return WriteBytes(io_request, text.data(), text.size());
+                }
+                std::string result;
+                size_t from = 0;
+                for (size_t found = text.find(sought); std::string::npos != found; found = text.find(sought, from))
+                {
+                    result.append(text, from, found - from);
+                    result.append(replacement);
+                    from = found + sought.size();
+                }
+                result.append(text, from, std::string::npos);
+                return WriteBytes(io_request, result.data(), result.size());
+            }
+            quarn_wstring text = DecodeText(ArgData(0));
+            const quarn_wstring sought = DecodeText(ArgData(1));
+            if (0 != sought.GetLength())
+            {
+                text.Replace(sought, DecodeText(ArgData(2)));
+            }
+            return WriteText(io_request, text);
+        }
+    };
+
+    // ---- SOUNDEX -------------------------------------------------------------
+
+    /// The four-character code of the work string (empty for an empty one).
+    std::string SoundExOf(std::string io_work)
+    {
+        if (io_work.empty())
+        {
+            return io_work;
+        }
+        // A B C D E F G H I J K L M N O P Q R S T U V W X Y Z
+        static const char s_letters[27] = "01230120022455012623010202";
+        for (char& byte : io_work)
+        {
+            if (('a' <= byte) && ('z' >= byte))
+            {
+                byte = static_cast<char>(byte - 'a' + 'A');
+            }
+        }
+        std::string kept(1, io_work[0]);
+        for (std::size_t i = 1; i < io_work.size(); ++i)
+        {
+            if (('H' != io_work[i]) && ('W' != io_work[i]))
+            {
+                kept += io_work[i];
+            }
+        }
+        std::string coded;
+        for (char byte : kept)
+        {
+            const unsigned char value = static_cast<unsigned char>(byte);
+            if (value >= 128)
+            {
+                QR_THROW(QRSqlErrorException(QR_ERR_INVALID_ARG_FOR_SOUNDEX));
+            }
+            char code = '0';
+            if (('A' <= byte) && ('Z' >= byte))
+            {
+                code = ('H' == byte) ? 'H' : (('W' == byte) ? 'W' : s_letters[byte - 'A']);
+            }
+            if (coded.empty() || (coded.back() != code))
+            {
+                coded += code;
+            }
+        }
+        std::string result(1, kept[0]);
+        for (std::size_t i = 1; i < coded.size(); ++i)
+        {
+            if ('0' != coded[i])
+            {
+                result += coded[i];
+            }
+        }
+        result.resize(4, '0');
+        return result;
+    }
+
+    template <StringForm Form>
+    class ETSoundExFn : public ETUnaryFnT<unsigned char>
+    {
+    public:
+        using ETUnaryFnT::ETUnaryFnT;
+        quarn_wstring GetLogString() const override { return quarn_wstring(u"ETSoundExFn"); }
+        bool RetrieveData(ETDataRequest& io_request) override
+        {
+            if (PullAll())
+            {
+                return ETSetNullResult(io_request);
+            }
+            std::string work;
+            if (NARROW == Form)
+            {
+                work.assign(ArgBytes(0), static_cast<std::size_t>(ArgLength(0)));
+            }
+            else
+            {
+                work = DecodeText(ArgData(0)).GetAsAnsiString(Support::ENC_UTF8);
+            }
+            const std::string code = SoundExOf(work);
+            return WriteBytes(io_request, code.data(), code.size());
+        }
+    };
+
+    template <typename Node, typename... Extra>
+    AutoPtr<ETValueExpr> Build(ETScalarFnChoice& io_choice, Extra... in_extra)
+    {
+        return AutoPtr<ETValueExpr>(new Node(io_choice.m_argTypes, std::move(io_choice.m_arguments), in_extra...));
+    }
+
+    /// The narrow or the wide form by the kind of the type; other types are refused.
+    template <template <StringForm> class Node>
+    AutoPtr<ETValueExpr> ByKind(ETScalarFnChoice& io_choice, const Support::SqlTypeMetadata* in_type)
+    {
+        switch (ETCharacterKind(in_type))
+        {
+            case 1:
+                return Build<Node<NARROW>>(io_choice);
+            case 2:
+                return Build<Node<WIDE>>(io_choice);
+            default:
+                ETThrowInvalidSqlType(in_type);
+        }
+    }
+
+    template <StringForm Form>
+    using LTrimOf = ETTrimFn<Form, true>;
+    template <StringForm Form>
+    using RTrimOf = ETTrimFn<Form, false>;
+    template <StringForm Form>
+    using LeftOf = ETLeftRightFn<Form, true>;
+    template <StringForm Form>
+    using RightOf = ETLeftRightFn<Form, false>;
+    template <StringForm Form>
+    using Substring2Of = ETSubstringFn<Form, false>;
+    template <StringForm Form>
+    using Substring3Of = ETSubstringFn<Form, true>;
+}
+
+    AutoPtr<ETValueExpr> ETMakeStringScalarFn(ETScalarFnChoice& io_choice)
+    {
+        const Support::SqlTypeMetadata* result = io_choice.m_resultType;
+        switch (io_choice.m_id)
+        {
+            case QR_FN_ASCII:
+                return ByKind<ETAsciiFn>(io_choice, io_choice.m_argTypes.at(0));
+            case QR_FN_SOUNDEX:
+                return ByKind<ETSoundExFn>(io_choice, io_choice.m_argTypes.at(0));
+            case QR_FN_CHAR:
+                return Build<ETCharFn>(io_choice);
+            case QR_FN_CONCAT:
+                return Build<ETConcatFn>(io_choice);
+            case QR_FN_LCASE:
+            case QR_FN_LOWER:
+                if (0 == ETCharacterKind(result))
+                {
+                    ETThrowInvalidSqlType(result);
+                }
+                return Build<ETCaseFn<false>>(io_choice);
+            case QR_FN_UCASE:
+            case QR_FN_UPPER:
+                if (0 == ETCharacterKind(result))
+                {
+                    ETThrowInvalidSqlType(result);
+                }
+                return Build<ETCaseFn<true>>(io_choice);
+            case QR_FN_LENGTH:
+            {
+                // By the argument's own type before its conversion.
+                AEValueList* arguments = io_choice.m_node->GetArguments();
+                const Support::SqlTypeMetadata* own =
+                    (nullptr != arguments) ? arguments->GetChild(0)->GetAsValueExpr()->GetMetadata() : nullptr;
+                if ((nullptr != own) && (1 == ETCharacterKind(own)))
+                {
+                    return Build<ETLengthFn<NARROW>>(io_choice);
+                }
+                return Build<ETLengthFn<WIDE>>(io_choice);
+            }
+            case QR_FN_LTRIM:
+                return ByKind<LTrimOf>(io_choice, result);
+            case QR_FN_RTRIM:
+                return ByKind<RTrimOf>(io_choice, result);
+            case QR_FN_SPACE:
+                return Build<ETSpaceFn>(io_choice, result->GetEncoding());
+            case QR_FN_REPEAT:
+                return Build<ETRepeatFn>(io_choice);
+            case QR_FN_LEFT:
+                return ByKind<LeftOf>(io_choice, result);
+            case QR_FN_RIGHT:
+                return ByKind<RightOf>(io_choice, result);
+            case QR_FN_SUBSTRING2:
+                return ByKind<Substring2Of>(io_choice, result);
+            case QR_FN_SUBSTRING3:
+                return ByKind<Substring3Of>(io_choice, result);
+            case QR_FN_LOCATE2:
+                return ByKind<ETLocate2Fn>(io_choice, io_choice.m_argTypes.at(0));
+            case QR_FN_LOCATE3:
+                return ByKind<ETLocate3Fn>(io_choice, io_choice.m_argTypes.at(0));
+            case QR_FN_INSERT:
+                if (1 == ETCharacterKind(result))
+                {
+                    return Build<ETInsertFn<NARROW>>(io_choice);
+                }
+                return Build<ETInsertFn<WIDE>>(io_choice);
+            case QR_FN_REPLACE:
+                return ByKind<ETReplaceFn>(io_choice, result);
+            default:
+                return AutoPtr<ETValueExpr>();
+        }
+    }
+}
+}

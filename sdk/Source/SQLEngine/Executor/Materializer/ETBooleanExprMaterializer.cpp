@@ -1,0 +1,117 @@
+// ETBooleanExprMaterializer: one dispatch per condition kind, and the
+// conjuncts of an AND tree that a filter still has to evaluate.
+#include "SQLEngine/ETree/ETBooleanExprMaterializer.h"
+
+#include <vector>
+
+#include "SQLEngine/AETree/AEAnd.h"
+#include "SQLEngine/AETree/AEBooleanExpr.h"
+#include "SQLEngine/AETree/AEComparison.h"
+#include "SQLEngine/AETree/AEExistsPredicate.h"
+#include "SQLEngine/AETree/AEInPredicate.h"
+#include "SQLEngine/AETree/AELikePredicate.h"
+#include "SQLEngine/AETree/AENot.h"
+#include "SQLEngine/AETree/AEOr.h"
+#include "SQLEngine/AETree/AEQuantifiedComparison.h"
+#include "SQLEngine/Core/QRSqlEngineException.h"
+#include "SQLEngine/ETree/ETAnd.h"
+#include "SQLEngine/ETree/ETBooleanTrue.h"
+#include "SQLEngine/ETree/ETMaterializer.h"
+#include "SQLEngine/ETree/ETNode.h"
+#include "SQLEngine/ETree/ETOrChain.h"
+#include "Support/QuarnAssert.h"
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+    ETBooleanExprMaterializer::ETBooleanExprMaterializer(ETMaterializer* in_materializer) :
+        m_materializer(in_materializer)
+    {
+        if (nullptr == in_materializer)
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+    }
+
+    ETBooleanExprMaterializer::~ETBooleanExprMaterializer() = default;
+
+    Support::AutoPtr<ETBooleanExpr> ETBooleanExprMaterializer::Build(AEBooleanExpr* in_node)
+    {
+        in_node->AcceptVisitor(*this);
+        QUARN_ASSERT(!m_etBoolExpr.IsNull());
+        in_node->SetMaterializedExpr(m_etBoolExpr.Get());
+        return std::move(m_etBoolExpr);
+    }
+
+    Support::AutoPtr<ETBooleanExpr> ETBooleanExprMaterializer::Materialize(AEBooleanExpr* in_node)
+    {
+        if (nullptr == in_node)
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        return Build(in_node);
+    }
+
+    Support::AutoPtr<ETBooleanExpr> ETBooleanExprMaterializer::Materialize(AEBooleanExpr* in_node,
+                                                                           const std::set<AEBooleanExpr*>& in_keep)
+    {
+        if (nullptr == in_node)
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        // The AND tree is walked with a stack of its own, the right operand
+        // taken first; the conjuncts kept are joined afterwards in their
+        // left-to-right order.
+        std::vector<AEBooleanExpr*> stack{in_node};
+        std::vector<Support::AutoPtr<ETBooleanExpr>> taken;
+        while (!stack.empty())
+        {
+            AEBooleanExpr* node = stack.back();
+            stack.pop_back();
+            if (AE_NT_BX_AND == node->GetNodeType())
+            {
+                AEAnd* conjunction = node->GetAsAnd();
+                stack.push_back(conjunction->GetLeftOperand());
+                stack.push_back(conjunction->GetRightOperand());
+            }
+            else if (0 != in_keep.count(node))
+            {
+                taken.push_back(Build(node));
+            }
+        }
+        if (taken.empty())
+        {
+            return Support::AutoPtr<ETBooleanExpr>(new ETBooleanTrue());
+        }
+        std::vector<Support::AutoPtr<ETBooleanExpr>> ordered;
+        ordered.reserve(taken.size());
+        for (auto it = taken.rbegin(); it != taken.rend(); ++it)
+        {
+            ordered.push_back(std::move(*it));
+        }
+        return BuildBalancedOr(std::move(ordered),
+                               [](Support::AutoPtr<ETBooleanExpr> in_left, Support::AutoPtr<ETBooleanExpr> in_right) {
+                                   return Support::AutoPtr<ETBooleanExpr>(
+                                       new ETAnd(std::move(in_left), std::move(in_right)));
+                               });
+    }
+
+#define QUARN_ET_BOOLEAN_VISIT(Name, AEClass)                                 \
+    void ETBooleanExprMaterializer::Visit##Name(AEClass* in_node)             \
+    {                                                                         \
+        m_etBoolExpr = m_materializer->Materialize##Name(in_node);            \
+    }
+    QUARN_ET_BOOLEAN_VISIT(And, AEAnd)
+    QUARN_ET_BOOLEAN_VISIT(BooleanTrue, AEBooleanTrue)
+    QUARN_ET_BOOLEAN_VISIT(Comparison, AEComparison)
+    QUARN_ET_BOOLEAN_VISIT(ExistsPredicate, AEExistsPredicate)
+    QUARN_ET_BOOLEAN_VISIT(InPredicate, AEInPredicate)
+    QUARN_ET_BOOLEAN_VISIT(LikePredicate, AELikePredicate)
+    QUARN_ET_BOOLEAN_VISIT(Not, AENot)
+    QUARN_ET_BOOLEAN_VISIT(NullPredicate, AENullPredicate)
+    QUARN_ET_BOOLEAN_VISIT(Or, AEOr)
+    QUARN_ET_BOOLEAN_VISIT(QuantifiedComparison, AEQuantifiedComparison)
+#undef QUARN_ET_BOOLEAN_VISIT
+}
+}

@@ -1,0 +1,192 @@
+// ETComparisonMaterializer: operands brought to the coerced type, then the
+// comparison factory's typed node.
+#include "SQLEngine/ETree/ETComparisonMaterializer.h"
+
+#include "SQLEngine/AETree/AEComparison.h"
+#include "SQLEngine/AETree/AEInPredicate.h"
+#include "SQLEngine/AETree/AEQuantifiedComparison.h"
+#include "SQLEngine/AETree/AERelationalExpr.h"
+#include "SQLEngine/AETree/AEValueExpr.h"
+#include "SQLEngine/AETree/AEValueList.h"
+#include "SQLEngine/Core/QRSqlEngineException.h"
+#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/ETree/ETComparison.h"
+#include "SQLEngine/ETree/ETComparisonFactory.h"
+#include "SQLEngine/ETree/ETCustomOperatorProvider.h"
+#include "SQLEngine/ETree/ETInPredicate.h"
+#include "SQLEngine/ETree/ETMaterializer.h"
+#include "SQLEngine/ETree/ETMaterializerUtils.h"
+#include "SQLEngine/ETree/ETOr.h"
+#include "SQLEngine/ETree/ETRelationalExpr.h"
+#include "SQLEngine/ETree/ETValueList.h"
+#include "Support/QuarnAssert.h"
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+namespace
+{
+    /// The one value of an operand list; a row value is refused.
+    AEValueExpr* SingleValue(AEValueList* in_list)
+    {
+        QUARN_ASSERT(in_list);
+        if (1 != in_list->GetChildCount())
+        {
+            QR_THROW(QRSqlErrorException(QR_ERR_ROW_CONSTRUCTOR_NOT_SUPPORTED));
+        }
+        return in_list->GetChild(0)->GetAsValueExpr();
+    }
+
+    /// Each value of the list materialized and converted to the coerced type.
+    Support::AutoPtr<ETValueList> MaterializeInValueList(AEValueList* in_valueList,
+                                                         const Support::SqlTypeMetadata* in_coercedMetadata,
+                                                         Support::IWarningListener* in_warningListener,
+                                                         ETMaterializer* in_materializer)
+    {
+        QUARN_ASSERT(in_valueList);
+        QUARN_ASSERT(in_coercedMetadata);
+        QUARN_ASSERT(in_warningListener);
+        QUARN_ASSERT(in_materializer);
+        DSI::IConnection* connection = in_materializer->GetParentConnection();
+        Support::AutoPtr<ETValueList> list(new ETValueList());
+        const quarn_uint32 count = in_valueList->GetChildCount();
+        for (quarn_uint32 i = 0; i < count; ++i)
+        {
+            AEValueExpr* element = in_valueList->GetChild(i)->GetAsValueExpr();
+            Support::AutoPtr<ETValueExpr> value = in_materializer->MaterializeValueExpr(element);
+            ETMaterializerUtils::AddConversionNode(element, in_coercedMetadata, value, in_warningListener, false,
+                                                   connection);
+            list->AppendNode(Support::SharedPtr<ETValueExpr>(value.Detach()));
+        }
+        return list;
+    }
+
+    bool Property0(ETMaterializer* in_materializer)
+    {
+        return in_materializer->GetExecutorContext()->GetDataEngineContext()->GetProperty0Flag();
+    }
+}
+
+    ETComparisonMaterializer::ETComparisonMaterializer(ETMaterializer* in_materializer) :
+        m_materializer(in_materializer)
+    {
+        if (nullptr == in_materializer)
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+    }
+
+    Support::AutoPtr<ETValueExpr> ETComparisonMaterializer::DoMaterialize(AEValueExpr* in_node)
+    {
+        QUARN_ASSERT(in_node);
+        return m_materializer->MaterializeValueExpr(in_node);
+    }
+
+    Support::AutoPtr<ETRelationalExpr> ETComparisonMaterializer::DoMaterialize(AERelationalExpr* in_node)
+    {
+        QUARN_ASSERT(in_node);
+        // Through the same materializer and context, but with no container:
+        // nothing of the operator around the predicate is offered inside.
+        return m_materializer->MaterializeRelationalExpr(in_node, nullptr);
+    }
+
+    Support::AutoPtr<ETBooleanExpr> ETComparisonMaterializer::Materialize(AEComparison* in_node)
+    {
+        QUARN_ASSERT(in_node);
+        AEValueExpr* leftNode = SingleValue(in_node->GetLeftOperand());
+        AEValueExpr* rightNode = SingleValue(in_node->GetRightOperand());
+        const Support::SqlTypeMetadata* coerced = in_node->GetMetadata();
+        QUARN_ASSERT(coerced);
+        Support::IWarningListener* listener = m_materializer->GetExecutorContext()->GetWarningListener();
+        DSI::IConnection* connection = m_materializer->GetParentConnection();
+
+        Support::AutoPtr<ETValueExpr> left = DoMaterialize(leftNode);
+        Support::AutoPtr<ETValueExpr> right = DoMaterialize(rightNode);
+        ETMaterializerUtils::AddConversionNode(leftNode, coerced, left, listener, false, connection);
+        ETMaterializerUtils::AddConversionNode(rightNode, coerced, right, listener, false, connection);
+        return ETComparisonFactory::MakeNewComparison(
+            in_node->GetComparisonType(), coerced, in_node->GetColumnMetadata(),
+            Support::SharedPtr<ETValueExpr>(left.Detach()), Support::SharedPtr<ETValueExpr>(right.Detach()),
+            m_materializer->GetCustomOperatorProvider(), Property0(m_materializer));
+    }
+
+    Support::AutoPtr<ETBooleanExpr> ETComparisonMaterializer::Materialize(AEInPredicate* in_node)
+    {
+        QUARN_ASSERT(in_node);
+        AEValueExpr* leftNode = SingleValue(in_node->GetLeftOperand());
+        Support::SqlTypeMetadata* coerced = in_node->GetCoercedMetadata();
+        DSI::DSIColumnMetadata* coercedColumn = in_node->GetCoercedColumnMetadata();
+        QUARN_ASSERT(coerced);
+        Support::IWarningListener* listener = m_materializer->GetExecutorContext()->GetWarningListener();
+        DSI::IConnection* connection = m_materializer->GetParentConnection();
+        ETCustomOperatorProvider* provider = m_materializer->GetCustomOperatorProvider();
+        const bool property0 = Property0(m_materializer);
+
+        Support::AutoPtr<ETValueExpr> leftValue = DoMaterialize(leftNode);
+        ETMaterializerUtils::AddConversionNode(leftNode, coerced, leftValue, listener, false, connection);
+        Support::SharedPtr<ETValueExpr> left(leftValue.Detach());
+
+        AENode* right = in_node->GetRightOperand();
+        QUARN_ASSERT(right);
+        switch (right->GetNodeType())
+        {
+            case AE_NT_VALUELIST:
+            {
+                AEValueList* values = static_cast<AEValueList*>(right);
+                Support::AutoPtr<ETComparisonFunctor> comparator;
+                provider->CreateComparisonFunctor(comparator, QR_COMP_EQ, coerced, coercedColumn);
+                if (!comparator.IsNull())
+                {
+                    return Support::AutoPtr<ETBooleanExpr>(
+                        new ETInVLPredicate(coerced, left, MaterializeInValueList(values, coerced, listener, m_materializer),
+                                            std::move(comparator)));
+                }
+                Support::AutoPtr<ETBooleanExpr> chain = ETMaterializerUtils::ChainOrComparisons(
+                    m_materializer, values, coerced,
+                    [&](Support::AutoPtr<ETValueExpr> in_value) {
+                        return ETComparisonFactory::MakeNewComparison(QR_COMP_EQ, coerced, coercedColumn, left,
+                                                                      Support::SharedPtr<ETValueExpr>(in_value.Detach()),
+                                                                      provider, property0);
+                    },
+                    [](Support::AutoPtr<ETBooleanExpr> in_left, Support::AutoPtr<ETBooleanExpr> in_right) {
+                        return Support::AutoPtr<ETBooleanExpr>(new ETOr(std::move(in_left), std::move(in_right)));
+                    });
+                QUARN_ASSERT(!chain.IsNull());
+                return chain;
+            }
+            case AE_NT_RX_SUBQUERY:
+            case AE_NT_RX_TABLE:
+            {
+                AERelationalExpr* relation = right->GetAsRelationalExpr();
+                Support::AutoPtr<ETRelationalExpr> rows = DoMaterialize(relation);
+                ETMaterializerUtils::AddConversionNode(coerced, relation, rows, listener, connection);
+                return ETComparisonFactory::MakeNewInPredicate(coerced, coercedColumn, left, std::move(rows), provider,
+                                                               property0);
+            }
+            default:
+                AE_THROW_INVALID_AET();
+        }
+    }
+
+    Support::AutoPtr<ETBooleanExpr> ETComparisonMaterializer::Materialize(AEQuantifiedComparison* in_node)
+    {
+        QUARN_ASSERT(in_node);
+        AEValueExpr* leftNode = SingleValue(in_node->GetLeftOperand());
+        AERelationalExpr* relation = in_node->GetRightOperand();
+        QUARN_ASSERT(relation);
+        Support::AutoPtr<ETValueExpr> leftValue = DoMaterialize(leftNode);
+        Support::AutoPtr<ETRelationalExpr> rows = DoMaterialize(relation);
+        Support::SqlTypeMetadata* coerced = in_node->GetMetadata();
+        QUARN_ASSERT(coerced);
+        Support::IWarningListener* listener = m_materializer->GetExecutorContext()->GetWarningListener();
+        DSI::IConnection* connection = m_materializer->GetParentConnection();
+        ETMaterializerUtils::AddConversionNode(leftNode, coerced, leftValue, listener, false, connection);
+        ETMaterializerUtils::AddConversionNode(coerced, relation, rows, listener, connection);
+        return ETComparisonFactory::MakeNewQuantifiedComparison(
+            in_node->GetQuantifier(), in_node->GetComparisonType(), coerced, in_node->GetColumnMetadata(),
+            Support::SharedPtr<ETValueExpr>(leftValue.Detach()), std::move(rows), Property0(m_materializer));
+    }
+}
+}

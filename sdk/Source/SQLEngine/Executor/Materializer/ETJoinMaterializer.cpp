@@ -1,0 +1,319 @@
+// ETJoinMaterializer: the distribution of a join condition to the operands
+// and the choice of the join node and algorithm.
+#include "SQLEngine/ETree/ETJoinMaterializer.h"
+
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "SQLEngine/AEManipulator/AETreeSearcher.h"
+#include "SQLEngine/AETree/AEBooleanExpr.h"
+#include "SQLEngine/AETree/AEComparison.h"
+#include "SQLEngine/AETree/AECrossJoin.h"
+#include "SQLEngine/AETree/AEJoin.h"
+#include "SQLEngine/AETree/AEStatement.h"
+#include "SQLEngine/Core/QRSqlEngineException.h"
+#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/ETree/ETBooleanTrue.h"
+#include "SQLEngine/ETree/ETConditionedJoin.h"
+#include "SQLEngine/ETree/ETJoin.h"
+#include "SQLEngine/ETree/ETJoinAlgorithm.h"
+#include "SQLEngine/ETree/ETMaterializer.h"
+#include "SQLEngine/ETree/ETMaterializerContext.h"
+#include "SQLEngine/ETree/ETMaterializerUtils.h"
+#include "SQLEngine/ETree/ETPushDownContainer.h"
+#include "SQLEngine/ETree/HHInfoCreator.h"
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+namespace
+{
+    using JoinConjunctSet = std::set<AEBooleanExpr*>;
+    using JoinRelationSet = std::set<AERelationalExpr*>;
+
+    /// Whether a conjunct reads a column of a relation of the set.
+    bool JoinReferencesAnyOf(const JoinRelationSet& in_relations, AEBooleanExpr* in_filter)
+    {
+        QUARN_ASSERT(in_filter);
+        return AETreeSearcher::IsAnyRelationReferencedInSubTree(in_relations, in_filter);
+    }
+
+    JoinRelationSet JoinUnion(const JoinRelationSet& in_first, const JoinRelationSet& in_second)
+    {
+        JoinRelationSet all = in_first;
+        all.insert(in_second.begin(), in_second.end());
+        return all;
+    }
+
+    /// What the operands of one join became, and what happened to the
+    /// conjuncts of its condition.
+    struct JoinOperands
+    {
+        Support::AutoPtr<ETRelationalExpr> m_outer;
+        Support::AutoPtr<ETRelationalExpr> m_inner;
+        JoinConjunctSet m_handled;
+        JoinConjunctSet m_unhandled;
+        bool m_hasSubtreeDependencies = false;
+    };
+
+    /// Offers the conjuncts of the condition to the operands by join type,
+    /// then materializes the outer operand and the inner one.
+    void MaterializeJoinOperands(ETMaterializer* in_materializer,
+                                 IPushDownContainer* in_container,
+                                 AEJoinType in_joinType,
+                                 AERelationalExpr* in_outer,
+                                 const JoinRelationSet& in_outerRelations,
+                                 AERelationalExpr* in_inner,
+                                 const JoinRelationSet& in_innerRelations,
+                                 AEBooleanExpr* in_condition,
+                                 JoinOperands& out_operands)
+    {
+        QUARN_ASSERT(in_materializer);
+        QUARN_ASSERT(in_outer);
+        QUARN_ASSERT(in_inner);
+        if (in_joinType > AE_FULL_OUTER_JOIN)
+        {
+            AE_THROW_INVALID_AET();
+        }
+        std::vector<std::unique_ptr<ETPushDownFilter>> wrappers;
+        if (nullptr != in_condition)
+        {
+            ETMaterializerUtils::SplitFilterForPushDown(in_condition, wrappers);
+        }
+        // The conjuncts that read the inner operand go first (the order of
+        // the rest is not kept).
+        size_t front = 0;
+        size_t back = wrappers.size();
+        for (;;)
+        {
+            while ((front < back) && JoinReferencesAnyOf(in_innerRelations, wrappers[front]->GetFilter()))
+            {
+                ++front;
+            }
+            while ((front < back) && !JoinReferencesAnyOf(in_innerRelations, wrappers[back - 1]->GetFilter()))
+            {
+                --back;
+            }
+            if (front >= back)
+            {
+                break;
+            }
+            std::swap(wrappers[front], wrappers[back - 1]);
+            ++front;
+            --back;
+        }
+        const size_t innerCount = front;
+
+        ETPushDownContainer innerContainer(in_container, in_innerRelations);
+        ETPushDownContainer outerContainer(in_container, in_outerRelations);
+        std::vector<ETPushDownFilter*> filters;
+        for (const std::unique_ptr<ETPushDownFilter>& wrapper : wrappers)
+        {
+            filters.push_back(wrapper.get());
+        }
+        if (AE_INNER_JOIN == in_joinType)
+        {
+            outerContainer.AddFilters(filters.begin() + static_cast<std::ptrdiff_t>(innerCount), filters.end());
+        }
+        if (AE_FULL_OUTER_JOIN != in_joinType)
+        {
+            innerContainer.AddFilters(filters.begin(), filters.begin() + static_cast<std::ptrdiff_t>(innerCount));
+        }
+
+        out_operands.m_outer = in_materializer->MaterializeRelationalExpr(in_outer, &outerContainer);
+        out_operands.m_inner = in_materializer->MaterializeRelationalExpr(in_inner, &innerContainer);
+
+        for (const std::unique_ptr<ETPushDownFilter>& wrapper : wrappers)
+        {
+            (wrapper->WasPushedDown() ? out_operands.m_handled : out_operands.m_unhandled).insert(wrapper->GetFilter());
+        }
+        out_operands.m_hasSubtreeDependencies = !innerContainer.GetSubtreeDependencies().empty();
+    }
+
+    /// After a join node was built: the algebraic node records it, and every
+    /// column of the statement (outside the join) and of the join condition
+    /// that reads a relation under the join reads through the join instead.
+    void JoinCommonTail(ETMaterializer* in_materializer, AERelationalExpr* in_node, AEBooleanExpr* in_condition,
+                        ETRelationalExpr* in_join)
+    {
+        in_node->SetMaterializedRelationalExpr(static_cast<void*>(in_join));
+        AEStatement* statement = in_materializer->GetExecutorContext()->GetCurrentlyMaterializingStatement();
+        if (nullptr != statement)
+        {
+            ETMaterializerUtils::UpdateColRefs(statement, in_node, in_node, in_join);
+        }
+        if (nullptr != in_condition)
+        {
+            ETMaterializerUtils::UpdateColRefs(in_condition, nullptr, in_node, in_join);
+        }
+    }
+
+    Support::AutoPtr<ETRelationalExpr> BuildNestedLoopJoin(ETMaterializer* in_materializer,
+                                                           AERelationalExpr* in_node,
+                                                           AEBooleanExpr* in_aeCondition,
+                                                           AEJoinType in_joinType,
+                                                           Support::AutoPtr<ETRelationalExpr> in_left,
+                                                           Support::AutoPtr<ETRelationalExpr> in_right,
+                                                           Support::AutoPtr<ETBooleanExpr> in_condition)
+    {
+        QUARN_ASSERT(!in_left.IsNull());
+        QUARN_ASSERT(!in_right.IsNull());
+        const bool trivial = in_condition.IsNull();
+        if (trivial)
+        {
+            in_condition.Reset(new ETBooleanTrue());
+        }
+        Support::AutoPtr<ETRelationalExpr> join;
+        switch (in_joinType)
+        {
+            case AE_INNER_JOIN:
+                if (trivial)
+                {
+                    join.Reset(new ETCrossJoin(std::move(in_left), std::move(in_right)));
+                }
+                else
+                {
+                    join.Reset(new ETInnerJoin(std::move(in_left), std::move(in_right), std::move(in_condition)));
+                }
+                break;
+            case AE_LEFT_OUTER_JOIN:
+                join.Reset(new ETLeftOuterJoin(std::move(in_left), std::move(in_right), std::move(in_condition)));
+                break;
+            case AE_RIGHT_OUTER_JOIN:
+                join.Reset(new ETRightOuterJoin(std::move(in_left), std::move(in_right), std::move(in_condition)));
+                break;
+            case AE_FULL_OUTER_JOIN:
+                join.Reset(new ETFullOuterJoin(std::move(in_left), std::move(in_right), std::move(in_condition)));
+                break;
+            default:
+                AE_THROW_INVALID_AET();
+        }
+        JoinCommonTail(in_materializer, in_node, in_aeCondition, join.Get());
+        return join;
+    }
+
+    /// The nested-block join under a conditioned join, registered as a
+    /// memory consumer of the current scope.
+    Support::AutoPtr<ETConditionedJoin> BuildNestedBlockJoin(ETMaterializer* in_materializer,
+                                                             AERelationalExpr* in_node,
+                                                             AEBooleanExpr* in_aeCondition,
+                                                             AEJoinType in_joinType,
+                                                             Support::AutoPtr<ETRelationalExpr> in_left,
+                                                             Support::AutoPtr<ETRelationalExpr> in_right)
+    {
+        QUARN_ASSERT(!in_left.IsNull());
+        QUARN_ASSERT(!in_right.IsNull());
+        DSIExtExecutorContext* executor = in_materializer->GetExecutorContext();
+        const std::atomic<bool>* cancelFlag = executor->GetCancelFlag();
+        std::unique_ptr<IJoinAlgorithm> algorithm(
+            new NBJoinAlgorithm(executor->GetDataEngineContext(), executor->GetDataEngineContext(), in_left.Get(),
+                                in_right.Get(), static_cast<quarn_uint32>(in_joinType), cancelFlag));
+        Support::AutoPtr<ETConditionedJoin> join(new ETConditionedJoin(
+            Support::AutoPtr<ETBooleanExpr>(), std::move(in_left), std::move(in_right), std::move(algorithm), cancelFlag));
+        JoinCommonTail(in_materializer, in_node, in_aeCondition, join.Get());
+        return join;
+    }
+
+    void RegisterJoinMemory(ETMaterializer* in_materializer, ETConditionedJoin* in_join)
+    {
+        ETMaterializerContext* context = in_materializer->GetMaterializerContext();
+        if (nullptr != context)
+        {
+            context->AddMemoryConsumer(in_join);
+        }
+    }
+}
+
+    ETJoinMaterializer::ETJoinMaterializer(ETMaterializer* in_materializer) : m_materializer(in_materializer)
+    {
+        if (nullptr == in_materializer)
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+    }
+
+    Support::AutoPtr<ETRelationalExpr> ETJoinMaterializer::MaterializeJoin(AEJoin* in_node, IPushDownContainer* in_container)
+    {
+        QUARN_ASSERT(in_node);
+        const AEJoinType joinType = in_node->GetJoinType();
+        if (joinType > AE_FULL_OUTER_JOIN)
+        {
+            AE_THROW_INVALID_AET();
+        }
+        const bool rightOuter = (AE_RIGHT_OUTER_JOIN == joinType);
+        AERelationalExpr* outer = rightOuter ? in_node->GetRightOperand() : in_node->GetLeftOperand();
+        AERelationalExpr* inner = rightOuter ? in_node->GetLeftOperand() : in_node->GetRightOperand();
+        const JoinRelationSet outerRelations = AETreeSearcher::GetAllRelationsInSubtree(outer);
+        const JoinRelationSet innerRelations = AETreeSearcher::GetAllRelationsInSubtree(inner);
+        ETPushDownContainer joinContainer(in_container, JoinUnion(outerRelations, innerRelations));
+
+        AEBooleanExpr* condition = in_node->GetJoinCond();
+        JoinOperands operands;
+        MaterializeJoinOperands(m_materializer, &joinContainer, joinType, outer, outerRelations, inner, innerRelations,
+                                condition, operands);
+        Support::AutoPtr<ETRelationalExpr> left = rightOuter ? std::move(operands.m_inner) : std::move(operands.m_outer);
+        Support::AutoPtr<ETRelationalExpr> right = rightOuter ? std::move(operands.m_outer) : std::move(operands.m_inner);
+
+        // An inner operand that reads values of the outer one must be read
+        // again for every outer row, whether or not it took a conjunct of the
+        // condition: that is a nested-loop join.
+        if (operands.m_hasSubtreeDependencies || operands.m_unhandled.empty())
+        {
+            Support::AutoPtr<ETBooleanExpr> remaining;
+            if (!operands.m_unhandled.empty())
+            {
+                remaining = m_materializer->MaterializeBooleanExpr(condition, operands.m_unhandled);
+            }
+            return BuildNestedLoopJoin(m_materializer, in_node, condition, joinType, std::move(left), std::move(right),
+                                       std::move(remaining));
+        }
+
+        // Equality keys would make a hash join, and an inner join without
+        // them a block join over cached inputs; this build runs both as a
+        // nested-block join, which evaluates the whole remaining condition.
+        std::vector<AEValueExpr*> outerKeys;
+        std::vector<AEValueExpr*> innerKeys;
+        std::vector<AEComparison*> keyComparisons;
+        HHInfoCreator::Create(m_materializer, outer, inner, condition, outerKeys, innerKeys, keyComparisons);
+
+        Support::AutoPtr<ETConditionedJoin> join =
+            BuildNestedBlockJoin(m_materializer, in_node, condition, joinType, std::move(left), std::move(right));
+        join->SetJoinCondition(m_materializer->MaterializeBooleanExpr(condition, operands.m_unhandled));
+        RegisterJoinMemory(m_materializer, join.Get());
+        return Support::AutoPtr<ETRelationalExpr>(join.Detach());
+    }
+
+    Support::AutoPtr<ETRelationalExpr> ETJoinMaterializer::MaterializeCrossJoin(AECrossJoin* in_node,
+                                                                                IPushDownContainer* in_container)
+    {
+        QUARN_ASSERT(in_node);
+        AERelationalExpr* outer = in_node->GetLeftOperand();
+        AERelationalExpr* inner = in_node->GetRightOperand();
+        const JoinRelationSet outerRelations = AETreeSearcher::GetAllRelationsInSubtree(outer);
+        const JoinRelationSet innerRelations = AETreeSearcher::GetAllRelationsInSubtree(inner);
+        ETPushDownContainer joinContainer(in_container, JoinUnion(outerRelations, innerRelations));
+
+        JoinOperands operands;
+        MaterializeJoinOperands(m_materializer, &joinContainer, AE_INNER_JOIN, outer, outerRelations, inner,
+                                innerRelations, nullptr, operands);
+        QUARN_ASSERT(operands.m_handled.empty() && operands.m_unhandled.empty());
+
+        Support::AutoPtr<ETRelationalExpr> result;
+        if (operands.m_hasSubtreeDependencies)
+        {
+            // The right operand reads the left one's row: it is read again
+            // for every left row. Its columns keep reading their own nodes.
+            result.Reset(new ETCrossJoin(std::move(operands.m_outer), std::move(operands.m_inner)));
+            in_node->SetMaterializedRelationalExpr(static_cast<void*>(result.Get()));
+            return result;
+        }
+        Support::AutoPtr<ETConditionedJoin> join = BuildNestedBlockJoin(
+            m_materializer, in_node, nullptr, AE_INNER_JOIN, std::move(operands.m_outer), std::move(operands.m_inner));
+        RegisterJoinMemory(m_materializer, join.Get());
+        result.Reset(join.Detach());
+        return result;
+    }
+}
+}

@@ -1,0 +1,63 @@
+// ETQuarnMaterializer: the engine's scalar functions, CAST and CONVERT, and
+// the functions a data engine supplies.
+#include "SQLEngine/ETree/ETQuarnMaterializer.h"
+
+#include <vector>
+
+#include "SQLEngine/AETree/AECustomScalarFn.h"
+#include "SQLEngine/AETree/AEScalarFn.h"
+#include "SQLEngine/AETree/AEValueList.h"
+#include "SQLEngine/Core/QREngineStage.h"
+#include "SQLEngine/DSIExt/DSIExtCustomScalarFn.h"
+#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/ETree/ETMaterializerUtils.h"
+#include "SQLEngine/ETree/ETScalarFnFactory.h"
+#include "SQLEngine/ETree/ETValueList.h"
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+    Support::AutoPtr<ETValueExpr> ETQuarnMaterializer::MaterializeScalarFn(AEScalarFn* in_node)
+    {
+        QUARN_ASSERT(in_node);
+        const AESqlTypeMetadataList& argTypes = in_node->GetArgsMetadata();
+        const QRScalarFnId id = in_node->GetScalarFnID();
+        if ((QR_FN_CONVERT == id) || (QR_FN_CAST == id))
+        {
+            QUARN_ASSERT(in_node->HasArguments() && !argTypes.empty());
+            AEValueExpr* argument = in_node->GetArguments()->GetChild(0)->GetAsValueExpr();
+            Support::AutoPtr<ETValueExpr> value = MaterializeValueExpr(argument);
+            // The argument itself when it already has the target type, lengths
+            // included: a CAST to a shorter character type must cut the value.
+            ETMaterializerUtils::AddConversionNode(argument, argTypes[0].get(), value,
+                                                   GetExecutorContext()->GetWarningListener(), true,
+                                                   GetParentConnection());
+            return value;
+        }
+        Support::AutoPtr<ETValueList> arguments;
+        if (in_node->HasArguments())
+        {
+            std::vector<const Support::SqlTypeMetadata*> targets;
+            targets.reserve(argTypes.size());
+            for (const std::unique_ptr<Support::SqlTypeMetadata>& type : argTypes)
+            {
+                targets.push_back(type.get());
+            }
+            arguments = ETMaterializerUtils::MaterializeConvertedValueList(this, in_node->GetArguments(), targets);
+        }
+        return ETScalarFnFactory::MakeNewScalarFn(in_node, GetExecutorContext(), std::move(arguments));
+    }
+
+    Support::AutoPtr<ETValueExpr> ETQuarnMaterializer::MaterializeCustomScalarFn(AECustomScalarFn* in_node)
+    {
+        QUARN_ASSERT(in_node);
+        // The data engine's function objects describe their types but cannot
+        // be evaluated by the engine yet: such a call runs only when the data
+        // engine takes it over.
+        quarn_wstring name;
+        in_node->GetScalarFn()->GetName(name);
+        ThrowEngineStageNotAvailable(quarn_wstring(u"data-engine function ") + name);
+    }
+}
+}

@@ -1,0 +1,266 @@
+// ETKeySet and the cell comparators of sort keys.
+#include "SQLEngine/ETree/ETKeySet.h"
+
+#include <cmath>
+#include <cstring>
+#include <type_traits>
+
+#include "DSI/DSIBinaryCollation.h"
+#include "SQLEngine/Core/QRSqlEngineException.h"
+#include "SQLEngine/ETree/ETComparisonTypeDispatch.h"
+#include "Support/QuarnAssert.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+namespace
+{
+    /// Three-way order of two cells read as T through its own less-than.
+    template <typename T>
+    class KeyCellComparatorT final : public ETCellComparator
+    {
+    public:
+        quarn_int32 Compare(const void* in_left, quarn_uint32, const void* in_right, quarn_uint32) override
+        {
+            QUARN_ASSERT(in_left);
+            QUARN_ASSERT(in_right);
+            T left;
+            T right;
+            std::memcpy(&left, in_left, sizeof(T));
+            std::memcpy(&right, in_right, sizeof(T));
+            if (left < right)
+            {
+                return -1;
+            }
+            return (right < left) ? 1 : 0;
+        }
+    };
+
+    /// A total order of floating-point cells: two NaNs are equal, NaN
+    /// orders after every other value, -0.0 equals +0.0.
+    template <typename T>
+    class KeyFloatCellComparatorT final : public ETCellComparator
+    {
+    public:
+        quarn_int32 Compare(const void* in_left, quarn_uint32, const void* in_right, quarn_uint32) override
+        {
+            QUARN_ASSERT(in_left);
+            QUARN_ASSERT(in_right);
+            T left;
+            T right;
+            std::memcpy(&left, in_left, sizeof(T));
+            std::memcpy(&right, in_right, sizeof(T));
+            if (std::isnan(left))
+            {
+                return std::isnan(right) ? 0 : 1;
+            }
+            if (std::isnan(right))
+            {
+                return -1;
+            }
+            if (right > left)
+            {
+                return -1;
+            }
+            return (left > right) ? 1 : 0;
+        }
+    };
+
+    /// Unsigned bytes over the shorter length; on a common prefix the
+    /// shorter cell first.
+    class KeyBinaryCellComparator final : public ETCellComparator
+    {
+    public:
+        quarn_int32 Compare(const void* in_left, quarn_uint32 in_leftLength, const void* in_right,
+                            quarn_uint32 in_rightLength) override
+        {
+            QUARN_ASSERT(in_left);
+            QUARN_ASSERT(in_right);
+            const quarn_uint32 common = (in_leftLength < in_rightLength) ? in_leftLength : in_rightLength;
+            const int bytes = (0 == common) ? 0 : std::memcmp(in_left, in_right, common);
+            if (0 != bytes)
+            {
+                return (bytes < 0) ? -1 : 1;
+            }
+            if (in_leftLength == in_rightLength)
+            {
+                return 0;
+            }
+            return (in_leftLength < in_rightLength) ? -1 : 1;
+        }
+    };
+
+    /// Character cells through the column's collator.
+    class KeyCharCellComparator final : public ETCellComparator
+    {
+    public:
+        explicit KeyCharCellComparator(Support::AutoPtr<DSI::ICollator> in_collator) : m_collator(std::move(in_collator))
+        {
+            if (m_collator.IsNull())
+            {
+                QR_THROW_INVALID_ARGUMENT();
+            }
+        }
+
+        quarn_int32 Compare(const void* in_left, quarn_uint32 in_leftLength, const void* in_right,
+                            quarn_uint32 in_rightLength) override
+        {
+            QUARN_ASSERT(in_left);
+            QUARN_ASSERT(in_right);
+            const quarn_int32 order = m_collator->Compare(in_left, in_leftLength, in_right, in_rightLength);
+            return (order < 0) ? -1 : ((order > 0) ? 1 : 0);
+        }
+
+    private:
+        Support::AutoPtr<DSI::ICollator> m_collator;
+    };
+
+    struct KeyComparatorMaker
+    {
+        const Support::SqlTypeMetadata* m_metadata;
+        DSI::ICollation* m_collation;
+
+        Support::AutoPtr<ETCellComparator> Char() const
+        {
+            return Support::AutoPtr<ETCellComparator>(
+                new KeyCharCellComparator(m_collation->CreateCollator(m_metadata->GetEncoding())));
+        }
+
+        template <typename T>
+        Support::AutoPtr<ETCellComparator> operator()() const
+        {
+            if constexpr (std::is_floating_point_v<T>)
+            {
+                return Support::AutoPtr<ETCellComparator>(new KeyFloatCellComparatorT<T>());
+            }
+            else
+            {
+                return Support::AutoPtr<ETCellComparator>(new KeyCellComparatorT<T>());
+            }
+        }
+    };
+}
+
+    Support::AutoPtr<ETCellComparator> CreateKeyCellComparator(const Support::SqlTypeMetadata* in_metadata,
+                                                               DSI::ICollation* in_collation)
+    {
+        if (nullptr == in_metadata)
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        switch (in_metadata->GetSqlType())
+        {
+            case -2: // SQL_BINARY
+            case -3: // SQL_VARBINARY
+            case -4: // SQL_LONGVARBINARY
+                return Support::AutoPtr<ETCellComparator>(new KeyBinaryCellComparator());
+            default:
+                break;
+        }
+        Support::SharedPtr<DSI::ICollation> binary;
+        if (nullptr == in_collation)
+        {
+            // Every column description carries a collation; one made
+            // without any compares as the BINARY collation does.
+            binary = DSI::DSIBinaryCollation::GetInstance();
+            in_collation = binary.Get();
+        }
+        return ETDispatchComparisonType(in_metadata, "CreateKeyCellComparator",
+                                        KeyComparatorMaker{in_metadata, in_collation});
+    }
+
+    ETColumnKeyInfo::ETColumnKeyInfo(quarn_uint16 in_column, const Support::SqlTypeMetadata* in_metadata,
+                                     Support::SharedPtr<DSI::ICollation> in_collation, bool in_isAscending) :
+        m_column(in_column), m_metadata(in_metadata), m_collation(std::move(in_collation)), m_isAscending(in_isAscending)
+    {
+        if (nullptr == m_metadata)
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+    }
+
+    ETColumnKey::ETColumnKey(quarn_uint16 in_column, ETCellComparator* in_comparator, bool in_ownsComparator,
+                             bool in_isAscending, bool in_nullsFirst) :
+        m_column(in_column),
+        m_cellComparator(in_comparator),
+        m_ownsComparator(in_ownsComparator),
+        m_isAscending(in_isAscending),
+        m_nullsFirst(in_nullsFirst)
+    {
+        if (nullptr == m_cellComparator)
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+    }
+
+    ETKeySet::ETKeySet(const std::vector<ETColumnKeyInfo>& in_keyInfos, quarn_uint32 in_nullCollation)
+    {
+        if (in_keyInfos.empty())
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        try
+        {
+            PrepareCellComparators(in_keyInfos, in_nullCollation);
+        }
+        catch (...)
+        {
+            for (ETColumnKey& key : m_keys)
+            {
+                delete key.m_cellComparator;
+            }
+            throw;
+        }
+    }
+
+    ETKeySet::ETKeySet(ETCellComparator* in_comparator, quarn_uint16 in_column)
+    {
+        m_keys.emplace_back(in_column, in_comparator, false, true, true);
+    }
+
+    ETKeySet::~ETKeySet()
+    {
+        for (ETColumnKey& key : m_keys)
+        {
+            if (key.m_ownsComparator)
+            {
+                delete key.m_cellComparator;
+            }
+        }
+    }
+
+    bool ETKeySet::NullsFirst(quarn_uint32 in_nullCollation, bool in_isAscending)
+    {
+        switch (in_nullCollation)
+        {
+            case 0: // NULL is the highest value
+                return !in_isAscending;
+            case 1: // NULL is the lowest value
+                return in_isAscending;
+            case 2: // NULLs first in either direction
+                return true;
+            case 4: // NULLs last in either direction
+                return false;
+            default:
+                QR_THROW_INVALID_ARGUMENT();
+        }
+    }
+
+    void ETKeySet::PrepareCellComparators(const std::vector<ETColumnKeyInfo>& in_keyInfos, quarn_uint32 in_nullCollation)
+    {
+        QUARN_ASSERT(!in_keyInfos.empty());
+        // Refused before any key is made.
+        (void)NullsFirst(in_nullCollation, true);
+        m_keys.reserve(in_keyInfos.size());
+        for (const ETColumnKeyInfo& info : in_keyInfos)
+        {
+            Support::AutoPtr<ETCellComparator> comparator = CreateKeyCellComparator(info.m_metadata, info.m_collation.Get());
+            m_keys.emplace_back(info.m_column, comparator.Get(), true, info.m_isAscending,
+                                NullsFirst(in_nullCollation, info.m_isAscending));
+            comparator.Detach();
+        }
+    }
+}
+}

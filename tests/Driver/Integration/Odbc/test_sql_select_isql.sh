@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# SELECTs through isql (the narrow entry points) in the SQL query mode
+# against the node: each answers the rows that CQL mode answers for the same
+# question, runs without falling back to CQL, and the driver log shows the
+# CQL the engine handed to Cassandra.  isql -b prints rows and errors and
+# exits 0 either way, so its output is what is checked.
+set -euo pipefail
+library=$1
+source "$(dirname "$0")/connect_common.sh" "$library"
+host=${QUARN_TEST_CASSANDRA_HOST:-127.0.0.1} port=${QUARN_TEST_CASSANDRA_PORT:-9042}
+plain="DRIVER={Quarn Cassandra ODBC Driver};AuthMech=0;Host=$host;Port=$port"
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+fail() { echo "FAIL: $1"; echo "--- isql said:"; echo "$2"; exit 1; }
+
+# The row lines of isql's table (the header line of names left out).
+rows() { grep -E '^\|' <<<"$1" | tail -n +2 || true; }
+
+check() {  # SQL text, CQL text, a pattern of the CQL the log must show
+  local sql=$1 cql=$2 pattern=$3 out expected
+  rm -f "$logs"/*.log
+  out=$(echo "$sql" | isql -v -b -k "$plain;QueryMode=0;LogLevel=4;LogPath=$logs" 2>&1)
+  grep -q "\[ISQL\]ERROR\|S1000\|HY000\|42000" <<<"$out" && fail "mode 0 refused: $sql" "$out"
+  expected=$(echo "$cql" | isql -v -b -k "$plain;QueryMode=1" 2>&1)
+  [[ -n $(rows "$expected") ]] || fail "CQL mode found no rows: $cql" "$expected"
+  [[ $(rows "$out") == "$(rows "$expected")" ]] ||
+    fail "mode 0 rows differ from CQL mode's for: $sql" "$out"$'\n--- CQL mode said:\n'"$expected"
+  grep -q "Falling back to trying CQL" "$logs"/*.log && fail "mode 0 fell back to CQL: $sql" "$(cat "$logs"/*.log)"
+  # The log's lines end in CR LF.
+  cat "$logs"/*.log | tr -d '\r' | grep -E "with the CQL query: $pattern" >/dev/null ||
+    fail "no CQL matching $pattern in the log for: $sql" "$(grep 'CQL query' "$logs"/*.log || true)"
+}
+
+check "SELECT customer_id, name FROM quarn_demo.customers" \
+      "SELECT customer_id, name FROM quarn_demo.customers" \
+      'SELECT "customer_id", "name" FROM "quarn_demo"\."customers"$'
+echo "isql SQL SELECT: ok"

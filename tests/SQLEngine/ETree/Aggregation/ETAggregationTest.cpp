@@ -1,0 +1,652 @@
+// Aggregates and the grouping operators: each function's result over a group
+// (NULLs skipped, the empty group), the merging of partial states, the hash
+// aggregation's groups (NULL and the empty string apart, long keys, reading
+// again after Reset), the one row of an ungrouped aggregation, and the
+// materializer's choice of node and its refusal of too many columns.
+#include "../../AETree/AETreeTestSupport.h"
+#include "../ETValueTestSupport.h"
+#include "../Relational/RelationalTestSupport.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "DSI/DSIColumn.h"
+#include "DSI/DSIResultSetColumns.h"
+#include "SQLEngine/AETree/AEAggrFunction.h"
+#include "SQLEngine/AETree/AEAggregate.h"
+#include "SQLEngine/AETree/AEColumn.h"
+#include "SQLEngine/AETree/AECountStarAggrFunction.h"
+#include "SQLEngine/AETree/AETable.h"
+#include "SQLEngine/AETree/AEValueList.h"
+#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/ETree/ETAggStateAllocator.h"
+#include "SQLEngine/ETree/ETAggregation.h"
+#include "SQLEngine/ETree/ETColumnRef.h"
+#include "SQLEngine/ETree/ETDistinctAggregateFn.h"
+#include "DSI/DSIBinaryCollation.h"
+#include "SQLEngine/ETree/ETHashAggrFnWrapper.h"
+#include "SQLEngine/ETree/ETHashAggrFunctions.h"
+#include "SQLEngine/ETree/ETQuarnMaterializer.h"
+#include "SQLEngine/ETree/ETValueList.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
+
+namespace QuarnETreeTest
+{
+namespace
+{
+    using Support::AutoPtr;
+    using Support::SharedPtr;
+    using Support::SqlTypeMetadata;
+
+    /// One cell: NULL, or the bytes of the value.
+    using Cell = std::optional<std::string>;
+
+    template <typename T>
+    Cell Bytes(const T& in_value)
+    {
+        return std::string(reinterpret_cast<const char*>(&in_value), sizeof(T));
+    }
+
+    /// A result read from a request: NULL or its bytes.
+    Cell Read(ETDataRequest& io_request)
+    {
+        const Support::SqlData* data = io_request.GetSqlData();
+        if (data->IsNull())
+        {
+            return std::nullopt;
+        }
+        return std::string(static_cast<const char*>(data->GetBuffer()), data->GetLength());
+    }
+
+    class AggregateFunctionTest : public TypeFactoryFixture
+    {
+    protected:
+        /// Drives a wrapper as the sort-based aggregation does over one
+        /// group of argument values, and reads the result in the type.
+        Cell OverGroup(std::unique_ptr<ETHashAggregateFn> in_fn, const std::vector<Cell>& in_values,
+                       quarn_int16 in_resultType, bool in_unsigned = false)
+        {
+            ValueFeed* feed = nullptr;
+            SharedPtr<ETValueExpr> operand = ValueFeed::Null(&feed);
+            ETHashAggrFnWrapper wrapper(std::move(in_fn), operand);
+            wrapper.Open();
+            wrapper.Reset();
+            for (const Cell& value : in_values)
+            {
+                feed->m_isNull = !value.has_value();
+                if (value)
+                {
+                    feed->m_bytes.assign(value->begin(), value->end());
+                }
+                wrapper.Update();
+            }
+            AutoPtr<SqlTypeMetadata> type = Type(in_resultType, in_unsigned);
+            ETDataRequest request(type.Get(), false);
+            request.SetMaxSize(-1);
+            const Cell first = Read((wrapper.RetrieveData(request), request));
+            EXPECT_EQ(first, Read((wrapper.RetrieveData(request), request))) << "reading twice gives the same";
+            return first;
+        }
+
+        template <template <typename> class Fn, typename T>
+        std::unique_ptr<ETHashAggregateFn> New(quarn_int16 in_argType, quarn_int32 in_id, bool in_unsigned = false)
+        {
+            m_types.push_back(Type(in_argType, in_unsigned));
+            return std::unique_ptr<ETHashAggregateFn>(new Fn<T>(m_types.back().Get(), in_id, 0));
+        }
+
+        std::unique_ptr<ETHashAggregateFn> Char(quarn_int32 in_id)
+        {
+            m_types.push_back(Type(SQL_VARCHAR));
+            return std::unique_ptr<ETHashAggregateFn>(
+                new ETExtremeCharHashAggrFn(m_types.back().Get(), in_id, AutoPtr<DSI::ICollator>()));
+        }
+
+        std::vector<AutoPtr<SqlTypeMetadata>> m_types;
+    };
+
+    TEST_F(AggregateFunctionTest, EachFunctionSkipsNullsAndGivesItsEmptyGroupValue)
+    {
+        const Cell none;
+        const quarn_int64 big = quarn_int64(1) << 53;
+        // COUNT counts non-NULL arguments and is 0, never NULL, over none.
+        EXPECT_EQ(Bytes<quarn_int64>(1), OverGroup(std::make_unique<ETCountHashAggrFn>(m_types.emplace_back(Type(SQL_INTEGER)).Get(), 1, 0),
+                                                   {none, Bytes<quarn_int32>(5)}, SQL_BIGINT));
+        EXPECT_EQ(Bytes<quarn_int64>(0), OverGroup(std::make_unique<ETCountHashAggrFn>(m_types.back().Get(), 1, 0),
+                                                   {none, none}, SQL_BIGINT));
+        EXPECT_EQ(Bytes<quarn_int64>(3), OverGroup(std::make_unique<ETCountHashAggrFn>(nullptr, ET_AGGR_FN_COUNT_STAR, 0),
+                                                   {none, none, none}, SQL_BIGINT));
+        EXPECT_EQ(Bytes<quarn_int64>(0), OverGroup(std::make_unique<ETCountHashAggrFn>(nullptr, ET_AGGR_FN_COUNT_STAR, 0),
+                                                   {}, SQL_BIGINT));
+
+        // SUM adds integers in double; 2^53 + 1 is 2^53 there.
+        EXPECT_EQ(Bytes<double>(static_cast<double>(big)),
+                  OverGroup(New<ETSumHashAggrFn, quarn_int64>(SQL_BIGINT, 7), {Bytes(big), none, Bytes<quarn_int64>(1)}, SQL_DOUBLE));
+        EXPECT_EQ(none, OverGroup(New<ETSumHashAggrFn, quarn_int32>(SQL_INTEGER, 7), {none, none}, SQL_DOUBLE));
+        EXPECT_EQ(none, OverGroup(New<ETSumHashAggrFn, quarn_int32>(SQL_INTEGER, 7), {}, SQL_DOUBLE));
+
+        // AVG of 1 and 2 is 1.5, not 1.
+        EXPECT_EQ(Bytes<double>(1.5), OverGroup(New<ETAvgHashAggrFn, quarn_int32>(SQL_INTEGER, 0),
+                                                {Bytes<quarn_int32>(1), none, Bytes<quarn_int32>(2)}, SQL_DOUBLE));
+        EXPECT_EQ(none, OverGroup(New<ETAvgHashAggrFn, double>(SQL_DOUBLE, 0), {}, SQL_DOUBLE));
+
+        // MIN and MAX order by the representation's sign.
+        EXPECT_EQ(Bytes<quarn_uint8>(100), OverGroup(New<ETMinHashAggrFn, quarn_uint8>(SQL_TINYINT, 4, true),
+                                                     {Bytes<quarn_uint8>(200), Bytes<quarn_uint8>(100)}, SQL_TINYINT, true));
+        EXPECT_EQ(Bytes<quarn_int8>(-56), OverGroup(New<ETMinHashAggrFn, quarn_int8>(SQL_TINYINT, 4),
+                                                    {Bytes<quarn_int8>(-56), Bytes<quarn_int8>(100)}, SQL_TINYINT));
+        EXPECT_EQ(Bytes<quarn_int32>(-5), OverGroup(New<ETMaxHashAggrFn, quarn_int32>(SQL_INTEGER, 3),
+                                                    {Bytes<quarn_int32>(-5), none}, SQL_INTEGER));
+        EXPECT_EQ(none, OverGroup(New<ETMaxHashAggrFn, quarn_int32>(SQL_INTEGER, 3), {none}, SQL_INTEGER));
+
+        // Character MIN delivers the winner at its own length.
+        EXPECT_EQ(Cell("abc"), OverGroup(Char(4), {Cell("abcdefghij"), none, Cell("abc")}, SQL_VARCHAR));
+        EXPECT_EQ(Cell("b"), OverGroup(Char(3), {Cell("abcdefghij"), Cell("b"), Cell("")}, SQL_VARCHAR));
+        EXPECT_EQ(none, OverGroup(Char(3), {none}, SQL_VARCHAR));
+    }
+
+    TEST_F(AggregateFunctionTest, MergedStatesAreTheStateOfBothGroupsOfRows)
+    {
+        ETAggStateAllocator allocator;
+        struct Merge
+        {
+            std::unique_ptr<ETHashAggregateFn> m_fn;
+            std::vector<Cell> m_left;
+            std::vector<Cell> m_right;
+            quarn_int16 m_resultType;
+            Cell m_expected;
+        };
+        std::vector<Merge> cases;
+        cases.push_back({std::make_unique<ETCountHashAggrFn>(nullptr, ET_AGGR_FN_COUNT_STAR, 0),
+                         {Cell(), Cell()}, {Cell(), Cell(), Cell()}, SQL_BIGINT, Bytes<quarn_int64>(5)});
+        cases.push_back({std::make_unique<ETCountHashAggrFn>(nullptr, ET_AGGR_FN_COUNT_STAR, 0), {}, {}, SQL_BIGINT,
+                         Bytes<quarn_int64>(0)});
+        cases.push_back({New<ETSumHashAggrFn, quarn_int32>(SQL_INTEGER, 7), {}, {Bytes<quarn_int32>(-5)}, SQL_DOUBLE,
+                         Bytes<double>(-5.0)});
+        cases.push_back({New<ETSumHashAggrFn, quarn_int32>(SQL_INTEGER, 7), {}, {}, SQL_DOUBLE, Cell()});
+        cases.push_back({New<ETAvgHashAggrFn, quarn_int32>(SQL_INTEGER, 0), {Bytes<quarn_int32>(1)},
+                         {Bytes<quarn_int32>(2), Bytes<quarn_int32>(6)}, SQL_DOUBLE, Bytes<double>(3.0)});
+        cases.push_back({New<ETMaxHashAggrFn, quarn_int32>(SQL_INTEGER, 3), {Bytes<quarn_int32>(-5)}, {}, SQL_INTEGER,
+                         Bytes<quarn_int32>(-5)});
+        cases.push_back({Char(3), {Cell("a")}, {Cell("abc")}, SQL_VARCHAR, Cell("abc")});
+        cases.push_back({Char(4), {}, {Cell("zz")}, SQL_VARCHAR, Cell("zz")});
+        for (Merge& c : cases)
+        {
+            const std::string name = c.m_fn->GetLogString().GetAsAnsiString(Support::ENC_UTF8);
+            std::unique_ptr<ETAggrFnStateManager> manager(c.m_fn->CreateStateManager());
+            ValueFeed* feed = nullptr;
+            std::unique_ptr<ETAggrFnStateUpdater> updater(c.m_fn->CreateStateUpdater(ValueFeed::Null(&feed)));
+            std::vector<quarn_uint64> left(4), right(4), out(4);
+            manager->InitializeState(left.data());
+            manager->InitializeState(right.data());
+            manager->InitializeState(out.data());
+            for (auto [values, state] : {std::pair{&c.m_left, left.data()}, std::pair{&c.m_right, right.data()}})
+            {
+                for (const Cell& value : *values)
+                {
+                    feed->m_isNull = !value.has_value();
+                    if (value)
+                    {
+                        feed->m_bytes.assign(value->begin(), value->end());
+                    }
+                    updater->Update(allocator, state);
+                }
+            }
+            manager->MergeState(allocator, left.data(), allocator, right.data(), allocator, out.data());
+            AutoPtr<SqlTypeMetadata> type = Type(c.m_resultType);
+            ETDataRequest request(type.Get(), false);
+            request.SetMaxSize(-1);
+            manager->RetrieveDataFromState(allocator, request, out.data());
+            EXPECT_EQ(c.m_expected, Read(request)) << name;
+            manager->ReleaseState(allocator, out.data());
+        }
+        EXPECT_EQ(0u, allocator.GetBlockCount()) << "merges leave no storage behind";
+    }
+
+    TEST_F(AggregateFunctionTest, VarianceAndDeviationDivideByTheCountOrOneLess)
+    {
+        std::vector<Cell> eight;
+        for (quarn_int32 x : {2, 4, 4, 4, 5, 5, 7, 9})
+        {
+            eight.push_back(Bytes(x));
+        }
+        m_types.push_back(Type(SQL_INTEGER));
+        SqlTypeMetadata* integer = m_types.back().Get();
+        using Var = ETVarAggrFn<quarn_int32>;
+        using StdDev = ETStdDevAggrFn<quarn_int32>;
+        EXPECT_EQ(Bytes(4.0), OverGroup(std::make_unique<Var>(integer, 9, 0, true), eight, SQL_DOUBLE));
+        EXPECT_EQ(Bytes(2.0), OverGroup(std::make_unique<StdDev>(integer, 6, 0, true), eight, SQL_DOUBLE));
+        const Cell sample = OverGroup(std::make_unique<Var>(integer, 8, 0, false), eight, SQL_DOUBLE);
+        ASSERT_TRUE(sample);
+        EXPECT_NEAR(32.0 / 7.0, *reinterpret_cast<const double*>(sample->data()), 1e-12);
+        // One value: the sample forms have no divisor, the population forms are 0.
+        EXPECT_EQ(Cell(), OverGroup(std::make_unique<Var>(integer, 8, 0, false), {Bytes<quarn_int32>(3)}, SQL_DOUBLE));
+        EXPECT_EQ(Cell(), OverGroup(std::make_unique<StdDev>(integer, 5, 0, false), {Bytes<quarn_int32>(3), Cell()}, SQL_DOUBLE));
+        EXPECT_EQ(Bytes(0.0), OverGroup(std::make_unique<Var>(integer, 9, 0, true), {Bytes<quarn_int32>(3)}, SQL_DOUBLE));
+        EXPECT_EQ(Cell(), OverGroup(std::make_unique<StdDev>(integer, 6, 0, true), {}, SQL_DOUBLE));
+        EXPECT_EQ(u"ETStdDevtAggrFn - Sample", StdDev(integer, 5, 0, false).GetLogString());
+
+        // Two partial states merge into the statistics of all four values.
+        Var var(integer, 8, 0, false);
+        std::unique_ptr<ETAggrFnStateManager> manager(var.CreateStateManager());
+        ValueFeed* feed = nullptr;
+        std::unique_ptr<ETAggrFnStateUpdater> updater(var.CreateStateUpdater(ValueFeed::Null(&feed)));
+        ETAggStateAllocator allocator;
+        std::vector<quarn_uint64> left(4), right(4), out(4, 0xFFFFFFFF);
+        manager->InitializeState(left.data());
+        manager->InitializeState(right.data());
+        for (auto [x, state] : {std::pair{1, left.data()}, {2, left.data()}, {3, right.data()}, {4, right.data()}})
+        {
+            feed->Set(static_cast<quarn_int32>(x));
+            updater->Update(allocator, state);
+        }
+        manager->MergeState(allocator, left.data(), allocator, right.data(), allocator, out.data());
+        AutoPtr<SqlTypeMetadata> type = Type(SQL_DOUBLE);
+        ETDataRequest request(type.Get(), false);
+        manager->RetrieveDataFromState(allocator, request, out.data());
+        EXPECT_NEAR(5.0 / 3.0, *static_cast<const double*>(request.GetSqlData()->GetBuffer()), 1e-12);
+    }
+
+    TEST_F(AggregateFunctionTest, DistinctAggregatesSeeEachNonNullValueOnce)
+    {
+        struct Case
+        {
+            const char* m_name;
+            std::unique_ptr<ETHashAggregateFn> m_fn;
+            Support::ISortKeyGetter* m_getter;
+            std::vector<Cell> m_values;
+            quarn_int16 m_resultType;
+            Cell m_expected;
+        };
+        std::vector<Case> cases;
+        m_types.push_back(Type(SQL_INTEGER));
+        SqlTypeMetadata* integer = m_types.back().Get();
+        cases.push_back({"COUNT", std::make_unique<ETCountHashAggrFn>(integer, 1, 1), nullptr,
+                         {Bytes<quarn_int32>(5), Cell(), Bytes<quarn_int32>(5), Bytes<quarn_int32>(7)}, SQL_BIGINT,
+                         Bytes<quarn_int64>(2)});
+        cases.push_back({"SUM", New<ETSumHashAggrFn, quarn_int32>(SQL_INTEGER, 7), nullptr,
+                         {Bytes<quarn_int32>(5), Bytes<quarn_int32>(5), Bytes<quarn_int32>(7)}, SQL_DOUBLE, Bytes(12.0)});
+        cases.push_back({"AVG", New<ETAvgHashAggrFn, quarn_int32>(SQL_INTEGER, 0), nullptr,
+                         {Bytes<quarn_int32>(1), Bytes<quarn_int32>(1), Bytes<quarn_int32>(4)}, SQL_DOUBLE, Bytes(2.5)});
+        cases.push_back({"COUNT of NULLs", std::make_unique<ETCountHashAggrFn>(integer, 1, 1), nullptr, {Cell(), Cell()},
+                         SQL_BIGINT, Bytes<quarn_int64>(0)});
+        cases.push_back({"SUM of NULLs", New<ETSumHashAggrFn, quarn_int32>(SQL_INTEGER, 7), nullptr, {Cell()}, SQL_DOUBLE,
+                         Cell()});
+        cases.push_back({"SUM of -0, 0 and 2", New<ETSumHashAggrFn, double>(SQL_DOUBLE, 7), nullptr,
+                         {Bytes(-0.0), Bytes(0.0), Bytes(2.0)}, SQL_DOUBLE, Bytes(2.0)});
+        m_types.push_back(Type(SQL_VARCHAR));
+        cases.push_back({"COUNT of text", std::make_unique<ETCountHashAggrFn>(m_types.back().Get(), 1, 1),
+                         new DSI::DSIBinarySortKeyGetter(), {Cell("a"), Cell("b"), Cell("a"), Cell("")}, SQL_BIGINT,
+                         Bytes<quarn_int64>(3)});
+        for (Case& c : cases)
+        {
+            ValueFeed* feed = nullptr;
+            ETDistinctAggregateFn node(std::move(c.m_fn), ValueFeed::Null(&feed),
+                                       AutoPtr<Support::ISortKeyGetter>(c.m_getter), nullptr);
+            for (int group = 0; group < 2; ++group)
+            {
+                node.Reset();
+                for (const Cell& value : c.m_values)
+                {
+                    feed->m_isNull = !value.has_value();
+                    if (value)
+                    {
+                        feed->m_bytes.assign(value->begin(), value->end());
+                    }
+                    node.Update();
+                }
+                AutoPtr<SqlTypeMetadata> type = Type(c.m_resultType);
+                ETDataRequest request(type.Get(), false);
+                node.RetrieveData(request);
+                EXPECT_EQ(c.m_expected, Read(request)) << c.m_name << ", group " << group;
+                node.RetrieveData(request);
+                EXPECT_EQ(c.m_expected, Read(request)) << c.m_name << " read again";
+            }
+        }
+    }
+
+    TEST_F(AggregateFunctionTest, TheStateAllocatorRefusesHandlesItDoesNotHold)
+    {
+        ETAggStateAllocator allocator;
+        const quarn_uint64 first = allocator.Create(4);
+        EXPECT_EQ(1u, first);
+        allocator.Free(first);
+        EXPECT_EQ(u"InvalidAllocationHandle", QuarnAETreeTest::SqlErrorKeyOf([&] { allocator.Free(first); }));
+        allocator.Clear();
+        EXPECT_EQ(2u, allocator.Create(1)) << "handles keep counting";
+        // A wrapper's child 1 does not exist.
+        ETHashAggrFnWrapper wrapper(std::make_unique<ETCountHashAggrFn>(nullptr, ET_AGGR_FN_COUNT_STAR, 0),
+                                    SharedPtr<ETValueExpr>());
+        EXPECT_EQ(0u, wrapper.GetChildCount());
+        EXPECT_EQ(u"ETCountHashAggrFn", wrapper.GetLogString());
+        EXPECT_THROW(wrapper.GetChild(1), QRInvalidArgumentException);
+        EXPECT_EQ("GetChild", RefusedOperation([&] { wrapper.GetHashAggrFn()->GetChild(0); }));
+    }
+
+    /// Rows of a VARCHAR key and a BIGINT value, given by the test.
+    class Rows : public RelationStub
+    {
+    public:
+        explicit Rows(std::vector<std::vector<Cell>> in_rows) : m_data(std::move(in_rows)) {}
+
+        void Open(const Context&) override { m_position = -1; m_isOpen = true; }
+        void Close() override { m_isOpen = false; }
+        bool IsOpen() const override { return m_isOpen; }
+        void Reset() override { m_position = -1; }
+        quarn_uint16 GetColumnCount() const override { return 2; }
+
+        bool RetrieveData(quarn_uint16 in_column, ETDataRequest& io_request) override
+        {
+            const Cell& cell = m_data.at(static_cast<size_t>(m_position)).at(in_column);
+            if (!cell)
+            {
+                io_request.GetSqlData()->SetNull(true);
+                return false;
+            }
+            static const char s_empty = 0;
+            return io_request.SatisfyWith(cell->empty() ? &s_empty : cell->data(), static_cast<quarn_uint32>(cell->size()));
+        }
+
+        int m_passes = 0;
+
+    protected:
+        bool DoMove(const ETMoveRequest&) override
+        {
+            if (m_position + 1 >= static_cast<int>(m_data.size()))
+            {
+                ++m_passes;
+                return false;
+            }
+            ++m_position;
+            if (m_onRow)
+            {
+                m_onRow(m_position);
+            }
+            return true;
+        }
+
+    public:
+        std::function<void(int)> m_onRow;
+        int m_position = -1;
+
+    private:
+        std::vector<std::vector<Cell>> m_data;
+        bool m_isOpen = false;
+    };
+
+    class GroupingOperatorTest : public TypeFactoryFixture
+    {
+    protected:
+        /// The node over the rows: the key, COUNT(*), SUM(value), MAX(key).
+        std::unique_ptr<ETRelationalExpr> Over(std::vector<std::vector<Cell>> in_rows, bool in_hashed,
+                                               const std::atomic<bool>* in_cancelFlag = nullptr)
+        {
+            Rows* rows = new Rows(std::move(in_rows));
+            m_rows = rows;
+            AutoPtr<ETRelationalExpr> operand(rows);
+            AutoPtr<ETValueList> list(new ETValueList());
+            if (in_hashed)
+            {
+                list->AppendNode(SharedPtr<ETValueExpr>(new ETColumnRef(rows, 0, false)));
+            }
+            list->AppendNode(SharedPtr<ETValueExpr>(
+                new ETHashAggrFnWrapper(std::make_unique<ETCountHashAggrFn>(nullptr, ET_AGGR_FN_COUNT_STAR, 0),
+                                        SharedPtr<ETValueExpr>())));
+            list->AppendNode(SharedPtr<ETValueExpr>(new ETHashAggrFnWrapper(
+                std::make_unique<ETSumHashAggrFn<quarn_int64>>(m_bigint.Get(), 7, 0),
+                SharedPtr<ETValueExpr>(new ETColumnRef(rows, 1, false)))));
+            list->AppendNode(SharedPtr<ETValueExpr>(new ETHashAggrFnWrapper(
+                std::make_unique<ETExtremeCharHashAggrFn>(m_varchar.Get(), 3, AutoPtr<DSI::ICollator>()),
+                SharedPtr<ETValueExpr>(new ETColumnRef(rows, 0, false)))));
+            if (!in_hashed)
+            {
+                return std::make_unique<ETAggregation>(std::move(operand), std::move(list), &m_columnSource, in_cancelFlag, false);
+            }
+            AutoPtr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));
+            for (quarn_int16 type : {quarn_int16(SQL_VARCHAR), quarn_int16(SQL_BIGINT)})
+            {
+                AutoPtr<DSI::DSIColumnMetadata> metadata(new DSI::DSIColumnMetadata());
+                columns->AddColumn(AutoPtr<DSI::DSIColumn>(new DSI::DSIColumn(Type(type), std::move(metadata))));
+            }
+            return std::make_unique<ETHashAggregation>(std::move(operand), std::move(list), &m_columnSource,
+                                                       AutoPtr<DSI::IColumns>(columns.Detach()), in_cancelFlag, nullptr, 1);
+        }
+
+        /// Each output row as text: key|count|sum|max, "-" for NULL.
+        std::vector<std::string> Drain(ETRelationalExpr& in_node, quarn_uint16 in_keyColumns)
+        {
+            std::vector<std::string> lines;
+            ETMoveRequest next;
+            next.m_direction = DSI::DSI_DIR_NEXT;
+            while (in_node.Move(next))
+            {
+                std::string line;
+                if (1 == in_keyColumns)
+                {
+                    line = Text(in_node, 0, m_varchar.Get()) + "|";
+                }
+                ETDataRequest count(m_bigint.Get(), false);
+                in_node.RetrieveData(in_keyColumns, count);
+                line += std::to_string(*static_cast<const quarn_int64*>(count.GetSqlData()->GetBuffer())) + "|";
+                ETDataRequest sum(m_double.Get(), false);
+                in_node.RetrieveData(static_cast<quarn_uint16>(in_keyColumns + 1), sum);
+                line += sum.GetSqlData()->IsNull()
+                            ? std::string("-")
+                            : std::to_string(static_cast<long long>(*static_cast<const double*>(sum.GetSqlData()->GetBuffer())));
+                line += "|" + Text(in_node, static_cast<quarn_uint16>(in_keyColumns + 2), m_varchar.Get());
+                lines.push_back(line);
+            }
+            return lines;
+        }
+
+        static std::string Text(ETRelationalExpr& in_node, quarn_uint16 in_column, SqlTypeMetadata* in_type)
+        {
+            ETDataRequest request(in_type, false);
+            request.SetMaxSize(-1);
+            in_node.RetrieveData(in_column, request);
+            const Cell cell = Read(request);
+            return cell ? "'" + *cell + "'" : std::string("-");
+        }
+
+        AutoPtr<SqlTypeMetadata> m_bigint = Type(SQL_BIGINT);
+        AutoPtr<SqlTypeMetadata> m_double = Type(SQL_DOUBLE);
+        AutoPtr<SqlTypeMetadata> m_varchar = Type(SQL_VARCHAR);
+        AEValueList m_columnSource;
+        Rows* m_rows = nullptr;
+    };
+
+    TEST_F(GroupingOperatorTest, HashGroupsKeepNullAndTheEmptyStringApartAndComeAgainAfterReset)
+    {
+        const std::string longKey(700, 'k');
+        std::unique_ptr<ETRelationalExpr> node = Over(
+            {
+                {Cell("a"), Bytes<quarn_int64>(1)},
+                {Cell(), Bytes<quarn_int64>(2)},
+                {Cell(""), Bytes<quarn_int64>(4)},
+                {Cell("a"), Cell()},
+                {Cell(longKey), Bytes<quarn_int64>(8)},
+                {Cell(), Bytes<quarn_int64>(16)},
+                {Cell(longKey), Bytes<quarn_int64>(32)},
+            },
+            true);
+        node->Open(ETRelationalExpr::Context());
+        const std::vector<std::string> expected = {"'a'|2|1|'a'", "-|2|18|-", "''|1|4|''",
+                                                   "'" + longKey + "'|2|40|'" + longKey + "'"};
+        EXPECT_EQ(expected, Drain(*node, 1));
+        node->Reset();
+        EXPECT_EQ(expected, Drain(*node, 1)) << "the input is read again";
+        EXPECT_EQ(2, m_rows->m_passes);
+        node->Close();
+        EXPECT_EQ(ET_NT_HASH_AGGREGATION, node->GetNodeType());
+        EXPECT_THROW(node->GetColumn(4), QRInvalidArgumentException);
+    }
+
+    TEST_F(GroupingOperatorTest, NoRowsGiveNoGroupsButOneUngroupedRowOfEmptySetValues)
+    {
+        std::unique_ptr<ETRelationalExpr> hashed = Over({}, true);
+        hashed->Open(ETRelationalExpr::Context());
+        EXPECT_TRUE(Drain(*hashed, 1).empty());
+        hashed->Close();
+
+        std::unique_ptr<ETRelationalExpr> ungrouped = Over({}, false);
+        ungrouped->Open(ETRelationalExpr::Context());
+        EXPECT_EQ(std::vector<std::string>{"0|-|-"}, Drain(*ungrouped, 0)) << "one row, then no more";
+        ungrouped->Reset();
+        EXPECT_EQ(std::vector<std::string>{"0|-|-"}, Drain(*ungrouped, 0)) << "the row again after Reset";
+        ungrouped->Close();
+
+        std::unique_ptr<ETRelationalExpr> some = Over({{Cell("b"), Bytes<quarn_int64>(3)}, {Cell("c"), Cell()}}, false);
+        some->Open(ETRelationalExpr::Context());
+        EXPECT_EQ(std::vector<std::string>{"2|3|'c'"}, Drain(*some, 0));
+        some->Close();
+    }
+
+    TEST_F(GroupingOperatorTest, ACanceledAggregationEndsWithOperationCanceled)
+    {
+        std::atomic<bool> canceled(true);
+        Rows* rows = new Rows({{Cell("a"), Bytes<quarn_int64>(1)}});
+        AutoPtr<ETValueList> list(new ETValueList());
+        list->AppendNode(SharedPtr<ETValueExpr>(new ETHashAggrFnWrapper(
+            std::make_unique<ETCountHashAggrFn>(nullptr, ET_AGGR_FN_COUNT_STAR, 0), SharedPtr<ETValueExpr>())));
+        ETAggregation node(AutoPtr<ETRelationalExpr>(rows), std::move(list), &m_columnSource, &canceled, false);
+        node.Open(ETRelationalExpr::Context());
+        ETMoveRequest next;
+        next.m_direction = DSI::DSI_DIR_NEXT;
+        try
+        {
+            node.Move(next);
+            ADD_FAILURE() << "no cancel";
+        }
+        catch (const QRSqlEngineException& e)
+        {
+            EXPECT_EQ(u"OperationCanceled", e.GetLocalizableDiagnostic().GetMessageKey());
+        }
+        node.Close();
+
+        // A cancel raised while the hash aggregation reads its input ends the
+        // read, not only the next move.
+        canceled = false;
+        std::unique_ptr<ETRelationalExpr> hashed =
+            Over(std::vector<std::vector<Cell>>(5000, std::vector<Cell>{Cell("k"), Bytes<quarn_int64>(1)}), true, &canceled);
+        m_rows->m_onRow = [&](int in_row) { canceled = canceled || (2000 == in_row); };
+        hashed->Open(ETRelationalExpr::Context());
+        EXPECT_THROW(hashed->Move(next), QRSqlEngineException);
+        EXPECT_GT(3100, m_rows->m_position) << "the read stopped soon after the cancel";
+        hashed->Close();
+    }
+
+    class ETExecutorContextForAggregates : public DSIExtExecutorContext
+    {
+    public:
+        explicit ETExecutorContextForAggregates(DSIExtDataEngineContext* in_context) :
+            DSIExtExecutorContext(SharedPtr<DSIExtDataEngineContext>(in_context), nullptr, nullptr)
+        {
+        }
+    };
+
+    class AggregateMaterializerTest : public ::testing::Test
+    {
+    protected:
+        /// GROUP BY column 0 of a three-column BIGINT table (rows r * 10 + c)
+        /// with in_extraGroups more copies of that grouping expression, and
+        /// the aggregate list key, COUNT(*), then in_counts COUNT(column 1).
+        AutoPtr<AEAggregate> Aggregate(quarn_int64 in_rows, quarn_uint32 in_extraGroups, quarn_uint32 in_counts,
+                                       bool in_grouped = true)
+        {
+            SharedPtr<QuarnRelationalTest::FakeTable> table(new QuarnRelationalTest::FakeTable(3, in_rows));
+            AutoPtr<AETable> source(new AETable(SharedPtr<DSIExtResultSet>(table.Get())));
+            AETable* named = source.Get();
+            AutoPtr<AEValueList> grouping;
+            AutoPtr<AEValueList> aggregates(new AEValueList());
+            if (in_grouped)
+            {
+                grouping.Reset(new AEValueList());
+                for (quarn_uint32 i = 0; i <= in_extraGroups; ++i)
+                {
+                    grouping->AddNode(SharedPtr<AEValueExpr>(new AEColumn(named, 0, m_scope)));
+                    aggregates->AddNode(SharedPtr<AEValueExpr>(new AEColumn(named, 0, m_scope)));
+                }
+            }
+            aggregates->AddNode(SharedPtr<AEValueExpr>(new AECountStarAggrFunction()));
+            for (quarn_uint32 i = 0; i < in_counts; ++i)
+            {
+                aggregates->AddNode(SharedPtr<AEValueExpr>(new AEAggrFunction(
+                    QR_FUNCT_COUNT, QR_SQ_ALL, SharedPtr<AEValueExpr>(new AEColumn(named, 1, m_scope)), nullptr)));
+            }
+            return AutoPtr<AEAggregate>(new AEAggregate(AutoPtr<AERelationalExpr>(source.Detach()), std::move(grouping),
+                                                        AEGroupingMap(), std::move(aggregates), m_scope.Get()));
+        }
+
+        /// The given columns of every row, as BIGINT, row after row.
+        static std::vector<quarn_int64> Columns(ETRelationalExpr& in_node, std::vector<quarn_uint16> in_columns)
+        {
+            std::vector<quarn_int64> values;
+            AutoPtr<SqlTypeMetadata> type(QuarnRelationalTest::TypeFactoryGuard::NewType(SQL_BIGINT));
+            ETMoveRequest next;
+            next.m_direction = DSI::DSI_DIR_NEXT;
+            in_node.Open(ETRelationalExpr::Context());
+            while (in_node.Move(next))
+            {
+                for (quarn_uint16 column : in_columns)
+                {
+                    ETDataRequest request(type.Get(), false);
+                    in_node.RetrieveData(column, request);
+                    values.push_back(*static_cast<const quarn_int64*>(request.GetSqlData()->GetBuffer()));
+                }
+            }
+            in_node.Close();
+            return values;
+        }
+
+        QuarnRelationalTest::TypeFactoryGuard m_factory;
+        QuarnAETreeTest::FakeContext* m_context = new QuarnAETreeTest::FakeContext();
+        ETExecutorContextForAggregates m_executor{m_context};
+        ETQuarnMaterializer m_materializer{&m_executor};
+        SharedPtr<AEQueryScope> m_scope{new AEQueryScope()};
+    };
+
+    TEST_F(AggregateMaterializerTest, IntegerKeysGroupByHashingAndAnUngroupedCountCountsAllRows)
+    {
+        AutoPtr<AEAggregate> grouped = Aggregate(3, 0, 1);
+        AutoPtr<ETRelationalExpr> hashed = m_materializer.MaterializeAggregate(grouped.Get(), nullptr);
+        EXPECT_EQ(ET_NT_HASH_AGGREGATION, hashed->GetNodeType());
+        EXPECT_EQ(static_cast<void*>(hashed.Get()), grouped->GetMaterializedRelationalExpr());
+        // Key, COUNT(*) and COUNT(column 1) of each group.
+        EXPECT_EQ((std::vector<quarn_int64>{0, 1, 1, 10, 1, 1, 20, 1, 1}), Columns(*hashed, {0, 1, 2}));
+
+        AutoPtr<AEAggregate> ungrouped = Aggregate(3, 0, 1, false);
+        AutoPtr<ETRelationalExpr> plain = m_materializer.MaterializeAggregate(ungrouped.Get(), nullptr);
+        EXPECT_EQ(ET_NT_AGGREGATION, plain->GetNodeType());
+        EXPECT_EQ((std::vector<quarn_int64>{3, 3}), Columns(*plain, {0, 1}));
+
+        AutoPtr<AEAggregate> empty = Aggregate(0, 0, 1, false);
+        AutoPtr<ETRelationalExpr> none = m_materializer.MaterializeAggregate(empty.Get(), nullptr);
+        EXPECT_EQ((std::vector<quarn_int64>{0, 0}), Columns(*none, {0, 1})) << "COUNT over no rows is one row of 0";
+    }
+
+    TEST_F(AggregateMaterializerTest, GroupingAndProjectionListsPastTheColumnRangeAreAnSqlError)
+    {
+        auto keyOf = [&](AutoPtr<AEAggregate> in_node) {
+            try
+            {
+                m_materializer.MaterializeAggregate(in_node.Get(), nullptr);
+            }
+            catch (const QRSqlEngineException& e)
+            {
+                return e.GetLocalizableDiagnostic().GetMessageKey();
+            }
+            return quarn_wstring(u"none");
+        };
+        // 65,535 grouping expressions; one key, COUNT(*) and 65,533 COUNTs,
+        // ungrouped and grouped.
+        EXPECT_EQ(u"MaxColumnsInAggregationExceeded", keyOf(Aggregate(1, QR_MAX_COLUMN_NUMBER, 0)));
+        EXPECT_EQ(u"MaxColumnsInAggregationExceeded", keyOf(Aggregate(1, 0, QR_MAX_COLUMN_NUMBER - 1)));
+        EXPECT_EQ(u"MaxColumnsInAggregationExceeded", keyOf(Aggregate(1, 0, QR_MAX_COLUMN_NUMBER, false)));
+        // One column fewer fits.
+        AutoPtr<AEAggregate> fits = Aggregate(1, 0, QR_MAX_COLUMN_NUMBER - 2);
+        EXPECT_EQ(ET_NT_HASH_AGGREGATION, m_materializer.MaterializeAggregate(fits.Get(), nullptr)->GetNodeType());
+    }
+}
+}
