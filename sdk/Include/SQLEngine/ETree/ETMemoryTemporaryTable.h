@@ -34,6 +34,7 @@ namespace Support
 namespace SQLEngine
 {
     class ETDataRequest;
+    class ETKeySet;
     class ETRelationalExpr;
 
     class ETMemoryTemporaryTable
@@ -122,8 +123,8 @@ namespace SQLEngine
         /// in_nullCollation is the ODBC SQL_NULL_COLLATION value: 0 NULLs
         /// high, 1 low, 2 at the start, 4 at the end whatever the direction;
         /// any other value and a key beyond the columns raise the
-        /// invalid-argument error. Character keys compare through their
-        /// column's collation. The cancel flag (not owned) is polled while
+        /// invalid-argument error. Cells compare as the key set's comparators
+        /// do (ETKeySet.h); character keys through their column's collation. The cancel flag (not owned) is polled while
         /// sorting.
         ETMemorySortedTemporaryTable(DSI::IColumns* in_columns, const ETSortSpecs& in_sortSpecs,
                                      quarn_uint32 in_nullCollation, const std::atomic<bool>* in_isCanceled,
@@ -158,11 +159,9 @@ namespace SQLEngine
         void SortAndKeep(quarn_uint64 in_keep);
 
     private:
-        struct Key;
         int CompareRows(const Row& in_left, const Row& in_right) const;
 
-        std::vector<std::unique_ptr<Key>> m_keys;
-        quarn_uint32 m_nullCollation;
+        std::unique_ptr<ETKeySet> m_keySet;
         const std::atomic<bool>* m_isCanceled;
         quarn_uint32 m_moveMode = ET_MOVE_ANY;
         bool m_isSorted = false;

@@ -3,7 +3,6 @@
 #include "SQLEngine/ETree/ETMemoryTemporaryTable.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <numeric>
 
@@ -13,24 +12,11 @@
 #include "DSI/IColumns.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/ETree/ETKeySet.h"
 #include "SQLEngine/ETree/ETRelationalRetriever.h"
 #include "SQLEngine/QROperationCanceledException.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
-#include "Support/TypedDataWrapper/TDWDate.h"
-#include "Support/TypedDataWrapper/TDWDayHourInterval.h"
-#include "Support/TypedDataWrapper/TDWDayMinuteInterval.h"
-#include "Support/TypedDataWrapper/TDWDaySecondInterval.h"
-#include "Support/TypedDataWrapper/TDWExactNumericType.h"
-#include "Support/TypedDataWrapper/TDWGuid.h"
-#include "Support/TypedDataWrapper/TDWHourMinuteInterval.h"
-#include "Support/TypedDataWrapper/TDWHourSecondInterval.h"
-#include "Support/TypedDataWrapper/TDWMinuteSecondInterval.h"
-#include "Support/TypedDataWrapper/TDWSecondInterval.h"
-#include "Support/TypedDataWrapper/TDWSingleFieldInterval.h"
-#include "Support/TypedDataWrapper/TDWTime.h"
-#include "Support/TypedDataWrapper/TDWTimestamp.h"
-#include "Support/TypedDataWrapper/TDWYearMonthInterval.h"
 
 namespace Quarn
 {
@@ -46,42 +32,6 @@ namespace SQLEngine
             MOVE_PRIOR = 3,
             MOVE_ABSOLUTE = 4
         };
-
-        /// The value of a fixed-size cell (the bytes are not aligned).
-        template <typename T>
-        T ValueOf(const std::string& in_bytes)
-        {
-            T value{};
-            std::memcpy(static_cast<void*>(&value), in_bytes.data(), std::min(sizeof(T), in_bytes.size()));
-            return value;
-        }
-
-        template <typename T>
-        int Ordered(const std::string& in_left, const std::string& in_right)
-        {
-            const T left = ValueOf<T>(in_left);
-            const T right = ValueOf<T>(in_right);
-            return (left < right) ? -1 : ((right < left) ? 1 : 0);
-        }
-
-        /// NaN sorts after every number and equals another NaN.
-        template <typename T>
-        int OrderedFloat(const std::string& in_left, const std::string& in_right)
-        {
-            const T left = ValueOf<T>(in_left);
-            const T right = ValueOf<T>(in_right);
-            if (std::isnan(left) || std::isnan(right))
-            {
-                return std::isnan(left) ? (std::isnan(right) ? 0 : 1) : -1;
-            }
-            return (left < right) ? -1 : ((right < left) ? 1 : 0);
-        }
-
-        int OrderedBytes(const std::string& in_left, const std::string& in_right)
-        {
-            const int result = in_left.compare(in_right);
-            return (result < 0) ? -1 : ((0 < result) ? 1 : 0);
-        }
 
         bool IsByteSized(const Support::SqlTypeMetadata* in_metadata)
         {
@@ -188,110 +138,28 @@ namespace SQLEngine
         m_cursor = -1;
     }
 
-    /// One key: its column, direction, where its NULLs go, and how two
-    /// non-NULL cells of its type compare.
-    struct ETMemorySortedTemporaryTable::Key
-    {
-        quarn_uint16 m_column = 0;
-        bool m_isAscending = true;
-        bool m_nullsFirst = true;
-        Support::TDWType m_type = Support::TDW_SQL_NOTYPE;
-        Support::AutoPtr<DSI::ICollator> m_collator;
-
-        int Compare(const std::string& in_left, const std::string& in_right) const
-        {
-            using namespace Support;
-            switch (m_type)
-            {
-                case TDW_SQL_BIT:
-                case TDW_SQL_UTINYINT: return Ordered<quarn_uint8>(in_left, in_right);
-                case TDW_SQL_STINYINT: return Ordered<quarn_int8>(in_left, in_right);
-                case TDW_SQL_SSMALLINT: return Ordered<quarn_int16>(in_left, in_right);
-                case TDW_SQL_USMALLINT: return Ordered<quarn_uint16>(in_left, in_right);
-                case TDW_SQL_SINTEGER: return Ordered<quarn_int32>(in_left, in_right);
-                case TDW_SQL_UINTEGER: return Ordered<quarn_uint32>(in_left, in_right);
-                case TDW_SQL_SBIGINT: return Ordered<quarn_int64>(in_left, in_right);
-                case TDW_SQL_UBIGINT: return Ordered<quarn_uint64>(in_left, in_right);
-                case TDW_SQL_REAL: return OrderedFloat<quarn_double32>(in_left, in_right);
-                case TDW_SQL_FLOAT:
-                case TDW_SQL_DOUBLE: return OrderedFloat<quarn_double64>(in_left, in_right);
-                case TDW_SQL_NUMERIC:
-                case TDW_SQL_DECIMAL: return Ordered<TDWExactNumericType>(in_left, in_right);
-                case TDW_SQL_TYPE_DATE: return Ordered<TDWDate>(in_left, in_right);
-                case TDW_SQL_TYPE_TIME: return Ordered<TDWTime>(in_left, in_right);
-                case TDW_SQL_TYPE_TIMESTAMP: return Ordered<TDWTimestamp>(in_left, in_right);
-                case TDW_SQL_GUID: return Ordered<TDWGuid>(in_left, in_right);
-                case TDW_SQL_INTERVAL_DAY:
-                case TDW_SQL_INTERVAL_HOUR:
-                case TDW_SQL_INTERVAL_MINUTE:
-                case TDW_SQL_INTERVAL_MONTH:
-                case TDW_SQL_INTERVAL_YEAR: return Ordered<TDWSingleFieldInterval>(in_left, in_right);
-                case TDW_SQL_INTERVAL_DAY_TO_HOUR: return Ordered<TDWDayHourInterval>(in_left, in_right);
-                case TDW_SQL_INTERVAL_HOUR_TO_MINUTE: return Ordered<TDWHourMinuteInterval>(in_left, in_right);
-                case TDW_SQL_INTERVAL_YEAR_TO_MONTH: return Ordered<TDWYearMonthInterval>(in_left, in_right);
-                case TDW_SQL_INTERVAL_SECOND: return Ordered<TDWSecondInterval>(in_left, in_right);
-                case TDW_SQL_INTERVAL_DAY_TO_MINUTE: return Ordered<TDWDayMinuteInterval>(in_left, in_right);
-                case TDW_SQL_INTERVAL_MINUTE_TO_SECOND: return Ordered<TDWMinuteSecondInterval>(in_left, in_right);
-                case TDW_SQL_INTERVAL_HOUR_TO_SECOND: return Ordered<TDWHourSecondInterval>(in_left, in_right);
-                case TDW_SQL_INTERVAL_DAY_TO_SECOND: return Ordered<TDWDaySecondInterval>(in_left, in_right);
-                default: break;
-            }
-            if (!m_collator.IsNull())
-            {
-                const quarn_int32 result =
-                    m_collator->Compare(in_left.data(), static_cast<quarn_uint32>(in_left.size()), in_right.data(),
-                                        static_cast<quarn_uint32>(in_right.size()));
-                return (result < 0) ? -1 : ((0 < result) ? 1 : 0);
-            }
-            return OrderedBytes(in_left, in_right);
-        }
-    };
-
     ETMemorySortedTemporaryTable::ETMemorySortedTemporaryTable(DSI::IColumns* in_columns,
                                                                const ETSortSpecs& in_sortSpecs,
                                                                quarn_uint32 in_nullCollation,
                                                                const std::atomic<bool>* in_isCanceled,
                                                                bool in_compress, quarn_uint32 in_blockSizeHint) :
         ETMemoryTemporaryTable(in_columns, in_compress, in_blockSizeHint),
-        m_nullCollation(in_nullCollation),
         m_isCanceled(in_isCanceled)
     {
         QUARN_ASSERT(!in_sortSpecs.empty());
         QUARN_ASSERT(in_isCanceled);
-        // SQL_NC_HIGH 0, SQL_NC_LOW 1, SQL_NC_START 2, SQL_NC_END 4.
-        if ((1 < in_nullCollation) && (2 != in_nullCollation) && (4 != in_nullCollation))
-        {
-            QR_THROW_INVALID_ARGUMENT();
-        }
+        std::vector<ETColumnKeyInfo> keys;
+        keys.reserve(in_sortSpecs.size());
         for (const AESortSpec& spec : in_sortSpecs)
         {
             if (GetColumnCount() <= spec.m_column)
             {
                 QR_THROW_INVALID_ARGUMENT();
             }
-            std::unique_ptr<Key> key(new Key());
-            key->m_column = spec.m_column;
-            key->m_isAscending = spec.m_isAscending;
-            switch (in_nullCollation)
-            {
-                case 0: key->m_nullsFirst = !spec.m_isAscending; break;
-                case 1: key->m_nullsFirst = spec.m_isAscending; break;
-                case 2: key->m_nullsFirst = true; break;
-                default: key->m_nullsFirst = false; break;
-            }
             DSI::IColumn* column = in_columns->GetColumn(spec.m_column);
-            Support::SqlTypeMetadata* metadata = column->GetMetadata();
-            key->m_type = metadata->GetTDWType();
-            if (metadata->IsCharacterType() || metadata->IsWideCharacterType())
-            {
-                Support::SharedPtr<DSI::ICollation> collation = column->GetCollation();
-                if (!collation.IsNull())
-                {
-                    key->m_collator = collation->CreateCollator(metadata->GetEncoding());
-                }
-            }
-            m_keys.push_back(std::move(key));
+            keys.emplace_back(spec.m_column, column->GetMetadata(), column->GetCollation(), spec.m_isAscending);
         }
+        m_keySet = std::make_unique<ETKeySet>(keys, in_nullCollation);
     }
 
     ETMemorySortedTemporaryTable::~ETMemorySortedTemporaryTable() = default;
@@ -306,25 +174,25 @@ namespace SQLEngine
 
     int ETMemorySortedTemporaryTable::CompareRows(const Row& in_left, const Row& in_right) const
     {
-        for (const std::unique_ptr<Key>& key : m_keys)
+        for (const ETColumnKey& key : m_keySet->GetKeys())
         {
-            const Cell& left = in_left[key->m_column];
-            const Cell& right = in_right[key->m_column];
-            int result = 0;
+            const Cell& left = in_left[key.m_column];
+            const Cell& right = in_right[key.m_column];
             if (left.m_isNull || right.m_isNull)
             {
                 if (left.m_isNull == right.m_isNull)
                 {
                     continue;
                 }
-                // The NULL's place does not depend on the direction.
-                result = (left.m_isNull == key->m_nullsFirst) ? -1 : 1;
-                return result;
+                // The NULL's place is settled with the direction already.
+                return (left.m_isNull == key.m_nullsFirst) ? -1 : 1;
             }
-            result = key->Compare(left.m_bytes, right.m_bytes);
+            const quarn_int32 result =
+                key.m_cellComparator->Compare(left.m_bytes.data(), static_cast<quarn_uint32>(left.m_bytes.size()),
+                                              right.m_bytes.data(), static_cast<quarn_uint32>(right.m_bytes.size()));
             if (0 != result)
             {
-                return key->m_isAscending ? result : -result;
+                return key.m_isAscending ? result : -result;
             }
         }
         return 0;

@@ -5,6 +5,7 @@
 #include "DSI/DSIColumn.h"
 #include "DSI/DSIConnProperties.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "SQLEngine/ETree/ETMemorySortedTable.h"
 #include "Support/AttributeData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
@@ -14,21 +15,18 @@ namespace SQLEngine
 {
     namespace
     {
-        /// A numeric connection property, 16 or 32 bits wide; in_default when
-        /// the connection has none.
-        quarn_uint32 ReadNumber(DSIExtDataEngineContext* in_context, quarn_int32 in_key, quarn_uint32 in_default)
+        /// DSI_CONN_SHOULD_COMPRESS, 16 or 32 bits wide: any value but 0
+        /// compresses; no property does not.
+        bool ShouldCompress(DSIExtDataEngineContext* in_context)
         {
-            const Support::AttributeData* value = in_context->GetConnectionProperty(in_key);
+            const Support::AttributeData* value = in_context->GetConnectionProperty(DSI::DSI_CONN_SHOULD_COMPRESS);
             if (nullptr == value)
             {
-                return in_default;
+                return false;
             }
-            return (Support::ATTR_UINT16 == value->GetAttributeType()) ? value->GetUInt16Value()
-                                                                        : value->GetUInt32Value();
+            return 0 != ((Support::ATTR_UINT16 == value->GetAttributeType()) ? value->GetUInt16Value()
+                                                                               : value->GetUInt32Value());
         }
-
-        // SQL_NC_LOW: NULLs before every value in ascending order.
-        constexpr quarn_uint32 NULLS_LOW = 1;
     }
 
     std::unique_ptr<ETMemoryTemporaryTable> ETRelationalRetriever::CreateTable(DSI::IColumns* in_columns,
@@ -45,10 +43,9 @@ namespace SQLEngine
     {
         QUARN_ASSERT(in_context);
         QUARN_ASSERT(in_columns);
-        const bool compress = (0 != ReadNumber(in_context, DSI::DSI_CONN_SHOULD_COMPRESS, 0));
-        const quarn_uint32 nullCollation = ReadNumber(in_context, DSI::DSI_CONN_NULL_COLLATION, NULLS_LOW);
-        return std::make_unique<ETMemorySortedTemporaryTable>(in_columns, in_sortSpecs, nullCollation,
-                                                              in_isCanceled, compress, in_blockSizeHint);
+        return std::make_unique<ETMemorySortedTemporaryTable>(in_columns, in_sortSpecs, GetNullCollation(in_context),
+                                                              in_isCanceled, ShouldCompress(in_context),
+                                                              in_blockSizeHint);
     }
 
     std::unique_ptr<ETMemoryHeapTable> ETRelationalRetriever::CreateHeapTable(DSIExtDataEngineContext* in_context,
@@ -59,9 +56,8 @@ namespace SQLEngine
     {
         QUARN_ASSERT(in_context);
         QUARN_ASSERT(in_columns);
-        const quarn_uint32 nullCollation = ReadNumber(in_context, DSI::DSI_CONN_NULL_COLLATION, NULLS_LOW);
-        return std::make_unique<ETMemoryHeapTable>(in_columns, in_sortSpecs, nullCollation, in_operand, in_rowLimit,
-                                                   in_flag, in_context->GetCancelFlag());
+        return std::make_unique<ETMemoryHeapTable>(in_columns, in_sortSpecs, GetNullCollation(in_context), in_operand,
+                                                   in_rowLimit, in_flag, in_context->GetCancelFlag());
     }
 
     void ETRelationalRetriever::InitDataRequests(DSI::IColumns* in_columns, std::vector<ETDataRequest>& io_dataRequests)
