@@ -68,13 +68,13 @@ namespace SQLEngine
     class DSIExtNamedInputParameterValue : public DSIExtInputParameterValue
     {
     public:
-        DSIExtNamedInputParameterValue(const quarn_wstring& in_name, const Support::SqlTypeMetadata* in_metadata,
+        DSIExtNamedInputParameterValue(const Support::quarn_wstring& in_name, const Support::SqlTypeMetadata* in_metadata,
                                        ETValueExpr* in_valueExpr);
 
-        const quarn_wstring& GetName() const { return m_name; }
+        const Support::quarn_wstring& GetName() const { return m_name; }
 
     private:
-        quarn_wstring m_name;
+        Support::quarn_wstring m_name;
     };
 }
 }

@@ -3,15 +3,19 @@
 // the statement's cancel flag before every row and refusing to truncate a
 // value silently. The table needs AppendRow() (opens a new last row) and
 // WriteData(column, SqlData*, offset), true when the value was truncated.
+// The table makers hand out the in-memory tables (ETMemoryTemporaryTable.h)
+// until the executor has swap storage.
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 #include "DSI/IColumn.h"
 #include "DSI/IColumns.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/ETree/ETMemoryTemporaryTable.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/QROperationCanceledException.h"
 #include "Support/TypedDataWrapper/SqlData.h"
@@ -20,9 +24,37 @@ namespace Quarn
 {
 namespace SQLEngine
 {
+    class DSIExtDataEngineContext;
+
     class ETRelationalRetriever
     {
     public:
+        /// A table for rows of in_columns (not null, not owned), in the order
+        /// appended. The compression flag and row-block size hint are the
+        /// table's; the swap-backed table's other settings (its swap-block
+        /// allowance first) have no meaning in memory and are not taken.
+        static std::unique_ptr<ETMemoryTemporaryTable> CreateTable(DSI::IColumns* in_columns, bool in_compress,
+                                                                   quarn_uint32 in_blockSizeHint);
+
+        /// A table sorted on in_sortSpecs. From in_context (not null): the
+        /// compression flag (DSI_CONN_SHOULD_COMPRESS not 0) and the null
+        /// collation (DSI_CONN_NULL_COLLATION; NULLs low when the connection
+        /// has none). in_isCanceled is the statement's cancel flag.
+        static std::unique_ptr<ETMemorySortedTemporaryTable> CreateTable(DSIExtDataEngineContext* in_context,
+                                                                         const ETSortSpecs& in_sortSpecs,
+                                                                         DSI::IColumns* in_columns,
+                                                                         quarn_uint32 in_blockSizeHint,
+                                                                         const std::atomic<bool>* in_isCanceled);
+
+        /// A table of at most in_rowLimit rows of in_operand, the first in
+        /// in_sortSpecs order; null collation and cancel flag from in_context
+        /// (not null).
+        static std::unique_ptr<ETMemoryHeapTable> CreateHeapTable(DSIExtDataEngineContext* in_context,
+                                                                  const ETSortSpecs& in_sortSpecs,
+                                                                  DSI::IColumns* in_columns,
+                                                                  ETRelationalExpr* in_operand,
+                                                                  quarn_uint32 in_rowLimit, bool in_flag);
+
         /// The leading bytes of a long-data value that a temporary table keeps
         /// in its row blocks: long-data columns are read that far at a time.
         static constexpr quarn_int64 MAX_CACHED_LOB_SIZE = 256;
@@ -33,7 +65,8 @@ namespace SQLEngine
         /// is not empty is a broken invariant.
         static void InitDataRequests(DSI::IColumns* in_columns, std::vector<ETDataRequest>& io_dataRequests);
 
-        /// Copies every remaining row of in_relExpr (open) into io_table.
+        /// Copies every remaining row of in_relExpr (open) into io_table; a
+        /// value handed out in pieces is written piece by piece at its offsets.
         /// Cancel: "OperationCanceled" before the next row, the rows copied so
         /// far stay. A truncated value: "RightDataTruncation", without row or
         /// column number; the row stays with the columns written so far.
@@ -65,10 +98,22 @@ namespace SQLEngine
                 {
                     ETDataRequest& request = requests[column];
                     request.GetSqlData()->SetNull(false);
-                    in_relExpr->RetrieveData(column, request);
-                    if (io_table->WriteData(column, request.GetSqlData(), request.GetOffset()))
+                    request.SetOffset(0);
+                    // A long value comes in pieces of the request's size; each
+                    // piece goes to the table at its offset, so the cell holds
+                    // the whole value and not its first piece only.
+                    for (;;)
                     {
-                        QR_THROW(QRSqlErrorException(QR_ERR_RIGHT_DATA_TRUNCATION));
+                        const bool hasMore = in_relExpr->RetrieveData(column, request);
+                        if (io_table->WriteData(column, request.GetSqlData(), request.GetOffset()))
+                        {
+                            QR_THROW(QRSqlErrorException(QR_ERR_RIGHT_DATA_TRUNCATION));
+                        }
+                        if (!hasMore || request.GetSqlData()->IsNull() || (0 == request.GetSqlData()->GetLength()))
+                        {
+                            break;
+                        }
+                        request.SetOffset(request.GetOffset() + request.GetSqlData()->GetLength());
                     }
                 }
             }

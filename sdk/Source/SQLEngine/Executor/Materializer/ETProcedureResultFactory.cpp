@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "DSI/DSIResultSetColumns.h"
 #include "DSI/DSIResults.h"
 #include "DSI/IResult.h"
 #include "SQLEngine/AEOptimizer/AEQuarnOptimizer.h"

@@ -1,13 +1,65 @@
-// ETRelationalRetriever: the data requests of a copy into a temporary table.
+// ETRelationalRetriever: the table makers and the data requests of a copy
+// into a temporary table.
 #include "SQLEngine/ETree/ETRelationalRetriever.h"
 
 #include "DSI/DSIColumn.h"
+#include "DSI/DSIConnProperties.h"
+#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "SQLEngine/ETree/ETMemorySortedTable.h"
+#include "Support/AttributeData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Quarn
 {
 namespace SQLEngine
 {
+    namespace
+    {
+        /// DSI_CONN_SHOULD_COMPRESS, 16 or 32 bits wide: any value but 0
+        /// compresses; no property does not.
+        bool ShouldCompress(DSIExtDataEngineContext* in_context)
+        {
+            const Support::AttributeData* value = in_context->GetConnectionProperty(DSI::DSI_CONN_SHOULD_COMPRESS);
+            if (nullptr == value)
+            {
+                return false;
+            }
+            return 0 != ((Support::ATTR_UINT16 == value->GetAttributeType()) ? value->GetUInt16Value()
+                                                                               : value->GetUInt32Value());
+        }
+    }
+
+    std::unique_ptr<ETMemoryTemporaryTable> ETRelationalRetriever::CreateTable(DSI::IColumns* in_columns,
+                                                                               bool in_compress,
+                                                                               quarn_uint32 in_blockSizeHint)
+    {
+        QUARN_ASSERT(in_columns);
+        return std::make_unique<ETMemoryTemporaryTable>(in_columns, in_compress, in_blockSizeHint);
+    }
+
+    std::unique_ptr<ETMemorySortedTemporaryTable> ETRelationalRetriever::CreateTable(
+        DSIExtDataEngineContext* in_context, const ETSortSpecs& in_sortSpecs, DSI::IColumns* in_columns,
+        quarn_uint32 in_blockSizeHint, const std::atomic<bool>* in_isCanceled)
+    {
+        QUARN_ASSERT(in_context);
+        QUARN_ASSERT(in_columns);
+        return std::make_unique<ETMemorySortedTemporaryTable>(in_columns, in_sortSpecs, GetNullCollation(in_context),
+                                                              in_isCanceled, ShouldCompress(in_context),
+                                                              in_blockSizeHint);
+    }
+
+    std::unique_ptr<ETMemoryHeapTable> ETRelationalRetriever::CreateHeapTable(DSIExtDataEngineContext* in_context,
+                                                                              const ETSortSpecs& in_sortSpecs,
+                                                                              DSI::IColumns* in_columns,
+                                                                              ETRelationalExpr* in_operand,
+                                                                              quarn_uint32 in_rowLimit, bool in_flag)
+    {
+        QUARN_ASSERT(in_context);
+        QUARN_ASSERT(in_columns);
+        return std::make_unique<ETMemoryHeapTable>(in_columns, in_sortSpecs, GetNullCollation(in_context), in_operand,
+                                                   in_rowLimit, in_flag, in_context->GetCancelFlag());
+    }
+
     void ETRelationalRetriever::InitDataRequests(DSI::IColumns* in_columns, std::vector<ETDataRequest>& io_dataRequests)
     {
         QUARN_ASSERT(in_columns);
