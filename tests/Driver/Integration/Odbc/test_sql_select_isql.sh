@@ -13,8 +13,9 @@ logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 fail() { echo "FAIL: $1"; echo "--- isql said:"; echo "$2"; exit 1; }
 
-# The row lines of isql's table (the header line of names left out).
-rows() { grep -E '^\|' <<<"$1" | tail -n +2 || true; }
+# The row lines of isql's table (the header line of names left out),
+# sorted: the node may answer an IN in another order than a full read.
+rows() { grep -E '^\|' <<<"$1" | tail -n +2 | sort || true; }
 
 check() {  # SQL text, CQL text, a pattern of the CQL the log must show
   local sql=$1 cql=$2 pattern=$3 out expected
@@ -33,5 +34,17 @@ check() {  # SQL text, CQL text, a pattern of the CQL the log must show
 
 check "SELECT customer_id, name FROM quarn_demo.customers" \
       "SELECT customer_id, name FROM quarn_demo.customers" \
+      'SELECT "customer_id", "name" FROM "quarn_demo"\."customers"$'
+check "SELECT order_id, status FROM quarn_demo.orders WHERE customer_id = 1" \
+      "SELECT order_id, status FROM quarn_demo.orders WHERE customer_id = 1" \
+      'SELECT "order_id", "status" FROM "quarn_demo"\."orders" WHERE "customer_id" +=  1 +ALLOW FILTERING'
+check "SELECT TOP 2 name FROM quarn_demo.customers" \
+      "SELECT name FROM quarn_demo.customers LIMIT 2" \
+      'SELECT "name" FROM "quarn_demo"\."customers" LIMIT 2'
+check "SELECT COUNT(*) FROM quarn_demo.customers" \
+      "SELECT COUNT(*) FROM quarn_demo.customers" \
+      'SELECT COUNT\(\*\) FROM "quarn_demo"\."customers"'
+check "SELECT customer_id, name FROM quarn_demo.customers WHERE customer_id = 2 OR customer_id = 5" \
+      "SELECT customer_id, name FROM quarn_demo.customers WHERE customer_id IN (5, 2)" \
       'SELECT "customer_id", "name" FROM "quarn_demo"\."customers"$'
 echo "isql SQL SELECT: ok"
