@@ -56,8 +56,9 @@ def rows_of(cursor, text):
 
 
 # (what, SQL for the engine, CQL asking the same, a pattern of the CQL the
-# driver must log in SQL mode, whether the row order is the node's own, a
-# filter applied to the CQL rows, whether the column names must agree)
+# driver must log in SQL mode, whether the row order is the node's own, what
+# becomes of each CQL row (the row to expect, or None to drop it), whether the
+# column names must agree)
 CASES = (
     ("a select list of columns is what the node reads",
      "SELECT email, customer_id FROM quarn_demo.customers",
@@ -113,7 +114,12 @@ CASES = (
      "SELECT customer_id, email FROM quarn_demo.customers WHERE customer_id <> 2",
      "SELECT customer_id, email FROM quarn_demo.customers",
      rf'SELECT "customer_id", "email" FROM {DEMO}\."customers"$',
-     False, lambda row: row[0] != 2, True),
+     False, lambda row: row if row[0] != 2 else None, True),
+    ("arithmetic over the columns the node reads",
+     "SELECT customer_id + 1, name, customer_id * 2 AS twice FROM quarn_demo.customers",
+     "SELECT customer_id, name FROM quarn_demo.customers",
+     rf'SELECT "customer_id", "name" FROM {DEMO}\."customers"$',
+     True, lambda row: (row[0] + 1, row[1], row[0] * 2), False),
 )
 
 
@@ -128,7 +134,7 @@ def check_sql_mode(sql_conn, cql, failures):
         log = sql_conn.log()
         cql_names, cql_rows = rows_of(cql, cql_text)
         if keep is not None:
-            cql_rows = [row for row in cql_rows if keep(row)]
+            cql_rows = [adjusted for adjusted in (keep(row) for row in cql_rows) if adjusted is not None]
         if not cql_rows:
             failures.append(f"{what}: the CQL question {cql_text!r} found no rows to compare with")
         if not ordered:
