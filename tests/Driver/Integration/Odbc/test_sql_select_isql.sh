@@ -47,4 +47,14 @@ check "SELECT COUNT(*) FROM quarn_demo.customers" \
 check "SELECT customer_id, name FROM quarn_demo.customers WHERE customer_id = 2 OR customer_id = 5" \
       "SELECT customer_id, name FROM quarn_demo.customers WHERE customer_id IN (5, 2)" \
       'SELECT "customer_id", "name" FROM "quarn_demo"\."customers"$'
+# Prepared and executed, as isql runs every statement, a grouping on a column
+# other than the table's first reads that column through the projection
+# passed down while the tree is built; CQL cannot group by it, so the counts
+# are made from CQL mode's column.
+out=$(echo "SELECT vip, COUNT(*) FROM quarn_demo.customers GROUP BY vip" |
+      isql -v -b -c -d"|" -k "$plain;QueryMode=0" 2>&1)
+expected=$(echo "SELECT vip FROM quarn_demo.customers" | isql -v -b -c -d"|" -k "$plain;QueryMode=1" 2>&1 |
+           tail -n +2 | grep -v "^SQLRowCount\|rows fetched\|^$" | sort | uniq -c | awk '{print $2 "|" $1}')
+[[ -n $expected && $(tail -n +2 <<<"$out" | grep -v "^SQLRowCount\|rows fetched\|^$" | sort) == "$expected" ]] ||
+  fail "GROUP BY vip counted otherwise than CQL mode's rows ($expected)" "$out"
 echo "isql SQL SELECT: ok"
