@@ -3,8 +3,9 @@
 // CQL mode (QueryMode=1), both through unixODBC with every column bound and
 // rowsets of 1 and 1,000 rows.  Each iteration reads the table once in each
 // mode, one after the other, so the two rates come from the same minutes of
-// a shared machine; the reported time is the SQL read's, and the counter
-// sql_to_cql is the ratio of the two rates.
+// a shared machine; the reported time is the SQL read's, the counter
+// sql_to_cql is the ratio of the two rates, and the CPU microseconds per row
+// of each mode show the driver's own work apart from the node's.
 #include "DriverBenchTable.h"
 
 #include <benchmark/benchmark.h>
@@ -12,6 +13,7 @@
 #include <sqlext.h>
 
 #include <chrono>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,13 @@ struct Odbc {
     SQLFreeHandle(SQL_HANDLE_ENV, env);
   }
 };
+
+// The CPU seconds of the whole process (the client library's threads too).
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 // Made on first use and closed by main before the process exits.
 Odbc* s_sql = nullptr;
@@ -121,15 +130,18 @@ void SqlAgainstCqlBindCol(benchmark::State& state) {
     return;
   }
   Rowset rowset(static_cast<SQLULEN>(state.range(0)));
-  double sqlSeconds = 0, cqlSeconds = 0;
+  double sqlSeconds = 0, cqlSeconds = 0, sqlCpu = 0, cqlCpu = 0;
   long long sqlRows = 0, cqlRows = 0;
   for (auto _ : state) {
     std::string error;
+    const double cpuStart = ProcessCpuSeconds();
     auto start = std::chrono::steady_clock::now();
     const long long cql = ReadAll(*s_cql, rowset, error);
     auto middle = std::chrono::steady_clock::now();
+    const double cpuMiddle = ProcessCpuSeconds();
     const long long sql = (cql < 0) ? -1 : ReadAll(*s_sql, rowset, error);
     auto end = std::chrono::steady_clock::now();
+    const double cpuEnd = ProcessCpuSeconds();
     if (cql < 0 || sql < 0) {
       state.SkipWithError(error.c_str());
       return;
@@ -142,6 +154,8 @@ void SqlAgainstCqlBindCol(benchmark::State& state) {
     state.SetIterationTime(sqlTime);
     sqlSeconds += sqlTime;
     cqlSeconds += std::chrono::duration<double>(middle - start).count();
+    cqlCpu += cpuMiddle - cpuStart;
+    sqlCpu += cpuEnd - cpuMiddle;
     sqlRows += sql;
     cqlRows += cql;
   }
@@ -149,6 +163,9 @@ void SqlAgainstCqlBindCol(benchmark::State& state) {
   state.counters["sql_rows_per_second"] = sqlRate;
   state.counters["cql_rows_per_second"] = cqlRate;
   state.counters["sql_to_cql"] = sqlRate / cqlRate;
+  // The driver's own work, which a loaded machine's waits do not blur.
+  state.counters["sql_cpu_us_per_row"] = 1e6 * sqlCpu / static_cast<double>(sqlRows);
+  state.counters["cql_cpu_us_per_row"] = 1e6 * cqlCpu / static_cast<double>(cqlRows);
   state.counters["peak_rss_mib"] = PeakRssMiB();
 }
 

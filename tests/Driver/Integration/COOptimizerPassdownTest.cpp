@@ -272,6 +272,9 @@ namespace cooptimizer_test
         list->AddNode(SharedPtr<SE::AEValueExpr>(new SE::AEColumn(node->GetAsNamedRelationalExpr(), 1)));
         AutoPtr<SE::AERelationalExpr> project(new SE::AEProject(std::move(select), std::move(list)));
         SE::AEQuery query(AutoPtr<SE::AEQueryOperation>(new SE::AETop(std::move(project), Number(u"3"), false)));
+        // What the engine marked on the table, by the table's own numbers:
+        // the narrowed copy is asked by position and marks its own columns.
+        m_table->SetDataNeeded(2, true);
         Optimize(&query, true);
 
         ASSERT_EQ(SE::AE_NT_RX_TABLE, query.GetOperand()->GetNodeType());
@@ -290,8 +293,6 @@ namespace cooptimizer_test
         }
         EXPECT_EQ((std::vector<std::string>{"v", "c"}), names);
 
-        narrowed->SetDataNeeded(0, true);
-        narrowed->SetDataNeeded(1, true);
         EXPECT_EQ("SELECT \"c\", \"v\" FROM \"" + m_keyspace->m_name +
                       "\".\"items\" WHERE \"k\"  =  2  LIMIT 3 ALLOW FILTERING",
                   narrowed->BuildSelectQuery());

@@ -52,8 +52,18 @@ namespace ZizedovirIROZ
             return {};
         }
         m_isProjected = false;
+        const quarn_uint16 count = static_cast<quarn_uint16>(m_mappings.size());
         m_tableCopy->SetProjectionColumns(Support::AutoPtr<DSI::IColumns>(m_columns.Detach()));
         m_tableCopy->SetProjectionMappings(m_mappings);
+        // The copy's needed flags came from the table, by its own column
+        // numbers; the narrowed table is asked by position, and every column
+        // taken is read by the projection.  A projection passed down while
+        // the tree is materialized, after the engine marked what it needs,
+        // would otherwise read none of them.
+        for (quarn_uint16 i = 0; i < count; ++i)
+        {
+            m_tableCopy->SetDataNeeded(i, true);
+        }
         return Support::SharedPtr<SQLEngine::DSIExtResultSet>(m_tableCopy.Get());
     }
 }

@@ -13,8 +13,9 @@ logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 fail() { echo "FAIL: $1"; echo "--- isql said:"; echo "$2"; exit 1; }
 
-# The row lines of isql's table (the header line of names left out).
-rows() { grep -E '^\|' <<<"$1" | tail -n +2 || true; }
+# The row lines of isql's table (the header line of names left out),
+# sorted: the node may answer an IN in another order than a full read.
+rows() { grep -E '^\|' <<<"$1" | tail -n +2 | sort || true; }
 
 check() {  # SQL text, CQL text, a pattern of the CQL the log must show
   local sql=$1 cql=$2 pattern=$3 out expected
@@ -34,4 +35,26 @@ check() {  # SQL text, CQL text, a pattern of the CQL the log must show
 check "SELECT customer_id, name FROM quarn_demo.customers" \
       "SELECT customer_id, name FROM quarn_demo.customers" \
       'SELECT "customer_id", "name" FROM "quarn_demo"\."customers"$'
+check "SELECT order_id, status FROM quarn_demo.orders WHERE customer_id = 1" \
+      "SELECT order_id, status FROM quarn_demo.orders WHERE customer_id = 1" \
+      'SELECT "order_id", "status" FROM "quarn_demo"\."orders" WHERE "customer_id" +=  1 +ALLOW FILTERING'
+check "SELECT TOP 2 name FROM quarn_demo.customers" \
+      "SELECT name FROM quarn_demo.customers LIMIT 2" \
+      'SELECT "name" FROM "quarn_demo"\."customers" LIMIT 2'
+check "SELECT COUNT(*) FROM quarn_demo.customers" \
+      "SELECT COUNT(*) FROM quarn_demo.customers" \
+      'SELECT COUNT\(\*\) FROM "quarn_demo"\."customers"'
+check "SELECT customer_id, name FROM quarn_demo.customers WHERE customer_id = 2 OR customer_id = 5" \
+      "SELECT customer_id, name FROM quarn_demo.customers WHERE customer_id IN (5, 2)" \
+      'SELECT "customer_id", "name" FROM "quarn_demo"\."customers"$'
+# Prepared and executed, as isql runs every statement, a grouping on a column
+# other than the table's first reads that column through the projection
+# passed down while the tree is built; CQL cannot group by it, so the counts
+# are made from CQL mode's column.
+out=$(echo "SELECT vip, COUNT(*) FROM quarn_demo.customers GROUP BY vip" |
+      isql -v -b -c -d"|" -k "$plain;QueryMode=0" 2>&1)
+expected=$(echo "SELECT vip FROM quarn_demo.customers" | isql -v -b -c -d"|" -k "$plain;QueryMode=1" 2>&1 |
+           tail -n +2 | grep -v "^SQLRowCount\|rows fetched\|^$" | sort | uniq -c | awk '{print $2 "|" $1}')
+[[ -n $expected && $(tail -n +2 <<<"$out" | grep -v "^SQLRowCount\|rows fetched\|^$" | sort) == "$expected" ]] ||
+  fail "GROUP BY vip counted otherwise than CQL mode's rows ($expected)" "$out"
 echo "isql SQL SELECT: ok"

@@ -56,8 +56,9 @@ def rows_of(cursor, text):
 
 
 # (what, SQL for the engine, CQL asking the same, a pattern of the CQL the
-# driver must log in SQL mode, whether the row order is the node's own, a
-# filter applied to the CQL rows, whether the column names must agree)
+# driver must log in SQL mode, whether the row order is the node's own, what
+# becomes of each CQL row (the row to expect, or None to drop it), whether the
+# column names must agree)
 CASES = (
     ("a select list of columns is what the node reads",
      "SELECT email, customer_id FROM quarn_demo.customers",
@@ -69,6 +70,66 @@ CASES = (
      "SELECT name, customer_id, name FROM quarn_demo.customers",
      rf'SELECT "customer_id", "name" FROM {DEMO}\."customers"$',
      True, None, True),
+    ("a key filter goes down",
+     "SELECT customer_id, name FROM quarn_demo.customers WHERE customer_id = 3",
+     "SELECT customer_id, name FROM quarn_demo.customers WHERE customer_id = 3",
+     rf'SELECT "customer_id", "name" FROM {DEMO}\."customers" WHERE "customer_id"\s+=\s+3\s+ALLOW FILTERING',
+     True, None, True),
+    ("a filter on a regular column is left to the engine",
+     "SELECT customer_id, email FROM quarn_demo.customers WHERE name = 'Grace Hopper'",
+     "SELECT customer_id, email FROM quarn_demo.customers WHERE name = 'Grace Hopper' ALLOW FILTERING",
+     rf'SELECT "customer_id", "email", "name" FROM {DEMO}\."customers"$',
+     True, None, True),
+    ("TOP becomes the LIMIT",
+     "SELECT TOP 2 name FROM quarn_demo.customers",
+     "SELECT name FROM quarn_demo.customers LIMIT 2",
+     rf'SELECT "name" FROM {DEMO}\."customers" LIMIT 2',
+     True, None, True),
+    ("TOP over a filter",
+     "SELECT TOP 1 order_id, status FROM quarn_demo.orders WHERE customer_id = 1",
+     "SELECT order_id, status FROM quarn_demo.orders WHERE customer_id = 1 LIMIT 1",
+     rf'SELECT "order_id", "status" FROM {DEMO}\."orders" WHERE "customer_id"\s+=\s+1\s+LIMIT 1',
+     True, None, True),
+    ("COUNT(*) is counted by the node",
+     "SELECT COUNT(*) FROM quarn_demo.customers",
+     "SELECT COUNT(*) FROM quarn_demo.customers",
+     rf'SELECT COUNT\(\*\) FROM {DEMO}\."customers"',
+     True, None, False),
+    ("COUNT(*) over a key filter is one CQL count",
+     "SELECT COUNT(*) FROM quarn_demo.orders WHERE customer_id = 1",
+     "SELECT COUNT(*) FROM quarn_demo.orders WHERE customer_id = 1",
+     rf'SELECT COUNT\(\*\) FROM {DEMO}\."orders" WHERE "customer_id"\s+=\s+1',
+     True, None, False),
+    ("an alias names the column the node reads",
+     "SELECT name AS who, customer_id FROM quarn_demo.customers WHERE customer_id = 1",
+     "SELECT name AS who, customer_id FROM quarn_demo.customers WHERE customer_id = 1",
+     rf'SELECT "customer_id", "name" FROM {DEMO}\."customers" WHERE "customer_id"\s+=\s+1',
+     True, None, True),
+    ("a derived table narrowed twice reads one column",
+     "SELECT s.x FROM (SELECT name AS x, email, customer_id FROM quarn_demo.customers) s",
+     "SELECT name FROM quarn_demo.customers",
+     rf'SELECT "name" FROM {DEMO}\."customers"$',
+     True, None, False),
+    ("TOP over a filtered derived table",
+     "SELECT TOP 3 y, x FROM (SELECT email AS x, name AS y FROM quarn_demo.customers WHERE customer_id = 4) s",
+     "SELECT name, email FROM quarn_demo.customers WHERE customer_id = 4 LIMIT 3",
+     rf'SELECT "email", "name" FROM {DEMO}\."customers" WHERE "customer_id"\s+=\s+4\s+LIMIT 3',
+     True, None, False),
+    ("an OR is evaluated by the engine",
+     "SELECT customer_id, name FROM quarn_demo.customers WHERE customer_id = 1 OR customer_id = 4",
+     "SELECT customer_id, name FROM quarn_demo.customers WHERE customer_id IN (1, 4)",
+     rf'SELECT "customer_id", "name" FROM {DEMO}\."customers"$',
+     False, None, True),
+    ("<> is evaluated by the engine",
+     "SELECT customer_id, email FROM quarn_demo.customers WHERE customer_id <> 2",
+     "SELECT customer_id, email FROM quarn_demo.customers",
+     rf'SELECT "customer_id", "email" FROM {DEMO}\."customers"$',
+     False, lambda row: row if row[0] != 2 else None, True),
+    ("arithmetic over the columns the node reads",
+     "SELECT customer_id + 1, name, customer_id * 2 AS twice FROM quarn_demo.customers",
+     "SELECT customer_id, name FROM quarn_demo.customers",
+     rf'SELECT "customer_id", "name" FROM {DEMO}\."customers"$',
+     True, lambda row: (row[0] + 1, row[1], row[0] * 2), False),
 )
 
 
@@ -83,7 +144,7 @@ def check_sql_mode(sql_conn, cql, failures):
         log = sql_conn.log()
         cql_names, cql_rows = rows_of(cql, cql_text)
         if keep is not None:
-            cql_rows = [row for row in cql_rows if keep(row)]
+            cql_rows = [adjusted for adjusted in (keep(row) for row in cql_rows) if adjusted is not None]
         if not cql_rows:
             failures.append(f"{what}: the CQL question {cql_text!r} found no rows to compare with")
         if not ordered:
