@@ -1,6 +1,7 @@
 // ETQuarnMaterializer: the kinds without execution nodes in this build refuse.
 #include "SQLEngine/ETree/ETQuarnMaterializer.h"
 
+#include "SQLEngine/AETree/AENode.h"
 #include "SQLEngine/AETree/AENodeDeclarations.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
