@@ -1,104 +1,45 @@
 // Joins of the demo keyspace's tables run in the SQL engine (QueryMode=0)
 // against the plain node: cross joins, inner and outer joins whose ON
 // condition the engine evaluates, and joins of joins.
-#include "../ConnectionTestSupport.h"
+#include "SqlEngineTestSupport.h"
 
-#include "DSI/DSIConnection.h"
-#include "DSI/IColumns.h"
-#include "DSI/IDataEngine.h"
-#include "DSI/IParameterSet.h"
-#include "DSI/IQueryExecutor.h"
-#include "DSI/IStatement.h"
-#include "Support/IWarningListener.h"
-
-#include <sql.h>
-
-#include <algorithm>
-#include <memory>
-#include <string>
 #include <utility>
-#include <vector>
 
 namespace QuarnSqlEngineJoinTest
 {
 namespace
 {
-    using namespace DriverTest;
-    using Quarn::DSI::IResult;
-    using Quarn::DSI::IResults;
+    using namespace SqlEngineTesting;
     using IntPair = std::pair<quarn_int32, quarn_int32>;
-
-    quarn_wstring Wide(const std::string& in_text)
-    {
-        return quarn_wstring(in_text.data(), static_cast<quarn_int32>(in_text.size()), ENC_UTF8);
-    }
-
-    class IgnoredWarnings : public Quarn::Support::IWarningListener
-    {
-    public:
-        void Post(const Quarn::Support::PostedDiagnostic&) override {}
-    };
-
-    /// The status of the one parameter set of an execution without parameters.
-    class OneSetStatus : public Quarn::DSI::IParameterSetStatusSet
-    {
-    public:
-        Quarn::DSI::DSIParamSetStatus GetStatus(quarn_uint32) override { return m_status; }
-        void SetStatus(quarn_uint32, Quarn::DSI::DSIParamSetStatus in_status) override { m_status = in_status; }
-        quarn_uint32 GetStatusSetCount() override { return 1; }
-        bool IsEmpty() override { return false; }
-
-    private:
-        Quarn::DSI::DSIParamSetStatus m_status = Quarn::DSI::DSI_PARAM_SET_UNUSED;
-    };
 
     /// The pairs of the demo's customers and their orders, by customer id.
     const std::vector<IntPair> ORDERS = {{1, 1001}, {1, 1007}, {2, 1002}, {3, 1003}, {3, 1008}, {4, 1004}, {5, 1009}};
     const std::vector<quarn_int32> CUSTOMERS = {1, 2, 3, 4, 5};
 
-    class SqlEngineJoinTest : public ::testing::Test
+    class SqlEngineJoinTest : public SqlEngineNodeTest
     {
     protected:
+        SqlEngineJoinTest() : SqlEngineNodeTest("jn_") {}
+
         void SetUp() override
         {
-            if (!Env("QUARN_TEST_CASSANDRA_HOST"))
+            SqlEngineNodeTest::SetUp();
+            if (!IsSkipped())
             {
-                GTEST_SKIP() << "the plain node's variables are not set";
+                Open(u"0", {{u"DefaultKeyspace", u"quarn_demo"}});
             }
-            DSIConnSettingRequestMap settings = Settings({{u"QueryMode", u"0"}, {u"DefaultKeyspace", u"quarn_demo"}});
-            settings[u"AuthMech"] = Variant(quarn_wstring(u"0"));
-            settings[u"Host"] = Variant(Wide(Env("QUARN_TEST_CASSANDRA_HOST")));
-            settings[u"Port"] = Variant(Wide(Env("QUARN_TEST_CASSANDRA_PORT")));
-            m_connection = std::make_unique<LoggedConnection>();
-            m_connection->Connect(settings);
-            ASSERT_TRUE(m_connection->IsConnected());
-            m_statement.reset(m_connection->CreateStatement());
-        }
-
-        void TearDown() override
-        {
-            m_engines.clear();
-            m_statement.reset();
-            m_connection.reset();
         }
 
         /// Prepares and executes the text in the SQL engine and reads the
         /// first two columns of every row as integers (-1 for NULL), sorted.
         std::vector<IntPair> ReadPairs(const std::string& in_text)
         {
-            m_engines.emplace_back(m_statement->CreateDataEngine());
-            AutoPtr<Quarn::DSI::IQueryExecutor> executor = m_engines.back()->Prepare(Wide(in_text));
-            OneSetStatus status;
-            executor->Execute(&m_warnings, nullptr, nullptr, &status);
-            IResults* results = executor->GetResults();
-            if (nullptr == results)
+            AutoPtr<Quarn::DSI::IQueryExecutor> executor = Prepare(in_text);
+            IResult* result = Execute(*executor);
+            if (nullptr == result)
             {
-                ADD_FAILURE() << "no results after the execution";
                 return {};
             }
-            IResult* result = results->GetCurrentResult();
-            EXPECT_EQ(Quarn::DSI::RESULT_SET, result->GetResultType());
-            result->SetCursorType(Quarn::DSI::DSI_FORWARD_ONLY);
             std::vector<IntPair> pairs;
             TypedValue cell(SQL_INTEGER);
             while (result->Move(Quarn::DSI::DSI_DIR_NEXT, 0))
@@ -115,11 +56,6 @@ namespace
             std::sort(pairs.begin(), pairs.end());
             return pairs;
         }
-
-        IgnoredWarnings m_warnings;
-        std::unique_ptr<LoggedConnection> m_connection;
-        std::unique_ptr<Quarn::DSI::IStatement> m_statement;
-        std::vector<std::unique_ptr<Quarn::DSI::IDataEngine>> m_engines;
     };
 
     std::vector<IntPair> Sorted(std::vector<IntPair> in_pairs)

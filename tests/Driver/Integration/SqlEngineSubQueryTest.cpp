@@ -2,83 +2,28 @@
 // derived tables, EXISTS and IN over a sub-query, scalar sub-queries in the
 // select list (plain and correlated), CASE in both forms and scalar
 // functions, with the errors a sub-query or a missing function raises.
-#include "../ConnectionTestSupport.h"
-
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIConnection.h"
-#include "DSI/IColumns.h"
-#include "DSI/IDataEngine.h"
-#include "DSI/IParameterSet.h"
-#include "DSI/IQueryExecutor.h"
-#include "DSI/IStatement.h"
-#include "DataEngine/CODataEngine.h"
-#include "Support/IWarningListener.h"
-
-#include <sql.h>
-#include <sqlext.h>
-
-#include <algorithm>
-#include <cctype>
-#include <memory>
-#include <string>
-#include <vector>
+#include "SqlEngineTestSupport.h"
 
 // Named: the test files are built together, and their own helpers must not meet.
 namespace SqlEngineSubQueryTesting
 {
-    using namespace DriverTest;
-    using Quarn::DSI::IResult;
-    using Quarn::DSI::IResults;
+    using namespace SqlEngineTesting;
 
-    using Row = std::vector<std::string>;
-    using Rows = std::vector<Row>;
-
-    quarn_wstring Wide(const std::string& in_text)
-    {
-        return quarn_wstring(in_text.data(), static_cast<quarn_int32>(in_text.size()), ENC_UTF8);
-    }
-
-    class IgnoredWarnings : public Quarn::Support::IWarningListener
-    {
-    public:
-        void Post(const Quarn::Support::PostedDiagnostic&) override {}
-    };
-
-    // The status of the one parameter set of an execution without parameters,
-    // as the ODBC layer passes it.
-    class OneSetStatus : public Quarn::DSI::IParameterSetStatusSet
-    {
-    public:
-        Quarn::DSI::DSIParamSetStatus GetStatus(quarn_uint32) override { return m_status; }
-        void SetStatus(quarn_uint32, Quarn::DSI::DSIParamSetStatus in_status) override { m_status = in_status; }
-        quarn_uint32 GetStatusSetCount() override { return 1; }
-        bool IsEmpty() override { return false; }
-
-    private:
-        Quarn::DSI::DSIParamSetStatus m_status = Quarn::DSI::DSI_PARAM_SET_UNUSED;
-    };
-
-    class SqlEngineSubQueryTest : public ::testing::Test
+    class SqlEngineSubQueryTest : public SqlEngineNodeTest
     {
     protected:
+        SqlEngineSubQueryTest() : SqlEngineNodeTest("sq_") {}
+
         void SetUp() override
         {
-            if (!Env("QUARN_TEST_CASSANDRA_HOST"))
+            SqlEngineNodeTest::SetUp();
+            if (IsSkipped())
             {
-                GTEST_SKIP() << "the plain node's variables are not set";
+                return;
             }
-            std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-            name.resize(std::min<size_t>(name.size(), 36));
-            for (char& c : name)
-            {
-                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            }
-            m_keyspace = "sq_" + name;
-
             // The shop: three customers, and orders that refer to two of them.
             Open(u"1");
-            Run("CREATE KEYSPACE IF NOT EXISTS " + m_keyspace +
-                " WITH replication = {'class': 'SimpleStrategy', 'replication_factor': 1}");
+            CreateKeyspace();
             Run("CREATE TABLE IF NOT EXISTS " + m_keyspace + ".c (k int PRIMARY KEY, v int, name text, vip boolean)");
             Run("CREATE TABLE IF NOT EXISTS " + m_keyspace + ".o (id int PRIMARY KEY, c int)");
             Run("CREATE TABLE IF NOT EXISTS " + m_keyspace + ".e (id int PRIMARY KEY)");
@@ -98,117 +43,11 @@ namespace SqlEngineSubQueryTesting
                 Open(u"1");
                 Run("DROP KEYSPACE IF EXISTS " + m_keyspace);
             }
-            m_engines.clear();
-            m_statement.reset();
-            m_connection.reset();
+            SqlEngineNodeTest::TearDown();
         }
 
-        void Open(const char16_t* in_queryMode)
-        {
-            DSIConnSettingRequestMap settings = Settings({{u"QueryMode", in_queryMode}});
-            settings[u"AuthMech"] = Variant(quarn_wstring(u"0"));
-            settings[u"Host"] = Variant(Wide(Env("QUARN_TEST_CASSANDRA_HOST")));
-            settings[u"Port"] = Variant(Wide(Env("QUARN_TEST_CASSANDRA_PORT")));
-            m_engines.clear();
-            m_statement.reset();
-            m_connection = std::make_unique<LoggedConnection>();
-            m_connection->Connect(settings);
-            ASSERT_TRUE(m_connection->IsConnected());
-            Quarn::DSI::DSIPropertyUtilities::SetReadOnly(m_connection.get(), false);
-            m_statement.reset(m_connection->CreateStatement());
-        }
-
-        AutoPtr<Quarn::DSI::IQueryExecutor> Prepare(const std::string& in_text, bool in_direct = false)
-        {
-            m_engines.emplace_back(m_statement->CreateDataEngine());
-            Quarn::DSI::IDataEngine* engine = m_engines.back().get();
-            EXPECT_NE(nullptr, dynamic_cast<CODataEngine*>(engine));
-            if (in_direct)
-            {
-                engine->SetDirectExecution();
-            }
-            return engine->Prepare(Wide(in_text));
-        }
-
-        void Run(const std::string& in_text)
-        {
-            AutoPtr<Quarn::DSI::IQueryExecutor> executor = Prepare(in_text, true);
-            OneSetStatus status;
-            executor->Execute(&m_warnings, nullptr, nullptr, &status);
-        }
-
-        /// One cell as text: integers in decimal, booleans 0/1, character data
-        /// in UTF-8, NULL as "NULL".
-        static std::string CellText(IResult& in_result, quarn_uint16 in_column, Quarn::Support::SqlTypeMetadata& in_type)
-        {
-            const quarn_int16 type = in_type.GetSqlType();
-            const bool character = (SQL_CHAR == type) || (SQL_VARCHAR == type) || (SQL_LONGVARCHAR == type) ||
-                                   (SQL_WCHAR == type) || (SQL_WVARCHAR == type) || (SQL_WLONGVARCHAR == type);
-            TypedValue cell(type, character ? 4096u : 0u);
-            cell.m_metadata->SetUnsigned(in_type.IsUnsigned());
-            in_result.RetrieveData(in_column, cell.m_data.Get(), static_cast<quarn_signed_native>(0),
-                                   static_cast<quarn_unsigned_native>(character ? 4096 : 8));
-            if (cell.m_data->IsNull())
-            {
-                return "NULL";
-            }
-            switch (type)
-            {
-                case SQL_INTEGER:
-                    return std::to_string(cell.As<quarn_int32>());
-                case SQL_BIGINT:
-                    return std::to_string(cell.As<quarn_int64>());
-                case SQL_SMALLINT:
-                    return std::to_string(cell.As<quarn_int16>());
-                case SQL_TINYINT:
-                    return std::to_string(static_cast<int>(cell.As<signed char>()));
-                case SQL_BIT:
-                    return std::to_string(static_cast<int>(cell.As<unsigned char>()));
-                case SQL_WCHAR:
-                case SQL_WVARCHAR:
-                case SQL_WLONGVARCHAR:
-                {
-                    const std::string bytes = cell.Bytes();
-                    const quarn_wstring text(reinterpret_cast<const char16_t*>(bytes.data()),
-                                             static_cast<quarn_int32>(bytes.size() / 2));
-                    return text.GetAsAnsiString(ENC_UTF8);
-                }
-                default:
-                    return cell.Bytes();
-            }
-        }
-
-        /// Executes the prepared text and reads every row of its only result, sorted.
-        Rows ReadRows(Quarn::DSI::IQueryExecutor& in_executor)
-        {
-            OneSetStatus status;
-            in_executor.Execute(&m_warnings, nullptr, nullptr, &status);
-            IResults* results = in_executor.GetResults();
-            if (nullptr == results)
-            {
-                ADD_FAILURE() << "no results after the execution";
-                return {};
-            }
-            EXPECT_EQ(1u, results->GetCount());
-            IResult* result = results->GetCurrentResult();
-            EXPECT_EQ(Quarn::DSI::RESULT_SET, result->GetResultType());
-            result->SetCursorType(Quarn::DSI::DSI_FORWARD_ONLY);
-            Quarn::DSI::IColumns* columns = result->GetSelectColumns();
-            Rows rows;
-            while (result->Move(Quarn::DSI::DSI_DIR_NEXT, 0))
-            {
-                Row row;
-                for (quarn_uint16 i = 0; i < columns->GetColumnCount(); ++i)
-                {
-                    row.push_back(CellText(*result, i, *columns->GetColumn(i)->GetMetadata()));
-                }
-                rows.push_back(row);
-            }
-            std::sort(rows.begin(), rows.end());
-            return rows;
-        }
-
-        Rows Query(const std::string& in_text) { return ReadRows(*Prepare(in_text)); }
+        /// Every row of the text's result, sorted.
+        Rows Query(const std::string& in_text) { return SortedRows(SqlEngineNodeTest::Query(in_text)); }
 
         /// The text's rows are these; an error fails this case only, with its key and parameters.
         void Expect(const char* in_text, const Rows& in_rows)
@@ -219,19 +58,8 @@ namespace SqlEngineSubQueryTesting
             }
             catch (const ErrorException& e)
             {
-                ADD_FAILURE() << in_text << ": " << e.GetLocalizableDiagnostic().GetMessageKey().GetAsAnsiString(ENC_UTF8)
-                              << " " << DescribeParameters(e);
+                ADD_FAILURE() << in_text << ": " << DescribeError(e);
             }
-        }
-
-        static std::string DescribeParameters(const ErrorException& in_error)
-        {
-            std::string text;
-            for (const auto& parameter : in_error.GetParameterTexts())
-            {
-                text += "[" + parameter.GetAsAnsiString(ENC_UTF8) + "]";
-            }
-            return text;
         }
 
         /// The text with every "$" replaced by the test's keyspace.
@@ -244,12 +72,6 @@ namespace SqlEngineSubQueryTesting
             }
             return text;
         }
-
-        IgnoredWarnings m_warnings;
-        std::string m_keyspace;
-        std::unique_ptr<LoggedConnection> m_connection;
-        std::unique_ptr<Quarn::DSI::IStatement> m_statement;
-        std::vector<std::unique_ptr<Quarn::DSI::IDataEngine>> m_engines;
     };
 
     TEST_F(SqlEngineSubQueryTest, DerivedTablesExistsAndInFilterByTheirSubQueries)
