@@ -210,15 +210,21 @@ namespace
         const std::vector<std::vector<double>> ids = ReadRows("SELECT customer_id FROM quarn_demo.customers");
         ASSERT_FALSE(ids.empty());
 
-        Open(u"0");
-        const std::vector<std::vector<double>> computed = ReadRows(
-            "SELECT customer_id + 1, customer_id * 2, customer_id - 10, customer_id / 2, -customer_id, "
-            "customer_id + customer_id * customer_id FROM quarn_demo.customers");
-        ASSERT_EQ(ids.size(), computed.size());
-        for (size_t i = 0; i < ids.size(); ++i)
+        // The SQL mode, and the default mode, which runs the text in the
+        // engine too: it is SQL, so nothing falls back to CQL.
+        for (const char16_t* mode : {u"0", u"2"})
         {
-            const double id = ids[i][0];
-            EXPECT_EQ((std::vector<double>{id + 1, id * 2, id - 10, id / 2, -id, id + id * id}), computed[i]);
+            Open(mode);
+            const std::vector<std::vector<double>> computed = ReadRows(
+                "SELECT customer_id + 1, customer_id * 2, customer_id - 10, customer_id / 2, -customer_id, "
+                "customer_id + customer_id * customer_id FROM quarn_demo.customers");
+            ASSERT_EQ(ids.size(), computed.size());
+            for (size_t i = 0; i < ids.size(); ++i)
+            {
+                const double id = ids[i][0];
+                EXPECT_EQ((std::vector<double>{id + 1, id * 2, id - 10, id / 2, -id, id + id * id}), computed[i]);
+            }
+            EXPECT_FALSE(AnyLineContains(m_connection->m_lines.Lines("INFO"), "Falling back to trying CQL."));
         }
     }
 

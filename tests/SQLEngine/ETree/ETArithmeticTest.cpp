@@ -448,10 +448,9 @@ namespace
         EXPECT_EQ(1, engine.m_calls);
         // The default factory supplies nothing: the built-in node.
         DSIExtCustomFunctorFactory standard;
-        AutoPtr<ETValueExpr> builtIn =
-            Binary(QR_ARITH_ADDITION, integer.Get(), ValueFeed::Of(1), ValueFeed::Of(2));
+        AutoPtr<ETValueExpr> builtIn = ETArithmeticExprFactory::MakeNewBinaryExpr(
+            QR_ARITH_ADDITION, integer.Get(), integer.Get(), ValueFeed::Of(1), integer.Get(), ValueFeed::Of(2), &standard);
         EXPECT_EQ(3, *ValueOf<quarn_int32>(*Row(*builtIn, integer.Get())));
-        (void)standard;
     }
 
     TEST_F(ETArithmeticTest, DatesAndTimestampsMoveByDaysAndTheirDifferenceIsADayCount)
