@@ -159,5 +159,20 @@ TEST_F(SqlEngineJoinTest, OnConditionsWithComparisonsPairCustomersWithTheirOrder
         EXPECT_EQ(Sorted(test.m_expected), ReadPairs(test.m_text));
     }
 }
+
+TEST_F(SqlEngineJoinTest, AJoinFeedsTheGroupingAndTheSortAboveIt)
+{
+    // Every pair the join gives is counted once per customer.
+    EXPECT_EQ(Sorted({{1, 2}, {2, 1}, {3, 2}, {4, 1}, {5, 1}}),
+              ReadPairs("SELECT c.customer_id, CAST(COUNT(*) AS INTEGER) FROM customers c JOIN orders o "
+                        "ON c.customer_id = o.customer_id GROUP BY c.customer_id"));
+    // A customer whose orders the ON condition turned away still counts its
+    // NULL-padded row, and COUNT of the right side's column counts nothing.
+    EXPECT_EQ(Sorted({{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 1}}),
+              ReadPairs("SELECT c.customer_id, CAST(COUNT(o.order_id) AS INTEGER) FROM customers c LEFT JOIN orders o "
+                        "ON c.customer_id = o.customer_id AND o.status = 'pending' GROUP BY c.customer_id"));
+    EXPECT_EQ(Sorted(ORDERS), ReadPairs("SELECT c.customer_id, o.order_id FROM customers c JOIN orders o "
+                                        "ON c.customer_id = o.customer_id ORDER BY o.order_id DESC"));
+}
 }
 }
