@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "ETScalarFnMakers.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
@@ -60,63 +59,73 @@ namespace
     /// Character positions of a narrow value. In UTF-8 a character may take
     /// several bytes: counts and positions are of characters, mapped to byte
     /// offsets here so that no character is ever cut. Single-byte encodings,
-    /// and UTF-8 text that is all ASCII, map one to one.
+    /// and UTF-8 text that is all ASCII, map one to one. Each question is one
+    /// pass over the bytes; nothing is allocated.
     class NarrowText
     {
     public:
         explicit NarrowText(const SqlData* in_data) :
-            m_bytes(static_cast<const char*>(in_data->GetBuffer())), m_length(in_data->GetLength())
+            m_bytes(static_cast<const char*>(in_data->GetBuffer())), m_length(in_data->GetLength()), m_count(m_length)
         {
             if (Support::ENC_UTF8 != in_data->GetMetadata()->GetEncoding())
             {
                 return;
             }
-            bool ascii = true;
-            for (quarn_int64 i = 0; (i < m_length) && ascii; ++i)
-            {
-                ascii = (0 == (static_cast<unsigned char>(m_bytes[i]) & 0x80));
-            }
-            if (ascii)
-            {
-                return;
-            }
+            m_count = 0;
             for (quarn_int64 i = 0; i < m_length; ++i)
             {
-                // A continuation byte (10xxxxxx) belongs to the character before it.
-                if (0x80 != (static_cast<unsigned char>(m_bytes[i]) & 0xC0))
-                {
-                    m_starts.push_back(i);
-                }
+                m_count += IsStart(i) ? 1 : 0;
             }
-            m_starts.push_back(m_length);
+            m_multiByte = (m_count != m_length);
         }
 
         const char* Bytes() const { return m_bytes; }
         quarn_int64 ByteLength() const { return m_length; }
 
         /// The number of characters.
-        quarn_int64 Count() const { return m_starts.empty() ? m_length : static_cast<quarn_int64>(m_starts.size()) - 1; }
+        quarn_int64 Count() const { return m_count; }
 
         /// The byte offset of character in_index (0 ... Count()).
         quarn_int64 Offset(quarn_int64 in_index) const
         {
-            return m_starts.empty() ? in_index : m_starts[static_cast<size_t>(in_index)];
+            if (!m_multiByte)
+            {
+                return in_index;
+            }
+            quarn_int64 seen = 0;
+            for (quarn_int64 i = 0; i < m_length; ++i)
+            {
+                if (IsStart(i) && (seen++ == in_index))
+                {
+                    return i;
+                }
+            }
+            return m_length;
         }
 
         /// The index of the character that starts at (or holds) byte in_offset.
         quarn_int64 IndexOf(quarn_int64 in_offset) const
         {
-            if (m_starts.empty())
+            if (!m_multiByte)
             {
                 return in_offset;
             }
-            return static_cast<quarn_int64>(std::upper_bound(m_starts.begin(), m_starts.end(), in_offset) - m_starts.begin()) - 1;
+            quarn_int64 index = -1;
+            for (quarn_int64 i = 0; (i <= in_offset) && (i < m_length); ++i)
+            {
+                index += IsStart(i) ? 1 : 0;
+            }
+            return index;
         }
 
     private:
+        /// A continuation byte (10xxxxxx) belongs to the character before it.
+        bool IsStart(quarn_int64 in_offset) const { return 0x80 != (static_cast<unsigned char>(m_bytes[in_offset]) & 0xC0); }
+
         const char* m_bytes;
         quarn_int64 m_length;
-        std::vector<quarn_int64> m_starts;
+        quarn_int64 m_count;
+        bool m_multiByte = false;
     };
 
     /// The part [offset, offset + n) of a value of in_total bytes that a request asks for.
