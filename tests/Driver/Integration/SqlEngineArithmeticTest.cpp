@@ -3,107 +3,33 @@
 // each operator over a column and a literal, unary minus, strings joined by
 // +, a timestamp moved by a day count, an exact product, and division by zero
 // reported as the statement's error while rows are fetched.
-#include "../ConnectionTestSupport.h"
+#include "SqlEngineTestSupport.h"
 
-#include "DSI/DSIConnection.h"
-#include "DSI/DSIColumn.h"
-#include "DSI/IColumns.h"
-#include "DSI/IDataEngine.h"
-#include "DSI/IParameterSet.h"
-#include "DSI/IQueryExecutor.h"
-#include "DSI/IStatement.h"
-#include "Support/IWarningListener.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
 #include "Support/TypedDataWrapper/TDWTimestamp.h"
 
-#include <sql.h>
-#include <sqlext.h>
-
-#include <algorithm>
 #include <cstring>
 #include <map>
-#include <memory>
-#include <string>
-#include <vector>
 
 namespace
 {
-    using namespace DriverTest;
-    using Quarn::DSI::IResult;
-    using Quarn::DSI::IResults;
+    using namespace SqlEngineTesting;
 
-    class ArithmeticWarnings : public Quarn::Support::IWarningListener
-    {
-    public:
-        void Post(const Quarn::Support::PostedDiagnostic&) override {}
-    };
-
-    /// The status of the one parameter set of an execution without parameters.
-    class ArithmeticSetStatus : public Quarn::DSI::IParameterSetStatusSet
-    {
-    public:
-        Quarn::DSI::DSIParamSetStatus GetStatus(quarn_uint32) override { return m_status; }
-        void SetStatus(quarn_uint32, Quarn::DSI::DSIParamSetStatus in_status) override { m_status = in_status; }
-        quarn_uint32 GetStatusSetCount() override { return 1; }
-        bool IsEmpty() override { return false; }
-
-    private:
-        Quarn::DSI::DSIParamSetStatus m_status = Quarn::DSI::DSI_PARAM_SET_UNUSED;
-    };
-
-    class SqlEngineArithmeticTest : public ::testing::Test
+    class SqlEngineArithmeticTest : public SqlEngineNodeTest
     {
     protected:
-        void SetUp() override
-        {
-            if (!Env("QUARN_TEST_CASSANDRA_HOST"))
-            {
-                GTEST_SKIP() << "the plain node's variables are not set";
-            }
-        }
-
-        void TearDown() override
-        {
-            m_engines.clear();
-            m_statement.reset();
-            m_connection.reset();
-        }
-
-        void Open(const char16_t* in_queryMode)
-        {
-            DSIConnSettingRequestMap settings = Settings({{u"QueryMode", in_queryMode}});
-            settings[u"AuthMech"] = Variant(quarn_wstring(u"0"));
-            settings[u"Host"] = Variant(quarn_wstring(Env("QUARN_TEST_CASSANDRA_HOST")));
-            settings[u"Port"] = Variant(quarn_wstring(Env("QUARN_TEST_CASSANDRA_PORT")));
-            m_engines.clear();
-            m_statement.reset();
-            m_connection = std::make_unique<LoggedConnection>();
-            m_connection->Connect(settings);
-            ASSERT_TRUE(m_connection->IsConnected());
-            m_statement.reset(m_connection->CreateStatement());
-        }
-
-        AutoPtr<Quarn::DSI::IQueryExecutor> Prepare(const std::string& in_text)
-        {
-            m_engines.emplace_back(m_statement->CreateDataEngine());
-            return m_engines.back()->Prepare(quarn_wstring(in_text.c_str()));
-        }
+        SqlEngineArithmeticTest() : SqlEngineNodeTest("ar_") {}
 
         /// Executes the text and reads every row's columns as numbers (-1e300
         /// for NULL), by each column's own type.
         std::vector<std::vector<double>> ReadRows(const std::string& in_text)
         {
             AutoPtr<Quarn::DSI::IQueryExecutor> executor = Prepare(in_text);
-            ArithmeticSetStatus status;
-            executor->Execute(&m_warnings, nullptr, nullptr, &status);
-            IResults* results = executor->GetResults();
-            if (nullptr == results)
+            IResult* result = Execute(*executor);
+            if (nullptr == result)
             {
-                ADD_FAILURE() << "no results after the execution";
                 return {};
             }
-            IResult* result = results->GetCurrentResult();
-            EXPECT_EQ(Quarn::DSI::RESULT_SET, result->GetResultType());
             Quarn::DSI::IColumns* columns = result->GetSelectColumns();
             const quarn_uint16 count = columns->GetColumnCount();
             std::vector<std::unique_ptr<TypedValue>> cells;
@@ -111,7 +37,6 @@ namespace
             {
                 cells.push_back(std::make_unique<TypedValue>(columns->GetColumn(c)->GetMetadata()->GetSqlType()));
             }
-            result->SetCursorType(Quarn::DSI::DSI_FORWARD_ONLY);
             std::vector<std::vector<double>> rows;
             while (result->Move(Quarn::DSI::DSI_DIR_NEXT, 0))
             {
@@ -135,9 +60,11 @@ namespace
         std::map<quarn_int32, std::vector<std::string>> ReadCells(const std::string& in_text)
         {
             AutoPtr<Quarn::DSI::IQueryExecutor> executor = Prepare(in_text);
-            ArithmeticSetStatus status;
-            executor->Execute(&m_warnings, nullptr, nullptr, &status);
-            IResult* result = executor->GetResults()->GetCurrentResult();
+            IResult* result = Execute(*executor);
+            if (nullptr == result)
+            {
+                return {};
+            }
             Quarn::DSI::IColumns* columns = result->GetSelectColumns();
             const quarn_uint16 count = columns->GetColumnCount();
             std::vector<std::unique_ptr<TypedValue>> cells;
@@ -151,7 +78,6 @@ namespace
                 cells.back()->m_metadata->SetPrecision(type->GetPrecision());
                 cells.back()->m_metadata->SetScale(type->GetScale());
             }
-            result->SetCursorType(Quarn::DSI::DSI_FORWARD_ONLY);
             std::map<quarn_int32, std::vector<std::string>> rows;
             while (result->Move(Quarn::DSI::DSI_DIR_NEXT, 0))
             {
@@ -197,11 +123,6 @@ namespace
                     return 0;
             }
         }
-
-        ArithmeticWarnings m_warnings;
-        std::unique_ptr<LoggedConnection> m_connection;
-        std::unique_ptr<Quarn::DSI::IStatement> m_statement;
-        std::vector<std::unique_ptr<Quarn::DSI::IDataEngine>> m_engines;
     };
 
     TEST_F(SqlEngineArithmeticTest, EachOperatorOverAColumnMatchesTheValuesCqlModeReads)

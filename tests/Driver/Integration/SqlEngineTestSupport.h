@@ -24,6 +24,7 @@
 #include <cctype>
 #include <initializer_list>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -192,6 +193,19 @@ namespace SqlEngineTesting
                                       : std::to_string(*static_cast<const quarn_int8*>(buffer));
                 case SQL_BIT:
                     return std::to_string(*static_cast<const quarn_uint8*>(buffer));
+                case SQL_DOUBLE:
+                case SQL_FLOAT:
+                {
+                    std::ostringstream out;
+                    out << *static_cast<const double*>(buffer);
+                    return out.str();
+                }
+                case SQL_REAL:
+                {
+                    std::ostringstream out;
+                    out << *static_cast<const float*>(buffer);
+                    return out.str();
+                }
                 default:
                     break;
             }
