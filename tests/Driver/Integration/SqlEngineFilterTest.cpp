@@ -88,4 +88,19 @@ namespace
             EXPECT_EQ(expected, Read(std::string("SELECT customer_id, name FROM quarn_demo.customers WHERE ") + test.m_where));
         }
     }
+
+    // A character value compared with a number column is not written into the
+    // CQL as it stands: the engine converts it, and a value that is no number
+    // fails the statement with the conversion's error.
+    TEST_F(SqlEngineFilterTest, ACharacterValueAgainstANumberColumnIsConvertedByTheEngine)
+    {
+        Open(u"0");
+        const std::multimap<int, std::string> two =
+            Read("SELECT customer_id, name FROM quarn_demo.customers WHERE customer_id = '2'");
+        EXPECT_EQ(1u, two.size());
+        EXPECT_EQ(1u, two.count(2));
+        EXPECT_EQ("InvalidCharValForCast", ErrorKeyOf([&] {
+                      Read("SELECT customer_id, name FROM quarn_demo.customers WHERE customer_id = 'abc'");
+                  }));
+    }
 }

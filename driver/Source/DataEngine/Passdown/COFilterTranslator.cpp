@@ -348,6 +348,12 @@ namespace ZizedovirIROZ
         else if (in_comparisonType->IsApproximateNumericType() || in_comparisonType->IsExactNumericType() ||
                  in_comparisonType->IsIntegerType())
         {
+            if (!IsNumberType(in_value->GetMetadata()))
+            {
+                // A value of another kind ('abc' against a number) is left
+                // to the engine, which converts it and reports what fails.
+                return;
+            }
             text = NumberTypeText(in_value, in_valueNode, columnType->GetSqlType());
         }
         else
