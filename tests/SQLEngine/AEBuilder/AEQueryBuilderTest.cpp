@@ -313,6 +313,41 @@ TEST_F(QueryBuilderTest, UnnamedExpressionsAreNamedPerBlockInOrder)
     EXPECT_EQ((std::vector<std::string>{"EXPR_1", "EXPR_2"}), ColumnNames(u"VALUES (1, 'a'), (2, 'b')"));
 }
 
+// A derived table's column list names its columns for every outer
+// reference, also where the inner columns had no names of their own.
+TEST_F(QueryBuilderTest, DerivedTableColumnListsNameTheResultColumns)
+{
+    const struct
+    {
+        const char16_t* sql;
+        std::vector<std::string> names;
+    } cases[] = {
+        {u"SELECT * FROM (VALUES (1, 'a'), (2, 'b')) V(X, Y)", {"X", "Y"}},
+        {u"SELECT V.Y, X FROM (VALUES (1, 'a'), (2, 'b')) AS V (X, Y)", {"Y", "X"}},
+        {u"SELECT * FROM (SELECT A + 1, B FROM T) D(P, Q)", {"P", "Q"}},
+        {u"SELECT D.Q, P FROM (SELECT A, B FROM T) D(P, Q)", {"Q", "P"}},
+        // An alias of the outer select list still wins, and an unnamed outer
+        // expression over a renamed column is still named by its block.
+        {u"SELECT X AS Z, X + 1 FROM (VALUES (1)) V(X)", {"Z", "EXPR_1"}},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(c.names, ColumnNames(c.sql)) << Narrow(quarn_wstring(c.sql));
+        AERelationalExpr* query = m_statements.back()->GetChild(0)->GetAsRelationalExpr();
+        for (quarn_uint16 i = 0; i < query->GetColumnCount(); ++i)
+        {
+            EXPECT_FALSE(query->GetColumn(i)->GetColumnMetadata()->m_unnamed) << Narrow(quarn_wstring(c.sql));
+        }
+    }
+
+    // The list replaces the inner names, and must match the column count.
+    std::vector<std::string> parameters;
+    EXPECT_EQ("MultiPartColNameNotBound", ErrorOf(u"SELECT V.EXPR_1 FROM (VALUES (1)) V(X)"));
+    EXPECT_EQ("MultiPartColNameNotBound", ErrorOf(u"SELECT D.A FROM (SELECT A FROM T) D(P)"));
+    EXPECT_EQ("CorrelationSpecInvalidNumColumns", ErrorOf(u"SELECT * FROM (VALUES (1, 2)) V(X)", &parameters));
+    EXPECT_EQ((std::vector<std::string>{"V", "2", "1"}), parameters);
+}
+
 TEST_F(QueryBuilderTest, AScopeThatMayNotNameExpressionsRefusesTheFirstUnnamedOne)
 {
     // As CREATE TABLE AS SELECT without a column list sets it.
@@ -370,7 +405,13 @@ TEST_F(QueryBuilderTest, RowLimitsCarryTheirCountsAndSkips)
     EXPECT_EQ("10", LiteralOf(top->GetTopValueExpr()));
     EXPECT_EQ(nullptr, top->GetSkipValueExpr());
 
-    top = Build(u"SELECT A FROM T LIMIT 5")->GetAsRelationalExpr()->GetAsTop();
+    top = Build(u"SELECT TOP 50 PERCENT A FROM T")->GetAsRelationalExpr()->GetAsTop();
+    EXPECT_TRUE(top->IsPercent());
+    EXPECT_EQ("50", LiteralOf(top->GetTopValueExpr()));
+    EXPECT_EQ(nullptr, top->GetSkipValueExpr());
+    EXPECT_EQ(1, top->GetColumnCount());
+
+        top = Build(u"SELECT A FROM T LIMIT 5")->GetAsRelationalExpr()->GetAsTop();
     EXPECT_FALSE(top->IsPercent());
     EXPECT_EQ("5", LiteralOf(top->GetTopValueExpr()));
 
@@ -385,7 +426,12 @@ TEST_F(QueryBuilderTest, RowLimitsCarryTheirCountsAndSkips)
     ASSERT_EQ(1u, sorted->GetSortSpecs().size());
     EXPECT_EQ(1, sorted->GetSortSpecs()[0].m_column);
 
-    sorted = static_cast<AETopNSort*>(Build(u"SELECT A FROM T ORDER BY A DESC LIMIT 10, 5")->GetAsRelationalExpr());
+    sorted = static_cast<AETopNSort*>(Build(u"SELECT TOP 20 PERCENT A FROM T ORDER BY B")->GetAsRelationalExpr());
+    EXPECT_TRUE(sorted->IsPercent());
+    EXPECT_EQ("20", LiteralOf(sorted->GetTopValueExpr().Get()));
+    EXPECT_EQ(nullptr, sorted->GetSkipValueExpr().Get());
+
+        sorted = static_cast<AETopNSort*>(Build(u"SELECT A FROM T ORDER BY A DESC LIMIT 10, 5")->GetAsRelationalExpr());
     EXPECT_EQ("10", LiteralOf(sorted->GetSkipValueExpr().Get()));
     EXPECT_EQ("5", LiteralOf(sorted->GetTopValueExpr().Get()));
     EXPECT_FALSE(sorted->GetSortSpecs()[0].m_isAscending);

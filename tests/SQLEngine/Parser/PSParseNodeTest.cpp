@@ -154,11 +154,12 @@ TEST(PSParseNodeTest, WrongKindAccessFails)
     EXPECT_EQ("InvalidOperation", keyOf([&] { n.Make<PSNullParseNode>()->GetLiteralType(); }));
     EXPECT_THROW(parent->TakeChild(5), std::out_of_range);
 
-    // Flags without a word fail in both texts.
+    // Flags without a word fail in both texts; the PERCENT marker of TOP
+    // has one, so that a logged TOP ... PERCENT tree prints.
+    EXPECT_EQ(u"PERCENT", n.Make<PSFlagParseNode>(PS_NT_TOP_PERCENT_OPT, PS_FLAG_PERCENT)->ToString());
     PSParseNode* cascade = n.Make<PSFlagParseNode>(PS_NT_DROP_BEHAVIOR, PS_FLAG_CASCADE);
     EXPECT_EQ("InvalidArgument", keyOf([&] { cascade->ToString(); }));
     EXPECT_EQ("InvalidArgument", keyOf([&] { cascade->GetLogString(); }));
-    EXPECT_EQ("InvalidArgument", keyOf([&] { n.Make<PSFlagParseNode>(PS_NT_VALUE, PSFlagType(20))->ToString(); }));
     EXPECT_EQ("InvalidArgument", keyOf([&] { n.Make<PSFlagParseNode>(PS_NT_VALUE, PSFlagType(27))->ToString(); }));
 }
 

@@ -228,6 +228,7 @@ namespace SQLEngine
         PS_FLAG_NOT_NULL = 17,
         PS_FLAG_NULL = 18,
         PS_FLAG_OR = 19,
+        PS_FLAG_PERCENT = 20,
         PS_FLAG_PRIMARY_KEY = 21,
         PS_FLAG_RETURN_VALUE = 22,
         PS_FLAG_PUBLIC = 23,

@@ -552,6 +552,8 @@ namespace
         &s_NT_CYCLE_CLAUSE_NAME,
     };
 
+    const quarn_wstring s_PS_PERCENT_STR(u"PERCENT");
+
     const quarn_wstring* const s_flagSqlWords[] = {
         &PS_ALL_STR,
         nullptr,
@@ -573,7 +575,7 @@ namespace
         &PS_NOT_NULL_STR,
         &PS_NULL_STR,
         &PS_OR_STR,
-        nullptr,
+        &s_PS_PERCENT_STR,
         &PS_PRIMARY_KEY_STR,
         &PS_RETURN_VALUE_STR,
         nullptr,

@@ -7,7 +7,9 @@
  * remaining shift/reduce conflicts all resolve by shifting: a function word
  * before '(', NATIVE after '{', PIVOT after a table primary, ')' after a
  * procedure's '(', '(' after an interval field, FORMAT after a type word and
- * SEARCH/CYCLE after a common table expression. Rule order matters where a
+ * SEARCH/CYCLE after a common table expression, and PERCENT after a TOP
+ * count (TOP 5 PERCENT is always the percent form; a column named PERCENT
+ * right after the count must be quoted). Rule order matters where a
  * state's default reduction is a tie, so rules keep their order here.
  * Every omitted optional part is a null node made by Empty, so children
  * keep fixed positions. */
@@ -17,7 +19,7 @@
 %locations
 %define lr.type ielr
 %define lr.default-reduction most
-%expect 25
+%expect 26
 %expect-rr 0
 %define api.prefix {psgrammar_}
 %define api.value.type {Quarn::SQLEngine::PSSemanticValue}
@@ -1182,9 +1184,17 @@ QuerySpecification:
 SelectLimit_Opt:
     T_TOP SelectLimitCount
         {
+            /* The count's own location: telling this form from the PERCENT
+             * one has already read the token after the count. */
             $$ = B->BuildNode(PS_NT_SELECT_LIMIT, {$2}); PS_CHECK($$);
-            if (!CheckLimitValues($$, B, yylloc)) { YYABORT; }
+            if (!CheckLimitValues($$, B, @2)) { YYABORT; }
             PS_APPEND($$, B->BuildNullNode());
+        }
+  | T_TOP SelectLimitCount T_PERCENT
+        {
+            $$ = B->BuildNode(PS_NT_SELECT_LIMIT, {$2}); PS_CHECK($$);
+            if (!CheckLimitValues($$, B, @2)) { YYABORT; }
+            PS_APPEND($$, B->BuildFlagNode(PS_NT_TOP_PERCENT_OPT, PS_FLAG_PERCENT));
         }
   | Empty
     ;
@@ -2895,9 +2905,9 @@ ColumnsClause:
 %%
 
 /* The automaton's size is part of its contract: 177 terminals, 305
- * nonterminals with $accept, 716 rules and 1344 states (four of them split
+ * nonterminals with $accept, 717 rules and 1345 states (four of them split
  * off by IELR). A grammar edit that changes them must be deliberate. */
 static_assert(YYNTOKENS == 177, "terminal count");
 static_assert(YYNNTS == 305, "nonterminal count");
-static_assert(YYNRULES == 716, "rule count");
-static_assert(YYNSTATES == 1344, "state count");
+static_assert(YYNRULES == 717, "rule count");
+static_assert(YYNSTATES == 1345, "state count");

@@ -14,6 +14,10 @@ namespace SQLEngine
         m_metadata.Reset(m_baseColumn->GetColumnMetadata()->Clone());
         m_metadata->m_label = m_name;
         m_metadata->m_name = m_name;
+        // A column named by a correlation's column list is named, even when
+        // the base column (a VALUES column, an expression) was not; otherwise
+        // the select list would give it a generated name again.
+        m_metadata->m_unnamed = false;
     }
 }
 }
