@@ -81,7 +81,10 @@ namespace SQLEngine
 
     private:
         void ReadCount();
-        void ReadPercent();
+        /// Reads the percentage and the count it gives. An operand whose row
+        /// count is known only once it is open (a sort) is opened here, for
+        /// the whole of its rows; answers whether it was.
+        bool ReadPercent(const Context& in_context);
 
         /// M + N, saturated.
         quarn_uint64 GetWindowEnd() const;

@@ -168,6 +168,48 @@ namespace
         EXPECT_EQ(5000000000ULL, wide.operand->m_limit);
     }
 
+    /// A table that knows its row count only while it is open (as a sort
+    /// does once it has read its input), or never.
+    class CountedWhenOpenTable : public RecordingTable
+    {
+    public:
+        CountedWhenOpenTable(Support::SharedPtr<FakeTable> in_table, quarn_uint64 in_rows, bool in_knowsCount) :
+            RecordingTable(in_table), m_rows(in_rows), m_knowsCount(in_knowsCount)
+        {
+        }
+
+        void Open(const Context& in_context) override
+        {
+            ++m_opens;
+            RecordingTable::Open(in_context);
+        }
+
+        bool GetRowCount(quarn_uint64& out_rowCount) override
+        {
+            out_rowCount = m_rows;
+            return m_knowsCount && (m_opens > 0);
+        }
+
+        quarn_uint64 m_rows;
+        bool m_knowsCount;
+        int m_opens = 0;
+    };
+
+    TEST_F(ETTopTest, APercentageOpensAnOperandThatCountsItsRowsOnlyWhenOpen)
+    {
+        CountedWhenOpenTable* operand = new CountedWhenOpenTable(MakeTable(1, 10), 10, true);
+        ETTop top(Support::AutoPtr<ETRelationalExpr>(operand), FixedValue::Double(50.0), true, nullptr);
+        top.Open(ETRelationalExpr::Context(3));
+        EXPECT_EQ(1, operand->m_opens) << "opened once, for the count";
+        EXPECT_FALSE(operand->m_hasLimit) << "the share is of all its rows";
+        EXPECT_EQ(3u, ReadColumn(top).size()) << "the caller's limit still holds";
+
+        CountedWhenOpenTable* never = new CountedWhenOpenTable(MakeTable(1, 10), 10, false);
+        ETTop unknown(Support::AutoPtr<ETRelationalExpr>(never), FixedValue::Double(50.0), true, nullptr);
+        EXPECT_EQ("TopPercentCantComputeRowCount", ErrorKeyOf([&] { unknown.Open(ETRelationalExpr::Context()); }));
+        EXPECT_FALSE(never->IsOpen()) << "closed again after the refusal";
+    }
+
     TEST_F(ETTopTest, NullNegativeUnreadableAndOutOfRangeValuesAreRefused)
     {
         const Support::SharedPtr<ETValueExpr> none;

@@ -159,7 +159,7 @@ namespace SQLEngine
 
     quarn_uint64 ETTop::GetWindowEnd() const { return SaturatingAdd(m_skipRows, m_topRows); }
 
-    void ETTop::ReadPercent()
+    bool ETTop::ReadPercent(const Context& in_context)
     {
         ValueReader reader(SQL_DOUBLE, QR_ERR_INVALID_VALUE_FOR_TOP_PERCENT);
         Support::SqlData* data = reader.Read(*m_countExpr);
@@ -174,15 +174,23 @@ namespace SQLEngine
             reader.Refuse(quarn_wstring(Support::NumberConverter::ConvertDoubleToString(m_percent).c_str()));
         }
         quarn_uint64 rowCount = 0;
+        bool opened = false;
         if (!m_operand->GetRowCount(rowCount))
         {
-            QR_THROW(QRSqlErrorException(QR_ERR_TOP_PERCENT_CANT_GET_ROWCOUNT));
+            m_operand->Open(Context::ForCursorType(in_context.GetCursorType()));
+            opened = true;
+            if (!m_operand->GetRowCount(rowCount))
+            {
+                m_operand->Close();
+                QR_THROW(QRSqlErrorException(QR_ERR_TOP_PERCENT_CANT_GET_ROWCOUNT));
+            }
         }
         const double rows = std::trunc((static_cast<double>(rowCount) * m_percent) / 100.0);
         // A count near 2^64 may round up past what the integer holds.
         m_topRows = (rows >= 18446744073709551615.0) ? std::numeric_limits<quarn_uint64>::max()
                                                      : static_cast<quarn_uint64>(rows);
         m_skipRows = 0;
+        return opened;
     }
 
     void ETTop::ReadCount()
@@ -202,7 +210,16 @@ namespace SQLEngine
         m_countExpr->Open();
         if (m_isPercent)
         {
-            ReadPercent();
+            if (ReadPercent(in_context))
+            {
+                // The operand is open without a limit: the TOP itself keeps
+                // the caller's.
+                if (in_context.HasRowLimit() && (in_context.GetRowLimit() < m_topRows))
+                {
+                    m_topRows = in_context.GetRowLimit();
+                }
+                return;
+            }
         }
         else
         {
