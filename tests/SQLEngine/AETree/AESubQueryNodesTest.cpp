@@ -114,6 +114,26 @@ namespace
         EXPECT_THROW(derived.SetOperand(TableRef({u"a"})), QRInvalidOperationException);
     }
 
+    // An operand the optimizer replaces takes the column list over: the
+    // names stay, and every alias reads the new operand's column.
+    TEST_F(AESubQueryNodesTest, ReplacedOperandKeepsTheColumnNamesOverItsOwnColumns)
+    {
+        AESubQuery derived(TableRef({u"a", u"b"}), quarn_wstring(u"x"), false, AE_QS_FROM);
+        derived.OverrideColumnNames({quarn_wstring(u"p"), quarn_wstring(u"q")});
+        Support::AutoPtr<AERelationalExpr> fresh = TableRef({u"c", u"d"});
+        AERelationalExpr* second = fresh.Get();
+        Support::AutoPtr<AERelationalExpr> old = derived.ReplaceOperand(std::move(fresh));
+        old.Reset();
+        for (quarn_uint16 i = 0; i < 2; ++i)
+        {
+            quarn_wstring name;
+            derived.GetColumn(i)->GetName(name);
+            EXPECT_EQ(quarn_wstring(0 == i ? u"p" : u"q"), name);
+            EXPECT_EQ(second->GetColumn(i), derived.GetBaseColumn(i));
+            EXPECT_EQ(second->GetColumn(i)->GetMetadata(), derived.GetColumn(i)->GetMetadata());
+        }
+    }
+
     /// A projection of one typed value over table u.
     Support::AutoPtr<AERelationalExpr> ScalarQuery(quarn_int16 in_type, AERelationalExpr** out_table)
     {

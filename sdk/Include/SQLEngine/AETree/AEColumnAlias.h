@@ -12,41 +12,49 @@ namespace SQLEngine
 {
     using Support::quarn_wstring;
 
+    class AENamedRelationalExpr;
+
     class AEColumnAlias : public DSI::IColumn
     {
     public:
-        AEColumnAlias(DSI::IColumn* in_baseColumn, const quarn_wstring& in_name);
+        /// The alias of column in_column of in_owner. The base column is
+        /// asked of the owner at each use, so an operand the optimizer
+        /// replaces never leaves the alias reading a column that is gone.
+        AEColumnAlias(AENamedRelationalExpr* in_owner, quarn_uint16 in_column, const quarn_wstring& in_name);
 
-        quarn_unsigned_native GetColumnSize() override { return m_baseColumn->GetColumnSize(); }
-        quarn_int32 GetSearchable() override { return m_baseColumn->GetSearchable(); }
+        quarn_unsigned_native GetColumnSize() override { return Base()->GetColumnSize(); }
+        quarn_int32 GetSearchable() override { return Base()->GetSearchable(); }
         void GetLabel(quarn_wstring& out_label) override { out_label = m_name; }
-        quarn_wstring GetBaseColumnName() override { return m_baseColumn->GetBaseColumnName(); }
+        quarn_wstring GetBaseColumnName() override { return Base()->GetBaseColumnName(); }
         void GetName(quarn_wstring& out_name) override { out_name = m_name; }
-        quarn_wstring GetBaseTableName() override { return m_baseColumn->GetBaseTableName(); }
-        void GetTableName(quarn_wstring& out_name) override { m_baseColumn->GetTableName(out_name); }
-        void GetCatalogName(quarn_wstring& out_name) override { m_baseColumn->GetCatalogName(out_name); }
-        void GetSchemaName(quarn_wstring& out_name) override { m_baseColumn->GetSchemaName(out_name); }
-        Support::SqlTypeMetadata* GetMetadata() override { return m_baseColumn->GetMetadata(); }
+        quarn_wstring GetBaseTableName() override { return Base()->GetBaseTableName(); }
+        void GetTableName(quarn_wstring& out_name) override { Base()->GetTableName(out_name); }
+        void GetCatalogName(quarn_wstring& out_name) override { Base()->GetCatalogName(out_name); }
+        void GetSchemaName(quarn_wstring& out_name) override { Base()->GetSchemaName(out_name); }
+        Support::SqlTypeMetadata* GetMetadata() override { return Base()->GetMetadata(); }
         DSI::DSIColumnMetadata* GetColumnMetadata() override { return m_metadata.Get(); }
-        quarn_int32 GetUpdatable() override { return m_baseColumn->GetUpdatable(); }
-        void LogColumn(Support::ILogger* in_log) override { m_baseColumn->LogColumn(in_log); }
-        bool IsAutoUnique() override { return m_baseColumn->IsAutoUnique(); }
-        bool IsCaseSensitive() override { return m_baseColumn->IsCaseSensitive(); }
-        quarn_int32 IsNullable() override { return m_baseColumn->IsNullable(); }
+        quarn_int32 GetUpdatable() override { return Base()->GetUpdatable(); }
+        void LogColumn(Support::ILogger* in_log) override { Base()->LogColumn(in_log); }
+        bool IsAutoUnique() override { return Base()->IsAutoUnique(); }
+        bool IsCaseSensitive() override { return Base()->IsCaseSensitive(); }
+        quarn_int32 IsNullable() override { return Base()->IsNullable(); }
         bool IsUnnamed() override { return false; }
-        bool GetFourthFlag() override { return m_baseColumn->GetFourthFlag(); }
-        quarn_int32 GetCollatingCoercibility() override { return m_baseColumn->GetCollatingCoercibility(); }
-        Support::SharedPtr<DSI::ICollation> GetCollation() override { return m_baseColumn->GetCollation(); }
+        bool GetFourthFlag() override { return Base()->GetFourthFlag(); }
+        quarn_int32 GetCollatingCoercibility() override { return Base()->GetCollatingCoercibility(); }
+        Support::SharedPtr<DSI::ICollation> GetCollation() override { return Base()->GetCollation(); }
         Support::AutoPtr<Support::IHasher> CreateHasher(quarn_uint32 in_seed) override
         {
-            return m_baseColumn->CreateHasher(in_seed);
+            return Base()->CreateHasher(in_seed);
         }
 
-        DSI::IColumn* GetBaseColumn() const { return m_baseColumn; }
+        DSI::IColumn* GetBaseColumn() const { return Base(); }
         const quarn_wstring& GetAliasName() const { return m_name; }
 
     private:
-        DSI::IColumn* m_baseColumn;
+        DSI::IColumn* Base() const;
+
+        AENamedRelationalExpr* m_owner;
+        quarn_uint16 m_column;
         quarn_wstring m_name;
         Support::AutoPtr<DSI::DSIColumnMetadata> m_metadata;
     };

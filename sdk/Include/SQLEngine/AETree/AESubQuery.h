@@ -35,6 +35,10 @@ namespace SQLEngine
 
         quarn_uint16 GetColumnCount() override;
 
+        /// A new operand (a query the optimizer passed down) gets the column
+        /// names of the correlation's list over its own columns.
+        void SetOperand(Support::AutoPtr<AERelationalExpr> in_operand) override;
+
         /// Uncorrelated, the whole query may keep its rows; correlated, only
         /// its tables, as every outer row runs the query again.
         void MarkRepeatedlyScannedInputs() override;

@@ -32,7 +32,7 @@ namespace SQLEngine
         for (size_t i = 0; i < m_copiedAliasNames.size(); ++i)
         {
             m_columnAliases.push_back(
-                std::make_unique<AEColumnAlias>(GetBaseColumn(static_cast<quarn_uint16>(i)), m_copiedAliasNames[i]));
+                std::make_unique<AEColumnAlias>(this, static_cast<quarn_uint16>(i), m_copiedAliasNames[i]));
         }
         m_copiedAliasNames.clear();
     }
@@ -145,7 +145,7 @@ namespace SQLEngine
         aliases.reserve(count);
         for (quarn_uint16 i = 0; i < count; ++i)
         {
-            aliases.push_back(std::make_unique<AEColumnAlias>(GetBaseColumn(i), in_names[i]));
+            aliases.push_back(std::make_unique<AEColumnAlias>(this, i, in_names[i]));
         }
         m_columnAliases.swap(aliases);
     }
@@ -179,7 +179,7 @@ namespace SQLEngine
                 QR_THROW_INVALID_ARGUMENT();
             }
             m_columnAliases.push_back(std::make_unique<AEColumnAlias>(
-                GetBaseColumn(static_cast<quarn_uint16>(i)), in_other->m_columnAliases[source]->GetAliasName()));
+                this, static_cast<quarn_uint16>(i), in_other->m_columnAliases[source]->GetAliasName()));
         }
     }
 

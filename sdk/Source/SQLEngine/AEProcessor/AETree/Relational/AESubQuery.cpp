@@ -6,6 +6,8 @@
 #include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 
+#include <vector>
+
 namespace Quarn
 {
 namespace SQLEngine
@@ -45,6 +47,20 @@ namespace SQLEngine
     quarn_wstring AESubQuery::GetLogString() const { return quarn_wstring(u"AESubQuery: ") + GetCorrelationName(); }
 
     quarn_uint16 AESubQuery::GetColumnCount() { return GetPresentOperand()->GetColumnCount(); }
+
+    void AESubQuery::SetOperand(Support::AutoPtr<AERelationalExpr> in_operand)
+    {
+        // The aliases point at the columns of the operand they were made
+        // over; kept past a replaced operand they would read freed columns.
+        std::vector<quarn_wstring> names;
+        GetColumnNames(names);
+        AEUnaryNamedRelationalExprBase::SetOperand(std::move(in_operand));
+        if (!names.empty())
+        {
+            names.resize(GetColumnCount());
+            OverrideColumnNames(names);
+        }
+    }
 
     void AESubQuery::MarkQueryInputs(AERelationalExpr* in_operand, bool in_isCorrelated)
     {
