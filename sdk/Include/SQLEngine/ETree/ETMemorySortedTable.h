@@ -96,7 +96,7 @@ namespace SQLEngine
             ET_MOVE_MAX = ET_MOVE_ANY
         };
 
-        /// An empty specification is an assertion failure; the key set is
+        /// An empty sort key list is an assertion failure; the key set is
         /// made over the columns' types and collations.
         ETMemorySortedTable(DSI::IColumns* in_columns, const ETSortSpecs& in_sortSpecs, quarn_uint32 in_nullCollation,
                             const std::atomic<bool>* in_cancelFlag);
@@ -168,7 +168,7 @@ namespace SQLEngine
     class SortedTemporaryTableWrapper
     {
     public:
-        /// The operand and the columns are not owned; the specification is
+        /// The operand and the columns are not owned; the sort keys are
         /// copied; in_context gives the null collation.
         SortedTemporaryTableWrapper(DSIExtDataEngineContext* in_context, ETRelationalExpr* in_operand,
                                     DSI::IColumns* in_columns, const ETSortSpecs& in_sortSpecs,
