@@ -7,6 +7,7 @@
 #include "DSI/DSIConnection.h"
 #include "DSI/DSIEmptyMetadataSource.h"
 #include "DSI/DSIException.h"
+#include "Support/QuarnAssert.h"
 #include "DSI/DSITableTypeOnlyMetadataSource.h"
 #include "DSI/IConnection.h"
 #include "DSI/IStatement.h"

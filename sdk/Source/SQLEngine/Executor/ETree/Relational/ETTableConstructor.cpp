@@ -6,6 +6,7 @@
 #include "DSI/DSIColumn.h"
 #include "DSI/IColumns.h"
 #include "SQLEngine/AETree/AEValueExpr.h"
+#include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/AETree/AEValueList.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/ETMaterializer.h"
