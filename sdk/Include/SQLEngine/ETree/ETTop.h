@@ -47,7 +47,9 @@ namespace SQLEngine
         quarn_wstring GetLogString() const override;
 
         /// Reads M and N (or the percentage) and opens the operand with the
-        /// window's row limit, or the caller's when that is smaller.  A NULL,
+        /// window's row limit, or the caller's when that is smaller; an
+        /// operand that knows its row count only once open (a sort) is
+        /// opened first, for all its rows, for a percentage.  A NULL,
         /// negative or unreadable count or skip raises "InvalidValueForTopN";
         /// a NULL, unreadable, out-of-range or not-a-number percentage
         /// "InvalidValueForTopPercent".
