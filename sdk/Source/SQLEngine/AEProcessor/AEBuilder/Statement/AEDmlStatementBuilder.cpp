@@ -4,6 +4,7 @@
 
 #include "DSI/DSIConnProperties.h"
 #include "DSI/DSIMetadataTypes.h"
+#include "DSI/DSIResultSetColumns.h"
 #include "DSI/DSIReturnEscapeClause.h"
 #include "DSI/DSITypeUtilities.h"
 #include "SQLEngine/AEBuilder/AEBooleanExprBuilder.h"
