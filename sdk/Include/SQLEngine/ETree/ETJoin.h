@@ -37,6 +37,13 @@ namespace SQLEngine
         /// column past both throws the invalid-argument error.
         bool GetDataNeeded(quarn_uint16 in_column) override;
 
+        /// The left operand's columns, then the right operand's.
+        DSI::IColumn* GetColumn(quarn_uint16 in_column) override;
+        quarn_uint16 GetColumnCount() const override;
+
+        /// When both operands support offsets.
+        bool IsOffsetSupported() const override;
+
         /// Both operands' sizes, read once; 0 when either has none.
         quarn_uint16 GetBookmarkSize() const override;
 
@@ -70,12 +77,9 @@ namespace SQLEngine
         void Reset() override;
         bool IsOpen() const override;
 
-        DSI::IColumn* GetColumn(quarn_uint16 in_column) override;
-        quarn_uint16 GetColumnCount() const override;
 
         /// The product when both counts are known and it fits in 64 bits.
         bool GetRowCount(quarn_uint64& out_rowCount) override;
-        bool IsOffsetSupported() const override;
         bool RetrieveData(quarn_uint16 in_column, ETDataRequest& io_request) override;
         bool MarkCell(quarn_uint16 in_column) override;
 
@@ -104,10 +108,7 @@ namespace SQLEngine
         void Reset() override;
         bool IsOpen() const override;
 
-        DSI::IColumn* GetColumn(quarn_uint16 in_column) override;
-        quarn_uint16 GetColumnCount() const override;
         bool GetRowCount(quarn_uint64&) override { return false; }
-        bool IsOffsetSupported() const override;
         bool RetrieveData(quarn_uint16 in_column, ETDataRequest& io_request) override;
         bool MarkCell(quarn_uint16 in_column) override;
 
@@ -141,10 +142,7 @@ namespace SQLEngine
         void Reset() override;
         bool IsOpen() const override;
 
-        DSI::IColumn* GetColumn(quarn_uint16 in_column) override;
-        quarn_uint16 GetColumnCount() const override;
         bool GetRowCount(quarn_uint64&) override { return false; }
-        bool IsOffsetSupported() const override;
 
         /// A right column is NULL while the left row stands alone.
         bool RetrieveData(quarn_uint16 in_column, ETDataRequest& io_request) override;
@@ -206,10 +204,7 @@ namespace SQLEngine
         void Reset() override;
         bool IsOpen() const override;
 
-        DSI::IColumn* GetColumn(quarn_uint16 in_column) override;
-        quarn_uint16 GetColumnCount() const override;
         bool GetRowCount(quarn_uint64&) override { return false; }
-        bool IsOffsetSupported() const override;
         bool RetrieveData(quarn_uint16 in_column, ETDataRequest& io_request) override;
         bool MarkCell(quarn_uint16 in_column) override;
         void GotoBookmark(const quarn_uint8* in_bookmark) override;

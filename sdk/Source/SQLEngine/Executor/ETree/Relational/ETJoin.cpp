@@ -34,6 +34,26 @@ namespace
 
     void ETJoin::PrepareBookmarks() { m_leftOperand->PrepareBookmarks(); }
 
+    DSI::IColumn* ETJoin::GetColumn(quarn_uint16 in_column)
+    {
+        const quarn_uint16 leftCount = m_leftOperand->GetColumnCount();
+        if (in_column < leftCount)
+        {
+            return m_leftOperand->GetColumn(in_column);
+        }
+        return m_rightOperand->GetColumn(static_cast<quarn_uint16>(in_column - leftCount));
+    }
+
+    quarn_uint16 ETJoin::GetColumnCount() const
+    {
+        return static_cast<quarn_uint16>(m_leftOperand->GetColumnCount() + m_rightOperand->GetColumnCount());
+    }
+
+    bool ETJoin::IsOffsetSupported() const
+    {
+        return m_leftOperand->IsOffsetSupported() && m_rightOperand->IsOffsetSupported();
+    }
+
     bool ETJoin::GetDataNeeded(quarn_uint16 in_column)
     {
         const quarn_uint16 leftCount = m_leftOperand->GetColumnCount();
@@ -119,20 +139,6 @@ namespace
 
     bool ETCrossJoin::IsOpen() const { return m_leftOperand->IsOpen() && m_rightOperand->IsOpen(); }
 
-    DSI::IColumn* ETCrossJoin::GetColumn(quarn_uint16 in_column)
-    {
-        if (in_column < m_leftColumnCount)
-        {
-            return m_leftOperand->GetColumn(in_column);
-        }
-        return m_rightOperand->GetColumn(static_cast<quarn_uint16>(in_column - m_leftColumnCount));
-    }
-
-    quarn_uint16 ETCrossJoin::GetColumnCount() const
-    {
-        return static_cast<quarn_uint16>(m_leftColumnCount + m_rightOperand->GetColumnCount());
-    }
-
     bool ETCrossJoin::GetRowCount(quarn_uint64& out_rowCount)
     {
         quarn_uint64 left = 0;
@@ -152,11 +158,6 @@ namespace
         }
         out_rowCount = left * right;
         return true;
-    }
-
-    bool ETCrossJoin::IsOffsetSupported() const
-    {
-        return m_leftOperand->IsOffsetSupported() && m_rightOperand->IsOffsetSupported();
     }
 
     bool ETCrossJoin::RetrieveData(quarn_uint16 in_column, ETDataRequest& io_request)
@@ -246,26 +247,6 @@ namespace
     bool ETInnerJoin::IsOpen() const
     {
         return m_leftOperand->IsOpen() && m_rightOperand->IsOpen() && m_condition->IsOpen();
-    }
-
-    DSI::IColumn* ETInnerJoin::GetColumn(quarn_uint16 in_column)
-    {
-        const quarn_uint16 leftCount = m_leftOperand->GetColumnCount();
-        if (in_column < leftCount)
-        {
-            return m_leftOperand->GetColumn(in_column);
-        }
-        return m_rightOperand->GetColumn(static_cast<quarn_uint16>(in_column - leftCount));
-    }
-
-    quarn_uint16 ETInnerJoin::GetColumnCount() const
-    {
-        return static_cast<quarn_uint16>(m_leftOperand->GetColumnCount() + m_rightOperand->GetColumnCount());
-    }
-
-    bool ETInnerJoin::IsOffsetSupported() const
-    {
-        return m_leftOperand->IsOffsetSupported() && m_rightOperand->IsOffsetSupported();
     }
 
     bool ETInnerJoin::RetrieveData(quarn_uint16 in_column, ETDataRequest& io_request)
@@ -368,25 +349,6 @@ namespace
     bool ETLeftOuterJoin::IsOpen() const
     {
         return m_leftOperand->IsOpen() && m_rightOperand->IsOpen() && m_condition->IsOpen();
-    }
-
-    DSI::IColumn* ETLeftOuterJoin::GetColumn(quarn_uint16 in_column)
-    {
-        if (in_column < m_leftColumnCount)
-        {
-            return m_leftOperand->GetColumn(in_column);
-        }
-        return m_rightOperand->GetColumn(static_cast<quarn_uint16>(in_column - m_leftColumnCount));
-    }
-
-    quarn_uint16 ETLeftOuterJoin::GetColumnCount() const
-    {
-        return static_cast<quarn_uint16>(m_leftColumnCount + m_rightOperand->GetColumnCount());
-    }
-
-    bool ETLeftOuterJoin::IsOffsetSupported() const
-    {
-        return m_leftOperand->IsOffsetSupported() && m_rightOperand->IsOffsetSupported();
     }
 
     bool ETLeftOuterJoin::RetrieveData(quarn_uint16 in_column, ETDataRequest& io_request)
@@ -579,25 +541,6 @@ namespace
     bool ETFullOuterJoin::IsOpen() const
     {
         return m_leftOperand->IsOpen() && m_rightOperand->IsOpen() && m_condition->IsOpen();
-    }
-
-    DSI::IColumn* ETFullOuterJoin::GetColumn(quarn_uint16 in_column)
-    {
-        if (in_column < m_leftColumnCount)
-        {
-            return m_leftOperand->GetColumn(in_column);
-        }
-        return m_rightOperand->GetColumn(static_cast<quarn_uint16>(in_column - m_leftColumnCount));
-    }
-
-    quarn_uint16 ETFullOuterJoin::GetColumnCount() const
-    {
-        return static_cast<quarn_uint16>(m_leftColumnCount + m_rightOperand->GetColumnCount());
-    }
-
-    bool ETFullOuterJoin::IsOffsetSupported() const
-    {
-        return m_leftOperand->IsOffsetSupported() && m_rightOperand->IsOffsetSupported();
     }
 
     bool ETFullOuterJoin::RetrieveData(quarn_uint16 in_column, ETDataRequest& io_request)
