@@ -22,9 +22,10 @@ namespace DSI
     class IParameterSetIter;
     class IParameterSetStatusSet;
 
-    /// The parameter descriptions an executor fills in and reads back; their
-    /// shape is the ODBC layer's.
+    /// The parameter descriptions an executor fills in and reads back
+    /// (IParameterDescriptions.h).
     class IParameterDescriptions;
+    class IParameterLookup;
 
     /// Parameter data is pushed before Execute (classic) or requested while it
     /// runs (streaming).
@@ -81,8 +82,10 @@ namespace DSI
 
         virtual void PopulateParameters(IParameterDescriptions* io_parameters) = 0;
 
-        /// Kept for the slot order; no data source of this system acts on it.
-        virtual void ReservedWithArgument(const void* in_argument);
+        /// Before an execution whose parameter descriptions the application
+        /// changed: the engine may read them through the lookup. Nothing by
+        /// default.
+        virtual void UpdateParameters(IParameterLookup* in_parameters);
 
         virtual void PushParamData(quarn_uint16 in_parameter, const void* in_chunk,
                                    quarn_unsigned_native in_chunkLength) = 0;

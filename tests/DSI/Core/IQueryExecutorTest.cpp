@@ -230,7 +230,7 @@ namespace QuarnDsiQueryExecutorTest
         EXPECT_EQ(nullptr, walk->Next(nullptr, nullptr, nullptr));
 
         // The slots kept for the order do nothing and the cancel flag is the executor's.
-        executor.ReservedWithArgument(nullptr);
+        executor.UpdateParameters(nullptr);
         executor.ReservedWithoutArgument();
         executor.CancelExecute();
         EXPECT_TRUE(executor.m_cancelled);

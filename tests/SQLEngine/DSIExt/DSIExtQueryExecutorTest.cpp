@@ -2,6 +2,7 @@
 // tests' own: parameter sets with their statuses and diagnostics, cancel,
 // data pushed before and during execution, the parameter cache and the
 // executor context.
+#include "ParameterSourceStub.h"
 #include "DSIExtFrameTestSupport.h"
 
 #include "DSI/IParameterSet.h"
@@ -117,7 +118,7 @@ namespace QuarnDsiExtExecutorTest
         Script& m_script;
     };
 
-    class Source : public IParameterSource
+    class Source : public QuarnTesting::ParameterSourceStub
     {
     public:
         Source(quarn_uint16 in_number, bool in_isPushed) : m_number(in_number), m_isPushed(in_isPushed) {}

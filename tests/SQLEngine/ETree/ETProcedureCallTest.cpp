@@ -3,6 +3,7 @@
 // receives (return values, DEFAULT, parameters asking for their default),
 // row counts per set or coalesced, result sets read through the procedure
 // node and reopened, and the node's refusals before the procedure ran.
+#include "ParameterSourceStub.h"
 #include "../AEBuilder/AEBuilderTestSupport.h"
 #include "ETreeTestSupport.h"
 
@@ -270,7 +271,7 @@ namespace ProcedureCallTests
     };
 
     /// An INTEGER input value of a parameter set.
-    class Source : public DSI::IParameterSource
+    class Source : public QuarnTesting::ParameterSourceStub
     {
     public:
         Source(quarn_uint16 in_number, quarn_int32 in_value) : m_number(in_number), m_value(in_value) {}

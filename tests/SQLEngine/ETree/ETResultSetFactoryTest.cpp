@@ -1,5 +1,6 @@
 // The query's result factory: a tree per parameter set, result sets per set
 // or coalesced, and the binding of each set's values with its errors.
+#include "ParameterSourceStub.h"
 #include "../AETree/AETreeTestSupport.h"
 #include "ETreeTestSupport.h"
 
@@ -145,7 +146,7 @@ namespace
     };
 
     /// One bound value of a parameter set.
-    class Source : public DSI::IParameterSource
+    class Source : public QuarnTesting::ParameterSourceStub
     {
     public:
         Source(quarn_uint16 in_number, std::vector<quarn_uint8> in_bytes, quarn_int16 in_type = SQL_INTEGER) :

@@ -4,6 +4,7 @@
 // coalesced with failed sets left out, the error of a last flush that only a
 // destructor sees, and the refusal at prepare of statements this build
 // cannot make into execution-tree statements.
+#include "ParameterSourceStub.h"
 #include "../AEBuilder/AEBuilderTestSupport.h"
 #include "ETreeTestSupport.h"
 
@@ -269,7 +270,7 @@ namespace RowCountFactoryTests
         std::vector<Support::PostedDiagnostic> m_posted;
     };
 
-    class Source : public DSI::IParameterSource
+    class Source : public QuarnTesting::ParameterSourceStub
     {
     public:
         explicit Source(quarn_int32 in_value) : m_value(in_value) {}

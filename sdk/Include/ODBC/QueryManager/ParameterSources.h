@@ -50,37 +50,23 @@ namespace ODBC
         Support::SqlTypeMetadata* GetMetadata() override;
         bool IsMetadataChanged() override { return m_isMetadataChanged; }
 
-        quarn_int32 GetIntervalPrecision();
-        quarn_uint32 GetLength();
-        const Support::quarn_wstring& GetName();
-        quarn_int32 GetNumPrecRadix();
-        quarn_int16 GetPrecision();
-        quarn_int16 GetScale();
-        Support::EncodingType GetEncoding();
+        quarn_int32 GetIntervalPrecision() override;
+        quarn_uint32 GetLength() override;
+        const Support::quarn_wstring& GetName() override;
+        quarn_int32 GetNumPrecRadix() override;
+        quarn_int16 GetPrecision() override;
+        quarn_int16 GetScale() override;
+        Support::EncodingType GetEncoding() override;
         /// 0, 1 or 2; anything else "DescFieldNotRecg".
-        quarn_int16 IsNullable();
-        bool IsCaseSensitive();
-        bool IsUnnamed();
+        quarn_int16 IsNullable() override;
+        bool IsCaseSensitive() override;
+        bool IsUnnamed() override;
         /// Wide text counts two bytes a character whatever the encoding; narrow
         /// text and binary their length; other types their octet length.
-        quarn_int32 GetOctetLength();
+        quarn_int32 GetOctetLength() override;
 
-        // Description writes: only the data engine describing the parameters may.
-        virtual void SetCaseSensitive(bool in_value) = 0;
-        virtual void SetIntervalPrecision(quarn_int32 in_value) = 0;
-        virtual void SetLength(quarn_uint32 in_value) = 0;
-        virtual void SetName(const Support::quarn_wstring& in_value) = 0;
-        virtual void SetParameterType(DSI::DSIParameterType in_value) = 0;
-        virtual void SetPrecision(quarn_int16 in_value) = 0;
-        virtual void SetScale(quarn_int16 in_value) = 0;
-        virtual void SetEncoding(Support::EncodingType in_value) = 0;
-        virtual void SetNullable(quarn_int16 in_value) = 0;
-        virtual void SetSQLType(quarn_int16 in_value) = 0;
-        virtual void SetUnnamed(bool in_value) = 0;
-        virtual void SetUnsigned(bool in_value) = 0;
-
-        /// The input value itself (null or not).
-        virtual Support::SqlData* GetInputSqlData() = 0;
+        // Description writes: only the data engine describing the parameters
+        // may; each kind of source says what it does with one.
 
     protected:
         ImplParamSource(ImplParamDescriptorRecord& in_record, quarn_uint16 in_number);

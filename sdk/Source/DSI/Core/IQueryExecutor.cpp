@@ -61,7 +61,7 @@ IColumns* IQueryExecutor::GetPrepareMetadata()
     return (RESULT_SET == result->GetResultType()) ? result->GetSelectColumns() : nullptr;
 }
 
-void IQueryExecutor::ReservedWithArgument(const void*) {}
+void IQueryExecutor::UpdateParameters(IParameterLookup*) {}
 
 void IQueryExecutor::GetResults(Support::AutoPtr<IQueryExecutorResults>& out_results)
 {
