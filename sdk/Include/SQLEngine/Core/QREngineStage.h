@@ -1,6 +1,6 @@
 // The failure of a statement that needs a stage of the SQL engine this build
-// does not carry (the algebra builder, the parameter typing, the tree dumps,
-// the execution-tree materializer): the text was accepted, but it cannot run.
+// does not carry (the algebra builder, the tree dumps, the execution-tree
+// materializer): the text was accepted, but it cannot run.
 #pragma once
 
 #include "Support/PlatformAbstraction/quarn_wstring.h"
