@@ -396,6 +396,14 @@ void ImplParamDescriptorRecord::SetField(SQLSMALLINT in_field, SQLPOINTER in_val
                 m_parameterType = static_cast<SQLSMALLINT>(value);
                 break;
             }
+            if (((SQL_PARAM_INPUT_OUTPUT_STREAM == value) || (SQL_PARAM_OUTPUT_STREAM == value)) &&
+                (m_odbcVersion >= static_cast<quarn_int32>(SQL_OV_ODBC3_80)))
+            {
+                QUARN_LOG_ERROR(m_connection->GetLog(), "Quarn::ODBC", "ImplParamDescriptorRecord", "SetField", "%s",
+                                "Stream parameters not supported YET");
+            }
+            QUARN_LOG_ERROR(m_connection->GetLog(), "Quarn::ODBC", "ImplParamDescriptorRecord", "SetField",
+                            "InvalidParameterType: %d", static_cast<int>(value));
             QUARN_THROW(ErrorException(DIAG_INVALID_PARAM_TYPE, ODBC_ERROR, u"InvalidParameterType"));
         default:
             QUARN_THROW(ODBCInternalException(u"InvalidDescFieldIdent"));
