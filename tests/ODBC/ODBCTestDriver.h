@@ -18,7 +18,9 @@
 
 #include "DSI/DSIBinaryCollation.h"
 #include "DSI/DSIColumn.h"
+#include "DSI/DSIConnProperties.h"
 #include "DSI/DSIConnection.h"
+#include "DSI/DSIException.h"
 #include "DSI/DSIDataEngine.h"
 #include "DSI/DSIDriver.h"
 #include "DSI/DSIEnvironment.h"
@@ -27,10 +29,12 @@
 #include "DSI/DSIResults.h"
 #include "DSI/DSISimpleResultSet.h"
 #include "DSI/DSIStatement.h"
+#include "DSI/IParameterDescriptions.h"
 #include "DSI/IParameterSet.h"
 #include "DSI/IParameterSource.h"
 #include "DSI/MemoryManager.h"
 #include "DSI/SharedSingletonManager.h"
+#include "Support/AttributeData.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/IWarningListener.h"
 #include "Support/SingletonWrapperT.h"
@@ -112,6 +116,14 @@ namespace QuarnOdbcTest
         std::vector<std::vector<quarn_int32>> m_inputsSeen;
         /// The pieces pushed to executors, as {parameter, bytes}; a null piece as "<null>".
         std::vector<std::pair<quarn_uint16, std::string>> m_pushed;
+        /// Connections offer automatic parameter description (DSI_CONN_AUTO_IPD); the
+        /// connection-string key AutoIpd=1 turns it on for one connection.
+        bool m_autoIpd = false;
+        /// The executors' parameter-update calls, and what "LOOKUP" read in the last one:
+        /// the SQL type of parameters 1 to n + 1 (-1 for no source), then 1 when asking for
+        /// parameter 1 again gave the same source, then 1 when parameter 0 was refused.
+        int m_parameterUpdates = 0;
+        std::vector<int> m_lookedUp;
     };
 
     inline DataStoreConfig& StoreConfig()
@@ -199,6 +211,13 @@ namespace QuarnOdbcTest
     /// unknown), "SETS:s,s,..." the status of each parameter set (0 success,
     /// 1 with info, 4 error, with a record for each error).  "BADSQL" fails
     /// the preparation, "EXECFAIL" the execution.
+    /// Parameter descriptions: "DESCRIBE:d,d,..." demands one parameter per
+    /// item and, asked to describe them, registers each as SQL type d, not
+    /// nullable ("d/n" with length n; "-" leaves the parameter out);
+    /// "REGISTER:k" also registers parameter k.  "LOOKUP" reads the
+    /// application's descriptions when the executor hears they changed.
+    /// "LATEREGISTER" and "LATELOOKUP" use the descriptor's interfaces again
+    /// during the execution, outside their calls.
     class TestQueryExecutor : public IQueryExecutor
     {
     public:
@@ -233,7 +252,68 @@ namespace QuarnOdbcTest
             Gate().m_changed.notify_all();
         }
         void ClearCancel() override {}
-        void PopulateParameters(IParameterDescriptions*) override {}
+        void PopulateParameters(IParameterDescriptions* io_parameters) override
+        {
+            m_descriptions = io_parameters;
+            for (const std::string& word : m_words)
+            {
+                if (0 == word.rfind("REGISTER:", 0))
+                {
+                    io_parameters->RegisterParameter(static_cast<quarn_uint16>(std::stoi(word.substr(9))));
+                }
+            }
+            quarn_uint16 parameter = 0;
+            for (const std::string& item : Descriptions())
+            {
+                ++parameter;
+                if ("-" == item)
+                {
+                    continue;
+                }
+                IParameterSource* source = io_parameters->RegisterParameter(parameter);
+                source->SetSQLType(static_cast<quarn_int16>(std::stoi(item)));
+                const size_t slash = item.find('/');
+                if (std::string::npos != slash)
+                {
+                    source->SetLength(static_cast<quarn_uint32>(std::stoul(item.substr(slash + 1))));
+                }
+                source->SetNullable(0);
+                source->SetParameterType(DSI_PARAM_INPUT);
+            }
+        }
+
+        void UpdateParameters(IParameterLookup* in_parameters) override
+        {
+            m_lookup = in_parameters;
+            ++StoreConfig().m_parameterUpdates;
+            if (!Has("LOOKUP"))
+            {
+                return;
+            }
+            std::vector<int>& seen = StoreConfig().m_lookedUp;
+            seen.clear();
+            const quarn_uint16 count = GetNumParams();
+            for (quarn_uint16 parameter = 1; parameter <= count + 1; ++parameter)
+            {
+                IParameterSource* source = in_parameters->GetParameter(parameter);
+                seen.push_back((nullptr == source) ? -1 : source->GetSQLType());
+            }
+            if (0 != count)
+            {
+                seen.push_back((in_parameters->GetParameter(1) == in_parameters->GetParameter(1)) ? 1 : 0);
+            }
+            try
+            {
+                in_parameters->GetParameter(0);
+                seen.push_back(0);
+            }
+            catch (const CallbackException& e)
+            {
+                seen.push_back(quarn_wstring(u"InvalidParamUpdateIndex") == e.GetLocalizableDiagnostic().GetMessageKey()
+                                   ? 1
+                                   : 0);
+            }
+        }
         void PushParamData(quarn_uint16 in_parameter, const void* in_chunk, quarn_unsigned_native in_length) override
         {
             StoreConfig().m_pushed.emplace_back(
@@ -248,6 +328,14 @@ namespace QuarnOdbcTest
         {
             ++StoreConfig().m_executions;
             Build();
+            if (Has("LATEREGISTER") && (nullptr != m_descriptions))
+            {
+                m_descriptions->RegisterParameter(1);
+            }
+            if (Has("LATELOOKUP") && (nullptr != m_lookup))
+            {
+                m_lookup->GetParameter(1);
+            }
             if (m_words.end() == std::find(m_words.begin(), m_words.end(), "BLOCK"))
             {
                 // A cancel heard while no execution blocked (one waiting for
@@ -326,6 +414,10 @@ namespace QuarnOdbcTest
                     return static_cast<quarn_uint16>(std::stoi(word.substr(7)));
                 }
             }
+            if (Has("DESCRIBE:", true))
+            {
+                return static_cast<quarn_uint16>(Descriptions().size());
+            }
             return StoreConfig().m_parameters;
         }
         /// "STREAMING": an executor that would ask for pushed values while it runs.
@@ -337,6 +429,32 @@ namespace QuarnOdbcTest
         bool GetNextPushedParamRequested(quarn_uint16&, quarn_unsigned_native&) override { return false; }
 
     private:
+        /// A word of the text, or (in_prefix) a word that starts with it.
+        bool Has(const char* in_word, bool in_prefix = false) const
+        {
+            return m_words.end() != std::find_if(m_words.begin(), m_words.end(), [&](const std::string& word) {
+                       return in_prefix ? (0 == word.rfind(in_word, 0)) : (word == in_word);
+                   });
+        }
+
+        /// The items of "DESCRIBE:".
+        std::vector<std::string> Descriptions() const
+        {
+            std::vector<std::string> items;
+            for (const std::string& word : m_words)
+            {
+                if (0 == word.rfind("DESCRIBE:", 0))
+                {
+                    std::istringstream list(word.substr(9));
+                    for (std::string item; std::getline(list, item, ',');)
+                    {
+                        items.push_back(item);
+                    }
+                }
+            }
+            return items;
+        }
+
         static void Echo(IParameterSetIter* in_inputs, IParameterSetIter* in_outputs)
         {
             StoreConfig().m_inputsSeen.clear();
@@ -397,6 +515,9 @@ namespace QuarnOdbcTest
         }
 
         std::vector<std::string> m_words;
+        /// The descriptor's interfaces as the last calls handed them over.
+        IParameterDescriptions* m_descriptions = nullptr;
+        IParameterLookup* m_lookup = nullptr;
         /// The bytes pushed since the last execution.
         std::string m_pushedHere;
         DSIResults m_results;
@@ -442,7 +563,10 @@ namespace QuarnOdbcTest
     class TestDSIConnection : public DSIConnection
     {
     public:
-        explicit TestDSIConnection(IEnvironment* in_environment) : DSIConnection(in_environment, true) {}
+        explicit TestDSIConnection(IEnvironment* in_environment) : DSIConnection(in_environment, true)
+        {
+            OfferAutoIpd(StoreConfig().m_autoIpd);
+        }
 
         IStatement* CreateStatement() override { return new TestDSIStatement(this); }
         void Disconnect() override {}
@@ -468,6 +592,12 @@ namespace QuarnOdbcTest
                                                      quarn_wstring(u"The user name or password is wrong."));
             }
             SetConnectionSettings(in_settings);
+            OfferAutoIpd(StoreConfig().m_autoIpd);
+            const auto autoIpd = in_settings.find(quarn_wstring(u"AutoIpd"));
+            if (in_settings.end() != autoIpd)
+            {
+                OfferAutoIpd(quarn_wstring(u"1") == autoIpd->second.GetWStringValue());
+            }
             if (StoreConfig().m_transactions)
             {
                 DSIPropertyUtilities::SetTransactionSupport(this, 2);
@@ -518,6 +648,11 @@ namespace QuarnOdbcTest
         }
 
     private:
+        void OfferAutoIpd(bool in_offered)
+        {
+            SetProperty(DSI_CONN_AUTO_IPD, Quarn::Support::AttributeData::MakeNewUInt32AttributeData(in_offered ? 1 : 0));
+        }
+
         static void Ask(const DSIConnSettingRequestMap& in_settings, DSIConnSettingResponseMap& io_response,
                         const char16_t* in_key, const char16_t* in_label, quarn_int32 in_kind)
         {

@@ -311,6 +311,9 @@ TEST_F(QueryBuilderTest, UnnamedExpressionsAreNamedPerBlockInOrder)
     EXPECT_EQ((std::vector<std::string>{"EXPR_1", "EXPR_1"}),
               ColumnNames(u"SELECT A + 1, Y.EXPR_1 FROM T, (SELECT E + 1 FROM U) Y"));
     EXPECT_EQ((std::vector<std::string>{"EXPR_1", "EXPR_2"}), ColumnNames(u"VALUES (1, 'a'), (2, 'b')"));
+    // A negated column is an expression, not the column: it gets a name of
+    // its own instead of an empty one.
+    EXPECT_EQ((std::vector<std::string>{"EXPR_1", "A", "X"}), ColumnNames(u"SELECT -A, A, -B AS X FROM T"));
 }
 
 // A derived table's column list names its columns for every outer

@@ -1,20 +1,32 @@
 // ImplParamDescriptor: the IPD, the SQL-side description of a statement's
 // parameters (SQL type metadata, direction, name, nullability), written by
 // the application through SQLBindParameter, SQLSetDescField and
-// SQLSetDescRec and checked before execution.
+// SQLSetDescRec and checked before execution.  A data engine that describes
+// the parameters itself (automatic population) writes the records after
+// prepare through the registration interface; before an execution of a
+// statement prepared without it, the engine may read the application's
+// changed descriptions through the lookup interface.  Both callbacks run
+// under the descriptor lock that the calling operation already holds.
 #pragma once
 
 #include <memory>
 #include <vector>
 
+#include "DSI/IParameterDescriptions.h"
 #include "ODBC/Descriptor/Descriptor.h"
 #include "ODBC/Descriptor/DescriptorRecord.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Quarn
 {
+namespace DSI
+{
+    class IQueryExecutor;
+}
+
 namespace ODBC
 {
+    class AutoPopulateParamSource;
     class Statement;
 
     class ImplParamDescriptorRecord : public DescriptorRecord
@@ -54,7 +66,7 @@ namespace ODBC
         quarn_int32 m_odbcVersion;
     };
 
-    class ImplParamDescriptor : public Descriptor
+    class ImplParamDescriptor : public Descriptor, public DSI::IParameterDescriptions, public DSI::IParameterLookup
     {
     public:
         ImplParamDescriptor(Statement& in_statement, Connection& in_connection);
@@ -90,12 +102,43 @@ namespace ODBC
         /// 07002 "DescRecNotSeq" unless records 1 to the number exist; each passes the consistency check.
         void CheckSequenceAndConsistency(quarn_uint16 in_count);
 
+        /// After prepare with automatic population: the executor registers and
+        /// describes each of its parameters; "NotAllParamsPopulated" names the
+        /// first it left out.  Every record then passes the consistency check.
+        void PopulateParameters(DSI::IQueryExecutor& in_executor);
+        /// Before an execution: when one of records 1 to in_count changed since
+        /// the engine last saw it, the executor may read them.  The records
+        /// must exist.
+        void UpdateParameters(DSI::IQueryExecutor& in_executor, quarn_uint16 in_count);
+
+        // DSI::IParameterDescriptions: only while PopulateParameters runs.
+        DSI::IParameterSource* RegisterParameter(quarn_uint16 in_parameter) override;
+        // DSI::IParameterLookup: only while UpdateParameters runs.
+        DSI::IParameterSource* GetParameter(quarn_uint16 in_parameter) override;
+
     private:
+        enum CallbackState
+        {
+            NOT_IN_POPULATE_OR_UPDATE_PARAMETERS = 0,
+            POPULATING_PARAMETERS = 1,
+            UPDATING_PARAMETERS = 2
+        };
+
         void ResizeRecords(quarn_size_t in_size);
+        void BeginCallback(CallbackState in_state, quarn_uint16 in_count);
+        /// Back to no callback; the sources go.
+        void EndCallback();
+        /// The source of parameter in_parameter of the current callback, made over the record on first use.
+        DSI::IParameterSource* CallbackSource(ImplParamDescriptorRecord& in_record, quarn_uint16 in_parameter);
 
         Statement& m_statement;
         std::vector<std::unique_ptr<ImplParamDescriptorRecord>> m_records;
         std::unique_ptr<ImplParamDescriptorRecord> m_defaultRecord;
+        /// One slot per parameter while a callback runs; empty otherwise.
+        std::vector<std::unique_ptr<AutoPopulateParamSource>> m_callbackSources;
+        CallbackState m_callbackState = NOT_IN_POPULATE_OR_UPDATE_PARAMETERS;
+        /// The parameters of the current callback.
+        quarn_uint16 m_callbackCount = 0;
     };
 }
 }

@@ -1,11 +1,15 @@
 #include "ODBC/Descriptor/ImplParamDescriptor.h"
 
+#include <string>
 #include <vector>
 
+#include "DSI/DSIException.h"
 #include "DSI/IConnection.h"
+#include "DSI/IQueryExecutor.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Descriptor/DescriptorHelper.h"
 #include "ODBC/ODBCExceptions.h"
+#include "ODBC/QueryManager/ParameterSources.h"
 #include "ODBC/Statement/Statement.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/QuarnLog.h"
@@ -111,6 +115,30 @@ namespace ImplParamDescriptorDetail
             return 0;
         }
         return (static_cast<SQLULEN>(in_value) > 0xFFFFFFFFull) ? 0xFFFFFFFFu : static_cast<quarn_uint32>(in_value);
+    }
+
+    quarn_wstring IpNumber(unsigned in_value)
+    {
+        return quarn_wstring(std::to_string(in_value).c_str());
+    }
+
+    /// A failure inside a callback as the data engine sees it: the same
+    /// diagnostic, row and column, as a CallbackException (which stays as it is).
+    [[noreturn]] void IpRethrowAsCallbackException()
+    {
+        try
+        {
+            throw;
+        }
+        catch (const DSI::CallbackException&)
+        {
+            throw;
+        }
+        catch (const ErrorException& e)
+        {
+            QUARN_THROW(DSI::CallbackException(e.GetDiagState(), e.GetLocalizableDiagnostic(), e.GetRowNumber(),
+                                               e.GetColumnNumber()));
+        }
     }
 
     SqlTypeMetadata* IpNewMetadata(DSI::IConnection* in_connection)
@@ -368,6 +396,14 @@ void ImplParamDescriptorRecord::SetField(SQLSMALLINT in_field, SQLPOINTER in_val
                 m_parameterType = static_cast<SQLSMALLINT>(value);
                 break;
             }
+            if (((SQL_PARAM_INPUT_OUTPUT_STREAM == value) || (SQL_PARAM_OUTPUT_STREAM == value)) &&
+                (m_odbcVersion >= static_cast<quarn_int32>(SQL_OV_ODBC3_80)))
+            {
+                QUARN_LOG_ERROR(m_connection->GetLog(), "Quarn::ODBC", "ImplParamDescriptorRecord", "SetField", "%s",
+                                "Stream parameters not supported YET");
+            }
+            QUARN_LOG_ERROR(m_connection->GetLog(), "Quarn::ODBC", "ImplParamDescriptorRecord", "SetField",
+                            "InvalidParameterType: %d", static_cast<int>(value));
             QUARN_THROW(ErrorException(DIAG_INVALID_PARAM_TYPE, ODBC_ERROR, u"InvalidParameterType"));
         default:
             QUARN_THROW(ODBCInternalException(u"InvalidDescFieldIdent"));
@@ -714,5 +750,160 @@ void ImplParamDescriptor::CheckSequenceAndConsistency(quarn_uint16 in_count)
             QUARN_THROW(ErrorException(DIAG_WRONG_COUNT_FIELD, ODBC_ERROR, u"DescRecNotSeq"));
         }
         record->CheckConsistency();
+    }
+}
+
+// ---- the data engine's callbacks ----
+
+void ImplParamDescriptor::BeginCallback(CallbackState in_state, quarn_uint16 in_count)
+{
+    QUARN_ASSERT(NOT_IN_POPULATE_OR_UPDATE_PARAMETERS == m_callbackState);
+    m_callbackState = in_state;
+    m_callbackCount = in_count;
+    m_callbackSources.clear();
+    m_callbackSources.resize(in_count);
+}
+
+void ImplParamDescriptor::EndCallback()
+{
+    m_callbackState = NOT_IN_POPULATE_OR_UPDATE_PARAMETERS;
+    m_callbackCount = 0;
+    m_callbackSources.clear();
+}
+
+DSI::IParameterSource* ImplParamDescriptor::CallbackSource(ImplParamDescriptorRecord& in_record,
+                                                           quarn_uint16 in_parameter)
+{
+    std::unique_ptr<AutoPopulateParamSource>& slot = m_callbackSources[in_parameter - 1];
+    if (!slot)
+    {
+        // Making the source clears the record's changed mark: the engine now knows this description.
+        slot = std::make_unique<AutoPopulateParamSource>(in_record, in_parameter);
+    }
+    return slot.get();
+}
+
+void ImplParamDescriptor::PopulateParameters(DSI::IQueryExecutor& in_executor)
+{
+    QUARN_LOG_FUNCTION_ENTRANCE(GetLog(), "Quarn::ODBC", "ImplParamDescriptor", "PopulateParameters");
+    CriticalSectionLock lock(GetLock());
+    QUARN_ASSERT(NOT_IN_POPULATE_OR_UPDATE_PARAMETERS == m_callbackState);
+    try
+    {
+        BeginCallback(POPULATING_PARAMETERS, 0);
+        const quarn_uint16 count = in_executor.GetNumParams();
+        m_callbackCount = count;
+        m_callbackSources.resize(count);
+        in_executor.PopulateParameters(this);
+        for (quarn_uint16 index = 0; index < count; ++index)
+        {
+            if (!m_callbackSources[index])
+            {
+                QUARN_THROW(DSI::CallbackException(DIAG_GENERAL_ERROR, ODBC_ERROR, u"NotAllParamsPopulated",
+                                                   {IpNumber(index + 1u), IpNumber(count)}));
+            }
+        }
+        for (quarn_uint16 number = 1; number <= count; ++number)
+        {
+            m_records[number]->CheckConsistency();
+        }
+    }
+    catch (...)
+    {
+        EndCallback();
+        QUARN_LOG_ERROR(GetLog(), "Quarn::ODBC", "ImplParamDescriptor", "PopulateParameters", "%s",
+                        "Rethrowing current exception");
+        throw;
+    }
+    EndCallback();
+}
+
+void ImplParamDescriptor::UpdateParameters(DSI::IQueryExecutor& in_executor, quarn_uint16 in_count)
+{
+    QUARN_LOG_FUNCTION_ENTRANCE(GetLog(), "Quarn::ODBC", "ImplParamDescriptor", "UpdateParameters");
+    CriticalSectionLock lock(GetLock());
+    QUARN_ASSERT(NOT_IN_POPULATE_OR_UPDATE_PARAMETERS == m_callbackState);
+    QUARN_ASSERT(in_count < m_records.size());
+    bool changed = false;
+    for (quarn_uint16 number = 1; number <= in_count; ++number)
+    {
+        QUARN_ASSERT(nullptr != m_records[number]);
+        changed = changed || m_records[number]->IsChanged();
+    }
+    if (!changed)
+    {
+        // The data engine already knows these descriptions.
+        return;
+    }
+    try
+    {
+        BeginCallback(UPDATING_PARAMETERS, in_count);
+        in_executor.UpdateParameters(this);
+        for (quarn_uint16 number = 1; number <= in_count; ++number)
+        {
+            if (m_callbackSources[number - 1])
+            {
+                m_records[number]->CheckConsistency();
+            }
+        }
+    }
+    catch (...)
+    {
+        EndCallback();
+        QUARN_LOG_ERROR(GetLog(), "Quarn::ODBC", "ImplParamDescriptor", "UpdateParameters", "%s",
+                        "Rethrowing current exception");
+        throw;
+    }
+    EndCallback();
+}
+
+DSI::IParameterSource* ImplParamDescriptor::RegisterParameter(quarn_uint16 in_parameter)
+{
+    CriticalSectionLock lock(GetLock());
+    if (POPULATING_PARAMETERS != m_callbackState)
+    {
+        QUARN_THROW(DSI::BadStateException(DIAG_GENERAL_ERROR, ODBC_ERROR, u"ParamRegistNotPermit"));
+    }
+    if ((0 == in_parameter) || (in_parameter > m_callbackCount))
+    {
+        QUARN_THROW(DSI::CallbackException(DIAG_GENERAL_ERROR, ODBC_ERROR, u"InvalidParamRegistIndex",
+                                           {IpNumber(in_parameter), IpNumber(m_callbackCount)}));
+    }
+    try
+    {
+        if (!m_callbackSources[in_parameter - 1])
+        {
+            return CallbackSource(GetOrCreateRecord(in_parameter), in_parameter);
+        }
+        return m_callbackSources[in_parameter - 1].get();
+    }
+    catch (...)
+    {
+        IpRethrowAsCallbackException();
+    }
+}
+
+DSI::IParameterSource* ImplParamDescriptor::GetParameter(quarn_uint16 in_parameter)
+{
+    CriticalSectionLock lock(GetLock());
+    if (UPDATING_PARAMETERS != m_callbackState)
+    {
+        QUARN_THROW(DSI::BadStateException(DIAG_GENERAL_ERROR, ODBC_ERROR, u"ParamUpdatingNotPermit"));
+    }
+    if (0 == in_parameter)
+    {
+        QUARN_THROW(DSI::CallbackException(DIAG_GENERAL_ERROR, ODBC_ERROR, u"InvalidParamUpdateIndex"));
+    }
+    if (in_parameter > m_callbackCount)
+    {
+        return nullptr;
+    }
+    try
+    {
+        return CallbackSource(*m_records[in_parameter], in_parameter);
+    }
+    catch (...)
+    {
+        IpRethrowAsCallbackException();
     }
 }

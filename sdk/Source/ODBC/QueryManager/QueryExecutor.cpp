@@ -172,6 +172,16 @@ QueryExecutor::QueryExecutor(quarn_int32 in_mode, DSI::IDataEngine& in_dataEngin
     {
         QUARN_THROW(ODBCInternalException(u"InvalidExecResults"));
     }
+    if (m_autoPopulate)
+    {
+        // The data engine's descriptions replace whatever the application had described.
+        ImplParamDescriptor& ipd = *m_statement.GetIPD();
+        ipd.Reset();
+        if (0 != m_dsiExecutor->GetNumParams())
+        {
+            ipd.PopulateParameters(*m_dsiExecutor);
+        }
+    }
     if (2 != in_mode)
     {
         m_statement.GetResultDescription().SetColumns(m_dsiExecutor->GetPrepareMetadata());
@@ -242,6 +252,11 @@ SQLRETURN QueryExecutor::Execute()
         // Every parameter the statement takes needs its application and its implementation record.
         apd.CheckSequence(parameters);
         ipd.CheckSequenceAndConsistency(parameters);
+        if (!m_autoPopulate)
+        {
+            // The descriptions are the application's: the data engine hears of those that changed.
+            ipd.UpdateParameters(*m_dsiExecutor, parameters);
+        }
         CheckConversionsAndEncodings(apd, ipd, parameters);
     }
     m_context = std::make_unique<ExecutionContext>(apd.GetHeader().GetArraySize(), apd.GetHeader().GetArrayStatusPtr(),

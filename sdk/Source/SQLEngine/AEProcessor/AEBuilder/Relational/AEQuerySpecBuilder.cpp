@@ -380,7 +380,9 @@ namespace SQLEngine
         for (quarn_uint32 i = 0; i < list->GetChildCount(); ++i)
         {
             AEValueExpr* item = list->GetChild(i)->GetAsValueExpr();
-            if (!item->GetColumnMetadata()->m_unnamed)
+            // A negation answers with its operand's column description, which
+            // names the operand, not the expression: it is named here too.
+            if (!item->GetColumnMetadata()->m_unnamed && (AE_NT_VX_NEGATE != item->GetNodeType()))
             {
                 continue;
             }
