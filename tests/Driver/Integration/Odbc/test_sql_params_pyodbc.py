@@ -1,0 +1,428 @@
+"""SQL text with parameter markers through unixODBC in the SQL query mode
+(QueryMode=0) and the default mode (2), each execution checked against the
+rows CQL mode (QueryMode=1) returns with the values written in.
+
+The product converts no application C value into an SQL value yet (not
+even SQL_C_DEFAULT), so a bound value is refused at SQLExecute with the
+conversion's own message; the values are bound with SQL_C_DEFAULT (their
+bytes in the SQL type's own layout) through libodbc directly, and each
+question either runs and gives CQL mode's rows or meets that refusal, so
+that the comparisons bite as soon as the converters exist: filters, IN
+lists, a CAST in the select list, TOP, a character value against an integer
+key, NULL, the same prepared statement run with different values, and an
+array of three parameter sets with a status per set.  What needs no
+conversion runs now: data at execution with SQLPutData, a marker without a
+value (07002), and SQLDescribeParam with and without automatic population.
+pyodbc binds C types of its own: its execute and executemany get the
+driver's clear refusal and the connection stays usable."""
+
+# The refusal of a C value the product cannot convert yet.
+NOT_CONVERTED = "(3023) Conversion from SQL_C_DEFAULT to"
+import ctypes
+import os
+import sys
+
+import pyodbc
+
+CUSTOMERS = "quarn_demo.customers"
+KEY_FILTER = f"SELECT name FROM {CUSTOMERS} WHERE customer_id = ?"
+
+
+def connection_string(mode):
+    host = os.environ.get("QUARN_TEST_CASSANDRA_HOST", "127.0.0.1")
+    port = os.environ.get("QUARN_TEST_CASSANDRA_PORT", "9042")
+    return f"DRIVER={{Quarn Cassandra ODBC Driver}};AuthMech=0;Host={host};Port={port};QueryMode={mode}"
+
+
+def cql_rows(cursor, text):
+    cursor.execute(text)
+    return [tuple(str(v) for v in row) for row in cursor.fetchall()]
+
+
+SQL_HANDLE_ENV, SQL_HANDLE_DBC, SQL_HANDLE_STMT = 1, 2, 3
+SQL_SUCCESS, SQL_SUCCESS_WITH_INFO, SQL_NEED_DATA, SQL_NO_DATA = 0, 1, 99, 100
+SQL_NTS, SQL_NULL_DATA, SQL_DATA_AT_EXEC, SQL_PARAM_INPUT = -3, -1, -2, 1
+SQL_C_CHAR, SQL_C_DEFAULT = 1, 99
+SQL_INTEGER, SQL_BIGINT, SQL_VARCHAR, SQL_WVARCHAR = 4, -5, 12, -9
+SQL_ATTR_PARAMSET_SIZE, SQL_ATTR_PARAM_STATUS_PTR, SQL_ATTR_PARAMS_PROCESSED_PTR = 22, 20, 21
+SQL_ATTR_ENABLE_AUTO_IPD = 15
+SQL_PARAM_SUCCESS = 0
+SQL_CLOSE, SQL_RESET_PARAMS = 0, 3
+SQLLEN = ctypes.c_ssize_t
+SQLULEN = ctypes.c_size_t
+
+
+class Odbc:
+    """One connection and statement handle through libodbc; a failed call
+    raises RuntimeError with its SQLSTATE.  Bound values stay referenced
+    until the statement's parameters are reset."""
+
+    def __init__(self, text):
+        lib = ctypes.CDLL("libodbc.so.2")
+        self.lib = lib
+        lib.SQLBindParameter.argtypes = [ctypes.c_void_p, ctypes.c_ushort, ctypes.c_short, ctypes.c_short,
+                                         ctypes.c_short, SQLULEN, ctypes.c_short, ctypes.c_void_p, SQLLEN,
+                                         ctypes.POINTER(SQLLEN)]
+        lib.SQLBindCol.argtypes = [ctypes.c_void_p, ctypes.c_ushort, ctypes.c_short, ctypes.c_void_p, SQLLEN,
+                                   ctypes.POINTER(SQLLEN)]
+        lib.SQLSetStmtAttr.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
+        lib.SQLPutData.argtypes = [ctypes.c_void_p, ctypes.c_void_p, SQLLEN]
+        lib.SQLParamData.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_void_p)]
+        lib.SQLDescribeParam.argtypes = [ctypes.c_void_p, ctypes.c_ushort, ctypes.POINTER(ctypes.c_short),
+                                         ctypes.POINTER(SQLULEN), ctypes.POINTER(ctypes.c_short),
+                                         ctypes.POINTER(ctypes.c_short)]
+        lib.SQLNumResultCols.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_short)]
+        lib.SQLPrepare.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        for name in ("SQLExecute", "SQLFetch", "SQLMoreResults"):
+            getattr(lib, name).argtypes = [ctypes.c_void_p]
+        lib.SQLFreeStmt.argtypes = [ctypes.c_void_p, ctypes.c_ushort]
+        self.env, self.dbc, self.stmt = ctypes.c_void_p(), ctypes.c_void_p(), ctypes.c_void_p()
+        lib.SQLAllocHandle(SQL_HANDLE_ENV, None, ctypes.byref(self.env))
+        lib.SQLSetEnvAttr(self.env, 200, ctypes.c_void_p(3), 0)
+        lib.SQLAllocHandle(SQL_HANDLE_DBC, self.env, ctypes.byref(self.dbc))
+        out = ctypes.create_string_buffer(1024)
+        length = ctypes.c_short()
+        self.check("SQLDriverConnect", SQL_HANDLE_DBC, self.dbc, lib.SQLDriverConnect(
+            self.dbc, None, text.encode(), SQL_NTS, out, 1024, ctypes.byref(length), 0))
+        lib.SQLAllocHandle(SQL_HANDLE_STMT, self.dbc, ctypes.byref(self.stmt))
+        self.kept = []
+
+    def state(self, handle_type, handle):
+        state = ctypes.create_string_buffer(6)
+        native = ctypes.c_int()
+        message = ctypes.create_string_buffer(1024)
+        length = ctypes.c_short()
+        self.lib.SQLGetDiagRec(handle_type, handle, 1, state, ctypes.byref(native), message, 1024,
+                               ctypes.byref(length))
+        return state.value.decode(), message.value.decode(errors="replace")
+
+    def check(self, call, handle_type, handle, rc):
+        if rc in (SQL_SUCCESS, SQL_SUCCESS_WITH_INFO, SQL_NO_DATA, SQL_NEED_DATA):
+            return rc
+        raise RuntimeError(f"{call} returned {rc}: {self.state(handle_type, handle)}")
+
+    def call(self, name, *args):
+        return self.check(name, SQL_HANDLE_STMT, self.stmt, getattr(self.lib, name)(self.stmt, *args))
+
+    def prepare(self, text):
+        self.lib.SQLFreeStmt(self.stmt, SQL_CLOSE)
+        self.lib.SQLFreeStmt(self.stmt, SQL_RESET_PARAMS)
+        self.kept = []
+        self.call("SQLPrepare", text.encode(), SQL_NTS)
+
+    def bind(self, number, value, sql_type=None):
+        """Binds the value with SQL_C_DEFAULT: an int as SQL_INTEGER (or
+        SQL_BIGINT), a str as SQL_VARCHAR in UTF-8, None as a NULL."""
+        if sql_type is None:
+            sql_type = SQL_VARCHAR if isinstance(value, str) else SQL_INTEGER
+        if value is None:
+            buffer, size, indicator = ctypes.c_int(0), 0, SQLLEN(SQL_NULL_DATA)
+        elif isinstance(value, str):
+            data = value.encode()
+            buffer, size, indicator = ctypes.create_string_buffer(data, len(data) + 1), len(data), SQLLEN(len(data))
+        elif sql_type == SQL_BIGINT:
+            buffer, size, indicator = ctypes.c_int64(value), 0, SQLLEN(8)
+        else:
+            buffer, size, indicator = ctypes.c_int32(value), 0, SQLLEN(4)
+        self.kept += [buffer, indicator]
+        self.call("SQLBindParameter", number, SQL_PARAM_INPUT, SQL_C_DEFAULT, sql_type, max(size, 1), 0,
+                  ctypes.cast(ctypes.byref(buffer), ctypes.c_void_p), max(size, 0), ctypes.byref(indicator))
+
+    def results(self, width=256):
+        """The rows of every result set (all columns as text), until SQLMoreResults ends."""
+        results = []
+        while True:
+            count = ctypes.c_short()
+            self.call("SQLNumResultCols", ctypes.byref(count))
+            buffers = [ctypes.create_string_buffer(width) for _ in range(count.value)]
+            indicators = [SQLLEN() for _ in range(count.value)]
+            for i, (buffer, indicator) in enumerate(zip(buffers, indicators)):
+                self.call("SQLBindCol", i + 1, SQL_C_CHAR, ctypes.cast(buffer, ctypes.c_void_p), width,
+                          ctypes.byref(indicator))
+            rows = []
+            while self.call("SQLFetch") != SQL_NO_DATA:
+                rows.append(tuple(None if i.value == SQL_NULL_DATA else b.value.decode()
+                                  for b, i in zip(buffers, indicators)))
+            results.append(rows)
+            self.lib.SQLFreeStmt(self.stmt, 2)  # SQL_UNBIND
+            if self.call("SQLMoreResults") == SQL_NO_DATA:
+                break
+        self.lib.SQLFreeStmt(self.stmt, SQL_CLOSE)
+        return results
+
+    def run(self, text, values):
+        self.prepare(text)
+        for number, value in enumerate(values, 1):
+            self.bind(number, *value) if isinstance(value, tuple) else self.bind(number, value)
+        self.call("SQLExecute")
+        (rows,) = self.results()
+        return rows
+
+    def close(self):
+        self.lib.SQLFreeHandle(SQL_HANDLE_STMT, self.stmt)
+        self.lib.SQLDisconnect(self.dbc)
+        self.lib.SQLFreeHandle(SQL_HANDLE_DBC, self.dbc)
+        self.lib.SQLFreeHandle(SQL_HANDLE_ENV, self.env)
+
+
+# (what, SQL with markers, its values, CQL asking the same, whether the order
+# is free); a constant column CQL cannot select is added to each CQL row
+CASES = (
+    ("the key filter", KEY_FILTER, (3,), f"SELECT name FROM {CUSTOMERS} WHERE customer_id = 3", False),
+    ("LIKE", f"SELECT customer_id, name FROM {CUSTOMERS} WHERE name LIKE ?", ("G%",),
+     f"SELECT customer_id, name FROM {CUSTOMERS} WHERE customer_id = 3", True),
+    ("a text column", f"SELECT customer_id FROM {CUSTOMERS} WHERE email = ?", ("ada@example.com",),
+     f"SELECT customer_id FROM {CUSTOMERS} WHERE customer_id = 1", True),
+    ("IN over two markers", f"SELECT customer_id, email FROM {CUSTOMERS} WHERE customer_id IN (?, ?)", (2, 5),
+     f"SELECT customer_id, email FROM {CUSTOMERS} WHERE customer_id IN (2, 5)", True),
+    ("a range", f"SELECT customer_id FROM {CUSTOMERS} WHERE customer_id >= ? AND customer_id < ?", (2, 4),
+     f"SELECT customer_id FROM {CUSTOMERS} WHERE customer_id IN (2, 3)", True),
+    ("a CAST in the select list",
+     f"SELECT customer_id, CAST(? AS VARCHAR(10)) FROM {CUSTOMERS} WHERE customer_id = 4", ("tag",),
+     f"SELECT customer_id FROM {CUSTOMERS} WHERE customer_id = 4", False, "tag"),
+    ("a character value against the integer key", KEY_FILTER, ("2",),
+     f"SELECT name FROM {CUSTOMERS} WHERE customer_id = 2", False),
+    ("non-ASCII text", f"SELECT customer_id FROM {CUSTOMERS} WHERE name = ?", ("山田 花子",),
+     f"SELECT customer_id FROM {CUSTOMERS} WHERE customer_id = 4", False),
+)
+
+
+class Tally:
+    """How many questions ran and were compared, and how many met the
+    refusal of unconverted values."""
+
+    def __init__(self):
+        self.compared = 0
+        self.refused = 0
+
+    def failed(self, mode, what, error, failures):
+        """True when the error is not the known refusal (and was recorded)."""
+        if NOT_CONVERTED in str(error):
+            self.refused += 1
+            return False
+        failures.append(f"mode {mode}: {what}: {error}")
+        return True
+
+
+def check_values(mode, cql, failures, tally):
+    odbc = Odbc(connection_string(mode))
+    try:
+        for what, text, values, question, unordered, *constant in CASES:
+            expected = [row + tuple(constant) for row in cql_rows(cql, question)]
+            try:
+                got = odbc.run(text, values)
+                tally.compared += 1
+            except RuntimeError as error:
+                tally.failed(mode, what, error, failures)
+                continue
+            if unordered:
+                got, expected = sorted(got), sorted(expected)
+            if got != expected or not expected:
+                failures.append(f"mode {mode}: {what}: {got} where CQL gives {expected}")
+
+        # TOP takes its count from a marker.
+        for count in (2, 4):
+            try:
+                got = odbc.run(f"SELECT TOP ? customer_id FROM {CUSTOMERS}", ((count, SQL_BIGINT),))
+                tally.compared += 1
+                if len(got) != count:
+                    failures.append(f"mode {mode}: TOP ? with {count}: {len(got)} rows")
+            except RuntimeError as error:
+                tally.failed(mode, "TOP ?", error, failures)
+
+        # NULL matches nothing; an OR keeps its other branch.
+        try:
+            if odbc.run(KEY_FILTER, (None,)):
+                failures.append(f"mode {mode}: a NULL key matched rows")
+            got = odbc.run(f"SELECT customer_id FROM {CUSTOMERS} WHERE name = ? OR customer_id = ?",
+                           ((None, SQL_VARCHAR), 2))
+            tally.compared += 1
+            if got != [("2",)]:
+                failures.append(f"mode {mode}: NULL OR key: {got}")
+        except RuntimeError as error:
+            tally.failed(mode, "NULL values", error, failures)
+
+        # One prepared statement, executed again with new values in the same
+        # buffer: the rows follow the values.
+        odbc.prepare(KEY_FILTER)
+        key = ctypes.c_int32(0)
+        indicator = SQLLEN(4)
+        odbc.call("SQLBindParameter", 1, SQL_PARAM_INPUT, SQL_C_DEFAULT, SQL_INTEGER, 0, 0,
+                  ctypes.cast(ctypes.byref(key), ctypes.c_void_p), 0, ctypes.byref(indicator))
+        for value in (1, 5, 1):
+            key.value = value
+            try:
+                odbc.call("SQLExecute")
+            except RuntimeError as error:
+                tally.failed(mode, f"executed again with {value}", error, failures)
+                continue
+            tally.compared += 1
+            got = odbc.results()
+            want = [cql_rows(cql, f"SELECT name FROM {CUSTOMERS} WHERE customer_id = {value}")]
+            if got != want:
+                failures.append(f"mode {mode}: executed again with {value}: {got}, not {want}")
+    except RuntimeError as error:
+        failures.append(f"mode {mode}: {error}")
+    finally:
+        odbc.close()
+
+
+def check_sets_and_pieces(mode, cql, failures, tally):
+    odbc = Odbc(connection_string(mode))
+    names = {key: cql_rows(cql, f"SELECT name FROM {CUSTOMERS} WHERE customer_id = {key}") for key in (1, 3, 4)}
+    # Three parameter sets at once, with a status per set.
+    try:
+        odbc.prepare(KEY_FILTER)
+        keys = (ctypes.c_int32 * 3)(1, 99, 3)
+        indicators = (SQLLEN * 3)(4, 4, 4)
+        statuses = (ctypes.c_ushort * 3)(9, 9, 9)
+        processed = SQLULEN()
+        odbc.call("SQLSetStmtAttr", SQL_ATTR_PARAMSET_SIZE, ctypes.c_void_p(3), 0)
+        odbc.call("SQLSetStmtAttr", SQL_ATTR_PARAM_STATUS_PTR, ctypes.cast(statuses, ctypes.c_void_p), 0)
+        odbc.call("SQLSetStmtAttr", SQL_ATTR_PARAMS_PROCESSED_PTR,
+                  ctypes.cast(ctypes.byref(processed), ctypes.c_void_p), 0)
+        odbc.call("SQLBindParameter", 1, SQL_PARAM_INPUT, SQL_C_DEFAULT, SQL_INTEGER, 0, 0,
+                  ctypes.cast(keys, ctypes.c_void_p), 4, indicators)
+        try:
+            odbc.call("SQLExecute")
+            tally.compared += 1
+            got = odbc.results()
+            if got != [names[1], [], names[3]]:
+                failures.append(f"mode {mode}: three sets: {got}")
+            if list(statuses) != [SQL_PARAM_SUCCESS] * 3 or processed.value != 3:
+                failures.append(f"mode {mode}: three sets: statuses {list(statuses)}, {processed.value} processed")
+        except RuntimeError as error:
+            tally.failed(mode, "three sets", error, failures)
+        odbc.call("SQLSetStmtAttr", SQL_ATTR_PARAMSET_SIZE, ctypes.c_void_p(1), 0)
+        odbc.call("SQLSetStmtAttr", SQL_ATTR_PARAM_STATUS_PTR, None, 0)
+        odbc.call("SQLSetStmtAttr", SQL_ATTR_PARAMS_PROCESSED_PTR, None, 0)
+    except RuntimeError as error:
+        failures.append(f"mode {mode}: three sets: {error}")
+
+    # Data at execution: the name arrives in two pieces.
+    try:
+        odbc.prepare(f"SELECT customer_id FROM {CUSTOMERS} WHERE name = ?")
+        indicator = SQLLEN(SQL_DATA_AT_EXEC)
+        odbc.call("SQLBindParameter", 1, SQL_PARAM_INPUT, SQL_C_DEFAULT, SQL_VARCHAR, 100, 0,
+                  ctypes.c_void_p(1), 0, ctypes.byref(indicator))
+        rc = odbc.call("SQLExecute")
+        token = ctypes.c_void_p()
+        if rc != SQL_NEED_DATA:
+            failures.append(f"mode {mode}: data at execution: SQLExecute returned {rc}, not SQL_NEED_DATA")
+        else:
+            odbc.call("SQLParamData", ctypes.byref(token))
+            for piece in (b"Grace", b" Hopper"):
+                odbc.call("SQLPutData", ctypes.c_char_p(piece), len(piece))
+            odbc.call("SQLParamData", ctypes.byref(token))
+            got = odbc.results()
+            tally.compared += 1
+            if got != [[("3",)]]:
+                failures.append(f"mode {mode}: data at execution: {got}")
+    except RuntimeError as error:
+        failures.append(f"mode {mode}: data at execution: {error}")
+
+    # A marker without a value is refused, and the statement runs once it has one.
+    try:
+        odbc.prepare(KEY_FILTER)
+        try:
+            odbc.call("SQLExecute")
+            failures.append(f"mode {mode}: a marker without a value ran")
+        except RuntimeError as error:
+            if "07002" not in str(error):
+                failures.append(f"mode {mode}: a marker without a value: {error}, not 07002")
+        odbc.bind(1, 4)
+        try:
+            odbc.call("SQLExecute")
+            tally.compared += 1
+            got = odbc.results()
+            if got != [names[4]]:
+                failures.append(f"mode {mode}: after binding: {got}")
+        except RuntimeError as error:
+            tally.failed(mode, "after binding", error, failures)
+    except RuntimeError as error:
+        failures.append(f"mode {mode}: unbound marker: {error}")
+    finally:
+        odbc.close()
+
+
+def described(mode, auto_ipd):
+    """(type, size, digits, nullable) SQLDescribeParam gives for the key filter's marker after SQLPrepare."""
+    odbc = Odbc(connection_string(mode))
+    try:
+        if auto_ipd:
+            odbc.call("SQLSetStmtAttr", SQL_ATTR_ENABLE_AUTO_IPD, ctypes.c_void_p(1), 0)
+        odbc.prepare(KEY_FILTER)
+        data_type, digits, nullable = ctypes.c_short(), ctypes.c_short(), ctypes.c_short()
+        size = SQLULEN()
+        odbc.call("SQLDescribeParam", 1, ctypes.byref(data_type), ctypes.byref(size), ctypes.byref(digits),
+                  ctypes.byref(nullable))
+        return data_type.value, size.value, digits.value, nullable.value
+    finally:
+        odbc.close()
+
+
+def check_description(mode, failures):
+    try:
+        plain = described(mode, False)
+        automatic = described(mode, True)
+    except RuntimeError as error:
+        failures.append(f"mode {mode}: SQLDescribeParam: {error}")
+        return
+    print(f"mode {mode}: SQLDescribeParam(1) gives {plain} without and {automatic} with automatic population")
+    # The marker is compared with customer_id, an int column: it is an
+    # SQL_INTEGER that may be NULL.
+    if automatic[0] != SQL_INTEGER or automatic[3] != 1:
+        failures.append(f"mode {mode}: with automatic population the marker is described as {automatic}")
+
+
+def check_pyodbc(mode, failures):
+    """pyodbc binds its own C types, which the product does not convert yet:
+    a clear refusal, and the connection goes on."""
+    connection = pyodbc.connect(connection_string(mode), autocommit=True)
+    cursor = connection.cursor()
+    for call, run in (("execute", lambda: cursor.execute(KEY_FILTER, (3,))),
+                      ("execute with text", lambda: cursor.execute(KEY_FILTER, ("3",))),
+                      ("executemany", lambda: cursor.executemany(KEY_FILTER, [(1,), (2,)]))):
+        try:
+            run()
+            failures.append(f"mode {mode}: pyodbc {call} with parameters ran; this test should now compare its rows")
+        except pyodbc.Error as error:
+            if error.args[0] not in ("07006", "HYC00", "HY003"):
+                failures.append(f"mode {mode}: pyodbc {call}: {error.args}")
+    # pyodbc counts the markers itself before it binds anything.
+    try:
+        cursor.execute(KEY_FILTER, 1, 2)
+        failures.append(f"mode {mode}: two values for one marker ran")
+    except pyodbc.Error as error:
+        if "parameter" not in str(error.args).lower():
+            failures.append(f"mode {mode}: two values for one marker: {error.args}")
+    cursor.execute(f"SELECT name FROM {CUSTOMERS} WHERE customer_id = 1")
+    if len(cursor.fetchall()) != 1:
+        failures.append(f"mode {mode}: the connection does not run a plain query after the refusals")
+    connection.close()
+
+
+def main():
+    try:
+        cql = pyodbc.connect(connection_string(1), autocommit=True).cursor()
+    except pyodbc.Error as error:
+        print("SKIP: no node:", error.args)
+        return 77
+    failures = []
+    tally = Tally()
+    for mode in (0, 2):
+        check_values(mode, cql, failures, tally)
+        check_sets_and_pieces(mode, cql, failures, tally)
+        check_description(mode, failures)
+        check_pyodbc(mode, failures)
+
+    for failure in failures:
+        print("FAIL:", failure)
+    if not failures:
+        print(f"SQL with parameters in modes 0 and 2: {tally.compared} executions agree with CQL mode; "
+              f"{tally.refused} met the refusal of unconverted C values")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
