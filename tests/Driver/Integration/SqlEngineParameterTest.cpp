@@ -432,6 +432,81 @@ namespace
         }
     }
 
+    /// The text with each marker replaced by the literal, in order.
+    std::string WithLiterals(const std::string& in_sql, const std::vector<std::string>& in_literals)
+    {
+        std::string text;
+        size_t next = 0;
+        for (char c : in_sql)
+        {
+            if ('?' == c)
+            {
+                text += in_literals.at(next++);
+                continue;
+            }
+            text += c;
+        }
+        EXPECT_EQ(next, in_literals.size()) << in_sql;
+        return text;
+    }
+
+    TEST_F(SqlEngineParameterTest, EachShapeWithMarkersGivesTheRowsOfTheSameTextWithTheValuesWrittenIn)
+    {
+        struct Case
+        {
+            const char* m_sql;
+            std::function<Set()> m_set;
+            std::vector<std::string> m_literals;
+            size_t m_rows;
+        };
+        const Case cases[] = {
+            {"SELECT customer_id FROM quarn_demo.customers WHERE customer_id BETWEEN ? AND ?",
+             [] { return Set{Int(1, 2), Int(2, 4)}; }, {"2", "4"}, 3},
+            {"SELECT name FROM quarn_demo.customers WHERE ? = customer_id", [] { return Set{Int(1, 3)}; }, {"3"}, 1},
+            {"SELECT name FROM quarn_demo.customers WHERE customer_id = ? + 1", [] { return Set{Int(1, 2)}; }, {"2"}, 1},
+            {"SELECT name FROM quarn_demo.customers WHERE customer_id = -?", [] { return Set{Int(1, -4)}; }, {"(-4)"}, 1},
+            {"SELECT customer_id, CASE WHEN customer_id = ? THEN 'yes' ELSE 'no' END FROM quarn_demo.customers",
+             [] { return Set{Int(1, 3)}; }, {"3"}, 5},
+            {"SELECT customer_id FROM quarn_demo.customers WHERE customer_id IN "
+             "(SELECT customer_id FROM quarn_demo.orders WHERE status = ?)",
+             [] { return Set{WideText(1, "cancelled")}; }, {"'cancelled'"}, 1},
+            {"SELECT order_id FROM quarn_demo.orders WHERE customer_id = ? AND order_id > ?",
+             [] { return Set{Int(1, 1), Int(2, 1001)}; }, {"1", "1001"}, 1},
+            {"SELECT name FROM quarn_demo.customers WHERE NOT (customer_id = ?)", [] { return Set{Int(1, 2)}; },
+             {"2"}, 4},
+            {"SELECT customer_id FROM quarn_demo.customers WHERE customer_id = ? OR name = ?",
+             [] { return Set{Int(1, 1), WideText(2, "Grace Hopper")}; }, {"1", "'Grace Hopper'"}, 2},
+            {"SELECT COUNT(*) FROM quarn_demo.orders WHERE customer_id = ?", [] { return Set{Int(1, 3)}; }, {"3"}, 1},
+            {"SELECT customer_id FROM quarn_demo.customers WHERE customer_id IN (?, 3)", [] { return Set{Int(1, 1)}; },
+             {"1"}, 2},
+            {"SELECT customer_id, ? FROM quarn_demo.customers WHERE customer_id < 3", [] { return Set{Int(1, 7)}; },
+             {"7"}, 2},
+        };
+        for (const char16_t* mode : MODES)
+        {
+            Open(mode);
+            for (const Case& c : cases)
+            {
+                SCOPED_TRACE(std::string(c.m_sql) + " in mode " + quarn_wstring(mode).GetAsAnsiString(ENC_UTF8));
+                Rows expected;
+                Rows got;
+                try
+                {
+                    expected = SortedRows(Query(WithLiterals(c.m_sql, c.m_literals)));
+                    AutoPtr<Quarn::DSI::IQueryExecutor> executor = Prepare(c.m_sql);
+                    got = SortedRows(RunOne(*executor, c.m_set()));
+                }
+                catch (const ErrorException& e)
+                {
+                    ADD_FAILURE() << DescribeError(e);
+                    continue;
+                }
+                EXPECT_EQ(c.m_rows, expected.size());
+                EXPECT_EQ(expected, got);
+            }
+        }
+    }
+
     TEST_F(SqlEngineParameterTest, TopTakesItsCountFromAMarker)
     {
         for (const char16_t* mode : MODES)
@@ -582,6 +657,7 @@ namespace
             RunSets(*two, {{Int(1, 1)}}, &statuses);
             ASSERT_EQ(1u, m_diagnostics.m_posted.size()) << ::testing::PrintToString(m_diagnostics.Keys());
             EXPECT_TRUE(m_diagnostics.m_posted[0].m_isError);
+            EXPECT_EQ("InvalidArgument@1", m_diagnostics.Keys()[0]);
             EXPECT_EQ(Quarn::DSI::DSI_PARAM_SET_ERROR, statuses.m_statuses[0]);
             // The statement still runs with the right sources.
             EXPECT_EQ(2u, RunOne(*two, {Int(1, 1), Int(2, 2)}).size());

@@ -389,6 +389,21 @@ def check_pyodbc(mode, failures):
         except pyodbc.Error as error:
             if error.args[0] not in ("07006", "HYC00", "HY003"):
                 failures.append(f"mode {mode}: pyodbc {call}: {error.args}")
+    # For None pyodbc asks SQLDescribeParam for the type and binds that:
+    # the marker compared with customer_id is an SQL_INTEGER, the one
+    # compared with name an SQL_VARCHAR.  A NULL then runs, or meets the
+    # refusal for the type the driver described.
+    for text, described_as, want in ((KEY_FILTER, "SQL_INTEGER", []),
+                                      (f"SELECT customer_id FROM {CUSTOMERS} WHERE name = ? OR customer_id = 2",
+                                       "SQL_VARCHAR", [(2,)])):
+        try:
+            cursor.execute(text, (None,))
+            got = [tuple(row) for row in cursor.fetchall()]
+            if got != want:
+                failures.append(f"mode {mode}: pyodbc with None: {got}, not {want}")
+        except pyodbc.Error as error:
+            if f"{NOT_CONVERTED} {described_as} " not in str(error.args):
+                failures.append(f"mode {mode}: pyodbc with None, described as {described_as}: {error.args}")
     # pyodbc counts the markers itself before it binds anything.
     try:
         cursor.execute(KEY_FILTER, 1, 2)
