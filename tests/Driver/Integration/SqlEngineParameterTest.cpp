@@ -470,6 +470,9 @@ namespace
             {"SELECT customer_id FROM quarn_demo.customers WHERE customer_id IN "
              "(SELECT customer_id FROM quarn_demo.orders WHERE status = ?)",
              [] { return Set{WideText(1, "cancelled")}; }, {"'cancelled'"}, 1},
+            {"SELECT customer_id FROM quarn_demo.customers WHERE ? IN "
+             "(SELECT customer_id FROM quarn_demo.orders WHERE status = 'cancelled')",
+             [] { return Set{Int(1, 3)}; }, {"3"}, 5},
             {"SELECT order_id FROM quarn_demo.orders WHERE customer_id = ? AND order_id > ?",
              [] { return Set{Int(1, 1), Int(2, 1001)}; }, {"1", "1001"}, 1},
             {"SELECT name FROM quarn_demo.customers WHERE NOT (customer_id = ?)", [] { return Set{Int(1, 2)}; },

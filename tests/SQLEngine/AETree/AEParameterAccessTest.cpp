@@ -472,4 +472,18 @@ namespace ParameterAccessTests
         EXPECT_TRUE(none.m_registered.empty());
         EXPECT_TRUE(none.m_writes.empty());
     }
+
+    TEST_F(ParameterAccessTest, AMarkerTestedAgainstASubQueryTakesItsColumnsType)
+    {
+        // Typing the marker must not ask the sub-query (a relational node)
+        // for a type of its own: it takes the type of the sub-query's column.
+        RecordingDescriptions in = Describe(u"SELECT ID FROM T WHERE ? IN (SELECT NAME FROM T)");
+        EXPECT_EQ(std::to_string(SQL_VARCHAR), FieldsOf(in, 1)["SetSQLType"]);
+        EXPECT_EQ("10", FieldsOf(in, 1)["SetLength"]);
+        RecordingDescriptions notIn = Describe(u"SELECT ID FROM T WHERE ? NOT IN (SELECT PRICE FROM T)");
+        EXPECT_EQ(std::to_string(SQL_DECIMAL), FieldsOf(notIn, 1)["SetSQLType"]);
+        // Inside the sub-query a marker is typed where it stands.
+        RecordingDescriptions inside = Describe(u"SELECT ID FROM T WHERE ID IN (SELECT ID FROM T WHERE NAME = ?)");
+        EXPECT_EQ(std::to_string(SQL_VARCHAR), FieldsOf(inside, 1)["SetSQLType"]);
+    }
 }

@@ -13,6 +13,7 @@
 #include "SQLEngine/AETree/AETop.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/AEProcedure.h"
+#include "SQLEngine/AETree/AERelationalExpr.h"
 #include "SQLEngine/AETree/AEScalarFn.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/AETree/AEValueList.h"
@@ -414,6 +415,13 @@ namespace
             if (AE_NT_VALUELIST == child->GetNodeType())
             {
                 return GetSiblingMetadata(child, in_currentNode);
+            }
+            if (AE_NT_RX_SUBQUERY == child->GetNodeType())
+            {
+                // A marker tested by IN against a sub-query is compared with
+                // the sub-query's column; a relational node has no type of its own.
+                AERelationalExpr* query = child->GetChild(0)->GetAsRelationalExpr();
+                return (0 == query->GetColumnCount()) ? nullptr : query->GetColumn(0)->GetMetadata();
             }
             return MetadataOfNode(child);
         }
