@@ -484,6 +484,26 @@ namespace
              {"1"}, 2},
             {"SELECT customer_id, ? FROM quarn_demo.customers WHERE customer_id < 3", [] { return Set{Int(1, 7)}; },
              {"7"}, 2},
+            {"SELECT name FROM quarn_demo.customers WHERE customer_id = CAST(? AS INTEGER)",
+             [] { return Set{Text(1, "3")}; }, {"'3'"}, 1},
+            {"SELECT ? + 1 FROM quarn_demo.customers WHERE customer_id = 1", [] { return Set{Int(1, 5)}; }, {"5"}, 1},
+            {"SELECT {fn UCASE(?)} FROM quarn_demo.customers WHERE customer_id = 1",
+             [] { return Set{WideText(1, "abc")}; }, {"'abc'"}, 1},
+            {"SELECT name FROM quarn_demo.customers WHERE customer_id = ? AND customer_id = ?",
+             [] { return Set{Int(1, 1), Int(2, 2)}; }, {"1", "2"}, 0},
+            {"SELECT name FROM quarn_demo.customers WHERE customer_id IN (?, ?)",
+             [] { return Set{Int(1, 3), Int(2, 3)}; }, {"3", "3"}, 1},
+            // Cassandra refuses LIMIT 0; TOP 0 is no rows.
+            {"SELECT TOP ? name FROM quarn_demo.customers",
+             [] { return Set{std::make_shared<ValueSource>(1, SQL_BIGINT, std::string(8, '\0'))}; }, {"0"}, 0},
+            {"SELECT c.name FROM quarn_demo.customers c JOIN quarn_demo.orders o ON c.customer_id = o.customer_id "
+             "AND o.status = ?",
+             [] { return Set{WideText(1, "cancelled")}; }, {"'cancelled'"}, 1},
+            {"SELECT order_id FROM quarn_demo.orders WHERE customer_id = ? ORDER BY order_id",
+             [] { return Set{Int(1, 3)}; }, {"3"}, 2},
+            {"SELECT * FROM quarn_demo.orders_vt_items WHERE customer_id = ?", [] { return Set{Int(1, 1)}; }, {"1"}, 3},
+            {"SELECT customer_id FROM quarn_demo.customers WHERE name LIKE ?",
+             [] { return Set{WideText(1, std::string(3000, 'x'))}; }, {"'" + std::string(3000, 'x') + "'"}, 0},
         };
         for (const char16_t* mode : MODES)
         {

@@ -57,6 +57,11 @@ namespace ZizedovirIROZ
         Support::SharedPtr<SQLEngine::DSIExtResultSet>, quarn_uint64 in_rowCount)
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, FACTORY_NS, "COTopHandler", "PassdownTopN");
+        if (0 == in_rowCount)
+        {
+            // Cassandra refuses LIMIT 0: the engine's own TOP gives no rows.
+            return {};
+        }
         PassdownTableOf(m_table)->AddLimit(in_rowCount);
         return m_table;
     }
