@@ -450,6 +450,11 @@ namespace
         return text;
     }
 
+    /// A row count not checked: the text with the values written in fails
+    /// today (Cassandra refuses the number the filter passes down), and the
+    /// markers must fail the same way.
+    constexpr size_t NOT_CHECKED = static_cast<size_t>(-1);
+
     TEST_F(SqlEngineParameterTest, EachShapeWithMarkersGivesTheRowsOfTheSameTextWithTheValuesWrittenIn)
     {
         struct Case
@@ -504,6 +509,22 @@ namespace
             {"SELECT * FROM quarn_demo.orders_vt_items WHERE customer_id = ?", [] { return Set{Int(1, 1)}; }, {"1"}, 3},
             {"SELECT customer_id FROM quarn_demo.customers WHERE name LIKE ?",
              [] { return Set{WideText(1, std::string(3000, 'x'))}; }, {"'" + std::string(3000, 'x') + "'"}, 0},
+            {"SELECT name FROM quarn_demo.customers WHERE customer_id = ?",
+             [] {
+                 const quarn_int64 big = 1099511627779LL;
+                 return Set{std::make_shared<ValueSource>(1, SQL_BIGINT, std::string(reinterpret_cast<const char*>(&big), 8))};
+             },
+             {"1099511627779"}, NOT_CHECKED},
+            {"SELECT name FROM quarn_demo.customers WHERE customer_id = ?",
+             [] {
+                 const double half = 2.5;
+                 return Set{std::make_shared<ValueSource>(1, SQL_DOUBLE, std::string(reinterpret_cast<const char*>(&half), 8))};
+             },
+             {"2.5E0"}, NOT_CHECKED},
+            {"SELECT customer_id FROM quarn_demo.customers WHERE vip = ?",
+             [] { return Set{std::make_shared<ValueSource>(1, SQL_BIT, std::string(1, '\1'))}; }, {"1"}, 2},
+            {"SELECT customer_id FROM quarn_demo.customers WHERE signed_up > ?",
+             [] { return Set{Text(1, "2024-01-01 00:00:00")}; }, {"'2024-01-01 00:00:00'"}, 2},
         };
         for (const char16_t* mode : MODES)
         {
@@ -511,20 +532,26 @@ namespace
             for (const Case& c : cases)
             {
                 SCOPED_TRACE(std::string(c.m_sql) + " in mode " + quarn_wstring(mode).GetAsAnsiString(ENC_UTF8));
-                Rows expected;
-                Rows got;
-                try
-                {
-                    expected = SortedRows(Query(WithLiterals(c.m_sql, c.m_literals)));
+                // The rows, or the key of the error that ended the statement.
+                const auto outcome = [](const std::function<Rows()>& in_run) {
+                    try
+                    {
+                        return SortedRows(in_run());
+                    }
+                    catch (const ErrorException& e)
+                    {
+                        return Rows{{"error " + e.GetLocalizableDiagnostic().GetMessageKey().GetAsAnsiString(ENC_UTF8)}};
+                    }
+                };
+                const Rows expected = outcome([&] { return Query(WithLiterals(c.m_sql, c.m_literals)); });
+                const Rows got = outcome([&] {
                     AutoPtr<Quarn::DSI::IQueryExecutor> executor = Prepare(c.m_sql);
-                    got = SortedRows(RunOne(*executor, c.m_set()));
-                }
-                catch (const ErrorException& e)
+                    return RunOne(*executor, c.m_set());
+                });
+                if (NOT_CHECKED != c.m_rows)
                 {
-                    ADD_FAILURE() << DescribeError(e);
-                    continue;
+                    EXPECT_EQ(c.m_rows, expected.size()) << ::testing::PrintToString(expected);
                 }
-                EXPECT_EQ(c.m_rows, expected.size());
                 EXPECT_EQ(expected, got);
             }
         }
