@@ -345,13 +345,13 @@ def check_sets_and_pieces(mode, cql, failures, tally):
         odbc.close()
 
 
-def described(mode, auto_ipd):
-    """(type, size, digits, nullable) SQLDescribeParam gives for the key filter's marker after SQLPrepare."""
+def described(mode, auto_ipd, text=KEY_FILTER):
+    """(type, size, digits, nullable) SQLDescribeParam gives for the first marker after SQLPrepare."""
     odbc = Odbc(connection_string(mode))
     try:
         if auto_ipd:
             odbc.call("SQLSetStmtAttr", SQL_ATTR_ENABLE_AUTO_IPD, ctypes.c_void_p(1), 0)
-        odbc.prepare(KEY_FILTER)
+        odbc.prepare(text)
         data_type, digits, nullable = ctypes.c_short(), ctypes.c_short(), ctypes.c_short()
         size = SQLULEN()
         odbc.call("SQLDescribeParam", 1, ctypes.byref(data_type), ctypes.byref(size), ctypes.byref(digits),
@@ -359,6 +359,18 @@ def described(mode, auto_ipd):
         return data_type.value, size.value, digits.value, nullable.value
     finally:
         odbc.close()
+
+
+# (SQL, the (type, size, digits) its first marker is described as; None for
+# a size not checked): each marker takes the type of what it is compared with.
+DESCRIBED = (
+    (f"SELECT customer_id FROM {CUSTOMERS} WHERE name = ?", (SQL_VARCHAR, 4000, 0)),
+    ("SELECT customer_id FROM quarn_demo.orders WHERE total > ?", (3, 38, 10)),  # SQL_DECIMAL
+    (f"SELECT customer_id FROM {CUSTOMERS} WHERE signed_up > ?", (93, None, 6)),  # SQL_TYPE_TIMESTAMP
+    (f"SELECT customer_id FROM {CUSTOMERS} WHERE vip = ?", (-7, 1, 0)),  # SQL_BIT
+    (f"SELECT TOP ? customer_id FROM {CUSTOMERS}", (SQL_BIGINT, None, 0)),
+    (f"SELECT ? FROM {CUSTOMERS}", (SQL_INTEGER, 10, 0)),  # nothing to compare with
+)
 
 
 def check_description(mode, failures):
@@ -373,6 +385,14 @@ def check_description(mode, failures):
     # SQL_INTEGER that may be NULL.
     if automatic[0] != SQL_INTEGER or automatic[3] != 1:
         failures.append(f"mode {mode}: with automatic population the marker is described as {automatic}")
+    for text, (data_type, size, digits) in DESCRIBED:
+        try:
+            got = described(mode, True, text)
+        except RuntimeError as error:
+            failures.append(f"mode {mode}: SQLDescribeParam for {text!r}: {error}")
+            continue
+        if got[0] != data_type or got[2] != digits or (size is not None and got[1] != size):
+            failures.append(f"mode {mode}: {text!r} describes its marker as {got}, not {(data_type, size, digits)}")
 
 
 def check_pyodbc(mode, failures):
