@@ -587,6 +587,12 @@ namespace
             AutoPtr<Quarn::DSI::IQueryExecutor> byKey =
                 Prepare("SELECT name FROM quarn_demo.customers WHERE customer_id = ?");
             EXPECT_TRUE(RunOne(*byKey, {Null(1, SQL_INTEGER)}).empty());
+            // "= NULL" is never true: the engine keeps the filter rather than
+            // sending Cassandra a key it would refuse.
+            for (const std::string& query : ReadQueries())
+            {
+                EXPECT_EQ(std::string::npos, query.find("WHERE")) << query;
+            }
             AutoPtr<Quarn::DSI::IQueryExecutor> byName =
                 Prepare("SELECT customer_id FROM quarn_demo.customers WHERE name = ? OR customer_id = ?");
             EXPECT_EQ((Rows{{"4"}}), RunOne(*byName, {Null(1, SQL_WVARCHAR), Int(2, 4)}));
