@@ -246,6 +246,14 @@ TEST_F(DSIExtSortedResultSetTest, TextSortsThroughTheColumnsCollation)
         Sorted({R(u"b", 2), R(u"ab ", 3), R(u"B", 4), R(u"ab", 5), R(u"a", 6), R(u"Z", 8), R(u"a_b", 9), R(u"A1", 1)},
                {AESortSpec{0, true}});
     EXPECT_EQ(Strings({"A1|1", "B|4", "Z|8", "a|6", "a_b|9", "ab |3", "ab|5", "b|2"}), Rows(sorted.get()));
+
+    // Beyond ASCII the order is the collation's too, the engine's order of
+    // character values: the BINARY collation compares the bytes of the
+    // UTF-16LE values, low byte first, so U+0100 (00 01) and U+0101 (01 01)
+    // come before "b" (62 00) and U+00E9 (E9 00) after it.
+    std::unique_ptr<DSIExtSortedResultSet> wide =
+        Sorted({R(u"\u0101", 1), R(u"b", 2), R(u"\u00e9", 3), R(u"\u0100", 4), R(u"\u00e9a", 5)}, {AESortSpec{0, true}});
+    EXPECT_EQ(Strings({"\u0100|4", "\u0101|1", "b|2", "\u00e9|3", "\u00e9a|5"}), Rows(wide.get()));
 }
 
 TEST_F(DSIExtSortedResultSetTest, LongValuesAreCopiedWholeAndReadInPieces)
