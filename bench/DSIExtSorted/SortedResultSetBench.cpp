@@ -36,6 +36,7 @@ namespace SortedBenchDetail
         Chain() :
             m_platform((QuarnDsiCoreTest::SetStartupEncodings(),
                         Platform::InitializePlatform(false, DriverType::DRIVER))),
+            m_factories(m_driver),
             m_environment(&m_driver),
             m_connection(&m_environment),
             m_statement(&m_connection)
@@ -44,6 +45,7 @@ namespace SortedBenchDetail
 
         Platform* m_platform;
         QuarnDsiCoreTest::TestDriver m_driver;
+        QuarnDsiCoreTest::ProcessFactoriesGuard m_factories;
         QuarnDsiCoreTest::TestEnvironment m_environment;
         QuarnDsiCoreTest::TestConnection m_connection;
         QuarnDsiCoreTest::TestStatement m_statement;
