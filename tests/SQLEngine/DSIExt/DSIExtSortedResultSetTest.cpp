@@ -431,5 +431,17 @@ TEST_F(DSIExtSortedResultSetTest, CatalogResultsOfADataSourcesOwnSourcesComeBack
     }
     // Ordinal positions compare as numbers: 10 after 3.
     EXPECT_EQ(Strings({"s.k", "t.c1", "t.c2", "t.c3", "t.c10"}), names);
+
+    // The connection's null collation decides where the NULL catalog goes:
+    // at the end of its type's rows with NULLs last in either direction.
+    m_connection.SetProperty(DSI_CONN_NULL_COLLATION, AttributeData::MakeNewUInt16AttributeData(4));
+    AutoPtr<IResult> nullsLast =
+        engine.MakeNewMetadataResult(DSI_MDT_TABLES, {any, any, any, any}, quarn_wstring(u"\\"), quarn_wstring(u"\""), false);
+    Strings catalogs;
+    while (nullsLast->Move(DSI_DIR_NEXT, 0))
+    {
+        catalogs.push_back(CatalogCell(nullsLast.Get(), 0) + "." + CatalogCell(nullsLast.Get(), 2));
+    }
+    EXPECT_EQ(Strings({"C.z", "C.T1", "C.t10", "C.t2", "<NULL>.a", "B.v"}), catalogs);
 }
 }

@@ -223,9 +223,12 @@ namespace SQLEngine
         }
         DSI::IStatement* statement = GetStatement();
         DSI::IConnection* connection = statement->GetParentConnection();
+        // NULLs low (SQL_NC_LOW) when the connection does not say.
+        const quarn_uint32 nullCollation = connection->GetProperty(DSI::DSI_CONN_NULL_COLLATION)
+                                               ? ConnectionNumber(connection, DSI::DSI_CONN_NULL_COLLATION)
+                                               : 1;
         return Support::AutoPtr<DSI::IResult>(new DSIExtSortedResultSet(
-            statement, context.Get(), std::move(filtered), keys, 0,
-            ConnectionNumber(connection, DSI::DSI_CONN_NULL_COLLATION),
+            statement, context.Get(), std::move(filtered), keys, 0, nullCollation,
             0 != ConnectionNumber(connection, DSI::DSI_CONN_SHOULD_COMPRESS)));
     }
 }
