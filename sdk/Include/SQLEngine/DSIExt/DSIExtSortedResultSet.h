@@ -1,4 +1,4 @@
-// DSIExtSortedResultSet: a result in the order of a sort specification.  Its
+// DSIExtSortedResultSet: a result in the order of a list of sort keys.  Its
 // constructor copies every row of the result it wraps into a sorted temporary
 // table, closes that result's cursor and sorts; the rows are then served from
 // the table, forward only.  The catalog dispatch wraps every catalog result
