@@ -247,13 +247,11 @@ TEST_F(DSIExtSortedResultSetTest, TextSortsThroughTheColumnsCollation)
                {AESortSpec{0, true}});
     EXPECT_EQ(Strings({"A1|1", "B|4", "Z|8", "a|6", "a_b|9", "ab |3", "ab|5", "b|2"}), Rows(sorted.get()));
 
-    // Beyond ASCII the order is the collation's too, the engine's order of
-    // character values: the BINARY collation compares the bytes of the
-    // UTF-16LE values, low byte first, so U+0100 (00 01) and U+0101 (01 01)
-    // come before "b" (62 00) and U+00E9 (E9 00) after it.
+    // Beyond ASCII the order is the collation's too: by code point, so "b"
+    // comes before U+00E9, U+00E9 before U+0100, and a prefix first.
     std::unique_ptr<DSIExtSortedResultSet> wide =
         Sorted({R(u"\u0101", 1), R(u"b", 2), R(u"\u00e9", 3), R(u"\u0100", 4), R(u"\u00e9a", 5)}, {AESortSpec{0, true}});
-    EXPECT_EQ(Strings({"\u0100|4", "\u0101|1", "b|2", "\u00e9|3", "\u00e9a|5"}), Rows(wide.get()));
+    EXPECT_EQ(Strings({"b|2", "\u00e9|3", "\u00e9a|5", "\u0100|4", "\u0101|1"}), Rows(wide.get()));
 }
 
 TEST_F(DSIExtSortedResultSetTest, LongValuesAreCopiedWholeAndReadInPieces)
