@@ -78,6 +78,37 @@ namespace QuarnDsiBinaryCollationTest
         EXPECT_EQ(0, Compare(ENC_UTF32_BE, Hex({0, 0, 0, 0x61}), Hex({0, 0, 0, 0x61, 0, 0, 0, 0x20})));
     }
 
+    TEST_F(DSIBinaryCollationTest, WideTextOrdersByCodePointAsUtf8Does)
+    {
+        // One text per row, in code point order: a, r, U+0100, U+5C71, U+FFFD,
+        // U+1F600 (a surrogate pair in UTF-16). Every encoding gives the order
+        // of UTF-8, whose bytes sort like the code points.
+        const std::vector<std::vector<std::string>> texts = {
+            {"a", Hex({0x61, 0x00}), Hex({0x00, 0x61}), Hex({0x61, 0, 0, 0})},
+            {"r", Hex({0x72, 0x00}), Hex({0x00, 0x72}), Hex({0x72, 0, 0, 0})},
+            {"\xC4\x80", Hex({0x00, 0x01}), Hex({0x01, 0x00}), Hex({0x00, 0x01, 0, 0})},
+            {"\xE5\xB1\xB1", Hex({0x71, 0x5C}), Hex({0x5C, 0x71}), Hex({0x71, 0x5C, 0, 0})},
+            {"\xEF\xBF\xBD", Hex({0xFD, 0xFF}), Hex({0xFF, 0xFD}), Hex({0xFD, 0xFF, 0, 0})},
+            {"\xF0\x9F\x98\x80", Hex({0x3D, 0xD8, 0x00, 0xDE}), Hex({0xD8, 0x3D, 0xDE, 0x00}),
+             Hex({0x00, 0xF6, 0x01, 0x00})},
+        };
+        const EncodingType encodings[] = {ENC_UTF8, ENC_UTF16_LE, ENC_UTF16_BE, ENC_UTF32_LE};
+        for (size_t e = 0; e < 4; ++e)
+        {
+            for (size_t i = 0; i < texts.size(); ++i)
+            {
+                for (size_t j = 0; j < texts.size(); ++j)
+                {
+                    const int expected = (i < j) ? -1 : ((i == j) ? 0 : 1);
+                    EXPECT_EQ(expected, Compare(encodings[e], texts[i][e], texts[j][e]))
+                        << "encoding " << encodings[e] << ", rows " << i << " and " << j;
+                }
+            }
+        }
+        // A prefix still sorts first.
+        EXPECT_EQ(-1, Compare(ENC_UTF16_LE, Hex({0x61, 0x00}), Hex({0x61, 0x00, 0x00, 0x01})));
+    }
+
     TEST_F(DSIBinaryCollationTest, TheOneCollation)
     {
         SharedPtr<ICollation> collation = DSIBinaryCollation::GetInstance();

@@ -128,4 +128,25 @@ namespace
         EXPECT_TRUE(std::is_sorted(vip.begin(), vip.end()));
         EXPECT_EQ(vip.end(), std::adjacent_find(vip.begin(), vip.end()));
     }
+
+    TEST_F(SqlEngineSortTest, TextBeyondAsciiSortsAndComparesByCodePoint)
+    {
+        Open(u"1");
+        CreateKeyspace();
+        const std::string table = m_keyspace + ".words";
+        Run("CREATE TABLE IF NOT EXISTS " + table + " (k int PRIMARY KEY, w text)");
+        Run("TRUNCATE " + table);
+        // a, r, U+0100, U+5C71, U+FF5A, U+1F600: in UTF-8 their bytes sort as
+        // their code points do, which is the order Cassandra keeps text in.
+        const SortTestTexts words = {"a", "r", "\xC4\x80", "\xE5\xB1\xB1", "\xEF\xBD\x9A", "\xF0\x9F\x98\x80"};
+        for (size_t i = 0; i < words.size(); ++i)
+        {
+            Run("INSERT INTO " + table + " (k, w) VALUES (" + std::to_string(words.size() - i) + ", '" + words[i] + "')");
+        }
+        Open(u"0");
+        EXPECT_EQ(words, Read("SELECT w FROM " + table + " ORDER BY w"));
+        EXPECT_EQ(SortTestTexts(words.begin() + 2, words.end()),
+                  Read("SELECT w FROM " + table + " WHERE w > 'r' ORDER BY w"));
+        EXPECT_EQ(SortTestTexts{words.back()}, Read("SELECT MAX(w) FROM " + table));
+    }
 }

@@ -7,6 +7,9 @@
 #include "DSI/DSIColumnMetadata.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExt/DSIExtEngineServices.h"
+#include "SQLEngine/ETree/ETArithmeticExpr.h"
+#include "SQLEngine/ETree/ETComparison.h"
+#include "SQLEngine/ETree/ETKeySet.h"
 #include "SQLEngine/Parser/PSIdentifierParseNode.h"
 #include "SQLEngine/Parser/PSLiteralParseNode.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
@@ -339,4 +342,91 @@ TEST_F(FrameFixture, TheBundleFillsEverySlotAndADataSourceReplacesOne)
     EXPECT_NE(nullptr, dynamic_cast<OwnFactoryServices::Own*>(own.GetSortKeyGetterFactory()));
     EXPECT_NE(nullptr, own.GetColumnFactory());
     EXPECT_EQ(nullptr, own.GetSupportedConversions());  // the engine context makes it, not Initialize
+}
+
+namespace
+{
+    /// Records the order in which Initialize runs the creators; each slot it
+    /// fills twice keeps the second object.
+    class RecordingServices : public DSIExtEngineServices
+    {
+    public:
+        using DSIExtEngineServices::DSIExtEngineServices;
+
+        void CreateCellComparatorFactory() override
+        {
+            m_order.push_back("cell comparators");
+            DSIExtEngineServices::CreateCellComparatorFactory();
+        }
+        void CreateCustomObjectFactory() override
+        {
+            m_order.push_back("custom objects");
+            DSIExtEngineServices::CreateCustomObjectFactory();
+        }
+        void CreateColumnFactory() override
+        {
+            m_order.push_back("columns");
+            DSIExtEngineServices::CreateColumnFactory();
+        }
+        void CreateSortKeyGetterFactory() override
+        {
+            m_order.push_back("sort keys");
+            DSIExtEngineServices::CreateSortKeyGetterFactory();
+        }
+        void CreateGeneratedNameBuilder() override
+        {
+            m_order.push_back("names");
+            DSIExtEngineServices::CreateGeneratedNameBuilder();
+        }
+        void CreateHashAggregationTypeChecker() override
+        {
+            m_order.push_back("hash aggregation");
+            DSIExtEngineServices::CreateHashAggregationTypeChecker();
+        }
+        void CreateSupportedConversions() override
+        {
+            m_order.push_back("conversions");
+            DSIExtEngineServices::CreateSupportedConversions();
+        }
+
+        std::vector<std::string> m_order;
+    };
+}
+
+TEST_F(FrameFixture, InitializeRunsTheCreatorsInOrderAndEachReplacesItsSlot)
+{
+    std::unique_ptr<TinyEngine> engine = MakeEngine();
+    RecordingServices services(nullptr);
+    EXPECT_EQ(nullptr, services.GetCellComparatorFactory());
+    EXPECT_EQ(nullptr, services.GetCustomObjectFactory());
+    services.Initialize(engine.get());
+    EXPECT_EQ((std::vector<std::string>{"cell comparators", "custom objects", "columns", "sort keys", "names",
+                                        "hash aggregation"}),
+              services.m_order);
+
+    DSIExtCellComparatorFactory* firstHook = services.GetCellComparatorFactory();
+    DSIExtCustomObjectFactory* firstObjects = services.GetCustomObjectFactory();
+    ASSERT_NE(nullptr, firstHook);
+    ASSERT_NE(nullptr, firstObjects);
+    // The defaults supply nothing of their own.
+    AutoPtr<Quarn::Support::SqlTypeMetadata> integer(
+        Quarn::Support::SingletonWrapperT<SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(SQL_INTEGER));
+    EXPECT_TRUE(firstHook->CreateCellComparator(integer.Get()).IsNull());
+    AutoPtr<ETComparisonFunctor> comparison;
+    firstObjects->CreateComparisonFunctor(comparison, QR_COMP_EQ, integer.Get(), nullptr);
+    EXPECT_TRUE(comparison.IsNull());
+    AutoPtr<ETCustomArithmeticFunctor> arithmetic;
+    firstObjects->CreateBinaryArithmeticFunctor(arithmetic, static_cast<QRArithmeticFnId>(0), integer.Get());
+    EXPECT_TRUE(arithmetic.IsNull());
+    firstObjects->CreateUnaryArithmeticFunctor(arithmetic, integer.Get());
+    EXPECT_TRUE(arithmetic.IsNull());
+
+    // A creator run again puts a new object in its slot.
+    services.CreateCellComparatorFactory();
+    services.CreateCustomObjectFactory();
+    EXPECT_NE(nullptr, services.GetCellComparatorFactory());
+    EXPECT_NE(nullptr, services.GetCustomObjectFactory());
+
+    // The engine context makes the supported conversions right after.
+    EXPECT_EQ(nullptr, services.GetSupportedConversions());
 }

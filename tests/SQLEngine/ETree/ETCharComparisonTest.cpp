@@ -98,8 +98,10 @@ namespace
         for (quarn_int16 type : {SQL_WCHAR, SQL_WVARCHAR, SQL_WLONGVARCHAR})
         {
             SCOPED_TRACE(type);
-            // Low byte first: 'a' (61 00) after U+0100 (00 01).
-            EXPECT_EQ(ET_TRUE, Compare(type, QR_COMP_GT, Wide("a"), std::string("\x00\x01", 2)));
+            // By code point, not by byte: 'a' (61 00) before U+0100 (00 01),
+            // 'r' (72 00) before U+5C71 (71 5C).
+            EXPECT_EQ(ET_TRUE, Compare(type, QR_COMP_LT, Wide("a"), std::string("\x00\x01", 2)));
+            EXPECT_EQ(ET_TRUE, Compare(type, QR_COMP_LT, Wide("r"), std::string("\x71\x5C", 2)));
             EXPECT_EQ(ET_TRUE, Compare(type, QR_COMP_EQ, Wide("ab"), Wide("ab \t")));
             EXPECT_EQ(ET_TRUE, Compare(type, QR_COMP_LE, NUL, NUL, true));
         }

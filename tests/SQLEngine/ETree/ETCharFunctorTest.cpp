@@ -70,11 +70,14 @@ namespace
         EXPECT_EQ(ET_TRUE, Plain<NE>("abc", "abc\n"));
     }
 
-    TEST_F(ETCharFunctorTest, Utf16LeComparesTheLowByteFirst)
+    TEST_F(ETCharFunctorTest, Utf16LeComparesByCodePoint)
     {
         const std::string a = Wide("a");                 // 61 00
         const std::string aMacron = std::string("\x00\x01", 2);  // U+0100: 00 01
-        EXPECT_EQ(ET_TRUE, (Compare<0, GT>(SQL_WVARCHAR, a, aMacron)));
+        EXPECT_EQ(ET_TRUE, (Compare<0, LT>(SQL_WVARCHAR, a, aMacron)));
+        // A character beyond U+FFFF (a surrogate pair, D83D DE00) sorts after
+        // U+FFFD, as its code point does and as the same text in UTF-8 would.
+        EXPECT_EQ(ET_TRUE, (Compare<0, GT>(SQL_WVARCHAR, std::string("\x3D\xD8\x00\xDE", 4), std::string("\xFD\xFF", 2))));
         EXPECT_EQ(ET_TRUE, (Compare<0, EQ>(SQL_WVARCHAR, Wide("ab"), Wide("ab  \t"))));
         // A blank is a whole unit: 0x20 0x01 (U+0120) is not trimmed.
         EXPECT_EQ(ET_TRUE, (Compare<0, NE>(SQL_WVARCHAR, Wide("ab"), Wide("ab") + std::string("\x20\x01", 2))));

@@ -153,7 +153,7 @@ namespace
         EXPECT_EQ(ET_UNKNOWN, Evaluate(ALL, QR_COMP_EQ, SQL_VARCHAR, "ab", {"ab", NUL}));
         EXPECT_EQ(ET_FALSE, Evaluate(ALL, QR_COMP_EQ, SQL_VARCHAR, "ab", {NUL, "Ab"}));
         EXPECT_EQ(ET_TRUE, Evaluate(ANY, QR_COMP_LT, SQL_VARCHAR, "B", {NUL, "a"}));
-        EXPECT_EQ(ET_TRUE, Evaluate(ANY, QR_COMP_GT, SQL_WVARCHAR, Wide("a"), {std::string("\x00\x01", 2)}));
+        EXPECT_EQ(ET_TRUE, Evaluate(ANY, QR_COMP_LT, SQL_WVARCHAR, Wide("a"), {std::string("\x00\x01", 2)}));
     }
 
     TEST_F(ETQuantifiedComparisonTest, CharacterRowsInTheEmptyAsNullMode)

@@ -1,64 +1,7 @@
-// DSIExtCustomFunctorFactory: the channel through which a data engine may
-// supply its own comparison for a coerced type. One instance per data-engine
-// context; the materializer passes it to the comparison factory, which asks
-// it before it picks a typed comparison. The default supplies nothing.
+// DSIExtCustomFunctorFactory: the execution tree's name of the data engine's
+// custom-object factory (DSIExtCustomObjectFactory.h), through which a data
+// engine may supply its own comparison for a coerced type and its own
+// arithmetic operators. The default supplies nothing.
 #pragma once
 
-#include "SQLEngine/Core/QRUtils.h"
-#include "Support/AutoPtr.h"
-
-namespace Quarn
-{
-namespace DSI
-{
-    class DSIColumnMetadata;
-}
-namespace Support
-{
-    class SqlTypeMetadata;
-}
-namespace SQLEngine
-{
-    class ETComparisonFunctor;
-    class ETCustomArithmeticFunctor;
-
-    class DSIExtCustomFunctorFactory
-    {
-    public:
-        virtual ~DSIExtCustomFunctorFactory() = default;
-
-        /// Stores a functor for the operator over values of in_metadata, or
-        /// leaves out_functor empty: the engine has no comparison of its own.
-        virtual void CreateComparisonFunctor(Support::AutoPtr<ETComparisonFunctor>& out_functor,
-                                             QRComparisonType in_compType,
-                                             const Support::SqlTypeMetadata* in_metadata,
-                                             const DSI::DSIColumnMetadata* in_collationMetadata)
-        {
-            (void)out_functor;
-            (void)in_compType;
-            (void)in_metadata;
-            (void)in_collationMetadata;
-        }
-
-        /// Stores the engine's own binary operator (0 + ... 3 /) with a
-        /// result of in_metadata, or leaves out_functor empty.
-        virtual void CreateBinaryArithmeticFunctor(Support::AutoPtr<ETCustomArithmeticFunctor>& out_functor,
-                                                   QRArithmeticFnId in_exprType,
-                                                   const Support::SqlTypeMetadata* in_metadata)
-        {
-            (void)out_functor;
-            (void)in_exprType;
-            (void)in_metadata;
-        }
-
-        /// Stores the engine's own negation with a result of in_metadata, or
-        /// leaves out_functor empty.
-        virtual void CreateUnaryArithmeticFunctor(Support::AutoPtr<ETCustomArithmeticFunctor>& out_functor,
-                                                  const Support::SqlTypeMetadata* in_metadata)
-        {
-            (void)out_functor;
-            (void)in_metadata;
-        }
-    };
-}
-}
+#include "SQLEngine/DSIExt/DSIExtCustomObjectFactory.h"

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "SQLEngine/DSIExt/DSIExtColumnFactory.h"
+#include "SQLEngine/DSIExt/DSIExtCustomObjectFactory.h"
 #include "SQLEngine/DSIExt/DSIExtGeneratedNameBuilder.h"
 #include "SQLEngine/DSIExt/DSIExtSortKeyGetterFactory.h"
 #include "SQLEngine/DSIExt/DSIExtSupportedConversions.h"
@@ -17,10 +18,28 @@ namespace DSI
 {
     class IConnection;
 }
+namespace Support
+{
+    class SqlTypeMetadata;
+}
 
 namespace SQLEngine
 {
     class DSIExtSqlDataEngine;
+    class ETCellComparator;
+
+    /// The data engine's own comparators of index key values, asked before
+    /// the execution tree picks the standard comparator of a key column's
+    /// type. The default has none of its own.
+    class DSIExtCellComparatorFactory
+    {
+    public:
+        virtual ~DSIExtCellComparatorFactory() = default;
+
+        /// A comparator of two non-NULL values of the type, owned by the
+        /// caller, or null to have the standard one.
+        virtual Support::AutoPtr<ETCellComparator> CreateCellComparator(const Support::SqlTypeMetadata* in_metadata);
+    };
 
     class DSIExtEngineServices
     {
@@ -32,11 +51,21 @@ namespace SQLEngine
         DSIExtEngineServices(const DSIExtEngineServices&) = delete;
         DSIExtEngineServices& operator=(const DSIExtEngineServices&) = delete;
 
-        /// Binds the bundle to its data engine and runs the creators.  The
-        /// supported conversions are made apart from it (the engine context
-        /// calls their creator right after), so that a data engine's creator
-        /// sees a bound bundle.
+        /// Binds the bundle to its data engine and runs the creators: the
+        /// cell-comparator factory, the custom-object factory, the column
+        /// factory, the sort-key getter factory, the generated-name builder
+        /// and the hash-aggregation checker, in this order.  The supported
+        /// conversions are made apart from it (the engine context calls their
+        /// creator right after), so that a data engine's creator sees a bound
+        /// bundle.
         virtual void Initialize(DSIExtSqlDataEngine* in_dataEngine);
+
+        // Each creator replaces the object of its slot.
+        virtual void CreateCellComparatorFactory()
+        {
+            m_cellComparatorFactory = std::make_unique<DSIExtCellComparatorFactory>();
+        }
+        virtual void CreateCustomObjectFactory() { m_customObjectFactory = std::make_unique<DSIExtCustomObjectFactory>(); }
 
         /// The column factory of the bound data engine.
         virtual void CreateColumnFactory() { CreateColumnFactory(m_dataEngine); }
@@ -55,6 +84,8 @@ namespace SQLEngine
         }
 
         /// Each null until its creator ran.
+        DSIExtCellComparatorFactory* GetCellComparatorFactory() const { return m_cellComparatorFactory.get(); }
+        DSIExtCustomObjectFactory* GetCustomObjectFactory() const { return m_customObjectFactory.get(); }
         DSIExtColumnFactory* GetColumnFactory() const { return m_columnFactory.get(); }
         DSIExtGeneratedNameBuilder* GetGeneratedNameBuilder() const { return m_generatedNameBuilder.get(); }
         DSIExtSupportedConversions* GetSupportedConversions() const { return m_supportedConversions.get(); }
@@ -68,6 +99,8 @@ namespace SQLEngine
         DSI::IConnection* GetConnection() const { return m_connection; }
 
     protected:
+        std::unique_ptr<DSIExtCellComparatorFactory> m_cellComparatorFactory;
+        std::unique_ptr<DSIExtCustomObjectFactory> m_customObjectFactory;
         std::unique_ptr<DSIExtColumnFactory> m_columnFactory;
         std::unique_ptr<DSIExtGeneratedNameBuilder> m_generatedNameBuilder;
         std::unique_ptr<DSIExtSupportedConversions> m_supportedConversions;

@@ -27,8 +27,8 @@ namespace SQLEngine
     using Support::quarn_wstring;
 
     class AEStatements;
+    struct AESortSpec;
     class DSIExtExecutionContext;
-    struct DSIExtSortSpec;
     class PSParseNode;
     class TableSpecification;
 
@@ -148,7 +148,7 @@ namespace SQLEngine
         /// The sort keys of the id's result; none when it is not sorted.
         void BuildMetadataSortSpecs(DSI::DSIMetadataTableId in_metadataTableId,
                                     const DSI::DSIMetadataRestrictions& in_restrictions, bool in_isOLEDB,
-                                    std::vector<DSIExtSortSpec>& out_keys);
+                                    std::vector<AESortSpec>& out_keys);
 
         /// The data source's helper; "FuncNotSupported" when it has none.
         Support::AutoPtr<DSIExtMetadataHelper> GetMetadataHelper();

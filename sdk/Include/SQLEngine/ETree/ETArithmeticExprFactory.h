@@ -18,7 +18,8 @@ namespace Support
 }
 namespace SQLEngine
 {
-    class DSIExtCustomFunctorFactory;
+    class DSIExtCustomObjectFactory;
+    using DSIExtCustomFunctorFactory = DSIExtCustomObjectFactory;
 
     class ETArithmeticExprFactory
     {

@@ -21,7 +21,8 @@ namespace Support
 namespace SQLEngine
 {
     enum QRQuantifier : int;
-    class DSIExtCustomFunctorFactory;
+    class DSIExtCustomObjectFactory;
+    using DSIExtCustomFunctorFactory = DSIExtCustomObjectFactory;
     class ETRelationalExpr;
 
     class ETComparisonFactory

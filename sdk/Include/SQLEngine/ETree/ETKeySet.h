@@ -38,6 +38,10 @@ namespace SQLEngine
     Support::AutoPtr<ETCellComparator> CreateKeyCellComparator(const Support::SqlTypeMetadata* in_metadata,
                                                                DSI::ICollation* in_collation);
 
+    /// The ordinary comparison of REAL (in_isDouble false) or FLOAT and DOUBLE
+    /// cells, under which a NaN equals every value: what index keys use.
+    Support::AutoPtr<ETCellComparator> CreateOrdinaryFloatCellComparator(bool in_isDouble);
+
     /// The caller's description of one key column.
     struct ETColumnKeyInfo
     {

@@ -87,6 +87,74 @@ DSIBinaryCollator::DSIBinaryCollator(EncodingType in_encoding) : m_encoding(in_e
     Support::RightTrimmer::Create(m_trimmer2, in_encoding);
 }
 
+namespace BinaryCollationDetail
+{
+    // The code point order of UTF-16 code units: surrogates (which only
+    // stand for code points above U+FFFF) move above U+E000..U+FFFF.
+    quarn_uint32 CodePointRank16(quarn_uint32 in_unit)
+    {
+        if (in_unit >= 0xE000)
+        {
+            return in_unit - 0x800;
+        }
+        if (in_unit >= 0xD800)
+        {
+            return in_unit + 0x2000;
+        }
+        return in_unit;
+    }
+
+    quarn_uint32 ReadUnit(const quarn_uint8* in_bytes, quarn_uint32 in_width, bool in_isLittleEndian)
+    {
+        quarn_uint32 unit = 0;
+        for (quarn_uint32 i = 0; i < in_width; ++i)
+        {
+            const quarn_uint32 byte = in_bytes[in_isLittleEndian ? (in_width - 1 - i) : i];
+            unit = (unit << 8) | byte;
+        }
+        return unit;
+    }
+
+    /// Negative, 0 or positive as the first view sorts before, with or after
+    /// the second over their common length, by code unit of the encoding:
+    /// wide text in code point order, every other encoding by byte.
+    int CompareCommon(EncodingType in_encoding, const quarn_uint8* in_left, const quarn_uint8* in_right,
+                      quarn_uint32 in_length)
+    {
+        quarn_uint32 width = 1;
+        bool little = false;
+        switch (in_encoding)
+        {
+            case Support::ENC_UTF16_LE: width = 2; little = true; break;
+            case Support::ENC_UTF16_BE: width = 2; break;
+            case Support::ENC_UTF32_LE: width = 4; little = true; break;
+            case Support::ENC_UTF32_BE: width = 4; break;
+            default: break;
+        }
+        if (1 == width)
+        {
+            return (0 == in_length) ? 0 : std::memcmp(in_left, in_right, in_length);
+        }
+        const quarn_uint32 whole = in_length - (in_length % width);
+        for (quarn_uint32 at = 0; at < whole; at += width)
+        {
+            quarn_uint32 left = ReadUnit(in_left + at, width, little);
+            quarn_uint32 right = ReadUnit(in_right + at, width, little);
+            if (left != right)
+            {
+                if (2 == width)
+                {
+                    left = CodePointRank16(left);
+                    right = CodePointRank16(right);
+                }
+                return (left < right) ? -1 : 1;
+            }
+        }
+        // A value cut inside a code unit: the stray bytes by value.
+        return (whole == in_length) ? 0 : std::memcmp(in_left + whole, in_right + whole, in_length - whole);
+    }
+}
+
 quarn_int32 DSIBinaryCollator::Compare(const void* in_string1, quarn_uint32 in_length1,
                                        const void* in_string2, quarn_uint32 in_length2)
 {
@@ -95,7 +163,7 @@ quarn_int32 DSIBinaryCollator::Compare(const void* in_string1, quarn_uint32 in_l
     const Support::RightTrimResult left = m_trimmer1->RightTrim(static_cast<const quarn_uint8*>(in_string1), in_length1);
     const Support::RightTrimResult right = m_trimmer2->RightTrim(static_cast<const quarn_uint8*>(in_string2), in_length2);
     const quarn_uint32 shorter = std::min(left.second, right.second);
-    const int order = (0 == shorter) ? 0 : std::memcmp(left.first, right.first, shorter);
+    const int order = BinaryCollationDetail::CompareCommon(m_encoding, left.first, right.first, shorter);
     if (0 != order)
     {
         return (order < 0) ? -1 : 1;

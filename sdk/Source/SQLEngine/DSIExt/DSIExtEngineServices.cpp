@@ -1,13 +1,23 @@
 // DSIExtEngineServices: the creators run in the order the engine relies on.
 #include "SQLEngine/DSIExt/DSIExtEngineServices.h"
 
+#include "SQLEngine/ETree/ETKeySet.h"
+
 namespace Quarn
 {
 namespace SQLEngine
 {
+    Support::AutoPtr<ETCellComparator> DSIExtCellComparatorFactory::CreateCellComparator(
+        const Support::SqlTypeMetadata*)
+    {
+        return Support::AutoPtr<ETCellComparator>();
+    }
+
     void DSIExtEngineServices::Initialize(DSIExtSqlDataEngine* in_dataEngine)
     {
         m_dataEngine = in_dataEngine;
+        CreateCellComparatorFactory();
+        CreateCustomObjectFactory();
         CreateColumnFactory();
         CreateSortKeyGetterFactory();
         CreateGeneratedNameBuilder();

@@ -11,7 +11,9 @@
 #include "DSI/DSITableTypeOnlyMetadataSource.h"
 #include "DSI/IConnection.h"
 #include "DSI/IStatement.h"
-#include "SQLEngine/DSIExt/DSIExtMemorySortedResult.h"
+#include "SQLEngine/AETree/AESort.h"
+#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "SQLEngine/DSIExt/DSIExtSortedResultSet.h"
 #include "SQLEngine/DSIExt/DSIExtProcedureMetadataSources.h"
 #include "SQLEngine/DSIExt/DSIExtTableListMetadataSources.h"
 #include "SQLEngine/DSIExt/DSIExtTableMetadataSources.h"
@@ -40,6 +42,7 @@ namespace SQLEngine
             return value ? value->GetWStringValue() : quarn_wstring();
         }
 
+        /// A numeric property, 16 or 32 bits wide; 0 when the connection has none.
         quarn_uint32 ConnectionNumber(DSI::IConnection* in_connection, quarn_int32 in_key)
         {
             const DSI::DSIPropertyValue value = in_connection->GetProperty(in_key);
@@ -126,7 +129,7 @@ namespace SQLEngine
 
     void DSIExtSqlDataEngine::BuildMetadataSortSpecs(DSI::DSIMetadataTableId in_id,
                                                      const DSI::DSIMetadataRestrictions& in_restrictions,
-                                                     bool in_isOLEDB, std::vector<DSIExtSortSpec>& out_keys)
+                                                     bool in_isOLEDB, std::vector<AESortSpec>& out_keys)
     {
         std::vector<quarn_uint16> columns;
         switch (in_id)
@@ -187,7 +190,7 @@ namespace SQLEngine
         out_keys.reserve(columns.size());
         for (const quarn_uint16 column : columns)
         {
-            out_keys.push_back(DSIExtSortSpec{column, true});
+            out_keys.push_back(AESortSpec{column, true});
         }
     }
 
@@ -196,7 +199,7 @@ namespace SQLEngine
         Support::AutoPtr<DSI::DSIMetadataSource> in_source, DSI::DSIOutputMetadataColumnVector& io_columns,
         DSI::DSIMetadataFilterVector& io_filters)
     {
-        GetContext();
+        Support::SharedPtr<DSIExtDataEngineContext> context = GetContext();
         if ((in_id < DSI::DSI_MDT_TABLES) || (in_id > DSI::DSI_MDT_USER_DEFINED_TYPES))
         {
             RaiseInvalidMetadataTableId(in_id);
@@ -210,7 +213,7 @@ namespace SQLEngine
         {
             partial->TakeFilters(io_filters);
         }
-        std::vector<DSIExtSortSpec> keys;
+        std::vector<AESortSpec> keys;
         BuildMetadataSortSpecs(in_id, in_restrictions, IsOLEDBClient(), keys);
         Support::AutoPtr<DSI::IResult> filtered = DSIDataEngine::GetMetadataResultImplementation(
             in_id, in_restrictions, std::move(in_source), io_columns, io_filters);
@@ -218,9 +221,15 @@ namespace SQLEngine
         {
             return filtered;
         }
-        return Support::AutoPtr<DSI::IResult>(new DSIExtMemorySortedResult(
-            std::move(filtered), std::move(keys),
-            GetStatement()->GetParentConnection()->GetSqlDataFactory()));
+        DSI::IStatement* statement = GetStatement();
+        DSI::IConnection* connection = statement->GetParentConnection();
+        // NULLs low (SQL_NC_LOW) when the connection does not say.
+        const quarn_uint32 nullCollation = connection->GetProperty(DSI::DSI_CONN_NULL_COLLATION)
+                                               ? ConnectionNumber(connection, DSI::DSI_CONN_NULL_COLLATION)
+                                               : 1;
+        return Support::AutoPtr<DSI::IResult>(new DSIExtSortedResultSet(
+            statement, context.Get(), std::move(filtered), keys, 0, nullCollation,
+            0 != ConnectionNumber(connection, DSI::DSI_CONN_SHOULD_COMPRESS)));
     }
 }
 }

@@ -171,6 +171,15 @@ namespace
                                         KeyComparatorMaker{in_metadata, in_collation});
     }
 
+    Support::AutoPtr<ETCellComparator> CreateOrdinaryFloatCellComparator(bool in_isDouble)
+    {
+        if (in_isDouble)
+        {
+            return Support::AutoPtr<ETCellComparator>(new KeyCellComparatorT<double>());
+        }
+        return Support::AutoPtr<ETCellComparator>(new KeyCellComparatorT<float>());
+    }
+
     ETColumnKeyInfo::ETColumnKeyInfo(quarn_uint16 in_column, const Support::SqlTypeMetadata* in_metadata,
                                      Support::SharedPtr<DSI::ICollation> in_collation, bool in_isAscending) :
         m_column(in_column), m_metadata(in_metadata), m_collation(std::move(in_collation)), m_isAscending(in_isAscending)
