@@ -17,6 +17,7 @@
 #include "SQLEngine/AETree/AEAggrFunction.h"
 #include "SQLEngine/AETree/AEAggregate.h"
 #include "SQLEngine/AETree/AEColumn.h"
+#include "SQLEngine/AETree/AELiteral.h"
 #include "SQLEngine/AETree/AECountStarAggrFunction.h"
 #include "SQLEngine/AETree/AETable.h"
 #include "SQLEngine/AETree/AEValueList.h"
@@ -26,11 +27,13 @@
 #include "SQLEngine/ETree/ETColumnRef.h"
 #include "SQLEngine/ETree/ETDistinctAggregateFn.h"
 #include "DSI/DSIBinaryCollation.h"
+#include "SQLEngine/ETree/ETHashAggrFnFactory.h"
 #include "SQLEngine/ETree/ETHashAggrFnWrapper.h"
 #include "SQLEngine/ETree/ETHashAggrFunctions.h"
 #include "SQLEngine/ETree/ETQuarnMaterializer.h"
 #include "SQLEngine/ETree/ETValueList.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
+#include "Support/TypedDataWrapper/TDWGuid.h"
 
 namespace QuarnETreeTest
 {
@@ -710,6 +713,32 @@ namespace
         sorted->Reset();
         EXPECT_EQ(expected, Rest(*sorted, {0, 1, 2, 3})) << "after Reset the groups come again";
         sorted->Close();
+    }
+
+    // The factory's MIN and MAX take GUID arguments (uuid and timeuuid
+    // columns) and order them as their text, as a sort does.
+    TEST_F(AggregateFunctionTest, TheFactoryTakesGuidsForMinAndMax)
+    {
+        QuarnAETreeTest::FakeContext* context = new QuarnAETreeTest::FakeContext();
+        ETExecutorContextForAggregates executor(context);
+        const Support::TDWGuid low(u"00000000-0000-1000-8000-000000000000", true);
+        const Support::TDWGuid middle(u"123e4567-e89b-12d3-a456-426614174000", true);
+        const Support::TDWGuid high(u"ffffffff-ffff-1fff-bfff-ffffffffffff", true);
+        // the functions read the argument type of their node, which lives on
+        std::vector<std::unique_ptr<AEAggrFunction>> nodes;
+        auto make = [&](QRAggrFnId in_id) {
+            nodes.push_back(std::make_unique<AEAggrFunction>(
+                in_id, QR_SQ_ALL,
+                SharedPtr<AEValueExpr>(new AELiteral(PS_LITERAL_GUID, u"00000000-0000-0000-0000-000000000000", false, false)),
+                nullptr));
+            return ETHashAggrFnFactory::MakeNewHashAggrFn(nodes.back().get(), nullptr, &executor);
+        };
+        // the sixteen bytes of the GUID, without its valid flag and padding
+        auto guid = [](const Cell& in_cell) { return in_cell ? Cell(in_cell->substr(0, 16)) : in_cell; };
+        const std::vector<Cell> values = {Bytes(middle), Cell(), Bytes(high), Bytes(low)};
+        EXPECT_EQ(guid(Bytes(low)), guid(OverGroup(make(QR_FUNCT_MIN), values, SQL_GUID)));
+        EXPECT_EQ(guid(Bytes(high)), guid(OverGroup(make(QR_FUNCT_MAX), values, SQL_GUID)));
+        EXPECT_EQ(Cell(), OverGroup(make(QR_FUNCT_MAX), {Cell()}, SQL_GUID));
     }
 }
 }
