@@ -40,10 +40,11 @@ def check(condition, what):
         failures.append(what)
 
 
-def connection_string(mode):
+def connection_string(mode, wide=False):
     host = os.environ.get("QUARN_TEST_CASSANDRA_HOST", "127.0.0.1")
     port = os.environ.get("QUARN_TEST_CASSANDRA_PORT", "9042")
-    return f"DRIVER={{Quarn Cassandra ODBC Driver}};AuthMech=0;Host={host};Port={port};QueryMode={mode}"
+    text = f"DRIVER={{Quarn Cassandra ODBC Driver}};AuthMech=0;Host={host};Port={port};QueryMode={mode}"
+    return text + (";UseSqlWVarchar=1" if wide else "")
 
 
 ALL_TYPES = ["id", "c_ascii", "c_bigint", "c_blob", "c_boolean", "c_decimal", "c_double", "c_float", "c_inet",
@@ -80,15 +81,18 @@ TABLES = (
 TABLE_TYPE_NAMES = {"deep": "varchar", "frozen_set": "varchar", "t": "tuple", "nested_tuple": "tuple"}
 
 
-def table_column_facts(facts, name, keys, texts, blobs):
+def table_column_facts(facts, name, keys, texts, blobs, wide):
     """What SQL mode must report for a column of which CQL mode reported
-    `facts`: the meant differences applied, nothing else."""
+    `facts`: the meant differences applied, nothing else.  With
+    UseSqlWVarchar a table's text columns are wide like a result's."""
     expected = dict(facts)
     if name in texts:
         for field in ("described type", "concise type", "verbose type"):
             check(facts[field] == -9, f"CQL mode: {name} is type {facts[field]}, not SQL_WVARCHAR")
-            expected[field] = 12
-        expected["octet length"] = facts["length"]
+            if not wide:
+                expected[field] = 12
+        if not wide:
+            expected["octet length"] = facts["length"]
         expected["type name"] = expected["local type name"] = TABLE_TYPE_NAMES.get(name, "text")
     if name in blobs:
         for field in ("described type", "concise type", "verbose type"):
@@ -99,8 +103,8 @@ def table_column_facts(facts, name, keys, texts, blobs):
     return expected
 
 
-def read(mode, text, odbc_version=3):
-    statement = Statement(connection_string(mode), odbc_version)
+def read(mode, text, odbc_version=3, wide=False):
+    statement = Statement(connection_string(mode, wide), odbc_version)
     try:
         statement.execute(text)
         return statement.describe(), statement.rows()
@@ -121,29 +125,29 @@ def sort_key(row):
 
 def check_tables(py0, py1):
     """Each table's columns and rows, SQL mode against CQL mode, for ODBC 3
-    and ODBC 2 applications."""
+    and ODBC 2 applications, and with wide text columns."""
     plain = {}
-    for odbc_version in (3, 2):
+    for odbc_version, wide in ((3, False), (2, False), (3, True)):
         for what, columns, table, where, keys, texts, blobs in TABLES:
             text = f"SELECT {columns} FROM quarn_fixture.{table} {where}"
-            where_what = f"ODBC {odbc_version}, {what}"
+            where_what = f"ODBC {odbc_version}{', UseSqlWVarchar' if wide else ''}, {what}"
             try:
-                described1, rows1 = read(1, text, odbc_version)
-                described0, rows0 = read(0, text, odbc_version)
+                described1, rows1 = read(1, text, odbc_version, wide)
+                described0, rows0 = read(0, text, odbc_version, wide)
             except OdbcError as error:
                 failures.append(f"{where_what}: {text!r} failed: {error}")
                 continue
             check([n for n, _ in described0] == [n for n, _ in described1],
                   f"{where_what}: columns {[n for n, _ in described0]}, CQL mode's {[n for n, _ in described1]}")
             for (name, facts1), (_, facts0) in zip(described1, described0):
-                expected = table_column_facts(facts1, name, keys, texts, blobs)
+                expected = table_column_facts(facts1, name, keys, texts, blobs, wide)
                 wrong = {k: (facts0[k], expected[k]) for k in expected if facts0[k] != expected[k]}
                 check(not wrong, f"{where_what}: {name} described {wrong} (SQL mode, expected)")
             check(sorted(rows0, key=sort_key) == sorted(rows1, key=sort_key),
                   f"{where_what}: SQL mode's rows {sorted(rows0, key=sort_key)}, CQL mode's "
                   f"{sorted(rows1, key=sort_key)}")
             check(rows1, f"{where_what}: no rows")
-            if odbc_version == 3:
+            if odbc_version == 3 and not wide:
                 plain[what] = (text, described0, sorted(rows0, key=sort_key))
                 values0 = sorted(map(tuple, py0.execute(text).fetchall()), key=sort_key)
                 values1 = sorted(map(tuple, py1.execute(text).fetchall()), key=sort_key)
@@ -244,6 +248,22 @@ def set_operation_facts(facts, of_the_table=False):
         for field in ("described type", "concise type"):
             kept[field] = longer.get(kept[field], kept[field])
     return kept
+
+
+def check_extremes_follow_the_sort():
+    """MIN and MAX over a whole column are the first and last non-NULL
+    values of ORDER BY, also for NaN, which sorts after every number."""
+    for table, columns in (("floats", ("d", "f")), ("all_types", ("c_double", "c_float", "c_uuid", "c_varint", "c_time"))):
+        for column in columns:
+            try:
+                _d, ordered = read(0, f"SELECT {column} FROM quarn_fixture.{table} WHERE {column} IS NOT NULL "
+                                      f"ORDER BY {column}")
+                _d, extremes = read(0, f"SELECT MIN({column}), MAX({column}) FROM quarn_fixture.{table}")
+            except OdbcError as error:
+                failures.append(f"MIN and MAX of {table}.{column}: {error}")
+                continue
+            check(extremes == [(ordered[0][0], ordered[-1][0])],
+                  f"MIN and MAX of {table}.{column} are {extremes}; ORDER BY gives {ordered}")
 
 
 def order_value(text):
@@ -457,6 +477,7 @@ def main():
         check_unreadable()
         if len(plain) == len(TABLES):
             check_engine_paths(plain)
+            check_extremes_follow_the_sort()
             check_virtual_tables(plain)
         check_long_values(py1)
     finally:

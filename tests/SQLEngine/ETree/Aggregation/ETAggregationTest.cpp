@@ -8,6 +8,7 @@
 #include "../Relational/RelationalTestSupport.h"
 
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -713,6 +714,30 @@ namespace
         sorted->Reset();
         EXPECT_EQ(expected, Rest(*sorted, {0, 1, 2, 3})) << "after Reset the groups come again";
         sorted->Close();
+    }
+
+    // MIN and MAX order floating-point values as a sort does, NaN after
+    // every other value, wherever in the group the NaN comes.
+    TEST_F(AggregateFunctionTest, NanIsTheLargestFloatingPointValueForMinAndMax)
+    {
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double infinity = std::numeric_limits<double>::infinity();
+        const std::vector<std::vector<Cell>> orders = {
+            {Bytes(nan), Bytes(infinity), Bytes(-infinity), Bytes(0.5)},
+            {Bytes(infinity), Bytes(-infinity), Bytes(0.5), Bytes(nan)},
+            {Bytes(0.5), Bytes(nan), Cell(), Bytes(-infinity), Bytes(infinity)},
+        };
+        for (const std::vector<Cell>& values : orders)
+        {
+            EXPECT_EQ(Bytes(nan), OverGroup(New<ETMaxHashAggrFn, double>(SQL_DOUBLE, 3), values, SQL_DOUBLE));
+            EXPECT_EQ(Bytes(-infinity), OverGroup(New<ETMinHashAggrFn, double>(SQL_DOUBLE, 4), values, SQL_DOUBLE));
+        }
+        const float nanFloat = std::numeric_limits<float>::quiet_NaN();
+        EXPECT_EQ(Bytes(nanFloat), OverGroup(New<ETMaxHashAggrFn, float>(SQL_REAL, 3), {Bytes(2.5f), Bytes(nanFloat), Bytes(1.5f)},
+                                             SQL_REAL));
+        EXPECT_EQ(Bytes(1.5f), OverGroup(New<ETMinHashAggrFn, float>(SQL_REAL, 4), {Bytes(nanFloat), Bytes(2.5f), Bytes(1.5f)},
+                                         SQL_REAL));
+        EXPECT_EQ(Bytes(nan), OverGroup(New<ETMinHashAggrFn, double>(SQL_DOUBLE, 4), {Bytes(nan), Cell()}, SQL_DOUBLE));
     }
 
     // The factory's MIN and MAX take GUID arguments (uuid and timeuuid
