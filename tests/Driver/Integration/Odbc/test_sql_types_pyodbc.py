@@ -344,6 +344,13 @@ def check_virtual_tables(plain):
             check(written == cql_row[column],
                   f"{table}: the rows of id {key} {mine} make {written!r}; CQL mode reads {cql_row[column]!r}")
 
+        # TOP counts elements, not the Cassandra rows that hold them
+        try:
+            _d, top = read(0, f"SELECT TOP 2 id, {', '.join(elements)} FROM {table}")
+            check(len(top) == min(2, len(rows)) and all(r in rows for r in top), f"TOP 2 of {table}: {top}")
+        except OdbcError as error:
+            failures.append(f"TOP 2 of {table}: {error}")
+
         # joined with its base table, the rows pair up by the key and keep
         # every value, through the join and a sort over it
         join = (f"SELECT {base_columns}, {', '.join('v.' + e for e in elements)} FROM quarn_fixture.collections c "
