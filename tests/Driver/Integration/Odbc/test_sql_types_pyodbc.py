@@ -10,14 +10,19 @@ differ only where that is meant to be: a text or varchar column is
 SQL_WVARCHAR in a result and SQL_VARCHAR in a table, a blob SQL_LONGVARBINARY
 and SQL_VARBINARY; a key column is nullable in a result and not in a table;
 and the node reports both text and varchar result columns as varchar, while
-the table's schema names both text.  Everything else must agree.
+the table's schema names both text (a frozen collection is a varchar column
+of the table).  A duration column is refused by CQL mode and not presented by
+SQL mode.  With UseSqlWVarchar text columns are wide in both.  Everything
+else must agree, for ODBC 3 and ODBC 2 applications.
 
 In SQL mode the values also travel through the engine's other layers, which
 must hand them on unchanged: ORDER BY and DISTINCT (copied into the sort's
 row store), UNION, a derived table, GROUP BY with MIN and MAX (held in
 aggregate states), and joins of a table with the virtual tables of its
 collection columns, whose rows must be the collections that CQL mode shows as
-literals; an outer join's padded columns are nullable.  A UNION describes its
+literals, and TOP over a virtual table counts its elements; an outer join's
+padded columns are nullable; MIN and MAX agree with ORDER BY, NaN included,
+and take uuid columns.  A UNION describes its
 columns from their types alone (generic type names, and character columns
 longer than 255 as long ones), but keeps sizes, precisions and every value.
 Long text and blob values are read with SQLGetData in small pieces through
@@ -150,8 +155,15 @@ def check_tables(py0, py1):
             if odbc_version == 3 and not wide:
                 plain[what] = (text, described0, sorted(rows0, key=sort_key))
                 values0 = sorted(map(tuple, py0.execute(text).fetchall()), key=sort_key)
+                description0 = py0.description
                 values1 = sorted(map(tuple, py1.execute(text).fetchall()), key=sort_key)
+                description1 = py1.description
                 check(same_values(values0, values1), f"{what}: pyodbc reads {values0} in SQL mode, {values1} in CQL mode")
+                # (name, Python type, display size, internal size, precision,
+                # scale, nullable): the same but for the keys' nullable flag
+                expected = [d[:6] + ((False if d[0] in keys else d[6]),) for d in description1]
+                check([tuple(d) for d in description0] == expected,
+                      f"{what}: pyodbc describes {description0} in SQL mode, {description1} in CQL mode")
     return plain
 
 
