@@ -133,6 +133,29 @@ class Statement:
             return data.decode("utf-16-le", errors="surrogatepass"), indicators
         return data, indicators
 
+    def value(self, column, c_type, size=128):
+        """One SQLGetData call for a column of the current row in a C type:
+        (None or the SQLSTATE of a warning, the length indicator, the bytes
+        written), or ("error", its SQLSTATE) when the call fails."""
+        buffer = ctypes.create_string_buffer(size)
+        indicator = ctypes.c_long()
+        rc = self.odbc.SQLGetData(self.stmt, column, c_type, buffer, size, ctypes.byref(indicator))
+        if rc not in (SQL_SUCCESS, SQL_SUCCESS_WITH_INFO):
+            try:
+                self._stmt("SQLGetData", rc)
+            except OdbcError as error:
+                return ("error", error.state)
+        warning = None
+        if rc == SQL_SUCCESS_WITH_INFO:
+            state = ctypes.create_string_buffer(6)
+            native = ctypes.c_int()
+            length = ctypes.c_short()
+            self.odbc.SQLGetDiagRec(SQL_HANDLE_STMT, self.stmt, 1, state, ctypes.byref(native), None, 0,
+                                    ctypes.byref(length))
+            warning = state.value.decode()
+        got = indicator.value
+        return (warning, got, bytes(buffer)[:min(got, size)] if got >= 0 else None)
+
     def rows(self):
         """Every remaining row as a tuple of texts."""
         count = ctypes.c_short()

@@ -25,6 +25,8 @@ padded columns are nullable; MIN and MAX agree with ORDER BY, NaN included,
 and take uuid columns.  A UNION describes its
 columns from their types alone (generic type names, and character columns
 longer than 255 as long ones), but keeps sizes, precisions and every value.
+Every value is also read in each C type an application may ask for, which
+must give the same bytes or the same error through all these paths.
 Long text and blob values are read with SQLGetData in small pieces through
 each of these paths."""
 import math
@@ -165,6 +167,47 @@ def check_tables(py0, py1):
                 check([tuple(d) for d in description0] == expected,
                       f"{what}: pyodbc describes {description0} in SQL mode, {description1} in CQL mode")
     return plain
+
+
+# The C types an application may ask SQLGetData for; each value must come in
+# each of them, or fail with the same SQLSTATE, the same in both modes and
+# through the engine's sort and aggregates.
+C_TYPES = {"SQL_C_CHAR": 1, "SQL_C_WCHAR": -8, "SQL_C_BINARY": -2, "SQL_C_BIT": -7, "SQL_C_STINYINT": -26,
+           "SQL_C_UTINYINT": -28, "SQL_C_SSHORT": -15, "SQL_C_SLONG": -16, "SQL_C_ULONG": -18,
+           "SQL_C_SBIGINT": -25, "SQL_C_UBIGINT": -27, "SQL_C_FLOAT": 7, "SQL_C_DOUBLE": 8, "SQL_C_NUMERIC": 2,
+           "SQL_C_TYPE_DATE": 91, "SQL_C_TYPE_TIME": 92, "SQL_C_TYPE_TIMESTAMP": 93, "SQL_C_GUID": -11}
+
+
+def check_c_types():
+    """Every value of every selection in each C type: the same bytes,
+    length and warning or the same error in CQL mode, in SQL mode, and in
+    SQL mode through ORDER BY and through GROUP BY with MAX."""
+    statements = {mode: Statement(connection_string(mode)) for mode in (1, 0)}
+    try:
+        for what, columns, table, where, keys, _texts, _blobs in TABLES:
+            names = [c.strip() for c in columns.split(",")]
+            plain = f"SELECT {columns} FROM quarn_fixture.{table} {where}"
+            grouped = (f"SELECT {', '.join(n if n.strip(chr(34)) in keys else f'MAX({n})' for n in names)} "
+                       f"FROM quarn_fixture.{table} {where} "
+                       f"GROUP BY {', '.join(n for n in names if n.strip(chr(34)) in keys)}")
+            selections = ((1, plain), (0, plain), (0, f"{plain} ORDER BY {', '.join(names)}"), (0, grouped))
+            for c_name, c_type in C_TYPES.items():
+                got = []
+                for mode, text in selections:
+                    statement = statements[mode]
+                    try:
+                        statement.execute(text)
+                        rows = []
+                        while statement.fetch():
+                            rows.append(tuple(statement.value(c, c_type) for c in range(1, len(names) + 1)))
+                        got.append(sorted(rows, key=repr))
+                    except OdbcError as error:
+                        got.append(error.state)
+                for (mode, text), rows in zip(selections[1:], got[1:]):
+                    check(rows == got[0], f"{what} in {c_name}: {text!r} reads {rows}, CQL mode {got[0]}")
+    finally:
+        for statement in statements.values():
+            statement.close()
 
 
 def check_unreadable():
@@ -510,6 +553,7 @@ def main():
     try:
         plain = check_tables(py0, py1)
         check_unreadable()
+        check_c_types()
         if len(plain) == len(TABLES):
             check_engine_paths(plain)
             check_extremes_follow_the_sort()
