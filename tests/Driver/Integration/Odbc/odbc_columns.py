@@ -92,6 +92,23 @@ class Statement:
             columns.append((name.value.decode(errors="replace"), facts))
         return columns
 
+    def names(self):
+        """Per result column: its catalog, schema, table, base table, base
+        column name and label as SQLColAttribute reports them."""
+        count = ctypes.c_short()
+        self._stmt("SQLNumResultCols", self.odbc.SQLNumResultCols(self.stmt, ctypes.byref(count)))
+        columns = []
+        for number in range(1, count.value + 1):
+            names = []
+            for code in (17, 16, 15, 23, 22, 18):  # SQL_DESC_CATALOG_NAME ... SQL_DESC_LABEL
+                text = ctypes.create_string_buffer(256)
+                text_length = ctypes.c_short()
+                self._stmt("SQLColAttribute", self.odbc.SQLColAttribute(
+                    self.stmt, number, code, text, 256, ctypes.byref(text_length), None))
+                names.append(text.value.decode())
+            columns.append(tuple(names))
+        return columns
+
     def fetch(self):
         return self._stmt("SQLFetch", self.odbc.SQLFetch(self.stmt)) != SQL_NO_DATA
 

@@ -239,6 +239,29 @@ def check_unreadable():
           f"SQL mode's all_types columns {[n for n, _ in described]}")
 
 
+def check_names():
+    """A CQL result's columns have no schema or table (the result set passes
+    none); a table's columns name their keyspace and table, and an
+    aggregate's none."""
+    got = {}
+    for mode, text in ((1, 'SELECT "Id", lower FROM quarn_fixture."MixedCase"'),
+                       (0, 'SELECT "Id", lower FROM quarn_fixture."MixedCase"'),
+                       (0, 'SELECT "Id", MAX(lower) AS m FROM quarn_fixture."MixedCase" GROUP BY "Id"')):
+        statement = Statement(connection_string(mode))
+        try:
+            statement.execute(text)
+            got[(mode, text)] = statement.names()
+        except OdbcError as error:
+            got[(mode, text)] = error.state
+        finally:
+            statement.close()
+    expected = ([("Cassandra", "", "", "", "Id", "Id"), ("Cassandra", "", "", "", "lower", "lower")],
+                [("Cassandra", "quarn_fixture", "MixedCase", "MixedCase", "Id", "Id"),
+                 ("Cassandra", "quarn_fixture", "MixedCase", "MixedCase", "lower", "lower")],
+                [("Cassandra", "quarn_fixture", "MixedCase", "MixedCase", "Id", "Id"), ("", "", "", "", "m", "m")])
+    check(list(got.values()) == list(expected), f"the columns' names: {list(got.values())}, expected {expected}")
+
+
 def check_engine_paths(plain):
     """ORDER BY, DISTINCT, UNION, a derived table and GROUP BY with MIN and
     MAX hand every value on as the table read gave it, with the same
@@ -554,6 +577,7 @@ def main():
         plain = check_tables(py0, py1)
         check_unreadable()
         check_c_types()
+        check_names()
         if len(plain) == len(TABLES):
             check_engine_paths(plain)
             check_extremes_follow_the_sort()
