@@ -550,8 +550,7 @@ namespace ZizedovirIROZ
             {
                 continue;
             }
-            const bool notNullable = (1 == column.m_isKey) || (CO_ROLE_ELEMENT_VALUE == column.m_role) ||
-                                     (CO_ROLE_ELEMENT_INDEX == column.m_role);
+            const bool notNullable = !IsNullable(column);
             Support::AutoPtr<DSI::DSIResultSetColumn> description;
             COTypeMapper::CreateTableColumn(
                 description, u"Cassandra", schema, table,
@@ -561,6 +560,19 @@ namespace ZizedovirIROZ
             io_columns.AddColumn(Support::AutoPtr<DSI::DSIColumn>(std::move(description)));
         }
         return true;
+    }
+
+    bool SchemaGenerator::IsNullable(const COColumnMetadata& in_column)
+    {
+        if (1 == in_column.m_isKey)
+        {
+            return false;
+        }
+        if (in_column.m_isUdtField)
+        {
+            return true;
+        }
+        return (CO_ROLE_ELEMENT_VALUE != in_column.m_role) && (CO_ROLE_ELEMENT_INDEX != in_column.m_role);
     }
 
     void SchemaGenerator::GetSqlType(quarn_int32 in_valueType, const COConnectionSettings& in_settings,

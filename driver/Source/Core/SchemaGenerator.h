@@ -37,6 +37,12 @@ namespace ZizedovirIROZ
         static bool SetColumnMetadata(CassandraClient& in_client, const COTableMetadata& in_table,
                                       DSI::DSIResultSetColumns& io_columns);
 
+        // Whether a column record may hold NULL: not a key column, nor the
+        // index, key or value of a collection element (Cassandra stores no
+        // NULL elements); a field of a user-defined type may always be NULL,
+        // also as the key or value of an element.
+        static bool IsNullable(const COColumnMetadata& in_column);
+
         // The SQL type of a value type under the connection's settings; a code
         // without one leaves io_sqlType as it is.
         static void GetSqlType(quarn_int32 in_valueType, const COConnectionSettings& in_settings,

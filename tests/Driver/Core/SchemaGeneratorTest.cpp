@@ -81,4 +81,36 @@ namespace
         SchemaGenerator::GetSqlType(CASS_VALUE_TYPE_TEXT, sqlWide, type);
         EXPECT_EQ(SQL_WVARCHAR, type);
     }
+
+    // A column may hold NULL unless it is a key or an element's index, key
+    // or value; the fields of a user-defined type element may be NULL, as
+    // Cassandra stores {street: 'x', zip: null} in a map of addresses.
+    TEST(SchemaGeneratorTest, NullableColumnRecords)
+    {
+        struct NullableCase
+        {
+            const char* m_what;
+            quarn_int32 m_isKey;
+            quarn_int32 m_role;
+            bool m_isUdtField;
+            bool m_nullable;
+        };
+        const NullableCase cases[] = {
+            {"a regular column", 0, CO_ROLE_PLAIN, false, true},
+            {"a key column", 1, CO_ROLE_PLAIN, false, false},
+            {"a field of a regular UDT column", 0, CO_ROLE_PLAIN, true, true},
+            {"a field of a UDT key column", 1, CO_ROLE_PLAIN, true, false},
+            {"an element value", 0, CO_ROLE_ELEMENT_VALUE, false, false},
+            {"a list index", 0, CO_ROLE_ELEMENT_INDEX, false, false},
+            {"a field of a UDT element", 0, CO_ROLE_ELEMENT_VALUE, true, true},
+        };
+        for (const NullableCase& c : cases)
+        {
+            COColumnMetadata column;
+            column.m_isKey = c.m_isKey;
+            column.m_role = c.m_role;
+            column.m_isUdtField = c.m_isUdtField;
+            EXPECT_EQ(c.m_nullable, SchemaGenerator::IsNullable(column)) << c.m_what;
+        }
+    }
 }

@@ -728,6 +728,20 @@ namespace copassdown_test
         EXPECT_EQ(3u, FirstColumns(*tree.m_table).size());
     }
 
+    // TOP over a virtual table stays with the engine: a CQL LIMIT would count
+    // base rows, each holding any number of elements.
+    TEST_F(COPassdownTest, TopOverAVirtualTableStaysWithTheEngine)
+    {
+        Tree tree(Open(*m_client, "quarn_fixture", "collections_vt_l"));
+        ASSERT_TRUE(tree.m_table->IsVirtualTable());
+        LineLogger log;
+        AutoPtr<SE::AERelationalExpr> operand(tree.m_node->Clone());
+        SE::AETop top(std::move(operand), Tree::Number(u"2"), false);
+        COTopHandler handler(SharedPtr<SE::DSIExtResultSet>(tree.m_table.Get()), m_client->m_client.get(), &log);
+        EXPECT_TRUE(handler.Passdown(&top).IsNull());
+        EXPECT_EQ("", Filter(*tree.m_table));
+    }
+
     TEST_F(COPassdownTest, JoinsOfDifferentTablesAreRefusedWhileJoinsAreOff)
     {
         m_client->m_settings.EnableJoins = false;

@@ -251,6 +251,19 @@ namespace
         ASSERT_NE(nullptr, street);
         EXPECT_EQ(SQL_NULLABLE, street->IsNullable());
         EXPECT_EQ(4000u, street->GetMetadata()->GetLengthOrIntervalPrecision());
+
+        // The fields of a user-defined type in a map hold NULL ('work' has no
+        // zip); the map's key does not.
+        DSIResultSetColumns elements(true);
+        SchemaGenerator::SetColumnMetadata(*client, map.at("quarn_fixture.collections_vt_addresses"), elements);
+        for (const char16_t* name : {u"addresses_street", u"addresses_zip"})
+        {
+            Quarn::DSI::DSIColumn* field = elements.GetColumn(quarn_wstring(name));
+            ASSERT_NE(nullptr, field);
+            EXPECT_EQ(SQL_NULLABLE, field->IsNullable());
+        }
+        ASSERT_NE(nullptr, elements.GetColumn(quarn_wstring(u"addresses_key")));
+        EXPECT_EQ(SQL_NO_NULLS, elements.GetColumn(quarn_wstring(u"addresses_key"))->IsNullable());
     }
 
     TEST_F(SchemaGenerationTest, HasTableFindsBaseAndVirtualTables)

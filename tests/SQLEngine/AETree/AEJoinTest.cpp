@@ -3,6 +3,9 @@
 // execution rescans, the condition's life cycle, and equality by join type.
 #include "AETreeTestSupport.h"
 
+#include <sql.h>
+
+#include "SQLEngine/AETree/AEColumn.h"
 #include "SQLEngine/AETree/AEColumnInfo.h"
 #include "SQLEngine/AETree/AEJoin.h"
 #include "SQLEngine/AETree/AESelect.h"
@@ -123,6 +126,44 @@ namespace
             EXPECT_EQ(c.m_leftRescanned, join.GetLeftOperand()->GetChild(0)->GetAsRelationalExpr()->IsRepeatedlyScanned());
             EXPECT_EQ(!c.m_leftRescanned, join.GetRightOperand()->IsRepeatedlyScanned()) << c.m_type;
             EXPECT_FALSE(join.IsRepeatedlyScanned());
+        }
+    }
+
+    // The columns of an input that an outer join pads with NULLs are
+    // nullable whatever their table says, also below a nested join; the
+    // other input's columns, and the tables themselves, keep their own.
+    TEST_F(AEJoinTest, ColumnsOfAnInputPaddedWithNullsAreNullable)
+    {
+        struct Case
+        {
+            AEJoinType m_type;
+            bool m_leftPadded;
+            bool m_rightPadded;
+        };
+        for (const Case& c : {Case{AE_INNER_JOIN, false, false}, Case{AE_LEFT_OUTER_JOIN, false, true},
+                              Case{AE_RIGHT_OUTER_JOIN, true, false}, Case{AE_FULL_OUTER_JOIN, true, true}})
+        {
+            FakeTable* left = nullptr;
+            FakeTable* right = nullptr;
+            FakeTable* other = nullptr;
+            Support::AutoPtr<AERelationalExpr> nested(
+                new AEJoin(AE_INNER_JOIN, TableRef({u"b"}, u"r", &right), TableRef({u"c"}, u"q", &other), Condition()));
+            AEJoin join(c.m_type, TableRef({u"a"}, u"l", &left), std::move(nested), Condition());
+            for (FakeTable* table : {left, right, other})
+            {
+                table->GetSelectColumns()->GetColumn(0)->GetColumnMetadata()->m_nullable = SQL_NO_NULLS;
+            }
+            AEColumn leftColumn(join.GetLeftOperand()->GetAsNamedRelationalExpr(), 0);
+            AEColumn rightColumn(join.GetRightOperand()->GetAsJoin()->GetLeftOperand()->GetAsNamedRelationalExpr(), 0);
+            const quarn_int32 leftExpected = c.m_leftPadded ? SQL_NULLABLE : SQL_NO_NULLS;
+            const quarn_int32 rightExpected = c.m_rightPadded ? SQL_NULLABLE : SQL_NO_NULLS;
+            EXPECT_EQ(leftExpected, leftColumn.IsNullable()) << c.m_type;
+            EXPECT_EQ(leftExpected, leftColumn.GetColumnMetadata()->m_nullable) << c.m_type;
+            EXPECT_EQ(rightExpected, rightColumn.IsNullable()) << c.m_type;
+            EXPECT_EQ(rightExpected, rightColumn.GetColumnMetadata()->m_nullable) << c.m_type;
+            EXPECT_EQ(rightExpected, rightColumn.GetColumnMetadata()->m_nullable) << "asked again";
+            EXPECT_EQ(SQL_NO_NULLS, left->GetSelectColumns()->GetColumn(0)->IsNullable());
+            EXPECT_EQ(SQL_NO_NULLS, right->GetSelectColumns()->GetColumn(0)->IsNullable());
         }
     }
 

@@ -341,6 +341,16 @@ namespace
         EXPECT_EQ(6u, result->GetLengthOrIntervalPrecision());
         EXPECT_EQ(34u, result->GetOctetLength());
 
+        // Times and timestamps keep the finer fractional seconds, so that
+        // no value of either side loses its fraction.
+        for (const quarn_int16 type : {SQL_TYPE_TIME, SQL_TYPE_TIMESTAMP})
+        {
+            result = setType(Type(type, 0, 9), Type(type, 0, 3));
+            EXPECT_EQ(type, result->GetSqlType());
+            EXPECT_EQ(9, result->GetPrecision()) << type;
+            EXPECT_EQ(9, setType(Type(type, 0, 0), Type(type, 0, 9))->GetPrecision()) << type;
+        }
+
         EXPECT_EQ("IncompatibleBinaryOperandTypes", Narrow(SqlErrorKeyOf([&] { setType(Type(SQL_TYPE_DATE), Type(SQL_TYPE_TIME)); })));
         EXPECT_THROW(AEMetadataUtils::CoerceTypeMetadataSetOp(varchar200.Get(), varchar100.Get(), AE_LTC_BINARY_PLUS),
                      QRInvalidArgumentException);

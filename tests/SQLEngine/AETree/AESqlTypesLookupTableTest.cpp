@@ -94,7 +94,11 @@ namespace
             // Comparisons: the earlier of the precedence list, with exceptions.
             {AE_LTC_BOOLEAN_OP, SQL_INTEGER, false, SQL_VARCHAR, false, SQL_INTEGER},
             {AE_LTC_BOOLEAN_OP, SQL_INTEGER, false, SQL_LONGVARCHAR, false, SQL_LONGVARCHAR},
-            {AE_LTC_BOOLEAN_OP, SQL_REAL, false, SQL_DOUBLE, false, SQL_REAL},
+            // a REAL is compared with a DOUBLE or FLOAT in the wider type
+            {AE_LTC_BOOLEAN_OP, SQL_REAL, false, SQL_DOUBLE, false, SQL_DOUBLE},
+            {AE_LTC_BOOLEAN_OP, SQL_DOUBLE, false, SQL_REAL, false, SQL_DOUBLE},
+            {AE_LTC_BOOLEAN_OP, SQL_FLOAT, false, SQL_REAL, false, SQL_FLOAT},
+            {AE_LTC_BOOLEAN_OP, SQL_REAL, false, SQL_DECIMAL, false, SQL_REAL},
             {AE_LTC_BOOLEAN_OP, SQL_TYPE_TIMESTAMP, false, SQL_INTEGER, false, INCOMPATIBLE},
             {AE_LTC_BOOLEAN_OP, SQL_TYPE_TIMESTAMP, false, SQL_DOUBLE, false, SQL_TYPE_TIMESTAMP},
             {AE_LTC_BOOLEAN_OP, SQL_INTEGER, false, SQL_TYPE_TIMESTAMP, false, SQL_TYPE_TIMESTAMP},

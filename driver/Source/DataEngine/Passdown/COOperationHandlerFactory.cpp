@@ -45,8 +45,10 @@ namespace ZizedovirIROZ
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, FACTORY_NS, "COTopHandler", "Passdown");
         // CQL has a LIMIT only: a percentage or a skip is applied by the
-        // engine over the rows the table returns.
-        if (in_node->IsPercent())
+        // engine over the rows the table returns.  A virtual table's LIMIT
+        // would count the Cassandra rows, each of which gives all of its
+        // collection's elements: the engine counts the elements.
+        if (in_node->IsPercent() || PassdownTableOf(m_table)->IsVirtualTable())
         {
             return {};
         }

@@ -81,8 +81,16 @@ namespace SQLEngine
         DSI::IColumn* GetNamingColumn();
         DSI::IColumn* GetSourceColumn();
 
+        /// Whether an outer join above the column's relation pads it with NULLs.
+        bool IsOnNullPaddedSide() const;
+
+        /// SQL_NULLABLE of the column attributes.
+        static constexpr quarn_int32 SQL_NULLABLE_VALUE = 1;
+
         AEColumnInfo m_colInfo;
         bool m_hasNamedRelation = false;
+        /// m_colMetadata holds the nullable copy of the source description.
+        bool m_hasPaddedMetadata = false;
     };
 }
 }

@@ -236,15 +236,34 @@ namespace AggrDetail
             bool m_hasValue = false;
         };
 
+        /// The order of a sort: a floating-point NaN orders after every
+        /// other value (and equals NaN), so that the result does not depend
+        /// on where in the rows a NaN comes.
+        static bool Less(const TArg& in_left, const TArg& in_right)
+        {
+            if constexpr (std::is_floating_point_v<TArg>)
+            {
+                if (std::isnan(in_left))
+                {
+                    return false;
+                }
+                if (std::isnan(in_right))
+                {
+                    return true;
+                }
+            }
+            return in_left < in_right;
+        }
+
         static bool Keeps(const TArg& in_current, const TArg& in_other)
         {
             if constexpr (IsMax)
             {
-                return in_other < in_current;
+                return Less(in_other, in_current);
             }
             else
             {
-                return in_current < in_other;
+                return Less(in_current, in_other);
             }
         }
 

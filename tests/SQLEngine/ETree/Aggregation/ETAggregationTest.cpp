@@ -8,6 +8,7 @@
 #include "../Relational/RelationalTestSupport.h"
 
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "SQLEngine/AETree/AEAggrFunction.h"
 #include "SQLEngine/AETree/AEAggregate.h"
 #include "SQLEngine/AETree/AEColumn.h"
+#include "SQLEngine/AETree/AELiteral.h"
 #include "SQLEngine/AETree/AECountStarAggrFunction.h"
 #include "SQLEngine/AETree/AETable.h"
 #include "SQLEngine/AETree/AEValueList.h"
@@ -26,11 +28,13 @@
 #include "SQLEngine/ETree/ETColumnRef.h"
 #include "SQLEngine/ETree/ETDistinctAggregateFn.h"
 #include "DSI/DSIBinaryCollation.h"
+#include "SQLEngine/ETree/ETHashAggrFnFactory.h"
 #include "SQLEngine/ETree/ETHashAggrFnWrapper.h"
 #include "SQLEngine/ETree/ETHashAggrFunctions.h"
 #include "SQLEngine/ETree/ETQuarnMaterializer.h"
 #include "SQLEngine/ETree/ETValueList.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
+#include "Support/TypedDataWrapper/TDWGuid.h"
 
 namespace QuarnETreeTest
 {
@@ -710,6 +714,56 @@ namespace
         sorted->Reset();
         EXPECT_EQ(expected, Rest(*sorted, {0, 1, 2, 3})) << "after Reset the groups come again";
         sorted->Close();
+    }
+
+    // MIN and MAX order floating-point values as a sort does, NaN after
+    // every other value, wherever in the group the NaN comes.
+    TEST_F(AggregateFunctionTest, NanIsTheLargestFloatingPointValueForMinAndMax)
+    {
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double infinity = std::numeric_limits<double>::infinity();
+        const std::vector<std::vector<Cell>> orders = {
+            {Bytes(nan), Bytes(infinity), Bytes(-infinity), Bytes(0.5)},
+            {Bytes(infinity), Bytes(-infinity), Bytes(0.5), Bytes(nan)},
+            {Bytes(0.5), Bytes(nan), Cell(), Bytes(-infinity), Bytes(infinity)},
+        };
+        for (const std::vector<Cell>& values : orders)
+        {
+            EXPECT_EQ(Bytes(nan), OverGroup(New<ETMaxHashAggrFn, double>(SQL_DOUBLE, 3), values, SQL_DOUBLE));
+            EXPECT_EQ(Bytes(-infinity), OverGroup(New<ETMinHashAggrFn, double>(SQL_DOUBLE, 4), values, SQL_DOUBLE));
+        }
+        const float nanFloat = std::numeric_limits<float>::quiet_NaN();
+        EXPECT_EQ(Bytes(nanFloat), OverGroup(New<ETMaxHashAggrFn, float>(SQL_REAL, 3), {Bytes(2.5f), Bytes(nanFloat), Bytes(1.5f)},
+                                             SQL_REAL));
+        EXPECT_EQ(Bytes(1.5f), OverGroup(New<ETMinHashAggrFn, float>(SQL_REAL, 4), {Bytes(nanFloat), Bytes(2.5f), Bytes(1.5f)},
+                                         SQL_REAL));
+        EXPECT_EQ(Bytes(nan), OverGroup(New<ETMinHashAggrFn, double>(SQL_DOUBLE, 4), {Bytes(nan), Cell()}, SQL_DOUBLE));
+    }
+
+    // The factory's MIN and MAX take GUID arguments (uuid and timeuuid
+    // columns) and order them as their text, as a sort does.
+    TEST_F(AggregateFunctionTest, TheFactoryTakesGuidsForMinAndMax)
+    {
+        QuarnAETreeTest::FakeContext* context = new QuarnAETreeTest::FakeContext();
+        ETExecutorContextForAggregates executor(context);
+        const Support::TDWGuid low(u"00000000-0000-1000-8000-000000000000", true);
+        const Support::TDWGuid middle(u"123e4567-e89b-12d3-a456-426614174000", true);
+        const Support::TDWGuid high(u"ffffffff-ffff-1fff-bfff-ffffffffffff", true);
+        // the functions read the argument type of their node, which lives on
+        std::vector<std::unique_ptr<AEAggrFunction>> nodes;
+        auto make = [&](QRAggrFnId in_id) {
+            nodes.push_back(std::make_unique<AEAggrFunction>(
+                in_id, QR_SQ_ALL,
+                SharedPtr<AEValueExpr>(new AELiteral(PS_LITERAL_GUID, u"00000000-0000-0000-0000-000000000000", false, false)),
+                nullptr));
+            return ETHashAggrFnFactory::MakeNewHashAggrFn(nodes.back().get(), nullptr, &executor);
+        };
+        // the sixteen bytes of the GUID, without its valid flag and padding
+        auto guid = [](const Cell& in_cell) { return in_cell ? Cell(in_cell->substr(0, 16)) : in_cell; };
+        const std::vector<Cell> values = {Bytes(middle), Cell(), Bytes(high), Bytes(low)};
+        EXPECT_EQ(guid(Bytes(low)), guid(OverGroup(make(QR_FUNCT_MIN), values, SQL_GUID)));
+        EXPECT_EQ(guid(Bytes(high)), guid(OverGroup(make(QR_FUNCT_MAX), values, SQL_GUID)));
+        EXPECT_EQ(Cell(), OverGroup(make(QR_FUNCT_MAX), {Cell()}, SQL_GUID));
     }
 }
 }

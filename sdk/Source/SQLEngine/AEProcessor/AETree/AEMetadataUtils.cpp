@@ -465,6 +465,10 @@ namespace
         const bool isExact = MetaIsExactNumeric(type);
         const bool isCharacterOrBinary = MetaIsCharacter(type) || MetaTypes()->IsBinaryType(type);
         const bool isInterval = MetaTypes()->IsIntervalType(type);
+        // Times and timestamps keep the finer fractional seconds of the two:
+        // a precision of 0 would cut the fractions off every value.
+        const bool hasFraction =
+            (SQL_TYPE_TIME == type) || (SQL_TIME == type) || (SQL_TYPE_TIMESTAMP == type) || (SQL_TIMESTAMP == type);
         quarn_int16 precision = 0;
         quarn_int16 scale = 0;
         if (isExact)
@@ -474,7 +478,7 @@ namespace
             scale = CalcScale(operatorId, in_left->GetPrecision(), in_right->GetPrecision(), in_left->GetScale(),
                               in_right->GetScale());
         }
-        else if (isCharacterOrBinary)
+        else if (isCharacterOrBinary || hasFraction)
         {
             precision = std::max(in_left->GetPrecision(), in_right->GetPrecision());
         }
@@ -509,7 +513,7 @@ namespace
             result->SetPrecision(precision);
             result->SetScale(scale);
         }
-        else if (isCharacterOrBinary || isInterval)
+        else if (isCharacterOrBinary || isInterval || hasFraction)
         {
             result->SetPrecision(precision);
         }

@@ -216,11 +216,14 @@ namespace
     }
 
     /// The position in the comparison precedence list (highest first), -1
-    /// for a type outside it.
+    /// for a type outside it.  REAL stands after FLOAT and DOUBLE: a REAL
+    /// compared with a double-precision value is widened, since narrowing
+    /// the double would fail beyond the REAL range and make unequal values
+    /// equal.
     constexpr int LutComparisonRank(quarn_int16 t)
     {
         constexpr quarn_int16 order[] = {SQL_TYPE_TIMESTAMP, SQL_TYPE_DATE, SQL_TYPE_TIME, SQL_WLONGVARCHAR,
-                                         SQL_LONGVARCHAR, SQL_REAL, SQL_FLOAT, SQL_DOUBLE, SQL_DECIMAL, SQL_NUMERIC,
+                                         SQL_LONGVARCHAR, SQL_FLOAT, SQL_DOUBLE, SQL_REAL, SQL_DECIMAL, SQL_NUMERIC,
                                          SQL_BIGINT, SQL_INTEGER, SQL_SMALLINT, SQL_TINYINT, SQL_BIT, SQL_WVARCHAR,
                                          SQL_WCHAR, SQL_VARCHAR, SQL_CHAR};
         for (int i = 0; i < static_cast<int>(sizeof(order) / sizeof(order[0])); ++i)

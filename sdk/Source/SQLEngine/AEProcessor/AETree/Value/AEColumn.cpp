@@ -1,6 +1,7 @@
 // AEColumn: a column reference that reads the referenced column live.
 #include "SQLEngine/AETree/AEColumn.h"
 
+#include "SQLEngine/AETree/AEJoin.h"
 #include "SQLEngine/AETree/AENamedRelationalExpr.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
@@ -29,6 +30,49 @@ namespace
                 return true;
             default:
                 break;
+        }
+        return false;
+    }
+
+    /// Whether an outer join above the relation pads its rows with NULLs:
+    /// the relation lies, at any depth, in the right input of a left outer
+    /// join, the left input of a right outer join, or either input of a full
+    /// outer join.
+    bool IsNullPadded(const AENode* in_relation)
+    {
+        const AENode* child = in_relation;
+        for (const AENode* parent = child->GetParent(); nullptr != parent; child = parent, parent = parent->GetParent())
+        {
+            if (AE_NT_RX_JOIN != parent->GetNodeType())
+            {
+                continue;
+            }
+            const AEJoin* join = static_cast<const AEJoin*>(parent);
+            const bool isLeft = (join->GetChild(0) == child);
+            const bool isRight = (join->GetChild(1) == child);
+            switch (join->GetJoinType())
+            {
+                case AE_LEFT_OUTER_JOIN:
+                    if (isRight)
+                    {
+                        return true;
+                    }
+                    break;
+                case AE_RIGHT_OUTER_JOIN:
+                    if (isLeft)
+                    {
+                        return true;
+                    }
+                    break;
+                case AE_FULL_OUTER_JOIN:
+                    if (isLeft || isRight)
+                    {
+                        return true;
+                    }
+                    break;
+                default:
+                    break;
+            }
         }
         return false;
     }
@@ -180,11 +224,35 @@ namespace
     void AEColumn::GetCatalogName(quarn_wstring& out_name) { GetNamingColumn()->GetCatalogName(out_name); }
     void AEColumn::GetSchemaName(quarn_wstring& out_name) { GetNamingColumn()->GetSchemaName(out_name); }
     Support::SqlTypeMetadata* AEColumn::GetMetadata() { return GetSourceColumn()->GetMetadata(); }
-    DSI::DSIColumnMetadata* AEColumn::GetColumnMetadata() { return GetSourceColumn()->GetColumnMetadata(); }
+    DSI::DSIColumnMetadata* AEColumn::GetColumnMetadata()
+    {
+        DSI::DSIColumnMetadata* source = GetSourceColumn()->GetColumnMetadata();
+        if ((nullptr == source) || (SQL_NULLABLE_VALUE == source->m_nullable) || !IsOnNullPaddedSide())
+        {
+            return source;
+        }
+        // A column that an outer join pads with NULLs is nullable whatever its
+        // table says: its own copy of the description says so.
+        if (!m_hasPaddedMetadata)
+        {
+            m_colMetadata.Reset(source->Clone());
+            m_colMetadata->m_nullable = SQL_NULLABLE_VALUE;
+            m_hasPaddedMetadata = true;
+        }
+        return m_colMetadata.Get();
+    }
+
+    bool AEColumn::IsOnNullPaddedSide() const
+    {
+        return m_hasNamedRelation && IsNullPadded(m_colInfo.GetNamedRelationalExpr());
+    }
     quarn_int32 AEColumn::GetUpdatable() { return GetSourceColumn()->GetUpdatable(); }
     bool AEColumn::IsAutoUnique() { return GetSourceColumn()->IsAutoUnique(); }
     bool AEColumn::IsCaseSensitive() { return GetSourceColumn()->IsCaseSensitive(); }
-    quarn_int32 AEColumn::IsNullable() { return GetSourceColumn()->IsNullable(); }
+    quarn_int32 AEColumn::IsNullable()
+    {
+        return IsOnNullPaddedSide() ? SQL_NULLABLE_VALUE : GetSourceColumn()->IsNullable();
+    }
     bool AEColumn::IsUnnamed() { return GetNamingColumn()->IsUnnamed(); }
     bool AEColumn::GetFourthFlag() { return GetSourceColumn()->GetFourthFlag(); }
     quarn_int32 AEColumn::GetCollatingCoercibility() { return GetSourceColumn()->GetCollatingCoercibility(); }

@@ -16,6 +16,7 @@
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
+#include "Support/TypedDataWrapper/TDWGuid.h"
 #include "Support/TypedDataWrapper/TDWTime.h"
 #include "Support/TypedDataWrapper/TDWTimestamp.h"
 
@@ -116,6 +117,8 @@ namespace
             case SQL_TIME: return Maker<Fn>(in_metadata, in_id, in_quantifier).template operator()<Support::TDWTime>();
             case SQL_TYPE_TIMESTAMP:
             case SQL_TIMESTAMP: return Maker<Fn>(in_metadata, in_id, in_quantifier).template operator()<Support::TDWTimestamp>();
+            // GUIDs order as their text does, as in a sort
+            case SQL_GUID: return Maker<Fn>(in_metadata, in_id, in_quantifier).template operator()<Support::TDWGuid>();
             case SQL_CHAR:
             case SQL_VARCHAR:
             case SQL_LONGVARCHAR:
