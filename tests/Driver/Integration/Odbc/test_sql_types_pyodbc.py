@@ -25,6 +25,8 @@ padded columns are nullable; MIN and MAX agree with ORDER BY, NaN included,
 and take uuid columns.  A UNION describes its
 columns from their types alone (generic type names, and character columns
 longer than 255 as long ones), but keeps sizes, precisions and every value.
+SQLColumns says of every column of every table and virtual table what SQL
+mode's result describes.
 Every value is also read in each C type an application may ask for, which
 must give the same bytes or the same error through all these paths.
 Long text and blob values are read with SQLGetData in small pieces through
@@ -237,6 +239,34 @@ def check_unreadable():
     described, _rows = read(0, "SELECT * FROM quarn_fixture.all_types WHERE id = 5")
     check([n for n, _ in described] == ["id"] + sorted(ALL_TYPES[1:] + ["c_date"]),
           f"SQL mode's all_types columns {[n for n, _ in described]}")
+
+
+CATALOG_TABLES = ("all_types", "floats", "dates", "static_rows", "counters", "events", "MixedCase", "collections",
+                  "collections_vt_addresses", "collections_vt_l", "collections_vt_lb", "collections_vt_m",
+                  "collections_vt_mu", "collections_vt_nested_list", "collections_vt_s", "collections_vt_sd")
+
+
+def check_catalog(py0):
+    """SQLColumns (the table columns of Part 9.132) says of every column of
+    every table and virtual table what SQL mode's result describes."""
+    for table in CATALOG_TABLES:
+        columns = py0.columns(schema="quarn_fixture", table=table).fetchall()
+        check(columns, f"SQLColumns gives no columns of {table}")
+        names = ", ".join(f'"{c.column_name}"' for c in columns)
+        try:
+            described, _rows = read(0, f'SELECT {names} FROM quarn_fixture."{table}" WHERE 1 = 0')
+        except OdbcError as error:
+            failures.append(f"the columns of {table}: {error}")
+            continue
+        for column, (name, facts) in zip(columns, described):
+            expected = {"described type": column.data_type, "column size": column.column_size,
+                        "decimal digits": column.decimal_digits or 0, "nullable": column.nullable,
+                        "type name": column.type_name, "radix": column.num_prec_radix or 0,
+                        "octet length": facts["octet length"] if column.char_octet_length is None
+                        else column.char_octet_length}
+            wrong = {k: (facts[k], v) for k, v in expected.items() if facts[k] != v}
+            check(name == column.column_name and not wrong,
+                  f"{table}.{column.column_name}: SQL mode describes {name} {wrong} (the result, SQLColumns)")
 
 
 def check_names():
@@ -578,6 +608,7 @@ def main():
         check_unreadable()
         check_c_types()
         check_names()
+        check_catalog(py0)
         if len(plain) == len(TABLES):
             check_engine_paths(plain)
             check_extremes_follow_the_sort()
