@@ -247,7 +247,7 @@ CATALOG_TABLES = ("all_types", "floats", "dates", "static_rows", "counters", "ev
 
 
 def check_catalog(py0):
-    """SQLColumns (the table columns of Part 9.132) says of every column of
+    """SQLColumns (the description of the table columns) says of every column of
     every table and virtual table what SQL mode's result describes."""
     for table in CATALOG_TABLES:
         columns = py0.columns(schema="quarn_fixture", table=table).fetchall()
