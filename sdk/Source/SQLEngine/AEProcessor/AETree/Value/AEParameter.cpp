@@ -23,6 +23,7 @@
 #include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
 #include "Support/QuarnAssert.h"
 #include "Support/SingletonWrapperT.h"
+#include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
 #include <sql.h>
