@@ -19,12 +19,12 @@ class Direct:
     """One connection and one statement handle; every failed call raises
     OdbcError with the first diagnostic record's SQLSTATE."""
 
-    def __init__(self, connection_string):
+    def __init__(self, connection_string, odbc_version=SQL_OV_ODBC3):
         self.odbc = ctypes.CDLL("libodbc.so.2")
         self.env, self.dbc, self.stmt = ctypes.c_void_p(), ctypes.c_void_p(), ctypes.c_void_p()
         self._check("SQLAllocHandle", SQL_HANDLE_ENV, None,
                     self.odbc.SQLAllocHandle(SQL_HANDLE_ENV, None, ctypes.byref(self.env)))
-        self.odbc.SQLSetEnvAttr(self.env, SQL_ATTR_ODBC_VERSION, ctypes.c_void_p(SQL_OV_ODBC3), 0)
+        self.odbc.SQLSetEnvAttr(self.env, SQL_ATTR_ODBC_VERSION, ctypes.c_void_p(odbc_version), 0)
         self.odbc.SQLAllocHandle(SQL_HANDLE_DBC, self.env, ctypes.byref(self.dbc))
         out = ctypes.create_string_buffer(1024)
         length = ctypes.c_short()

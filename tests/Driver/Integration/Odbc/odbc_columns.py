@@ -4,11 +4,10 @@ the text SQL_C_WCHAR gives, and one value read with SQLGetData in pieces of a
 chosen size (pyodbc reads whole values and hides the column attributes)."""
 import ctypes
 
-SQL_HANDLE_ENV, SQL_HANDLE_DBC, SQL_HANDLE_STMT = 1, 2, 3
-SQL_ATTR_ODBC_VERSION = 200
-SQL_DRIVER_NOPROMPT, SQL_NTS = 0, -3
-SQL_C_CHAR, SQL_C_WCHAR, SQL_C_BINARY = 1, -8, -2
-SQL_SUCCESS, SQL_SUCCESS_WITH_INFO, SQL_NO_DATA = 0, 1, 100
+from cql_odbc_direct import (  # noqa: F401 (OdbcError is part of what the tests import from here)
+    SQL_C_CHAR, SQL_HANDLE_STMT, SQL_NO_DATA, SQL_NTS, SQL_SUCCESS, SQL_SUCCESS_WITH_INFO, Direct, OdbcError)
+
+SQL_C_WCHAR, SQL_C_BINARY = -8, -2
 SQL_NULL_DATA, SQL_NO_TOTAL = -1, -4
 
 # SQLColAttribute fields, numeric ones and the texts
@@ -20,42 +19,9 @@ NUMERIC_FIELDS = {
 TEXT_FIELDS = {"type name": 14, "local type name": 29}
 
 
-class OdbcError(Exception):
-    def __init__(self, call, state, message):
-        super().__init__(f"{call}: [{state}] {message}")
-        self.state = state
-
-
-class Statement:
+class Statement(Direct):
     """One connection with one statement handle; a failing call raises
     OdbcError with the first diagnostic record."""
-
-    def __init__(self, connection_string, odbc_version=3):
-        self.odbc = ctypes.CDLL("libodbc.so.2")
-        self.env, self.dbc, self.stmt = ctypes.c_void_p(), ctypes.c_void_p(), ctypes.c_void_p()
-        self.odbc.SQLAllocHandle(SQL_HANDLE_ENV, None, ctypes.byref(self.env))
-        self.odbc.SQLSetEnvAttr(self.env, SQL_ATTR_ODBC_VERSION, ctypes.c_void_p(odbc_version), 0)
-        self.odbc.SQLAllocHandle(SQL_HANDLE_DBC, self.env, ctypes.byref(self.dbc))
-        out = ctypes.create_string_buffer(2048)
-        length = ctypes.c_short()
-        self._check("SQLDriverConnect", SQL_HANDLE_DBC, self.dbc, self.odbc.SQLDriverConnect(
-            self.dbc, None, connection_string.encode(), SQL_NTS, out, 2048, ctypes.byref(length),
-            SQL_DRIVER_NOPROMPT))
-        self.odbc.SQLAllocHandle(SQL_HANDLE_STMT, self.dbc, ctypes.byref(self.stmt))
-
-    def _check(self, call, handle_type, handle, rc):
-        if rc in (SQL_SUCCESS, SQL_SUCCESS_WITH_INFO, SQL_NO_DATA):
-            return rc
-        state = ctypes.create_string_buffer(6)
-        native = ctypes.c_int()
-        message = ctypes.create_string_buffer(1024)
-        length = ctypes.c_short()
-        self.odbc.SQLGetDiagRec(handle_type, handle, 1, state, ctypes.byref(native), message, 1024,
-                                ctypes.byref(length))
-        raise OdbcError(call, state.value.decode(), message.value.decode(errors="replace"))
-
-    def _stmt(self, call, rc):
-        return self._check(call, SQL_HANDLE_STMT, self.stmt, rc)
 
     def execute(self, text):
         self.odbc.SQLFreeStmt(self.stmt, 0)  # SQL_CLOSE
@@ -181,9 +147,3 @@ class Statement:
         while self.fetch():
             out.append(tuple(self.text(c) for c in range(1, count.value + 1)))
         return out
-
-    def close(self):
-        self.odbc.SQLFreeHandle(SQL_HANDLE_STMT, self.stmt)
-        self.odbc.SQLDisconnect(self.dbc)
-        self.odbc.SQLFreeHandle(SQL_HANDLE_DBC, self.dbc)
-        self.odbc.SQLFreeHandle(SQL_HANDLE_ENV, self.env)
