@@ -4,6 +4,7 @@
 // of the whole table, read in CQL mode, that satisfy it.
 #include "SqlEngineTestSupport.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -102,5 +103,37 @@ namespace
         EXPECT_EQ("InvalidCharValForCast", ErrorKeyOf([&] {
                       Read("SELECT customer_id, name FROM quarn_demo.customers WHERE customer_id = 'abc'");
                   }));
+    }
+
+    // A number that is no constant of the int key (a fraction, beyond 32 bits)
+    // is not written into the CQL, which Cassandra would refuse whole: the
+    // engine compares, so 2.0 finds customer 2 and the others find nothing.
+    TEST_F(SqlEngineFilterTest, ANumberTheKeyCannotHoldIsComparedByTheEngine)
+    {
+        Open(u"0");
+        const struct
+        {
+            const char* m_where;
+            std::vector<int> m_ids;
+        } cases[] = {
+            {"customer_id = 2.0", {2}},
+            {"customer_id = 2.5", {}},
+            {"customer_id = 1099511627778", {}},
+            {"customer_id = 2E0", {2}},
+            {"customer_id IN (2.0, 3, 4294967299)", {2, 3}},
+            {"customer_id = 2", {2}},
+        };
+        for (const auto& test : cases)
+        {
+            SCOPED_TRACE(test.m_where);
+            std::vector<int> ids;
+            for (const auto& row : Read(std::string("SELECT customer_id, name FROM quarn_demo.customers WHERE ") +
+                                        test.m_where))
+            {
+                ids.push_back(row.first);
+            }
+            std::sort(ids.begin(), ids.end());
+            EXPECT_EQ(test.m_ids, ids);
+        }
     }
 }

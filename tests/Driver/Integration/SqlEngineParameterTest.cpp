@@ -509,18 +509,6 @@ namespace
             {"SELECT * FROM quarn_demo.orders_vt_items WHERE customer_id = ?", [] { return Set{Int(1, 1)}; }, {"1"}, 3},
             {"SELECT customer_id FROM quarn_demo.customers WHERE name LIKE ?",
              [] { return Set{WideText(1, std::string(3000, 'x'))}; }, {"'" + std::string(3000, 'x') + "'"}, 0},
-            {"SELECT name FROM quarn_demo.customers WHERE customer_id = ?",
-             [] {
-                 const quarn_int64 big = 1099511627779LL;
-                 return Set{std::make_shared<ValueSource>(1, SQL_BIGINT, std::string(reinterpret_cast<const char*>(&big), 8))};
-             },
-             {"1099511627779"}, NOT_CHECKED},
-            {"SELECT name FROM quarn_demo.customers WHERE customer_id = ?",
-             [] {
-                 const double half = 2.5;
-                 return Set{std::make_shared<ValueSource>(1, SQL_DOUBLE, std::string(reinterpret_cast<const char*>(&half), 8))};
-             },
-             {"2.5E0"}, NOT_CHECKED},
             {"SELECT customer_id FROM quarn_demo.customers WHERE vip = ?",
              [] { return Set{std::make_shared<ValueSource>(1, SQL_BIT, std::string(1, '\1'))}; }, {"1"}, 2},
             {"SELECT customer_id FROM quarn_demo.customers WHERE signed_up > ?",
@@ -554,6 +542,24 @@ namespace
                 }
                 EXPECT_EQ(expected, got);
             }
+        }
+    }
+
+    // The marker compared with the int key is described as INTEGER; a value
+    // bound as a BIGINT beyond 32 bits does not fit that description and
+    // fails the execution as out of range, in both modes.
+    TEST_F(SqlEngineParameterTest, AValueBeyondTheDescribedTypeIsOutOfRange)
+    {
+        for (const char16_t* mode : MODES)
+        {
+            Open(mode);
+            SCOPED_TRACE(quarn_wstring(mode).GetAsAnsiString(ENC_UTF8));
+            const quarn_int64 big = 1099511627779LL;
+            AutoPtr<Quarn::DSI::IQueryExecutor> executor = Prepare("SELECT name FROM quarn_demo.customers WHERE customer_id = ?");
+            // The error that ended the set stands in its rows.
+            EXPECT_EQ((Rows{{"error NumericValOutOfRange"}}),
+                      RunOne(*executor, Set{std::make_shared<ValueSource>(
+                                            1, SQL_BIGINT, std::string(reinterpret_cast<const char*>(&big), 8))}));
         }
     }
 

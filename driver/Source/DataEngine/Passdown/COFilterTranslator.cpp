@@ -19,6 +19,9 @@
 #include "Support/Logging/QuarnLog.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
+#include <cerrno>
+#include <cstdlib>
+
 namespace Quarn
 {
 namespace ZizedovirIROZ
@@ -38,6 +41,47 @@ namespace ZizedovirIROZ
         bool IsNumberType(const Support::SqlTypeMetadata* in_type)
         {
             return in_type->IsApproximateNumericType() || in_type->IsExactNumericType() || in_type->IsIntegerType();
+        }
+
+        // True when the value is a whole number that a column of the integer
+        // type holds: Cassandra refuses a constant of another kind or range
+        // for an integer column and fails the whole SELECT, where SQL
+        // compares (2.0 finds 2, 2.5 and 2^40 find no int).
+        bool IsIntegerConstantOf(const Support::SqlData* in_value, const Support::SqlTypeMetadata* in_column)
+        {
+            const Support::SqlTypeMetadata* type = in_value->GetMetadata();
+            if (!type->IsIntegerType())
+            {
+                return false;
+            }
+            unsigned bits = 64;
+            switch (in_column->GetSqlType())
+            {
+                case -6: bits = 8; break;   // SQL_TINYINT
+                case 5: bits = 16; break;   // SQL_SMALLINT
+                case 4: bits = 32; break;   // SQL_INTEGER
+                default: break;             // SQL_BIGINT
+            }
+            const bool isUnsigned = in_column->IsUnsigned();
+            const Support::quarn_string text = GetNumberAsUTF8String(in_value, type->GetSqlType());
+            errno = 0;
+            char* end = nullptr;
+            if (!text.empty() && ('-' == text[0]))
+            {
+                const long long value = std::strtoll(text.c_str(), &end, 10);
+                if ((0 != errno) || (end == text.c_str()) || (0 != *end) || isUnsigned)
+                {
+                    return false;
+                }
+                return (64 == bits) || (value >= -(1LL << (bits - 1)));
+            }
+            const unsigned long long value = std::strtoull(text.c_str(), &end, 10);
+            if ((0 != errno) || (end == text.c_str()) || (0 != *end))
+            {
+                return false;
+            }
+            const unsigned usable = isUnsigned ? bits : (bits - 1);
+            return (64 == usable) || (value <= ((1ULL << usable) - 1));
         }
 
         // Past the negations around the node; true for an odd count.
@@ -354,6 +398,10 @@ namespace ZizedovirIROZ
                 // to the engine, which converts it and reports what fails.
                 return;
             }
+            if (columnType->IsIntegerType() && !IsIntegerConstantOf(in_value, columnType))
+            {
+                return;
+            }
             text = NumberTypeText(in_value, in_valueNode, columnType->GetSqlType());
         }
         else
@@ -422,9 +470,9 @@ namespace ZizedovirIROZ
         {
             return false;
         }
-        if (in_columnType->IsIntegerType() && !valueType->IsIntegerType())
+        if (in_columnType->IsIntegerType() && !IsIntegerConstantOf(value.Get(), in_columnType))
         {
-            // 1.5 is no constant of an integer column; the engine compares.
+            // 1.5 or 2^40 is no constant of an int column; the engine compares.
             return false;
         }
         if (TRANSLATOR_SQL_BIT == columnSqlType)
