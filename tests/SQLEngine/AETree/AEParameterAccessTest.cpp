@@ -3,6 +3,7 @@
 // descriptor: texts prepared on a data engine over fake tables of typed
 // columns and a fake procedure, described into recording descriptions.
 #include "../AEBuilder/AEBuilderTestSupport.h"
+#include "AEProcedureTestFakes.h"
 #include "ParameterSourceStub.h"
 
 #include "DSI/DSIColumn.h"
@@ -75,65 +76,6 @@ namespace ParameterAccessTests
         }
     };
 
-    /// One declared procedure parameter: VARCHAR(12) unless told otherwise.
-    class Declaration : public DSIExtParameterMetadata
-    {
-    public:
-        Declaration(quarn_int32 in_kind, quarn_uint16 in_number, const char16_t* in_name,
-                    quarn_int16 in_type = SQL_VARCHAR)
-            : m_kind(in_kind), m_number(in_number), m_name(in_name), m_type(in_type)
-        {
-        }
-
-        quarn_uint32 GetColumnSize() const override { return 12; }
-        const quarn_wstring& GetName() const override { return m_name; }
-        quarn_int32 GetParameterType() const override { return m_kind; }
-        quarn_int16 GetPrecision() const override { return 0; }
-        quarn_int16 GetScale() const override { return 0; }
-        Support::EncodingType GetEncoding() const override { return Support::ENC_UTF8; }
-        quarn_int16 GetSqlType() const override { return m_type; }
-        bool IsUnsigned() const override { return false; }
-        quarn_uint16 GetParameterNumber() const override { return m_number; }
-        bool IsUnnamed() const override { return 0 == m_name.GetLength(); }
-        bool HasDefaultValue() const override { return false; }
-
-        quarn_int32 m_kind;
-        quarn_uint16 m_number;
-        quarn_wstring m_name;
-        quarn_int16 m_type;
-    };
-
-    class NoResults : public DSI::IResults
-    {
-    public:
-        DSI::IResult* GetCurrentResult() override { return nullptr; }
-        bool GetCurrentResultParamSet(quarn_uint32&) override { return false; }
-        quarn_uint16 GetCount() override { return 1; }
-        bool MoveToNextResult() override { return false; }
-        void Reset() override {}
-    };
-
-    class FakeProcedure : public DSIExtProcedure
-    {
-    public:
-        explicit FakeProcedure(std::vector<Declaration> in_declarations) : m_declarations(std::move(in_declarations))
-        {
-            for (Declaration& declaration : m_declarations)
-            {
-                m_view.push_back(&declaration);
-            }
-        }
-
-        const std::vector<DSIExtParameterMetadata*>* GetParameters() override { return &m_view; }
-        void GetName(quarn_wstring& out_name) override { out_name = quarn_wstring(u"proc"); }
-        DSI::IResults* GetResults() override { return &m_results; }
-        bool HasReturnValue() override { return false; }
-
-        std::vector<Declaration> m_declarations;
-        std::vector<DSIExtParameterMetadata*> m_view;
-        NoResults m_results;
-    };
-
     class TypedEngine : public TableEngine
     {
     public:
@@ -150,8 +92,10 @@ namespace ParameterAccessTests
             return std::shared_ptr<DSIExtProcedure>(m_procedure.Get(), [](DSIExtProcedure* in_p) { in_p->Release(); });
         }
 
-        SharedPtr<DSIExtProcedure> m_procedure{new FakeProcedure(
-            {Declaration(DSI::DSI_PARAM_INPUT, 0, u"who"), Declaration(DSI::DSI_PARAM_INPUT_OUTPUT, 1, u"", SQL_INTEGER)})};
+        SharedPtr<DSIExtProcedure> m_procedure{new QuarnAETreeTest::TestProcedure(
+            {QuarnAETreeTest::TestParameterDeclaration(DSI::DSI_PARAM_INPUT, 0, false, u"who"),
+             QuarnAETreeTest::TestParameterDeclaration(DSI::DSI_PARAM_INPUT_OUTPUT, 1, false, u"", SQL_INTEGER)},
+            false)};
     };
 
     /// Records every write, as "n:Setter(value)", in the order made.
