@@ -179,26 +179,31 @@ TEST_F(NarrowTextTest, AVeryLongTextIsCutWithAMarkAndEveryFormReportsALengthThat
         const char* m_form;
         SQLSMALLINT m_length;
         SQLRETURN m_rc;
+        SQLRETURN m_expected;
     };
     std::vector<Case> cases;
     SQLSMALLINT length = -1;
+    // No buffer: nothing is cut.
     cases.push_back({"SQLGetDiagRec", -1,
-                     CI::SQLGetDiagRec(SQL_HANDLE_DBC, connection, 1, nullptr, nullptr, nullptr, 0, &length)});
+                     CI::SQLGetDiagRec(SQL_HANDLE_DBC, connection, 1, nullptr, nullptr, nullptr, 0, &length), SQL_SUCCESS});
     cases.back().m_length = length;
     SQLWCHAR wide[8];
     cases.push_back({"SQLGetDiagRecW", -1,
-                     CI::SQLGetDiagRecW(SQL_HANDLE_DBC, connection, 1, nullptr, nullptr, wide, 8, &length)});
+                     CI::SQLGetDiagRecW(SQL_HANDLE_DBC, connection, 1, nullptr, nullptr, wide, 8, &length),
+                     SQL_SUCCESS_WITH_INFO});
     cases.back().m_length = length;
     SQLCHAR narrow[8];
     cases.push_back({"SQLGetDiagField", -1,
-                     CI::SQLGetDiagField(SQL_HANDLE_DBC, connection, 1, SQL_DIAG_MESSAGE_TEXT, narrow, 8, &length)});
+                     CI::SQLGetDiagField(SQL_HANDLE_DBC, connection, 1, SQL_DIAG_MESSAGE_TEXT, narrow, 8, &length),
+                     SQL_SUCCESS_WITH_INFO});
     cases.back().m_length = length;
     cases.push_back({"SQLGetDiagFieldW (bytes)", -1,
-                     CI::SQLGetDiagFieldW(SQL_HANDLE_DBC, connection, 1, SQL_DIAG_MESSAGE_TEXT, wide, 16, &length)});
+                     CI::SQLGetDiagFieldW(SQL_HANDLE_DBC, connection, 1, SQL_DIAG_MESSAGE_TEXT, wide, 16, &length),
+                     SQL_SUCCESS_WITH_INFO});
     cases.back().m_length = length / 2;
     for (const Case& c : cases)
     {
-        EXPECT_EQ(SQL_SUCCESS_WITH_INFO, c.m_rc) << c.m_form;
+        EXPECT_EQ(c.m_expected, c.m_rc) << c.m_form;
         EXPECT_EQ(kept, c.m_length) << c.m_form;
     }
 
