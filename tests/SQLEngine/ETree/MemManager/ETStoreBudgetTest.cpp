@@ -10,6 +10,7 @@
 #include <string>
 
 #include "../Relational/RelationalTestSupport.h"
+#include "MemoryContextTestSupport.h"
 #include "DSI/MemoryManager.h"
 #include "SQLEngine/ETree/ETMemoryReservation.h"
 #include "SQLEngine/ETree/ETMemorySortedTable.h"
@@ -27,18 +28,7 @@ namespace
 
     const quarn_uint64 MIB = 1048576ULL;
 
-    class TestContext : public DSI::IMemoryContext
-    {
-    public:
-        const std::atomic<bool>* GetCancelFlag() override { return &m_canceled; }
-        const void* GetQueryID() override { return this; }
-        quarn_uint32 GetTimeout() override { return 0; }
-
-        std::atomic<bool> m_canceled{false};
-
-    protected:
-        void OnFinalRelease() override {}
-    };
+    using QuarnMemoryTest::TestContext;
 
     DSI::MemoryManagerSettings Budget(quarn_uint64 in_bytes)
     {
