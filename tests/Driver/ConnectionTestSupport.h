@@ -78,6 +78,15 @@ namespace DriverTest
         LineLogger m_lines;
     };
 
+    // Reads the settings into a fresh connection; the connection is handed back for checks.
+    inline std::unique_ptr<LoggedConnection> ReadInto(const DSIConnSettingRequestMap& in_settings)
+    {
+        auto connection = std::make_unique<LoggedConnection>();
+        quarn_wstring keyspace;
+        connection->ReadSettings(in_settings, keyspace);
+        return connection;
+    }
+
     inline DSIConnSettingRequestMap Settings(
         std::initializer_list<std::pair<const char16_t*, const char16_t*>> in_pairs)
     {

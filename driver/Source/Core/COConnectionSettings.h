@@ -71,6 +71,8 @@ namespace ZizedovirIROZ
         quarn_string VTTableNameSeparator = "_vt_";
         quarn_wstring WhitelistDatacenterFilteringHosts;
         quarn_wstring WhitelistFilteringHosts;
+
+        bool operator==(const COConnectionSettings&) const = default;
     };
 
     // The values of QueryMode.

@@ -23,15 +23,6 @@ namespace
 {
     using namespace DriverTest;
 
-    // Reads the settings into a fresh connection; the connection is handed back for checks.
-    std::unique_ptr<LoggedConnection> ReadInto(const DSIConnSettingRequestMap& in_settings)
-    {
-        auto connection = std::make_unique<LoggedConnection>();
-        quarn_wstring keyspace;
-        connection->ReadSettings(in_settings, keyspace);
-        return connection;
-    }
-
     DSIConnSettingRequestMap PlainKeys(std::initializer_list<std::pair<const char16_t*, const char16_t*>> in_more)
     {
         DSIConnSettingRequestMap settings = Settings({{u"AuthMech", u"0"}, {u"Host", u"127.0.0.1"}});
