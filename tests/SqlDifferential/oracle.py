@@ -383,12 +383,24 @@ def _math(fn):
     return wrapped
 
 
+def _mod(a, b):
+    """MOD: the remainder with the sign of the dividend, exact for
+    integers of any size."""
+    if b == 0:
+        return None
+    if isinstance(a, int) and isinstance(b, int):
+        return abs(a) % abs(b) * (1 if a >= 0 else -1)
+    return math.fmod(a, b)
+
+
 def _upper(text):
-    return "".join(c.upper() if len(c.upper()) == 1 else c for c in text)
+    """UCASE and LCASE map case by the full Unicode rules, as the engine's
+    ICU root locale does ('ß' becomes 'SS')."""
+    return text.upper()
 
 
 def _lower(text):
-    return "".join(c.lower() if len(c.lower()) == 1 else c for c in text)
+    return text.lower()
 
 
 FUNCTIONS = [
@@ -410,8 +422,7 @@ FUNCTIONS = [
     ("CEILING", 1, lambda x: math.ceil(x) if isinstance(x, int) else float(math.ceil(x))),
     ("FLOOR", 1, lambda x: math.floor(x) if isinstance(x, int) else float(math.floor(x))),
     ("SIGN", 1, lambda x: (x > 0) - (x < 0)),
-    ("MOD", 2, lambda a, b: None if b == 0 else int(math.fmod(a, b)) if isinstance(a, int) and isinstance(b, int)
-     else math.fmod(a, b)),
+    ("MOD", 2, _mod),
     ("ROUND", 2, _round), ("ROUND", 1, _round), ("TRUNCATE", 2, _truncate),
     ("YEAR", 1, lambda v: _date(v).year), ("MONTH", 1, lambda v: _date(v).month),
     ("DAYOFMONTH", 1, lambda v: _date(v).day), ("DAYOFYEAR", 1, lambda v: _date(v).timetuple().tm_yday),
