@@ -321,7 +321,10 @@ def _extract(field, value):
         d = _date(value)
         return {"YEAR": d.year, "MONTH": d.month, "DAY": d.day}[field]
     t = _time_of(value)
-    return {"HOUR": t.hour, "MINUTE": t.minute, "SECOND": t.second}[field]
+    if field == "SECOND":
+        # The seconds with their fraction.
+        return t.second + t.microsecond / 1e6 if t.microsecond else t.second
+    return {"HOUR": t.hour, "MINUTE": t.minute}[field]
 
 
 _INTERVALS = {"SQL_TSI_SECOND": 1, "SQL_TSI_MINUTE": 60, "SQL_TSI_HOUR": 3600, "SQL_TSI_DAY": 86400,
@@ -346,12 +349,31 @@ def _timestampadd(interval, count, value):
 
 
 def _timestampdiff(interval, left, right):
+    """TIMESTAMPDIFF counts whole units from left to right: seconds ignore
+    the fractions, and a day, month or year is counted only when the part
+    of the later value below that unit has reached the earlier one's."""
     a, b = _timestamp(left), _timestamp(right)
-    if interval in _INTERVALS:
-        seconds = (b - a) // datetime.timedelta(seconds=1) if b >= a else -((a - b) // datetime.timedelta(seconds=1))
-        return int(seconds / _INTERVALS[interval])
-    months = (b.year - a.year) * 12 + b.month - a.month
-    return months // {"SQL_TSI_MONTH": 1, "SQL_TSI_QUARTER": 3, "SQL_TSI_YEAR": 12}[interval]
+    days = (b.date() - a.date()).days
+    seconds = days * 86400 + (b.hour - a.hour) * 3600 + (b.minute - a.minute) * 60 + (b.second - a.second)
+    day_a, day_b = (a.hour, a.minute, a.second, a.microsecond), (b.hour, b.minute, b.second, b.microsecond)
+
+    def cut(count, rest_a, rest_b):
+        if count > 0 and rest_a > rest_b:
+            return count - 1
+        if count < 0 and rest_a < rest_b:
+            return count + 1
+        return count
+
+    def truncated(x, unit):
+        return int(x / unit)
+
+    months = cut((b.year - a.year) * 12 + b.month - a.month, (a.day,) + day_a, (b.day,) + day_b)
+    years = cut(b.year - a.year, (a.month, a.day) + day_a, (b.month, b.day) + day_b)
+    whole_days = cut(days, day_a, day_b)
+    return {"SQL_TSI_SECOND": seconds, "SQL_TSI_MINUTE": truncated(seconds, 60),
+            "SQL_TSI_HOUR": truncated(seconds, 3600), "SQL_TSI_DAY": whole_days,
+            "SQL_TSI_WEEK": truncated(whole_days, 7), "SQL_TSI_MONTH": months,
+            "SQL_TSI_QUARTER": truncated(months, 3), "SQL_TSI_YEAR": years}[interval]
 
 
 def _convert(value, kind):

@@ -12,6 +12,7 @@ optionally preceded by one line of marks starting with '@':
   @ empty              the answer is meant to be empty
   @ rule=intdiv,padded the engine rules of oracle.py that hold here
   @ big                reads the table of some hundred thousand rows
+  @ timeout=20         seconds the engine may take (default: the runner's)
   @ sqlite: TEXT       SQLite's text, where no mechanical translation fits
   @ known: REASON      a known fault of the engine: the query is expected
                        to disagree until the fault is mended
@@ -34,6 +35,7 @@ class Query:
         self.big = False
         self.sqlite = None
         self.known = None
+        self.timeout = None
 
     @property
     def name(self):
@@ -63,6 +65,8 @@ def _marks(query, text, where):
             query.tol = float(value)
         elif key == "empty":
             query.empty = True
+        elif key == "timeout":
+            query.timeout = float(value)
         elif key == "big":
             query.big = True
         elif key == "rule":

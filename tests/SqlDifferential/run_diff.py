@@ -337,7 +337,7 @@ def run_mode(queries, worker_args, answers, timeout, self_test, results, label):
             if self_test and "refused" in query.rules:
                 continue
             text = query.sqlite_text if self_test else query.sql
-            answer = child.ask({"sql": text, "padded": "padded" in query.rules}, timeout)
+            answer = child.ask({"sql": text, "padded": "padded" in query.rules}, query.timeout or timeout)
             outcomes.append(judge(query, label, answer, answers[query.name], self_test))
     finally:
         child.stop()

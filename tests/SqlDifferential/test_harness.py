@@ -135,6 +135,13 @@ class Functions(unittest.TestCase):
             ("{fn DAYNAME('2026-12-17')}", "Thursday"), ("{fn QUARTER('2026-12-17')}", 4),
             ("{fn TIMESTAMPADD(SQL_TSI_MONTH, 1, '2000-01-31')}", "2000-02-29 00:00:00.000"),
             ("{fn TIMESTAMPDIFF(SQL_TSI_DAY, '2000-01-01 12:00:00.000', '2000-01-03 11:00:00.000')}", 1),
+            ("{fn TIMESTAMPDIFF(SQL_TSI_MONTH, '2024-01-31', '2024-02-29')}", 0),
+            ("{fn TIMESTAMPDIFF(SQL_TSI_MONTH, '2024-01-29', '2024-02-29')}", 1),
+            ("{fn TIMESTAMPDIFF(SQL_TSI_MONTH, '2024-02-29', '2024-01-31')}", 0),
+            ("{fn TIMESTAMPDIFF(SQL_TSI_YEAR, '2023-06-15', '2024-06-14')}", 0),
+            ("{fn TIMESTAMPDIFF(SQL_TSI_SECOND, '2000-01-01 00:00:00.900', '2000-01-01 00:00:01.100')}", 1),
+            ("{fn TIMESTAMPDIFF(SQL_TSI_HOUR, '2000-01-02 00:00:00.000', '2000-01-01 00:30:00.000')}", -23),
+            ("EXTRACT(SECOND FROM '2000-01-01 00:00:01.250')", 1.25),
             ("'Abc' LIKE 'a%'", 0), ("'abc ' LIKE 'abc'", 0), ("'x_y' LIKE 'x\\_y' ESCAPE '\\'", 1),
         ]
         for text, expected in cases:
@@ -150,10 +157,10 @@ class Functions(unittest.TestCase):
 
 class QueryFile(unittest.TestCase):
     def test_marks(self):
-        q = queryfile.parse("# c\n@ ordered=2 tol=1e-3 empty rule=intdiv,padded big\n@ known: why not\n"
+        q = queryfile.parse("# c\n@ ordered=2 tol=1e-3 empty rule=intdiv,padded big timeout=5\n@ known: why not\n"
                             "SELECT a\n  FROM t;\n")[0]
-        self.assertEqual((q.line, q.sql, q.ordered, q.tol, q.empty, q.rules, q.big, q.known),
-                         (4, "SELECT a\n  FROM t", 2, 1e-3, True, {"intdiv", "padded"}, True, "why not"))
+        self.assertEqual((q.line, q.sql, q.ordered, q.tol, q.empty, q.rules, q.big, q.known, q.timeout),
+                         (4, "SELECT a\n  FROM t", 2, 1e-3, True, {"intdiv", "padded"}, True, "why not", 5.0))
 
     def test_errors(self):
         for text in ["@ sorted\nSELECT 1\n", "@ rule=nope\nSELECT 1\n", "@ ordered\n\nSELECT 1\n",
