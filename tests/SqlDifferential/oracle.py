@@ -75,10 +75,16 @@ def _canonical_timestamp(literal):
 _RENAMED = {"LEFT", "RIGHT", "INSERT"}
 
 
-def _next_is_paren(pieces, i):
+def _after(pieces, i):
+    """The index of the first piece after i that is not white space."""
     j = i + 1
     while j < len(pieces) and pieces[j][0] == "space":
         j += 1
+    return j
+
+
+def _next_is_paren(pieces, i):
+    j = _after(pieces, i)
     return j < len(pieces) and pieces[j][1] == "("
 
 
@@ -98,13 +104,9 @@ def translate(text, rules=()):
         kind, piece = pieces[i]
         upper = piece.upper() if kind == "word" else None
         if kind == "char" and piece == "{":
-            j = i + 1
-            while pieces[j][0] == "space":
-                j += 1
+            j = _after(pieces, i)
             escape = pieces[j][1].upper()
-            k = j + 1
-            while k < len(pieces) and pieces[k][0] == "space":
-                k += 1
+            k = _after(pieces, j)
             if escape in ("D", "T") and pieces[k][0] == "str":
                 out.append(pieces[k][1])
                 i = k + 1
@@ -136,9 +138,7 @@ def translate(text, rules=()):
             i += 1
             continue
         elif upper == "TOP":
-            j = i + 1
-            while pieces[j][0] == "space":
-                j += 1
+            j = _after(pieces, i)
             if depth != 0 or limit is not None:
                 raise TranslationError("TOP inside a sub-query needs a SQLite text of its own")
             limit = pieces[j][1]
@@ -150,17 +150,11 @@ def translate(text, rules=()):
             continue
         elif upper == "EXTRACT":
             # EXTRACT(field FROM x) -> EXTRACT('field', x)
-            j = i + 1
-            while pieces[j][0] == "space":
-                j += 1
+            j = _after(pieces, i)
             if pieces[j][1] == "(":
-                k = j + 1
-                while pieces[k][0] == "space":
-                    k += 1
+                k = _after(pieces, j)
                 field = pieces[k][1]
-                m = k + 1
-                while pieces[m][0] == "space":
-                    m += 1
+                m = _after(pieces, k)
                 if pieces[m][1].upper() == "FROM":
                     out.append(f"EXTRACT('{field.upper()}',")
                     depth += 1
