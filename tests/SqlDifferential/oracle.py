@@ -272,12 +272,12 @@ def _locate(needle, haystack, start=1):
 
 
 def _substring(text, start, length=None):
-    start = int(start)
-    begin = max(start - 1, 0)
+    """SUBSTRING: the start is clamped into the string before the length
+    counts (SUBSTRING('abcdef', 0, 2) is 'ab')."""
+    begin = min(max(int(start) - 1, 0), len(text))
     if length is None:
         return text[begin:]
-    end = start - 1 + int(length)
-    return text[begin:max(end, begin)]
+    return text[begin:begin + min(max(int(length), 0), len(text) - begin)]
 
 
 def _insert(text, start, length, replacement):

@@ -126,7 +126,8 @@ class Functions(unittest.TestCase):
     def test_engine_semantics(self):
         cases = [
             ("{fn LENGTH('abc  ')}", 3), ("{fn LOCATE('b', 'abcb', 3)}", 4), ("{fn LOCATE('z', 'abc')}", 0),
-            ("{fn SUBSTRING('abcdef', 2, 3)}", "bcd"), ("{fn LEFT('東京都', 2)}", "東京"),
+            ("{fn SUBSTRING('abcdef', 2, 3)}", "bcd"), ("{fn SUBSTRING('abcdef', 0, 2)}", "ab"),
+            ("{fn SUBSTRING('abcdef', -3)}", "abcdef"), ("{fn SUBSTRING('abc', 9, 2)}", ""), ("{fn SUBSTRING('abc', 2, -1)}", ""), ("{fn LEFT('東京都', 2)}", "東京"),
             ("{fn RIGHT('abc', 5)}", "abc"), ("{fn INSERT('abcdef', 2, 3, 'XY')}", "aXYef"),
             ("{fn UCASE('straße café')}", "STRASSE CAFÉ"), ("{fn SOUNDEX('Robert')}", "R163"),
             ("{fn ROUND(2.5, 0)}", 3.0), ("{fn ROUND(-2.5, 0)}", -2.0), ("{fn ROUND(-35, -1)}", -30),
