@@ -230,20 +230,44 @@ def sort_key(row):
     return key
 
 
+def _exact(row, padded):
+    """A row as a key that equal rows share (integers and floats of one
+    value alike, texts without trailing blanks under blank padding)."""
+    key = []
+    for v in row:
+        if isinstance(v, float) and v.is_integer():
+            v = int(v)
+        elif padded and isinstance(v, str):
+            v = v.rstrip(" \t")
+        key.append((type(v).__name__ if not isinstance(v, (int, float)) else "number", v))
+    return tuple(key)
+
+
 def unmatched(left, right, tol, padded):
     """The rows of left with no partner in right, and those of right with
-    none in left (a multiset difference under the tolerance)."""
-    pool = sorted(right, key=sort_key)
-    used = [False] * len(pool)
+    none in left (a multiset difference under the tolerance).  Rows equal
+    exactly are paired first, so only the rest is searched pair by pair."""
+    pool = {}
+    for row in right:
+        pool.setdefault(_exact(row, padded), []).append(row)
+    rest_left = []
+    for row in left:
+        partners = pool.get(_exact(row, padded))
+        if partners:
+            partners.pop()
+        else:
+            rest_left.append(row)
+    rest_right = sorted((row for rows_ in pool.values() for row in rows_), key=sort_key)
+    used = [False] * len(rest_right)
     only_left = []
-    for row in sorted(left, key=sort_key):
-        for k, other in enumerate(pool):
+    for row in sorted(rest_left, key=sort_key):
+        for k, other in enumerate(rest_right):
             if not used[k] and same_row(row, other, tol, padded):
                 used[k] = True
                 break
         else:
             only_left.append(row)
-    return only_left, [row for k, row in enumerate(pool) if not used[k]]
+    return only_left, [row for k, row in enumerate(rest_right) if not used[k]]
 
 
 def differences(query, engine, expected):

@@ -52,6 +52,9 @@ class Compare(unittest.TestCase):
             ("", [[1.0001]], [[1.0]], False),
             ("", [[None]], [[0]], False),
             ("rule=padded", [["new"]], [["new "]], True),
+            # rows paired exactly and rows paired within the tolerance in one answer
+            ("", [[1.0000000001, "a"], [2, "b"], [2, "b"]], [[2.0, "b"], [1, "a"], [2, "b"]], True),
+            ("", [[1.0000000001, "a"], [2, "b"]], [[2, "b"], [1.1, "a"]], False),
         ]
         for marks, engine, expected, agree in cases:
             with self.subTest(marks=marks, engine=engine, expected=expected):
