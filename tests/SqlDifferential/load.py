@@ -50,6 +50,25 @@ def sqlite_database(seed, padded):
     return connection
 
 
+def save_database(connection, path):
+    """Writes the keyspace's tables of a database of sqlite_database to a
+    file, for another process to open with open_database."""
+    target = sqlite3.connect(path)
+    try:
+        connection.backup(target, name=rowdata.KEYSPACE)
+    finally:
+        target.close()
+
+
+def open_database(path):
+    """A connection to the tables save_database wrote, attached under the
+    keyspace's name as sqlite_database attaches them."""
+    connection = sqlite3.connect(":memory:")
+    connection.create_collation(PADDED_COLLATION, padded_compare)
+    connection.execute(f"ATTACH DATABASE ? AS {rowdata.KEYSPACE}", (path,))
+    return connection
+
+
 def cassandra_load(host, port, seed, log=print):
     """Creates the keyspace and loads every table whose recorded seed and
     version differ from these; returns the names of the tables loaded."""

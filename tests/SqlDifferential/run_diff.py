@@ -71,7 +71,7 @@ def engine_worker(mode):
     serve(lambda request: rows_of(connection.cursor(), request["sql"]))
 
 
-def sqlite_worker(seed):
+def sqlite_worker(folder):
     # Unordered results come in the reverse of SQLite's usual order, so a
     # query marked ordered whose ORDER BY leaves ties shows up here.
     databases = {}
@@ -79,7 +79,7 @@ def sqlite_worker(seed):
     def run(request):
         padded = request.get("padded", False)
         if padded not in databases:
-            databases[padded] = load.sqlite_database(seed, padded)
+            databases[padded] = load.open_database(os.path.join(folder, Databases.file_name(padded)))
             oracle.install(databases[padded], padded)
             databases[padded].execute("PRAGMA reverse_unordered_selects = ON")
         return rows_of(databases[padded].cursor(), request["sql"])
@@ -331,20 +331,39 @@ def judge(query, mode, answer, expected, self_test):
     return outcome
 
 
-def oracle_answers(queries, seed, log):
+class Databases:
+    """The oracle's two SQLite databases (plain and blank-padded text), made
+    when first asked for."""
+
+    def __init__(self, seed):
+        self.seed = seed
+        self.connections = {}
+
+    def get(self, padded):
+        if padded not in self.connections:
+            self.connections[padded] = load.sqlite_database(self.seed, padded)
+            oracle.install(self.connections[padded], padded)
+        return self.connections[padded]
+
+    @staticmethod
+    def file_name(padded):
+        return "padded.db" if padded else "plain.db"
+
+    def save(self, folder):
+        for padded in (False, True):
+            load.save_database(self.get(padded), os.path.join(folder, self.file_name(padded)))
+
+
+def oracle_answers(queries, databases, log):
     started = time.monotonic()
-    databases = {}
     answers = {}
     for query in queries:
         if "refused" in query.rules:
             answers[query.name] = {"ok": True, "rows": []}
             continue
-        padded = "padded" in query.rules
-        if padded not in databases:
-            databases[padded] = load.sqlite_database(seed, padded)
-            oracle.install(databases[padded], padded)
         try:
-            answers[query.name] = {"ok": True, "rows": rows_of(databases[padded].cursor(), query.sqlite_text)}
+            connection = databases.get("padded" in query.rules)
+            answers[query.name] = {"ok": True, "rows": rows_of(connection.cursor(), query.sqlite_text)}
         except Exception as e:
             answers[query.name] = {"ok": False, "error": " ".join(str(e).split())}
     log(f"SQLite answered {len(queries)} queries in {time.monotonic() - started:.1f} s")
@@ -409,12 +428,13 @@ def main():
     parser.add_argument("--timeout", type=float, default=90.0)
     parser.add_argument("--worker", choices=["engine", "sqlite"])
     parser.add_argument("--mode", default="0")
+    parser.add_argument("--databases", help="the folder of the SQLite worker's databases")
     args = parser.parse_args()
 
     if args.worker == "engine":
         return engine_worker(args.mode)
     if args.worker == "sqlite":
-        return sqlite_worker(args.seed)
+        return sqlite_worker(args.databases)
 
     queries = queryfile.load(args.queries)
     for query in queries:
@@ -429,27 +449,40 @@ def main():
     log = lambda text: print(text, flush=True)  # noqa: E731
     log(f"{len(queries)} queries, seed {args.seed}")
 
-    if args.self_test:
-        workers = {"self-test": ["--worker", "sqlite", "--seed", str(args.seed)]}
-    else:
-        host = os.environ.get("QUARN_TEST_CASSANDRA_HOST", "127.0.0.1")
-        port = os.environ.get("QUARN_TEST_CASSANDRA_PORT", "9042")
-        if not node_reachable(host, port):
-            print(f"no Cassandra node at {host}:{port}: skipped")
-            return SKIP
-        try:
-            import pyodbc  # noqa: F401
-            import cassandra  # noqa: F401
-        except ImportError as e:
-            print(f"{e}: skipped")
-            return SKIP
-        started = time.monotonic()
-        loaded = load.cassandra_load(host, port, args.seed, log)
-        log(f"node {'loaded: ' + ', '.join(loaded) if loaded else 'already holds the seed'} "
-            f"({time.monotonic() - started:.1f} s)")
-        workers = {mode: ["--worker", "engine", "--mode", mode] for mode in args.modes.split(",")}
+    databases = Databases(args.seed)
+    with tempfile.TemporaryDirectory(prefix="quarn_diff_") as folder:
+        if args.self_test:
+            databases.save(folder)
+            workers = {"self-test": ["--worker", "sqlite", "--databases", folder]}
+            return compare(queries, workers, databases, args, log)
+        return check_node(queries, databases, args, log)
 
-    answers = oracle_answers(queries, args.seed, log)
+
+def check_node(queries, databases, args, log):
+    """Loads the node when it lacks the seed, then compares each mode."""
+    host = os.environ.get("QUARN_TEST_CASSANDRA_HOST", "127.0.0.1")
+    port = os.environ.get("QUARN_TEST_CASSANDRA_PORT", "9042")
+    if not node_reachable(host, port):
+        print(f"no Cassandra node at {host}:{port}: skipped")
+        return SKIP
+    try:
+        import pyodbc  # noqa: F401
+        import cassandra  # noqa: F401
+    except ImportError as e:
+        print(f"{e}: skipped")
+        return SKIP
+    started = time.monotonic()
+    loaded = load.cassandra_load(host, port, args.seed, log)
+    log(f"node {'loaded: ' + ', '.join(loaded) if loaded else 'already holds the seed'} "
+        f"({time.monotonic() - started:.1f} s)")
+    workers = {mode: ["--worker", "engine", "--mode", mode] for mode in args.modes.split(",")}
+    return compare(queries, workers, databases, args, log)
+
+
+def compare(queries, workers, databases, args, log):
+    """Runs every worker over the queries beside SQLite's answers; the exit
+    status of the run."""
+    answers = oracle_answers(queries, databases, log)
     results = {}
     threads = [threading.Thread(target=run_mode, args=(queries, worker, answers, args.timeout, args.self_test,
                                                       results, label))
