@@ -1,7 +1,8 @@
 // DISTINCT aggregates (COUNT, SUM, AVG, VAR, VAR_POP, STDDEV, STDDEV_POP with
 // DISTINCT) for the sort-based and the ungrouped aggregation: the node keeps
 // the group's distinct non-NULL argument values, ordered and told apart by
-// their sort keys, and at the group's first read feeds them once, in
+// their sort keys (character values without their trailing blanks, which
+// make no other value under the engine's comparison), and at the group's first read feeds them once, in
 // ascending order, through the plain aggregate function of the same kind.
 // ETAggrFnFactory makes these nodes.
 #pragma once
@@ -15,6 +16,7 @@
 #include "SQLEngine/ETree/ETHashAggregateFn.h"
 #include "SQLEngine/ETree/ETNode.h"
 #include "Support/AutoPtr.h"
+#include "Support/PlatformAbstraction/ICU/RightTrimmer.h"
 #include "Support/TypedDataWrapper/SortKeyGetters.h"
 
 namespace Quarn
@@ -29,7 +31,10 @@ namespace SQLEngine
     class ETDistinctValueStore
     {
     public:
-        explicit ETDistinctValueStore(Support::AutoPtr<Support::ISortKeyGetter> in_sortKeyGetter);
+        /// in_trimmer, for character values, drops their trailing blanks
+        /// before they are told apart; null for every other type.
+        ETDistinctValueStore(Support::AutoPtr<Support::ISortKeyGetter> in_sortKeyGetter,
+                             Support::AutoPtr<Support::RightTrimmer> in_trimmer);
 
         /// Keeps the value unless an equal one is kept already.
         void Add(const void* in_bytes, quarn_uint32 in_length, bool in_isApproximate);
@@ -41,6 +46,7 @@ namespace SQLEngine
 
     private:
         Support::AutoPtr<Support::ISortKeyGetter> m_sortKeyGetter;
+        Support::AutoPtr<Support::RightTrimmer> m_trimmer;
         std::map<std::string, std::string> m_values;
         std::string m_key;
     };

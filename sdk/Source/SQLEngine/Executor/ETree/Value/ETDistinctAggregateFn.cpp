@@ -21,14 +21,24 @@ namespace Quarn
 {
 namespace SQLEngine
 {
-    ETDistinctValueStore::ETDistinctValueStore(Support::AutoPtr<Support::ISortKeyGetter> in_sortKeyGetter) :
-        m_sortKeyGetter(std::move(in_sortKeyGetter))
+    ETDistinctValueStore::ETDistinctValueStore(Support::AutoPtr<Support::ISortKeyGetter> in_sortKeyGetter,
+                                               Support::AutoPtr<Support::RightTrimmer> in_trimmer) :
+        m_sortKeyGetter(std::move(in_sortKeyGetter)), m_trimmer(std::move(in_trimmer))
     {
     }
 
     void ETDistinctValueStore::Add(const void* in_bytes, quarn_uint32 in_length, bool in_isApproximate)
     {
         static const char s_empty = 0;
+        if (!m_trimmer.IsNull() && (0 != in_length))
+        {
+            // Values equal but for trailing blanks are one value; the first
+            // one seen is the one kept.
+            const Support::RightTrimResult trimmed =
+                m_trimmer->RightTrim(static_cast<const quarn_uint8*>(in_bytes), in_length);
+            in_bytes = trimmed.first;
+            in_length = trimmed.second;
+        }
         const char* bytes = (0 == in_length) ? &s_empty : static_cast<const char*>(in_bytes);
         if (m_sortKeyGetter.IsNull() || (0 == in_length))
         {
@@ -55,6 +65,21 @@ namespace SQLEngine
             m_key.resize(m_sortKeyGetter->GetSortKey(bytes, in_length, reinterpret_cast<quarn_uint8*>(m_key.data()), length));
         }
         m_values.emplace(m_key, std::string(bytes, in_length));
+    }
+
+    namespace
+    {
+        /// The trimmer of the argument's encoding when it is character data.
+        Support::AutoPtr<Support::RightTrimmer> CharacterTrimmer(const ETHashAggregateFn* in_function)
+        {
+            Support::AutoPtr<Support::RightTrimmer> trimmer;
+            const Support::SqlTypeMetadata* type = (nullptr == in_function) ? nullptr : in_function->GetArgumentMetadata();
+            if ((nullptr != type) && type->IsAnyCharacterType())
+            {
+                Support::RightTrimmer::Create(trimmer, type->GetEncoding());
+            }
+            return trimmer;
+        }
     }
 
     /// The value node through which the kept values reach the function.
@@ -86,7 +111,7 @@ namespace SQLEngine
                                                  const std::atomic<bool>* in_cancelFlag) :
         m_function(std::move(in_function)),
         m_operand(std::move(in_operand)),
-        m_distinctValues(std::move(in_sortKeyGetter)),
+        m_distinctValues(std::move(in_sortKeyGetter), CharacterTrimmer(m_function.get())),
         m_feed(new Feed()),
         m_cancelFlag(in_cancelFlag),
         m_hasCachedValue(false)
