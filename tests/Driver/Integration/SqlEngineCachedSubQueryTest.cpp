@@ -103,35 +103,6 @@ namespace SqlEngineCachedSubQueryTesting
             SqlEngineNodeTest::TearDown();
         }
 
-        /// The text with every "$" replaced by the test's keyspace.
-        std::string In(const std::string& in_text) const
-        {
-            std::string text;
-            for (char c : in_text)
-            {
-                text += ('$' == c) ? m_keyspace : std::string(1, c);
-            }
-            return text;
-        }
-
-        /// The CQL queries the tables have read since the last call.
-        std::vector<std::string> ReadQueries()
-        {
-            std::vector<std::string> queries;
-            const std::vector<std::string> lines = m_connection->m_lines.Lines("INFO");
-            const std::string mark = "Reading the rows with the CQL query: ";
-            for (size_t i = m_linesSeen; i < lines.size(); ++i)
-            {
-                const size_t at = lines[i].find(mark);
-                if (std::string::npos != at)
-                {
-                    queries.push_back(lines[i].substr(at + mark.size()));
-                }
-            }
-            m_linesSeen = lines.size();
-            return queries;
-        }
-
         /// The rows of the text, with the engine's execution-tree log
         /// (data-engine property 8, "ETree.log" in the working folder) on;
         /// the log's text.
@@ -219,7 +190,6 @@ namespace SqlEngineCachedSubQueryTesting
         }
 
         std::vector<Order> m_orders = MakeOrders();
-        size_t m_linesSeen = 0;
     };
 
     TEST_F(SqlEngineCachedSubQueryTest, EverySubQueryKindReadsItsTableOnceAndGivesTheComputedRows)
@@ -227,7 +197,7 @@ namespace SqlEngineCachedSubQueryTesting
         // The engine's tree log shows the sub-query's table read through the cache.
         std::string log;
         EXPECT_EQ(CustomersWhere([&](int c) { return OrdersOf(c) > 0; }),
-                  SortedRows(QueryLoggingTree(In("SELECT c.customer_id FROM $.customers c WHERE EXISTS "
+                  SortedRows(QueryLoggingTree(InKeyspace("SELECT c.customer_id FROM $.customers c WHERE EXISTS "
                                                  "(SELECT o.order_id FROM $.orders o WHERE o.customer_id = c.customer_id)"),
                                               log)));
         EXPECT_NE(std::string::npos, log.find("Cached ETTable: Cassandra." + m_keyspace + ".orders")) << log;
@@ -270,10 +240,10 @@ namespace SqlEngineCachedSubQueryTesting
         };
         for (const Case& test : cases)
         {
-            ReadQueries();
+            TableReadsSinceLastCall();
             try
             {
-                EXPECT_EQ(test.m_rows, SortedRows(Query(In(test.m_text)))) << test.m_text;
+                EXPECT_EQ(test.m_rows, SortedRows(Query(InKeyspace(test.m_text)))) << test.m_text;
             }
             catch (const ErrorException& e)
             {
@@ -281,7 +251,7 @@ namespace SqlEngineCachedSubQueryTesting
                 continue;
             }
             size_t reads = 0;
-            for (const std::string& query : ReadQueries())
+            for (const std::string& query : TableReadsSinceLastCall())
             {
                 reads += (std::string::npos != query.find(orders)) ? 1 : 0;
                 if (test.m_readsNeededOnly)
@@ -293,16 +263,16 @@ namespace SqlEngineCachedSubQueryTesting
         }
 
         // A scalar sub-query in the select list: every customer with the count of its orders.
-        ReadQueries();
+        TableReadsSinceLastCall();
         Rows counted;
         for (int id = 0; id < CUSTOMER_COUNT; ++id)
         {
             counted.push_back({std::to_string(id), std::to_string(OrdersOf(id))});
         }
         EXPECT_EQ(SortedRows(counted),
-                  SortedRows(Query(In("SELECT c.customer_id, (SELECT COUNT(*) FROM $.orders o "
+                  SortedRows(Query(InKeyspace("SELECT c.customer_id, (SELECT COUNT(*) FROM $.orders o "
                                       "WHERE o.customer_id = c.customer_id) FROM $.customers c"))));
-        const std::vector<std::string> queries = ReadQueries();
+        const std::vector<std::string> queries = TableReadsSinceLastCall();
         EXPECT_EQ(1, std::count_if(queries.begin(), queries.end(),
                                    [&](const std::string& q) { return std::string::npos != q.find(orders); }));
     }
