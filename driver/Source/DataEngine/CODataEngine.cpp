@@ -15,6 +15,8 @@
 #include "DataEngine/CQLTextCleanup.h"
 #include "DataEngine/Metadata/COKeyMetadataSources.h"
 #include "DataEngine/Metadata/COTypeInfoMetadataSource.h"
+#include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
+#include "Support/AttributeData.h"
 #include "Support/Exceptions/DiagState.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/SupportException.h"
@@ -69,6 +71,12 @@ namespace ZizedovirIROZ
         m_log(in_statement->GetLog())
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, ENGINE_NS, ENGINE_CLASS, "CODataEngine");
+        // Cassandra tables have no bookmarks and every read of one is a CQL
+        // query: a table that a plan reads more than once (the inner table of
+        // a correlated sub-query, the inner operand of a join) is read from
+        // Cassandra once and then from the engine's cache.
+        SetProperty(SQLEngine::DSIEXT_DATAENGINE_OPTIMIZER_LAST_PASS,
+                    Support::AttributeData::MakeNewWStringAttributeData(Support::quarn_wstring(u"Y")));
     }
 
     CODataEngine::~CODataEngine() = default;

@@ -52,7 +52,8 @@ namespace QuarnSqlRunTest
         quarn_int16 m_sqlType;
     };
 
-    /// A table of rows held in memory; it counts how often it is read from the start.
+    /// A table of rows held in memory; it counts how often it is read from the
+    /// start (rewinds) and how often its first row is read (passes).
     class MemoryTable : public DSIExtSimpleResultSet
     {
     public:
@@ -120,6 +121,8 @@ namespace QuarnSqlRunTest
         void OnFinishRowUpdate() override {}
 
         int m_rewinds = 0;
+        int m_passes = 0;
+        quarn_int64 m_rowsRead = 0;
 
     protected:
         ~MemoryTable() override = default;
@@ -139,6 +142,8 @@ namespace QuarnSqlRunTest
                 return false;
             }
             ++m_row;
+            m_passes += (0 == m_row) ? 1 : 0;
+            ++m_rowsRead;
             return true;
         }
 
@@ -247,6 +252,10 @@ namespace QuarnSqlRunTest
                 else if (SQL_INTEGER == column->GetMetadata()->GetSqlType())
                 {
                     values.push_back(std::to_string(*static_cast<const quarn_int32*>(data->GetBuffer())));
+                }
+                else if (SQL_BIGINT == column->GetMetadata()->GetSqlType())
+                {
+                    values.push_back(std::to_string(*static_cast<const quarn_int64*>(data->GetBuffer())));
                 }
                 else
                 {
