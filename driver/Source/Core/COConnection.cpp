@@ -1,3 +1,8 @@
+// The driver connection's work: every connection key read and checked at
+// connect (with the password decrypted and masked in the log), the client
+// built and connected, the summary of the settings logged, the keys the ODBC
+// layer must ask for, and the connection properties that describe the data
+// source.
 #include "Core/COConnection.h"
 
 #include "Core/CODriverUtilities.h"

@@ -1,3 +1,6 @@
+// The driver object and the library's registration: the driver log and its
+// event provider, the client library's log level and callback, the driver's
+// name and version as driver properties, and the factory the start-up calls.
 #include "Core/CODriver.h"
 
 #include "Core/COEnvironment.h"

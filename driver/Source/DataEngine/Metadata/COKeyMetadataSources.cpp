@@ -1,3 +1,7 @@
+// The primary-key, foreign-key and statistics sources: each opens its table
+// through the data engine, walks the key columns (and, for virtual tables,
+// the element that completes their key) and answers every output column of
+// the current row.
 #include "DataEngine/Metadata/COKeyMetadataSources.h"
 
 #include "Core/COError.h"

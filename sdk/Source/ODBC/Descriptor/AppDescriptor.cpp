@@ -1,3 +1,7 @@
+// The ARD and APD: a record's C type, octet length and the three bound
+// pointers with the bind offset applied, the change counters the cursor
+// uses to notice a rebinding, the bookmark record, and the descriptor's
+// record table, fields, records and copies.
 #include "ODBC/Descriptor/AppDescriptor.h"
 
 #include <atomic>

@@ -1,3 +1,6 @@
+// The descriptor type rules and field tables: the ODBC 2 and 3 datetime
+// codes, verbose types and subcodes, the width and log name of each field,
+// and the small checks every descriptor kind raises through.
 #include "ODBC/Descriptor/DescriptorHelper.h"
 
 #include <map>

@@ -1,3 +1,5 @@
+// The record rules the ARD, APD and IPD share: the accepted concise types,
+// type and subcode from SQL_DESC_TYPE, and the consistency check.
 #include "ODBC/Descriptor/DescriptorRecord.h"
 
 #include "DSI/IConnection.h"

@@ -1,3 +1,6 @@
+// The IPD: a record's SQL type metadata, direction, name and nullability,
+// read and written field by field; the records the data engine describes
+// when automatic population is on; and the descriptor's record table.
 #include "ODBC/Descriptor/ImplParamDescriptor.h"
 
 #include <string>

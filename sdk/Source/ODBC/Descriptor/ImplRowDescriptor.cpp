@@ -1,3 +1,6 @@
+// The IRD: every column field read live from the result description, the
+// range checks of its record numbers, and the refusal of what it cannot
+// change.
 #include "ODBC/Descriptor/ImplRowDescriptor.h"
 
 #include "DSI/DSIColumn.h"

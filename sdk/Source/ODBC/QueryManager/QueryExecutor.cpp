@@ -1,3 +1,7 @@
+// The statement's executor: the text prepared in its mode, each execution
+// over the parameter sets with the data-at-execution parameters found and
+// asked for, the outcome completed over all sets, and the conversion checks
+// between the data store's types and the application's.
 #include "ODBC/QueryManager/QueryExecutor.h"
 
 #include <algorithm>

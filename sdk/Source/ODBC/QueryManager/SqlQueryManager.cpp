@@ -1,3 +1,4 @@
+// The SQL query manager's answers, all from its query executor.
 #include "ODBC/QueryManager/SqlQueryManager.h"
 
 #include "DSI/IQueryExecutor.h"

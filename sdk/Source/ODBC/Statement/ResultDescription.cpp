@@ -1,3 +1,6 @@
+// The result description's answers: SQLDescribeCol and every field of
+// SQLColAttribute, read from the current result's columns with the lengths
+// capped to what the application's types hold.
 #include "ODBC/Statement/ResultDescription.h"
 
 #include <limits>

@@ -1,3 +1,5 @@
+// S4's answers: the next result, executing again, fetching refused, and
+// closing back to a prepared or allocated statement.
 #include "ODBC/Statement/StatementStateExecuted.h"
 
 #include "DSI/IResult.h"

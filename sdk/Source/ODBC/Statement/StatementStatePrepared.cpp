@@ -1,3 +1,6 @@
+// S2 and S3's answers: executing the prepared statement (S4, S5 or the
+// need-data states), re-preparing, direct execution and catalog functions,
+// and the prepared state chosen by whether the statement has columns.
 #include "ODBC/Statement/StatementStatePrepared.h"
 #include <algorithm>
 
