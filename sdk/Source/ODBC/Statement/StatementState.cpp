@@ -35,6 +35,7 @@
 #include "ODBC/QueryManager/StatisticsResultAdapter.h"
 #include "ODBC/Statement/Statement.h"
 #include "ODBC/Statement/StatementAttributes.h"
+#include "ODBC/Statement/StatementStateAllocated.h"
 #include "ODBC/Statement/StatementStateCursor.h"
 #include "ODBC/Statement/StatementStateExecuted.h"
 #include "Support/Exceptions/ErrorException.h"
@@ -371,6 +372,35 @@ std::unique_ptr<SqlQueryManager> StatementState::InternalPrepare(const quarn_wst
         mode = 1;
     }
     return std::make_unique<SqlQueryManager>(mode, dataEngine, text, m_statement);
+}
+
+StateResult StatementState::ExecDirectFallingBackToAllocated(SQLWCHAR* in_text, SQLINTEGER in_textLength)
+{
+    StateResult result;
+    try
+    {
+        result.m_returnCode = DoExecDirect(in_text, in_textLength);
+    }
+    catch (...)
+    {
+        RecordCurrentFailure("SQLExecDirectW");
+        result.m_nextState = std::make_unique<StatementState1>(m_statement);
+        result.m_returnCode = SQL_ERROR;
+        return result;
+    }
+    if (SQL_ERROR == result.m_returnCode)
+    {
+        result.m_nextState = std::make_unique<StatementState1>(m_statement);
+    }
+    else if (SQL_NEED_DATA == result.m_returnCode)
+    {
+        result.m_nextState = NeedDataState(false);
+    }
+    else
+    {
+        result.m_nextState = StateAfterExecution();
+    }
+    return result;
 }
 
 SQLRETURN StatementState::DoExecDirect(SQLWCHAR* in_text, SQLINTEGER in_textLength)

@@ -64,31 +64,7 @@ StateResult StatementStatePrepared::EndTransaction(SQLSMALLINT in_completionType
 
 StateResult StatementStatePrepared::SQLExecDirectW(SQLWCHAR* in_text, SQLINTEGER in_textLength)
 {
-    StateResult result;
-    try
-    {
-        result.m_returnCode = DoExecDirect(in_text, in_textLength);
-    }
-    catch (...)
-    {
-        RecordCurrentFailure("SQLExecDirectW");
-        result.m_nextState = std::make_unique<StatementState1>(m_statement);
-        result.m_returnCode = SQL_ERROR;
-        return result;
-    }
-    if (SQL_ERROR == result.m_returnCode)
-    {
-        result.m_nextState = std::make_unique<StatementState1>(m_statement);
-    }
-    else if (SQL_NEED_DATA == result.m_returnCode)
-    {
-        result.m_nextState = NeedDataState(false);
-    }
-    else
-    {
-        result.m_nextState = StateAfterExecution();
-    }
-    return result;
+    return ExecDirectFallingBackToAllocated(in_text, in_textLength);
 }
 
 StateResult StatementStatePrepared::SQLMoreResults()
