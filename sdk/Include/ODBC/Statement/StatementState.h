@@ -112,6 +112,10 @@ namespace ODBC
         /// it allocated (S1) with the failure recorded; otherwise the state
         /// after the execution, or S8 when it needs data.
         StateResult ExecDirectFallingBackToAllocated(SQLWCHAR* in_text, SQLINTEGER in_textLength);
+        /// A catalog function of a prepared or executed statement: S5 over its
+        /// result, or S1 with the failure recorded.
+        StateResult CatalogFunctionFallingBackToAllocated(quarn_int32 in_catalogFunctionId,
+                                                          const std::vector<Support::Variant>& in_arguments);
         SQLRETURN DoExecute();
         SQLRETURN InternalExecute(QueryManager& io_queryManager);
         /// Points the result columns and the diagnostics' header at the new current result.

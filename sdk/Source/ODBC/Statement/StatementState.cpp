@@ -374,6 +374,25 @@ std::unique_ptr<SqlQueryManager> StatementState::InternalPrepare(const quarn_wst
     return std::make_unique<SqlQueryManager>(mode, dataEngine, text, m_statement);
 }
 
+StateResult StatementState::CatalogFunctionFallingBackToAllocated(quarn_int32 in_catalogFunctionId,
+                                                                  const std::vector<Variant>& in_arguments)
+{
+    StateResult result;
+    try
+    {
+        DoExecuteCatalogFunction(in_catalogFunctionId, in_arguments);
+    }
+    catch (...)
+    {
+        RecordCurrentFailure("ExecuteCatalogFunction");
+        result.m_nextState = std::make_unique<StatementState1>(m_statement);
+        result.m_returnCode = SQL_ERROR;
+        return result;
+    }
+    result.m_nextState = std::make_unique<StatementState5>(m_statement);
+    return result;
+}
+
 StateResult StatementState::ExecDirectFallingBackToAllocated(SQLWCHAR* in_text, SQLINTEGER in_textLength)
 {
     StateResult result;

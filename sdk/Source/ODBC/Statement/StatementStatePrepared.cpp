@@ -127,20 +127,7 @@ void StatementStatePrepared::SQLSetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER
 StateResult StatementStatePrepared::ExecuteCatalogFunction(quarn_int32 in_catalogFunctionId,
                                                            const std::vector<Variant>& in_arguments)
 {
-    StateResult result;
-    try
-    {
-        DoExecuteCatalogFunction(in_catalogFunctionId, in_arguments);
-    }
-    catch (...)
-    {
-        RecordCurrentFailure("ExecuteCatalogFunction");
-        result.m_nextState = std::make_unique<StatementState1>(m_statement);
-        result.m_returnCode = SQL_ERROR;
-        return result;
-    }
-    result.m_nextState = std::make_unique<StatementState5>(m_statement);
-    return result;
+    return CatalogFunctionFallingBackToAllocated(in_catalogFunctionId, in_arguments);
 }
 
 StateResult StatementStatePrepared::ExecutePrepared(bool in_alwaysCursor)
