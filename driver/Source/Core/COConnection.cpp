@@ -128,7 +128,7 @@ namespace ZizedovirIROZ
         GetLog();
         QUARN_LOG_FUNCTION_ENTRANCE(GetLog(), CONNECTION_NS, CONNECTION_CLASS, "COConnection");
         SetConnectionProperties();
-        if (Support::AttributeData* version = in_environment->GetProperty(3))
+        if (Support::AttributeData* version = in_environment->GetProperty(Quarn::DSI::DSI_ENV_ODBC_VERSION))
         {
             m_settings.OdbcVersion = static_cast<quarn_uint32>(version->GetInt32Value());
         }

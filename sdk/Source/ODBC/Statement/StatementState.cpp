@@ -24,6 +24,7 @@
 #include "DSI/DSIStatementTextMasker.h"
 #include "DSI/IConnection.h"
 #include "DSI/IDataEngine.h"
+#include "DSI/IDriver.h"
 #include "DSI/IStatement.h"
 #include "ODBC/CatalogFunctions/CatalogFunctionInfo.h"
 #include "ODBC/CatalogFunctions/CatalogFunctionUtilities.h"
@@ -349,27 +350,27 @@ std::unique_ptr<SqlQueryManager> StatementState::InternalPrepare(const quarn_wst
     QUARN_LOG_FUNCTION_ENTRANCE(m_statement.GetLog(), SS_NS, SS_CLASS, "InternalPrepare");
     quarn_wstring text = in_text;
     Connection& connection = *m_statement.GetParentConnection();
-    if (4 == connection.GetDriverPropertyValue(40, 0))
+    if (Quarn::DSI::DSI_QUERY_LOG_EACH_TEXT == connection.GetDriverPropertyValue(Quarn::DSI::DSI_DRIVER_QUERY_LOG_LEVEL, 0))
     {
         // The log never sees a secret the text carries.
         QUARN_LOG_INFO(m_statement.GetLog(), SS_NS, SS_CLASS, "InternalPrepare", "Preparing query: %s",
                        SsNarrow(DSI::DSIStatementTextMasker::Mask(text)).c_str());
     }
-    if (1 == connection.GetDriverPropertyValue(10, 0))
+    if (1 == connection.GetDriverPropertyValue(Quarn::DSI::DSI_DRIVER_TRANSLATE_TO_NATIVE_SQL, 0))
     {
         quarn_wstring native;
         connection.GetDSIConnection()->ToNativeSql(text, native);
         text = native;
     }
     DSI::IDataEngine& dataEngine = m_statement.GetDataEngine();
-    quarn_int32 mode = 0;
+    QueryPrepareMode mode = QUERY_PREPARE_PLAIN;
     if (in_isDirectExecution)
     {
-        mode = 2;
+        mode = QUERY_PREPARE_DIRECT_EXECUTION;
     }
-    else if (1 == m_statement.GetAttributes().GetAttributeData(SQL_ATTR_ENABLE_AUTO_IPD).GetUIntNativeValue())
+    else if (SQL_TRUE == m_statement.GetAttributes().GetAttributeData(SQL_ATTR_ENABLE_AUTO_IPD).GetUIntNativeValue())
     {
-        mode = 1;
+        mode = QUERY_PREPARE_DESCRIBING_PARAMETERS;
     }
     return std::make_unique<SqlQueryManager>(mode, dataEngine, text, m_statement);
 }

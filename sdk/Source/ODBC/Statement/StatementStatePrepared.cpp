@@ -4,6 +4,7 @@
 #include "ODBC/Statement/StatementStatePrepared.h"
 #include <algorithm>
 
+#include "DSI/IDriver.h"
 #include "DSI/IResult.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Descriptor/ImplParamDescriptor.h"
@@ -141,7 +142,7 @@ StateResult StatementStatePrepared::ExecutePrepared(bool in_alwaysCursor)
         case SQL_SUCCESS:
         case SQL_SUCCESS_WITH_INFO:
         {
-            const bool byResultType = (0 != (m_statement.GetParentConnection()->GetDriverPropertyValue(36, 0) & 1));
+            const bool byResultType = (0 != (m_statement.GetParentConnection()->GetDriverPropertyValue(Quarn::DSI::DSI_DRIVER_EXECUTE_OPTION, 0) & 1));
             if (byResultType)
             {
                 result.m_nextState = StateAfterExecution();
