@@ -18,7 +18,8 @@ namespace ODBC
     public:
         QuarnWStringHelper() = delete;
 
-        /// For ODBC functions with 16-bit lengths.
+        /// For ODBC functions with 16-bit lengths; a length past 32767 is
+        /// reported as 32767.
         static void DoExtract(const Support::quarn_wstring& in_source, bool in_lengthsInCharacters, void* out_buffer,
                               quarn_int16 in_bufferLength, quarn_int16* out_length, DiagManager* in_warningListener,
                               bool* out_truncated);

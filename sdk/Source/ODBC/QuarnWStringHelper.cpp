@@ -4,6 +4,9 @@
 
 #include <sql.h>
 
+#include <algorithm>
+#include <limits>
+
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/PlatformAbstraction/ICU/IODBCStringConverter.h"
@@ -52,7 +55,9 @@ void QuarnWStringHelper::DoExtract(const quarn_wstring& in_source, bool in_lengt
                                                                  in_bufferLength, in_warningListener, out_truncated);
     if (nullptr != out_length)
     {
-        *out_length = static_cast<quarn_int16>(length);
+        // A length past the field's range is reported as its largest value,
+        // never wrapped into a negative one.
+        *out_length = static_cast<quarn_int16>(std::min<quarn_int32>(length, std::numeric_limits<quarn_int16>::max()));
     }
 }
 

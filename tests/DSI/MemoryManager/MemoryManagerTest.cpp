@@ -243,6 +243,16 @@ TEST_F(MemoryManagerTest, AReservationOverTheQuerysShareFailsAtOnce)
     const Clock::time_point start = Clock::now();
     EXPECT_EQ("DSIMemAllocErr", ErrorKeyOf([&] { manager.ReserveBlocks(&context, token, 200, MIB); }));
     EXPECT_LT(MillisecondsSince(start), 30000);
+    // The application sees a memory allocation error.
+    try
+    {
+        manager.ReserveBlocks(&context, token, 200, MIB);
+        ADD_FAILURE() << "the reservation over the budget was granted";
+    }
+    catch (const Quarn::Support::ErrorException& e)
+    {
+        EXPECT_EQ(Quarn::Support::DIAG_MEM_ALLOC_ERR, e.GetDiagState());
+    }
     EXPECT_EQ(900 * MIB, manager.GetQueryMemoryUsage(&context));
     manager.ReleaseMemoryToken(token);
     manager.CleanupMemoryRecords(&context);

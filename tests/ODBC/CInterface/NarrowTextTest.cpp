@@ -3,6 +3,8 @@
 // record, lengths in bytes of that encoding however little fits, refused
 // buffer lengths, and narrow input that is not valid text.
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "ODBC/CInterface/NarrowTextAdapters.h"
 #include "ODBC/Connection/Connection.h"
@@ -162,4 +164,52 @@ TEST_F(NarrowTextTest, NarrowInputBecomesWideTextOrIsRefused)
             EXPECT_STREQ(c.m_state, Quarn::Support::SQLState(e.GetDiagState()).GetState());
         }
     }
+}
+
+TEST_F(NarrowTextTest, AVeryLongTextIsCutWithAMarkAndEveryFormReportsALengthThatFits)
+{
+    // 100,000 characters, the last ones outside ASCII: kept to its first
+    // 4,096 characters, the last three "...", in every form.
+    std::u16string text(100000, u'a');
+    text.replace(99000, 1000, 1000, u'\u00e9');
+    const SQLHANDLE connection = ConnectionWithText(text.c_str());
+    const SQLSMALLINT kept = 4096;
+    struct Case
+    {
+        const char* m_form;
+        SQLSMALLINT m_length;
+        SQLRETURN m_rc;
+        SQLRETURN m_expected;
+    };
+    std::vector<Case> cases;
+    SQLSMALLINT length = -1;
+    // No buffer: nothing is cut.
+    cases.push_back({"SQLGetDiagRec", -1,
+                     CI::SQLGetDiagRec(SQL_HANDLE_DBC, connection, 1, nullptr, nullptr, nullptr, 0, &length), SQL_SUCCESS});
+    cases.back().m_length = length;
+    SQLWCHAR wide[8];
+    cases.push_back({"SQLGetDiagRecW", -1,
+                     CI::SQLGetDiagRecW(SQL_HANDLE_DBC, connection, 1, nullptr, nullptr, wide, 8, &length),
+                     SQL_SUCCESS_WITH_INFO});
+    cases.back().m_length = length;
+    SQLCHAR narrow[8];
+    cases.push_back({"SQLGetDiagField", -1,
+                     CI::SQLGetDiagField(SQL_HANDLE_DBC, connection, 1, SQL_DIAG_MESSAGE_TEXT, narrow, 8, &length),
+                     SQL_SUCCESS_WITH_INFO});
+    cases.back().m_length = length;
+    cases.push_back({"SQLGetDiagFieldW (bytes)", -1,
+                     CI::SQLGetDiagFieldW(SQL_HANDLE_DBC, connection, 1, SQL_DIAG_MESSAGE_TEXT, wide, 16, &length),
+                     SQL_SUCCESS_WITH_INFO});
+    cases.back().m_length = length / 2;
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.m_expected, c.m_rc) << c.m_form;
+        EXPECT_EQ(kept, c.m_length) << c.m_form;
+    }
+
+    std::vector<SQLWCHAR> whole(kept + 1);
+    ASSERT_EQ(SQL_SUCCESS, CI::SQLGetDiagRecW(SQL_HANDLE_DBC, connection, 1, nullptr, nullptr, whole.data(),
+                                              static_cast<SQLSMALLINT>(whole.size()), &length));
+    EXPECT_EQ(u'a', whole[kept - 4]);
+    EXPECT_EQ((std::u16string(u"...")), std::u16string(whole.begin() + kept - 3, whole.begin() + kept));
 }

@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+#include <sql.h>
+
 #include "DSI/DSITypeUtilities.h"
 #include "SQLEngine/AEBuilder/AEStatementBuilder.h"
 #include "SQLEngine/AEOptimizer/AEQuarnOptimizer.h"

@@ -174,6 +174,31 @@ TEST_F(ParseStatementTest, MarkerStaysOnACharacterInsideTheStatement)
     }
 }
 
+TEST_F(ParseStatementTest, ALongStatementIsQuotedOnlyAroundTheMarker)
+{
+    // 100,000 bytes: 'x' before the error, 'y' after it, and a two-byte
+    // character where the cut before the marker would fall.
+    quarn_string statement(50000, 'x');
+    statement.replace(50000 - 200 - 1, 2, "\xC3\xA9");
+    statement += quarn_string(50000, 'y');
+    const std::string marked = Narrow(PSAbstractParseTreeBuilder::MarkStatement(statement, 50001));
+    EXPECT_LT(marked.size(), 500u);
+    EXPECT_EQ("...", marked.substr(0, 3));
+    EXPECT_EQ("...", marked.substr(marked.size() - 3));
+    const size_t marker = marked.find("<<< ??? >>>");
+    ASSERT_NE(std::string::npos, marker);
+    // The cut moved forward out of the two-byte character.
+    EXPECT_EQ(std::string(199, 'x'), marked.substr(3, marker - 3));
+    EXPECT_EQ(std::string(200, 'y'), marked.substr(marker + 11, 200));
+
+    // A short statement and the ends of a long one are quoted whole.
+    EXPECT_EQ("SELECT<<< ??? >>> FROM", Narrow(PSAbstractParseTreeBuilder::MarkStatement("SELECT FROM", 7)));
+    const std::string start = Narrow(PSAbstractParseTreeBuilder::MarkStatement(statement, 1));
+    EXPECT_EQ("<<< ??? >>>x", start.substr(0, 12));
+    const std::string end = Narrow(PSAbstractParseTreeBuilder::MarkStatement(statement, 200000));
+    EXPECT_EQ("y<<< ??? >>>", end.substr(end.size() - 12));
+}
+
 TEST_F(ParseStatementTest, MarkersAreNumberedInOrder)
 {
     Quarn::Support::AutoPtr<PSRootParseNode> root = Parse(u"SELECT ?, ? + ? FROM t WHERE ? = ?");

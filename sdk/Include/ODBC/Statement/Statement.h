@@ -6,6 +6,7 @@
 // state installed, failures turned into diagnostic records).
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -176,6 +177,13 @@ namespace ODBC
         SQLRETURN RunStateOperation(const char* in_name, bool in_connectionLock, bool in_cancelable,
                                     StateResult (StatementState::*in_operation)());
 
+        /// SQL_ATTR_QUERY_TIMEOUT (0: none).
+        std::chrono::milliseconds GetQueryTimeout();
+        /// Called by the timeout watch at the deadline of a running call: the
+        /// call is canceled, and its cancel reported as HYT00.
+        void OnQueryTimeout();
+        bool IsQueryTimeoutExpired();
+
         Connection& m_connection;
         Support::SharedPtr<DSI::IMessageSource> m_messageSource;
         DiagManager m_diagManager;
@@ -185,6 +193,8 @@ namespace ODBC
         Support::CriticalSection m_cancelLock;
         bool m_isCancelRequested = false;
         bool m_isInCancelableSection = false;
+        /// The running call's query timeout expired (under the cancel lock).
+        bool m_isQueryTimeoutExpired = false;
         bool m_isPrepared = false;
         Support::quarn_wstring m_cursorName;
         ResultDescription m_resultDescription;

@@ -89,6 +89,10 @@ namespace SQLEngine
         bool m_isOpen;
         quarn_uint32 m_state;
         const std::atomic<bool>* m_cancelFlag;
+        /// Pairs looked at since the cancel flag was last polled; it runs on
+        /// across calls, so a condition that matches now and then is polled
+        /// as often as one that matches nothing.
+        quarn_uint32 m_pairsSincePoll = 0;
         quarn_uint16 m_leftColumnCount;
         quarn_uint16 m_rightColumnCount;
     };

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "SQLEngine/ETree/ETKeySet.h"
+#include "SQLEngine/ETree/ETMemoryReservation.h"
 #include "SQLEngine/ETree/ETPushDownContainer.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/ETree/ETRowComparator.h"
@@ -26,6 +27,8 @@ namespace Quarn
 namespace DSI
 {
     class IColumns;
+    class IMemoryContext;
+    class MemoryManager;
 }
 namespace SQLEngine
 {
@@ -47,8 +50,11 @@ namespace SQLEngine
     class ETMemoryRowStore
     {
     public:
-        /// The columns describe the rows' cells (not owned; they outlive the store).
-        explicit ETMemoryRowStore(DSI::IColumns* in_columns);
+        /// The columns describe the rows' cells (not owned; they outlive the
+        /// store). The rows held count against the budget of in_manager (the
+        /// process's when null) for the memory context (null: not counted).
+        explicit ETMemoryRowStore(DSI::IColumns* in_columns, DSI::IMemoryContext* in_memoryContext = nullptr,
+                                  DSI::MemoryManager* in_memoryManager = nullptr);
         ~ETMemoryRowStore();
 
         ETMemoryRowStore(const ETMemoryRowStore&) = delete;
@@ -61,11 +67,15 @@ namespace SQLEngine
         /// the next read replaces; the packed spare row.
         const quarn_uint8* ReadSpare(ETRelationalExpr& in_operand);
 
-        /// A copy of the spare row appended as the last row.
+        /// A copy of the spare row appended as the last row; the memory
+        /// allocation error (HY001) when the budget has no room for it.
         void AppendSpare();
 
         /// The row at the position replaced by a copy of the spare row.
         void ReplaceWithSpare(quarn_uint64 in_row);
+
+        /// The bytes the rows hold, as counted against the budget.
+        quarn_uint64 GetHeldBytes() const { return m_reservation.GetHeld(); }
 
         const quarn_uint8* GetRow(quarn_uint64 in_row) const { return m_rows[in_row]; }
         std::vector<quarn_uint8*>& GetRows() { return m_rows; }
@@ -75,12 +85,16 @@ namespace SQLEngine
 
     private:
         quarn_uint8* CopySpare() const;
+        /// The bytes a held row of the size costs (its block, the allocator's
+        /// share and its place in the row list).
+        static quarn_uint64 HeldSize(quarn_uint64 in_rowSize);
 
         DSI::IColumns* m_columns;
         quarn_uint16 m_columnCount;
         std::vector<Support::SqlData*> m_scratch;
         std::vector<quarn_uint8> m_spare;
         std::vector<quarn_uint8*> m_rows;
+        ETMemoryReservation m_reservation;
     };
 
     class ETMemorySortedTable
@@ -99,7 +113,8 @@ namespace SQLEngine
         /// An empty sort key list is an assertion failure; the key set is
         /// made over the columns' types and collations.
         ETMemorySortedTable(DSI::IColumns* in_columns, const ETSortSpecs& in_sortSpecs, quarn_uint32 in_nullCollation,
-                            const std::atomic<bool>* in_cancelFlag);
+                            const std::atomic<bool>* in_cancelFlag, DSI::IMemoryContext* in_memoryContext = nullptr,
+                            DSI::MemoryManager* in_memoryManager = nullptr);
 
         /// Keeps at most in_limit rows, the first in sort order (no limit when
         /// in_hasLimit is false); to be set before the first row is added.
@@ -169,7 +184,8 @@ namespace SQLEngine
     {
     public:
         /// The operand and the columns are not owned; the sort keys are
-        /// copied; in_context gives the null collation.
+        /// copied; in_context gives the null collation and the statement's
+        /// memory context, against whose budget the buffer counts its rows.
         SortedTemporaryTableWrapper(DSIExtDataEngineContext* in_context, ETRelationalExpr* in_operand,
                                     DSI::IColumns* in_columns, const ETSortSpecs& in_sortSpecs,
                                     const std::atomic<bool>* in_cancelFlag);
@@ -203,6 +219,7 @@ namespace SQLEngine
         DSI::IColumns* m_columns;
         ETSortSpecs m_sortSpecs;
         const std::atomic<bool>* m_cancelFlag;
+        DSI::IMemoryContext* m_memoryContext;
         quarn_uint32 m_nullCollation;
         quarn_int32 m_cursorType = 0;
         bool m_isTableOpened = false;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "SQLEngine/ETree/ETMemoryReservation.h"
 #include "SQLEngine/ETree/IPushDownContainer.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
 
@@ -26,6 +27,7 @@ namespace DSI
 {
     class IColumns;
     class ICollator;
+    class IMemoryContext;
 }
 namespace Support
 {
@@ -43,7 +45,11 @@ namespace SQLEngine
         /// The columns describe the cells (not owned; they outlive the table).
         /// The compression flag and the row-block size hint are kept for what
         /// asks after them; in memory neither changes how rows are held.
-        ETMemoryTemporaryTable(DSI::IColumns* in_columns, bool in_compress, quarn_uint32 in_blockSizeHint);
+        /// The rows count against the process's memory budget for the memory
+        /// context (null: not counted); a row or value the budget has no room
+        /// for is refused with the memory allocation error (HY001).
+        ETMemoryTemporaryTable(DSI::IColumns* in_columns, bool in_compress, quarn_uint32 in_blockSizeHint,
+                               DSI::IMemoryContext* in_memoryContext = nullptr);
         virtual ~ETMemoryTemporaryTable();
 
         ETMemoryTemporaryTable(const ETMemoryTemporaryTable&) = delete;
@@ -100,6 +106,9 @@ namespace SQLEngine
         /// -1 before the first row; the row count past the last.
         quarn_signed_native m_cursor = -1;
 
+        /// The bytes the rows hold, as counted against the budget.
+        ETMemoryReservation m_reservation;
+
     private:
         bool m_compress;
         quarn_uint32 m_blockSizeHint;
@@ -128,7 +137,8 @@ namespace SQLEngine
         /// sorting.
         ETMemorySortedTemporaryTable(DSI::IColumns* in_columns, const ETSortSpecs& in_sortSpecs,
                                      quarn_uint32 in_nullCollation, const std::atomic<bool>* in_isCanceled,
-                                     bool in_compress, quarn_uint32 in_blockSizeHint);
+                                     bool in_compress, quarn_uint32 in_blockSizeHint,
+                                     DSI::IMemoryContext* in_memoryContext = nullptr);
         ~ETMemorySortedTemporaryTable() override;
 
         /// A mode outside ET_MOVE_MIN..ET_MOVE_MAX is a broken invariant; the
@@ -175,7 +185,7 @@ namespace SQLEngine
         /// fill. The other arguments are those of the sorted table.
         ETMemoryHeapTable(DSI::IColumns* in_columns, const ETSortSpecs& in_sortSpecs, quarn_uint32 in_nullCollation,
                           ETRelationalExpr* in_operand, quarn_uint32 in_rowLimit, bool in_flag,
-                          const std::atomic<bool>* in_isCanceled);
+                          const std::atomic<bool>* in_isCanceled, DSI::IMemoryContext* in_memoryContext = nullptr);
         ~ETMemoryHeapTable() override;
 
         /// Copies every remaining row of the operand, dropping rows that can

@@ -30,6 +30,23 @@ namespace SQLEngine
 
         static quarn_uint32 Aligned(quarn_uint32 in_size) { return (in_size + 7u) & ~7u; }
 
+        /// The bytes of a whole packed row of in_columns cells.
+        static quarn_uint32 GetSize(const quarn_uint8* in_row, quarn_uint16 in_columns)
+        {
+            QUARN_ASSERT(in_row);
+            quarn_uint32 size = HeaderSize(in_columns);
+            for (quarn_uint16 column = 0; column < in_columns; ++column)
+            {
+                CellRef ref;
+                std::memcpy(&ref, in_row + sizeof(CellRef) * column, sizeof(ref));
+                if (NULL_CELL != ref.m_offset)
+                {
+                    size += Aligned(ref.m_length);
+                }
+            }
+            return size;
+        }
+
         /// The cell's bytes (null for NULL) and their count.
         static const void* GetCell(const quarn_uint8* in_row, quarn_uint16 in_column, quarn_uint32& out_length)
         {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/ETree/ETMemoryReservation.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
 
 namespace Quarn
@@ -17,6 +18,8 @@ namespace Quarn
 namespace DSI
 {
     class IColumns;
+    class IMemoryContext;
+    class MemoryManager;
 }
 namespace SQLEngine
 {
@@ -25,12 +28,16 @@ namespace SQLEngine
     class ETRowCacheStore
     {
     public:
-        /// The column list is borrowed; its types are the cells' types.
-        explicit ETRowCacheStore(DSI::IColumns* in_columns);
+        /// The column list is borrowed; its types are the cells' types. The
+        /// rows count against the budget of in_manager (the process's when
+        /// null) for the memory context (null: not counted).
+        explicit ETRowCacheStore(DSI::IColumns* in_columns, DSI::IMemoryContext* in_memoryContext = nullptr,
+                                 DSI::MemoryManager* in_memoryManager = nullptr);
 
         /// Appends every remaining row of the open operand. The cancel flag
-        /// is polled before each row ("OperationCanceled"); the rows read so
-        /// far stay.
+        /// is polled before each row ("OperationCanceled"), and a row the
+        /// budget has no room for ends the fill with the memory allocation
+        /// error (HY001); the rows read so far stay.
         void Fill(ETRelationalExpr* in_operand, const std::atomic<bool>* in_isCanceled);
 
         /// 0: to the first row (the offset is ignored); 2 (next): by the
@@ -59,6 +66,7 @@ namespace SQLEngine
         std::vector<Cell> m_cells;
         quarn_uint64 m_rowCount;
         quarn_signed_native m_cursor;
+        ETMemoryReservation m_reservation;
     };
 }
 }

@@ -121,7 +121,9 @@ namespace SQLEngine
         const quarn_string& GetStatement() const { return m_statement; }
 
         /// The statement with "<<< ??? >>>" after the byte the error column
-        /// names, moved forward to a character boundary and kept inside.
+        /// names, moved forward to a character boundary and kept inside; of a
+        /// long statement only some hundreds of bytes on each side of the
+        /// marker, "..." where the rest is left out.
         static quarn_wstring MarkStatement(const quarn_string& in_statement, quarn_int32 in_position);
 
     protected:

@@ -53,7 +53,8 @@ namespace MemoryManagerDetail
 
     [[noreturn]] void ThrowMemAllocErr(const char* in_function, const char* in_file, int in_line)
     {
-        RaiseDSIError(in_function, in_file, in_line, quarn_wstring(u"DSIMemAllocErr"));
+        // The budget refused: the application sees a memory allocation error (HY001).
+        RaiseDSIError(in_function, in_file, in_line, quarn_wstring(u"DSIMemAllocErr"), {}, Support::DIAG_MEM_ALLOC_ERR);
     }
 
     #define QUARN_THROW_MEM_ALLOC_ERR() ::Quarn::DSI::MemoryManagerDetail::ThrowMemAllocErr(__func__, __FILE__, __LINE__)

@@ -22,6 +22,30 @@ namespace DiagManagerDetail
     const quarn_int32 ODBC_COMPONENT = 1;
     const char16_t* const TRUNCATION_KEY = u"StrRightTruncWarn";
 
+    /// The characters a diagnostic's text keeps; a longer one is cut and ends
+    /// in "...". Even at four bytes a character its length fits the
+    /// SQLSMALLINT length fields of every form of the diagnostic calls.
+    const quarn_int32 MAX_DIAG_TEXT_CHARACTERS = 4096;
+    const char16_t* const DIAG_TEXT_OMISSION = u"...";
+
+    /// The text, or its first characters and the omission mark when it is
+    /// longer than a diagnostic keeps (a surrogate pair is never split).
+    quarn_wstring BoundedDiagText(const quarn_wstring& in_text)
+    {
+        if (in_text.GetLength() <= MAX_DIAG_TEXT_CHARACTERS)
+        {
+            return in_text;
+        }
+        const quarn_wstring omission(DIAG_TEXT_OMISSION);
+        quarn_int32 kept = MAX_DIAG_TEXT_CHARACTERS - omission.GetLength();
+        const char16_t last = in_text.GetConstBuffer()[kept - 1];
+        if ((last >= 0xD800) && (last <= 0xDBFF))
+        {
+            --kept;
+        }
+        return in_text.Substr(0, kept) + omission;
+    }
+
     /// The ODBC 3 to ODBC 2 SQLSTATE map, built once.
     const std::unordered_map<std::string, std::string>& Odbc2Map()
     {
@@ -205,13 +229,13 @@ void DiagManager::PostDiagnostic(quarn_signed_native in_row, quarn_int32 in_colu
         record.m_diagState = in_diagState;
         record.m_sqlState = in_sqlState;
         record.m_nativeErrorCode = in_nativeErrorCode;
-        if (nullptr != in_referencedText)
+        if ((nullptr != in_referencedText) && (in_referencedText->GetLength() <= MAX_DIAG_TEXT_CHARACTERS))
         {
             record.m_text = in_referencedText;
         }
         else
         {
-            record.m_ownedText = in_text;
+            record.m_ownedText = BoundedDiagText(text);
         }
     }
     catch (...)

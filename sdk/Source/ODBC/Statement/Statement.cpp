@@ -4,6 +4,7 @@
 // cancellation and the asynchronous frame.
 #include "ODBC/Statement/Statement.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "DSI/IConnection.h"
 #include "DSI/IDataEngine.h"
 #include "DSI/IStatement.h"
+#include "DSI/DSIStmtProperties.h"
 #include "DSI/MemoryManager.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Descriptor/AppDescriptor.h"
@@ -23,6 +25,7 @@
 #include "ODBC/ODBCExceptions.h"
 #include "ODBC/QueryManager/QueryManager.h"
 #include "ODBC/Statement/StatementAttributes.h"
+#include "ODBC/Statement/QueryTimeoutWatch.h"
 #include "ODBC/Statement/StatementAttributesInfo.h"
 #include "ODBC/Statement/StatementStateAllocated.h"
 #include "Support/Exceptions/ErrorException.h"
@@ -79,6 +82,7 @@ namespace ODBC
                 m_statement.m_isCancelRequested = false;
             }
             m_statement.m_isInCancelableSection = m_cancelable;
+            m_statement.m_isQueryTimeoutExpired = false;
         }
 
         ~StatementSection()
@@ -421,6 +425,11 @@ SQLRETURN Statement::RunFrame(const char* in_name, bool in_connectionLock, bool 
     }
     CriticalSectionLock lock(m_statementLock);
     StatementSection section(*this, in_cancelable);
+    // A call that can be canceled does the statement's work (execute, fetch,
+    // data, catalog reads): the query timeout bounds each such call, ended
+    // like a cancel at its deadline.
+    QueryTimeoutScope timeout(in_cancelable ? GetQueryTimeout() : std::chrono::milliseconds(0),
+                              [this]() { OnQueryTimeout(); });
     QUARN_LOG_FUNCTION_ENTRANCE(GetLog(), ST_NS, ST_CLASS, in_name);
     m_diagManager.Clear();
     try
@@ -436,8 +445,12 @@ SQLRETURN Statement::RunFrame(const char* in_name, bool in_connectionLock, bool 
     {
         try
         {
-            const ErrorException error = CurrentExceptionAsODBCError();
+            ErrorException error = CurrentExceptionAsODBCError();
             QUARN_LOG_ERROR(GetLog(), ST_NS, ST_CLASS, in_name, "%s", StNarrow(DescribeCurrentException()).c_str());
+            if ((DIAG_OPER_CANCELED == error.GetDiagState()) && IsQueryTimeoutExpired())
+            {
+                error = ErrorException(DIAG_TIMEOUT_EXPIRED, ODBC_ERROR, u"QueryTimeoutExpired");
+            }
             m_diagManager.PostError(error);
         }
         catch (...)
@@ -456,6 +469,48 @@ SQLRETURN Statement::RunStateOperation(const char* in_name, bool in_connectionLo
         TransitionState(std::move(result.m_nextState));
         return result.m_returnCode;
     });
+}
+
+std::chrono::milliseconds Statement::GetQueryTimeout()
+{
+    const AttributeData* value = m_dsiStatement->GetProperty(DSI::DSI_STMT_QUERY_TIMEOUT);
+    if (nullptr == value)
+    {
+        return std::chrono::milliseconds(0);
+    }
+    // Seconds as the application set them; a value past any real wait is as
+    // good as none.
+    const quarn_uint64 seconds = value->GetUIntNativeValue();
+    const quarn_uint64 limit = 365ULL * 24 * 3600;
+    return (seconds > limit) ? std::chrono::milliseconds(0)
+                             : std::chrono::milliseconds(static_cast<std::chrono::milliseconds::rep>(seconds * 1000));
+}
+
+void Statement::OnQueryTimeout()
+{
+    CriticalSectionLock lock(m_cancelLock);
+    if (!m_isInCancelableSection)
+    {
+        return;
+    }
+    m_isQueryTimeoutExpired = true;
+    m_isCancelRequested = true;
+    QUARN_LOG_WARNING(GetLog(), ST_NS, ST_CLASS, "OnQueryTimeout", "%s", "The query timeout expired; canceling");
+    try
+    {
+        // The running call's own state stops its work; it stays installed.
+        m_state->SQLCancel();
+    }
+    catch (...)
+    {
+        QUARN_LOG_ERROR(GetLog(), ST_NS, ST_CLASS, "OnQueryTimeout", "%s", StNarrow(DescribeCurrentException()).c_str());
+    }
+}
+
+bool Statement::IsQueryTimeoutExpired()
+{
+    CriticalSectionLock lock(m_cancelLock);
+    return m_isQueryTimeoutExpired;
 }
 
 SQLRETURN Statement::SQLCancel()

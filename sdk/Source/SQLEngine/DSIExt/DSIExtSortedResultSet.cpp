@@ -9,6 +9,7 @@
 #include "DSI/IStatement.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/ETree/ETMemoryTemporaryTable.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/SingletonWrapperT.h"
@@ -42,7 +43,9 @@ namespace SQLEngine
         QUARN_ASSERT(columns);
         m_sortedTable = std::make_unique<ETMemorySortedTemporaryTable>(columns, in_sortSpecs, in_nullCollation,
                                                                        &m_isCanceled, in_compress,
-                                                                       SORTED_RESULT_BLOCK_SIZE);
+                                                                       SORTED_RESULT_BLOCK_SIZE,
+                                                                       (nullptr == m_context) ? nullptr
+                                                                                              : m_context->GetMemoryContext());
         CopyRows();
     }
 

@@ -38,6 +38,22 @@ namespace
 
     const char16_t* const PARSE_MARKER = u"<<< ??? >>>";
 
+    /// The bytes of a statement quoted on each side of the error marker; the
+    /// rest is left out and marked.
+    const quarn_size_t MARKED_CONTEXT_BYTES = 200;
+    const char* const OMISSION_MARK = "...";
+
+    /// The index, or the start of the next UTF-8 character when it stands
+    /// inside one (the text's length at most).
+    quarn_size_t NextCharacterStart(const quarn_string& in_text, quarn_size_t in_index)
+    {
+        while ((in_index < in_text.size()) && (0x80 == (static_cast<unsigned char>(in_text[in_index]) & 0xC0)))
+        {
+            ++in_index;
+        }
+        return in_index;
+    }
+
     /// An interval precision: the literal's number, or 9 when none is given.
     /// A number too large for 32 bits counts as the largest, which no range admits.
     quarn_uint32 ReadPrecision(PSParseNode* in_precision)
@@ -145,13 +161,28 @@ quarn_wstring PSAbstractParseTreeBuilder::MarkStatement(const quarn_string& in_s
     const quarn_size_t length = in_statement.size();
     quarn_size_t index = (in_position <= 1) ? 0 : static_cast<quarn_size_t>(in_position - 1);
     index = std::min(index, length);
-    while ((index < length) && (0x80 == (static_cast<unsigned char>(in_statement[index]) & 0xC0)))
+    index = NextCharacterStart(in_statement, index);
+
+    // A long statement is quoted only around the marker, so that the message
+    // stays readable and its length fits every ODBC length field.
+    quarn_size_t first = 0;
+    if (index > MARKED_CONTEXT_BYTES)
     {
-        ++index;
+        first = NextCharacterStart(in_statement, index - MARKED_CONTEXT_BYTES);
     }
-    quarn_string marked(in_statement, 0, index);
+    quarn_size_t last = length;
+    if (length - index > MARKED_CONTEXT_BYTES)
+    {
+        last = NextCharacterStart(in_statement, index + MARKED_CONTEXT_BYTES);
+    }
+    quarn_string marked = (0 == first) ? quarn_string() : quarn_string(OMISSION_MARK);
+    marked.append(in_statement, first, index - first);
     marked += quarn_wstring(PARSE_MARKER).GetAsAnsiString(ENC_UTF8);
-    marked.append(in_statement, index, quarn_string::npos);
+    marked.append(in_statement, index, last - index);
+    if (last < length)
+    {
+        marked += OMISSION_MARK;
+    }
     return quarn_wstring(marked.data(), static_cast<quarn_int32>(marked.size()), ENC_UTF8);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "DSI/MemoryManager.h"
+#include "MemoryContextTestSupport.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETMemoryManager.h"
 
@@ -19,18 +20,7 @@ namespace
     const quarn_uint64 MIB = 1048576ULL;
     const quarn_uint64 KIB = 1024ULL;
 
-    class TestContext : public DSI::IMemoryContext
-    {
-    public:
-        const std::atomic<bool>* GetCancelFlag() override { return &m_canceled; }
-        const void* GetQueryID() override { return this; }
-        quarn_uint32 GetTimeout() override { return 0; }
-
-        std::atomic<bool> m_canceled{false};
-
-    protected:
-        void OnFinalRelease() override {}
-    };
+    using QuarnMemoryTest::TestContext;
 
     /// A process budget whose ReserveMax grants a fixed amount.
     class FixedGrantManager : public DSI::MemoryManager

@@ -147,7 +147,9 @@ namespace
         return io_request.SatisfyWith(bytes, length);
     }
 
-    ETMemoryRowStore::ETMemoryRowStore(DSI::IColumns* in_columns) : m_columns(in_columns), m_columnCount(0)
+    ETMemoryRowStore::ETMemoryRowStore(DSI::IColumns* in_columns, DSI::IMemoryContext* in_memoryContext,
+                                       DSI::MemoryManager* in_memoryManager) :
+        m_columns(in_columns), m_columnCount(0), m_reservation(in_memoryContext, in_memoryManager)
     {
         QUARN_ASSERT(in_columns);
         m_columnCount = in_columns->GetColumnCount();
@@ -201,6 +203,12 @@ namespace
         return m_spare.data();
     }
 
+    quarn_uint64 ETMemoryRowStore::HeldSize(quarn_uint64 in_rowSize)
+    {
+        const quarn_uint64 allocatorShare = 16;
+        return in_rowSize + allocatorShare + sizeof(quarn_uint8*);
+    }
+
     quarn_uint8* ETMemoryRowStore::CopySpare() const
     {
         quarn_uint8* row = new quarn_uint8[m_spare.size()];
@@ -210,6 +218,8 @@ namespace
 
     void ETMemoryRowStore::AppendSpare()
     {
+        // Counted before it is made: a row the budget refuses is never held.
+        m_reservation.Take(HeldSize(m_spare.size()));
         m_rows.push_back(nullptr);
         m_rows.back() = CopySpare();
     }
@@ -217,7 +227,9 @@ namespace
     void ETMemoryRowStore::ReplaceWithSpare(quarn_uint64 in_row)
     {
         QUARN_ASSERT(in_row < m_rows.size());
+        m_reservation.Take(HeldSize(m_spare.size()));
         quarn_uint8* copy = CopySpare();
+        m_reservation.Give(HeldSize(ETPackedRow::GetSize(m_rows[in_row], m_columnCount)));
         delete[] m_rows[in_row];
         m_rows[in_row] = copy;
     }
@@ -229,11 +241,14 @@ namespace
             delete[] row;
         }
         m_rows.clear();
+        m_reservation.Clear();
     }
 
     ETMemorySortedTable::ETMemorySortedTable(DSI::IColumns* in_columns, const ETSortSpecs& in_sortSpecs,
-                                             quarn_uint32 in_nullCollation, const std::atomic<bool>* in_cancelFlag) :
-        m_store(in_columns), m_cancelFlag(in_cancelFlag)
+                                             quarn_uint32 in_nullCollation, const std::atomic<bool>* in_cancelFlag,
+                                             DSI::IMemoryContext* in_memoryContext,
+                                             DSI::MemoryManager* in_memoryManager) :
+        m_store(in_columns, in_memoryContext, in_memoryManager), m_cancelFlag(in_cancelFlag)
     {
         QUARN_ASSERT(!in_sortSpecs.empty());
         std::vector<ETColumnKeyInfo> keys;
@@ -533,6 +548,7 @@ namespace
         m_columns(in_columns),
         m_sortSpecs(in_sortSpecs),
         m_cancelFlag(in_cancelFlag),
+        m_memoryContext((nullptr == in_context) ? nullptr : in_context->GetMemoryContext()),
         m_nullCollation(GetNullCollation(in_context))
     {
         QUARN_ASSERT(m_operand);
@@ -548,7 +564,7 @@ namespace
     {
         QUARN_ASSERT(m_operand->IsOpen());
         std::unique_ptr<ETMemorySortedTable> table =
-            std::make_unique<ETMemorySortedTable>(m_columns, m_sortSpecs, m_nullCollation, m_cancelFlag);
+            std::make_unique<ETMemorySortedTable>(m_columns, m_sortSpecs, m_nullCollation, m_cancelFlag, m_memoryContext);
         if (in_context.HasRowLimit())
         {
             table->SetRowLimit(true, in_context.GetRowLimit());

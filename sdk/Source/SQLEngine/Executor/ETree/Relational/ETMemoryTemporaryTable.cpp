@@ -40,8 +40,10 @@ namespace SQLEngine
     }
 
     ETMemoryTemporaryTable::ETMemoryTemporaryTable(DSI::IColumns* in_columns, bool in_compress,
-                                                   quarn_uint32 in_blockSizeHint) :
-        m_columns(in_columns), m_columnCount(0), m_compress(in_compress), m_blockSizeHint(in_blockSizeHint)
+                                                   quarn_uint32 in_blockSizeHint,
+                                                   DSI::IMemoryContext* in_memoryContext) :
+        m_columns(in_columns), m_columnCount(0), m_reservation(in_memoryContext), m_compress(in_compress),
+        m_blockSizeHint(in_blockSizeHint)
     {
         QUARN_ASSERT(in_columns);
         m_columnCount = in_columns->GetColumnCount();
@@ -51,6 +53,7 @@ namespace SQLEngine
 
     void ETMemoryTemporaryTable::AppendRow()
     {
+        m_reservation.Take(sizeof(Row) + sizeof(Cell) * m_columnCount);
         m_rows.emplace_back(m_columnCount);
     }
 
@@ -72,6 +75,11 @@ namespace SQLEngine
             return false;
         }
         const char* bytes = static_cast<const char*>(in_data->GetBuffer());
+        const quarn_uint64 grown = static_cast<quarn_uint64>(in_offset) + in_data->GetLength();
+        if (grown > cell.m_bytes.size())
+        {
+            m_reservation.Take(grown - cell.m_bytes.size());
+        }
         cell.m_isNull = false;
         cell.m_bytes.resize(std::min<quarn_uint64>(cell.m_bytes.size(), static_cast<quarn_uint64>(in_offset)));
         cell.m_bytes.resize(static_cast<size_t>(in_offset), '\0');
@@ -135,6 +143,7 @@ namespace SQLEngine
     {
         m_rows.clear();
         m_rows.shrink_to_fit();
+        m_reservation.Clear();
         m_cursor = -1;
     }
 
@@ -142,8 +151,9 @@ namespace SQLEngine
                                                                const ETSortSpecs& in_sortSpecs,
                                                                quarn_uint32 in_nullCollation,
                                                                const std::atomic<bool>* in_isCanceled,
-                                                               bool in_compress, quarn_uint32 in_blockSizeHint) :
-        ETMemoryTemporaryTable(in_columns, in_compress, in_blockSizeHint),
+                                                               bool in_compress, quarn_uint32 in_blockSizeHint,
+                                                               DSI::IMemoryContext* in_memoryContext) :
+        ETMemoryTemporaryTable(in_columns, in_compress, in_blockSizeHint, in_memoryContext),
         m_isCanceled(in_isCanceled)
     {
         QUARN_ASSERT(!in_sortSpecs.empty());
@@ -285,8 +295,10 @@ namespace SQLEngine
     ETMemoryHeapTable::ETMemoryHeapTable(DSI::IColumns* in_columns, const ETSortSpecs& in_sortSpecs,
                                          quarn_uint32 in_nullCollation, ETRelationalExpr* in_operand,
                                          quarn_uint32 in_rowLimit, bool in_flag,
-                                         const std::atomic<bool>* in_isCanceled) :
-        ETMemorySortedTemporaryTable(in_columns, in_sortSpecs, in_nullCollation, in_isCanceled, false, 0),
+                                         const std::atomic<bool>* in_isCanceled,
+                                         DSI::IMemoryContext* in_memoryContext) :
+        ETMemorySortedTemporaryTable(in_columns, in_sortSpecs, in_nullCollation, in_isCanceled, false, 0,
+                                     in_memoryContext),
         m_operand(in_operand),
         m_rowLimit(in_rowLimit),
         m_flag(in_flag),

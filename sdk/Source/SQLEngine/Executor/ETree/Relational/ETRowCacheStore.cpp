@@ -20,14 +20,19 @@ namespace SQLEngine
         /// Long values are read from the operand in pieces of this size.
         constexpr quarn_int64 ROW_STORE_PIECE = 65536;
 
+        /// The bytes a string keeps inside itself (its short-text buffer).
+        const quarn_uint64 SHORT_TEXT_CAPACITY = std::string().capacity();
+
         bool IsVariableLength(const Support::SqlTypeMetadata* in_type)
         {
             return in_type->IsCharacterType() || in_type->IsWideCharacterType() || in_type->IsBinaryType();
         }
     }
 
-    ETRowCacheStore::ETRowCacheStore(DSI::IColumns* in_columns) :
-        m_columns(in_columns), m_columnCount(0), m_rowCount(0), m_cursor(-1)
+    ETRowCacheStore::ETRowCacheStore(DSI::IColumns* in_columns, DSI::IMemoryContext* in_memoryContext,
+                                     DSI::MemoryManager* in_memoryManager) :
+        m_columns(in_columns), m_columnCount(0), m_rowCount(0), m_cursor(-1),
+        m_reservation(in_memoryContext, in_memoryManager)
     {
         if (nullptr == m_columns)
         {
@@ -101,7 +106,19 @@ namespace SQLEngine
                         offset += data->GetLength();
                     }
                 }
-                m_cells.push_back(std::move(cell));
+                try
+                {
+                    // A long value's bytes live beside the cell.
+                    const quarn_uint64 outside = (cell.m_bytes.capacity() > SHORT_TEXT_CAPACITY) ? cell.m_bytes.capacity() : 0;
+                    m_reservation.Take(sizeof(Cell) + outside);
+                    m_cells.push_back(std::move(cell));
+                }
+                catch (...)
+                {
+                    // The budget refused: the rows read before this one stay whole.
+                    m_cells.resize(static_cast<size_t>(m_rowCount) * m_columnCount);
+                    throw;
+                }
             }
             ++m_rowCount;
         }
@@ -150,6 +167,7 @@ namespace SQLEngine
     {
         m_cells.clear();
         m_cells.shrink_to_fit();
+        m_reservation.Clear();
         m_rowCount = 0;
         m_cursor = -1;
     }

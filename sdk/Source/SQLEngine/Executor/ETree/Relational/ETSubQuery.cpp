@@ -33,7 +33,8 @@ namespace SQLEngine
         {
             QR_THROW_INVALID_ARGUMENT();
         }
-        m_cache.reset(new ETRowCacheStore(m_columns.Get()));
+        m_cache.reset(new ETRowCacheStore(m_columns.Get(),
+                                          (nullptr == m_executorContext) ? nullptr : m_executorContext->GetMemoryContext()));
     }
 
     ETRelationalCache::~ETRelationalCache() = default;

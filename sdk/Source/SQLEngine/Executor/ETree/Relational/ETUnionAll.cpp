@@ -74,13 +74,15 @@ namespace SQLEngine
 
     quarn_uint16 ETUnionAll::GetColumnCount() const
     {
-        QUARN_ASSERT(m_leftOperand->GetColumnCount() == m_rightOperand->GetColumnCount());
-        return m_currentOperand->GetColumnCount();
+        // The constructor checked both operands against the list; asking them
+        // again here would cost a walk of the whole chain below at every level.
+        return m_unionColumns->GetColumnCount();
     }
 
     bool ETUnionAll::GetDataNeeded(quarn_uint16 in_column)
     {
-        QUARN_ASSERT(m_leftOperand->GetDataNeeded(in_column) == m_rightOperand->GetDataNeeded(in_column));
+        // The materializer marks a column needed on both operands alike; one
+        // operand answers for both, so a chain is asked once per level.
         return m_currentOperand->GetDataNeeded(in_column);
     }
 

@@ -11,6 +11,13 @@ namespace Quarn
 {
 namespace SQLEngine
 {
+namespace
+{
+    /// Pairs of rows compared between two looks at the cancel flag: two
+    /// loaded units can hold millions of pairs.
+    const quarn_uint32 JOIN_CANCEL_POLL_PAIRS = 4096;
+}
+
     ETConditionedJoin::ETConditionedJoin(Support::AutoPtr<ETBooleanExpr> in_condition,
                                          Support::AutoPtr<ETRelationalExpr> in_left,
                                          Support::AutoPtr<ETRelationalExpr> in_right,
@@ -225,6 +232,10 @@ namespace SQLEngine
                 case SCANNING_SLAVE:
                     while (m_joinAlgorithm->MoveToNextSlaveRow())
                     {
+                        if ((nullptr != m_cancelFlag) && (0 == (++m_pairsSincePoll % JOIN_CANCEL_POLL_PAIRS)))
+                        {
+                            CheckAndThrowIfCanceled(*m_cancelFlag);
+                        }
                         NotifyCacheInvalidationListeners();
                         if (m_condition.IsNull() || (ET_TRUE == m_condition->Evaluate()))
                         {

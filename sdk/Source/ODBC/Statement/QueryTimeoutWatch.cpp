@@ -1,0 +1,119 @@
+// The process's watch over query timeouts: a map of deadlines and the one
+// thread that waits for the earliest of them.
+#include "ODBC/Statement/QueryTimeoutWatch.h"
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace Quarn
+{
+namespace ODBC
+{
+    struct QueryTimeoutWatch::State
+    {
+        struct Entry
+        {
+            Clock::time_point m_deadline;
+            std::function<void()> m_onExpiry;
+        };
+
+        std::mutex m_lock;
+        std::condition_variable m_changed;
+        std::map<Ticket, Entry> m_entries;
+        Ticket m_nextTicket = 0;
+        /// The ticket whose expiry routine runs now (0: none).
+        Ticket m_firing = 0;
+        bool m_isThreadStarted = false;
+
+        void Run()
+        {
+            std::unique_lock<std::mutex> lock(m_lock);
+            for (;;)
+            {
+                auto earliest = m_entries.end();
+                for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
+                {
+                    if ((m_entries.end() == earliest) || (it->second.m_deadline < earliest->second.m_deadline))
+                    {
+                        earliest = it;
+                    }
+                }
+                if (m_entries.end() == earliest)
+                {
+                    m_changed.wait(lock);
+                    continue;
+                }
+                if (Clock::now() < earliest->second.m_deadline)
+                {
+                    m_changed.wait_until(lock, earliest->second.m_deadline);
+                    continue;
+                }
+                // The routine runs outside the lock (it takes the statement's
+                // locks); a Disarm of its ticket waits for it meanwhile.
+                const Ticket ticket = earliest->first;
+                std::function<void()> onExpiry = std::move(earliest->second.m_onExpiry);
+                m_entries.erase(earliest);
+                m_firing = ticket;
+                lock.unlock();
+                try
+                {
+                    onExpiry();
+                }
+                catch (...)
+                {
+                    // An expiry that fails leaves the call to finish on its own.
+                }
+                lock.lock();
+                m_firing = 0;
+                m_changed.notify_all();
+            }
+        }
+    };
+
+    QueryTimeoutWatch::QueryTimeoutWatch() : m_state(new State()) {}
+
+    QueryTimeoutWatch& QueryTimeoutWatch::GetInstance()
+    {
+        // Never destroyed: its thread may still wait while the process ends.
+        static QueryTimeoutWatch* watch = new QueryTimeoutWatch();
+        return *watch;
+    }
+
+    QueryTimeoutWatch::Ticket QueryTimeoutWatch::Arm(std::chrono::milliseconds in_timeout,
+                                                     std::function<void()> in_onExpiry)
+    {
+        if (in_timeout.count() <= 0)
+        {
+            return 0;
+        }
+        std::lock_guard<std::mutex> lock(m_state->m_lock);
+        if (!m_state->m_isThreadStarted)
+        {
+            State* state = m_state;
+            std::thread([state]() { state->Run(); }).detach();
+            m_state->m_isThreadStarted = true;
+        }
+        const Ticket ticket = ++m_state->m_nextTicket;
+        m_state->m_entries.emplace(ticket, State::Entry{Clock::now() + in_timeout, std::move(in_onExpiry)});
+        m_state->m_changed.notify_all();
+        return ticket;
+    }
+
+    void QueryTimeoutWatch::Disarm(Ticket in_ticket)
+    {
+        if (0 == in_ticket)
+        {
+            return;
+        }
+        std::unique_lock<std::mutex> lock(m_state->m_lock);
+        if (0 != m_state->m_entries.erase(in_ticket))
+        {
+            m_state->m_changed.notify_all();
+            return;
+        }
+        m_state->m_changed.wait(lock, [&]() { return m_state->m_firing != in_ticket; });
+    }
+}
+}

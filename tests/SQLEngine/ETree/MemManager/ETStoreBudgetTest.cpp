@@ -1,0 +1,135 @@
+// The in-memory stores of the execution tree count what they hold against the
+// memory manager's budget: a sort buffer, a row cache and a temporary table
+// that outgrow a small budget stop with the memory allocation error (HY001)
+// while they hold no more than the budget, give their memory back when they
+// are cleared, and fit again afterwards.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "../Relational/RelationalTestSupport.h"
+#include "MemoryContextTestSupport.h"
+#include "DSI/MemoryManager.h"
+#include "SQLEngine/ETree/ETMemoryReservation.h"
+#include "SQLEngine/ETree/ETMemorySortedTable.h"
+#include "SQLEngine/ETree/ETMemoryTemporaryTable.h"
+#include "SQLEngine/ETree/ETRowCacheStore.h"
+#include "SQLEngine/ETree/ETTable.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
+
+namespace QuarnStoreBudgetTest
+{
+namespace
+{
+    using namespace QuarnRelationalTest;
+
+    const quarn_uint64 MIB = 1048576ULL;
+
+    using QuarnMemoryTest::TestContext;
+
+    DSI::MemoryManagerSettings Budget(quarn_uint64 in_bytes)
+    {
+        DSI::MemoryManagerSettings settings;
+        settings.m_maximumMemorySize = in_bytes;
+        settings.m_lowMemoryThreshold = in_bytes;
+        return settings;
+    }
+
+    /// The diagnostic state of the error the call raises (DIAG_INVALID when none).
+    Support::DiagState StateOf(const std::function<void()>& in_call)
+    {
+        try
+        {
+            in_call();
+        }
+        catch (const Support::ErrorException& e)
+        {
+            return e.GetDiagState();
+        }
+        return Support::DIAG_INVALID;
+    }
+
+    class ETStoreBudgetTest : public ::testing::Test
+    {
+    protected:
+        void TearDown() override { m_manager.CleanupMemoryRecords(&m_context); }
+
+        TypeFactoryGuard m_types;
+        TestContext m_context;
+        DSI::MemoryManager m_manager{Budget(2 * MIB)};
+    };
+
+    TEST_F(ETStoreBudgetTest, ASortBufferOverTheBudgetStopsWithHY001AndFitsAgainOnceCleared)
+    {
+        // 100,000 rows of 4 BIGINT columns are some 7 MiB held: over the budget.
+        ETTable big(MakeTable(4, 100000), false);
+        big.Open(ETRelationalExpr::Context());
+        ETMemorySortedTable table(big.GetColumns(), ETSortSpecs{AESortSpec{0, true}}, 1, &m_context.m_canceled,
+                                  &m_context, &m_manager);
+        EXPECT_EQ(Support::DIAG_MEM_ALLOC_ERR, StateOf([&] { table.Fill(big); }));
+        EXPECT_GT(table.GetRowCount(), 0u);
+        EXPECT_LT(table.GetRowCount(), 100000u);
+        EXPECT_LE(m_manager.GetQueryMemoryUsage(&m_context), 2 * MIB);
+        EXPECT_EQ(m_manager.GetAllocatedMemorySize(), m_manager.GetQueryMemoryUsage(&m_context));
+
+        table.CloseCursor();
+        EXPECT_EQ(0u, m_manager.GetAllocatedMemorySize());
+
+        // 1,000 rows fit, and are sorted as ever.
+        ETTable small(MakeTable(4, 1000), false);
+        small.Open(ETRelationalExpr::Context());
+        table.Fill(small);
+        table.Sort();
+        EXPECT_EQ(1000u, table.GetRowCount());
+        EXPECT_GT(m_manager.GetAllocatedMemorySize(), 0u);
+    }
+
+    TEST_F(ETStoreBudgetTest, ARowCacheAndATemporaryTableOverTheBudgetStopWithHY001)
+    {
+        ETTable big(MakeTable(4, 100000), false);
+        big.Open(ETRelationalExpr::Context());
+        {
+            ETRowCacheStore cache(big.GetColumns(), &m_context, &m_manager);
+            EXPECT_EQ(Support::DIAG_MEM_ALLOC_ERR, StateOf([&] { cache.Fill(&big, &m_context.m_canceled); }));
+            EXPECT_GT(cache.GetRowCount(), 0u);
+            EXPECT_LE(m_manager.GetQueryMemoryUsage(&m_context), 2 * MIB);
+            // The rows read before the refusal are whole.
+            ASSERT_TRUE(cache.Move(4, static_cast<quarn_signed_native>(cache.GetRowCount() - 1)));
+        }
+        EXPECT_EQ(0u, m_manager.GetAllocatedMemorySize()) << "a store gone gives its memory back";
+
+        // A temporary table counts against the process budget of its context.
+        ETMemoryTemporaryTable temporary(big.GetColumns(), false, 0, &m_context);
+        DSI::MemoryManager* process = DSI::MemoryManager::GetInstance();
+        const quarn_uint64 before = process->GetQueryMemoryUsage(&m_context);
+        temporary.AppendRow();
+        EXPECT_GT(process->GetQueryMemoryUsage(&m_context), before) << "a temporary table counts its rows";
+        temporary.CloseCursor();
+        EXPECT_EQ(before, process->GetQueryMemoryUsage(&m_context));
+    }
+
+    TEST_F(ETStoreBudgetTest, AReservationCountsInChunksAndOutsideAStatementCountsNothing)
+    {
+        ETMemoryReservation reservation(&m_context, &m_manager);
+        reservation.Take(10);
+        EXPECT_EQ(ETMemoryReservation::CHUNK_BYTES, m_manager.GetQueryMemoryUsage(&m_context));
+        reservation.Take(ETMemoryReservation::CHUNK_BYTES);
+        EXPECT_EQ(2 * ETMemoryReservation::CHUNK_BYTES, m_manager.GetQueryMemoryUsage(&m_context));
+        // A take the budget refuses leaves the count as it was.
+        EXPECT_EQ(Support::DIAG_MEM_ALLOC_ERR, StateOf([&] { reservation.Take(MIB); }));
+        EXPECT_EQ(10 + ETMemoryReservation::CHUNK_BYTES, reservation.GetHeld());
+        reservation.Give(ETMemoryReservation::CHUNK_BYTES);
+        reservation.Take(ETMemoryReservation::CHUNK_BYTES);
+        reservation.Clear();
+        EXPECT_EQ(0u, m_manager.GetAllocatedMemorySize());
+
+        ETMemoryReservation uncounted(nullptr, &m_manager);
+        uncounted.Take(100 * MIB);
+        EXPECT_EQ(100 * MIB, uncounted.GetHeld());
+        EXPECT_EQ(0u, m_manager.GetAllocatedMemorySize());
+    }
+}
+}
