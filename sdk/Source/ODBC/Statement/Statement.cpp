@@ -1,3 +1,7 @@
+// The statement's entry points: each ODBC call run under the statement's
+// lock and diagnostics, handed to the current state, and the state it
+// returns installed; the implicit and explicit descriptors, the cursor name,
+// cancellation and the asynchronous frame.
 #include "ODBC/Statement/Statement.h"
 
 #include <chrono>

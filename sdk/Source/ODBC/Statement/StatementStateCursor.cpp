@@ -1,3 +1,6 @@
+// The cursor states' answers: fetching, SQLGetData, closing the cursor
+// (back to S2 or S1), re-executing and re-preparing over an open cursor,
+// and cancellation.
 #include "ODBC/Statement/StatementStateCursor.h"
 
 #include <sqlext.h>
