@@ -65,7 +65,7 @@ namespace StatementStateDetail
         {
             return DIAG_FUNC_SQNCE_ERR;
         }
-        if (u"InvalidCursorState" == in_key)
+        if ((u"InvalidCursorState" == in_key) || (u"CursorStillOpen" == in_key))
         {
             return DIAG_INVALID_CURSOR_STATE;
         }
@@ -543,7 +543,7 @@ void StatementState::CheckCursorAbandonment()
         m_statement.GetDSIStatement()->GetParentConnection()->GetProperty(DSI::DSI_CONN_ALLOW_CURSOR_ABANDONMENT);
     if (!value || (ATTR_UINT32 != value->GetAttributeType()) || (1 != value->GetUInt32Value()))
     {
-        Refuse(u"InvalidCursorState");
+        Refuse(u"CursorStillOpen");
     }
 }
 

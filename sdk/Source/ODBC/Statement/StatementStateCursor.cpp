@@ -326,14 +326,14 @@ StateResult StatementStateCursor::SQLPrepareW(SQLWCHAR* in_text, SQLINTEGER in_t
 
 void StatementStateCursor::SQLSetCursorNameW(SQLWCHAR*, SQLSMALLINT)
 {
-    Refuse(u"InvalidCursorState");
+    Refuse(u"CursorStillOpen");
 }
 
 void StatementStateCursor::SQLSetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength)
 {
     if (IsCursorAttribute(in_attribute))
     {
-        Refuse(u"InvalidCursorState");
+        Refuse(u"CursorStillOpen");
     }
     StatementState::SQLSetStmtAttrW(in_attribute, in_value, in_stringLength);
 }
