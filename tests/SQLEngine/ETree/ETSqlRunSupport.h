@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <sql.h>
+#include <sqlext.h>
 
 #include "DSI/DSITypeUtilities.h"
 #include "SQLEngine/AEBuilder/AEStatementBuilder.h"
