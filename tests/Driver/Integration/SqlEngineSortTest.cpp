@@ -1,7 +1,8 @@
 // Row order through the SQL engine against the plain node (query mode SQL):
 // ORDER BY in both directions with NULLs placed as the connection reports,
-// DISTINCT, UNION and UNION ALL, TOP with and without an order, and names
-// sorted as the engine's collation orders them.
+// DISTINCT, UNION and UNION ALL, TOP with and without an order, names
+// sorted as the engine's collation orders them, and signed integer keys of
+// every width in their signed order in the SQL modes.
 #include "SqlEngineTestSupport.h"
 
 namespace
@@ -148,5 +149,83 @@ namespace
         EXPECT_EQ(SortTestTexts(words.begin() + 2, words.end()),
                   Read("SELECT w FROM " + table + " WHERE w > 'r' ORDER BY w"));
         EXPECT_EQ(SortTestTexts{words.back()}, Read("SELECT MAX(w) FROM " + table));
+    }
+
+    TEST_F(SqlEngineSortTest, SignedIntegerKeysSortBelowZeroInBothSqlModes)
+    {
+        Open(u"1");
+        CreateKeyspace();
+        const std::string t = m_keyspace + ".signed";
+        Run("CREATE TABLE IF NOT EXISTS " + t + " (k int PRIMARY KEY, b bigint, s smallint, y tinyint)");
+        Run("TRUNCATE " + t);
+        // Each row's narrower columns hold the key's sign and extremes of their own width.
+        const char* rows[] = {"-2147483648, -9223372036854775808, -32768, -128", "-1, -1, -1, -1", "0, 0, 0, 0",
+                              "1, 1, 1, 1", "2, 9223372036854775807, 32767, 127", "2147483647, 2, 2, 2",
+                              "-7, null, null, null"};
+        for (const char* row : rows)
+        {
+            Run("INSERT INTO " + t + " (k, b, s, y) VALUES (" + row + ")");
+        }
+        // The reference order: each column's values as numbers, NULLs lowest.
+        auto sorted = [this, &t](const std::string& in_column, bool in_descending) {
+            SortTestTexts values = Read("SELECT " + in_column + " FROM " + t);
+            std::sort(values.begin(), values.end(), [](const std::string& l, const std::string& r) {
+                if (("NULL" == l) || ("NULL" == r))
+                {
+                    return ("NULL" == l) && ("NULL" != r);
+                }
+                return std::stoll(l) < std::stoll(r);
+            });
+            if (in_descending)
+            {
+                std::reverse(values.begin(), values.end());
+            }
+            return values;
+        };
+        struct Expected
+        {
+            std::string m_column;
+            SortTestTexts m_ascending;
+            SortTestTexts m_descending;
+        };
+        std::vector<Expected> columns;
+        for (const char* column : {"k", "b", "s", "y"})
+        {
+            columns.push_back({column, sorted(column, false), sorted(column, true)});
+        }
+        ASSERT_EQ((SortTestTexts{"-2147483648", "-7", "-1", "0", "1", "2", "2147483647"}), columns[0].m_ascending);
+
+        for (const char16_t* mode : {u"0", u"2"})
+        {
+            Open(mode);
+            SCOPED_TRACE(mode[0] == u'0' ? "query mode 0" : "query mode 2");
+            // The reported statement.
+            EXPECT_EQ((SortTestTexts{"-2147483648", "-7", "-1", "0", "1", "2"}),
+                      Read("SELECT k FROM " + t + " WHERE k < 3 ORDER BY k"));
+            EXPECT_EQ((SortTestTexts{"2", "1", "0", "-1", "-7", "-2147483648"}),
+                      Read("SELECT k FROM " + t + " WHERE k < 3 ORDER BY k DESC"));
+            for (const Expected& c : columns)
+            {
+                const std::string from = " FROM " + t;
+                SortTestTexts distinct = c.m_ascending;
+                distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+                EXPECT_EQ(c.m_ascending, Read("SELECT " + c.m_column + from + " ORDER BY " + c.m_column)) << c.m_column;
+                EXPECT_EQ(c.m_descending, Read("SELECT " + c.m_column + from + " ORDER BY " + c.m_column + " DESC"))
+                    << c.m_column;
+                EXPECT_EQ(SortTestTexts(c.m_ascending.begin(), c.m_ascending.begin() + 3),
+                          Read("SELECT TOP 3 " + c.m_column + from + " ORDER BY " + c.m_column)) << c.m_column;
+                EXPECT_EQ(distinct, Read("SELECT DISTINCT " + c.m_column + from)) << c.m_column;
+                EXPECT_EQ(distinct, Read("SELECT " + c.m_column + from + " UNION SELECT " + c.m_column + from))
+                    << c.m_column;
+                const auto lowest = std::find_if(c.m_ascending.begin(), c.m_ascending.end(),
+                                                 [](const std::string& v) { return "NULL" != v; });
+                const SortTestTexts extremes{*lowest, c.m_ascending.back()};
+                SortTestTexts both = Read("SELECT MIN(" + c.m_column + ")" + from);
+                both.push_back(Read("SELECT MAX(" + c.m_column + ")" + from).at(0));
+                EXPECT_EQ(extremes, both) << c.m_column;
+            }
+        }
+        Open(u"1");
+        Run("DROP KEYSPACE " + m_keyspace);
     }
 }
