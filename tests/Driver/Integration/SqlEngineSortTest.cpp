@@ -35,13 +35,20 @@ namespace
             }
         }
 
+        /// An empty table of the test's keyspace with the columns given in CQL.
+        std::string EmptyTable(const std::string& in_name, const std::string& in_columns)
+        {
+            CreateKeyspace();
+            const std::string table = m_keyspace + "." + in_name;
+            Run("CREATE TABLE IF NOT EXISTS " + table + " (" + in_columns + ")");
+            Run("TRUNCATE " + table);
+            return table;
+        }
+
         /// A table of its own: k 1..6 with v (one NULL) and w.
         std::string CreateTable()
         {
-            CreateKeyspace();
-            const std::string table = m_keyspace + ".t";
-            Run("CREATE TABLE IF NOT EXISTS " + table + " (k int PRIMARY KEY, v int, w int)");
-            Run("TRUNCATE " + table);
+            const std::string table = EmptyTable("t", "k int PRIMARY KEY, v int, w int");
             const char* rows[] = {"1, 30, 1", "2, 10, 2", "3, 30, 3", "4, 20, 1", "5, 10, 2", "6, null, 3"};
             for (const char* row : rows)
             {
@@ -133,10 +140,7 @@ namespace
     TEST_F(SqlEngineSortTest, TextBeyondAsciiSortsAndComparesByCodePoint)
     {
         Open(u"1");
-        CreateKeyspace();
-        const std::string table = m_keyspace + ".words";
-        Run("CREATE TABLE IF NOT EXISTS " + table + " (k int PRIMARY KEY, w text)");
-        Run("TRUNCATE " + table);
+        const std::string table = EmptyTable("words", "k int PRIMARY KEY, w text");
         // a, r, U+0100, U+5C71, U+FF5A, U+1F600: in UTF-8 their bytes sort as
         // their code points do, which is the order Cassandra keeps text in.
         const SortTestTexts words = {"a", "r", "\xC4\x80", "\xE5\xB1\xB1", "\xEF\xBD\x9A", "\xF0\x9F\x98\x80"};
@@ -154,10 +158,7 @@ namespace
     TEST_F(SqlEngineSortTest, SignedIntegerKeysSortBelowZeroInBothSqlModes)
     {
         Open(u"1");
-        CreateKeyspace();
-        const std::string t = m_keyspace + ".signed";
-        Run("CREATE TABLE IF NOT EXISTS " + t + " (k int PRIMARY KEY, b bigint, s smallint, y tinyint)");
-        Run("TRUNCATE " + t);
+        const std::string t = EmptyTable("signed", "k int PRIMARY KEY, b bigint, s smallint, y tinyint");
         // Each row's narrower columns hold the key's sign and extremes of their own width.
         const char* rows[] = {"-2147483648, -9223372036854775808, -32768, -128", "-1, -1, -1, -1", "0, 0, 0, 0",
                               "1, 1, 1, 1", "2, 9223372036854775807, 32767, 127", "2147483647, 2, 2, 2",
