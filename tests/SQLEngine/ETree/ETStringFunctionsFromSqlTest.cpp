@@ -5,6 +5,8 @@
 #include "ETSqlRunSupport.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace QuarnSqlRunTest
 {
