@@ -1,11 +1,13 @@
 // Runs SQL text through the engine in process: the builder over in-memory
 // tables, the optimizer, the materializer, then the rows of the execution
-// tree. The tables hold INTEGER, SMALLINT and VARCHAR values (or NULL).
+// tree. The tables hold INTEGER, SMALLINT and VARCHAR values (or NULL), or
+// values of any type given as the bytes its SqlData holds.
 #pragma once
 
 #include "../AEBuilder/AEBuilderTestSupport.h"
 
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <variant>
@@ -36,8 +38,9 @@ namespace QuarnSqlRunTest
     using Quarn::Support::quarn_wstring;
     using Quarn::Support::SharedPtr;
 
-    /// One cell: NULL, a number or a text.
-    using Cell = std::variant<std::monostate, quarn_int64, std::u16string>;
+    /// One cell: NULL, a number, a text, or a value of the column's type as
+    /// the bytes of its SqlData (wide text as UTF-16LE bytes).
+    using Cell = std::variant<std::monostate, quarn_int64, std::u16string, std::string>;
     using Row = std::vector<Cell>;
 
     /// The text's UTF-8 bytes into a VARCHAR value (the piece asked for).
@@ -52,6 +55,10 @@ namespace QuarnSqlRunTest
     {
         std::u16string m_name;
         quarn_int16 m_sqlType;
+        bool m_isUnsigned = false;
+        /// Precision and scale of a DECIMAL or NUMERIC column (0: the defaults).
+        quarn_int16 m_precision = 0;
+        quarn_int16 m_scale = 0;
     };
 
     /// A table of rows held in memory; it counts how often it is read from the
@@ -71,8 +78,13 @@ namespace QuarnSqlRunTest
                 metadata->m_unnamed = false;
                 AutoPtr<Support::SqlTypeMetadata> type(
                     Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
-                        spec.m_sqlType));
-                if (type->IsCharacterType() || type->IsWideCharacterType())
+                        spec.m_sqlType, spec.m_isUnsigned));
+                if (0 != spec.m_precision)
+                {
+                    type->SetPrecision(spec.m_precision);
+                    type->SetScale(spec.m_scale);
+                }
+                if (type->IsCharacterOrBinaryType())
                 {
                     type->SetLengthOrIntervalPrecision(100);
                     metadata->m_columnLength = 100;
@@ -100,6 +112,16 @@ namespace QuarnSqlRunTest
                 return false;
             }
             io_data->SetNull(false);
+            if (const std::string* bytes = std::get_if<std::string>(&cell))
+            {
+                if (io_data->GetMetadata()->IsCharacterOrBinaryType())
+                {
+                    return DSI::DSITypeUtilities::OutputVarBinaryData(*bytes, io_data, in_offset,
+                                                                      static_cast<quarn_signed_native>(in_maxSize));
+                }
+                std::memcpy(io_data->GetBuffer(), bytes->data(), bytes->size());
+                return false;
+            }
             switch (m_types[in_column])
             {
                 case SQL_INTEGER:
