@@ -2,6 +2,10 @@
 // the ODBC layer sees it: auto-commit, a manual transaction in progress, an
 // end not yet delivered to the statements, and a failed end that left the
 // outcome open.  Manual transactions begin implicitly before a statement runs.
+//
+// Lock order: a statement's lock, then this manager's lock (statements ask
+// the manager while they run).  The manager therefore never holds its lock
+// while it reaches a statement: an end is delivered after the lock is left.
 #pragma once
 
 #include <sql.h>
