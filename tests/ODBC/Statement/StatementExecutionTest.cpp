@@ -38,6 +38,19 @@ namespace StatementExecutionTestDetail
             ASSERT_EQ(SQL_SUCCESS, CI::SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &m_stmt));
         }
 
+        /// Connects again to a data store with transactions, in manual-commit mode.
+        void ReconnectWithManualTransactions()
+        {
+            ASSERT_EQ(SQL_SUCCESS, CI::SQLDisconnect(m_dbc));
+            StoreConfig().m_transactions = true;
+            ASSERT_EQ(SQL_SUCCESS,
+                      DriverConnect("DRIVER={Test};Host=h;UID=u;PWD=secret", SQL_DRIVER_NOPROMPT, nullptr, 512));
+            ASSERT_EQ(SQL_SUCCESS, CI::SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &m_stmt));
+            ASSERT_EQ(SQL_SUCCESS, CC::SQLSetConnectAttrW(m_dbc, SQL_ATTR_AUTOCOMMIT,
+                                                          reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF),
+                                                          SQL_IS_UINTEGER));
+        }
+
         SQLRETURN Prepare(const std::string& in_text)
         {
             Wide text(in_text);
@@ -551,12 +564,7 @@ TEST_F(StatementExecutionTest, FreeingAStatementWithAnOpenCursorClosesItForTheCo
 
 TEST_F(StatementExecutionTest, TheEndOfATransactionClosesOpenCursors)
 {
-    ASSERT_EQ(SQL_SUCCESS, CI::SQLDisconnect(m_dbc));
-    StoreConfig().m_transactions = true;
-    ASSERT_EQ(SQL_SUCCESS, DriverConnect("DRIVER={Test};Host=h;UID=u;PWD=secret", SQL_DRIVER_NOPROMPT, nullptr, 512));
-    ASSERT_EQ(SQL_SUCCESS, CI::SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &m_stmt));
-    ASSERT_EQ(SQL_SUCCESS, CC::SQLSetConnectAttrW(m_dbc, SQL_ATTR_AUTOCOMMIT,
-                                                  reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), SQL_IS_UINTEGER));
+    ASSERT_NO_FATAL_FAILURE(ReconnectWithManualTransactions());
     SQLHANDLE direct = SQL_NULL_HANDLE;
     ASSERT_EQ(SQL_SUCCESS, CI::SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &direct));
 
@@ -585,12 +593,7 @@ TEST_F(StatementExecutionTest, PreparingAndEndingTheTransactionOnOtherThreadsNev
     // lock; SQLEndTran delivers the end to every statement.  Without the
     // connection-wide lock only the order of the two locks keeps the threads
     // from waiting for each other.
-    ASSERT_EQ(SQL_SUCCESS, CI::SQLDisconnect(m_dbc));
-    StoreConfig().m_transactions = true;
-    ASSERT_EQ(SQL_SUCCESS, DriverConnect("DRIVER={Test};Host=h;UID=u;PWD=secret", SQL_DRIVER_NOPROMPT, nullptr, 512));
-    ASSERT_EQ(SQL_SUCCESS, CI::SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &m_stmt));
-    ASSERT_EQ(SQL_SUCCESS, CC::SQLSetConnectAttrW(m_dbc, SQL_ATTR_AUTOCOMMIT,
-                                                  reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), SQL_IS_UINTEGER));
+    ASSERT_NO_FATAL_FAILURE(ReconnectWithManualTransactions());
     SQLHANDLE other = SQL_NULL_HANDLE;
     ASSERT_EQ(SQL_SUCCESS, CI::SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &other));
     QuarnTest::RunAgainstEachOther(

@@ -52,6 +52,9 @@ namespace ODBC
         virtual void NotifyRollback(bool in_endFlag);
 
     private:
+        /// Ends the data store's transaction (SQL_COMMIT or SQL_ROLLBACK)
+        /// under the lock, then tells the statements after it.
+        void EndAllTransactions(SQLUSMALLINT in_completionType, bool in_endFlag);
         void NotifyEnd(bool in_endFlag, SQLUSMALLINT in_completionType);
 
         Connection& m_connection;

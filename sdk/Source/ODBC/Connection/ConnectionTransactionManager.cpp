@@ -99,24 +99,15 @@ void ConnectionTransactionManager::NotifyRollback(bool in_endFlag)
 
 void ConnectionTransactionManager::CommitAllTransactions(bool in_endFlag)
 {
-    {
-        CriticalSectionLock lock(m_lock);
-        if (!m_inTransaction)
-        {
-            return;
-        }
-        if (!m_connection.IsTransactionCapable())
-        {
-            QUARN_THROW(ErrorException(DIAG_OPTL_FEAT_NOT_IMPLD, ODBC_ERROR, u"TransNotSupported"));
-        }
-        m_connection.GetDSIConnection()->Commit();
-        NotifyCommit(in_endFlag);
-    }
-    // After the lock: the statements' own locks come first (see the header).
-    ApplyPendingTransactionEnd();
+    EndAllTransactions(SQL_COMMIT, in_endFlag);
 }
 
 void ConnectionTransactionManager::RollbackAllTransactions(bool in_endFlag)
+{
+    EndAllTransactions(SQL_ROLLBACK, in_endFlag);
+}
+
+void ConnectionTransactionManager::EndAllTransactions(SQLUSMALLINT in_completionType, bool in_endFlag)
 {
     {
         CriticalSectionLock lock(m_lock);
@@ -128,9 +119,18 @@ void ConnectionTransactionManager::RollbackAllTransactions(bool in_endFlag)
         {
             QUARN_THROW(ErrorException(DIAG_OPTL_FEAT_NOT_IMPLD, ODBC_ERROR, u"TransNotSupported"));
         }
-        m_connection.GetDSIConnection()->Rollback();
-        NotifyRollback(in_endFlag);
+        if (SQL_COMMIT == in_completionType)
+        {
+            m_connection.GetDSIConnection()->Commit();
+            NotifyCommit(in_endFlag);
+        }
+        else
+        {
+            m_connection.GetDSIConnection()->Rollback();
+            NotifyRollback(in_endFlag);
+        }
     }
+    // After the lock: the statements' own locks come first (see the header).
     ApplyPendingTransactionEnd();
 }
 
