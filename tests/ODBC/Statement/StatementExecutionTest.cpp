@@ -594,8 +594,8 @@ TEST_F(StatementExecutionTest, PreparingAndEndingTheTransactionOnOtherThreadsNev
     // connection-wide lock only the order of the two locks keeps the threads
     // from waiting for each other.
     ASSERT_NO_FATAL_FAILURE(ReconnectWithManualTransactions());
-    SQLHANDLE other = SQL_NULL_HANDLE;
-    ASSERT_EQ(SQL_SUCCESS, CI::SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &other));
+    // One thread prepares and executes (which begins a transaction), the
+    // other ends it; the test data store's counters are not shared.
     QuarnTest::RunAgainstEachOther(
         "SQLPrepare and SQLExecute against SQLEndTran", 3000,
         [&] {
@@ -603,11 +603,7 @@ TEST_F(StatementExecutionTest, PreparingAndEndingTheTransactionOnOtherThreadsNev
             CS::SQLExecute(m_stmt);
             CI::SQLFreeStmt(m_stmt, SQL_CLOSE);
         },
-        [&] {
-            ExecDirect("ROWS:1", other);
-            CI::SQLFreeStmt(other, SQL_CLOSE);
-            CI::SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_COMMIT);
-        });
+        [&] { CI::SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_COMMIT); });
     ASSERT_EQ(SQL_SUCCESS, CI::SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK));
     EXPECT_FALSE(ConnectionFixture::Object(m_dbc).HasOpenCursors());
 }

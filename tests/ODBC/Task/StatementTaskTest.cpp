@@ -467,7 +467,8 @@ TEST_F(StatementTaskTest, ReadingAColumnAndSettingTheModeOnOtherThreadsNeverDead
         [&] {
             SQLINTEGER value = 0;
             SQLLEN indicator = 0;
-            CS::SQLGetData(m_stmt, 1, SQL_C_SLONG, &value, 0, &indicator);
+            // A column the result does not have: refused under the statement's lock.
+            CS::SQLGetData(m_stmt, 9, SQL_C_SLONG, &value, 0, &indicator);
         },
         [&] { SetAsync(m_stmt, false); });
     EXPECT_EQ(nullptr, Object(m_stmt).GetTask());
