@@ -27,12 +27,7 @@
 
 namespace QuarnSqlRunTest
 {
-    using namespace Quarn;
-    using namespace Quarn::SQLEngine;
-    using Quarn::Support::AutoPtr;
-    using Quarn::Support::quarn_wstring;
-    using Quarn::Support::SharedPtr;
-
+    // The names this namespace uses come with MemoryTable.h.
     class CollectingListener : public Support::IWarningListener
     {
     public:
