@@ -6,6 +6,7 @@
 // connection to it for the whole process.
 #pragma once
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
@@ -330,6 +331,23 @@ namespace QuarnEngineFuzz
                 return;
             }
         }
+    }
+
+    /// The longest column name a description is read into.
+    constexpr SQLSMALLINT MAX_NAME_CHARS = 64;
+
+    /// The description of a column, its name into a buffer of in_nameChars
+    /// characters (none when 0, at most MAX_NAME_CHARS).
+    inline void DescribeColumn(SQLHSTMT in_statement, SQLUSMALLINT in_column, SQLSMALLINT in_nameChars)
+    {
+        SQLWCHAR name[MAX_NAME_CHARS];
+        SQLSMALLINT nameLength = 0;
+        SQLSMALLINT type = 0;
+        SQLULEN size = 0;
+        SQLSMALLINT digits = 0;
+        SQLSMALLINT nullable = 0;
+        CS::SQLDescribeColW(in_statement, in_column, (0 == in_nameChars) ? nullptr : name,
+                            std::min(in_nameChars, MAX_NAME_CHARS), &nameLength, &type, &size, &digits, &nullable);
     }
 
     /// Every value of the current row, as text in pieces of a small buffer.

@@ -411,15 +411,7 @@ namespace
                 case DESCRIBE_COL:
                 {
                     const SQLUSMALLINT column = Column();
-                    const SQLSMALLINT nameChars = static_cast<SQLSMALLINT>(m_input.Byte() % 33);
-                    SQLWCHAR name[33];
-                    SQLSMALLINT nameLength = 0;
-                    SQLSMALLINT type = 0;
-                    SQLULEN size = 0;
-                    SQLSMALLINT digits = 0;
-                    SQLSMALLINT nullable = 0;
-                    CS::SQLDescribeColW(statement, column, (0 == nameChars) ? nullptr : name, nameChars, &nameLength,
-                                        &type, &size, &digits, &nullable);
+                    DescribeColumn(statement, column, static_cast<SQLSMALLINT>(m_input.Byte() % 33));
                     break;
                 }
                 case ROW_COUNT:

@@ -37,13 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in_data, std::size_t i
         CS::SQLNumResultCols(statement, &columns);
         for (SQLUSMALLINT column = 1; column <= static_cast<SQLUSMALLINT>(columns); ++column)
         {
-            SQLWCHAR name[64];
-            SQLSMALLINT nameLength = 0;
-            SQLSMALLINT type = 0;
-            SQLULEN size = 0;
-            SQLSMALLINT digits = 0;
-            SQLSMALLINT nullable = 0;
-            CS::SQLDescribeColW(statement, column, name, 64, &nameLength, &type, &size, &digits, &nullable);
+            DescribeColumn(statement, column, MAX_NAME_CHARS);
         }
         SQLLEN rows = 0;
         CS::SQLRowCount(statement, &rows);
