@@ -312,9 +312,12 @@ namespace
                 case PREPARE:
                 {
                     std::u16string text = Text();
-                    m_executedSincePrepare = false;
-                    CS::SQLPrepareW(statement, reinterpret_cast<SQLWCHAR*>(text.data()),
-                                    static_cast<SQLINTEGER>(text.size()));
+                    // A failed preparation keeps the statement prepared before it.
+                    if (SQL_SUCCEEDED(CS::SQLPrepareW(statement, reinterpret_cast<SQLWCHAR*>(text.data()),
+                                                      static_cast<SQLINTEGER>(text.size()))))
+                    {
+                        m_executedSincePrepare = false;
+                    }
                     break;
                 }
                 case EXECUTE:
