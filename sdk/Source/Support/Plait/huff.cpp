@@ -27,6 +27,7 @@ namespace Plait
         constexpr unsigned MASK_WORDS = 32;     // bits of lengthMaskL1, 8 byte values each
         constexpr std::size_t MASK_L1_BYTES = 4;
         constexpr unsigned STREAM_SLACK_BITS = 56;
+        constexpr unsigned FAST_PATH_BITS = 56;
         constexpr unsigned PERCENT = 100;
         constexpr unsigned STACK_TABLE_ENTRIES = 508; // a 1016-byte table on the stack (code lengths up to 8)
 
@@ -503,6 +504,21 @@ namespace Plait
 
         HuffmanDecoder::Status HuffmanDecoder::Decode()
         {
+            // Fast path: after a refill with 8 bytes to spare at least 57 bits
+            // are held, and every table entry is a real code of at most maxlen
+            // bits, so 56 / maxlen symbols decode without checks.
+            const std::size_t burst = FAST_PATH_BITS / m_maxlen;
+            while ((m_inpEnd - m_inp >= 8) && (static_cast<std::size_t>(m_outEnd - m_out) >= burst))
+            {
+                Refill();
+                for (std::size_t i = 0; i < burst; ++i)
+                {
+                    const std::uint16_t entry = m_table[m_bitBuffer & m_mask];
+                    *m_out++ = static_cast<unsigned char>(entry >> 8);
+                    m_bitBuffer >>= (entry & 0xFF);
+                    m_bits -= (entry & 0xFF);
+                }
+            }
             while (m_out < m_outEnd)
             {
                 if (m_bits < m_maxlen)
