@@ -57,6 +57,11 @@ namespace Plait
     /// Name of a column type as traces print it, "??" outside the range.
     const char* coltype_name(std::int32_t in_type);
 
+    /// Checks the arguments of a coder's creation, tracing the first fault
+    /// at level 1 and setting errno to EINVAL.
+    bool coltypes_valid(std::uint32_t in_columns, const std::int32_t* in_types, std::int32_t in_version,
+                        bool in_decoder);
+
     /// Bytes of a non-NULL cell of a fixed-size type (0 for ETC).
     std::uint32_t coltype_cell_length(std::int32_t in_type);
 

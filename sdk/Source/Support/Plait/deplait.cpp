@@ -25,7 +25,6 @@ namespace Plait
 {
     namespace
     {
-        constexpr std::uint32_t MAX_COLUMNS = 63161283;
         constexpr std::uint32_t WIDE_SLOT = 8;
         constexpr std::uint32_t NARROW_SLOT = 4;
         constexpr unsigned char FLAGS_KNOWN = FLAG_NULLS | FLAG_VALUES | FLAG_REFS | FLAG_PREFIX | FLAG_HUFF;
@@ -443,34 +442,11 @@ namespace Plait
 
     deplait* deplait_create(std::uint32_t in_columns, const std::int32_t* in_types, std::int32_t in_version)
     {
+        if (!coltypes_valid(in_columns, in_types, in_version, true))
+        {
+            return nullptr;
+        }
         const std::int32_t version = (in_version < 0) ? PLAIT_VERSION : in_version;
-        if (version > PLAIT_VERSION)
-        {
-            QUARN_TRACE(1, "version: %d > %d", in_version, PLAIT_VERSION);
-            errno = EINVAL;
-            return nullptr;
-        }
-        if ((0 == in_columns) || (nullptr == in_types))
-        {
-            QUARN_TRACE(1, "No columns!");
-            errno = EINVAL;
-            return nullptr;
-        }
-        if (in_columns > MAX_COLUMNS)
-        {
-            QUARN_TRACE(1, "Too many columns: %u", in_columns);
-            errno = EINVAL;
-            return nullptr;
-        }
-        for (std::uint32_t j = 0; j < in_columns; ++j)
-        {
-            if ((in_types[j] < 0) || (in_types[j] > COLTYPE_LAST))
-            {
-                QUARN_TRACE(1, "COLTYPE[%u]: %d", j, in_types[j]);
-                errno = EINVAL;
-                return nullptr;
-            }
-        }
         deplait* my = static_cast<deplait*>(std::calloc(1, sizeof(deplait)));
         decol* cols = static_cast<decol*>(std::calloc(in_columns, sizeof(decol)));
         if ((nullptr == my) || (nullptr == cols))

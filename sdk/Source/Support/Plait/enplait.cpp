@@ -488,28 +488,11 @@ namespace Plait
 
     enplait* enplait_create(std::uint32_t in_columns, const std::int32_t* in_types, std::int32_t in_version)
     {
+        if (!coltypes_valid(in_columns, in_types, in_version, false))
+        {
+            return nullptr;
+        }
         const std::int32_t version = (in_version < 0) ? PLAIT_VERSION : in_version;
-        if (version > PLAIT_VERSION)
-        {
-            QUARN_TRACE(1, "Unexpected plait version: %d", in_version);
-            errno = EINVAL;
-            return nullptr;
-        }
-        if ((0 == in_columns) || (nullptr == in_types))
-        {
-            QUARN_TRACE(1, "No columns!");
-            errno = EINVAL;
-            return nullptr;
-        }
-        for (std::uint32_t j = 0; j < in_columns; ++j)
-        {
-            if ((in_types[j] < 0) || (in_types[j] > COLTYPE_LAST))
-            {
-                QUARN_TRACE(1, "Error during enplait_create. COLTYPE out of bounds: %d", in_types[j]);
-                errno = EINVAL;
-                return nullptr;
-            }
-        }
         enplait* my = static_cast<enplait*>(MALLOC(sizeof(enplait)));
         *my = enplait{};
         try

@@ -9,6 +9,7 @@
 #include "quarn_trace.h"
 
 #include <bit>
+#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -34,6 +35,32 @@ namespace Plait
             return std::bit_ceil(in_need < in_floor ? in_floor : in_need);
         }
 
+        /// Grows an array to the smallest power of two of at least in_need and
+        /// in_floor entries (in_need itself beyond in_most); a need above
+        /// in_most is memory exhaustion.
+        template <typename T>
+        void grow(T*& io_array, std::uint32_t& io_capacity, std::uint64_t in_need, std::uint64_t in_floor,
+                  std::uint64_t in_most)
+        {
+            if (in_need <= io_capacity)
+            {
+                return;
+            }
+            if (in_need > in_most)
+            {
+                QTOOLS_THROW(std::bad_alloc());
+            }
+            std::uint64_t capacity = grown_capacity(in_need, in_floor);
+            if (capacity > in_most)
+            {
+                capacity = in_need;
+            }
+            void* block = io_array;
+            REALLOC(block, static_cast<std::size_t>(capacity) * sizeof(T), false);
+            io_array = static_cast<T*>(block);
+            io_capacity = static_cast<std::uint32_t>(capacity);
+        }
+
         // Digits repeated over 64 bits, as the low bits of d * 5 often are
         // for decimal fractions; 9 and C end in the rounded last digit.
         constexpr std::uint64_t s_patterns[16] = {
@@ -55,28 +82,61 @@ namespace Plait
         return ((in_type >= 0) && (in_type <= COLTYPE_LAST)) ? s_cellLengths[in_type] : 0;
     }
 
+    bool coltypes_valid(std::uint32_t in_columns, const std::int32_t* in_types, std::int32_t in_version,
+                        bool in_decoder)
+    {
+        constexpr std::uint32_t MAX_COLUMNS = 63161283;
+        const std::int32_t version = (in_version < 0) ? PLAIT_VERSION : in_version;
+        bool valid = false;
+        if (version > PLAIT_VERSION)
+        {
+            if (in_decoder)
+            {
+                QUARN_TRACE(1, "version: %d > %d", in_version, PLAIT_VERSION);
+            }
+            else
+            {
+                QUARN_TRACE(1, "Unexpected plait version: %d", in_version);
+            }
+        }
+        else if ((0 == in_columns) || (nullptr == in_types))
+        {
+            QUARN_TRACE(1, "No columns!");
+        }
+        else if (in_decoder && (in_columns > MAX_COLUMNS))
+        {
+            QUARN_TRACE(1, "Too many columns: %u", in_columns);
+        }
+        else
+        {
+            valid = true;
+            for (std::uint32_t j = 0; valid && (j < in_columns); ++j)
+            {
+                valid = (in_types[j] >= 0) && (in_types[j] <= COLTYPE_LAST);
+                if (valid)
+                {
+                    continue;
+                }
+                if (in_decoder)
+                {
+                    QUARN_TRACE(1, "COLTYPE[%u]: %d", j, in_types[j]);
+                }
+                else
+                {
+                    QUARN_TRACE(1, "Error during enplait_create. COLTYPE out of bounds: %d", in_types[j]);
+                }
+            }
+        }
+        if (!valid)
+        {
+            errno = EINVAL;
+        }
+        return valid;
+    }
+
     unsigned bit_length(std::uint64_t in_value) { return static_cast<unsigned>(std::bit_width(in_value)); }
 
-    void mem_fit(mem* my, std::uint64_t in_need)
-    {
-        if (in_need <= my->size)
-        {
-            return;
-        }
-        if (in_need > MAX_MEM_BYTES)
-        {
-            QTOOLS_THROW(std::bad_alloc());
-        }
-        std::uint64_t size = grown_capacity(in_need, MIN_MEM_BYTES);
-        if (size > MAX_MEM_BYTES)
-        {
-            size = in_need;
-        }
-        void* data = my->data;
-        REALLOC(data, static_cast<std::size_t>(size), false);
-        my->data = static_cast<unsigned char*>(data);
-        my->size = static_cast<std::uint32_t>(size);
-    }
+    void mem_fit(mem* my, std::uint64_t in_need) { grow(my->data, my->size, in_need, MIN_MEM_BYTES, MAX_MEM_BYTES); }
 
     void mem_put(mem* my, const void* in_bytes, std::uint32_t in_length)
     {
@@ -96,23 +156,7 @@ namespace Plait
 
     void ulenvec_fit(ulenvec* my, std::uint64_t in_need)
     {
-        if (in_need <= my->limit)
-        {
-            return;
-        }
-        if (in_need > MAX_VEC_ENTRIES)
-        {
-            QTOOLS_THROW(std::bad_alloc());
-        }
-        std::uint64_t limit = grown_capacity(in_need, MIN_VEC_ENTRIES);
-        if (limit > MAX_VEC_ENTRIES)
-        {
-            limit = in_need;
-        }
-        void* elem = my->elem;
-        REALLOC(elem, static_cast<std::size_t>(limit) * sizeof(std::uint32_t), false);
-        my->elem = static_cast<std::uint32_t*>(elem);
-        my->limit = static_cast<std::uint32_t>(limit);
+        grow(my->elem, my->limit, in_need, MIN_VEC_ENTRIES, MAX_VEC_ENTRIES);
     }
 
     void ulenvec_put(ulenvec* my, std::uint32_t in_value)
