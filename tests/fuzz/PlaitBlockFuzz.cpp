@@ -18,8 +18,10 @@ namespace
 
     constexpr std::size_t MAX_COLUMNS = 4;
     // A block of few bytes may declare billions of rows of equal values;
-    // such blocks are legitimate but would only measure the allocator.
+    // the decoder's limit refuses what no row block can have held, and the
+    // cells of the rows that pass are kept below this harness's own bound.
     constexpr std::uint32_t MAX_FUZZ_ROWS = 1u << 16;
+    constexpr std::uint64_t DECODER_LIMIT = 16u << 20;
 
     struct Decoded
     {
@@ -36,6 +38,7 @@ namespace
         {
             std::abort();
         }
+        deplait_limit(decoder, DECODER_LIMIT);
         const bool loaded = (0 == deplait_load(decoder, in_block, in_length));
         if (loaded)
         {

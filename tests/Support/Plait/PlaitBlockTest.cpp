@@ -406,3 +406,29 @@ TEST(PlaitDecoder, RefusesEveryInconsistency)
         EXPECT_FALSE(Decode(c.types, FromHex(c.hex)).has_value()) << c.what;
     }
 }
+
+TEST(PlaitDecoder, RefusesBlocksThatWouldDecodeBeyondItsLimit)
+{
+    const struct
+    {
+        const char* what;
+        std::int32_t type;
+        const char* hex;
+        std::uint64_t fits;
+    } cases[] = {
+        // 2^20 equal integers in 10 bytes: 4 MiB of slots.
+        {"a million equal integers", I32, "80 00 01 E3 02 80 00 01 01 00", 4u << 20},
+        // A repeated-byte stream of 2^20 bytes.
+        {"a long repeated byte", ETC, "03 E0 12 01 80 00 01 00 00 00 00 00 61", 1u << 20},
+    };
+    for (const auto& c : cases)
+    {
+        const Bytes block = FromHex(c.hex);
+        deplait* decoder = deplait_create(1, &c.type, 0);
+        deplait_limit(decoder, c.fits - 1);
+        EXPECT_EQ(1, deplait_load(decoder, block.data(), block.size())) << c.what;
+        deplait_limit(decoder, c.fits);
+        EXPECT_EQ(0, deplait_load(decoder, block.data(), block.size())) << c.what;
+        deplait_free(decoder);
+    }
+}

@@ -84,6 +84,12 @@ namespace Plait
     /// Dumps give lengths and counts only, never cell bytes.
     void deplait_redact(deplait* my, bool in_redact);
 
+    /// Most bytes that one array of a column (values, rows, null bits) may
+    /// take; a block that would need more fails its load.  The row block
+    /// passes what a block of its geometry can hold; 0 means no limit below
+    /// 4 GiB.
+    void deplait_limit(deplait* my, std::uint64_t in_bytes);
+
     void deplait_free(deplait* my);
 }
 }

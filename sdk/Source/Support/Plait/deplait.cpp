@@ -54,11 +54,26 @@ namespace Plait
         std::uint32_t rows;
         decol* cols;
         ulenvec work; // widths and references while a section is read
+        std::uint64_t limit; // most bytes one array of a column may take
         bool redact;
     };
 
     namespace
     {
+        /// True (with a level-1 line) when an array of in_bytes would exceed the
+        /// decoder's limit: a few bytes on disk must not make it allocate
+        /// more than the block it came from can have held.
+        bool over_limit(const deplait* my, std::uint64_t in_bytes, const char* in_what)
+        {
+            if (in_bytes <= my->limit)
+            {
+                return false;
+            }
+            QUARN_TRACE(1, "The %s would take %llu bytes, more than the %llu allowed", in_what,
+                        static_cast<unsigned long long>(in_bytes), static_cast<unsigned long long>(my->limit));
+            return true;
+        }
+
         std::uint32_t slot_size(const decol* col) { return (col->cellLength > NARROW_SLOT) ? WIDE_SLOT : NARROW_SLOT; }
 
         void decol_empty(decol* col)
@@ -119,7 +134,7 @@ namespace Plait
                 bits += (width >= 2) ? width - 1 : 0;
             }
             const std::uint64_t bytes = bytes_for_bits(bits);
-            if (short_input(inp, in_end, bytes))
+            if (short_input(inp, in_end, bytes) || over_limit(my, std::uint64_t(in_rows) * sizeof(U), "values"))
             {
                 return nullptr;
             }
@@ -156,6 +171,10 @@ namespace Plait
         {
             constexpr std::uint32_t FULL_WIDTH = 8;
             const ulenvec* widths = &my->work;
+            if (over_limit(my, std::uint64_t(in_rows) * WIDE_SLOT, "values"))
+            {
+                return nullptr;
+            }
             mem_fit(&col->values, std::uint64_t(in_rows) * WIDE_SLOT);
             std::uint32_t next = 0;
             for (std::uint32_t r = 0; r < in_rows; ++r)
@@ -213,10 +232,11 @@ namespace Plait
                 col->offsets.elem[i + 1] = static_cast<std::uint32_t>(total);
             }
             col->offsets.count = widths->count + 1;
-            // The rebuilt values repeat the prefix in front of every value after the first.
-            if (std::uint64_t(widths->count - 1) * col->prefix + total > MAX_VALUE_BYTES)
+            // The rebuilt values repeat the prefix in front of every value after
+            // the first; plain bytes must all be in the input.
+            if (over_limit(my, std::uint64_t(widths->count - 1) * col->prefix + total, "values") ||
+                ((0 == (col->flags & FLAG_HUFF)) && short_input(inp, in_end, total)))
             {
-                QUARN_TRACE(1, "A prefix of %u bytes over %u values cannot be loaded", col->prefix, widths->count);
                 return nullptr;
             }
             QUARN_TRACE(2, "nrows=%u wids.count=%u", in_rows, widths->count);
@@ -290,6 +310,10 @@ namespace Plait
             const bool withNulls = (0 != (flags & FLAG_NULLS));
             if (withNulls)
             {
+                if (over_limit(my, bytes_for_bits(in_rows), "null vector"))
+                {
+                    return nullptr;
+                }
                 inp = bitvec_load(inp, in_end, &col->nulls, in_rows);
                 const std::uint32_t bytes = static_cast<std::uint32_t>(bytes_for_bits(in_rows));
                 // A bit past the last row would make the counts disagree with the rows.
@@ -313,6 +337,10 @@ namespace Plait
                 }
                 col->nullVector = true;
                 nonNull = static_cast<std::uint32_t>(in_rows - nulls);
+            }
+            if (over_limit(my, std::uint64_t(in_rows) * sizeof(std::uint32_t), "row array"))
+            {
+                return nullptr;
             }
             ulenvec_fit(&my->work, nonNull);
 
@@ -458,6 +486,7 @@ namespace Plait
         }
         my->ncols = in_columns;
         my->cols = cols;
+        my->limit = MAX_VALUE_BYTES;
         for (std::uint32_t j = 0; j < in_columns; ++j)
         {
             cols[j].type = in_types[j];
@@ -559,6 +588,11 @@ namespace Plait
     }
 
     void deplait_redact(deplait* my, bool in_redact) { my->redact = in_redact; }
+
+    void deplait_limit(deplait* my, std::uint64_t in_bytes)
+    {
+        my->limit = ((0 == in_bytes) || (in_bytes > MAX_VALUE_BYTES)) ? MAX_VALUE_BYTES : in_bytes;
+    }
 
     void deplait_free(deplait* my)
     {
