@@ -507,18 +507,33 @@ namespace Plait
             // Fast path: after a refill with 8 bytes to spare at least 57 bits
             // are held, and every table entry is a real code of at most maxlen
             // bits, so 56 / maxlen symbols decode without checks.
+            // The state lives in locals here: stores through the output
+            // pointer could otherwise alias the members and keep them in memory.
             const std::size_t burst = FAST_PATH_BITS / m_maxlen;
-            while ((m_inpEnd - m_inp >= 8) && (static_cast<std::size_t>(m_outEnd - m_out) >= burst))
+            const std::uint16_t* const table = m_table;
+            const std::uint64_t mask = m_mask;
+            const unsigned char* inp = m_inp;
+            unsigned char* out = m_out;
+            std::uint64_t bitBuffer = m_bitBuffer;
+            unsigned bits = m_bits;
+            while ((m_inpEnd - inp >= 8) && (static_cast<std::size_t>(m_outEnd - out) >= burst))
             {
-                Refill();
+                bitBuffer |= load_le64(inp) << bits;
+                const unsigned taken = (64 - bits) / 8;
+                inp += taken;
+                bits += 8 * taken;
                 for (std::size_t i = 0; i < burst; ++i)
                 {
-                    const std::uint16_t entry = m_table[m_bitBuffer & m_mask];
-                    *m_out++ = static_cast<unsigned char>(entry >> 8);
-                    m_bitBuffer >>= (entry & 0xFF);
-                    m_bits -= (entry & 0xFF);
+                    const std::uint16_t entry = table[bitBuffer & mask];
+                    *out++ = static_cast<unsigned char>(entry >> 8);
+                    bitBuffer >>= (entry & 0xFF);
+                    bits -= (entry & 0xFF);
                 }
             }
+            m_inp = inp;
+            m_out = out;
+            m_bitBuffer = bitBuffer;
+            m_bits = bits;
             while (m_out < m_outEnd)
             {
                 if (m_bits < m_maxlen)
