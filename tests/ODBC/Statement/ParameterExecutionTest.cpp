@@ -3,9 +3,9 @@
 // output values come back into their rows, the statuses and the processed
 // count land where the application asked, records the data store raises for
 // a set name the application's row, and the parameter count follows the
-// data store's counting rule.  A C-to-SQL table of the test's own (32-bit
-// integers into INTEGER) stands in for the converters; the test data store's
-// "ECHO" reads every input and writes every output.
+// data store's counting rule.  The built-in C-to-SQL table converts the
+// 32-bit integers into INTEGER; the test data store's "ECHO" reads every
+// input and writes every output.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -35,38 +35,11 @@ namespace ParameterExecutionTestDetail
     namespace CDesc = Quarn::ODBC::CInterfaceDescriptor;
     using namespace Quarn::Support;
 
-    class IntIntoInteger : public ICToSqlConverter
-    {
-    public:
-        std::unique_ptr<ConversionResult> Convert(SqlCData& in_source, SqlData& io_target) override
-        {
-            io_target.SetNull(in_source.IsNull());
-            if (!in_source.IsNull())
-            {
-                std::memcpy(io_target.GetBuffer(), in_source.GetBufferAtOffset(), 4);
-            }
-            return nullptr;
-        }
-    };
-
-    AutoPtr<ICToSqlConverter>& MakeIntIntoInteger(AutoPtr<ICToSqlConverter>& out_converter, SqlCTypeMetadata*,
-                                                  SqlTypeMetadata*, IConversionSettings*)
-    {
-        out_converter = AutoPtr<ICToSqlConverter>(new IntIntoInteger);
-        return out_converter;
-    }
-
-    void IntegersOnly(IConversionSettings*, CToSqlConverterCreator* io_table)
-    {
-        io_table[TDW_C_SLONG * TDW_TYPE_COUNT + TDW_SQL_SINTEGER] = &MakeIntIntoInteger;
-    }
-
     class ParameterExecutionTest : public ConnectionFixture
     {
     protected:
         void SetUp() override
         {
-            SqlConverterFactory::RegisterCToSqlTableBuilder(&IntegersOnly);
             ConnectionFixture::SetUp();
             StoreConfig().m_parameters = 2;
             StoreConfig().m_inputsSeen.clear();
@@ -79,7 +52,6 @@ namespace ParameterExecutionTestDetail
         {
             ConnectionFixture::TearDown();
             StoreConfig().m_parameters = 0;
-            SqlConverterFactory::RegisterCToSqlTableBuilder(nullptr);
         }
 
         SQLRETURN Bind(SQLUSMALLINT in_parameter, SQLSMALLINT in_direction, SQLINTEGER* in_values,
