@@ -11,6 +11,7 @@
 #include "Support/PlatformAbstraction/ICU/IWideStreamConverter.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/CToSqlFunctor.h"
+#include "Support/TypedDataWrapper/ConversionUtilities.h"
 #include "Support/TypedDataWrapper/ISqlConverters.h"
 
 namespace Quarn

@@ -122,7 +122,7 @@ namespace Support
                         IConversionListener* in_listener) const
         {
             *io_targetLength = static_cast<quarn_int32>(m_capacity);
-            const SV value = CToSqlDetail::Load<SV>(in_source);
+            const SV value = SqlToCDetail::Load<SV>(in_source);
             if (0 != m_scale)
             {
                 const TDWExactNumericType exact = CToSqlDetail::MakeExact(value, m_scale);
@@ -189,7 +189,7 @@ namespace Support
                         IConversionListener* in_listener) const
         {
             *io_targetLength = 1;
-            const SV value = CToSqlDetail::Load<SV>(in_source);
+            const SV value = SqlToCDetail::Load<SV>(in_source);
             if (CToSqlDetail::IsNegative(value))
             {
                 in_listener->Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_INFO_BELOW));
@@ -200,7 +200,7 @@ namespace Support
                 in_listener->Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_INFO_ABOVE));
                 return;
             }
-            CToSqlDetail::Store(io_target, static_cast<quarn_uint8>(value));
+            SqlToCDetail::Store(io_target, static_cast<quarn_uint8>(value));
         }
     };
 
@@ -222,7 +222,7 @@ namespace Support
                         IConversionListener* in_listener) const
         {
             *io_targetLength = static_cast<quarn_int32>(sizeof(TDWExactNumericType));
-            const SV value = CToSqlDetail::Load<SV>(in_source);
+            const SV value = SqlToCDetail::Load<SV>(in_source);
             const quarn_uint64 magnitude = CToSqlDetail::Magnitude(value);
             const quarn_int32 digits = (0 == magnitude) ? 0 : NumberConverter::GetNumberOfDigits(magnitude);
             if (digits > static_cast<quarn_int32>(m_precision) - m_scale)
@@ -235,7 +235,7 @@ namespace Support
             {
                 exact.SetScale(m_scale);
             }
-            CToSqlDetail::Store(io_target, exact);
+            SqlToCDetail::Store(io_target, exact);
         }
 
     private:
@@ -254,7 +254,7 @@ namespace Support
         void operator()(const void* in_source, quarn_int32, void* io_target, quarn_int32* io_targetLength,
                         IConversionListener* in_listener) const
         {
-            const SV value = CToSqlDetail::Load<SV>(in_source);
+            const SV value = SqlToCDetail::Load<SV>(in_source);
             if (std::cmp_less(value, std::numeric_limits<TV>::min()))
             {
                 in_listener->Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_INFO_BELOW));
@@ -265,7 +265,7 @@ namespace Support
                 in_listener->Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_INFO_ABOVE));
                 return;
             }
-            CToSqlDetail::Store(io_target, static_cast<TV>(value));
+            SqlToCDetail::Store(io_target, static_cast<TV>(value));
             *io_targetLength = static_cast<quarn_int32>(sizeof(TV));
         }
     };
@@ -279,16 +279,16 @@ namespace Support
         void operator()(const void* in_source, quarn_int32, void* io_target, quarn_int32* io_targetLength,
                         IConversionListener*) const
         {
-            const SV value = CToSqlDetail::Load<SV>(in_source);
+            const SV value = SqlToCDetail::Load<SV>(in_source);
             // Up to 32 bits a double holds the value exactly, so a float is
             // rounded once from it; 64-bit values round directly.
             if constexpr (sizeof(SV) <= 4)
             {
-                CToSqlDetail::Store(io_target, static_cast<TV>(static_cast<quarn_double64>(value)));
+                SqlToCDetail::Store(io_target, static_cast<TV>(static_cast<quarn_double64>(value)));
             }
             else
             {
-                CToSqlDetail::Store(io_target, static_cast<TV>(value));
+                SqlToCDetail::Store(io_target, static_cast<TV>(value));
             }
             *io_targetLength = static_cast<quarn_int32>(sizeof(TV));
         }
@@ -320,7 +320,7 @@ namespace Support
                         IConversionListener* in_listener) const
         {
             *io_targetLength = static_cast<quarn_int32>(sizeof(Interval));
-            const SV value = CToSqlDetail::Load<SV>(in_source);
+            const SV value = SqlToCDetail::Load<SV>(in_source);
             const bool isNegative = CToSqlDetail::IsNegative(value);
             quarn_uint64 whole = CToSqlDetail::Magnitude(value);
             quarn_int32 digits = NumberConverter::GetNumberOfDigits(whole);
@@ -343,11 +343,11 @@ namespace Support
             }
             if constexpr (Second)
             {
-                CToSqlDetail::Store(io_target, TDWSecondInterval(static_cast<quarn_uint32>(whole), 0, isNegative));
+                SqlToCDetail::Store(io_target, TDWSecondInterval(static_cast<quarn_uint32>(whole), 0, isNegative));
             }
             else
             {
-                CToSqlDetail::Store(io_target, TDWSingleFieldInterval(static_cast<quarn_uint32>(whole), isNegative));
+                SqlToCDetail::Store(io_target, TDWSingleFieldInterval(static_cast<quarn_uint32>(whole), isNegative));
             }
             if (hasFraction)
             {

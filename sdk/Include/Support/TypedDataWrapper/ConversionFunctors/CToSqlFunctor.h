@@ -1,6 +1,6 @@
 // The shared pieces of the routines that turn one application parameter value
-// (a C buffer) into one SQL value: the reading of a stored length, the
-// verifier of a source length, and unaligned loads and stores.
+// (a C buffer) into one SQL value: the stored form of a reported length and
+// the verifier of a source length.
 //
 // A C-to-SQL routine object F answers two calls, both made by the converter
 // frame for every value that is not null:
@@ -15,10 +15,6 @@
 #pragma once
 
 #include "Support/PlatformAbstraction/QuarnTypes.h"
-#include "Support/TypedDataWrapper/ConversionResult.h"
-#include "Support/TypedDataWrapper/ConversionUtilities.h"
-
-#include <cstring>
 
 namespace Quarn
 {
@@ -46,23 +42,5 @@ namespace Support
     /// ends the process with the cast-failure text.
     void CheckFailedCastAbort(quarn_signed_native in_length, const char* in_function, const char* in_file,
                               int in_line);
-
-    namespace CToSqlDetail
-    {
-        /// The value at an unaligned address, and its store.
-        template <typename T>
-        inline T Load(const void* in_source)
-        {
-            T value;
-            std::memcpy(&value, in_source, sizeof(T));
-            return value;
-        }
-
-        template <typename T>
-        inline void Store(void* io_target, const T& in_value)
-        {
-            std::memcpy(io_target, &in_value, sizeof(T));
-        }
-    }
 }
 }
