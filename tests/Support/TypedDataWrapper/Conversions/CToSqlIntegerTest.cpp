@@ -158,7 +158,7 @@ TEST_F(CToSqlIntegerTest, WideTextInTheColumnsEncoding)
     AutoPtr<ICToSqlConverter> converter = MakeConverter(MakeInteger<quarn_int16>(SQL_C_SSHORT, 5), utf32);
     auto* typed = dynamic_cast<QrvCToSqlConverter<CIntegerToTextFunctor<quarn_int16, true>>*>(converter.Get());
     ASSERT_NE(nullptr, typed);
-    EXPECT_EQ(28u, typed->GetFunctor().GetCapacity()) << "min(10, 7) characters of 4 bytes";
+    EXPECT_EQ(28u, typed->GetFunctor().GetTargetSize(0)) << "min(10, 7) characters of 4 bytes";
     EXPECT_EQ(NOTHING, Convert(*converter, MakeInteger<quarn_int16>(SQL_C_SSHORT, 5), utf32));
     EXPECT_EQ(std::string("\0\0\0" "5", 4), TextOf(utf32));
 

@@ -53,9 +53,6 @@ namespace Support
         void operator()(const void* in_source, quarn_int32 in_sourceLength, void* io_target,
                         quarn_int32* io_targetLength, IConversionListener* in_listener) const;
 
-        quarn_uint32 GetByteLimit() const { return m_byteLimit; }
-        quarn_uint32 GetMaxTargetSize() const { return m_maxTargetSize; }
-
     private:
         quarn_uint32 m_byteLimit;
         quarn_uint32 m_maxTargetSize = 0;
@@ -77,8 +74,6 @@ namespace Support
         void operator()(const void* in_source, quarn_int32 in_sourceLength, void* io_target,
                         quarn_int32* io_targetLength, IConversionListener* in_listener);
 
-        quarn_uint32 GetByteLimit() const { return m_byteLimit; }
-        quarn_uint32 GetMaxTargetSize() const { return m_maxTargetSize; }
         const IWideStreamConverter* GetCachedConverter() const { return m_cachedConverter.Get(); }
 
     private:

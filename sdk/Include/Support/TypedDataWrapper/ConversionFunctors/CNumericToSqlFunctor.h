@@ -158,8 +158,6 @@ namespace Support
             }
         }
 
-        quarn_uint32 GetCapacity() const { return m_capacity; }
-
     private:
         quarn_int16 m_scale;
         EncodingType m_encoding;
