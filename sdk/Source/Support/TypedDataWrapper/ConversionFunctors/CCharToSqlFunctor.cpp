@@ -1,12 +1,9 @@
 // The copy and the transcoding of application text into character columns,
-// the shared creator of the twelve text pairs, and the verifier of the
-// source length that every C-to-SQL converter runs.
+// and the shared creator of the twelve text pairs.
 #include "Support/TypedDataWrapper/ConversionFunctors/CCharToSqlFunctor.h"
 
 #include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
-#include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/PlatformAbstraction/NumericCast.h"
-#include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/Conversions/QrvCToSqlConverter.h"
 #include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -14,24 +11,11 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <string>
 
 namespace Quarn
 {
 namespace Support
 {
-    void CheckFailedCastAbort(quarn_signed_native in_length, const char* in_function, const char* in_file,
-                              int in_line)
-    {
-        const std::string value = NumberConverter::ConvertInt64ToString(static_cast<quarn_int64>(in_length));
-        quarn_abort(in_function, in_file, in_line,
-                    "The cast failed: source value: (%s), source type: (%s), destination type: (%s). Failed "
-                    "Check: (%s).",
-                    value.c_str(), "int", "unsigned int",
-                    (in_length < 0) ? "trying to assign a negative number to an unsigned type."
-                                    : "due to being outside the maximum bound of the new type.");
-    }
-
     quarn_uint32 CToSqlDetail::GetTextByteLimit(const SqlTypeMetadata& in_target)
     {
         const quarn_uint64 limit = static_cast<quarn_uint64>(in_target.GetLengthOrIntervalPrecision()) *
