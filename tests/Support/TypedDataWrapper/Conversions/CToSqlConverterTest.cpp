@@ -128,12 +128,36 @@ struct ScriptedFunctor
     int m_calls = 0;
 };
 
+// The frame around a scripted routine, with a VARCHAR target and a
+// one-byte text source.
+struct ScriptedFrame
+{
+    ScriptedFrame()
+        : m_metaFactory(ENC_UTF8, ENC_UTF16_LE),
+          m_meta(m_metaFactory.CreateNewSqlTypeMetadata(SQL_VARCHAR)),
+          m_target(m_dataFactory.CreateNewSqlData(m_meta.get()).Detach()),
+          m_source(&m_cMetaFactory, SQL_C_CHAR),
+          m_converter(*m_source.GetMetadata(), *m_meta, nullptr),
+          m_functor(const_cast<ScriptedFunctor&>(m_converter.GetFunctor()))
+    {
+        m_source.SetDataPointer(&m_byte);
+        m_source.SetDataLength(1);
+    }
+
+    platform_test::PlatformScope m_platform;
+    SqlTypeMetadataFactory m_metaFactory;
+    SqlDataFactory m_dataFactory;
+    SqlCTypeMetadataFactory m_cMetaFactory;
+    std::unique_ptr<SqlTypeMetadata> m_meta;
+    std::unique_ptr<SqlData> m_target;
+    char m_byte = 'x';
+    SqlCData m_source;
+    QrvCToSqlConverter<ScriptedFunctor> m_converter;
+    ScriptedFunctor& m_functor;
+};
+
 TEST(CToSqlFrameTest, ReportedLengthsAreStoredAndShrinkTheTarget)
 {
-    platform_test::PlatformScope platform;
-    SqlTypeMetadataFactory metaFactory(ENC_UTF8, ENC_UTF16_LE);
-    SqlDataFactory dataFactory;
-    SqlCTypeMetadataFactory cMetaFactory;
     struct Case
     {
         quarn_uint32 size;
@@ -152,67 +176,53 @@ TEST(CToSqlFrameTest, ReportedLengthsAreStoredAndShrinkTheTarget)
     };
     for (const Case& c : cases)
     {
-        std::unique_ptr<SqlTypeMetadata> meta(metaFactory.CreateNewSqlTypeMetadata(SQL_VARCHAR));
-        meta->SetLengthOrIntervalPrecision(4);
-        std::unique_ptr<SqlData> target(dataFactory.CreateNewSqlData(meta.get()).Detach());
-        char byte = 'x';
-        SqlCData source(&cMetaFactory, SQL_C_CHAR);
-        source.SetDataPointer(&byte);
-        source.SetDataLength(1);
-        QrvCToSqlConverter<ScriptedFunctor> converter(*source.GetMetadata(), *meta, nullptr);
-        ScriptedFunctor& functor = const_cast<ScriptedFunctor&>(converter.GetFunctor());
-        functor.m_size = c.size;
-        functor.m_report = c.report;
-        EXPECT_EQ(nullptr, converter.Convert(source, *target));
-        EXPECT_EQ(static_cast<quarn_int32>(c.size), functor.m_seenLength) << c.report;
-        EXPECT_EQ(target->GetBuffer(), functor.m_seenBuffer) << "the routine gets the buffer after sizing";
-        EXPECT_EQ(c.length, target->GetLength()) << c.report;
-        EXPECT_EQ(c.converted, target->GetConvertedLength()) << c.report;
-        EXPECT_FALSE(target->IsNull());
+        ScriptedFrame frame;
+        frame.m_meta->SetLengthOrIntervalPrecision(4);
+        frame.m_functor.m_size = c.size;
+        frame.m_functor.m_report = c.report;
+        SqlData& target = *frame.m_target;
+        EXPECT_EQ(nullptr, frame.m_converter.Convert(frame.m_source, target));
+        EXPECT_EQ(static_cast<quarn_int32>(c.size), frame.m_functor.m_seenLength) << c.report;
+        EXPECT_EQ(target.GetBuffer(), frame.m_functor.m_seenBuffer) << "the routine gets the buffer after sizing";
+        EXPECT_EQ(c.length, target.GetLength()) << c.report;
+        EXPECT_EQ(c.converted, target.GetConvertedLength()) << c.report;
+        EXPECT_FALSE(target.IsNull());
     }
 }
 
 TEST(CToSqlFrameTest, NullsResultsAndAttachedTargets)
 {
-    platform_test::PlatformScope platform;
-    SqlTypeMetadataFactory metaFactory(ENC_UTF8, ENC_UTF16_LE);
-    SqlDataFactory dataFactory;
-    SqlCTypeMetadataFactory cMetaFactory;
-    std::unique_ptr<SqlTypeMetadata> meta(metaFactory.CreateNewSqlTypeMetadata(SQL_VARCHAR));
-    std::unique_ptr<SqlData> target(dataFactory.CreateNewSqlData(meta.get()).Detach());
-    char byte = 'x';
-    SqlCData source(&cMetaFactory, SQL_C_CHAR);
-    source.SetDataPointer(&byte);
-    source.SetDataLength(1);
-    QrvCToSqlConverter<ScriptedFunctor> converter(*source.GetMetadata(), *meta, nullptr);
-    ScriptedFunctor& functor = const_cast<ScriptedFunctor&>(converter.GetFunctor());
+    ScriptedFrame frame;
+    ScriptedFunctor& functor = frame.m_functor;
+    SqlCData& source = frame.m_source;
+    SqlData& target = *frame.m_target;
     functor.m_size = 4;
     functor.m_report = 3;
-    converter.Convert(source, *target);
+    frame.m_converter.Convert(source, target);
 
     // A null source: the target is null, its lengths stay, no routine runs.
     source.SetNull(true);
-    EXPECT_EQ(nullptr, converter.Convert(source, *target));
-    EXPECT_TRUE(target->IsNull());
-    EXPECT_EQ(3u, target->GetLength());
-    EXPECT_EQ(3, target->GetConvertedLength());
+    EXPECT_EQ(nullptr, frame.m_converter.Convert(source, target));
+    EXPECT_TRUE(target.IsNull());
+    EXPECT_EQ(3u, target.GetLength());
+    EXPECT_EQ(3, target.GetConvertedLength());
     EXPECT_EQ(1, functor.m_calls);
 
     // Two posts: the second comes back, owned by the caller.
     source.SetNull(false);
     functor.m_posts = { &ConversionResult::MAKE_STRING_RIGHT_TRUNCATION(),
                         &ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_INFO_BELOW) };
-    EXPECT_EQ(OutOfRange(CONV_INFO_BELOW), Describe(converter.Convert(source, *target).get()));
-    EXPECT_FALSE(target->IsNull());
+    EXPECT_EQ(OutOfRange(CONV_INFO_BELOW), Describe(frame.m_converter.Convert(source, target).get()));
+    EXPECT_FALSE(target.IsNull());
 
     // A target over a caller's buffer cannot be sized.
     char caller[8];
-    std::unique_ptr<SqlTypeMetadata> attachedMeta(metaFactory.CreateNewSqlTypeMetadata(SQL_VARCHAR));
+    std::unique_ptr<SqlTypeMetadata> attachedMeta(frame.m_metaFactory.CreateNewSqlTypeMetadata(SQL_VARCHAR));
     attachedMeta->SetBufferOwnership(TDW_BUFFER_ATTACHED);
-    std::unique_ptr<SqlData> attached(dataFactory.CreateNewSqlData(attachedMeta.get()).Detach());
+    std::unique_ptr<SqlData> attached(frame.m_dataFactory.CreateNewSqlData(attachedMeta.get()).Detach());
     attached->AttachBuffer(caller, sizeof(caller));
     functor.m_posts.clear();
-    EXPECT_ANY_THROW(converter.Convert(source, *attached));
+    EXPECT_ANY_THROW(frame.m_converter.Convert(source, *attached));
     EXPECT_EQ(2, functor.m_calls);
 }
 
@@ -230,21 +240,12 @@ TEST(CToSqlFrameTest, ReportedLengthsNormalize)
 
 TEST(CToSqlFrameDeathTest, ALengthTheOdbcLayerRefusesEndsTheProcess)
 {
-    platform_test::PlatformScope platform;
-    SqlTypeMetadataFactory metaFactory(ENC_UTF8, ENC_UTF16_LE);
-    SqlDataFactory dataFactory;
-    SqlCTypeMetadataFactory cMetaFactory;
-    std::unique_ptr<SqlTypeMetadata> meta(metaFactory.CreateNewSqlTypeMetadata(SQL_VARCHAR));
-    std::unique_ptr<SqlData> target(dataFactory.CreateNewSqlData(meta.get()).Detach());
-    char byte = 'x';
-    SqlCData source(&cMetaFactory, SQL_C_CHAR);
-    source.SetDataPointer(&byte);
-    QrvCToSqlConverter<ScriptedFunctor> converter(*source.GetMetadata(), *meta, nullptr);
+    ScriptedFrame frame;
     for (const quarn_signed_native length : { quarn_signed_native{ -1 }, quarn_signed_native{ -6 },
                                               quarn_signed_native{ 2147483648LL } })
     {
-        source.SetDataLength(length);
-        EXPECT_DEATH(converter.Convert(source, *target), "The cast failed") << length;
+        frame.m_source.SetDataLength(length);
+        EXPECT_DEATH(frame.m_converter.Convert(frame.m_source, *frame.m_target), "The cast failed") << length;
     }
 }
 }
