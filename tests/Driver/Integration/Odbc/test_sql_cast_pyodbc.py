@@ -8,7 +8,9 @@ SQL_SUCCESS.  pyodbc takes SQL_SUCCESS_WITH_INFO from SQLGetData as a cut
 value and drops its last character ('1.000' became '1.00', '0' became ''
 and failed to parse), so every value here must arrive exactly as the cast
 made it: zero (which the driver writes as 0), whole numbers, negative values
-and large ones, from a column and from a literal.
+and large ones, from a column and from a literal.  Straight through libodbc,
+SQLGetData of such a value answers SQL_SUCCESS, while a buffer too small for
+it still gives a truncation warning.
 
 The values are binary fractions (id / 8.0) and thirds (id / 3.0) of
 quarn_paging.items (id 0..19999), so the exact value of each DOUBLE is known
@@ -18,6 +20,9 @@ import os
 import sys
 
 import pyodbc
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from odbc_columns import SQL_C_CHAR, Statement  # noqa: E402
 
 SKIP = 77
 IDS = (0, 1, 3, 8, 19999)
@@ -96,6 +101,26 @@ def check_mode(mode, failures):
     connection.close()
 
 
+def check_return_codes(mode, failures):
+    statement = Statement(connection_string(mode))
+    statement.execute("SELECT CAST(id / 3.0 AS DECIMAL(20,3)) FROM quarn_paging.items WHERE id IN (1, 19999)")
+    texts = []
+    while statement.fetch():
+        warning, _, data = statement.value(1, SQL_C_CHAR)
+        texts.append(data.decode())
+        if warning is not None:
+            failures.append(f"mode {mode}: SQLGetData of {data!r} warned {warning}")
+    if sorted(decimal.Decimal(text) for text in texts) != [decimal.Decimal("0.333"), decimal.Decimal("6666.333")]:
+        failures.append(f"mode {mode}: SQLGetData read {texts}")
+    # The delivery's own cut still warns (of the fraction it drops).
+    statement.execute("SELECT CAST(id / 3.0 AS DECIMAL(20,3)) FROM quarn_paging.items WHERE id = 1")
+    statement.fetch()
+    cut = statement.value(1, SQL_C_CHAR, size=3)
+    if cut[0] not in ("01004", "01S07"):
+        failures.append(f"mode {mode}: 0.333 into a 3-byte buffer gave {cut}, not a truncation warning")
+    statement.close()
+
+
 def main():
     try:
         pyodbc.connect(connection_string(0), autocommit=True).close()
@@ -105,6 +130,7 @@ def main():
     failures = []
     for mode in (0, 2):
         check_mode(mode, failures)
+        check_return_codes(mode, failures)
     for failure in failures:
         print("FAIL:", failure)
     print("ok" if not failures else f"{len(failures)} failures")
