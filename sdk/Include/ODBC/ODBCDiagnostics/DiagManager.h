@@ -6,6 +6,7 @@
 // read, and answers the wide diagnostic functions.
 #pragma once
 
+#include <atomic>
 #include <vector>
 
 #include <sql.h>
@@ -176,8 +177,9 @@ namespace ODBC
         bool m_isTruncationMessageCached = false;
         bool m_hasError = false;
         bool m_hasWarning = false;
-        // How many SourceValueScopes are open.
-        quarn_uint32 m_sourceValueDepth = 0;
+        // How many SourceValueScopes are open; counted without the lock, as
+        // the scopes wrap every value a fetch reads.
+        std::atomic<quarn_uint32> m_sourceValueDepth{0};
         bool m_areRecordsSorted = false;
         quarn_int32 m_odbcVersion = SQL_OV_ODBC3_80;
     };

@@ -211,7 +211,6 @@ DiagManager::SourceValueScope::SourceValueScope(DiagManager* in_manager) : m_man
 {
     if (nullptr != m_manager)
     {
-        CriticalSectionLock lock(m_manager->m_lock);
         ++m_manager->m_sourceValueDepth;
     }
 }
@@ -220,7 +219,6 @@ DiagManager::SourceValueScope::~SourceValueScope()
 {
     if (nullptr != m_manager)
     {
-        CriticalSectionLock lock(m_manager->m_lock);
         --m_manager->m_sourceValueDepth;
     }
 }
