@@ -1,3 +1,7 @@
+// The data engine's choice for each statement text: SQL through the SQL
+// engine, CQL to Cassandra (the query mode and a read-only connection
+// decide, with the fall-back to CQL where the engine cannot take the text),
+// the tables it opens for the engine, and the catalog sources it makes.
 #include "DataEngine/CODataEngine.h"
 
 #include "Core/COConnection.h"
@@ -15,6 +19,8 @@
 #include "DataEngine/CQLTextCleanup.h"
 #include "DataEngine/Metadata/COKeyMetadataSources.h"
 #include "DataEngine/Metadata/COTypeInfoMetadataSource.h"
+#include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
+#include "Support/AttributeData.h"
 #include "Support/Exceptions/DiagState.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/SupportException.h"
@@ -69,6 +75,12 @@ namespace ZizedovirIROZ
         m_log(in_statement->GetLog())
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, ENGINE_NS, ENGINE_CLASS, "CODataEngine");
+        // Cassandra tables have no bookmarks and every read of one is a CQL
+        // query: a table that a plan reads more than once (the inner table of
+        // a correlated sub-query, the inner operand of a join) is read from
+        // Cassandra once and then from the engine's cache.
+        SetProperty(SQLEngine::DSIEXT_DATAENGINE_OPTIMIZER_LAST_PASS,
+                    Support::AttributeData::MakeNewWStringAttributeData(Support::quarn_wstring(u"Y")));
     }
 
     CODataEngine::~CODataEngine() = default;

@@ -248,6 +248,35 @@ namespace SqlEngineTesting
             return in_rows;
         }
 
+        /// The text with every "$" replaced by the test's keyspace.
+        std::string InKeyspace(const std::string& in_text) const
+        {
+            std::string text;
+            for (char c : in_text)
+            {
+                text += ('$' == c) ? m_keyspace : std::string(1, c);
+            }
+            return text;
+        }
+
+        /// The CQL queries the tables of the connection read since the last call.
+        std::vector<std::string> TableReadsSinceLastCall()
+        {
+            std::vector<std::string> queries;
+            const std::vector<std::string> lines = m_connection->m_lines.Lines("INFO");
+            const std::string mark = "Reading the rows with the CQL query: ";
+            for (size_t i = m_readLinesSeen; i < lines.size(); ++i)
+            {
+                const size_t at = lines[i].find(mark);
+                if (std::string::npos != at)
+                {
+                    queries.push_back(lines[i].substr(at + mark.size()));
+                }
+            }
+            m_readLinesSeen = lines.size();
+            return queries;
+        }
+
         void CreateKeyspace()
         {
             Run("CREATE KEYSPACE IF NOT EXISTS " + m_keyspace +
@@ -260,5 +289,6 @@ namespace SqlEngineTesting
         std::unique_ptr<LoggedConnection> m_connection;
         std::unique_ptr<Quarn::DSI::IStatement> m_statement;
         std::vector<std::unique_ptr<Quarn::DSI::IDataEngine>> m_engines;
+        size_t m_readLinesSeen = 0;
     };
 }

@@ -1,8 +1,10 @@
 // ETRowCacheStore: the rows of a relational operand held in memory, in the
 // order read, each value a typed copy (long values whole). It stands where
-// the relation cache keeps its temporary table until swap storage exists, and
-// offers the few operations the cache needs of that table: fill from an
-// open operand, move, read a cell in pieces, count, forget.
+// the relation cache and the cached table keep their temporary tables until
+// swap storage exists, and offers the few operations they need of that
+// table: fill from an open operand (all of it, or a block of rows at a time,
+// from chosen columns of the operand), move, read a cell in pieces, count,
+// forget.
 #pragma once
 
 #include <atomic>
@@ -40,6 +42,15 @@ namespace SQLEngine
         /// error (HY001); the rows read so far stay.
         void Fill(ETRelationalExpr* in_operand, const std::atomic<bool>* in_isCanceled);
 
+        /// Appends at most in_maxRows further rows of the open operand; false
+        /// when the operand ended. Column c of the store is read from column
+        /// in_sourceColumns[c] of the operand (the same column when the list
+        /// is empty). Cancel as Fill. The cursor stays where it was.
+        bool Fill(ETRelationalExpr* in_operand,
+                  const std::vector<quarn_uint16>& in_sourceColumns,
+                  quarn_uint64 in_maxRows,
+                  const std::atomic<bool>* in_isCanceled);
+
         /// 0: to the first row (the offset is ignored); 2 (next): by the
         /// offset, 1 when it is 0 or less; 4 (absolute): to the 0-based row
         /// of the offset. False when the cursor stands past the rows.
@@ -63,6 +74,8 @@ namespace SQLEngine
 
         DSI::IColumns* m_columns;
         quarn_uint16 m_columnCount;
+        /// One request per column, made at the first fill and reused.
+        std::vector<ETDataRequest> m_requests;
         std::vector<Cell> m_cells;
         quarn_uint64 m_rowCount;
         quarn_signed_native m_cursor;

@@ -131,9 +131,10 @@ namespace SQLEngine
             DSIExtExecutorContext*, DSI::DSIColumnsView*, ETRelationalExpr*, bool)>
             CacheFactory;
 
-        /// Sets the process's cache factory (the temporary-table layer's);
-        /// returns the previous one.  Without one, building a cache throws
-        /// the invalid-operation error "CreateTable".
+        /// Sets the process's cache factory; returns the previous one.  The
+        /// process starts with the in-memory cache (ETMemoryTableCache.h).
+        /// With an empty factory, building a cache throws the
+        /// invalid-operation error "CreateTable".
         static CacheFactory SetCacheFactory(CacheFactory in_factory);
 
         /// The node numbers the rows itself (caching mode) when the table

@@ -1,6 +1,8 @@
 // ETRowCacheStore: a relation's rows as typed copies in memory.
 #include "SQLEngine/ETree/ETRowCacheStore.h"
 
+#include <limits>
+
 #include "DSI/DSIColumn.h"
 #include "DSI/IColumns.h"
 #include "DSI/IResult.h"
@@ -43,18 +45,29 @@ namespace SQLEngine
 
     void ETRowCacheStore::Fill(ETRelationalExpr* in_operand, const std::atomic<bool>* in_isCanceled)
     {
+        Fill(in_operand, {}, std::numeric_limits<quarn_uint64>::max(), in_isCanceled);
+    }
+
+    bool ETRowCacheStore::Fill(ETRelationalExpr* in_operand,
+                               const std::vector<quarn_uint16>& in_sourceColumns,
+                               quarn_uint64 in_maxRows,
+                               const std::atomic<bool>* in_isCanceled)
+    {
         QUARN_ASSERT(in_operand);
         QUARN_ASSERT(in_operand->IsOpen());
-        std::vector<ETDataRequest> requests;
-        requests.reserve(m_columnCount);
-        for (quarn_uint16 column = 0; column < m_columnCount; ++column)
+        QUARN_ASSERT(in_sourceColumns.empty() || (in_sourceColumns.size() == m_columnCount));
+        if (m_requests.empty())
         {
-            requests.emplace_back(m_columns->GetColumn(column)->GetMetadata(), false);
+            m_requests.reserve(m_columnCount);
+            for (quarn_uint16 column = 0; column < m_columnCount; ++column)
+            {
+                m_requests.emplace_back(m_columns->GetColumn(column)->GetMetadata(), false);
+            }
         }
         ETMoveRequest next;
         next.m_direction = DSI::DSI_DIR_NEXT;
         next.m_offset = 1;
-        for (;;)
+        for (quarn_uint64 added = 0; added < in_maxRows; ++added)
         {
             if (nullptr != in_isCanceled)
             {
@@ -62,11 +75,12 @@ namespace SQLEngine
             }
             if (!in_operand->Move(next))
             {
-                return;
+                return false;
             }
             for (quarn_uint16 column = 0; column < m_columnCount; ++column)
             {
-                ETDataRequest& request = requests[column];
+                const quarn_uint16 source = in_sourceColumns.empty() ? column : in_sourceColumns[column];
+                ETDataRequest& request = m_requests[column];
                 Support::SqlData* data = request.GetSqlData();
                 Cell cell;
                 if (!IsVariableLength(data->GetMetadata()))
@@ -74,7 +88,7 @@ namespace SQLEngine
                     request.SetOffset(0);
                     request.SetMaxSize(-1);
                     data->SetNull(false);
-                    in_operand->RetrieveData(column, request);
+                    in_operand->RetrieveData(source, request);
                     cell.m_isNull = data->IsNull();
                     if (!cell.m_isNull)
                     {
@@ -91,7 +105,7 @@ namespace SQLEngine
                         request.SetOffset(offset);
                         request.SetMaxSize(ROW_STORE_PIECE);
                         data->SetNull(false);
-                        more = in_operand->RetrieveData(column, request);
+                        more = in_operand->RetrieveData(source, request);
                         if (data->IsNull())
                         {
                             cell.m_isNull = true;
@@ -122,6 +136,7 @@ namespace SQLEngine
             }
             ++m_rowCount;
         }
+        return true;
     }
 
     bool ETRowCacheStore::Move(quarn_int32 in_direction, quarn_signed_native in_offset)

@@ -2,13 +2,17 @@
 // protocol, and its cached variant for tables without bookmarks.
 #include "SQLEngine/ETree/ETTable.h"
 
+#include <atomic>
 #include <cstring>
+#include <memory>
 
 #include "DSI/DSIColumn.h"
 #include "DSI/DSIColumnsView.h"
 #include "DSI/IColumns.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
+#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/ETree/ETMemoryTableCache.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlData.h"
@@ -22,9 +26,20 @@ namespace SQLEngine
         const quarn_int32 TABLE_DIR_FIRST = 0;
         const quarn_int32 TABLE_DIR_ABSOLUTE = 4;
 
+        /// The process's caches are held in memory until another factory is set.
+        std::unique_ptr<ETTableCache> MakeMemoryCache(DSIExtExecutorContext* in_executorContext,
+                                                      DSI::DSIColumnsView* in_columns,
+                                                      ETRelationalExpr* in_reader,
+                                                      bool)
+        {
+            const std::atomic<bool>* isCanceled =
+                (nullptr == in_executorContext) ? nullptr : in_executorContext->GetCancelFlag();
+            return std::make_unique<ETMemoryTableCache>(in_columns, in_reader, isCanceled);
+        }
+
         ETCachedTable::CacheFactory& ProcessCacheFactory()
         {
-            static ETCachedTable::CacheFactory s_factory;
+            static ETCachedTable::CacheFactory s_factory(&MakeMemoryCache);
             return s_factory;
         }
     }

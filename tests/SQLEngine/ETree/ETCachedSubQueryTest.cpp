@@ -1,0 +1,152 @@
+// Sub-queries over cached tables: with table caching on (data-engine
+// property 2 "Y") the optimizer marks the tables a plan reads more than once
+// and the materializer serves them from a cache, so a correlated sub-query
+// reads its table once per statement; the rows are those of the plan without
+// the cache, for every kind of sub-query.
+#include "ETSqlRunSupport.h"
+
+#include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
+#include "SQLEngine/ETree/ETMemoryTableCache.h"
+#include "SQLEngine/ETree/ETResultFactory.h"
+#include "SQLEngine/ETree/ETTable.h"
+#include "SQLEngine/ETree/ETTreeLog.h"
+#include "Support/AttributeData.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace QuarnCachedSubQueryTest
+{
+    using namespace QuarnSqlRunTest;
+
+    /// The result factories' marking of the columns a statement reads.
+    class DataNeeded : public ETResultFactory
+    {
+    public:
+        using ETResultFactory::SetDataNeededAll;
+    };
+
+    class CachedSubQueryTest : public SqlRunFixture
+    {
+    protected:
+        /// C (K) customers 0..9; O (ID, NOTE, CK, AMT) orders naming some of
+        /// them, two naming none (NULL) and one a customer that does not
+        /// exist; Q the same orders.
+        void SetUp() override
+        {
+            AddTable(u"C", {{u"K", SQL_INTEGER}}, Customers(10));
+            std::vector<Row> orders;
+            const quarn_int64 customers[] = {1, 1, 1, 2, 4, 4, 7, 12};
+            quarn_int64 id = 0;
+            for (quarn_int64 customer : customers)
+            {
+                orders.push_back({id, std::u16string(u"note"), customer, (id * 37) % 100});
+                ++id;
+            }
+            orders.push_back({id++, std::u16string(u"note"), std::monostate(), quarn_int64(5)});
+            orders.push_back({id++, std::monostate(), std::monostate(), quarn_int64(95)});
+            const std::vector<ColumnSpec> columns = {
+                {u"ID", SQL_INTEGER}, {u"NOTE", SQL_VARCHAR}, {u"CK", SQL_INTEGER}, {u"AMT", SQL_INTEGER}};
+            AddTable(u"O", columns, orders);
+            // The same orders as a second table: each fake table has one cursor.
+            AddTable(u"Q", columns, orders);
+        }
+
+        static std::vector<Row> Customers(quarn_int64 in_count)
+        {
+            std::vector<Row> rows;
+            for (quarn_int64 k = 0; k < in_count; ++k)
+            {
+                rows.push_back({k});
+            }
+            return rows;
+        }
+
+        MemoryTable& Table(const char* in_name)
+        {
+            return *dynamic_cast<MemoryTable*>(Engine().m_tables.at(in_name).Get());
+        }
+
+        /// A new engine over the same tables with caching on or off: the
+        /// engine's context takes its properties when it is made.
+        void SetCaching(const char16_t* in_value)
+        {
+            std::map<std::string, SharedPtr<DSIExtResultSet>> tables = Engine().m_tables;
+            m_materializer.reset();
+            m_statements.clear();
+            m_executor = SharedPtr<RunExecutorContext>();
+            m_engine.reset();
+            Engine().m_tables = tables;
+            Engine().SetProperty(DSIEXT_DATAENGINE_OPTIMIZER_LAST_PASS,
+                                 Support::AttributeData::MakeNewWStringAttributeData(quarn_wstring(in_value)));
+        }
+
+        /// The statement's tree, its columns marked as the result factories mark them.
+        AutoPtr<ETStatement> Plan(const char16_t* in_sql)
+        {
+            AEStatement* statement = Build(in_sql);
+            DataNeeded::SetDataNeededAll(statement);
+            return Materialize(statement);
+        }
+
+        struct Outcome
+        {
+            std::vector<std::string> m_rows;
+            int m_passes;
+            std::string m_tree;
+        };
+
+        /// The rows of the text with caching on or off, the passes over O and Q, and the tree.
+        Outcome RunWith(const char16_t* in_caching, const char16_t* in_sql)
+        {
+            SetCaching(in_caching);
+            Table("O").m_passes = 0;
+            Table("Q").m_passes = 0;
+            AutoPtr<ETStatement> tree = Plan(in_sql);
+            Outcome outcome;
+            outcome.m_tree = PrintTree(tree.Get()).GetAsAnsiString(Support::ENC_UTF8);
+            outcome.m_rows = FirstColumn(tree.Get());
+            outcome.m_passes = Table("O").m_passes + Table("Q").m_passes;
+            return outcome;
+        }
+    };
+
+    TEST_F(CachedSubQueryTest, EveryKindOfSubQueryReadsItsTableOnceAndGivesTheRowsOfTheUncachedPlan)
+    {
+        struct Case
+        {
+            const char16_t* m_sql;
+            std::vector<std::string> m_rows;
+            /// Passes over O and Q with the cache: one per reference.
+            int m_passes;
+        };
+        const Case cases[] = {
+            {u"SELECT K FROM C WHERE EXISTS (SELECT * FROM O WHERE O.CK = C.K)", {"1", "2", "4", "7"}, 1},
+            {u"SELECT K FROM C WHERE NOT EXISTS (SELECT * FROM O WHERE O.CK = C.K)", {"0", "3", "5", "6", "8", "9"}, 1},
+            {u"SELECT K FROM C WHERE K IN (SELECT CK FROM O WHERE O.AMT > C.K * 10)", {"1", "4"}, 1},
+            // The orders without a customer make the test unknown wherever they qualify.
+            {u"SELECT K FROM C WHERE K NOT IN (SELECT CK FROM O WHERE O.AMT < C.K)", {"0", "2", "3", "4", "5"}, 1},
+            {u"SELECT K FROM C WHERE K NOT IN (SELECT CK FROM O)", {}, 1},
+            {u"SELECT K FROM C WHERE (SELECT COUNT(*) FROM O WHERE O.CK = C.K) > 1", {"1", "4"}, 1},
+            {u"SELECT K FROM C WHERE EXISTS (SELECT * FROM O WHERE O.CK = C.K AND "
+             u"EXISTS (SELECT * FROM Q P WHERE P.ID = O.ID AND P.AMT > 50))",
+             {"1", "4"}, 2},
+            {u"SELECT (SELECT COUNT(*) FROM O WHERE O.CK = C.K) FROM C", {"0", "3", "1", "0", "2", "0", "0", "1", "0", "0"},
+             1},
+        };
+        for (const Case& test : cases)
+        {
+            SCOPED_TRACE(QuarnAETreeTest::Narrow(quarn_wstring(test.m_sql)));
+            const Outcome uncached = RunWith(u"N", test.m_sql);
+            const Outcome cached = RunWith(u"Y", test.m_sql);
+            EXPECT_EQ(test.m_rows, uncached.m_rows);
+            EXPECT_EQ(test.m_rows, cached.m_rows);
+            EXPECT_EQ(test.m_passes, cached.m_passes) << cached.m_tree;
+            EXPECT_NE(std::string::npos, cached.m_tree.find("Cached ETTable: ..O")) << cached.m_tree;
+            EXPECT_EQ(std::string::npos, uncached.m_tree.find("Cached")) << uncached.m_tree;
+        }
+    }
+}
