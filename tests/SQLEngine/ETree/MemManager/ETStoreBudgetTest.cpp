@@ -1,7 +1,8 @@
 // The in-memory stores of the execution tree count what they hold against the
 // memory manager's budget: a sort buffer, a row cache, a temporary table, the
-// groups of a hash aggregation, the distinct values of a DISTINCT aggregate
-// and a full outer join's copy of its input that outgrow a small budget stop
+// groups of a hash aggregation, the distinct values of a DISTINCT aggregate,
+// a full outer join's copy of its input and a cached table's rows that
+// outgrow a small budget stop
 // with the memory allocation error (HY001) while they hold no more than the
 // budget, give their memory back when they are cleared, and fit again
 // afterwards.
@@ -20,6 +21,7 @@
 #include "SQLEngine/ETree/ETHashAggrFnWrapper.h"
 #include "SQLEngine/ETree/ETHashAggregateFn.h"
 #include "SQLEngine/ETree/ETMemoryReservation.h"
+#include "SQLEngine/ETree/ETMemoryTableCache.h"
 #include "SQLEngine/ETree/ETMemorySortedTable.h"
 #include "SQLEngine/ETree/ETMemoryTemporaryTable.h"
 #include "SQLEngine/ETree/ETRowCacheStore.h"
@@ -140,7 +142,7 @@ namespace
         EXPECT_EQ(0u, m_manager.GetAllocatedMemorySize());
     }
 
-    TEST_F(ETStoreBudgetTest, HashGroupsDistinctValuesAndAFullOuterJoinsCopyStopWithHY001AndGiveTheirMemoryBack)
+    TEST_F(ETStoreBudgetTest, HashGroupsDistinctValuesAJoinsCopyAndACachedTableStopWithHY001AndGiveTheirMemoryBack)
     {
         // 100,000 distinct keys: over the 2 MiB budget as groups, as distinct
         // values and as copied rows alike.
@@ -158,10 +160,14 @@ namespace
 
         RelationWrapperJoinUnit copy(nullptr, nullptr, &big, true, &m_context.m_canceled, &m_context, &m_manager);
 
+        std::unique_ptr<ETMemoryTableCache> cached = std::make_unique<ETMemoryTableCache>(
+            big.GetColumns(), &big, &m_context.m_canceled, &m_context, &m_manager);
+
         struct Store
         {
             const char* m_name;
             std::function<void()> m_fill;
+            // What it holds: bytes counted, or rows where it shows no count.
             std::function<quarn_uint64()> m_held;
             std::function<void()> m_clear;
         };
@@ -178,6 +184,13 @@ namespace
              [&] { return values.GetHeldBytes(); }, [&] { values.Reset(); }},
             {"full outer join copy", [&] { copy.Open(); }, [&] { return copy.GetCopiedBytes(); },
              [&] { copy.Close(); }},
+            {"cached table",
+             [&] {
+                 while (cached->Fill())
+                 {
+                 }
+             },
+             [&] { return cached ? cached->GetRowCount() : 0; }, [&] { cached.reset(); }},
         };
         for (const Store& store : stores)
         {
