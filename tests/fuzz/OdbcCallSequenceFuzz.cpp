@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "EngineFuzzSupport.h"
+#include "FuzzReach.h"
 #include "ODBC/CInterface/CInterfaceDescriptor.h"
 #include "ODBC/CInterface/CInterfaceStatementData.h"
 
@@ -309,8 +310,11 @@ namespace
                 {
                     std::u16string text = Text();
                     // A failed preparation keeps the statement prepared before it.
-                    CS::SQLPrepareW(statement, reinterpret_cast<SQLWCHAR*>(text.data()),
-                                    static_cast<SQLINTEGER>(text.size()));
+                    if (SQL_SUCCEEDED(CS::SQLPrepareW(statement, reinterpret_cast<SQLWCHAR*>(text.data()),
+                                                      static_cast<SQLINTEGER>(text.size()))))
+                    {
+                        QuarnFuzz::NoteParsed();
+                    }
                     break;
                 }
                 case EXECUTE:

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzReach.h"
 #include "Support/Plait/Plait.h"
 
 namespace
@@ -126,6 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in_data, std::size_t i
         {
             return 0;
         }
+        QuarnFuzz::NoteParsed();
         const std::vector<unsigned char> again = Encode(types, first);
         Decoded second;
         if (!Load(types, again.data(), again.size(), second) || (second.rows != first.rows) ||

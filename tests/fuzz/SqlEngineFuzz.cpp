@@ -27,6 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in_data, std::size_t i
     std::u16string text = WideText(input);
     SQLRETURN rc = CS::SQLExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(text.data()),
                                       static_cast<SQLINTEGER>(text.size()));
+    if (SQL_SUCCEEDED(rc))
+    {
+        QuarnFuzz::NoteParsed();
+    }
     while (SQL_SUCCEEDED(rc))
     {
         SQLSMALLINT columns = 0;
