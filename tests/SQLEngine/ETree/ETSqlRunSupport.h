@@ -5,6 +5,7 @@
 
 #include "../AEBuilder/AEBuilderTestSupport.h"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <variant>
@@ -76,6 +77,7 @@ namespace QuarnSqlRunTest
                     metadata->m_columnLength = 100;
                 }
                 m_types.push_back(spec.m_sqlType);
+                m_columnNames.push_back(QuarnAETreeTest::Narrow(metadata->m_name));
                 m_columns.AddColumn(AutoPtr<DSI::DSIColumn>(new DSI::DSIColumn(std::move(type), std::move(metadata))));
             }
         }
@@ -91,6 +93,7 @@ namespace QuarnSqlRunTest
         bool RetrieveData(quarn_uint16 in_column, Support::SqlData* io_data, quarn_signed_native in_offset,
                           quarn_unsigned_native in_maxSize) override
         {
+            ++m_cellsRead[m_columnNames.at(in_column)];
             const Cell& cell = m_rows.at(static_cast<size_t>(m_row)).at(in_column);
             if (std::holds_alternative<std::monostate>(cell))
             {
@@ -123,6 +126,8 @@ namespace QuarnSqlRunTest
         int m_rewinds = 0;
         int m_passes = 0;
         quarn_int64 m_rowsRead = 0;
+        /// The values read, by column name.
+        std::map<std::string, quarn_int64> m_cellsRead;
 
     protected:
         ~MemoryTable() override = default;
@@ -152,6 +157,7 @@ namespace QuarnSqlRunTest
         quarn_wstring m_name;
         std::vector<Row> m_rows;
         std::vector<quarn_int16> m_types;
+        std::vector<std::string> m_columnNames;
         quarn_int64 m_row = -1;
     };
 
