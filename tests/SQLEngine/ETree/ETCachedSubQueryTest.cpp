@@ -172,6 +172,15 @@ namespace QuarnCachedSubQueryTest
                                              u"EXISTS (SELECT * FROM Q WHERE Q.ID = O.ID AND Q.AMT > 1000))");
         EXPECT_EQ(std::vector<std::string>{}, nested.m_rows);
         EXPECT_EQ(10 + 7, nested.m_passes) << nested.m_tree;
+        // The filter optimizer moves the plain conjuncts and leaves the EXISTS
+        // in front of them; the selection asks it last again, so it runs only
+        // for the orders of the customer with an amount over 45 (orders 2, 4
+        // and 5), not for all ten orders of each customer.
+        const Outcome reordered = RunWith(u"N", u"SELECT K FROM C WHERE EXISTS (SELECT * FROM O WHERE O.CK = C.K AND "
+                                                u"O.AMT > 45 AND EXISTS (SELECT * FROM Q WHERE Q.ID = O.ID AND "
+                                                u"Q.AMT > 1000))");
+        EXPECT_EQ(std::vector<std::string>{}, reordered.m_rows);
+        EXPECT_EQ(10 + 3, reordered.m_passes) << reordered.m_tree;
 
         // Orders 8 (AMT 5) and 9 (AMT 95) have no customer: CK = 1 AND AMT > 50
         // is FALSE for 8 and UNKNOWN for 9, so only the three-valued answer
