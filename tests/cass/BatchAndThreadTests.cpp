@@ -232,18 +232,69 @@ TEST(CassThreads, FreeingASessionWaitsForItsRequests) {
   }
 }
 
+std::mutex s_releaseLogLock;
+std::vector<std::string> s_releaseComplaints;
+void CollectReleaseComplaints(const CassLogMessage* m, void*) {
+  const std::string text(m->message);
+  if (text.find("release of") != std::string::npos) {
+    std::lock_guard<std::mutex> g(s_releaseLogLock);
+    s_releaseComplaints.push_back(text);
+  }
+}
+
+std::vector<std::string> TakeReleaseComplaints() {
+  std::lock_guard<std::mutex> g(s_releaseLogLock);
+  std::vector<std::string> taken;
+  taken.swap(s_releaseComplaints);
+  return taken;
+}
+
 TEST(CassThreads, ReleaseFunctionsAcceptAnyHandle) {
   // The driver's holders free batches and results with the statement's
   // release function and user types with the iterator's: every release
-  // function frees whatever handle it is given.
-  cass_statement_free(reinterpret_cast<CassStatement*>(cass_batch_new(CASS_BATCH_TYPE_LOGGED)));
+  // function frees whatever handle it is given.  A release that took its
+  // handle leaves nothing held, so releasing the same pointer again is
+  // refused with a complaint in the log; a release that failed to take it
+  // would let the second one through silently.
+  cass_log_set_level(CASS_LOG_ERROR);
+  cass_log_set_callback(&CollectReleaseComplaints, nullptr);
+  TakeReleaseComplaints();
   Statement st(cass_statement_new("SELECT key FROM system.local", 0));
   Future f(cass_session_execute(Shared(), st.get()));
-  cass_statement_free(reinterpret_cast<CassStatement*>(const_cast<CassResult*>(cass_future_get_result(f.get()))));
-  Tuple t(cass_tuple_new(1));
-  cass_iterator_free(reinterpret_cast<CassIterator*>(t.release()));
+  const CassResult* result = cass_future_get_result(f.get());
+  ASSERT_NE(result, nullptr) << "the query on system.local failed";
+  struct Case {
+    const char* what;
+    void* handle;
+    void (*release)(void*);
+  };
+  const Case cases[] = {
+      {"a batch through cass_statement_free", cass_batch_new(CASS_BATCH_TYPE_LOGGED),
+       [](void* p) { cass_statement_free(static_cast<CassStatement*>(p)); }},
+      {"a result through cass_statement_free", const_cast<CassResult*>(result),
+       [](void* p) { cass_statement_free(static_cast<CassStatement*>(p)); }},
+      {"a tuple through cass_iterator_free", cass_tuple_new(1),
+       [](void* p) { cass_iterator_free(static_cast<CassIterator*>(p)); }},
+      {"a statement through cass_result_free", cass_statement_new("SELECT 1", 0),
+       [](void* p) { cass_result_free(static_cast<const CassResult*>(p)); }},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NE(c.handle, nullptr) << c.what;
+    c.release(c.handle);
+    EXPECT_TRUE(TakeReleaseComplaints().empty()) << c.what;
+    // Nothing is made between the two releases, so the address is not handed out again.
+    c.release(c.handle);
+    const std::vector<std::string> second = TakeReleaseComplaints();
+    ASSERT_EQ(second.size(), 1u) << c.what;
+    EXPECT_NE(second[0].find("not held"), std::string::npos) << c.what << ": " << second[0];
+  }
+  // Null is no handle and no complaint.
   cass_statement_free(nullptr);
   cass_result_free(nullptr);
+  cass_iterator_free(nullptr);
+  EXPECT_TRUE(TakeReleaseComplaints().empty());
+  cass_log_set_level(CASS_LOG_DISABLED);
+  cass_log_set_callback(nullptr, nullptr);
 }
 
 }  // namespace CassBatchDetail

@@ -1,3 +1,7 @@
+// The DSN store's moves: reading a data source from odbc.ini, an attribute
+// list or a connection's settings, applying the key aliases and defaults,
+// writing it back through the installer with the driver-wide logging keys
+// kept apart, and the connection string the connection test uses.
 #include "Core/DSDSNConfiguration.h"
 
 #include <odbcinst.h>

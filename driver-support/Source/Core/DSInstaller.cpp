@@ -1,3 +1,7 @@
+// The installer calls of the DSN setup over unixODBC's libodbcinst: profile
+// strings read and written, a DSN added to or removed from odbc.ini, the
+// config mode and the error posted for ConfigDSN's caller, each converted
+// between the setup's wide strings and the installer's narrow ones.
 #include "Core/DSInstaller.h"
 
 #include <odbcinst.h>

@@ -1,3 +1,7 @@
+// The driver logger's work: one line at a time under its lock, to the
+// rotating file or the event log; reconfiguration from a connection's log
+// settings; the file name, size and count it rotates by; the activity tag of
+// each line; and the process-wide event provider.
 #include "Core/DSLogger.h"
 
 #include <atomic>

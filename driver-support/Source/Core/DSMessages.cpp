@@ -1,3 +1,6 @@
+// The driver-support library's message component and its raising routine:
+// every error it throws is logged and raised with a key of "DSMessages", and
+// the localised and English texts of an error are read back from it.
 #include "Core/DSMessages.h"
 
 #include "Support/Exceptions/DiagState.h"

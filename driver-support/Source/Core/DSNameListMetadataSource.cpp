@@ -1,3 +1,5 @@
+// The one-column name lists of the catalog functions: the name under the
+// cursor for its column tag, and a forward walk through the names.
 #include "Core/DSNameListMetadataSource.h"
 
 #include "DSI/DSIMetadataTypes.h"

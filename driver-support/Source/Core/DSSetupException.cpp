@@ -1,3 +1,5 @@
+// The setup's failure: its installer error code and the user's text, read
+// from the string table by the failure's code.
 #include "Core/DSSetupException.h"
 
 #include <odbcinst.h>

@@ -1,3 +1,6 @@
+// Writing a machine-wide setting: the .ini section is found (case ignored)
+// or added, the key's line replaced or appended, and the whole file written
+// under a temporary name and renamed over the old one.
 #include "GeneralUtils/DSConfigurationWriter.h"
 
 #include <cerrno>

@@ -1,3 +1,5 @@
+// The product file's key material: the build setting split into pass phrase,
+// hexadecimal salt and iteration count, checked, and kept once per process.
 #include "Product/DSProductFileSecret.h"
 
 #include <charconv>

@@ -1,3 +1,8 @@
+// The driver connection's work: every connection key read and checked at
+// connect (with the password decrypted and masked in the log), the client
+// built and connected, the summary of the settings logged, the keys the ODBC
+// layer must ask for, and the connection properties that describe the data
+// source.
 #include "Core/COConnection.h"
 
 #include "Core/CODriverUtilities.h"
@@ -123,7 +128,7 @@ namespace ZizedovirIROZ
         GetLog();
         QUARN_LOG_FUNCTION_ENTRANCE(GetLog(), CONNECTION_NS, CONNECTION_CLASS, "COConnection");
         SetConnectionProperties();
-        if (Support::AttributeData* version = in_environment->GetProperty(3))
+        if (Support::AttributeData* version = in_environment->GetProperty(Quarn::DSI::DSI_ENV_ODBC_VERSION))
         {
             m_settings.OdbcVersion = static_cast<quarn_uint32>(version->GetInt32Value());
         }

@@ -1,3 +1,6 @@
+// The driver object and the library's registration: the driver log and its
+// event provider, the client library's log level and callback, the driver's
+// name and version as driver properties, and the factory the start-up calls.
 #include "Core/CODriver.h"
 
 #include "Core/COEnvironment.h"
@@ -5,6 +8,7 @@
 #include "Core/CassandraClient.h"
 #include "Core/COError.h"
 #include "Core/DSLogger.h"
+#include "DSI/IDriver.h"
 #include "DSI/SharedSingletonManager.h"
 #include "Product/DSProductHelper.h"
 #include "Support/AttributeData.h"
@@ -52,16 +56,16 @@ namespace ZizedovirIROZ
             GetDSIMessageSource()->SetVendorName(vendor);
         }
 
-        SetProperty(3, Support::AttributeData::MakeNewWStringAttributeData(DSProductHelper::GetDriverName()));
+        SetProperty(Quarn::DSI::DSI_DRIVER_DRIVER_NAME, Support::AttributeData::MakeNewWStringAttributeData(DSProductHelper::GetDriverName()));
         quarn_wstring version = DSProductHelper::GetVersionNumber();
         if (0 == version.GetLength())
         {
             version = quarn_wstring(CO_DEFAULT_DRIVER_VERSION);
         }
-        SetProperty(5, Support::AttributeData::MakeNewWStringAttributeData(version));
-        SetProperty(DSI::DSI_DRIVER_STRING_DATA_ENCODING,
+        SetProperty(Quarn::DSI::DSI_DRIVER_DRIVER_VER, Support::AttributeData::MakeNewWStringAttributeData(version));
+        SetProperty(Quarn::DSI::DSI_DRIVER_STRING_DATA_ENCODING,
                     Support::AttributeData::MakeNewInt16AttributeData(static_cast<quarn_int16>(Support::ENC_UTF8)));
-        SetProperty(DSI::DSI_DRIVER_WIDE_STRING_DATA_ENCODING,
+        SetProperty(Quarn::DSI::DSI_DRIVER_WIDE_STRING_DATA_ENCODING,
                     Support::AttributeData::MakeNewInt16AttributeData(static_cast<quarn_int16>(Support::ENC_UTF8)));
     }
 

@@ -1,3 +1,5 @@
+// The driver's shared small services: the default trusted-certificates path
+// and the switch for the warning after an insert.
 #include "Core/CODriverUtilities.h"
 
 #include "Product/DSProductHelper.h"

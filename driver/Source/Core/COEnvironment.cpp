@@ -1,3 +1,4 @@
+// The driver environment: it makes a connection for every connection handle.
 #include "Core/COEnvironment.h"
 
 #include "Core/COConnection.h"

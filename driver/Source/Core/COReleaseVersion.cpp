@@ -1,3 +1,5 @@
+// The server's release version: its text split into major, minor and patch
+// when it has that shape, and the comparison with a given release.
 #include "Core/COReleaseVersion.h"
 
 #include <tuple>

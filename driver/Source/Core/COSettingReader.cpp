@@ -1,3 +1,5 @@
+// The typed readers of connection keys: flags, 16-, 32- and 64-bit numbers,
+// texts in either width, and the keys a connection cannot do without.
 #include "Core/COSettingReader.h"
 
 #include "DSI/DSIConnection.h"

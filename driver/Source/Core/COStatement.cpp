@@ -1,3 +1,5 @@
+// The driver statement: it makes a CODataEngine for every data engine the
+// ODBC layer asks of it.
 #include "Core/COStatement.h"
 
 #include "DataEngine/CODataEngine.h"

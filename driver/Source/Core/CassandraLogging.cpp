@@ -1,3 +1,6 @@
+// The client library's log lines on their way into the driver log: the
+// callback maps each line's level and masks any password a quoted statement
+// carries before it is written.
 #include "Core/CassandraClient.h"
 
 #include "DSI/DSIStatementTextMasker.h"

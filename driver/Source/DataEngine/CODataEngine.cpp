@@ -1,3 +1,7 @@
+// The data engine's choice for each statement text: SQL through the SQL
+// engine, CQL to Cassandra (the query mode and a read-only connection
+// decide, with the fall-back to CQL where the engine cannot take the text),
+// the tables it opens for the engine, and the catalog sources it makes.
 #include "DataEngine/CODataEngine.h"
 
 #include "Core/COConnection.h"

@@ -1,3 +1,5 @@
+// The metadata helper's walk: the cached tables in order under the one
+// catalog, and no procedures.
 #include "DataEngine/COMetadataHelper.h"
 
 #include "DataEngine/CODataEngine.h"

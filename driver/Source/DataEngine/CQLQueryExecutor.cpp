@@ -1,3 +1,6 @@
+// The CQL executor's work: the text run once or prepared on the node, a
+// statement without rows answered by a row count, cancellation, and no
+// parameters of its own.
 #include "DataEngine/CQLQueryExecutor.h"
 
 #include "Core/CassandraClient.h"

@@ -1,3 +1,6 @@
+// The CQL row set's reading: values from the current page, the move to the
+// next row that takes the next page when the current one ends, the request
+// of the page after it, and cancellation checked between pages.
 #include "DataEngine/CQLResultSet.h"
 
 #include "Core/CassandraClient.h"

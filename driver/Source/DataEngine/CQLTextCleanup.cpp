@@ -1,3 +1,6 @@
+// The text rewrites before CQL leaves the driver, each aware of quoted
+// names, strings and comments: statement terminators stripped, TRUNCATE
+// TABLE rewritten, the driver's catalog qualifier removed.
 #include "DataEngine/CQLTextCleanup.h"
 
 #include <cctype>

@@ -1,3 +1,5 @@
+// The advanced options dialog: its controls filled from the DSN, column
+// lengths clamped, and every control written back on OK.
 #include "Setup/COAdvancedDialog.h"
 
 #include "GeneralUtils/DSSettingTextUtils.h"

@@ -1,3 +1,6 @@
+// The setup's connection test: the six ODBC functions looked up in this
+// library (or another for tests), the test connection string, and the
+// report of the connect attempt with its diagnostics.
 #include "Setup/COConnectionTest.h"
 
 #include <dlfcn.h>

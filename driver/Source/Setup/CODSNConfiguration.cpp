@@ -1,3 +1,6 @@
+// The Cassandra DSN's default settings (a placeholder host, the standard
+// port, the defaults of every key), and the case mode its keys are compared
+// in, which Turkic locales change.
 #include "Setup/CODSNConfiguration.h"
 
 #include "Core/DSConnectionUtils.h"

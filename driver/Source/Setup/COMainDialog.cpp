@@ -1,3 +1,6 @@
+// The main DSN dialog: its controls filled from the configuration, enabled
+// by the authentication chosen, saved on OK, and the buttons that open the
+// other dialogs and the connection test.
 #include "Setup/COMainDialog.h"
 
 #include "Core/DSMessages.h"

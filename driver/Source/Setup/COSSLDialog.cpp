@@ -1,3 +1,5 @@
+// The TLS options dialog: its controls filled and enabled by the mode, and
+// the certificate, key and protected password written back on OK.
 #include "Setup/COSSLDialog.h"
 
 #include "GeneralUtils/DSEncryptionUtils.h"

@@ -1,3 +1,5 @@
+// The setup's number readers: query mode, consistency, load balancing and
+// TLS modes parsed from DSN text, with the default for anything else.
 #include "Setup/COSetupChoices.h"
 
 #include "GeneralUtils/DSSettingTextUtils.h"

@@ -1,3 +1,5 @@
+// The test results dialog: the connection test run at start-up with the
+// calls a test may install, and the report shown until it is closed.
 #include "Setup/COTestDialog.h"
 
 #include <atomic>

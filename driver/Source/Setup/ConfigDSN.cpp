@@ -1,3 +1,6 @@
+// The installer entry's work: a DSN added, configured (with or without the
+// dialogs) or removed, a password given in the attributes protected before
+// it is stored, and every failure posted to the installer.
 #include "Setup/ConfigDSN.h"
 
 #include <odbcinst.h>

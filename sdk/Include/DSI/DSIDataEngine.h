@@ -108,6 +108,10 @@ namespace DSI
     protected:
         IStatement* GetStatement() const { return m_statement; }
 
+        /// A direct execution's mark holds for the one text prepared after it;
+        /// an engine that prepares clears it once that text is prepared or refused.
+        void ClearDirectExecution() { m_isDirectExecution = false; }
+
     private:
         IStatement* m_statement;
         bool m_isDirectExecution;

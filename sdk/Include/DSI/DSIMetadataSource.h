@@ -7,8 +7,11 @@
 #include "DSI/DSICustomMetadataColumn.h"
 #include "DSI/DSIMetadataFilter.h"
 #include "DSI/DSIMetadataTypes.h"
+#include "Support/TypedDataWrapper/SqlData.h"
 
+#include <cstring>
 #include <map>
+#include <string>
 
 namespace Quarn
 {
@@ -63,6 +66,29 @@ namespace DSI
         virtual bool Move(quarn_int32 in_direction, quarn_signed_native in_offset) = 0;
 
     protected:
+        /// The restriction with the tag; the null text when there is none.
+        static Support::quarn_wstring RestrictionOf(const DSIMetadataRestrictions& in_restrictions,
+                                                    quarn_int32 in_tag);
+        /// "ResultSetTraverseDirNotSupported" for any direction but DSI_DIR_NEXT.
+        static void CheckTraverseDirection(quarn_int32 in_direction);
+        /// A name as the log lines show it: quoted, with quotes and backslashes
+        /// escaped; a null name reads as NULL without quotes.
+        static std::string QuoteNameForLog(const Support::quarn_wstring& in_name);
+
+        /// A fixed-size value written into io_data; false, as nothing of it remains.
+        template <typename T>
+        static bool PutFixed(Support::SqlData* io_data, T in_value)
+        {
+            std::memcpy(io_data->GetBuffer(), &in_value, sizeof(T));
+            io_data->SetNull(false);
+            return false;
+        }
+        static bool PutNull(Support::SqlData* io_data)
+        {
+            io_data->SetNull(true);
+            return false;
+        }
+
         DSIMetadataRestrictions m_restrictions;
     };
 }

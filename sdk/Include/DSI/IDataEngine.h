@@ -16,6 +16,14 @@ namespace DSI
 {
     using Support::quarn_wstring;
 
+    /// The argument of the statement layer's Prepare.
+    enum DSIPrepareArgument : quarn_int32
+    {
+        DSI_PREPARE_PLAIN = 0,
+        // The engine describes the parameters (SQL_ATTR_ENABLE_AUTO_IPD).
+        DSI_PREPARE_DESCRIBING_PARAMETERS = 1
+    };
+
     class IDataEngine
     {
     public:
@@ -31,8 +39,9 @@ namespace DSI
             const quarn_wstring& in_identifierQuoteChar,
             bool in_filterAsIdentifier) = 0;
 
-        /// The statement layer's form; the argument is for engines that
-        /// override it, and the interface passes the text on alone.
+        /// The statement layer's form; the argument (a DSIPrepareArgument) is
+        /// for engines that override it, and the interface passes the text on
+        /// alone.
         virtual Support::AutoPtr<IQueryExecutor> Prepare(const quarn_wstring& in_sqlQuery,
                                                          quarn_int32 in_prepareArgument)
         {

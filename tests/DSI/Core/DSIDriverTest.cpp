@@ -33,7 +33,10 @@ namespace QuarnDsiCoreTest
         EXPECT_EQ(0u, driver.GetProperty(33)->GetUInt32Value());
         EXPECT_EQ(2, driver.GetProperty(18)->GetUInt16Value());
         EXPECT_EQ(1024u, driver.GetProperty(19)->GetUIntNativeValue());
-        for (quarn_int32 key = 1; key <= 40; ++key)
+        // No text is rewritten into native SQL before it is prepared, and each one is logged.
+        EXPECT_EQ(0, driver.GetProperty(DSI_DRIVER_TRANSLATE_TO_NATIVE_SQL)->GetInt32Value());
+        EXPECT_EQ(DSI_QUERY_LOG_EACH_TEXT, driver.GetProperty(DSI_DRIVER_QUERY_LOG_LEVEL)->GetInt32Value());
+        for (quarn_int32 key = DSI_DRIVER_FIRST_PROPERTY; key <= DSI_DRIVER_LAST_PROPERTY; ++key)
         {
             EXPECT_NO_THROW(driver.GetProperty(key)) << key;
         }

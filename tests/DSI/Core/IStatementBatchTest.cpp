@@ -544,7 +544,7 @@ namespace QuarnStatementBatchTest
 
     TEST_F(IStatementBatchTest, AFailedRewriteEndsTheBatchAndGivesTheListenerBack)
     {
-        m_driver.SetProperty(10, AttributeData::MakeNewInt32AttributeData(1));
+        m_driver.SetProperty(DSI_DRIVER_TRANSLATE_TO_NATIVE_SQL, AttributeData::MakeNewInt32AttributeData(1));
         m_connection.m_fail = true;
         EXPECT_THROW(m_statement.ExecuteBatch(Texts({u"INSERT"})), DSIException);
         EXPECT_EQ(&m_ownListener, m_statement.GetWarningListener());
@@ -572,7 +572,7 @@ namespace QuarnStatementBatchTest
 
     TEST_F(IStatementBatchTest, TheRewrittenTextRunsAndBothTextsAreLoggedMasked)
     {
-        m_driver.SetProperty(10, AttributeData::MakeNewInt32AttributeData(1));
+        m_driver.SetProperty(DSI_DRIVER_TRANSLATE_TO_NATIVE_SQL, AttributeData::MakeNewInt32AttributeData(1));
         EXPECT_EQ((std::vector<std::string>{"1"}), Run(Texts({u"ALTER USER u WITH PASSWORD 'x'"})));
         EXPECT_EQ((std::vector<std::u16string>{u"ALTER USER u WITH PASSWORD 'x' /*native*/"}), m_script.m_prepared);
         EXPECT_EQ((std::vector<std::string>{"Query before IConnection::ToNativeSql: ALTER USER u WITH PASSWORD '****'",
@@ -587,7 +587,7 @@ namespace QuarnStatementBatchTest
         // Without an installed driver the statement's own driver answers (4:
         // log each text); the installed one answers when there is one.
         TestDriver installed;
-        installed.SetProperty(40, AttributeData::MakeNewInt32AttributeData(0));
+        installed.SetProperty(DSI_DRIVER_QUERY_LOG_LEVEL, AttributeData::MakeNewInt32AttributeData(0));
         DSIDriverSingleton::SetInstance(&installed, nullptr);
         EXPECT_EQ((std::vector<std::string>{"1"}), Run(Texts({u"INSERT"})));
         EXPECT_TRUE(LogLines("INFO").empty());

@@ -1,6 +1,8 @@
 // The setup's connection test run by the built library against the local
-// node, with the library's own ODBC functions, as the Test button runs it.
-// Until the library can connect to Cassandra the test is skipped.
+// node, with the library's own ODBC functions, as the Test button runs it:
+// the report of a node that answers, and the diagnostics of a port where no
+// node listens.  Only an environment that names no node skips them; a
+// library that cannot connect fails.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -34,16 +36,16 @@ namespace QuarnDriverIntegrationTest
             DSNSetupTest::TearDown();
         }
 
-        /// Skips while the library cannot connect yet.
-        bool CanConnect()
+        /// Whether the environment names a node (QUARN_TEST_CASSANDRA_HOST and _PORT).
+        static bool NodeIsConfigured()
         {
-            return m_calls->IsComplete() && HasDataSource() && (nullptr != std::getenv("QUARN_TEST_CASSANDRA_HOST")) &&
+            return (nullptr != std::getenv("QUARN_TEST_CASSANDRA_HOST")) &&
                    (nullptr != std::getenv("QUARN_TEST_CASSANDRA_PORT"));
         }
 
-        /// Whether the library starts at all: until its Cassandra data source
-        /// is registered it refuses every environment.
-        bool HasDataSource()
+        /// Whether the library starts at all: it registers its Cassandra data
+        /// source when it loads, so an environment can be allocated.
+        bool StartsAnEnvironment()
         {
             using AllocHandle = SQLRETURN (*)(SQLSMALLINT, SQLHANDLE, SQLHANDLE*);
             using FreeHandle = SQLRETURN (*)(SQLSMALLINT, SQLHANDLE);
@@ -62,6 +64,13 @@ namespace QuarnDriverIntegrationTest
             return true;
         }
 
+        /// The library has every function the test calls and starts.
+        void ExpectALibraryThatConnects()
+        {
+            ASSERT_TRUE(m_calls->IsComplete()) << "the library lacks one of the ODBC functions the test calls";
+            ASSERT_TRUE(StartsAnEnvironment()) << "the library refuses to allocate an environment";
+        }
+
         void *m_library = nullptr;
         std::unique_ptr<COConnectionCalls> m_calls;
         CODSNConfiguration m_configuration{W("Quarn Setup Test"), nullptr, DS_REQUEST_ADD};
@@ -69,12 +78,11 @@ namespace QuarnDriverIntegrationTest
 
     TEST_F(ConnectionTestAgainstNodeTest, TheLocalNodeAnswers)
     {
-        if (!CanConnect())
+        if (!NodeIsConfigured())
         {
-            GTEST_SKIP() << "The driver library cannot connect to Cassandra yet (its ODBC connection functions or "
-                            "its data source are missing, or the node's QUARN_TEST_CASSANDRA_HOST/PORT are not set); "
-                            "this test turns on when it can.";
+            GTEST_SKIP() << "QUARN_TEST_CASSANDRA_HOST/PORT are not set: no node is configured";
         }
+        ExpectALibraryThatConnects();
         m_configuration.LoadDefaults();
         // The main form always stores the mechanism it shows before it tests.
         m_configuration.SetAuthMech(W("0"));
@@ -89,10 +97,11 @@ namespace QuarnDriverIntegrationTest
 
     TEST_F(ConnectionTestAgainstNodeTest, APortWithoutANodeIsReportedWithItsDiagnostics)
     {
-        if (!CanConnect())
+        if (!NodeIsConfigured())
         {
-            GTEST_SKIP() << "The driver library cannot connect to Cassandra yet; this test turns on when it can.";
+            GTEST_SKIP() << "QUARN_TEST_CASSANDRA_HOST/PORT are not set: no node is configured";
         }
+        ExpectALibraryThatConnects();
         m_configuration.LoadDefaults();
         // The main form always stores the mechanism it shows before it tests.
         m_configuration.SetAuthMech(W("0"));

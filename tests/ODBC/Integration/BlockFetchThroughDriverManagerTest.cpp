@@ -6,6 +6,7 @@
 // so a driver writing only four of them shows.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <set>
@@ -42,17 +43,26 @@ namespace BlockFetchTestDetail
     protected:
         void SetUp() override
         {
+            // Only an environment that names no node skips; a node that is
+            // named but cannot be reached is a failure.
+            const char* host = std::getenv("QUARN_TEST_CASSANDRA_HOST");
+            const char* port = std::getenv("QUARN_TEST_CASSANDRA_PORT");
+            if ((nullptr == host) || (nullptr == port))
+            {
+                GTEST_SKIP() << "QUARN_TEST_CASSANDRA_HOST/PORT are not set: no node is configured";
+            }
             ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env));
             ASSERT_EQ(SQL_SUCCESS,
                       SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(m_version), 0));
             ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc));
-            std::string in = "DSN=QuarnPlainDSN;QueryMode=1";
+            std::string in = std::string("DSN=QuarnPlainDSN;QueryMode=1;Host=") + host + ";Port=" + port;
             const SQLRETURN rc = SQLDriverConnect(m_dbc, nullptr, reinterpret_cast<SQLCHAR*>(in.data()), SQL_NTS,
                                                   nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
             if (!SQL_SUCCEEDED(rc))
             {
                 const auto states = States(SQL_HANDLE_DBC, m_dbc);
-                GTEST_SKIP() << "no Cassandra node to connect to: " << (states.empty() ? "" : states[0]);
+                FAIL() << "the node at " << host << ":" << port << " refused the connection: "
+                       << (states.empty() ? "no diagnostic" : states[0]);
             }
             m_connected = true;
             ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &m_stmt));

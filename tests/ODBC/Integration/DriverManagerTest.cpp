@@ -1,9 +1,11 @@
 // The driver as applications reach it, through unixODBC with the private
-// configuration of the tests: the driver manager loads the library, starts
-// and stops it around every connection attempt, and reports what the
-// library cannot do yet.  The test data source's library stands in for a
-// data source; the driver library itself, which has none registered yet,
-// must refuse to start without harming the application.
+// configuration of the tests.  Over the test data source's library: the
+// driver manager starts and stops it around every connection attempt,
+// SQLConnect, SQLDriverConnect and SQLBrowseConnect, and statements whose
+// narrow calls reach the wide forms.  Over the Cassandra library and the
+// local node: the library starts its data source on every connection, and
+// CQL is prepared, described and executed, refused with the node's message
+// and answered by a catalog function.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -122,7 +122,7 @@ TEST_F(PivotBuilderTest, OnlyAnAggregateAtTheTopIsAnAggregation)
     for (const char16_t* sql : {u"SELECT * FROM t PIVOT (SUM(v) + 1 FOR k IN (1)) p",
                                 u"SELECT * FROM t PIVOT (v FOR k IN (1)) p"})
     {
-        EXPECT_EQ("InvalidParseTree", BuildKey(sql)) << Narrow(quarn_wstring(sql));
+        EXPECT_EQ("PivotMeasureNotAggregate", BuildKey(sql)) << Narrow(quarn_wstring(sql));
     }
 }
 

@@ -188,7 +188,8 @@ namespace
     {
         AutoPtr<AEPivot> pivot = Pivot({{1, u"n"}}, {0}, {{{u"'east'"}, u""}});
 
-        // A copy made after the PIVOT was built registers its own proxies all the same.
+        // A copy made after the PIVOT was built has proxies of its own under
+        // the original's grouping numbers, which the shared scope keeps.
         m_scope->SetCurrentClause(AE_QS_WHERE);
         AutoPtr<AEPivot> copy(pivot->Clone());
         EXPECT_EQ(Narrow(pivot->GetLogString()), Narrow(copy->GetLogString()));
@@ -200,13 +201,15 @@ namespace
             EXPECT_EQ(copy->GetOperand(), static_cast<AEColumn*>(copy->GetChild(6 + i))->GetNamedRelationalExpr());
             EXPECT_EQ(copy.Get(), copy->GetChild(4 + i)->GetAsValueExpr()->GetAsProxyColumn()->GetRelationalExpr());
             EXPECT_NE(pivot->GetChild(4 + i), copy->GetChild(4 + i));
+            EXPECT_EQ(pivot->GetChild(4 + i)->GetAsValueExpr()->GetAsProxyColumn()->GetColumnNum(),
+                      copy->GetChild(4 + i)->GetAsValueExpr()->GetAsProxyColumn()->GetColumnNum());
         }
         // The copied FOR column and measure read the copy's input, not the source's.
         EXPECT_EQ(copy->GetOperand(),
                   static_cast<AEColumn*>(copy->GetForColumnList()->GetChild(0))->GetNamedRelationalExpr());
         EXPECT_NE(pivot->GetColumn(2), copy->GetColumn(2));
         EXPECT_EQ(AE_QS_WHERE, m_scope->GetCurrentClause());
-        EXPECT_EQ(4u, m_scope->GetProxyColumns().size());
+        EXPECT_EQ(2u, m_scope->GetProxyColumns().size());
 
         // ReplaceNode rebinds the group-by columns only; the lists' columns are
         // the caller's to re-point, so the old input stays alive here.

@@ -215,7 +215,8 @@ TEST_F(QueryScopeTest, TableNamesOfABlockAreUniqueAndEveryColumnIsNamed)
 TEST_F(QueryScopeTest, ColumnWalkCoversTheTablesInOrder)
 {
     SharedPtr<AEQueryScope> empty = TopScope();
-    EXPECT_EQ("InvalidArgument", KeyOf([&] { empty->GetColumns(); }));
+    // SELECT * of a block without tables.
+    EXPECT_EQ("SelectStarWithoutTable", KeyOf([&] { empty->GetColumns(); }));
 
     AETable* t = Table(u"T", {u"A", u"B"});
     AETable* u = Table(u"U", {u"C", u"D", u"E"});

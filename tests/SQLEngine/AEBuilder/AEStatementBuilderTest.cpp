@@ -63,7 +63,7 @@ TEST_F(StatementBuilderTest, StatementsTheEngineRefusesEndInTheirErrors)
     for (PSNonTerminalType kind : {PS_NT_ALTER_TABLE_STATEMENT, PS_NT_CREATE_VIEW_STATEMENT, PS_NT_DROP_VIEW_STATEMENT,
                                    PS_NT_GRANT_STATEMENT, PS_NT_REVOKE_STATEMENT})
     {
-        EXPECT_EQ("InvalidOperation", BuildKindKey(kind)) << kind;
+        EXPECT_EQ("StatementNotSupported", BuildKindKey(kind)) << kind;
     }
     EXPECT_EQ("InvalidParseTree", BuildKindKey(PS_NT_SET_SCHEMA));
     EXPECT_EQ("InvalidParseTree", BuildKindKey(PS_NT_SET_CATALOG));

@@ -20,11 +20,11 @@ namespace QuarnAETreeTest
 namespace
 {
     /// A node of a kind the validator has no visit for.
-    class TestPivotNode : public TestNode
+    class TestModifiedRowsNode : public TestNode
     {
     public:
-        TestPivotNode() : TestNode(AE_NT_RX_PIVOT) {}
-        void AcceptVisitor(AENodeVisitor& in_visitor) override { in_visitor.VisitPivot(nullptr); }
+        TestModifiedRowsNode() : TestNode(AE_NT_STMT_MODIFIEDROWS) {}
+        void AcceptVisitor(AENodeVisitor& in_visitor) override { in_visitor.VisitModifiedRows(nullptr); }
     };
 
     /// WITH a AS (table t) over a VALUES row that reads t's first column
@@ -122,9 +122,9 @@ namespace
         EXPECT_THROW(fresh.Validate(&row), QRInvalidArgumentException);
 
         // A kind without a visit.
-        TestPivotNode pivot;
+        TestModifiedRowsNode rows;
         AECloneValidator refusing;
-        EXPECT_EQ("DefaultVisit", Narrow(ParametersOf<QRInvalidOperationException>([&] { refusing.Validate(&pivot); }).at(0)));
+        EXPECT_EQ("DefaultVisit", Narrow(ParametersOf<QRInvalidOperationException>([&] { refusing.Validate(&rows); }).at(0)));
 
         // A procedure call without an argument list.
         class NoArguments : public DSIExtProcedure

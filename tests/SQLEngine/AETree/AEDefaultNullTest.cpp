@@ -17,7 +17,8 @@ namespace
         std::unique_ptr<Support::SqlTypeMetadata> target(NewType(SQL_BIGINT));
         {
             SharedPtr<AEDefault> marker(new AEDefault());
-            EXPECT_THROW(marker->GetMetadata(), QRInvalidOperationException);
+            // Without a target column DEFAULT has no type: the statement's mistake.
+            EXPECT_THROW(marker->GetMetadata(), QRSqlEngineException);
             marker->SetMetadata(target.get());
             EXPECT_EQ(target.get(), marker->GetMetadata());
             SharedPtr<AEDefault> copy(marker->Clone());

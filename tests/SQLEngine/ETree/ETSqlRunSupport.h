@@ -5,6 +5,7 @@
 
 #include "../AEBuilder/AEBuilderTestSupport.h"
 
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include <sql.h>
+#include <sqlext.h>
 
 #include "DSI/DSITypeUtilities.h"
 #include "SQLEngine/AEBuilder/AEStatementBuilder.h"
@@ -247,29 +249,42 @@ namespace QuarnSqlRunTest
                 Support::SqlData* data = request.GetSqlData();
                 data->SetNull(false);
                 root->RetrieveData(0, request);
-                if (data->IsNull())
-                {
-                    values.push_back("NULL");
-                }
-                else if (column->GetMetadata()->IsCharacterType())
-                {
-                    values.emplace_back(static_cast<const char*>(data->GetBuffer()), data->GetLength());
-                }
-                else if (SQL_INTEGER == column->GetMetadata()->GetSqlType())
-                {
-                    values.push_back(std::to_string(*static_cast<const quarn_int32*>(data->GetBuffer())));
-                }
-                else if (SQL_BIGINT == column->GetMetadata()->GetSqlType())
-                {
-                    values.push_back(std::to_string(*static_cast<const quarn_int64*>(data->GetBuffer())));
-                }
-                else
-                {
-                    values.push_back("?");
-                }
+                values.push_back(CellText(*data));
             }
             root->Close();
             return values;
+        }
+
+        /// A value read as text: "NULL", the characters, or the number of an
+        /// integer type ("?" for the other types).
+        static std::string CellText(const Support::SqlData& in_data)
+        {
+            if (in_data.IsNull())
+            {
+                return "NULL";
+            }
+            const Support::SqlTypeMetadata* type = in_data.GetMetadata();
+            if (type->IsCharacterType())
+            {
+                return std::string(static_cast<const char*>(in_data.GetBuffer()), in_data.GetLength());
+            }
+            switch (type->GetSqlType())
+            {
+                case SQL_INTEGER:
+                    return std::to_string(*static_cast<const quarn_int32*>(in_data.GetBuffer()));
+                case SQL_SMALLINT:
+                    return std::to_string(*static_cast<const quarn_int16*>(in_data.GetBuffer()));
+                case SQL_BIGINT:
+                    return std::to_string(*static_cast<const quarn_int64*>(in_data.GetBuffer()));
+                case SQL_DOUBLE:
+                {
+                    char text[32];
+                    std::snprintf(text, sizeof(text), "%g", *static_cast<const double*>(in_data.GetBuffer()));
+                    return text;
+                }
+                default:
+                    return "?" + std::to_string(type->GetSqlType());
+            }
         }
 
         /// The first column of the text's rows through a plain materializer.

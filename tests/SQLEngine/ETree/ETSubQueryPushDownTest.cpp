@@ -152,7 +152,7 @@ namespace
         EXPECT_TRUE(rewritten->IsPushedDown());
     }
 
-    TEST_F(ETSubQueryPushDownTest, WithoutAProjectionOnlyTheSortGoesInAndOtherOperandsAreRefused)
+    TEST_F(ETSubQueryPushDownTest, WithoutAProjectionOnlyTheSortGoesInAndOtherOperandsTakeNothing)
     {
         Support::AutoPtr<AEBooleanExpr> onS = Equals(m_subQuery.Get(), 0);
         ETPushDownFilter filter(onS.Get());
@@ -176,12 +176,11 @@ namespace
 
         Support::AutoPtr<AERelationalExpr> select(new AESelect(TableRef({u"t1"}, u"t"), Condition()));
         AESubQuery overSelect(std::move(select), quarn_wstring(u"s"), false, 0);
-        ETPushDownContainer refused(nullptr);
-        EXPECT_EQ("PushDownThroughSubquery",
-                  RefusedOperation([&] {
-                      ETMaterializerUtils::PushDownThroughSubquery(&m_materializer, &overSelect, &parent, &refused,
-                                                                   owned);
-                  }));
+        // An operand the walk cannot see through takes neither: the parent keeps both.
+        ETPushDownContainer kept(nullptr);
+        ETMaterializerUtils::PushDownThroughSubquery(&m_materializer, &overSelect, &parent, &kept, owned);
+        EXPECT_TRUE(kept.GetFilters().empty());
+        EXPECT_EQ(nullptr, kept.GetSort());
         EXPECT_TRUE(owned.empty());
     }
 

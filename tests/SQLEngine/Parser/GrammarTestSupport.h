@@ -98,6 +98,12 @@ namespace QuarnParserTest
         {
             return "sql " + KeyOf(e);
         }
+        catch (const QRSqlEngineException& e)
+        {
+            // A user's mistake the scanner or an action names by its own key;
+            // an internal failure is a general error.
+            return ((Support::DIAG_GENERAL_ERROR == e.GetDiagState()) ? "engine " : "sql ") + KeyOf(e);
+        }
     }
 }
 

@@ -67,7 +67,7 @@ TEST_F(PSLexerTest, SingleTokensAndTheirValues)
         {"''", TOK_CHAR_STR_LIT, "''"},
         {"'a\nb'", TOK_CHAR_STR_LIT, "'a\nb'"},
         {"\"a\"\"b\"", TOK_QIDENTIFIER, "a\"b"},
-        {"\"\"", TOK_QIDENTIFIER, ""},
+        {"\"\"\"\"", TOK_QIDENTIFIER, "\""},
         {"[a]]b]", TOK_QIDENTIFIER, "a]b"},
         {"[a[[b]", TOK_QIDENTIFIER, "a[b"},
         {"`a``b`", TOK_QIDENTIFIER, "a`b"},
@@ -218,6 +218,25 @@ TEST_F(PSLexerTest, UnknownIntervalTypeWordIsAnSqlError)
     }
 }
 
+TEST_F(PSLexerTest, AnEmptyQuotedNameIsTheStatementsMistake)
+{
+    for (const char* text : {"\"\"", "[]", "``", "SELECT a AS \"\" FROM t"})
+    {
+        try
+        {
+            Scan(text);
+            ADD_FAILURE() << text;
+        }
+        catch (const QRSqlEngineException& e)
+        {
+            EXPECT_EQ("EmptyQuotedIdentifier", KeyOf(e)) << text;
+            EXPECT_EQ(Quarn::Support::DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION, e.GetDiagState()) << text;
+            const std::string quoted = std::string(text).substr(std::string(text).find_first_of("\"[`"), 2);
+            EXPECT_EQ(std::vector<std::string>{quoted}, ParametersOf(e)) << text;
+        }
+    }
+}
+
 TEST_F(PSLexerTest, IdentifierAndLiteralLimitsCountCharacters)
 {
     m_connection.SetUInt16(DSI::DSI_CONN_MAX_IDENTIFIER_LEN, 3);
@@ -277,7 +296,9 @@ TEST(PSKeywordTableTest, FastLookupPicksTheSameEntry)
             EXPECT_LT(std::string(keywords[i - 1].m_word), word);
         }
     }
-    EXPECT_EQ(42u, carrying);
+    // The words that may be names: the relaxed words, PIVOT, UNPIVOT, LIMIT,
+    // RECURSIVE and the four unrestricted words.
+    EXPECT_EQ(45u, carrying);
     // Only ASCII letters fold: the Turkish dotless i or a Kelvin sign is no keyword.
     EXPECT_EQ(nullptr, PSFindKeyword("jo\xC4\xB1n", 5));
     EXPECT_EQ(nullptr, PSFindKeywordLinear("jo\xC4\xB1n", 5));

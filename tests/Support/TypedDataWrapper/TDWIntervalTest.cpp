@@ -1,5 +1,5 @@
-// Interval values: field limits, the positive zero, order and sort keys,
-// hashes, and the assertions of the sort-key paths.
+// Interval values: field limits, the positive zero, the whole fields by unit,
+// order and sort keys, hashes, and the assertions of the sort-key paths.
 #include <gtest/gtest.h>
 
 #include "Support/Hashing/DSIBinaryHasher.h"
@@ -8,6 +8,7 @@
 #include "Support/TypedDataWrapper/TDWDaySecondInterval.h"
 #include "Support/TypedDataWrapper/TDWHourMinuteInterval.h"
 #include "Support/TypedDataWrapper/TDWHourSecondInterval.h"
+#include "Support/TypedDataWrapper/TDWInterval.h"
 #include "Support/TypedDataWrapper/TDWMinuteSecondInterval.h"
 #include "Support/TypedDataWrapper/TDWSecondInterval.h"
 #include "Support/TypedDataWrapper/TDWSingleFieldInterval.h"
@@ -91,6 +92,43 @@ TEST(TDWInterval, ZeroIsPositive)
     const TDWSingleFieldInterval fromKey(negativeZeroKey, sizeof(negativeZeroKey), true);
     EXPECT_FALSE(fromKey.IsNegative);
     EXPECT_EQ(TDWSingleFieldInterval(), fromKey);
+}
+
+TEST(TDWInterval, WholeFieldsByUnit)
+{
+    // Each structure answers for the units of its whole fields, signed; the
+    // others (and a seconds field's fraction) are not its to give.
+    constexpr quarn_int32 NONE = 1234567;
+    const auto field = [](const auto& in_value, TDWIntervalUnit in_unit) {
+        quarn_int32 value = NONE;
+        return in_value.GetWholeField(in_unit, value) ? value : NONE;
+    };
+    const TDWYearMonthInterval yearMonth(2, 5, true);
+    const TDWDaySecondInterval daySecond(3, 4, 5, 6, 250000000, false);
+    const TDWMinuteSecondInterval minuteSecond(7, 8, 0, true);
+    const TDWSingleFieldInterval single(9, true);
+    const struct
+    {
+        const char* what;
+        quarn_int32 got;
+        quarn_int32 expected;
+    } cases[] = {
+        {"year of -2-05", field(yearMonth, TDW_INTERVAL_YEAR), -2},
+        {"month of -2-05", field(yearMonth, TDW_INTERVAL_MONTH), -5},
+        {"day of -2-05", field(yearMonth, TDW_INTERVAL_DAY), NONE},
+        {"day of 3 04:05:06.25", field(daySecond, TDW_INTERVAL_DAY), 3},
+        {"minute of 3 04:05:06.25", field(daySecond, TDW_INTERVAL_MINUTE), 5},
+        {"second of 3 04:05:06.25", field(daySecond, TDW_INTERVAL_SECOND), 6},
+        {"year of 3 04:05:06.25", field(daySecond, TDW_INTERVAL_YEAR), NONE},
+        {"minute of -7:08", field(minuteSecond, TDW_INTERVAL_MINUTE), -7},
+        {"hour of -7:08", field(minuteSecond, TDW_INTERVAL_HOUR), NONE},
+        {"any unit of -9", field(single, TDW_INTERVAL_HOUR), -9},
+        {"hour of a zero made negative", field(TDWDayHourInterval(0u, 0, true), TDW_INTERVAL_HOUR), 0},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(c.expected, c.got) << c.what;
+    }
 }
 
 TEST(TDWInterval, SortKeysAndOrderAgree)

@@ -1,3 +1,6 @@
+// The frame of a setup dialog: the modal run through the form host, commands
+// dispatched to the dialog (a failure shown, not thrown), and the input
+// helpers that act on its controls as a user would.
 #include "Resources/Dialogs/DSDialog.h"
 
 #include "Core/DSMessages.h"

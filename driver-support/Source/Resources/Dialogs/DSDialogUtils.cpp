@@ -1,3 +1,5 @@
+// The shared dialog helpers on the form model: control texts, centring and
+// icons, the file browser and the error boxes.
 #include "Resources/Dialogs/DSDialogUtils.h"
 
 #include "Core/DSMessages.h"

@@ -1,3 +1,4 @@
+// The form model's moves: its place on the screen and its named properties.
 #include "Resources/Dialogs/DSForm.h"
 
 namespace Quarn

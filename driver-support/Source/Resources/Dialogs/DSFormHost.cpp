@@ -1,3 +1,5 @@
+// The process's form host: the one installed (a test's or a presenter's), or
+// the headless host that logs message boxes and chooses no file.
 #include "Resources/Dialogs/DSFormHost.h"
 
 #include <atomic>

@@ -1,3 +1,6 @@
+// The logging options dialog: its controls filled from the configuration,
+// the OK state kept in step with the log level and folder, and the export and
+// import of the DSN's settings (secrets never exported).
 #include "Resources/Dialogs/DSLoggingDialog.h"
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// The setup's texts by string id, in one table the dialogs and the setup
+// failures read.
 #include "Resources/Dialogs/DSStringTable.h"
 
 namespace Quarn

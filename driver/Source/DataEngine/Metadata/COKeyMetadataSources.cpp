@@ -1,3 +1,7 @@
+// The primary-key, foreign-key and statistics sources: each opens its table
+// through the data engine, walks the key columns (and, for virtual tables,
+// the element that completes their key) and answers every output column of
+// the current row.
 #include "DataEngine/Metadata/COKeyMetadataSources.h"
 
 #include "Core/COError.h"
@@ -24,12 +28,6 @@ namespace ZizedovirIROZ
         constexpr quarn_int32 KEY_SOURCE_READ_ONLY = 0;
         const char16_t* const KEY_SOURCE_CATALOG = u"Cassandra";
 
-        Support::quarn_wstring KeyRestriction(const DSI::DSIMetadataRestrictions& in_restrictions, quarn_int32 in_tag)
-        {
-            const auto found = in_restrictions.find(in_tag);
-            return (in_restrictions.end() == found) ? Support::quarn_wstring() : found->second;
-        }
-
         Support::quarn_wstring KeyWide(const Support::quarn_string& in_text)
         {
             return Support::quarn_wstring(in_text.data(), static_cast<quarn_int32>(in_text.size()), Support::ENC_UTF8);
@@ -44,28 +42,6 @@ namespace ZizedovirIROZ
                      quarn_signed_native in_maxSize)
         {
             return DSI::DSITypeUtilities::OutputWVarCharStringData(&in_text, io_data, in_offset, in_maxSize);
-        }
-
-        bool KeySmall(Support::SqlData* io_data, quarn_int16 in_value)
-        {
-            std::memcpy(io_data->GetBuffer(), &in_value, sizeof(in_value));
-            io_data->SetNull(false);
-            return false;
-        }
-
-        bool KeyNull(Support::SqlData* io_data)
-        {
-            io_data->SetNull(true);
-            return false;
-        }
-
-        void KeyCheckDirection(quarn_int32 in_direction)
-        {
-            if (DSI::DSI_DIR_NEXT != in_direction)
-            {
-                QUARN_THROW(DSI::DSIException(Support::quarn_wstring(u"ResultSetTraverseDirNotSupported"),
-                                              {Support::NumberConverter::ConvertInt32ToWString(in_direction)}));
-            }
         }
 
         [[noreturn]] void KeyBadColumn(quarn_int32 in_columnTag)
@@ -90,13 +66,13 @@ namespace ZizedovirIROZ
         {
             QR_THROW_INVALID_ARGUMENT();
         }
-        const Support::quarn_wstring table = KeyRestriction(in_restrictions, DSI::DSI_PKTABLE_NAME_COLUMN_TAG);
+        const Support::quarn_wstring table = RestrictionOf(in_restrictions, DSI::DSI_PKTABLE_NAME_COLUMN_TAG);
         if (table.IsNull())
         {
             return;
         }
-        m_table = in_engine->OpenTable(KeyRestriction(in_restrictions, DSI::DSI_PKTABLE_CAT_COLUMN_TAG),
-                                       KeyRestriction(in_restrictions, DSI::DSI_PKTABLE_SCHEM_COLUMN_TAG), table,
+        m_table = in_engine->OpenTable(RestrictionOf(in_restrictions, DSI::DSI_PKTABLE_CAT_COLUMN_TAG),
+                                       RestrictionOf(in_restrictions, DSI::DSI_PKTABLE_SCHEM_COLUMN_TAG), table,
                                        KEY_SOURCE_READ_ONLY);
         COTable* driverTable = AsDriverTable(m_table);
         if (nullptr == driverTable)
@@ -138,7 +114,7 @@ namespace ZizedovirIROZ
 
     bool COPrimaryKeysMetadataSource::Move(quarn_int32 in_direction, quarn_signed_native)
     {
-        KeyCheckDirection(in_direction);
+        CheckTraverseDirection(in_direction);
         if (m_table.IsNull() || m_keyNames.empty())
         {
             return false;
@@ -176,9 +152,9 @@ namespace ZizedovirIROZ
             case DSI::DSI_PKCOLUMN_NAME_COLUMN_TAG:
                 return KeyText(m_currentColumnName, io_data, in_offset, in_maxSize);
             case DSI::DSI_PK_NAME_COLUMN_TAG:
-                return KeyNull(io_data);
+                return PutNull(io_data);
             case DSI::DSI_KEY_SEQ_COLUMN_TAG:
-                return KeySmall(io_data, static_cast<quarn_int16>(m_rowIndex + 1));
+                return PutFixed<quarn_int16>(io_data, static_cast<quarn_int16>(m_rowIndex + 1));
             default:
                 KeyBadColumn(in_columnTag);
         }
@@ -191,12 +167,12 @@ namespace ZizedovirIROZ
                                                              const Support::quarn_wstring& in_defaultKeyspace)
         : DSI::DSIMetadataSource(in_restrictions),
           m_engine(in_engine),
-          m_pkCatalog(KeyRestriction(in_restrictions, DSI::DSI_PKTABLE_CAT_COLUMN_TAG)),
-          m_pkSchema(KeyRestriction(in_restrictions, DSI::DSI_PKTABLE_SCHEM_COLUMN_TAG)),
-          m_pkTable(KeyRestriction(in_restrictions, DSI::DSI_PKTABLE_NAME_COLUMN_TAG)),
-          m_fkCatalog(KeyRestriction(in_restrictions, DSI::DSI_FKTABLE_CAT_COLUMN_TAG)),
-          m_fkSchema(KeyRestriction(in_restrictions, DSI::DSI_FKTABLE_SCHEM_COLUMN_TAG)),
-          m_fkTable(KeyRestriction(in_restrictions, DSI::DSI_FKTABLE_NAME_COLUMN_TAG))
+          m_pkCatalog(RestrictionOf(in_restrictions, DSI::DSI_PKTABLE_CAT_COLUMN_TAG)),
+          m_pkSchema(RestrictionOf(in_restrictions, DSI::DSI_PKTABLE_SCHEM_COLUMN_TAG)),
+          m_pkTable(RestrictionOf(in_restrictions, DSI::DSI_PKTABLE_NAME_COLUMN_TAG)),
+          m_fkCatalog(RestrictionOf(in_restrictions, DSI::DSI_FKTABLE_CAT_COLUMN_TAG)),
+          m_fkSchema(RestrictionOf(in_restrictions, DSI::DSI_FKTABLE_SCHEM_COLUMN_TAG)),
+          m_fkTable(RestrictionOf(in_restrictions, DSI::DSI_FKTABLE_NAME_COLUMN_TAG))
     {
         const Support::quarn_wstring catalog(KEY_SOURCE_CATALOG);
         if ((!m_pkCatalog.IsNull() && !m_pkCatalog.IsEqual(catalog, true)) ||
@@ -289,7 +265,7 @@ namespace ZizedovirIROZ
 
     bool COForeignKeysMetadataSource::Move(quarn_int32 in_direction, quarn_signed_native)
     {
-        KeyCheckDirection(in_direction);
+        CheckTraverseDirection(in_direction);
         if (m_rows.empty())
         {
             return false;
@@ -316,15 +292,15 @@ namespace ZizedovirIROZ
             case DSI::DSI_PKCOLUMN_NAME_COLUMN_TAG:
             case DSI::DSI_FKCOLUMN_NAME_COLUMN_TAG: return KeyText(row.m_column, io_data, in_offset, in_maxSize);
             case DSI::DSI_PK_NAME_COLUMN_TAG:
-            case DSI::DSI_FK_NAME_COLUMN_TAG: return KeyNull(io_data);
+            case DSI::DSI_FK_NAME_COLUMN_TAG: return PutNull(io_data);
             case DSI::DSI_FKTABLE_CAT_COLUMN_TAG:
                 return KeyText(m_fkCatalog.IsNull() ? catalog : m_fkCatalog, io_data, in_offset, in_maxSize);
             case DSI::DSI_FKTABLE_SCHEM_COLUMN_TAG: return KeyText(row.m_fkSchema, io_data, in_offset, in_maxSize);
             case DSI::DSI_FKTABLE_NAME_COLUMN_TAG: return KeyText(row.m_fkTable, io_data, in_offset, in_maxSize);
-            case DSI::DSI_KEY_SEQ_COLUMN_TAG: return KeySmall(io_data, static_cast<quarn_int16>(row.m_keySequence));
+            case DSI::DSI_KEY_SEQ_COLUMN_TAG: return PutFixed<quarn_int16>(io_data, static_cast<quarn_int16>(row.m_keySequence));
             case DSI::DSI_UPDATE_RULE_COLUMN_TAG:
-            case DSI::DSI_DELETE_RULE_COLUMN_TAG: return KeySmall(io_data, 0);
-            case DSI::DSI_DEFERRABILITY_COLUMN_TAG: return KeySmall(io_data, 6);
+            case DSI::DSI_DELETE_RULE_COLUMN_TAG: return PutFixed<quarn_int16>(io_data, 0);
+            case DSI::DSI_DEFERRABILITY_COLUMN_TAG: return PutFixed<quarn_int16>(io_data, 6);
             default: KeyBadColumn(in_columnTag);
         }
     }
@@ -335,9 +311,9 @@ namespace ZizedovirIROZ
                                                            CODataEngine* in_engine)
         : DSI::DSIMetadataSource(in_restrictions)
     {
-        m_table = in_engine->OpenTable(KeyRestriction(in_restrictions, DSI::DSI_CATALOG_NAME_COLUMN_TAG),
-                                       KeyRestriction(in_restrictions, DSI::DSI_SCHEMA_NAME_COLUMN_TAG),
-                                       KeyRestriction(in_restrictions, DSI::DSI_TABLE_NAME_COLUMN_TAG),
+        m_table = in_engine->OpenTable(RestrictionOf(in_restrictions, DSI::DSI_CATALOG_NAME_COLUMN_TAG),
+                                       RestrictionOf(in_restrictions, DSI::DSI_SCHEMA_NAME_COLUMN_TAG),
+                                       RestrictionOf(in_restrictions, DSI::DSI_TABLE_NAME_COLUMN_TAG),
                                        KEY_SOURCE_READ_ONLY);
         COTable* table = AsDriverTable(m_table);
         if (nullptr == table)
@@ -391,7 +367,7 @@ namespace ZizedovirIROZ
 
     bool COStatisticsMetadataSource::Move(quarn_int32 in_direction, quarn_signed_native)
     {
-        KeyCheckDirection(in_direction);
+        CheckTraverseDirection(in_direction);
         if (m_table.IsNull())
         {
             return false;
@@ -436,20 +412,20 @@ namespace ZizedovirIROZ
             case DSI::DSI_COLUMN_NAME_COLUMN_TAG:
                 return KeyText(m_current->m_column, io_data, in_offset, in_maxSize);
             case DSI::DSI_ORDINAL_POSITION_COLUMN_TAG:
-                return (0 == m_current->m_ordinal) ? KeyNull(io_data)
-                                                   : KeySmall(io_data, static_cast<quarn_int16>(m_current->m_ordinal));
+                return (0 == m_current->m_ordinal) ? PutNull(io_data)
+                                                   : PutFixed<quarn_int16>(io_data, static_cast<quarn_int16>(m_current->m_ordinal));
             case DSI::DSI_NON_UNIQUE_COLUMN_TAG:
-                return KeySmall(io_data, m_isKeyRow ? 0 : 1);
+                return PutFixed<quarn_int16>(io_data, m_isKeyRow ? 0 : 1);
             case DSI::DSI_INDEX_NAME_COLUMN_TAG:
-                return m_isKeyRow ? KeyNull(io_data) : KeyText(m_current->m_index, io_data, in_offset, in_maxSize);
+                return m_isKeyRow ? PutNull(io_data) : KeyText(m_current->m_index, io_data, in_offset, in_maxSize);
             case DSI::DSI_TYPE_COLUMN_TAG:
-                return KeySmall(io_data, 3);
+                return PutFixed<quarn_int16>(io_data, 3);
             case DSI::DSI_INDEX_QUALIFIER_COLUMN_TAG:
             case DSI::DSI_ASC_OR_DESC_COLUMN_TAG:
             case DSI::DSI_CARDINALITY_COLUMN_TAG:
             case DSI::DSI_PAGES_COLUMN_TAG:
             case DSI::DSI_FILTER_CONDITION_COLUMN_TAG:
-                return KeyNull(io_data);
+                return PutNull(io_data);
             default:
                 throw Support::ErrorException(Support::DIAG_GENERAL_ERROR, CO_MESSAGE_COMPONENT,
                                               Support::quarn_wstring(u"SFInvalidColumnNum"),

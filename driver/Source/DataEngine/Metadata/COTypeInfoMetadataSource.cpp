@@ -1,3 +1,5 @@
+// The type-information rows: the Cassandra type names under each SQL type,
+// the names several SQL types share marked with their subcode.
 #include "DataEngine/Metadata/COTypeInfoMetadataSource.h"
 
 #include "DataEngine/COTypeMapper.h"

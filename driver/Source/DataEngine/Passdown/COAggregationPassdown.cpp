@@ -1,3 +1,5 @@
+// The COUNT passdown: the handler's checks of each aggregate item and the
+// result that sends SELECT COUNT(*) to Cassandra and serves its one row.
 #include "DataEngine/Passdown/COAggregationPassdown.h"
 
 #include "Core/CassandraClient.h"

@@ -1,3 +1,6 @@
+// The WHERE rules of the filter passdown: comparisons on partition-key,
+// clustering and indexed columns and IN lists recorded or refused by
+// Cassandra's restriction rules, and the recorded clauses written as CQL.
 #include "DataEngine/Passdown/COFilterBuilder.h"
 
 #include "Core/COError.h"

@@ -1,3 +1,5 @@
+// The filter handler's answers to the optimizer: each kind of boolean node
+// translated, judged by the builder and, when taken, applied to the table.
 #include "DataEngine/Passdown/COFilterHandler.h"
 
 #include "Core/COError.h"

@@ -1,3 +1,6 @@
+// The translation of algebra-tree predicates into clause records: the
+// column, the operator (flipped when the column is on the right), and the
+// other side rendered as a CQL constant of the column's type.
 #include "DataEngine/Passdown/COFilterTranslator.h"
 
 #include "DSI/DSIColumn.h"

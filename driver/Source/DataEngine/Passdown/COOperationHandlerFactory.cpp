@@ -1,3 +1,5 @@
+// The passdown factory and the TOP handler: which handler each operation
+// gets, the join refusal, and TOP n turned into a CQL LIMIT on the table.
 #include "DataEngine/Passdown/COOperationHandlerFactory.h"
 
 #include "Core/COError.h"

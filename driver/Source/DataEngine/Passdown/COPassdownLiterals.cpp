@@ -1,3 +1,5 @@
+// The values of passed-down clauses: algebra-tree literals and parameters
+// made into typed values, negated and converted, and written as CQL text.
 #include "DataEngine/Passdown/COPassdownLiterals.h"
 
 #include "Core/COError.h"

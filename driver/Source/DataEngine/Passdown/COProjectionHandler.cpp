@@ -1,3 +1,5 @@
+// The projection passdown: plain columns taken onto a copy of the table,
+// which then fetches only those.
 #include "DataEngine/Passdown/COProjectionHandler.h"
 
 #include "DSI/DSIColumn.h"

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include <sql.h>
 #include <sqlext.h>
@@ -126,6 +127,42 @@ namespace ODBC
     protected:
         /// The copy steps every kind shares: count and array status pointer.
         void CopyCommonHeader(Descriptor& in_source);
+
+        /// The record of a kind's record table, made by in_make when it is
+        /// missing; a number beyond the table raises the count to it.
+        template <typename TRecord, typename TMake>
+        TRecord& GetOrMakeRecord(std::vector<std::unique_ptr<TRecord>>& io_records, quarn_uint16 in_record,
+                                 TMake in_make)
+        {
+            if (in_record >= io_records.size())
+            {
+                io_records.resize(static_cast<quarn_size_t>(in_record) + 1);
+                m_header.SetCount(static_cast<SQLSMALLINT>(in_record));
+            }
+            if (!io_records[in_record])
+            {
+                io_records[in_record] = in_make();
+            }
+            return *io_records[in_record];
+        }
+
+        /// After the highest record was dropped, the count falls to the
+        /// highest record still there and the table shrinks to it.
+        template <typename TRecord>
+        void ShrinkAfterDroppingRecord(std::vector<std::unique_ptr<TRecord>>& io_records, SQLSMALLINT in_record)
+        {
+            if (in_record != m_header.GetCount())
+            {
+                return;
+            }
+            quarn_size_t highest = static_cast<quarn_size_t>(in_record);
+            while ((highest > 0) && !io_records[highest])
+            {
+                --highest;
+            }
+            io_records.resize(highest + 1);
+            m_header.SetCount(static_cast<SQLSMALLINT>(highest));
+        }
 
         DescriptorHeader m_header;
 

@@ -27,7 +27,19 @@ namespace ODBC
             FIELD_UNSIGNED_LENGTH
         };
 
+        /// The driver's own descriptor fields.
+        static constexpr SQLSMALLINT DESC_DATA_SOURCE_TYPE = 16385;
+        static constexpr SQLSMALLINT DESC_ENCODING = 16386;
+        static constexpr SQLSMALLINT DESC_CUSTOM_VALUE = 16387;
+
         DescriptorHelper() = delete;
+
+        /// A length for a 32-bit metadata field: negative gives 0, beyond the range the largest value.
+        static quarn_uint32 ClampToUInt32(SQLLEN in_value);
+        /// HY091 "InvalidDescFieldIdent".
+        [[noreturn]] static void RaiseInvalidFieldIdentifier();
+        /// 07009 "BookmarkColumnNotSupported".
+        [[noreturn]] static void RaiseBookmarkNotSupported();
 
         /// The date, time and timestamp codes of the application's ODBC version (2, 3 or 3.80).
         static SQLSMALLINT AdaptConciseTypeWithOdbcVersion(SQLSMALLINT in_conciseType, quarn_int32 in_odbcVersion);

@@ -16,6 +16,7 @@ namespace DSI
 
 namespace Support
 {
+    class TypeConversionInfo;
     class TypeMetadata;
 }
 
@@ -49,6 +50,10 @@ namespace ODBC
         void ClearConsistent() { m_isConsistent = false; }
 
     protected:
+        /// The connection's type conversion information, or the default one.
+        const Support::TypeConversionInfo& GetConversions() const;
+        /// HY021 "IllegalDescConciseType" for a type the record does not accept.
+        void RefuseUnacceptedConciseType(SQLSMALLINT in_conciseType);
         /// Type and subcode from a concise type.
         void StoreTypesOf(SQLSMALLINT in_conciseType);
         bool IsCustomType(SQLSMALLINT in_type);

@@ -33,13 +33,23 @@ namespace ODBC
     class PushedParamConverter;
     class Statement;
 
+    /// How a statement's text is prepared.
+    enum QueryPrepareMode : quarn_int32
+    {
+        // SQLPrepare; the application describes the parameters.
+        QUERY_PREPARE_PLAIN = 0,
+        // SQLPrepare with SQL_ATTR_ENABLE_AUTO_IPD; the data engine describes them.
+        QUERY_PREPARE_DESCRIBING_PARAMETERS = 1,
+        // SQLExecDirect: prepared to be executed once, with no result description.
+        QUERY_PREPARE_DIRECT_EXECUTION = 2
+    };
+
     class QueryExecutor : public NeedDataExecution
     {
     public:
-        /// Prepares the text (mode 2: for direct execution; 1: with automatic
-        /// parameter description; 0: without); "InvalidExecResults" when the
+        /// Prepares the text in the given mode; "InvalidExecResults" when the
         /// data engine makes no executor.
-        QueryExecutor(quarn_int32 in_mode, DSI::IDataEngine& in_dataEngine, const Support::quarn_wstring& in_text,
+        QueryExecutor(QueryPrepareMode in_mode, DSI::IDataEngine& in_dataEngine, const Support::quarn_wstring& in_text,
                       Statement& in_statement);
         ~QueryExecutor() override;
 

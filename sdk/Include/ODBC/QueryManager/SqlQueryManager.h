@@ -12,9 +12,8 @@ namespace ODBC
     class SqlQueryManager : public QueryManager
     {
     public:
-        /// in_mode: 2 direct execution, 1 prepare with automatic parameter
-        /// description, 0 prepare without it.  Prepares at once.
-        SqlQueryManager(quarn_int32 in_mode, DSI::IDataEngine& in_dataEngine, const Support::quarn_wstring& in_text,
+        /// Prepares at once, in the given mode.
+        SqlQueryManager(QueryPrepareMode in_mode, DSI::IDataEngine& in_dataEngine, const Support::quarn_wstring& in_text,
                         Statement& in_statement);
         ~SqlQueryManager() override;
 

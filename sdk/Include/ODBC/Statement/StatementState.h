@@ -108,6 +108,14 @@ namespace ODBC
                                                          bool in_isDirectExecution);
         /// Drops the current work, prepares for direct execution and executes.
         SQLRETURN DoExecDirect(SQLWCHAR* in_text, SQLINTEGER in_textLength);
+        /// SQLExecDirectW of a prepared or executed statement: a failure leaves
+        /// it allocated (S1) with the failure recorded; otherwise the state
+        /// after the execution, or S8 when it needs data.
+        StateResult ExecDirectFallingBackToAllocated(SQLWCHAR* in_text, SQLINTEGER in_textLength);
+        /// A catalog function of a prepared or executed statement: S5 over its
+        /// result, or S1 with the failure recorded.
+        StateResult CatalogFunctionFallingBackToAllocated(quarn_int32 in_catalogFunctionId,
+                                                          const std::vector<Support::Variant>& in_arguments);
         SQLRETURN DoExecute();
         SQLRETURN InternalExecute(QueryManager& io_queryManager);
         /// Points the result columns and the diagnostics' header at the new current result.

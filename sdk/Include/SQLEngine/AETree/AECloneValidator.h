@@ -103,6 +103,7 @@ namespace SQLEngine
         void VisitValueList(AEValueList* in_node) override;
         void VisitSort(AESort* in_node) override;
         void VisitInsertionTable(AEInsertionTable* in_node) override;
+        void VisitPivot(AEPivot* in_node) override;
         void VisitPivotColumn(AEPivotColumn* in_node) override;
         void VisitPivotColumnList(AEPivotColumnList* in_node) override;
         void VisitUnpivot(AEUnpivot* in_node) override;

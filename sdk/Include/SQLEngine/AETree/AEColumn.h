@@ -57,6 +57,10 @@ namespace SQLEngine
 
         AENamedRelationalExpr* GetNamedRelationalExpr() const { return m_colInfo.GetNamedRelationalExpr(); }
         const Support::SharedPtr<AEQueryScope>& GetQueryScopeResolved() const;
+
+        /// Whether the column names the query block it was resolved in; a
+        /// PIVOT's own grouping columns do not (their block holds them).
+        bool HasQueryScopeResolved() const { return !m_colInfo.GetQueryScopeResolved().IsNull(); }
         bool GetColumnRefFlag() const { return m_colInfo.GetColumnRefFlag(); }
         void* GetMaterializedRelationalExpr() const { return m_colInfo.GetMaterializedRelationalExpr(); }
         void SetMaterializedRelationalExpr(void* in_node) { m_colInfo.SetMaterializedRelationalExpr(in_node); }

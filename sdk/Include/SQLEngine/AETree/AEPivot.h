@@ -80,6 +80,7 @@ namespace SQLEngine
         void GenerateResultColumns(AEValueExpr* in_aggregate, const std::vector<PSParseNode*>& in_pivotColumnNodes);
         void GetBaseColumnsInPivot(std::vector<AEColumn*>& io_columns);
         void InitializeGroupByColumns(const std::vector<AEColumn*>& in_columns);
+        void CopyGroupByColumns(const AEPivot& in_other);
 
         Support::SharedPtr<AEQueryScope> m_queryScope;
         Support::AutoPtr<AEValueList> m_aggrList;

@@ -111,7 +111,8 @@ namespace SQLEngine
         /// Whether the statement has dynamic parameters.
         bool HasParameters() const;
 
-        /// Whether the statement was prepared for an immediate execution.
+        /// Whether the statement was prepared for an immediate execution: the
+        /// data engine's mark when the factory was made, at prepare time.
         virtual bool IsDirectExecution() const;
 
         /// Marks as needed every column the statement's column references
@@ -161,6 +162,7 @@ namespace SQLEngine
         bool m_aggregateRowCounts = false;
         bool m_aggregateResultSets = false;
         bool m_isExecutedBefore = false;
+        bool m_isDirectExecution = false;
     };
 }
 }

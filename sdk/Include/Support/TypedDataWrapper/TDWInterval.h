@@ -53,6 +53,17 @@ namespace Support
                        quarn_uint32* out_field0, quarn_uint32* out_field1, quarn_uint32* out_field2,
                        quarn_uint32* out_field3, quarn_uint32* out_field4);
 
+    /// The units of the whole fields of an interval.
+    enum TDWIntervalUnit : quarn_uint32
+    {
+        TDW_INTERVAL_YEAR,
+        TDW_INTERVAL_MONTH,
+        TDW_INTERVAL_DAY,
+        TDW_INTERVAL_HOUR,
+        TDW_INTERVAL_MINUTE,
+        TDW_INTERVAL_SECOND
+    };
+
     /// What every interval structure T offers. Defined once for all nine.
     template <typename T>
     struct TDWIntervalBase
@@ -62,6 +73,11 @@ namespace Support
 
         /// Every field, the fraction included, is zero.
         bool IsZero() const;
+
+        /// The whole field of the unit, negated for a negative interval; false
+        /// when the structure has no field of that unit.  A single-field
+        /// interval's one value answers for any unit: its SQL type names it.
+        bool GetWholeField(TDWIntervalUnit in_unit, quarn_int32& out_value) const;
 
         /// Writes SORTKEY_LENGTH bytes whose unsigned byte order is the value order.
         quarn_size_t GetSortKey(quarn_uint8* io_buffer, quarn_size_t in_length) const;

@@ -154,7 +154,7 @@ namespace DSI
         SetProperty(DSI_DRIVER_MAXIMUM_RETRIEVE_DATA_FOR_LENGTH, AttributeData::MakeNewInt32AttributeData(65532));
         SetProperty(DSI_DRIVER_MAXIMUM_RETRIEVE_DATA_CHUNK_SIZE, AttributeData::MakeNewInt32AttributeData(65532));
         SetProperty(DSI_DRIVER_MAXIMUM_PUSH_PARAM_DATA_CHUNK_SIZE, AttributeData::MakeNewInt32AttributeData(65532));
-        SetProperty(DSI_DRIVER_BATCH_PREPARE_OPTION, AttributeData::MakeNewInt32AttributeData(0));
+        SetProperty(DSI_DRIVER_TRANSLATE_TO_NATIVE_SQL, AttributeData::MakeNewInt32AttributeData(0));
         SetProperty(DSI_DRIVER_ODBC_INTERFACE_CONFORMANCE, AttributeData::MakeNewUInt32AttributeData(1));
         SetProperty(DSI_DRIVER_ODBC_LAYER_OPTION, AttributeData::MakeNewInt16AttributeData(1));
         SetProperty(DSI_DRIVER_STANDARD_CLI_CONFORMANCE, AttributeData::MakeNewUInt32AttributeData(2));
@@ -167,7 +167,7 @@ namespace DSI
         SetProperty(DSI_DRIVER_DESCRIBE_OPTION, AttributeData::MakeNewUInt32AttributeData(1));
         SetProperty(DSI_DRIVER_ENABLE_DEFAULT_ENCODING_FOR_BINARY_CONVERSION, AttributeData::MakeNewUInt32AttributeData(0));
         SetProperty(DSI_DRIVER_ENCRYPT_SWAP_FILES, AttributeData::MakeNewUInt32AttributeData(0));
-        for (quarn_int32 key : { DSI_DRIVER_OPTION_34, DSI_DRIVER_OPTION_38, DSI_DRIVER_OPTION_39 })
+        for (quarn_int32 key : { DSI_DRIVER_ASK_FOR_MISSING_SETTINGS, DSI_DRIVER_OPTION_38, DSI_DRIVER_OPTION_39 })
         {
             SetProperty(key, AttributeData::MakeNewUInt32AttributeData(1));
         }
@@ -206,7 +206,7 @@ namespace DSI
         {
             SetProperty(DSI_DRIVER_ENCRYPT_SWAP_FILES, AttributeData::MakeNewUInt32AttributeData(1));
         }
-        SetProperty(DSI_DRIVER_BATCH_PREPARE_LEVEL, AttributeData::MakeNewInt32AttributeData(4));
+        SetProperty(DSI_DRIVER_QUERY_LOG_LEVEL, AttributeData::MakeNewInt32AttributeData(DSI_QUERY_LOG_EACH_TEXT));
 
         quarn_uint32 strategy =
             ReadNumberSetting(Support::QuarnSettingReader::GetMemoryManagerStrategy(), 0, true);

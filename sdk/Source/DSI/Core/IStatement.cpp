@@ -40,13 +40,8 @@ namespace StatementBatchDetail
     const char* const LOG_CLASS = "IStatement";
     const char* const LOG_FUNCTION = "ExecuteBatch";
 
-    /// Driver property: 1 lets the connection rewrite each text first.
-    constexpr quarn_int32 NATIVE_SQL_MODE_KEY = 10;
+    /// DSI_DRIVER_TRANSLATE_TO_NATIVE_SQL: this value lets the connection rewrite each text first.
     constexpr quarn_int32 NATIVE_SQL_REWRITE = 1;
-
-    /// Driver property: 4 (the default) logs each text before it runs.
-    constexpr quarn_int32 QUERY_LOG_MODE_KEY = 40;
-    constexpr quarn_int32 QUERY_LOG_TEXTS = 4;
 
     struct BatchSettings
     {
@@ -68,8 +63,8 @@ namespace StatementBatchDetail
         BatchSettings settings;
         // Only the lowest bit of the flag counts.
         settings.m_stopOnError = 0 != (connection->GetProperty(DSI_CONN_STOP_ON_ERROR)->GetUInt32Value() & 1);
-        settings.m_nativeSqlMode = driver->GetProperty(NATIVE_SQL_MODE_KEY)->GetInt32Value();
-        settings.m_queryLogMode = driver->GetProperty(QUERY_LOG_MODE_KEY)->GetInt32Value();
+        settings.m_nativeSqlMode = driver->GetProperty(DSI_DRIVER_TRANSLATE_TO_NATIVE_SQL)->GetInt32Value();
+        settings.m_queryLogMode = driver->GetProperty(DSI_DRIVER_QUERY_LOG_LEVEL)->GetInt32Value();
         return settings;
     }
 
@@ -155,7 +150,7 @@ namespace StatementBatchDetail
             QUARN_ASSERT(!engine.IsNull());
             engine->SetDirectExecution();
             // Declared after the engine: it is destroyed before the engine that made it.
-            AutoPtr<IQueryExecutor> executor = engine->Prepare(in_text, 0);
+            AutoPtr<IQueryExecutor> executor = engine->Prepare(in_text, DSI_PREPARE_PLAIN);
             QUARN_ASSERT(!executor.IsNull());
 
             if (0 != executor->GetNumParams())
@@ -232,7 +227,7 @@ AutoPtr<IBatchResult> IStatement::ExecuteBatch(const std::vector<quarn_wstring>&
                 GetParentConnection()->ToNativeSql(text, nativeText);
                 text = nativeText;
             }
-            if (QUERY_LOG_TEXTS == settings.m_queryLogMode)
+            if (DSI_QUERY_LOG_EACH_TEXT == settings.m_queryLogMode)
             {
                 LogSwallowingFailure("INFO_LOG", [&] {
                     if (Support::ShouldLog(GetLog(), Support::LOG_INFO))

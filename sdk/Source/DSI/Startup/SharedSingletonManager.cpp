@@ -134,8 +134,8 @@ namespace StartupDetail
 
         std::unique_ptr<SupportSingletonFactory> singletons(driver->CreateSupportFactory());
         // The encodings first: the factories made below read them.
-        quarn_wstring::SetDatabaseWCharEncoding(static_cast<EncodingType>(driver->GetProperty(15)->GetInt16Value()));
-        quarn_wstring::SetDatabaseCharEncoding(static_cast<EncodingType>(driver->GetProperty(14)->GetInt16Value()));
+        quarn_wstring::SetDatabaseWCharEncoding(static_cast<EncodingType>(driver->GetProperty(DSI_DRIVER_WIDE_STRING_DATA_ENCODING)->GetInt16Value()));
+        quarn_wstring::SetDatabaseCharEncoding(static_cast<EncodingType>(driver->GetProperty(DSI_DRIVER_STRING_DATA_ENCODING)->GetInt16Value()));
         quarn_wstring::SetDriverManagerEncoding(QuarnSettingReader::GetDriverManagerEncoding());
         quarn_wstring::InitializeAppCharEncoding();
 
@@ -237,7 +237,7 @@ void SharedSingletonManager::LogVersionsAndLocation(IDriver* in_driver)
     {
         QUARN_LOG_INFO(target, ns, cls, fn, "SDK Version: %02d.%02d.%02d.%02d", 10, 2, 12, 1000);
         quarn_string version;
-        in_driver->GetProperty(5)->GetWStringValue().GetAsAnsiString(version);
+        in_driver->GetProperty(DSI_DRIVER_DRIVER_VER)->GetWStringValue().GetAsAnsiString(version);
         QUARN_LOG_INFO(target, ns, cls, fn, "DSII Version: %s", version.c_str());
         try
         {

@@ -8,6 +8,7 @@
 #include <sqlext.h>
 
 #include "DSI/DSIConnProperties.h"
+#include "DSI/IDriver.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
@@ -292,7 +293,7 @@ void ConnectionAttributes::SetAttribute(SQLINTEGER in_attribute, SQLPOINTER in_v
     }
     if ((SQL_ATTR_TRANSLATE_LIB == in_attribute) || (SQL_ATTR_TRANSLATE_OPTION == in_attribute))
     {
-        if (1 != m_connection.GetDriverPropertyValue(37, 0))
+        if (1 != m_connection.GetDriverPropertyValue(Quarn::DSI::DSI_DRIVER_CONNECTION_ATTRIBUTE_OPTION, 0))
         {
             CaRaiseInvalidIdent(in_attribute);
         }

@@ -1,3 +1,7 @@
+// The exported descriptor functions' bodies: each runs its descriptor's
+// entry under the handle checks, converts the ANSI forms' strings, and posts
+// the truncation warning where a string was cut; SQLDescribeParam reads the
+// statement's IPD.
 #include "ODBC/CInterface/CInterfaceDescriptor.h"
 
 #include <algorithm>

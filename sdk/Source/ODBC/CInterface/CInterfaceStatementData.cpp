@@ -1,3 +1,6 @@
+// The exported statement functions that move data: column and parameter
+// binding, SQLExtendedFetch, SQLSetPos and the SQLParamData/SQLPutData pair,
+// each handed to its statement after the handle check.
 #include "ODBC/CInterface/CInterfaceStatementData.h"
 
 #include "ODBC/CInterface/HandleCall.h"

@@ -1,3 +1,5 @@
+// The catalog functions' table: the metadata table of each id, its log name,
+// and which of its arguments accept search patterns.
 #include "ODBC/CatalogFunctions/CatalogFunctionInfo.h"
 
 #include <initializer_list>

@@ -1,3 +1,7 @@
+// The argument checks of the catalog functions: the null arguments each
+// function refuses (SQL_ATTR_METADATA_ID included), the name lengths against
+// the connection's limits, the optional features the connection must
+// support, and the filter a null catalog stands for.
 #include "ODBC/CatalogFunctions/CatalogFunctionUtilities.h"
 
 #include <sqlext.h>

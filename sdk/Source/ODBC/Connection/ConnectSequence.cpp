@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "DSI/IConnection.h"
+#include "DSI/IDriver.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Connection/ConnectionState.h"
 #include "ODBC/ConnectionSettings/ConnectionSettings.h"
@@ -32,7 +33,7 @@ namespace ConnectSequenceDetail
 
     bool SeqCallUpdateConnectionSettings(Connection& io_connection)
     {
-        return 0 != io_connection.GetDriverPropertyValue(34, 1);
+        return 0 != io_connection.GetDriverPropertyValue(Quarn::DSI::DSI_DRIVER_ASK_FOR_MISSING_SETTINGS, 1);
     }
 
     /// Records 28000 when credentials are among the missing settings, and

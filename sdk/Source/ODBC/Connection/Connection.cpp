@@ -62,14 +62,14 @@ namespace ConnectionDetail
     {
         switch (in_infoType)
         {
-            case SQL_ACTIVE_ENVIRONMENTS: out_key = 1; return true;
-            case 10023: out_key = 28; return true;
-            case SQL_ASYNC_MODE: out_key = 2; return true;
-            case SQL_DRIVER_ODBC_VER: out_key = 4; return true;
-            case SQL_FILE_USAGE: out_key = 6; return true;
-            case SQL_ODBC_INTERFACE_CONFORMANCE: out_key = 11; return true;
-            case SQL_STANDARD_CLI_CONFORMANCE: out_key = 13; return true;
-            case SQL_XOPEN_CLI_YEAR: out_key = 16; return true;
+            case SQL_ACTIVE_ENVIRONMENTS: out_key = Quarn::DSI::DSI_DRIVER_ACTIVE_ENVIRONMENTS; return true;
+            case SQL_ASYNC_DBC_FUNCTIONS: out_key = Quarn::DSI::DSI_DRIVER_ASYNC_DBC_FUNCTIONS; return true;
+            case SQL_ASYNC_MODE: out_key = Quarn::DSI::DSI_DRIVER_ASYNC_MODE; return true;
+            case SQL_DRIVER_ODBC_VER: out_key = Quarn::DSI::DSI_DRIVER_DRIVER_ODBC_VER; return true;
+            case SQL_FILE_USAGE: out_key = Quarn::DSI::DSI_DRIVER_FILE_USAGE; return true;
+            case SQL_ODBC_INTERFACE_CONFORMANCE: out_key = Quarn::DSI::DSI_DRIVER_ODBC_INTERFACE_CONFORMANCE; return true;
+            case SQL_STANDARD_CLI_CONFORMANCE: out_key = Quarn::DSI::DSI_DRIVER_STANDARD_CLI_CONFORMANCE; return true;
+            case SQL_XOPEN_CLI_YEAR: out_key = Quarn::DSI::DSI_DRIVER_XOPEN_CLI_YEAR; return true;
             default: return false;
         }
     }
@@ -107,7 +107,7 @@ Connection::Connection(Environment& in_environment, std::unique_ptr<DSI::IConnec
     m_infoValues[SQL_STATIC_SENSITIVITY] = ConnValue(AttributeData::MakeNewInt32AttributeData(3));
     m_infoValues[SQL_ODBC_SAG_CLI_CONFORMANCE] = ConnValue(AttributeData::MakeNewInt16AttributeData(0));
     m_infoValues[SQL_GETDATA_EXTENSIONS] =
-        ConnValue(AttributeData::MakeNewUInt32AttributeData(1 == GetDriverPropertyValue(12, 0) ? 15 : 4));
+        ConnValue(AttributeData::MakeNewUInt32AttributeData(1 == GetDriverPropertyValue(Quarn::DSI::DSI_DRIVER_ODBC_LAYER_OPTION, 0) ? 15 : 4));
 
     m_dsiConnection->RegisterConnectionAttributes(&m_transactionManager);
 }
@@ -368,7 +368,7 @@ ConnValue Connection::GetInfoValue(SQLUSMALLINT in_infoType)
     {
         try
         {
-            const AttributeData* value = m_dsiConnection->GetParentEnvironment()->GetProperty(2);
+            const AttributeData* value = m_dsiConnection->GetParentEnvironment()->GetProperty(Quarn::DSI::DSI_ENV_MAX_DRIVER_CONNECTIONS);
             return value ? ConnValue(value->Clone()) : nullptr;
         }
         catch (const ErrorException&)

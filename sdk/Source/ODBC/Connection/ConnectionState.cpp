@@ -8,6 +8,7 @@
 #include <string>
 
 #include "DSI/DSIConnProperties.h"
+#include "DSI/IDriver.h"
 #include "DSI/DSIStatementTextMasker.h"
 #include "ODBC/Attributes/ConnectionAttributes.h"
 #include "ODBC/CInterface/ODBCFunctionsHelper.h"
@@ -372,7 +373,7 @@ void ConnectionState::SQLSetConnectAttr(Connection& io_connection, SQLINTEGER in
             }
             Refuse("TransNotSupported");
         }
-        if (1 != io_connection.GetDriverPropertyValue(35, 0))
+        if (1 != io_connection.GetDriverPropertyValue(Quarn::DSI::DSI_DRIVER_TRANSACTION_ATTRIBUTE_OPTION, 0))
         {
             io_connection.SetDelayedAutocommitOff(true);
         }

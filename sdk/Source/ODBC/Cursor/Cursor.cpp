@@ -1,3 +1,7 @@
+// The cursor's conversion work: the converters of each bound column made
+// and checked once per binding, one row fetched into the bound buffers with
+// their offsets, truncation and per-cell errors posted, and SQLGetData
+// reading a column in parts.
 #include "ODBC/Cursor/Cursor.h"
 
 #include <sqlext.h>

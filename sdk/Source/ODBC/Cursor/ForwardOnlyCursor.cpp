@@ -1,3 +1,6 @@
+// The forward-only fetch: rows skipped and counted under SQL_ATTR_MAX_ROWS,
+// each rowset filled row by row with its status array and rows-fetched
+// count, the truncation warnings collected per rowset, and the row number.
 #include "ODBC/Cursor/ForwardOnlyCursor.h"
 
 #include <algorithm>

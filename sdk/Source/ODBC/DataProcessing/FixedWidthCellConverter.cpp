@@ -1,3 +1,5 @@
+// The whole-value cell conversion: the target buffer set, and one
+// SQL-to-C conversion per cell with its length and indicator written.
 #include "ODBC/DataProcessing/FixedWidthCellConverter.h"
 
 #include "DSI/IConnection.h"

@@ -1,3 +1,5 @@
+// The whole-value output parameter conversion: the target buffer set, and
+// the value converted once into it with its length and indicator.
 #include "ODBC/DataProcessing/FixedWidthOutputConverter.h"
 
 #include "DSI/IConnection.h"

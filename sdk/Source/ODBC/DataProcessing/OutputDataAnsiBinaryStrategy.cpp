@@ -1,3 +1,6 @@
+// The binary and hexadecimal parts: each part of the value converted into
+// the buffer's room, with the length of what remains counted for the
+// application.
 #include "ODBC/DataProcessing/OutputDataAnsiBinaryStrategy.h"
 
 #include <algorithm>

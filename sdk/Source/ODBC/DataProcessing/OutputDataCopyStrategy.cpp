@@ -1,3 +1,5 @@
+// The copy of character data whose encoding the buffer shares, written once
+// as a template over the target's code-unit width.
 #include "ODBC/DataProcessing/OutputDataCopyStrategy.h"
 
 #include <algorithm>

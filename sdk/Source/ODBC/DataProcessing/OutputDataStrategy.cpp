@@ -1,3 +1,6 @@
+// The part-wise delivery every output strategy shares: restarting, the
+// lengths and indicator, a NULL, the chunks read from the source and their
+// size, and the factory of the copy strategies.
 #include "ODBC/DataProcessing/OutputDataStrategy.h"
 
 #include <limits>

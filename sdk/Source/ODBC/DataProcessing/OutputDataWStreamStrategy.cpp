@@ -1,3 +1,5 @@
+// The transcoding delivery: each part converted through the stream
+// converter into the buffer's encoding, and the length of what remains.
 #include "ODBC/DataProcessing/OutputDataWStreamStrategy.h"
 
 #include <algorithm>

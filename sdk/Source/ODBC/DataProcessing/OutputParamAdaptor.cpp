@@ -1,3 +1,4 @@
+// The output parameter's value handed out as its one chunk.
 #include "ODBC/DataProcessing/OutputParamAdaptor.h"
 
 #include "ODBC/ODBCExceptions.h"

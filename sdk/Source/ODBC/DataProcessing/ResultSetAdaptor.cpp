@@ -1,3 +1,5 @@
+// The result column's value read in chunks through RetrieveData into the
+// value the adaptor owns, made from the column's metadata.
 #include "ODBC/DataProcessing/ResultSetAdaptor.h"
 
 #include "DSI/DSIColumn.h"

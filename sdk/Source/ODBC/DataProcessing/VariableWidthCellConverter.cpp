@@ -1,3 +1,6 @@
+// The part-wise cell conversion: the C type resolved, the output strategy
+// chosen from the target type and the two encodings, and the restart of a
+// column read again from its start.
 #include "ODBC/DataProcessing/VariableWidthCellConverter.h"
 
 #include "DSI/DSIConnProperties.h"

@@ -1,3 +1,7 @@
+// The ARD and APD: a record's C type, octet length and the three bound
+// pointers with the bind offset applied, the change counters the cursor
+// uses to notice a rebinding, the bookmark record, and the descriptor's
+// record table, fields, records and copies.
 #include "ODBC/Descriptor/AppDescriptor.h"
 
 #include <atomic>
@@ -18,7 +22,6 @@ namespace DSI = Quarn::DSI;
 
 namespace AppDescriptorDetail
 {
-    constexpr SQLSMALLINT AdENCODING = 16386;
     constexpr SQLINTEGER AdLAST_ENCODING = 140;
 
     std::atomic<quarn_uint64> s_adIdentities{0};
@@ -37,7 +40,7 @@ namespace AppDescriptorDetail
             case SQL_DESC_SCALE:
             case SQL_DESC_OCTET_LENGTH:
             case SQL_DESC_NUM_PREC_RADIX:
-            case AdENCODING:
+            case DescriptorHelper::DESC_ENCODING:
             case SQL_DESC_DATA_PTR:
             case SQL_DESC_OCTET_LENGTH_PTR:
             case SQL_DESC_INDICATOR_PTR:
@@ -63,24 +66,6 @@ namespace AppDescriptorDetail
         return in_metadata.IsDatetimeType() || in_metadata.IsIntervalType();
     }
 
-    quarn_uint32 AdClamp32(SQLLEN in_value)
-    {
-        if (in_value < 0)
-        {
-            return 0;
-        }
-        return (static_cast<SQLULEN>(in_value) > 0xFFFFFFFFull) ? 0xFFFFFFFFu : static_cast<quarn_uint32>(in_value);
-    }
-
-    void AdRaiseInvalidField()
-    {
-        QUARN_THROW(ErrorException(DIAG_INVALID_DSCPTR_FIELD_IDENT, ODBC_ERROR, u"InvalidDescFieldIdent"));
-    }
-
-    void AdRaiseBookmark()
-    {
-        QUARN_THROW(ErrorException(DIAG_INVALID_DSCPTR_INDEX, ODBC_ERROR, u"BookmarkColumnNotSupported"));
-    }
 }
 
 using namespace AppDescriptorDetail;
@@ -100,17 +85,12 @@ AppDescriptorRecord::~AppDescriptorRecord() = default;
 
 bool AppDescriptorRecord::IsValidType(SQLSMALLINT in_type)
 {
-    TypeConversionInfo* info = m_connection->GetTypeConversionInfo();
-    const TypeConversionInfo& conversions = (nullptr != info) ? *info : TypeConversionInfo::GetDefaultInstance();
-    return conversions.IsSupportedCType(in_type);
+    return GetConversions().IsSupportedCType(in_type);
 }
 
 bool AppDescriptorRecord::SetConciseType(SQLSMALLINT in_conciseType)
 {
-    if (!IsAcceptedConciseType(in_conciseType))
-    {
-        QUARN_THROW(ErrorException(DIAG_INCONSISTENT_DSCPTR_INFO, ODBC_ERROR, u"IllegalDescConciseType"));
-    }
+    RefuseUnacceptedConciseType(in_conciseType);
     const SQLSMALLINT previous = m_data->GetMetadata()->GetCType();
     void* data = m_data->GetDataPointer();
     m_data->Reset(in_conciseType);
@@ -130,7 +110,7 @@ void AppDescriptorRecord::ApplyOctetLength()
     SqlCTypeMetadata& metadata = *m_data->GetMetadata();
     if (!metadata.IsFixedLength())
     {
-        metadata.SetOctetLength(AdClamp32(m_octetLength));
+        metadata.SetOctetLength(DescriptorHelper::ClampToUInt32(m_octetLength));
     }
     m_data->SetDataLength(metadata.IsFixedLength() ? static_cast<SQLLEN>(metadata.GetValueSize()) : m_octetLength);
 }
@@ -186,7 +166,7 @@ void AppDescriptorRecord::GetField(SQLSMALLINT in_field, SQLPOINTER out_value, S
         case SQL_DESC_NUM_PREC_RADIX:
             Descriptor::WriteIntegerField(in_field, metadata.GetNumPrecRadix(), out_value, out_stringLength);
             return;
-        case AdENCODING:
+        case DescriptorHelper::DESC_ENCODING:
             Descriptor::WriteIntegerField(in_field, static_cast<SQLLEN>(metadata.GetEncoding()), out_value,
                                           out_stringLength);
             return;
@@ -252,7 +232,7 @@ void AppDescriptorRecord::SetField(SQLSMALLINT in_field, SQLPOINTER in_value)
         case SQL_DESC_LENGTH:
         case SQL_DESC_DATETIME_INTERVAL_PRECISION:
         {
-            const quarn_uint32 length = AdClamp32(value);
+            const quarn_uint32 length = DescriptorHelper::ClampToUInt32(value);
             changed = (metadata.GetLengthOrIntervalPrecision() != length);
             metadata.SetLengthOrIntervalPrecision(length);
             if (SQL_INTERVAL != m_type)
@@ -274,8 +254,8 @@ void AppDescriptorRecord::SetField(SQLSMALLINT in_field, SQLPOINTER in_value)
             }
             else
             {
-                changed = changed || (metadata.GetLengthOrIntervalPrecision() != AdClamp32(value));
-                metadata.SetLengthOrIntervalPrecision(AdClamp32(value));
+                changed = changed || (metadata.GetLengthOrIntervalPrecision() != DescriptorHelper::ClampToUInt32(value));
+                metadata.SetLengthOrIntervalPrecision(DescriptorHelper::ClampToUInt32(value));
             }
             break;
         }
@@ -303,7 +283,7 @@ void AppDescriptorRecord::SetField(SQLSMALLINT in_field, SQLPOINTER in_value)
             changed = (metadata.GetNumPrecRadix() != static_cast<quarn_int32>(value));
             metadata.SetNumPrecRadix(static_cast<quarn_int32>(value));
             break;
-        case AdENCODING:
+        case DescriptorHelper::DESC_ENCODING:
             if ((value < 0) || (value > AdLAST_ENCODING))
             {
                 QUARN_THROW(ErrorException(DIAG_INVALID_ATTR_VAL, ODBC_ERROR, u"InvalidEncodingType"));
@@ -449,18 +429,12 @@ void AppDescriptor::OnRecordChanged(quarn_uint16 in_record)
 
 AppDescriptorRecord& AppDescriptor::GetOrCreateRecord(quarn_uint16 in_record)
 {
-    if (in_record >= m_records.size())
-    {
-        m_records.resize(static_cast<quarn_size_t>(in_record) + 1);
-        m_header.SetCount(static_cast<SQLSMALLINT>(in_record));
-    }
     GrowCounters(static_cast<quarn_size_t>(in_record) + 1);
-    if (!m_records[in_record])
-    {
-        m_records[in_record] = std::make_unique<AppDescriptorRecord>(GetDSIConnection(), this, in_record);
+    return GetOrMakeRecord(m_records, in_record, [this, in_record] {
+        // A new record is a change of its number.
         OnRecordChanged(in_record);
-    }
-    return *m_records[in_record];
+        return std::make_unique<AppDescriptorRecord>(GetDSIConnection(), this, in_record);
+    });
 }
 
 void AppDescriptor::ResizeRecords(quarn_size_t in_size)
@@ -491,11 +465,11 @@ void AppDescriptor::GetField(DiagManager*, SQLSMALLINT in_record, SQLSMALLINT in
     }
     if (!AdIsRecordField(in_field))
     {
-        AdRaiseInvalidField();
+        DescriptorHelper::RaiseInvalidFieldIdentifier();
     }
     if ((0 == in_record) && !m_hasBookmark)
     {
-        AdRaiseBookmark();
+        DescriptorHelper::RaiseBookmarkNotSupported();
     }
     GetRecordOrDefault(static_cast<quarn_uint16>(in_record)).GetField(in_field, out_value, out_stringLength);
 }
@@ -506,7 +480,7 @@ void AppDescriptor::SetDescField(SQLSMALLINT in_record, SQLSMALLINT in_field, SQ
     RejectReadOnlyField(in_field);
     if (!IsHeaderField(in_field) && !AdIsRecordField(in_field))
     {
-        AdRaiseInvalidField();
+        DescriptorHelper::RaiseInvalidFieldIdentifier();
     }
     Descriptor::SetDescField(in_record, in_field, in_value, in_bufferLength);
 }
@@ -530,7 +504,7 @@ void AppDescriptor::SetField(SQLSMALLINT in_record, SQLSMALLINT in_field, SQLPOI
     }
     if (!AdIsRecordField(in_field))
     {
-        AdRaiseInvalidField();
+        DescriptorHelper::RaiseInvalidFieldIdentifier();
     }
     if ((0 == in_record) && !m_hasBookmark)
     {
@@ -548,16 +522,7 @@ void AppDescriptor::DropRecord(SQLSMALLINT in_record)
         return;
     }
     m_records[in_record].reset();
-    if (in_record == m_header.GetCount())
-    {
-        quarn_size_t highest = static_cast<quarn_size_t>(in_record);
-        while ((highest > 0) && !m_records[highest])
-        {
-            --highest;
-        }
-        m_records.resize(std::max<quarn_size_t>(highest, 0) + 1);
-        m_header.SetCount(static_cast<SQLSMALLINT>(highest));
-    }
+    ShrinkAfterDroppingRecord(m_records, in_record);
     if (m_hasBookmark && (0 == in_record))
     {
         m_records[0] = std::make_unique<AppDescriptorRecord>(GetDSIConnection(), this, 0);
@@ -572,7 +537,7 @@ void AppDescriptor::GetRecord(DiagManager*, SQLSMALLINT in_record, SQLWCHAR*, SQ
     CriticalSectionLock lock(GetLock());
     if ((0 == in_record) && !m_hasBookmark)
     {
-        AdRaiseBookmark();
+        DescriptorHelper::RaiseBookmarkNotSupported();
     }
     AppDescriptorRecord& record = GetRecordOrDefault(static_cast<quarn_uint16>(in_record));
     if (nullptr != out_type)
@@ -604,7 +569,7 @@ void AppDescriptor::SetRecord(SQLSMALLINT in_record, SQLSMALLINT in_type, SQLSMA
     CriticalSectionLock lock(GetLock());
     if ((0 == in_record) && !m_hasBookmark)
     {
-        AdRaiseBookmark();
+        DescriptorHelper::RaiseBookmarkNotSupported();
     }
     AppDescriptorRecord& record = GetOrCreateRecord(static_cast<quarn_uint16>(in_record));
     if (SQL_DATETIME == in_type)

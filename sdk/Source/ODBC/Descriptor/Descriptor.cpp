@@ -1,3 +1,7 @@
+// The frame of every descriptor call: diagnostics cleared, the lock taken,
+// the record number checked and a failure posted on the descriptor; the
+// header fields, the field widths and string copies that all kinds share,
+// and the listeners told when an application descriptor goes.
 #include "ODBC/Descriptor/Descriptor.h"
 
 #include <cstring>

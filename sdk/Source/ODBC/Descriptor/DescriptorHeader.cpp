@@ -1,3 +1,4 @@
+// The header fields read and written at their ODBC widths, and the count.
 #include "ODBC/Descriptor/DescriptorHeader.h"
 
 #include <cstring>

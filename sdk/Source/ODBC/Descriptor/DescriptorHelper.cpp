@@ -1,3 +1,6 @@
+// The descriptor type rules and field tables: the ODBC 2 and 3 datetime
+// codes, verbose types and subcodes, the width and log name of each field,
+// and the small checks every descriptor kind raises through.
 #include "ODBC/Descriptor/DescriptorHelper.h"
 
 #include <map>
@@ -14,13 +17,12 @@ using namespace Quarn::Support;
 
 namespace DescriptorHelperDetail
 {
+    using DhH = DescriptorHelper;
     // The data source's own type code, the character encoding of the value,
     // and a custom value of the SQL type metadata.
-    constexpr SQLSMALLINT DhDATA_SOURCE_TYPE = 16385;
-    constexpr SQLSMALLINT DhENCODING = 16386;
-    constexpr SQLSMALLINT DhCUSTOM_VALUE = 16387;
-
-    using DhH = DescriptorHelper;
+    constexpr SQLSMALLINT DhDATA_SOURCE_TYPE = DhH::DESC_DATA_SOURCE_TYPE;
+    constexpr SQLSMALLINT DhENCODING = DhH::DESC_ENCODING;
+    constexpr SQLSMALLINT DhCUSTOM_VALUE = DhH::DESC_CUSTOM_VALUE;
 
     /// The type rules of SQL codes, shared with the typed data layer.
     SqlDataTypeUtilities& DhTypeUtilities()
@@ -234,4 +236,23 @@ const char* DescriptorHelper::GetFieldLogName(SQLSMALLINT in_field)
 {
     const auto found = DhFieldNames().find(in_field);
     return (DhFieldNames().end() == found) ? "Unknown FieldIdentifier" : found->second;
+}
+
+quarn_uint32 DescriptorHelper::ClampToUInt32(SQLLEN in_value)
+{
+    if (in_value < 0)
+    {
+        return 0;
+    }
+    return (static_cast<SQLULEN>(in_value) > 0xFFFFFFFFull) ? 0xFFFFFFFFu : static_cast<quarn_uint32>(in_value);
+}
+
+void DescriptorHelper::RaiseInvalidFieldIdentifier()
+{
+    QUARN_THROW(ErrorException(DIAG_INVALID_DSCPTR_FIELD_IDENT, ODBC_ERROR, u"InvalidDescFieldIdent"));
+}
+
+void DescriptorHelper::RaiseBookmarkNotSupported()
+{
+    QUARN_THROW(ErrorException(DIAG_INVALID_DSCPTR_INDEX, ODBC_ERROR, u"BookmarkColumnNotSupported"));
 }

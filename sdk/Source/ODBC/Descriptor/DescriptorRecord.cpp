@@ -1,3 +1,5 @@
+// The record rules the ARD, APD and IPD share: the accepted concise types,
+// type and subcode from SQL_DESC_TYPE, and the consistency check.
 #include "ODBC/Descriptor/DescriptorRecord.h"
 
 #include "DSI/IConnection.h"
@@ -7,6 +9,7 @@
 #include "Support/Exceptions/SupportException.h"
 #include "Support/TypedDataWrapper/SqlCDataTypeUtilities.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
+#include "Support/TypedDataWrapper/TypeConversionInfo.h"
 #include "Support/TypedDataWrapper/TypeMetadata.h"
 
 using namespace Quarn::ODBC;
@@ -32,6 +35,20 @@ using namespace DescriptorRecordDetail;
 DescriptorRecord::DescriptorRecord(DSI::IConnection* in_connection, SQLSMALLINT in_type)
     : m_type(in_type), m_connection(in_connection)
 {
+}
+
+const TypeConversionInfo& DescriptorRecord::GetConversions() const
+{
+    TypeConversionInfo* info = m_connection->GetTypeConversionInfo();
+    return (nullptr != info) ? *info : TypeConversionInfo::GetDefaultInstance();
+}
+
+void DescriptorRecord::RefuseUnacceptedConciseType(SQLSMALLINT in_conciseType)
+{
+    if (!IsAcceptedConciseType(in_conciseType))
+    {
+        QUARN_THROW(ErrorException(DIAG_INCONSISTENT_DSCPTR_INFO, ODBC_ERROR, u"IllegalDescConciseType"));
+    }
 }
 
 bool DescriptorRecord::IsCustomType(SQLSMALLINT in_type)

@@ -1,3 +1,6 @@
+// The IPD: a record's SQL type metadata, direction, name and nullability,
+// read and written field by field; the records the data engine describes
+// when automatic population is on; and the descriptor's record table.
 #include "ODBC/Descriptor/ImplParamDescriptor.h"
 
 #include <string>
@@ -23,10 +26,6 @@ namespace DSI = Quarn::DSI;
 
 namespace ImplParamDescriptorDetail
 {
-    constexpr SQLSMALLINT IpDATA_SOURCE_TYPE = 16385;
-    constexpr SQLSMALLINT IpENCODING = 16386;
-    constexpr SQLSMALLINT IpCUSTOM_VALUE = 16387;
-
     bool IpIsReadField(SQLSMALLINT in_field)
     {
         switch (in_field)
@@ -49,8 +48,8 @@ namespace ImplParamDescriptorDetail
             case SQL_DESC_NAME:
             case SQL_DESC_UNNAMED:
             case SQL_DESC_PARAMETER_TYPE:
-            case IpENCODING:
-            case IpCUSTOM_VALUE:
+            case DescriptorHelper::DESC_ENCODING:
+            case DescriptorHelper::DESC_CUSTOM_VALUE:
                 return true;
             default:
                 return false;
@@ -80,41 +79,6 @@ namespace ImplParamDescriptorDetail
             default:
                 return false;
         }
-    }
-
-    /// The ODBC 2 date and time codes as the type metadata knows them.
-    SQLSMALLINT IpOdbc3Type(SQLSMALLINT in_type)
-    {
-        switch (in_type)
-        {
-            case SQL_DATE:
-                return SQL_TYPE_DATE;
-            case SQL_TIME:
-                return SQL_TYPE_TIME;
-            case SQL_TIMESTAMP:
-                return SQL_TYPE_TIMESTAMP;
-            default:
-                return in_type;
-        }
-    }
-
-    void IpRaiseBookmark()
-    {
-        QUARN_THROW(ErrorException(DIAG_INVALID_DSCPTR_INDEX, ODBC_ERROR, u"BookmarkColumnNotSupported"));
-    }
-
-    void IpRaiseInvalidField()
-    {
-        QUARN_THROW(ErrorException(DIAG_INVALID_DSCPTR_FIELD_IDENT, ODBC_ERROR, u"InvalidDescFieldIdent"));
-    }
-
-    quarn_uint32 IpClamp32(SQLLEN in_value)
-    {
-        if (in_value < 0)
-        {
-            return 0;
-        }
-        return (static_cast<SQLULEN>(in_value) > 0xFFFFFFFFull) ? 0xFFFFFFFFu : static_cast<quarn_uint32>(in_value);
     }
 
     quarn_wstring IpNumber(unsigned in_value)
@@ -166,18 +130,13 @@ ImplParamDescriptorRecord::~ImplParamDescriptorRecord() = default;
 
 bool ImplParamDescriptorRecord::IsValidType(SQLSMALLINT in_type)
 {
-    TypeConversionInfo* info = m_connection->GetTypeConversionInfo();
-    const TypeConversionInfo& conversions = (nullptr != info) ? *info : TypeConversionInfo::GetDefaultInstance();
-    return conversions.IsSupportedSQLType(in_type);
+    return GetConversions().IsSupportedSQLType(in_type);
 }
 
 bool ImplParamDescriptorRecord::SetConciseType(SQLSMALLINT in_conciseType)
 {
-    if (!IsAcceptedConciseType(in_conciseType))
-    {
-        QUARN_THROW(ErrorException(DIAG_INCONSISTENT_DSCPTR_INFO, ODBC_ERROR, u"IllegalDescConciseType"));
-    }
-    const SQLSMALLINT sqlType = IpOdbc3Type(in_conciseType);
+    RefuseUnacceptedConciseType(in_conciseType);
+    const SQLSMALLINT sqlType = DescriptorHelper::AdaptConciseTypeWithOdbcVersion(in_conciseType, SQL_OV_ODBC3);
     const SQLSMALLINT previous = m_metadata->GetSqlType();
     m_connection->GetSqlTypeMetadataFactory()->SetupStandardMetadata(m_metadata.get(), sqlType, false,
                                                                      TDW_BUFFER_OWNED);
@@ -260,13 +219,13 @@ void ImplParamDescriptorRecord::GetField(DiagManager* in_diagnostics, SQLSMALLIN
         case SQL_DESC_PARAMETER_TYPE:
             value = m_parameterType;
             break;
-        case IpDATA_SOURCE_TYPE:
+        case DescriptorHelper::DESC_DATA_SOURCE_TYPE:
             value = metadata.GetCustomTypeCode();
             break;
-        case IpENCODING:
+        case DescriptorHelper::DESC_ENCODING:
             value = static_cast<SQLLEN>(metadata.GetEncoding());
             break;
-        case IpCUSTOM_VALUE:
+        case DescriptorHelper::DESC_CUSTOM_VALUE:
             value = metadata.GetCustomDescValue();
             break;
         case SQL_DESC_TYPE_NAME:
@@ -340,7 +299,7 @@ void ImplParamDescriptorRecord::SetField(SQLSMALLINT in_field, SQLPOINTER in_val
         case SQL_DESC_LENGTH:
             if (SQL_INTERVAL != m_type)
             {
-                m_metadata->SetLengthOrIntervalPrecision(IpClamp32(value));
+                m_metadata->SetLengthOrIntervalPrecision(DescriptorHelper::ClampToUInt32(value));
                 if ((SQL_DATETIME != m_type) && !approximate)
                 {
                     m_metadata->SetPrecision(static_cast<quarn_int16>(value));
@@ -348,7 +307,7 @@ void ImplParamDescriptorRecord::SetField(SQLSMALLINT in_field, SQLPOINTER in_val
             }
             break;
         case SQL_DESC_DATETIME_INTERVAL_PRECISION:
-            m_metadata->SetLengthOrIntervalPrecision(IpClamp32(value));
+            m_metadata->SetLengthOrIntervalPrecision(DescriptorHelper::ClampToUInt32(value));
             if ((SQL_DATETIME != m_type) && (SQL_INTERVAL != m_type) && !approximate)
             {
                 m_metadata->SetPrecision(static_cast<quarn_int16>(value));
@@ -364,7 +323,7 @@ void ImplParamDescriptorRecord::SetField(SQLSMALLINT in_field, SQLPOINTER in_val
                 }
                 else
                 {
-                    m_metadata->SetLengthOrIntervalPrecision(IpClamp32(value));
+                    m_metadata->SetLengthOrIntervalPrecision(DescriptorHelper::ClampToUInt32(value));
                 }
             }
             break;
@@ -376,7 +335,7 @@ void ImplParamDescriptorRecord::SetField(SQLSMALLINT in_field, SQLPOINTER in_val
             }
             break;
         case SQL_DESC_OCTET_LENGTH:
-            m_metadata->SetOctetLength(IpClamp32(value));
+            m_metadata->SetOctetLength(DescriptorHelper::ClampToUInt32(value));
             break;
         case SQL_DESC_UNSIGNED:
             m_connection->GetSqlTypeMetadataFactory()->SetUnsigned(m_metadata.get(), SQL_TRUE == value);
@@ -472,17 +431,10 @@ ImplParamDescriptorRecord& ImplParamDescriptor::GetRecordOrDefault(quarn_uint16 
 
 ImplParamDescriptorRecord& ImplParamDescriptor::GetOrCreateRecord(quarn_uint16 in_record)
 {
-    if (in_record >= m_records.size())
-    {
-        m_records.resize(static_cast<quarn_size_t>(in_record) + 1);
-        m_header.SetCount(static_cast<SQLSMALLINT>(in_record));
-    }
-    if (!m_records[in_record])
-    {
-        m_records[in_record] = std::make_unique<ImplParamDescriptorRecord>(
-            GetDSIConnection(), in_record, m_statement.GetDiagManager().GetODBCVersion());
-    }
-    return *m_records[in_record];
+    return GetOrMakeRecord(m_records, in_record, [this, in_record] {
+        return std::make_unique<ImplParamDescriptorRecord>(GetDSIConnection(), in_record,
+                                                           m_statement.GetDiagManager().GetODBCVersion());
+    });
 }
 
 void ImplParamDescriptor::ResizeRecords(quarn_size_t in_size)
@@ -511,11 +463,11 @@ void ImplParamDescriptor::GetField(DiagManager* in_diagnostics, SQLSMALLINT in_r
     }
     if (!IpIsReadField(in_field))
     {
-        IpRaiseInvalidField();
+        DescriptorHelper::RaiseInvalidFieldIdentifier();
     }
     if (0 == in_record)
     {
-        IpRaiseBookmark();
+        DescriptorHelper::RaiseBookmarkNotSupported();
     }
     ImplParamDescriptorRecord& record = GetRecordOrDefault(static_cast<quarn_uint16>(in_record));
     if (SQL_DESC_CONCISE_TYPE == in_field)
@@ -535,7 +487,7 @@ void ImplParamDescriptor::SetDescField(SQLSMALLINT in_record, SQLSMALLINT in_fie
     {
         if (0 == in_record)
         {
-            IpRaiseBookmark();
+            DescriptorHelper::RaiseBookmarkNotSupported();
         }
         if (SQL_NAMED != static_cast<SQLLEN>(reinterpret_cast<intptr_t>(in_value)))
         {
@@ -544,7 +496,7 @@ void ImplParamDescriptor::SetDescField(SQLSMALLINT in_record, SQLSMALLINT in_fie
     }
     if (!IsHeaderField(in_field) && !IpIsReadField(in_field) && !IpIsWriteField(in_field))
     {
-        IpRaiseInvalidField();
+        DescriptorHelper::RaiseInvalidFieldIdentifier();
     }
     Descriptor::SetDescField(in_record, in_field, in_value, in_bufferLength);
 }
@@ -564,11 +516,11 @@ void ImplParamDescriptor::SetField(SQLSMALLINT in_record, SQLSMALLINT in_field, 
     }
     if (!IpIsWriteField(in_field))
     {
-        IpRaiseInvalidField();
+        DescriptorHelper::RaiseInvalidFieldIdentifier();
     }
     if (0 == in_record)
     {
-        IpRaiseBookmark();
+        DescriptorHelper::RaiseBookmarkNotSupported();
     }
     GetOrCreateRecord(static_cast<quarn_uint16>(in_record)).SetField(in_field, in_value, in_bufferLength);
 }
@@ -581,16 +533,7 @@ void ImplParamDescriptor::DropRecord(SQLSMALLINT in_record)
         return;
     }
     m_records[in_record].reset();
-    if (in_record == m_header.GetCount())
-    {
-        quarn_size_t highest = static_cast<quarn_size_t>(in_record);
-        while ((highest > 0) && !m_records[highest])
-        {
-            --highest;
-        }
-        m_records.resize(highest + 1);
-        m_header.SetCount(static_cast<SQLSMALLINT>(highest));
-    }
+    ShrinkAfterDroppingRecord(m_records, in_record);
 }
 
 void ImplParamDescriptor::GetRecord(DiagManager* in_diagnostics, SQLSMALLINT in_record, SQLWCHAR* out_name,
@@ -601,7 +544,7 @@ void ImplParamDescriptor::GetRecord(DiagManager* in_diagnostics, SQLSMALLINT in_
     CriticalSectionLock lock(GetLock());
     if (0 == in_record)
     {
-        IpRaiseBookmark();
+        DescriptorHelper::RaiseBookmarkNotSupported();
     }
     ImplParamDescriptorRecord& record = GetRecordOrDefault(static_cast<quarn_uint16>(in_record));
     if ((nullptr != out_name) || (nullptr != out_stringLength))
@@ -646,7 +589,7 @@ void ImplParamDescriptor::SetRecord(SQLSMALLINT in_record, SQLSMALLINT in_type, 
     CriticalSectionLock lock(GetLock());
     if (0 == in_record)
     {
-        IpRaiseBookmark();
+        DescriptorHelper::RaiseBookmarkNotSupported();
     }
     ImplParamDescriptorRecord& record = GetOrCreateRecord(static_cast<quarn_uint16>(in_record));
     if (SQL_DATETIME == in_type)

@@ -1,3 +1,6 @@
+// The IRD: every column field read live from the result description, the
+// range checks of its record numbers, and the refusal of what it cannot
+// change.
 #include "ODBC/Descriptor/ImplRowDescriptor.h"
 
 #include "DSI/DSIColumn.h"
@@ -16,10 +19,6 @@ namespace DSI = Quarn::DSI;
 
 namespace ImplRowDescriptorDetail
 {
-    constexpr SQLSMALLINT IrDATA_SOURCE_TYPE = 16385;
-    constexpr SQLSMALLINT IrENCODING = 16386;
-    constexpr SQLSMALLINT IrCUSTOM_VALUE = 16387;
-
     /// The fields an implementation row descriptor answers for a column.
     bool IrIsRecordField(SQLSMALLINT in_field)
     {
@@ -36,9 +35,9 @@ namespace ImplRowDescriptorDetail
             case SQL_DESC_MAXIMUM_SCALE:
             case SQL_DESC_MINIMUM_SCALE:
                 return false;
-            case IrDATA_SOURCE_TYPE:
-            case IrENCODING:
-            case IrCUSTOM_VALUE:
+            case DescriptorHelper::DESC_DATA_SOURCE_TYPE:
+            case DescriptorHelper::DESC_ENCODING:
+            case DescriptorHelper::DESC_CUSTOM_VALUE:
                 return true;
             default:
             {
@@ -146,13 +145,13 @@ void ImplRowDescriptor::GetField(DiagManager* in_diagnostics, SQLSMALLINT in_rec
     SQLLEN value = 0;
     switch (in_field)
     {
-        case IrDATA_SOURCE_TYPE:
+        case DescriptorHelper::DESC_DATA_SOURCE_TYPE:
             value = description.GetColumn(column).GetMetadata()->GetCustomTypeCode();
             break;
-        case IrENCODING:
+        case DescriptorHelper::DESC_ENCODING:
             value = static_cast<SQLLEN>(description.GetColumn(column).GetMetadata()->GetEncoding());
             break;
-        case IrCUSTOM_VALUE:
+        case DescriptorHelper::DESC_CUSTOM_VALUE:
             value = description.GetColumn(column).GetMetadata()->GetCustomDescValue();
             break;
         default:

@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "DSI/DSIDriverSingleton.h"
+#include "DSI/IDriver.h"
 #include "DSI/IEnvironment.h"
 #include "DSI/SharedSingletonManager.h"
 #include "ODBC/Connection/Connection.h"
@@ -111,7 +112,7 @@ void Driver::Initialize()
         QUARN_ASSERT(dsiDriver);
         m_eventHandler = dsiDriver->GetEventHandler();
 
-        const AttributeData* lockProperty = dsiDriver->GetProperty(29);
+        const AttributeData* lockProperty = dsiDriver->GetProperty(Quarn::DSI::DSI_DRIVER_STATEMENT_CALLS_WITHOUT_CONNECTION_LOCK);
         s_connectionLockOff = (ATTR_UINT32 == lockProperty->GetAttributeType()) && (1 == lockProperty->GetUInt32Value());
 
         s_sqlGetDataAsync = ODBCSettings::ReadBool(ODBCSettings::SQL_GET_DATA_ASYNC);
@@ -204,7 +205,7 @@ SQLRETURN Driver::CreateEnvironment(SQLHANDLE* out_handle)
     std::unique_ptr<Environment> environment = std::make_unique<Environment>(std::move(dsiEnvironment));
     Environment* raw = environment.get();
     raw->GetDSIEnvironment()->RegisterWarningListener(&raw->GetDiagManager());
-    raw->GetDSIEnvironment()->SetProperty(DSI::DSI_ENV_CLIENT_KIND, AttributeData::MakeNewInt32AttributeData(0));
+    raw->GetDSIEnvironment()->SetProperty(Quarn::DSI::DSI_ENV_CLIENT_KIND, AttributeData::MakeNewInt32AttributeData(0));
     m_environments.push_back(std::move(environment));
     try
     {

@@ -1,3 +1,5 @@
+// The catalog query manager: it owns the metadata result and closes its
+// cursor when it goes; it has no executor and is never prepared.
 #include "ODBC/QueryManager/CatalogQueryManager.h"
 
 #include "DSI/IResult.h"

@@ -1,3 +1,6 @@
+// The execution context: the input and output iterators over the parameter
+// sets (or one empty set for a statement without parameters) and the output
+// buffers attached for the length of an execution.
 #include "ODBC/QueryManager/ExecutionContext.h"
 
 #include "DSI/IConnection.h"

@@ -1,3 +1,5 @@
+// The results of an execution: the outcome judged over all parameter sets,
+// the leading zero row counts kept aside, and the walk to the next result.
 #include "ODBC/QueryManager/ExecutionResults.h"
 
 #include "DSI/DSIConnProperties.h"

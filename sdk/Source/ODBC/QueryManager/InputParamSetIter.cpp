@@ -1,3 +1,6 @@
+// The input walk: on each parameter set the input values converted (or taken
+// from the values converted at execution time), a failure described by its
+// parameter and row.
 #include "ODBC/QueryManager/InputParamSetIter.h"
 
 #include <exception>

@@ -1,3 +1,5 @@
+// The output walk: when the data store leaves a set, its output values
+// converted into the application's buffers and the outcome of each recorded.
 #include "ODBC/QueryManager/OutputParamSetIter.h"
 
 #include "DSI/IConnection.h"

@@ -1,3 +1,6 @@
+// One parameter value's conversion: its source length from the octet
+// length and indicator, the target buffer sized, the C-to-SQL conversion
+// with its warnings, and the cache of the converter between rows.
 #include "ODBC/QueryManager/ParamValueConverter.h"
 
 #include <algorithm>

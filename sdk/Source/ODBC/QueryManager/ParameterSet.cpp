@@ -1,3 +1,5 @@
+// The parameter set's sources: one per IPD record of the side's direction
+// (input/output parameters on both sides), handed out in parameter order.
 #include "ODBC/QueryManager/ParameterSet.h"
 
 #include "ODBC/Descriptor/ImplParamDescriptor.h"

@@ -1,3 +1,6 @@
+// The status of each parameter set: the data store's codes mapped to the
+// application's array (or an internal one), processed sets counted, and
+// whether any set failed.
 #include "ODBC/QueryManager/ParameterSetStatusSet.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The mapping between the application's parameter rows and the dense sets
+// the data store walks, and its iterator.
 #include "ODBC/QueryManager/ParameterSets.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The parameter sources' answers: every description field read from the IPD
+// record (or the data engine's own description under automatic population),
+// and the values handed over in the input and output phases.
 #include "ODBC/QueryManager/ParameterSources.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The store of values converted as they were pushed: one context per
+// parameter and set, pieces appended to the last value, and the values read
+// or skipped by the input iterator in order.
 #include "ODBC/QueryManager/PreConvertedPushedParameterData.h"
 
 #include <cstring>

@@ -1,3 +1,7 @@
+// The pieces of SQLPutData: the kind of each data-at-execution value chosen,
+// each piece converted (a character never split across pieces), the
+// concatenation rules of character and binary data enforced, and the
+// converted pieces pushed to their target.
 #include "ODBC/QueryManager/PushedParamConverter.h"
 
 #include <algorithm>

@@ -1,3 +1,7 @@
+// The statement's executor: the text prepared in its mode, each execution
+// over the parameter sets with the data-at-execution parameters found and
+// asked for, the outcome completed over all sets, and the conversion checks
+// between the data store's types and the application's.
 #include "ODBC/QueryManager/QueryExecutor.h"
 
 #include <algorithm>
@@ -158,16 +162,16 @@ namespace QueryExecutorDetail
 
 using namespace QueryExecutorDetail;
 
-QueryExecutor::QueryExecutor(quarn_int32 in_mode, DSI::IDataEngine& in_dataEngine, const quarn_wstring& in_text,
+QueryExecutor::QueryExecutor(QueryPrepareMode in_mode, DSI::IDataEngine& in_dataEngine, const quarn_wstring& in_text,
                              Statement& in_statement)
-    : m_statement(in_statement), m_autoPopulate(1 == in_mode)
+    : m_statement(in_statement), m_autoPopulate(QUERY_PREPARE_DESCRIBING_PARAMETERS == in_mode)
 {
     QUARN_LOG_FUNCTION_ENTRANCE(m_statement.GetLog(), "Quarn::ODBC", "QueryExecutor", "QueryExecutor");
-    if (2 == in_mode)
+    if (QUERY_PREPARE_DIRECT_EXECUTION == in_mode)
     {
         in_dataEngine.SetDirectExecution();
     }
-    m_dsiExecutor = in_dataEngine.Prepare(in_text, m_autoPopulate ? 1 : 0);
+    m_dsiExecutor = in_dataEngine.Prepare(in_text, m_autoPopulate ? DSI::DSI_PREPARE_DESCRIBING_PARAMETERS : DSI::DSI_PREPARE_PLAIN);
     if (m_dsiExecutor.IsNull())
     {
         QUARN_THROW(ODBCInternalException(u"InvalidExecResults"));
@@ -182,7 +186,7 @@ QueryExecutor::QueryExecutor(quarn_int32 in_mode, DSI::IDataEngine& in_dataEngin
             ipd.PopulateParameters(*m_dsiExecutor);
         }
     }
-    if (2 != in_mode)
+    if (QUERY_PREPARE_DIRECT_EXECUTION != in_mode)
     {
         m_statement.GetResultDescription().SetColumns(m_dsiExecutor->GetPrepareMetadata());
     }

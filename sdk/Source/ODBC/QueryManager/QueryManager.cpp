@@ -1,3 +1,5 @@
+// What every query manager shares: the cursor made over the current result
+// set and the fetch, row and close calls passed to it.
 #include "ODBC/QueryManager/QueryManager.h"
 
 #include <sqlext.h>

@@ -1,10 +1,11 @@
+// The SQL query manager's answers, all from its query executor.
 #include "ODBC/QueryManager/SqlQueryManager.h"
 
 #include "DSI/IQueryExecutor.h"
 
 using namespace Quarn::ODBC;
 
-SqlQueryManager::SqlQueryManager(quarn_int32 in_mode, DSI::IDataEngine& in_dataEngine,
+SqlQueryManager::SqlQueryManager(QueryPrepareMode in_mode, DSI::IDataEngine& in_dataEngine,
                                  const Support::quarn_wstring& in_text, Statement& in_statement)
     : QueryManager(in_statement), m_queryExecutor(in_mode, in_dataEngine, in_text, in_statement)
 {

@@ -1,3 +1,5 @@
+// The statistics adapter: whether the host needs it, and the tenth column
+// read as NULL.
 #include "ODBC/QueryManager/StatisticsResultAdapter.h"
 
 #include "Support/PlatformAbstraction/Platform.h"

@@ -1,9 +1,13 @@
+// The result description's answers: SQLDescribeCol and every field of
+// SQLColAttribute, read from the current result's columns with the lengths
+// capped to what the application's types hold.
 #include "ODBC/Statement/ResultDescription.h"
 
 #include <limits>
 
 #include "DSI/DSIColumn.h"
 #include "DSI/IColumns.h"
+#include "DSI/IDriver.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Descriptor/DescriptorHelper.h"
 #include "ODBC/ODBCExceptions.h"
@@ -103,7 +107,7 @@ void ResultDescription::Describe(SQLUSMALLINT in_column, SQLWCHAR* out_name, SQL
     {
         const bool precisionForApproximate =
             metadata.IsApproximateNumericType()
-            && (1 == m_statement.GetParentConnection()->GetDriverPropertyValue(30, 0));
+            && (1 == m_statement.GetParentConnection()->GetDriverPropertyValue(Quarn::DSI::DSI_DRIVER_DESCRIBE_OPTION, 0));
         const SQLLEN size = GetNumericField(in_column, precisionForApproximate ? SQL_DESC_PRECISION : SQL_DESC_LENGTH);
         *out_columnSize = (size < 0) ? 0 : static_cast<SQLULEN>(size);
     }

@@ -1,3 +1,7 @@
+// The statement's entry points: each ODBC call run under the statement's
+// lock and diagnostics, handed to the current state, and the state it
+// returns installed; the implicit and explicit descriptors, the cursor name,
+// cancellation and the asynchronous frame.
 #include "ODBC/Statement/Statement.h"
 
 #include <chrono>
@@ -342,15 +346,18 @@ void Statement::SetQueryManager(std::unique_ptr<QueryManager> in_queryManager)
     std::unique_ptr<DSI::IDataEngine> oldEngine;
     {
         CriticalSectionLock lock(m_cancelLock);
-        if (in_queryManager.get() == m_queryManager.get())
+        if (!in_queryManager)
         {
-            return;
-        }
-        old = std::move(m_queryManager);
-        m_queryManager = std::move(in_queryManager);
-        if (!m_queryManager)
-        {
+            // The engine goes with the work it prepared, also when that work
+            // never became a query manager (a text that failed to prepare):
+            // what the engine was told for it (a direct execution) is not the
+            // next text's.
             oldEngine = std::move(m_dataEngine);
+        }
+        if (in_queryManager.get() != m_queryManager.get())
+        {
+            old = std::move(m_queryManager);
+            m_queryManager = std::move(in_queryManager);
         }
     }
     // The old work ends outside the cancel lock; its results go before the engine.

@@ -1,3 +1,7 @@
+// The statement attributes: each id looked up in the attribute table and
+// read or written in its home (the statement, the data store statement or a
+// descriptor), defaults taken from the connection, and the settings saved
+// before an execution restored after it.
 #include "ODBC/Statement/StatementAttributes.h"
 
 #include <string>

@@ -24,6 +24,7 @@
 #include "DSI/DSIStatementTextMasker.h"
 #include "DSI/IConnection.h"
 #include "DSI/IDataEngine.h"
+#include "DSI/IDriver.h"
 #include "DSI/IStatement.h"
 #include "ODBC/CatalogFunctions/CatalogFunctionInfo.h"
 #include "ODBC/CatalogFunctions/CatalogFunctionUtilities.h"
@@ -35,6 +36,7 @@
 #include "ODBC/QueryManager/StatisticsResultAdapter.h"
 #include "ODBC/Statement/Statement.h"
 #include "ODBC/Statement/StatementAttributes.h"
+#include "ODBC/Statement/StatementStateAllocated.h"
 #include "ODBC/Statement/StatementStateCursor.h"
 #include "ODBC/Statement/StatementStateExecuted.h"
 #include "Support/Exceptions/ErrorException.h"
@@ -63,7 +65,7 @@ namespace StatementStateDetail
         {
             return DIAG_FUNC_SQNCE_ERR;
         }
-        if (u"InvalidCursorState" == in_key)
+        if ((u"InvalidCursorState" == in_key) || (u"CursorStillOpen" == in_key))
         {
             return DIAG_INVALID_CURSOR_STATE;
         }
@@ -348,29 +350,77 @@ std::unique_ptr<SqlQueryManager> StatementState::InternalPrepare(const quarn_wst
     QUARN_LOG_FUNCTION_ENTRANCE(m_statement.GetLog(), SS_NS, SS_CLASS, "InternalPrepare");
     quarn_wstring text = in_text;
     Connection& connection = *m_statement.GetParentConnection();
-    if (4 == connection.GetDriverPropertyValue(40, 0))
+    if (Quarn::DSI::DSI_QUERY_LOG_EACH_TEXT == connection.GetDriverPropertyValue(Quarn::DSI::DSI_DRIVER_QUERY_LOG_LEVEL, 0))
     {
         // The log never sees a secret the text carries.
         QUARN_LOG_INFO(m_statement.GetLog(), SS_NS, SS_CLASS, "InternalPrepare", "Preparing query: %s",
                        SsNarrow(DSI::DSIStatementTextMasker::Mask(text)).c_str());
     }
-    if (1 == connection.GetDriverPropertyValue(10, 0))
+    if (1 == connection.GetDriverPropertyValue(Quarn::DSI::DSI_DRIVER_TRANSLATE_TO_NATIVE_SQL, 0))
     {
         quarn_wstring native;
         connection.GetDSIConnection()->ToNativeSql(text, native);
         text = native;
     }
     DSI::IDataEngine& dataEngine = m_statement.GetDataEngine();
-    quarn_int32 mode = 0;
+    QueryPrepareMode mode = QUERY_PREPARE_PLAIN;
     if (in_isDirectExecution)
     {
-        mode = 2;
+        mode = QUERY_PREPARE_DIRECT_EXECUTION;
     }
-    else if (1 == m_statement.GetAttributes().GetAttributeData(SQL_ATTR_ENABLE_AUTO_IPD).GetUIntNativeValue())
+    else if (SQL_TRUE == m_statement.GetAttributes().GetAttributeData(SQL_ATTR_ENABLE_AUTO_IPD).GetUIntNativeValue())
     {
-        mode = 1;
+        mode = QUERY_PREPARE_DESCRIBING_PARAMETERS;
     }
     return std::make_unique<SqlQueryManager>(mode, dataEngine, text, m_statement);
+}
+
+StateResult StatementState::CatalogFunctionFallingBackToAllocated(quarn_int32 in_catalogFunctionId,
+                                                                  const std::vector<Variant>& in_arguments)
+{
+    StateResult result;
+    try
+    {
+        DoExecuteCatalogFunction(in_catalogFunctionId, in_arguments);
+    }
+    catch (...)
+    {
+        RecordCurrentFailure("ExecuteCatalogFunction");
+        result.m_nextState = std::make_unique<StatementState1>(m_statement);
+        result.m_returnCode = SQL_ERROR;
+        return result;
+    }
+    result.m_nextState = std::make_unique<StatementState5>(m_statement);
+    return result;
+}
+
+StateResult StatementState::ExecDirectFallingBackToAllocated(SQLWCHAR* in_text, SQLINTEGER in_textLength)
+{
+    StateResult result;
+    try
+    {
+        result.m_returnCode = DoExecDirect(in_text, in_textLength);
+    }
+    catch (...)
+    {
+        RecordCurrentFailure("SQLExecDirectW");
+        result.m_nextState = std::make_unique<StatementState1>(m_statement);
+        result.m_returnCode = SQL_ERROR;
+        return result;
+    }
+    if (SQL_ERROR == result.m_returnCode)
+    {
+        result.m_nextState = std::make_unique<StatementState1>(m_statement);
+    }
+    else if (SQL_NEED_DATA == result.m_returnCode)
+    {
+        result.m_nextState = NeedDataState(false);
+    }
+    else
+    {
+        result.m_nextState = StateAfterExecution();
+    }
+    return result;
 }
 
 SQLRETURN StatementState::DoExecDirect(SQLWCHAR* in_text, SQLINTEGER in_textLength)
@@ -493,7 +543,7 @@ void StatementState::CheckCursorAbandonment()
         m_statement.GetDSIStatement()->GetParentConnection()->GetProperty(DSI::DSI_CONN_ALLOW_CURSOR_ABANDONMENT);
     if (!value || (ATTR_UINT32 != value->GetAttributeType()) || (1 != value->GetUInt32Value()))
     {
-        Refuse(u"InvalidCursorState");
+        Refuse(u"CursorStillOpen");
     }
 }
 

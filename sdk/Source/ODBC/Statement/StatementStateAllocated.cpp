@@ -1,3 +1,5 @@
+// S1's answers: preparing, executing directly and catalog functions lead on;
+// everything that needs a prepared or executed statement is refused.
 #include "ODBC/Statement/StatementStateAllocated.h"
 
 #include "ODBC/ODBCExceptions.h"

@@ -1,3 +1,6 @@
+// The cursor states' answers: fetching, SQLGetData, closing the cursor
+// (back to S2 or S1), re-executing and re-preparing over an open cursor,
+// and cancellation.
 #include "ODBC/Statement/StatementStateCursor.h"
 
 #include <sqlext.h>
@@ -323,14 +326,14 @@ StateResult StatementStateCursor::SQLPrepareW(SQLWCHAR* in_text, SQLINTEGER in_t
 
 void StatementStateCursor::SQLSetCursorNameW(SQLWCHAR*, SQLSMALLINT)
 {
-    Refuse(u"InvalidCursorState");
+    Refuse(u"CursorStillOpen");
 }
 
 void StatementStateCursor::SQLSetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength)
 {
     if (IsCursorAttribute(in_attribute))
     {
-        Refuse(u"InvalidCursorState");
+        Refuse(u"CursorStillOpen");
     }
     StatementState::SQLSetStmtAttrW(in_attribute, in_value, in_stringLength);
 }

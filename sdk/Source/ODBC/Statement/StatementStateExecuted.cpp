@@ -1,3 +1,5 @@
+// S4's answers: the next result, executing again, fetching refused, and
+// closing back to a prepared or allocated statement.
 #include "ODBC/Statement/StatementStateExecuted.h"
 
 #include "DSI/IResult.h"
@@ -154,49 +156,12 @@ void StatementStateExecuted::SQLSetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER
 StateResult StatementStateExecuted::ExecuteCatalogFunction(quarn_int32 in_catalogFunctionId,
                                                            const std::vector<Variant>& in_arguments)
 {
-    StateResult result;
-    try
-    {
-        DoExecuteCatalogFunction(in_catalogFunctionId, in_arguments);
-    }
-    catch (...)
-    {
-        RecordCurrentFailure("ExecuteCatalogFunction");
-        result.m_nextState = std::make_unique<StatementState1>(m_statement);
-        result.m_returnCode = SQL_ERROR;
-        return result;
-    }
-    result.m_nextState = std::make_unique<StatementState5>(m_statement);
-    return result;
+    return CatalogFunctionFallingBackToAllocated(in_catalogFunctionId, in_arguments);
 }
 
 StateResult StatementState4::SQLExecDirectW(SQLWCHAR* in_text, SQLINTEGER in_textLength)
 {
-    StateResult result;
-    try
-    {
-        result.m_returnCode = DoExecDirect(in_text, in_textLength);
-    }
-    catch (...)
-    {
-        RecordCurrentFailure("SQLExecDirectW");
-        result.m_nextState = std::make_unique<StatementState1>(m_statement);
-        result.m_returnCode = SQL_ERROR;
-        return result;
-    }
-    if (SQL_ERROR == result.m_returnCode)
-    {
-        result.m_nextState = std::make_unique<StatementState1>(m_statement);
-    }
-    else if (SQL_NEED_DATA == result.m_returnCode)
-    {
-        result.m_nextState = NeedDataState(false);
-    }
-    else
-    {
-        result.m_nextState = StateAfterExecution();
-    }
-    return result;
+    return ExecDirectFallingBackToAllocated(in_text, in_textLength);
 }
 
 StateResult StatementState4::SQLExecute()

@@ -1,3 +1,6 @@
+// The need-data states' answers: SQLParamData names the next parameter or
+// completes the execution, SQLPutData feeds the current one, SQLCancel
+// leaves the states, and everything else is out of sequence.
 #include "ODBC/Statement/StatementStateNeedData.h"
 
 #include "DSI/IStatement.h"

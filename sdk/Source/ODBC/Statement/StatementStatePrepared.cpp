@@ -1,6 +1,10 @@
+// S2 and S3's answers: executing the prepared statement (S4, S5 or the
+// need-data states), re-preparing, direct execution and catalog functions,
+// and the prepared state chosen by whether the statement has columns.
 #include "ODBC/Statement/StatementStatePrepared.h"
 #include <algorithm>
 
+#include "DSI/IDriver.h"
 #include "DSI/IResult.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Descriptor/ImplParamDescriptor.h"
@@ -61,31 +65,7 @@ StateResult StatementStatePrepared::EndTransaction(SQLSMALLINT in_completionType
 
 StateResult StatementStatePrepared::SQLExecDirectW(SQLWCHAR* in_text, SQLINTEGER in_textLength)
 {
-    StateResult result;
-    try
-    {
-        result.m_returnCode = DoExecDirect(in_text, in_textLength);
-    }
-    catch (...)
-    {
-        RecordCurrentFailure("SQLExecDirectW");
-        result.m_nextState = std::make_unique<StatementState1>(m_statement);
-        result.m_returnCode = SQL_ERROR;
-        return result;
-    }
-    if (SQL_ERROR == result.m_returnCode)
-    {
-        result.m_nextState = std::make_unique<StatementState1>(m_statement);
-    }
-    else if (SQL_NEED_DATA == result.m_returnCode)
-    {
-        result.m_nextState = NeedDataState(false);
-    }
-    else
-    {
-        result.m_nextState = StateAfterExecution();
-    }
-    return result;
+    return ExecDirectFallingBackToAllocated(in_text, in_textLength);
 }
 
 StateResult StatementStatePrepared::SQLMoreResults()
@@ -148,20 +128,7 @@ void StatementStatePrepared::SQLSetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER
 StateResult StatementStatePrepared::ExecuteCatalogFunction(quarn_int32 in_catalogFunctionId,
                                                            const std::vector<Variant>& in_arguments)
 {
-    StateResult result;
-    try
-    {
-        DoExecuteCatalogFunction(in_catalogFunctionId, in_arguments);
-    }
-    catch (...)
-    {
-        RecordCurrentFailure("ExecuteCatalogFunction");
-        result.m_nextState = std::make_unique<StatementState1>(m_statement);
-        result.m_returnCode = SQL_ERROR;
-        return result;
-    }
-    result.m_nextState = std::make_unique<StatementState5>(m_statement);
-    return result;
+    return CatalogFunctionFallingBackToAllocated(in_catalogFunctionId, in_arguments);
 }
 
 StateResult StatementStatePrepared::ExecutePrepared(bool in_alwaysCursor)
@@ -175,7 +142,7 @@ StateResult StatementStatePrepared::ExecutePrepared(bool in_alwaysCursor)
         case SQL_SUCCESS:
         case SQL_SUCCESS_WITH_INFO:
         {
-            const bool byResultType = (0 != (m_statement.GetParentConnection()->GetDriverPropertyValue(36, 0) & 1));
+            const bool byResultType = (0 != (m_statement.GetParentConnection()->GetDriverPropertyValue(Quarn::DSI::DSI_DRIVER_EXECUTE_OPTION, 0) & 1));
             if (byResultType)
             {
                 result.m_nextState = StateAfterExecution();

@@ -98,6 +98,14 @@ namespace
     {
         DSI::IStatement* statement = GetStatement();
         QUARN_LOG_FUNCTION_ENTRANCE(statement->GetLog(), DSE_NS, DSE_CLASS, "Prepare");
+        // The executor made here takes the direct-execution mark; a text that
+        // fails takes it too, so the next text on this engine is prepared
+        // for as many executions as it is given.
+        struct DirectMarkClearer
+        {
+            DSIExtSqlDataEngine& m_engine;
+            ~DirectMarkClearer() { m_engine.ClearDirectExecution(); }
+        } clearer{*this};
 
         const bool skipParserLimits = DseIsExactlyYes(GetProperty(DSIEXT_DATAENGINE_SKIP_PARSER_LIMITS));
         Support::AutoPtr<PSRootParseNode> parseTree =

@@ -1,3 +1,5 @@
+// The engine's conversion table as bit masks per source type, and the
+// question whether one SQL type converts to another.
 #include "SQLEngine/DSIExt/DSIExtSupportedConversions.h"
 
 #include "SQLEngine/Core/QRSqlEngineException.h"

@@ -1,3 +1,6 @@
+// The type-information walk: the fixed list of SQL types, the standard
+// values of each row, and the data source's chance to change, skip or
+// repeat a row before it is read.
 #include "SQLEngine/DSIExt/DSIExtTypeInfoMetadataSource.h"
 
 #include "DSI/DSIException.h"

@@ -1,3 +1,5 @@
+// The constraint kinds: the base refuses to be read as a kind it is not,
+// and each kind copies itself.
 #include "SQLEngine/DSIExt/TableConstraint.h"
 
 #include "SQLEngine/Core/QRSqlEngineException.h"

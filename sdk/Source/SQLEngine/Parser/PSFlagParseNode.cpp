@@ -1,3 +1,4 @@
+// The flag node: its visitor call, its text and its copy.
 #include "SQLEngine/Parser/PSFlagParseNode.h"
 
 #include "SQLEngine/Core/QRSqlEngineException.h"

@@ -1,3 +1,4 @@
+// The identifier node: its visitor call, its log text and its copy.
 #include "SQLEngine/Parser/PSIdentifierParseNode.h"
 
 #include "SQLEngine/Parser/PSParseNodeVisitor.h"

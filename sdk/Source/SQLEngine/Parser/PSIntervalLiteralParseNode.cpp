@@ -1,3 +1,5 @@
+// The interval literal node: its visitor call, its log text naming the
+// literal's kind, and its copy.
 #include "SQLEngine/Parser/PSIntervalLiteralParseNode.h"
 
 #include "SQLEngine/Parser/PSParseNodeVisitor.h"

@@ -12,7 +12,9 @@ namespace SQLEngine
 {
 namespace
 {
-    // In ASCII order of the word: the binary search relies on it.
+    // In ASCII order of the word: the binary search relies on it. Every word
+    // the grammar takes as a name or a function name carries its text, the
+    // name's only source; the others deliver no value.
     const PSKeyword s_keywords[] = {
         {"ADD", T_ADD, false},
         {"ALL", T_ALL, false},
@@ -57,7 +59,7 @@ namespace
         {"END", T_END, true},
         {"ESCAPE", T_ESCAPE, false},
         {"EXCEPT", T_EXCEPT, false},
-        {"EXCLUDE", T_EXCLUDE, false},
+        {"EXCLUDE", T_EXCLUDE, true},
         {"EXISTS", T_EXISTS, false},
         {"EXTRACT", T_EXTRACT, true},
         {"FIRST", T_FIRST, true},
@@ -73,7 +75,7 @@ namespace
         {"HOUR", T_HOUR, true},
         {"IF", T_IF, false},
         {"IN", T_IN, false},
-        {"INCLUDE", T_INCLUDE, false},
+        {"INCLUDE", T_INCLUDE, true},
         {"INDEX", T_INDEX, false},
         {"INNER", T_INNER, false},
         {"INSERT", T_INSERT, false},
@@ -96,7 +98,7 @@ namespace
         {"NOT", T_NOT, false},
         {"NULL", T_NULL, false},
         {"NULLIF", T_NULLIF, false},
-        {"NULLS", T_NULLS, false},
+        {"NULLS", T_NULLS, true},
         {"ON", T_ON, false},
         {"OPTION", T_OPTION, false},
         {"OR", T_OR, false},

@@ -1,3 +1,4 @@
+// The literal node: its visitor call, its log text and its copy.
 #include "SQLEngine/Parser/PSLiteralParseNode.h"
 
 #include "SQLEngine/Parser/PSParseNodeVisitor.h"

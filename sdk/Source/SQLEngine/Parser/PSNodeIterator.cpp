@@ -1,3 +1,4 @@
+// The child iterator's walk over one node.
 #include "SQLEngine/Parser/PSNodeIterator.h"
 
 #include "SQLEngine/Core/QRSqlEngineException.h"

@@ -1,3 +1,4 @@
+// The placeholder node: its visitor call, its texts and its copy.
 #include "SQLEngine/Parser/PSNullParseNode.h"
 
 #include "SQLEngine/Core/QRNameConstants.h"

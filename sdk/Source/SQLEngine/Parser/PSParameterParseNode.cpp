@@ -1,3 +1,4 @@
+// The parameter marker node: its visitor call, its texts and its copy.
 #include "SQLEngine/Parser/PSParameterParseNode.h"
 
 #include "SQLEngine/Core/QRNameConstants.h"

@@ -1,3 +1,5 @@
+// The parser's exceptions: a syntax error with its error record and
+// parameters, a failure without them, and the parser's internal faults.
 #include "SQLEngine/Parser/PSParserException.h"
 
 namespace Quarn

@@ -1,3 +1,4 @@
+// The function-call node: its visitor call, its log text and its copy.
 #include "SQLEngine/Parser/PSScalarOrAggrFnParseNode.h"
 
 #include "SQLEngine/Parser/PSParseNodeVisitor.h"

@@ -1,3 +1,4 @@
+// The pre-order walk's next step, with its explicit stack.
 #include "SQLEngine/Parser/PSTreeWalker.h"
 
 #include "SQLEngine/Core/QRSqlEngineException.h"

@@ -342,6 +342,27 @@ namespace TDWIntervalTextDetail
     }
 
     template <typename T>
+    bool TDWIntervalBase<T>::GetWholeField(TDWIntervalUnit in_unit, quarn_int32& out_value) const
+    {
+        using L = TDWIntervalLayout<T>;
+        const T& value = static_cast<const T&>(*this);
+        for (std::size_t i = 0; i < L::WHOLE; ++i)
+        {
+            if constexpr (!std::is_same_v<T, TDWSingleFieldInterval>)
+            {
+                if (L::FIELD_UNITS[i] != in_unit)
+                {
+                    continue;
+                }
+            }
+            const quarn_int32 field = static_cast<quarn_int32>(value.*(L::MEMBERS[i]));
+            out_value = value.IsNegative ? -field : field;
+            return true;
+        }
+        return false;
+    }
+
+    template <typename T>
     quarn_size_t TDWIntervalBase<T>::GetSortKey(quarn_uint8* io_buffer, quarn_size_t in_length) const
     {
         using L = TDWIntervalLayout<T>;

@@ -1,7 +1,7 @@
 // The field layout of each interval structure: its whole-unit fields in
-// order, their limits, how many units of the smallest whole field each one is
-// worth, the separators of its text form, its invalid-value error and whether
-// a fraction of seconds follows. The shared interval code (text forms, order,
+// order with their units, their limits, how many units of the smallest whole
+// field each one is worth, the separators of its text form, its invalid-value
+// error and whether a fraction of seconds follows. The shared interval code (text forms, order,
 // keys, hashes, arithmetic) reads nothing else of a structure.
 #pragma once
 
@@ -12,6 +12,7 @@
 #include "Support/TypedDataWrapper/TDWDaySecondInterval.h"
 #include "Support/TypedDataWrapper/TDWHourMinuteInterval.h"
 #include "Support/TypedDataWrapper/TDWHourSecondInterval.h"
+#include "Support/TypedDataWrapper/TDWInterval.h"
 #include "Support/TypedDataWrapper/TDWMinuteSecondInterval.h"
 #include "Support/TypedDataWrapper/TDWSecondInterval.h"
 #include "Support/TypedDataWrapper/TDWSingleFieldInterval.h"
@@ -43,6 +44,8 @@ namespace TDWIntervalLayoutDetail
     struct TDWIntervalLayout<TDWSingleFieldInterval> : TDWIntervalLayoutDetail::Layout<TDWSingleFieldInterval, 1, false>
     {
         using T = TDWSingleFieldInterval;
+        // The unit is the SQL type's, not the structure's: any unit reads the value.
+        static constexpr std::array<TDWIntervalUnit, 1> FIELD_UNITS = { TDW_INTERVAL_YEAR };
         static constexpr std::array<quarn_uint32 T::*, 1> MEMBERS = { &T::Value };
         static constexpr std::array<quarn_uint32, 1> LIMITS = { TDWIntervalLayoutDetail::LEADING_LIMIT };
         static constexpr std::array<quarn_uint64, 1> UNITS = { 1 };
@@ -55,6 +58,7 @@ namespace TDWIntervalLayoutDetail
     struct TDWIntervalLayout<TDWYearMonthInterval> : TDWIntervalLayoutDetail::Layout<TDWYearMonthInterval, 2, false>
     {
         using T = TDWYearMonthInterval;
+        static constexpr std::array<TDWIntervalUnit, 2> FIELD_UNITS = { TDW_INTERVAL_YEAR, TDW_INTERVAL_MONTH };
         static constexpr std::array<quarn_uint32 T::*, 2> MEMBERS = { &T::Year, &T::Month };
         static constexpr std::array<quarn_uint32, 2> LIMITS = { TDWIntervalLayoutDetail::LEADING_LIMIT, 11 };
         static constexpr std::array<quarn_uint64, 2> UNITS = { 12, 1 };
@@ -67,6 +71,7 @@ namespace TDWIntervalLayoutDetail
     struct TDWIntervalLayout<TDWDayHourInterval> : TDWIntervalLayoutDetail::Layout<TDWDayHourInterval, 2, false>
     {
         using T = TDWDayHourInterval;
+        static constexpr std::array<TDWIntervalUnit, 2> FIELD_UNITS = { TDW_INTERVAL_DAY, TDW_INTERVAL_HOUR };
         static constexpr std::array<quarn_uint32 T::*, 2> MEMBERS = { &T::Day, &T::Hour };
         static constexpr std::array<quarn_uint32, 2> LIMITS = { TDWIntervalLayoutDetail::LEADING_LIMIT, 23 };
         static constexpr std::array<quarn_uint64, 2> UNITS = { 24, 1 };
@@ -79,6 +84,7 @@ namespace TDWIntervalLayoutDetail
     struct TDWIntervalLayout<TDWDayMinuteInterval> : TDWIntervalLayoutDetail::Layout<TDWDayMinuteInterval, 3, false>
     {
         using T = TDWDayMinuteInterval;
+        static constexpr std::array<TDWIntervalUnit, 3> FIELD_UNITS = { TDW_INTERVAL_DAY, TDW_INTERVAL_HOUR, TDW_INTERVAL_MINUTE };
         static constexpr std::array<quarn_uint32 T::*, 3> MEMBERS = { &T::Day, &T::Hour, &T::Minute };
         static constexpr std::array<quarn_uint32, 3> LIMITS = { TDWIntervalLayoutDetail::LEADING_LIMIT, 23, 59 };
         static constexpr std::array<quarn_uint64, 3> UNITS = { 1440, 60, 1 };
@@ -91,6 +97,7 @@ namespace TDWIntervalLayoutDetail
     struct TDWIntervalLayout<TDWHourMinuteInterval> : TDWIntervalLayoutDetail::Layout<TDWHourMinuteInterval, 2, false>
     {
         using T = TDWHourMinuteInterval;
+        static constexpr std::array<TDWIntervalUnit, 2> FIELD_UNITS = { TDW_INTERVAL_HOUR, TDW_INTERVAL_MINUTE };
         static constexpr std::array<quarn_uint32 T::*, 2> MEMBERS = { &T::Hour, &T::Minute };
         static constexpr std::array<quarn_uint32, 2> LIMITS = { TDWIntervalLayoutDetail::LEADING_LIMIT, 59 };
         static constexpr std::array<quarn_uint64, 2> UNITS = { 60, 1 };
@@ -103,6 +110,7 @@ namespace TDWIntervalLayoutDetail
     struct TDWIntervalLayout<TDWDaySecondInterval> : TDWIntervalLayoutDetail::Layout<TDWDaySecondInterval, 4, true>
     {
         using T = TDWDaySecondInterval;
+        static constexpr std::array<TDWIntervalUnit, 4> FIELD_UNITS = { TDW_INTERVAL_DAY, TDW_INTERVAL_HOUR, TDW_INTERVAL_MINUTE, TDW_INTERVAL_SECOND };
         static constexpr std::array<quarn_uint32 T::*, 5> MEMBERS = { &T::Day, &T::Hour, &T::Minute, &T::Second, &T::Fraction };
         static constexpr std::array<quarn_uint32, 4> LIMITS = { TDWIntervalLayoutDetail::LEADING_LIMIT, 23, 59, 59 };
         static constexpr std::array<quarn_uint64, 4> UNITS = { 86400, 3600, 60, 1 };
@@ -115,6 +123,7 @@ namespace TDWIntervalLayoutDetail
     struct TDWIntervalLayout<TDWHourSecondInterval> : TDWIntervalLayoutDetail::Layout<TDWHourSecondInterval, 3, true>
     {
         using T = TDWHourSecondInterval;
+        static constexpr std::array<TDWIntervalUnit, 3> FIELD_UNITS = { TDW_INTERVAL_HOUR, TDW_INTERVAL_MINUTE, TDW_INTERVAL_SECOND };
         static constexpr std::array<quarn_uint32 T::*, 4> MEMBERS = { &T::Hour, &T::Minute, &T::Second, &T::Fraction };
         static constexpr std::array<quarn_uint32, 3> LIMITS = { TDWIntervalLayoutDetail::LEADING_LIMIT, 59, 59 };
         static constexpr std::array<quarn_uint64, 3> UNITS = { 3600, 60, 1 };
@@ -127,6 +136,7 @@ namespace TDWIntervalLayoutDetail
     struct TDWIntervalLayout<TDWMinuteSecondInterval> : TDWIntervalLayoutDetail::Layout<TDWMinuteSecondInterval, 2, true>
     {
         using T = TDWMinuteSecondInterval;
+        static constexpr std::array<TDWIntervalUnit, 2> FIELD_UNITS = { TDW_INTERVAL_MINUTE, TDW_INTERVAL_SECOND };
         static constexpr std::array<quarn_uint32 T::*, 3> MEMBERS = { &T::Minute, &T::Second, &T::Fraction };
         static constexpr std::array<quarn_uint32, 2> LIMITS = { TDWIntervalLayoutDetail::LEADING_LIMIT, 59 };
         static constexpr std::array<quarn_uint64, 2> UNITS = { 60, 1 };
@@ -139,6 +149,7 @@ namespace TDWIntervalLayoutDetail
     struct TDWIntervalLayout<TDWSecondInterval> : TDWIntervalLayoutDetail::Layout<TDWSecondInterval, 1, true>
     {
         using T = TDWSecondInterval;
+        static constexpr std::array<TDWIntervalUnit, 1> FIELD_UNITS = { TDW_INTERVAL_SECOND };
         static constexpr std::array<quarn_uint32 T::*, 2> MEMBERS = { &T::Second, &T::Fraction };
         static constexpr std::array<quarn_uint32, 1> LIMITS = { TDWIntervalLayoutDetail::LEADING_LIMIT };
         static constexpr std::array<quarn_uint64, 1> UNITS = { 1 };

@@ -212,6 +212,12 @@ namespace SQLEngine
 
     AEColumnIterator AEQueryScope::GetColumns()
     {
+        if (m_symbols.Begin() == m_symbols.End())
+        {
+            // SELECT * of a block without FROM: nothing to expand.
+            QR_THROW(QRSqlEngineException(Support::DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION,
+                                          quarn_wstring(u"SelectStarWithoutTable")));
+        }
         return AEColumnIterator(m_symbols.Begin(), m_symbols.End());
     }
 

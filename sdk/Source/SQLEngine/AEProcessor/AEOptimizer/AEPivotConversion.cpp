@@ -230,7 +230,13 @@ namespace SQLEngine
         Support::AutoPtr<AERelationalExpr> source = in_pivot->TakeOperand();
         Support::AutoPtr<AERelationalExpr> aggregate(
             new AEAggregate(std::move(source), std::move(grouping), AEGroupingMap(), std::move(aggregates), scope.Get()));
-        UpdateProxyColumns(aggregate.Get(), *scope);
+        // This PIVOT's own grouping proxies read the aggregation now; the
+        // scope is shared with every copy of the tree, whose proxies stay
+        // with their own copies.
+        for (quarn_uint32 i = 0; i < in_pivot->GetGroupingProxyColumnCount(); ++i)
+        {
+            in_pivot->GetGroupingProxyColumn(i)->GetAsProxyColumn()->SetRelationalExpr(aggregate.Get());
+        }
 
         Support::AutoPtr<AESubQuery> subQuery(
             new AESubQuery(std::move(aggregate), in_pivot->GetCorrelationName(), false, AE_QS_PIVOT));

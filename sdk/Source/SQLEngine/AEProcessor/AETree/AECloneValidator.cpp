@@ -95,6 +95,7 @@
 #include "SQLEngine/AETree/AESubQuery.h"
 #include "SQLEngine/AETree/AETopNSort.h"
 #include "SQLEngine/AETree/AEValueSubQuery.h"
+#include "SQLEngine/AETree/AEPivot.h"
 #include "SQLEngine/AETree/AEPivotColumnList.h"
 #include "SQLEngine/AETree/AEUnpivot.h"
 #include "SQLEngine/AETree/AEIntervalLiteral.h"
@@ -430,6 +431,19 @@ namespace
     {
         QUARN_ASSERT(in_node);
         Validate(in_node->GetArguments());
+    }
+
+    void AECloneValidator::VisitPivot(AEPivot* in_node)
+    {
+        // The copy binds its own lists and grouping columns to its operand's
+        // copy; the walk goes below, then records the relation for the
+        // columns above that read it.
+        AENode* node = CloneValidatorNode(in_node);
+        if (nullptr != node)
+        {
+            Validate(node->GetChild(0));
+            CacheClone(node->GetAsRelationalExpr());
+        }
     }
 
     void AECloneValidator::VisitPivotColumn(AEPivotColumn* in_node) { ValidateChildren(CloneValidatorNode(in_node)); }

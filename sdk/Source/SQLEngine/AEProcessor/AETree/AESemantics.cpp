@@ -105,7 +105,14 @@ namespace
             AEQueryScope* scope = nullptr;
             if (AE_NT_VX_COLUMN == node->GetNodeType())
             {
-                scope = node->GetAsValueExpr()->GetAsColumn()->GetQueryScopeResolved().Get();
+                AEColumn* column = node->GetAsValueExpr()->GetAsColumn();
+                if (!column->HasQueryScopeResolved())
+                {
+                    // A PIVOT's grouping column: it belongs to the block that
+                    // groups by it, whichever the other columns name.
+                    continue;
+                }
+                scope = column->GetQueryScopeResolved().Get();
             }
             else if (AE_NT_VX_PROXYCOLUMN == node->GetNodeType())
             {

@@ -19,38 +19,6 @@ namespace Quarn
 {
 namespace SQLEngine
 {
-    namespace
-    {
-        template <typename T>
-        bool PutProcedureFixed(Support::SqlData* io_data, T in_value)
-        {
-            std::memcpy(io_data->GetBuffer(), &in_value, sizeof(T));
-            io_data->SetNull(false);
-            return false;
-        }
-
-        // Quote, escaped name, quote; a null name reads as NULL.
-        std::string ProcedureNameForLog(const Support::quarn_wstring& in_name)
-        {
-            if (in_name.IsNull())
-            {
-                return "NULL";
-            }
-            Support::quarn_string narrow;
-            in_name.GetAsAnsiString(narrow);
-            std::string escaped("\"");
-            for (const char c : narrow)
-            {
-                if (('\\' == c) || ('"' == c))
-                {
-                    escaped += '\\';
-                }
-                escaped += c;
-            }
-            return escaped + "\"";
-        }
-    }
-
     DSIExtProceduresMetadataSource::DSIExtProceduresMetadataSource(const DSI::DSIMetadataRestrictions& in_restrictions,
                                                                    Support::AutoPtr<DSIExtMetadataHelper> in_helper,
                                                                    DSIExtSqlDataEngine* in_engine)
@@ -70,17 +38,13 @@ namespace SQLEngine
 
     bool DSIExtProceduresMetadataSource::Move(quarn_int32 in_direction, quarn_signed_native)
     {
-        if (DSI::DSI_DIR_NEXT != in_direction)
-        {
-            QUARN_THROW(DSI::DSIException(quarn_wstring(u"ResultSetTraverseDirNotSupported"),
-                                          {Support::NumberConverter::ConvertInt32ToWString(in_direction)}));
-        }
+        CheckTraverseDirection(in_direction);
         m_current.reset();
         while (MoveToNextMatch())
         {
             const DSIExtMetadataIdentifier& id = GetCurrentIdentifier();
-            const std::string names = ProcedureNameForLog(id.m_catalog) + ", " + ProcedureNameForLog(id.m_schema) +
-                                      ", " + ProcedureNameForLog(id.m_name);
+            const std::string names = QuoteNameForLog(id.m_catalog) + ", " + QuoteNameForLog(id.m_schema) +
+                                      ", " + QuoteNameForLog(id.m_name);
             Support::ILogger* log = m_engine->GetParentStatement()->GetLog();
             try
             {
@@ -124,10 +88,10 @@ namespace SQLEngine
             case DSI::DSI_NUM_INPUT_PARAMS_COLUMN_TAG:
             case DSI::DSI_NUM_OUTPUT_PARAMS_COLUMN_TAG:
             case DSI::DSI_NUM_RESULT_SETS_COLUMN_TAG:
-                return PutProcedureFixed<quarn_int32>(io_data, -1);
+                return PutFixed<quarn_int32>(io_data, -1);
             case DSI::DSI_PROCEDURE_TYPE_COLUMN_TAG:
                 // SQL_PT_FUNCTION or SQL_PT_PROCEDURE.
-                return PutProcedureFixed<quarn_int16>(io_data, m_current->HasReturnValue() ? 2 : 1);
+                return PutFixed<quarn_int16>(io_data, m_current->HasReturnValue() ? 2 : 1);
             case DSI::DSI_REMARKS_COLUMN_TAG:
             case DSI::DSI_DATE_CREATED_COLUMN_TAG:
             case DSI::DSI_DATE_MODIFIED_COLUMN_TAG:

@@ -29,11 +29,7 @@ namespace SQLEngine
 
     bool DSIExtNameListMetadataSourceBase::NextTable(quarn_int32 in_direction)
     {
-        if (DSI::DSI_DIR_NEXT != in_direction)
-        {
-            QUARN_THROW(DSI::DSIException(quarn_wstring(u"ResultSetTraverseDirNotSupported"),
-                                          {Support::NumberConverter::ConvertInt32ToWString(in_direction)}));
-        }
+        CheckTraverseDirection(in_direction);
         return m_helper->GetNextTable(m_current);
     }
 
@@ -165,11 +161,7 @@ namespace SQLEngine
 
     bool DSIExtTablesMetadataSource::Move(quarn_int32 in_direction, quarn_signed_native)
     {
-        if (DSI::DSI_DIR_NEXT != in_direction)
-        {
-            QUARN_THROW(DSI::DSIException(quarn_wstring(u"ResultSetTraverseDirNotSupported"),
-                                          {Support::NumberConverter::ConvertInt32ToWString(in_direction)}));
-        }
+        CheckTraverseDirection(in_direction);
         return MoveToNextMatch();
     }
 

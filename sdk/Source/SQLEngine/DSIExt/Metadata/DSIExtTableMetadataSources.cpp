@@ -31,32 +31,6 @@ namespace SQLEngine
     {
         constexpr quarn_int32 TABLE_OPEN_READ_ONLY = 0;
 
-        template <typename T>
-        bool PutFixed(Support::SqlData* io_data, T in_value)
-        {
-            std::memcpy(io_data->GetBuffer(), &in_value, sizeof(T));
-            io_data->SetNull(false);
-            return false;
-        }
-
-        bool PutNull(Support::SqlData* io_data)
-        {
-            io_data->SetNull(true);
-            return false;
-        }
-
-        void RaiseTraverseDirection(quarn_int32 in_direction)
-        {
-            QUARN_THROW(DSI::DSIException(quarn_wstring(u"ResultSetTraverseDirNotSupported"),
-                                          {Support::NumberConverter::ConvertInt32ToWString(in_direction)}));
-        }
-
-        Support::quarn_wstring RestrictionOf(const DSI::DSIMetadataRestrictions& in_restrictions, quarn_int32 in_tag)
-        {
-            const auto found = in_restrictions.find(in_tag);
-            return (in_restrictions.end() == found) ? Support::quarn_wstring() : found->second;
-        }
-
         quarn_uint32 OctetLengthOf(const Support::SqlTypeMetadata* in_type, quarn_uint32 in_columnSize,
                                    quarn_uint32 in_bytesPerUnit)
         {
@@ -71,27 +45,6 @@ namespace SQLEngine
             return in_columnSize;
         }
 
-        // Three pieces per name for the log line: quote, escaped name, quote;
-        // a null name reads as NULL without quotes.
-        std::string QuotedForLog(const Support::quarn_wstring& in_name)
-        {
-            if (in_name.IsNull())
-            {
-                return "NULL";
-            }
-            Support::quarn_string narrow;
-            in_name.GetAsAnsiString(narrow);
-            std::string escaped("\"");
-            for (const char c : narrow)
-            {
-                if (('\\' == c) || ('"' == c))
-                {
-                    escaped += '\\';
-                }
-                escaped += c;
-            }
-            return escaped + "\"";
-        }
     }
 
     DSIExtColumnsMetadataSource::DSIExtColumnsMetadataSource(const DSI::DSIMetadataRestrictions& in_restrictions,
@@ -118,10 +71,7 @@ namespace SQLEngine
 
     bool DSIExtColumnsMetadataSource::Move(quarn_int32 in_direction, quarn_signed_native)
     {
-        if (DSI::DSI_DIR_NEXT != in_direction)
-        {
-            RaiseTraverseDirection(in_direction);
-        }
+        CheckTraverseDirection(in_direction);
         for (;;)
         {
             ++m_currentColumn;
@@ -140,7 +90,7 @@ namespace SQLEngine
                 }
                 const DSIExtMetadataIdentifier& id = GetCurrentIdentifier();
                 const std::string names =
-                    QuotedForLog(id.m_catalog) + ", " + QuotedForLog(id.m_schema) + ", " + QuotedForLog(id.m_name);
+                    QuoteNameForLog(id.m_catalog) + ", " + QuoteNameForLog(id.m_schema) + ", " + QuoteNameForLog(id.m_name);
                 try
                 {
                     table = m_engine->OpenTable(id.m_catalog, id.m_schema, id.m_name, TABLE_OPEN_READ_ONLY);
@@ -322,10 +272,7 @@ namespace SQLEngine
 
     bool DSIExtPrimaryKeysMetadataSource::Move(quarn_int32 in_direction, quarn_signed_native)
     {
-        if (DSI::DSI_DIR_NEXT != in_direction)
-        {
-            RaiseTraverseDirection(in_direction);
-        }
+        CheckTraverseDirection(in_direction);
         if (m_table.IsNull() || (nullptr == m_primaryKey))
         {
             return false;
@@ -401,10 +348,7 @@ namespace SQLEngine
 
     bool DSIExtStatisticsMetadataSource::Move(quarn_int32 in_direction, quarn_signed_native)
     {
-        if (DSI::DSI_DIR_NEXT != in_direction)
-        {
-            RaiseTraverseDirection(in_direction);
-        }
+        CheckTraverseDirection(in_direction);
         if (m_currentTable.IsNull())
         {
             return false;

@@ -454,7 +454,10 @@ namespace
                     looking = false;
                     break;
                 default:
-                    QR_THROW_INVALID_OPERATION("PushDownThroughSubquery");
+                    // A table value constructor, a join, a set operation the
+                    // walk cannot see through: the filters and the sort stay
+                    // with the parent, which applies what is not pushed down.
+                    return;
             }
         }
         if (AE_NT_RX_PROJECT == operand->GetNodeType())

@@ -72,6 +72,16 @@ namespace SQLEngine
         }
         catch (...)
         {
+            // What opened before the failure is closed: the data source's
+            // tables belong to the prepared statement and are read again,
+            // from their start, by its next execution.
+            try
+            {
+                m_etRelExpr->Close();
+            }
+            catch (...)
+            {
+            }
             if (nullptr != memory)
             {
                 memory->Deallocate();

@@ -48,6 +48,11 @@ namespace SQLEngine
         m_aggregateResultSets(in_aggregateResultSets)
     {
         QUARN_ASSERT(in_context);
+        // The mark is the data engine's for the text it prepares now; a later
+        // text on the same engine may be prepared for many executions.
+        DSIExtDataEngineContext* engineContext = in_context->GetDataEngineContext();
+        DSIExtSqlDataEngine* engine = (nullptr == engineContext) ? nullptr : engineContext->GetDataEngine();
+        m_isDirectExecution = (nullptr != engine) && engine->IsDirectExecution();
     }
 
     bool ETResultFactory::HasParameters() const
@@ -56,12 +61,7 @@ namespace SQLEngine
         return !m_executorContext->GetDataEngineContext()->GetParameters().empty();
     }
 
-    bool ETResultFactory::IsDirectExecution() const
-    {
-        QUARN_ASSERT(m_executorContext);
-        DSIExtSqlDataEngine* engine = m_executorContext->GetDataEngineContext()->GetDataEngine();
-        return (nullptr != engine) && engine->IsDirectExecution();
-    }
+    bool ETResultFactory::IsDirectExecution() const { return m_isDirectExecution; }
 
     void ETResultFactory::SetDataNeededAll(AEStatement* in_statement)
     {

@@ -10,6 +10,7 @@
 #include "SQLEngine/AETree/AEColumn.h"
 #include "SQLEngine/AETree/AEPivot.h"
 #include "SQLEngine/AETree/AERename.h"
+#include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 #include "SQLEngine/Parser/PSParseNodeTypes.h"
@@ -140,7 +141,10 @@ namespace SQLEngine
             case AE_NT_VX_CUSTOM_AGGR_FN:
                 return;
             default:
-                QR_THROW_INVALID_PARSE_TREE();
+                // A plain column, a literal or arithmetic over an aggregate:
+                // the statement's mistake, not the tree's.
+                QR_THROW(QRSqlEngineException(Support::DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION,
+                                              quarn_wstring(u"PivotMeasureNotAggregate")));
         }
     }
 

@@ -14,9 +14,11 @@
 #include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/Core/QREngineStage.h"
+#include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 #include "SQLEngine/Parser/PSParseNodeTypes.h"
+#include "Support/Exceptions/LocalizableStringVecBuilder.h"
 
 namespace Quarn
 {
@@ -99,8 +101,13 @@ namespace SQLEngine
                 // These change the data source: a read-only connection refuses
                 // them as the writing statements it supports are refused, so a
                 // CQL fallback never sends them.
-                AEUtils::CheckReadOnly(GetDataEngine()->GetContext().Get(), quarn_wstring(UnsupportedStatementWord(type)));
-                QR_THROW_INVALID_OPERATION("VisitNonTerminalParseNode");
+            {
+                const quarn_wstring word(UnsupportedStatementWord(type));
+                AEUtils::CheckReadOnly(GetDataEngine()->GetContext().Get(), word);
+                QR_THROW(QRSqlEngineException(Support::DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION,
+                                              quarn_wstring(u"StatementNotSupported"),
+                                              Support::LocalizableStringVecBuilder(1).AddParameter(word).GetParameters()));
+            }
 
             default:
                 QR_THROW_INVALID_PARSE_TREE();

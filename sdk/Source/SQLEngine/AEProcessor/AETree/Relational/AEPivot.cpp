@@ -111,9 +111,7 @@ namespace
         AENamedRelationalExpr* input = GetOperand()->GetAsNamedRelationalExpr();
         RebindColumns(m_aggrList.Get(), sourceInput, input);
         RebindColumns(m_forColumnList.Get(), sourceInput, input);
-        std::vector<AEColumn*> baseColumns;
-        GetBaseColumnsInPivot(baseColumns);
-        InitializeGroupByColumns(baseColumns);
+        CopyGroupByColumns(in_other);
         for (const Support::SharedPtr<AERename>& measure : in_other.m_pivotMeasureColumns)
         {
             m_pivotMeasureColumns.emplace_back(measure->Clone());
@@ -254,6 +252,29 @@ namespace
             QUARN_ASSERT(!proxy.IsNull());
             proxy->SetRelationalExpr(this);
             m_groupingProxyColumns.push_back(proxy);
+        }
+    }
+
+    void AEPivot::CopyGroupByColumns(const AEPivot& in_other)
+    {
+        // The scope both share keeps the original's grouping entries: the
+        // copy groups by the same columns of its own operand under the same
+        // grouping numbers, so its aggregation's columns are where the
+        // numbers say. Registering them again would number them after the
+        // original's, past the end of the copy's aggregation list.
+        QUARN_ASSERT(in_other.m_groupByNodes.size() == in_other.m_groupingProxyColumns.size());
+        AENamedRelationalExpr* input = GetOperand()->GetAsNamedRelationalExpr();
+        for (size_t i = 0; i < in_other.m_groupByNodes.size(); ++i)
+        {
+            Support::SharedPtr<AEColumn> column(new AEColumn(input, in_other.m_groupByNodes[i]->GetColumnNum()));
+            m_groupByColumns.push_back(column.Get());
+            m_groupByNodes.push_back(column);
+            m_groupingProxyColumns.emplace_back(new AEProxyColumn(
+                column, m_queryScope.Get(), nullptr, in_other.m_groupingProxyColumns[i]->GetColumnNum()));
+        }
+        for (const Support::SharedPtr<AEProxyColumn>& proxy : m_groupingProxyColumns)
+        {
+            proxy->SetRelationalExpr(this);
         }
     }
 

@@ -25,7 +25,11 @@ namespace SQLEngine
     {
         if (nullptr == m_targetMetadata)
         {
-            QR_THROW_INVALID_OPERATION("GetMetadata");
+            // Only a column written by INSERT, UPDATE or MERGE gives DEFAULT
+            // a type: anywhere else (a condition, a select list) it stands
+            // for nothing.
+            QR_THROW(QRSqlEngineException(Support::DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION,
+                                          quarn_wstring(u"DefaultWithoutTargetColumn")));
         }
         return m_targetMetadata;
     }

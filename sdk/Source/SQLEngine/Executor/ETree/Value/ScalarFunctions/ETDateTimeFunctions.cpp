@@ -357,14 +357,6 @@ namespace
         QR_THROW(QRSqlErrorException(QR_ERR_INVALID_EXTRACT_TYPE, parameters));
     }
 
-    /// An interval's whole field, negated for a negative interval.
-    template <typename T>
-    quarn_int32 Signed(const T& in_interval, quarn_uint32 in_field)
-    {
-        const quarn_int32 value = static_cast<quarn_int32>(in_field);
-        return in_interval.IsNegative ? -value : value;
-    }
-
     /// What EXTRACT reads of each value type: the integer field of a code
     /// (false when the type has none), and whether the type has seconds.
     bool FieldOf(const TDWTimestamp& in_value, quarn_uint32 in_field, quarn_int32& out_value)
@@ -379,76 +371,19 @@ namespace
             default: return false;
         }
     }
-    bool FieldOf(const Support::TDWYearMonthInterval& in_value, quarn_uint32 in_field, quarn_int32& out_value)
+    // The whole-unit codes of EXTRACT are the interval units, in the same order.
+    static_assert((EX_YEAR == static_cast<quarn_uint32>(Support::TDW_INTERVAL_YEAR)) &&
+                  (EX_MONTH == static_cast<quarn_uint32>(Support::TDW_INTERVAL_MONTH)) &&
+                  (EX_DAY == static_cast<quarn_uint32>(Support::TDW_INTERVAL_DAY)) &&
+                  (EX_HOUR == static_cast<quarn_uint32>(Support::TDW_INTERVAL_HOUR)) &&
+                  (EX_MINUTE == static_cast<quarn_uint32>(Support::TDW_INTERVAL_MINUTE)) &&
+                  (EX_SECOND == static_cast<quarn_uint32>(Support::TDW_INTERVAL_SECOND)));
+    /// An interval's whole field, signed; its seconds are read with their fraction instead.
+    template <typename T>
+    bool FieldOf(const T& in_value, quarn_uint32 in_field, quarn_int32& out_value)
     {
-        switch (in_field)
-        {
-            case EX_YEAR: out_value = Signed(in_value, in_value.Year); return true;
-            case EX_MONTH: out_value = Signed(in_value, in_value.Month); return true;
-            default: return false;
-        }
-    }
-    bool FieldOf(const Support::TDWDayHourInterval& in_value, quarn_uint32 in_field, quarn_int32& out_value)
-    {
-        switch (in_field)
-        {
-            case EX_DAY: out_value = Signed(in_value, in_value.Day); return true;
-            case EX_HOUR: out_value = Signed(in_value, in_value.Hour); return true;
-            default: return false;
-        }
-    }
-    bool FieldOf(const Support::TDWDayMinuteInterval& in_value, quarn_uint32 in_field, quarn_int32& out_value)
-    {
-        switch (in_field)
-        {
-            case EX_DAY: out_value = Signed(in_value, in_value.Day); return true;
-            case EX_HOUR: out_value = Signed(in_value, in_value.Hour); return true;
-            case EX_MINUTE: out_value = Signed(in_value, in_value.Minute); return true;
-            default: return false;
-        }
-    }
-    bool FieldOf(const Support::TDWDaySecondInterval& in_value, quarn_uint32 in_field, quarn_int32& out_value)
-    {
-        switch (in_field)
-        {
-            case EX_DAY: out_value = Signed(in_value, in_value.Day); return true;
-            case EX_HOUR: out_value = Signed(in_value, in_value.Hour); return true;
-            case EX_MINUTE: out_value = Signed(in_value, in_value.Minute); return true;
-            default: return false;
-        }
-    }
-    bool FieldOf(const Support::TDWHourMinuteInterval& in_value, quarn_uint32 in_field, quarn_int32& out_value)
-    {
-        switch (in_field)
-        {
-            case EX_HOUR: out_value = Signed(in_value, in_value.Hour); return true;
-            case EX_MINUTE: out_value = Signed(in_value, in_value.Minute); return true;
-            default: return false;
-        }
-    }
-    bool FieldOf(const Support::TDWHourSecondInterval& in_value, quarn_uint32 in_field, quarn_int32& out_value)
-    {
-        switch (in_field)
-        {
-            case EX_HOUR: out_value = Signed(in_value, in_value.Hour); return true;
-            case EX_MINUTE: out_value = Signed(in_value, in_value.Minute); return true;
-            default: return false;
-        }
-    }
-    bool FieldOf(const Support::TDWMinuteSecondInterval& in_value, quarn_uint32 in_field, quarn_int32& out_value)
-    {
-        if (EX_MINUTE == in_field)
-        {
-            out_value = Signed(in_value, in_value.Minute);
-            return true;
-        }
-        return false;
-    }
-    bool FieldOf(const Support::TDWSecondInterval&, quarn_uint32, quarn_int32&) { return false; }
-    bool FieldOf(const Support::TDWSingleFieldInterval& in_value, quarn_uint32, quarn_int32& out_value)
-    {
-        out_value = Signed(in_value, in_value.Value);
-        return true;
+        return (in_field < EX_SECOND) &&
+               in_value.GetWholeField(static_cast<Support::TDWIntervalUnit>(in_field), out_value);
     }
 
     template <typename T>
