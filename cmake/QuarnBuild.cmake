@@ -23,6 +23,17 @@ endif()
 if(SANITIZE)
   add_compile_options(-fsanitize=${SANITIZE} -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${SANITIZE})
+  # The run-time a program that is not built with the sanitizer (python3,
+  # bash and isql, unixODBC's own) needs first when it loads the driver.
+  if(SANITIZE MATCHES "address")
+    set(quarn_sanitizer_runtime libasan.so)
+  elseif(SANITIZE MATCHES "thread")
+    set(quarn_sanitizer_runtime libtsan.so)
+  endif()
+  if(quarn_sanitizer_runtime)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${quarn_sanitizer_runtime}
+                    OUTPUT_VARIABLE QUARN_SANITIZER_PRELOAD OUTPUT_STRIP_TRAILING_WHITESPACE)
+  endif()
   # GCC's flow analysis under the sanitizers' instrumentation reports
   # uninitialised reads that cannot happen (std::variant moves, among others).
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -130,4 +141,18 @@ function(quarn_add_tests bin)
   gtest_discover_tests(${bin}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS ${T_LABEL} ${T_PROPERTIES})
+endfunction()
+
+# quarn_preload_sanitizer_runtime(): in a sanitizer build, every test added so
+# far in the calling folder runs with the sanitizer's run-time preloaded, for
+# the programs of other makers that load the driver.  The test nodes' JVM is
+# kept outside it by scripts/cassandra.
+function(quarn_preload_sanitizer_runtime)
+  if(NOT QUARN_SANITIZER_PRELOAD)
+    return()
+  endif()
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(test IN LISTS tests)
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT_MODIFICATION "LD_PRELOAD=set:${QUARN_SANITIZER_PRELOAD}")
+  endforeach()
 endfunction()

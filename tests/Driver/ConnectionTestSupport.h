@@ -66,16 +66,23 @@ namespace DriverTest
         return *s_objects;
     }
 
+    // The line logger of a LoggedConnection, a base made before the
+    // connection and destroyed after it: the connection's client still logs
+    // through it while the connection is torn down.
+    struct LineLoggerHolder
+    {
+        LineLogger m_lines;
+    };
+
     // A connection whose log is a line logger.
-    class LoggedConnection : public COConnection
+    class LoggedConnection : private LineLoggerHolder, public COConnection
     {
     public:
         LoggedConnection() : COConnection(Driver().m_environment.get()) {}
         ILogger* GetLog() override { return &m_lines; }
 
         using COConnection::HandleUpdateConnectionSettings;
-
-        LineLogger m_lines;
+        using LineLoggerHolder::m_lines;
     };
 
     // Reads the settings into a fresh connection; the connection is handed back for checks.

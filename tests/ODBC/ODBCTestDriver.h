@@ -29,6 +29,7 @@
 #include "DSI/DSIResults.h"
 #include "DSI/DSISimpleResultSet.h"
 #include "DSI/DSIStatement.h"
+#include "DSI/DSITypeUtilities.h"
 #include "DSI/IParameterDescriptions.h"
 #include "DSI/IParameterSet.h"
 #include "DSI/IParameterSource.h"
@@ -154,8 +155,8 @@ namespace QuarnOdbcTest
     /// is replaced by it.
     constexpr quarn_unsigned_native TEST_MAX_QUERY_TIMEOUT = 30;
 
-    /// A result set of rows (id INTEGER NOT NULL, name VARCHAR(20)); it only
-    /// moves, values are not read here.
+    /// A result set of rows (id INTEGER NOT NULL, name VARCHAR(20)): row n
+    /// holds n and "row n".
     class TestResultSet : public DSISimpleResultSet
     {
     public:
@@ -171,6 +172,21 @@ namespace QuarnOdbcTest
         {
             out_rowCount = m_rows;
             return true;
+        }
+
+        using DSISimpleResultSet::RetrieveData;
+        bool RetrieveData(quarn_uint16 in_column, Quarn::Support::SqlData* io_data, quarn_signed_native in_offset,
+                          quarn_unsigned_native in_maxSize) override
+        {
+            io_data->SetNull(false);
+            if (0 == in_column)
+            {
+                *static_cast<quarn_int32*>(io_data->GetBuffer()) = static_cast<quarn_int32>(m_position);
+                return false;
+            }
+            const quarn_wstring name = quarn_wstring(u"row ") + quarn_wstring(std::to_string(m_position).c_str());
+            return DSITypeUtilities::OutputVarCharStringData(&name, io_data, in_offset,
+                                                             static_cast<quarn_signed_native>(in_maxSize));
         }
 
     protected:

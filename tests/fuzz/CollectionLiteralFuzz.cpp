@@ -69,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in_data, std::size_t i
         Quarn::ZizedovirIROZ::COValueHolder holder;
         Quarn::ZizedovirIROZ::CODataParser::ConvertStringToCassUdtObject(holder, record, &text, 0, nullptr,
                                                                           nullptr);
+        QuarnFuzz::NoteParsed();
     });
     return 0;
 }

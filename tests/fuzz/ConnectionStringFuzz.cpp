@@ -15,6 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in_data, std::size_t i
         DSIConnSettingRequestMap settings;
         DSIConnSettingRequestMap raw;
         ConnectionSettingParser::ParseConnectionString(text, settings, raw);
+        if (!settings.empty())
+        {
+            QuarnFuzz::NoteParsed();
+        }
         const quarn_wstring rebuilt = ConnectionSettingParser::BuildConnectionString(raw, false);
         DSIConnSettingRequestMap again;
         DSIConnSettingRequestMap againRaw;

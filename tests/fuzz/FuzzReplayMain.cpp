@@ -1,7 +1,8 @@
 // The replay of a fuzz target's seed corpus: runs the target once over each
 // file of the folders (or files) named on the command line, so that every
 // input that ever mattered is tried again with the unit tests, without
-// libFuzzer.  A crash or an escaping exception fails the run.
+// libFuzzer.  A crash or an escaping exception fails the run, and so does a
+// corpus of which no input reached the parser.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +10,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "FuzzReach.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in_data, std::size_t in_size);
 
@@ -52,6 +55,11 @@ int main(int argc, char** argv)
             ++count;
         }
     }
-    std::printf("replayed %zu inputs\n", count);
-    return (0 == count) ? 1 : 0;
+    const std::size_t parsed = QuarnFuzz::ParsedInputs();
+    std::printf("replayed %zu inputs, %zu parsed\n", count, parsed);
+    if (0 == parsed)
+    {
+        std::fprintf(stderr, "no input reached the parser\n");
+    }
+    return ((0 == count) || (0 == parsed)) ? 1 : 0;
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "FuzzReach.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
 
@@ -59,6 +60,7 @@ namespace QuarnFuzz
         Expecting([&] {
             T value;
             value.Set(in_text.data(), in_text.size(), true);
+            NoteParsed();
             const std::string printed = in_print(value);
             T again;
             again.Set(printed.data(), printed.size(), true);

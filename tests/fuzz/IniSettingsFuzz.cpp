@@ -31,6 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in_data, std::size_t i
         QuarnFuzz::Expecting([&] {
             ConfigurationMap whole{CaseInsensitiveComparator(CASE_INSENSITIVE_FOLD)};
             reader.LoadConfiguration(whole, path, nullptr);
+            if (!whole.empty())
+            {
+                QuarnFuzz::NoteParsed();
+            }
         });
         QuarnFuzz::Expecting([&] {
             ConfigurationMap inSection{CaseInsensitiveComparator(CASE_INSENSITIVE_FOLD)};

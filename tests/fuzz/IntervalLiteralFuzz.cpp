@@ -53,6 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in_data, std::size_t i
     {
         // The parser could not grow its stack: reported to the converters.
     }
+    if (parsed)
+    {
+        QuarnFuzz::NoteParsed();
+    }
     if (parsed && data.m_value)
     {
         // The values take the precisions of SQL (up to 9), which the

@@ -24,12 +24,16 @@ namespace
     };
 
     /// A private message folder, named in the settings once per process.
+    /// The process's start-up has read the settings already (the
+    /// application's encoding), so they are cleared first: otherwise the
+    /// new source is never read and the reader looks in the working folder.
     const std::string& MessageFile()
     {
         static const std::string s_file = [] {
             const std::string folder = "/tmp/quarn-fuzz-xml-" + std::to_string(::getpid());
             std::filesystem::create_directories(folder + "/en-US");
             std::ofstream(folder + "/quarn.ini") << "[Driver]\nERRORMESSAGESPATH=" << folder << "\n";
+            Quarn::Support::QuarnSettingReader::Clear();
             Quarn::Support::QuarnSettingReader::SetConfigurationSource(
                 QuarnFuzz::WideText(folder + "/quarn.ini"), Quarn::Support::quarn_wstring(u"Quarn"),
                 Quarn::Support::quarn_wstring(u"Driver"));
@@ -60,6 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in_data, std::size_t i
         }
         catch (const std::runtime_error&)
         {
+        }
+        if (0 != sink.m_count)
+        {
+            QuarnFuzz::NoteParsed();
         }
     }
     return 0;

@@ -331,7 +331,9 @@ namespace
         const COTableMetadata& addresses = map.at("quarn_fixture.collections_vt_addresses");
         EXPECT_EQ("addresses.street[address]",
                   addresses.GetColumn(addresses.m_columnPositions.at("addresses_street")).m_selector);
-        const COTableMetadata& mixed = Generate(client, "quarn_fixture", u"mixedcase").at("quarn_fixture.MixedCase");
+        // The map is held: a reference into a temporary one would dangle.
+        const COTableMap mixedMap = Generate(client, "quarn_fixture", u"mixedcase");
+        const COTableMetadata& mixed = mixedMap.at("quarn_fixture.MixedCase");
         EXPECT_EQ("camelValue", mixed.GetColumn(mixed.m_columnPositions.at("camelValue")).m_selector);
     }
 

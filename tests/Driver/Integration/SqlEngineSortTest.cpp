@@ -1,7 +1,8 @@
 // Row order through the SQL engine against the plain node (query mode SQL):
 // ORDER BY in both directions with NULLs placed as the connection reports,
-// DISTINCT, UNION and UNION ALL, TOP with and without an order, and names
-// sorted as the engine's collation orders them.
+// DISTINCT, UNION and UNION ALL, TOP with and without an order, names
+// sorted as the engine's collation orders them, and signed integer keys of
+// every width in their signed order in the SQL modes.
 #include "SqlEngineTestSupport.h"
 
 namespace
@@ -34,13 +35,20 @@ namespace
             }
         }
 
+        /// An empty table of the test's keyspace with the columns given in CQL.
+        std::string EmptyTable(const std::string& in_name, const std::string& in_columns)
+        {
+            CreateKeyspace();
+            const std::string table = m_keyspace + "." + in_name;
+            Run("CREATE TABLE IF NOT EXISTS " + table + " (" + in_columns + ")");
+            Run("TRUNCATE " + table);
+            return table;
+        }
+
         /// A table of its own: k 1..6 with v (one NULL) and w.
         std::string CreateTable()
         {
-            CreateKeyspace();
-            const std::string table = m_keyspace + ".t";
-            Run("CREATE TABLE IF NOT EXISTS " + table + " (k int PRIMARY KEY, v int, w int)");
-            Run("TRUNCATE " + table);
+            const std::string table = EmptyTable("t", "k int PRIMARY KEY, v int, w int");
             const char* rows[] = {"1, 30, 1", "2, 10, 2", "3, 30, 3", "4, 20, 1", "5, 10, 2", "6, null, 3"};
             for (const char* row : rows)
             {
@@ -132,10 +140,7 @@ namespace
     TEST_F(SqlEngineSortTest, TextBeyondAsciiSortsAndComparesByCodePoint)
     {
         Open(u"1");
-        CreateKeyspace();
-        const std::string table = m_keyspace + ".words";
-        Run("CREATE TABLE IF NOT EXISTS " + table + " (k int PRIMARY KEY, w text)");
-        Run("TRUNCATE " + table);
+        const std::string table = EmptyTable("words", "k int PRIMARY KEY, w text");
         // a, r, U+0100, U+5C71, U+FF5A, U+1F600: in UTF-8 their bytes sort as
         // their code points do, which is the order Cassandra keeps text in.
         const SortTestTexts words = {"a", "r", "\xC4\x80", "\xE5\xB1\xB1", "\xEF\xBD\x9A", "\xF0\x9F\x98\x80"};
@@ -148,5 +153,80 @@ namespace
         EXPECT_EQ(SortTestTexts(words.begin() + 2, words.end()),
                   Read("SELECT w FROM " + table + " WHERE w > 'r' ORDER BY w"));
         EXPECT_EQ(SortTestTexts{words.back()}, Read("SELECT MAX(w) FROM " + table));
+    }
+
+    TEST_F(SqlEngineSortTest, SignedIntegerKeysSortBelowZeroInBothSqlModes)
+    {
+        Open(u"1");
+        const std::string t = EmptyTable("signed", "k int PRIMARY KEY, b bigint, s smallint, y tinyint");
+        // Each row's narrower columns hold the key's sign and extremes of their own width.
+        const char* rows[] = {"-2147483648, -9223372036854775808, -32768, -128", "-1, -1, -1, -1", "0, 0, 0, 0",
+                              "1, 1, 1, 1", "2, 9223372036854775807, 32767, 127", "2147483647, 2, 2, 2",
+                              "-7, null, null, null"};
+        for (const char* row : rows)
+        {
+            Run("INSERT INTO " + t + " (k, b, s, y) VALUES (" + row + ")");
+        }
+        // The reference order: each column's values as numbers, NULLs lowest.
+        auto sorted = [this, &t](const std::string& in_column, bool in_descending) {
+            SortTestTexts values = Read("SELECT " + in_column + " FROM " + t);
+            std::sort(values.begin(), values.end(), [](const std::string& l, const std::string& r) {
+                if (("NULL" == l) || ("NULL" == r))
+                {
+                    return ("NULL" == l) && ("NULL" != r);
+                }
+                return std::stoll(l) < std::stoll(r);
+            });
+            if (in_descending)
+            {
+                std::reverse(values.begin(), values.end());
+            }
+            return values;
+        };
+        struct Expected
+        {
+            std::string m_column;
+            SortTestTexts m_ascending;
+            SortTestTexts m_descending;
+        };
+        std::vector<Expected> columns;
+        for (const char* column : {"k", "b", "s", "y"})
+        {
+            columns.push_back({column, sorted(column, false), sorted(column, true)});
+        }
+        ASSERT_EQ((SortTestTexts{"-2147483648", "-7", "-1", "0", "1", "2", "2147483647"}), columns[0].m_ascending);
+
+        for (const char16_t* mode : {u"0", u"2"})
+        {
+            Open(mode);
+            SCOPED_TRACE(mode[0] == u'0' ? "query mode 0" : "query mode 2");
+            // The reported statement.
+            EXPECT_EQ((SortTestTexts{"-2147483648", "-7", "-1", "0", "1", "2"}),
+                      Read("SELECT k FROM " + t + " WHERE k < 3 ORDER BY k"));
+            EXPECT_EQ((SortTestTexts{"2", "1", "0", "-1", "-7", "-2147483648"}),
+                      Read("SELECT k FROM " + t + " WHERE k < 3 ORDER BY k DESC"));
+            for (const Expected& c : columns)
+            {
+                const std::string from = " FROM " + t;
+                SortTestTexts distinct = c.m_ascending;
+                distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+                EXPECT_EQ(c.m_ascending, Read("SELECT " + c.m_column + from + " ORDER BY " + c.m_column)) << c.m_column;
+                EXPECT_EQ(c.m_descending, Read("SELECT " + c.m_column + from + " ORDER BY " + c.m_column + " DESC"))
+                    << c.m_column;
+                EXPECT_EQ(SortTestTexts(c.m_ascending.begin(), c.m_ascending.begin() + 3),
+                          Read("SELECT TOP 3 " + c.m_column + from + " ORDER BY " + c.m_column)) << c.m_column;
+                EXPECT_EQ(distinct, Read("SELECT DISTINCT " + c.m_column + from)) << c.m_column;
+                EXPECT_EQ(distinct, Read("SELECT " + c.m_column + from + " UNION SELECT " + c.m_column + from))
+                    << c.m_column;
+                const auto lowest = std::find_if(c.m_ascending.begin(), c.m_ascending.end(),
+                                                 [](const std::string& v) { return "NULL" != v; });
+                const SortTestTexts extremes{*lowest, c.m_ascending.back()};
+                SortTestTexts both = Read("SELECT MIN(" + c.m_column + ")" + from);
+                both.push_back(Read("SELECT MAX(" + c.m_column + ")" + from).at(0));
+                EXPECT_EQ(extremes, both) << c.m_column;
+            }
+        }
+        Open(u"1");
+        Run("DROP KEYSPACE " + m_keyspace);
     }
 }

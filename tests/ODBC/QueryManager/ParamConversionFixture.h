@@ -126,7 +126,7 @@ namespace ParamConversionTest
     public:
         bool IsCustomCToSqlPair(const SqlCTypeMetadata* in_source, const SqlTypeMetadata* in_target) override
         {
-            return nullptr != Make(in_source->GetCType(), in_target->GetSqlType());
+            return nullptr != AutoPtr<ICToSqlConverter>(Make(in_source->GetCType(), in_target->GetSqlType())).Get();
         }
         AutoPtr<ICToSqlConverter> CreateCustomCToSqlConverter(SqlCData* in_source, SqlData* in_target,
                                                               IWarningListener*) override

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Connection/ConnectionFixture.h"
+#include "DeadlockWatch.h"
 #include "DSI/IConnection.h"
 #include "ODBC/CInterface/CInterface.h"
 #include "ODBC/CInterface/CInterfaceStatement.h"
@@ -35,6 +36,19 @@ namespace StatementExecutionTestDetail
             ASSERT_EQ(SQL_SUCCESS,
                       DriverConnect("DRIVER={Test};Host=h;UID=u;PWD=secret", SQL_DRIVER_NOPROMPT, nullptr, 512));
             ASSERT_EQ(SQL_SUCCESS, CI::SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &m_stmt));
+        }
+
+        /// Connects again to a data store with transactions, in manual-commit mode.
+        void ReconnectWithManualTransactions()
+        {
+            ASSERT_EQ(SQL_SUCCESS, CI::SQLDisconnect(m_dbc));
+            StoreConfig().m_transactions = true;
+            ASSERT_EQ(SQL_SUCCESS,
+                      DriverConnect("DRIVER={Test};Host=h;UID=u;PWD=secret", SQL_DRIVER_NOPROMPT, nullptr, 512));
+            ASSERT_EQ(SQL_SUCCESS, CI::SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &m_stmt));
+            ASSERT_EQ(SQL_SUCCESS, CC::SQLSetConnectAttrW(m_dbc, SQL_ATTR_AUTOCOMMIT,
+                                                          reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF),
+                                                          SQL_IS_UINTEGER));
         }
 
         SQLRETURN Prepare(const std::string& in_text)
@@ -550,12 +564,7 @@ TEST_F(StatementExecutionTest, FreeingAStatementWithAnOpenCursorClosesItForTheCo
 
 TEST_F(StatementExecutionTest, TheEndOfATransactionClosesOpenCursors)
 {
-    ASSERT_EQ(SQL_SUCCESS, CI::SQLDisconnect(m_dbc));
-    StoreConfig().m_transactions = true;
-    ASSERT_EQ(SQL_SUCCESS, DriverConnect("DRIVER={Test};Host=h;UID=u;PWD=secret", SQL_DRIVER_NOPROMPT, nullptr, 512));
-    ASSERT_EQ(SQL_SUCCESS, CI::SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &m_stmt));
-    ASSERT_EQ(SQL_SUCCESS, CC::SQLSetConnectAttrW(m_dbc, SQL_ATTR_AUTOCOMMIT,
-                                                  reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), SQL_IS_UINTEGER));
+    ASSERT_NO_FATAL_FAILURE(ReconnectWithManualTransactions());
     SQLHANDLE direct = SQL_NULL_HANDLE;
     ASSERT_EQ(SQL_SUCCESS, CI::SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &direct));
 
@@ -574,6 +583,27 @@ TEST_F(StatementExecutionTest, TheEndOfATransactionClosesOpenCursors)
     EXPECT_TRUE(Object().HasOpenCursor());
     EXPECT_EQ(SQL_ERROR, CS::SQLExecute(direct));
     EXPECT_EQ("HY010", States(SQL_HANDLE_STMT, direct));
+    ASSERT_EQ(SQL_SUCCESS, CI::SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK));
+    EXPECT_FALSE(ConnectionFixture::Object(m_dbc).HasOpenCursors());
+}
+
+TEST_F(StatementExecutionTest, PreparingAndEndingTheTransactionOnOtherThreadsNeverDeadlock)
+{
+    // SQLPrepare asks the transaction manager while it holds the statement's
+    // lock; SQLEndTran delivers the end to every statement.  Without the
+    // connection-wide lock only the order of the two locks keeps the threads
+    // from waiting for each other.
+    ASSERT_NO_FATAL_FAILURE(ReconnectWithManualTransactions());
+    // One thread prepares and executes (which begins a transaction), the
+    // other ends it; the test data store's counters are not shared.
+    QuarnTest::RunAgainstEachOther(
+        "SQLPrepare and SQLExecute against SQLEndTran", 3000,
+        [&] {
+            Prepare("ROWS:1");
+            CS::SQLExecute(m_stmt);
+            CI::SQLFreeStmt(m_stmt, SQL_CLOSE);
+        },
+        [&] { CI::SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_COMMIT); });
     ASSERT_EQ(SQL_SUCCESS, CI::SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK));
     EXPECT_FALSE(ConnectionFixture::Object(m_dbc).HasOpenCursors());
 }

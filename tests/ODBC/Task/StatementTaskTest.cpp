@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Connection/ConnectionFixture.h"
+#include "DeadlockWatch.h"
 #include "ODBC/CInterface/CInterfaceAnsi.h"
 #include "ODBC/CInterface/CInterfaceDescriptor.h"
 #include "ODBC/CInterface/CInterfaceStatement.h"
@@ -451,6 +452,26 @@ TEST_F(StatementTaskTest, ACatalogCallWithABadLengthLeavesNoTask)
     EXPECT_EQ("HY090", StmtStates());
     EXPECT_EQ(SQL_STILL_EXECUTING, CA::SQLTables(m_stmt, nullptr, 0, nullptr, 0, narrowTable, SQL_NTS, nullptr, 0));
     EXPECT_EQ(SQL_SUCCESS, Poll([&] { return CA::SQLTables(m_stmt, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0); }));
+}
+
+TEST_F(StatementTaskTest, ReadingAColumnAndSettingTheModeOnOtherThreadsNeverDeadlock)
+{
+    // SQLGetData holds the task container's lock while the statement runs;
+    // SQLSetStmtAttr changes the asynchronous mode while it holds the
+    // statement's lock.  Two threads doing both at once must not wait for
+    // each other.
+    ASSERT_EQ(SQL_SUCCESS, ExecDirect("ROWS:1"));
+    ASSERT_EQ(SQL_SUCCESS, CS::SQLFetch(m_stmt));
+    QuarnTest::RunAgainstEachOther(
+        "SQLGetData against SQLSetStmtAttr", 20000,
+        [&] {
+            SQLINTEGER value = 0;
+            SQLLEN indicator = 0;
+            // A column the result does not have: refused under the statement's lock.
+            CS::SQLGetData(m_stmt, 9, SQL_C_SLONG, &value, 0, &indicator);
+        },
+        [&] { SetAsync(m_stmt, false); });
+    EXPECT_EQ(nullptr, Object(m_stmt).GetTask());
 }
 
 TEST_F(StatementTaskTest, ReadingAColumnRunsAsATaskOnlyWhenTheDriverAllowsIt)

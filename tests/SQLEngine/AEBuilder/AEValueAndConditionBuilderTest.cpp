@@ -281,7 +281,10 @@ namespace ValueAndConditionTests
 
     TEST_F(ValueBuilderTest, ParametersRegisterInTheOrderTheyAreReached)
     {
-        Condition(u"A = ? AND B IN (?, 3)");
+        PSParseNode* statement = Parse(u"SELECT * FROM T WHERE A = ? AND B IN (?, 3)");
+        AEWhereSearchCondBuilder conditions(ScopeOver(statement));
+        // Held: the context's parameters are nodes of this tree.
+        AutoPtr<AEBooleanExpr> condition = conditions.Build(Find(statement, PS_NT_WHERE_CLAUSE));
         const std::vector<AEParameter*>& all = Context()->GetParameters();
         ASSERT_EQ(2u, all.size());
         EXPECT_EQ(1, all[0]->GetIndex());

@@ -218,10 +218,13 @@ namespace ParameterAccessTests
             return static_cast<TypedEngine&>(*m_engine);
         }
 
-        /// Prepares the text and describes its parameters.
+        /// Prepares the text and describes its parameters.  The executor is
+        /// kept: the context's parameters are nodes of its tree, which the
+        /// test reads afterwards.
         RecordingDescriptions Describe(const char16_t* in_sql, quarn_uint16* out_count = nullptr)
         {
-            AutoPtr<DSI::IQueryExecutor> executor = Typed().Prepare(quarn_wstring(in_sql));
+            m_prepared.push_back(Typed().Prepare(quarn_wstring(in_sql)));
+            DSI::IQueryExecutor* executor = m_prepared.back().Get();
             RecordingDescriptions descriptions;
             if (nullptr != out_count)
             {
@@ -248,6 +251,7 @@ namespace ParameterAccessTests
         }
 
         std::vector<AutoPtr<AEStatement>> m_built;
+        std::vector<AutoPtr<DSI::IQueryExecutor>> m_prepared;
 
         std::string PrepareKey(const char16_t* in_sql)
         {

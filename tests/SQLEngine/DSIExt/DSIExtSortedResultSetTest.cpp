@@ -19,7 +19,9 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -235,6 +237,36 @@ TEST_F(DSIExtSortedResultSetTest, TheNullCollationPlacesNullsAndEqualKeysKeepThe
     }
     // 3 is no null collation.
     EXPECT_EQ("InvalidArgument", ErrorKey([&] { Sorted(rows, {AESortSpec{0, true}}, 3); }));
+}
+
+TEST_F(DSIExtSortedResultSetTest, IntegerKeysSortInTheirSignedOrder)
+{
+    // A catalog sorted on an INTEGER column (as on a data type code, where
+    // the wide types' codes are negative): negative numbers before zero, the
+    // extremes at the ends, in either direction.
+    const std::vector<quarn_int32> numbers{2, -1, std::numeric_limits<quarn_int32>::min(), 0,
+                                           std::numeric_limits<quarn_int32>::max(), -9, 1};
+    std::vector<ListRow> rows;
+    for (quarn_int32 number : numbers)
+    {
+        rows.push_back(R(u"n", number));
+    }
+    for (bool ascending : {true, false})
+    {
+        std::vector<quarn_int32> order = numbers;
+        std::sort(order.begin(), order.end());
+        if (!ascending)
+        {
+            std::reverse(order.begin(), order.end());
+        }
+        Strings expected;
+        for (quarn_int32 number : order)
+        {
+            expected.push_back("n|" + std::to_string(number));
+        }
+        std::unique_ptr<DSIExtSortedResultSet> sorted = Sorted(rows, {AESortSpec{1, ascending}});
+        EXPECT_EQ(expected, Rows(sorted.get())) << (ascending ? "ascending" : "descending");
+    }
 }
 
 TEST_F(DSIExtSortedResultSetTest, TextSortsThroughTheColumnsCollation)

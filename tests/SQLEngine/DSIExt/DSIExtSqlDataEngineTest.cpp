@@ -7,6 +7,7 @@
 #include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
 #include "SQLEngine/AEOptimizer/AEStatements.h"
 #include "SQLEngine/AETree/AEDummyTable.h"
+#include "SQLEngine/AETree/AEParameter.h"
 #include "SQLEngine/AETree/AEQuery.h"
 #include "SQLEngine/DSIExt/DSIExtEngineServices.h"
 
@@ -54,11 +55,12 @@ TEST_F(FrameFixture, AFailedPrepareLeavesNoParameterOfAnEarlierText)
 {
     std::unique_ptr<TinyEngine> engine = MakeEngine();
     SharedPtr<DSIExtDataEngineContext> context = engine->GetContext();
-    int first = 0;
-    int second = 0;
-    // The context only keeps and counts the nodes; it never reads them.
-    context->RegisterParameter(reinterpret_cast<AEParameter*>(&first), false);
-    context->RegisterParameter(reinterpret_cast<AEParameter*>(&second), true);
+    // The context keeps and counts the nodes and reads the index of a
+    // non-default one.
+    AEParameter first(1, false, context.Get());
+    AEParameter second(AE_DEFAULT_VALUE_MARKER_INDEX, true, context.Get());
+    context->RegisterParameter(&first, false);
+    context->RegisterParameter(&second, true);
     EXPECT_EQ(2u, context->GetParameters().size());
     EXPECT_EQ(1u, context->GetNonDefaultParameters().size());
     EXPECT_EQ(1u, context->GetDefaultParameters().size());

@@ -111,7 +111,7 @@ namespace QuarnCachedSubQueryTest
             {
                 MemoryTable& table = Table(name);
                 table.m_passes = 0;
-                table.m_cellsRead.clear();
+                std::fill(table.m_cellsRead.begin(), table.m_cellsRead.end(), 0);
                 for (quarn_uint16 column = 0; column < table.GetSelectColumns()->GetColumnCount(); ++column)
                 {
                     table.SetDataNeeded(column, false);
@@ -220,8 +220,8 @@ namespace QuarnCachedSubQueryTest
         {
             const char16_t* m_sql;
             std::vector<std::string> m_rows;
-            /// The columns of O the cache reads; without it the plan reads
-            /// only some of them (EXISTS stops at the first row).
+            /// The columns of O the cache reads, in column order; without it
+            /// the plan reads only some of them (EXISTS stops at a match).
             std::vector<std::string> m_read;
         };
         const std::vector<std::string> all = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
@@ -230,15 +230,15 @@ namespace QuarnCachedSubQueryTest
             {u"SELECT K FROM C WHERE NOT EXISTS (SELECT O.* FROM O WHERE O.CK = C.K)", {"0", "3", "5", "6", "8", "9"},
              {"CK"}},
             {u"SELECT K FROM C WHERE EXISTS (SELECT DISTINCT * FROM O WHERE O.CK = C.K AND O.AMT > 50)", {"1", "4"},
-             {"AMT", "CK"}},
+             {"CK", "AMT"}},
             // Uncorrelated: read once (through the cache) for every outer row.
             {u"SELECT K FROM C WHERE EXISTS (SELECT * FROM O WHERE O.AMT > 90)", all, {"AMT"}},
             {u"SELECT K FROM C WHERE EXISTS (SELECT TOP 1 * FROM O WHERE O.AMT > 100)", {}, {"AMT"}},
             // A select list that is not only stars is kept as it is.
             {u"SELECT K FROM C WHERE EXISTS (SELECT O.NOTE FROM O WHERE O.CK = C.K)", {"1", "2", "4", "7"},
-             {"CK", "NOTE"}},
+             {"NOTE", "CK"}},
             // An aggregate gives one row even over no rows.
-            {u"SELECT K FROM C WHERE EXISTS (SELECT COUNT(*) FROM O WHERE O.CK = C.K AND O.AMT > 1000)", all, {"AMT", "CK"}},
+            {u"SELECT K FROM C WHERE EXISTS (SELECT COUNT(*) FROM O WHERE O.CK = C.K AND O.AMT > 1000)", all, {"CK", "AMT"}},
         };
         for (const Case& test : cases)
         {
@@ -247,19 +247,17 @@ namespace QuarnCachedSubQueryTest
             {
                 SCOPED_TRACE(QuarnAETreeTest::Narrow(quarn_wstring(caching)));
                 EXPECT_EQ(test.m_rows, RunWith(caching, test.m_sql).m_rows);
-                std::vector<std::string> read;
-                for (const auto& [column, count] : Table("O").m_cellsRead)
-                {
-                    read.push_back(column);
-                }
+                const std::vector<std::string> read = Table("O").ColumnsRead();
                 if (u'Y' == *caching)
                 {
                     EXPECT_EQ(test.m_read, read);
                 }
                 else
                 {
-                    EXPECT_TRUE(std::includes(test.m_read.begin(), test.m_read.end(), read.begin(), read.end()))
-                        << testing::PrintToString(read);
+                    for (const std::string& column : read)
+                    {
+                        EXPECT_NE(test.m_read.end(), std::find(test.m_read.begin(), test.m_read.end(), column)) << column;
+                    }
                 }
             }
         }

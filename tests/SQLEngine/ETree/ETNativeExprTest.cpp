@@ -183,7 +183,8 @@ namespace NativeExprTests
         std::vector<int> Rows(ETRelationalExpr& io_node)
         {
             std::vector<int> values;
-            ETDataRequest request(NewType(SQL_INTEGER), true);
+            Support::AutoPtr<Support::SqlTypeMetadata> type(NewType(SQL_INTEGER));
+            ETDataRequest request(type.Get(), true);
             while (io_node.Move(ETMoveRequest{DSI::DSI_DIR_NEXT, 0}))
             {
                 for (quarn_uint16 c = 0; c < 2; ++c)
@@ -216,7 +217,8 @@ namespace NativeExprTests
         EXPECT_EQ(7u, count) << "closed: the count is left as it was";
         EXPECT_EQ(0, node->GetBookmarkSize());
         EXPECT_EQ("RetrieveData", QuarnETreeTest::RefusedOperation([&] {
-                      ETDataRequest request(NewType(SQL_INTEGER), true);
+                      Support::AutoPtr<Support::SqlTypeMetadata> type(NewType(SQL_INTEGER));
+                      ETDataRequest request(type.Get(), true);
                       node->RetrieveData(0, request);
                   }));
         EXPECT_THROW(node->Reset(), QRLogicErrorException);
@@ -333,7 +335,8 @@ namespace NativeExprTests
         native->m_supplied = 0;
         Support::AutoPtr<ETValueExpr> node = m_materializer.MaterializeValueExpr(&value);
         ETNativeValueExpr* expr = node->GetAsNativeValueExpr();
-        ETDataRequest request(NewType(SQL_INTEGER), true);
+        Support::AutoPtr<Support::SqlTypeMetadata> type(NewType(SQL_INTEGER));
+        ETDataRequest request(type.Get(), true);
         EXPECT_EQ("RetrieveData", QuarnETreeTest::RefusedOperation([&] { expr->RetrieveData(request); }));
         expr->Open();
         EXPECT_THROW(expr->Open(), QRLogicErrorException);

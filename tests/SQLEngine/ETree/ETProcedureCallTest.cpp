@@ -529,7 +529,10 @@ TEST_F(ProcedureCallTest, TheNodeRefusesBeforeItRanAndTheCallTakesOnlyAProcedure
     Procedures();
     AESqlTypeMetadataList none;
     ETProcedure node(SharedPtr<DSIExtProcedure>(m_rows), none, Support::AutoPtr<ETValueList>(new ETValueList()), false);
-    ETDataRequest request(Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(SQL_INTEGER), true);
+    // The owning request copies the type; the one made here is freed here.
+    Support::AutoPtr<Support::SqlTypeMetadata> type(
+        Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(SQL_INTEGER));
+    ETDataRequest request(type.Get(), true);
     EXPECT_EQ("RetrieveData", QuarnETreeTest::RefusedOperation([&] { node.RetrieveData(0, request); }));
     EXPECT_EQ("MarkCell", QuarnETreeTest::RefusedOperation([&] { node.MarkCell(0); }));
     EXPECT_EQ("DoMove", QuarnETreeTest::RefusedOperation([&] { node.Move(ETMoveRequest{DSI::DSI_DIR_NEXT, 0}); }));

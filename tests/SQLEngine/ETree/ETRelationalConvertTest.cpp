@@ -3,6 +3,7 @@
 // errors end the read, NULL stays NULL, unlisted columns are not touched.
 #include "ETSqlRunSupport.h"
 
+#include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "SQLEngine/ETree/ETRelationalConvert.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 

@@ -1,12 +1,13 @@
 // Runs SQL text through the engine in process: the builder over in-memory
-// tables, the optimizer, the materializer, then the rows of the execution
-// tree. The tables hold INTEGER, SMALLINT and VARCHAR values (or NULL).
+// tables (MemoryTable.h), the optimizer, the materializer, then the rows of
+// the execution tree.
 #pragma once
 
 #include "../AEBuilder/AEBuilderTestSupport.h"
+#include "MemoryTable.h"
 
 #include <cstdio>
-#include <map>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <variant>
@@ -31,138 +32,7 @@
 
 namespace QuarnSqlRunTest
 {
-    using namespace Quarn;
-    using namespace Quarn::SQLEngine;
-    using Quarn::Support::AutoPtr;
-    using Quarn::Support::quarn_wstring;
-    using Quarn::Support::SharedPtr;
-
-    /// One cell: NULL, a number or a text.
-    using Cell = std::variant<std::monostate, quarn_int64, std::u16string>;
-    using Row = std::vector<Cell>;
-
-    /// The text's UTF-8 bytes into a VARCHAR value (the piece asked for).
-    inline bool OutputText(const quarn_wstring& in_text, Support::SqlData* io_data, quarn_signed_native in_offset,
-                           quarn_signed_native in_maxSize)
-    {
-        return DSI::DSITypeUtilities::OutputVarBinaryData(in_text.GetAsAnsiString(Support::ENC_UTF8), io_data,
-                                                          in_offset, in_maxSize);
-    }
-
-    struct ColumnSpec
-    {
-        std::u16string m_name;
-        quarn_int16 m_sqlType;
-    };
-
-    /// A table of rows held in memory; it counts how often it is read from the
-    /// start (rewinds) and how often its first row is read (passes).
-    class MemoryTable : public DSIExtSimpleResultSet
-    {
-    public:
-        MemoryTable(const char16_t* in_name, const std::vector<ColumnSpec>& in_columns, std::vector<Row> in_rows) :
-            m_columns(true), m_name(in_name), m_rows(std::move(in_rows))
-        {
-            for (const ColumnSpec& spec : in_columns)
-            {
-                AutoPtr<DSI::DSIColumnMetadata> metadata(new DSI::DSIColumnMetadata());
-                metadata->m_name = quarn_wstring(spec.m_name.c_str());
-                metadata->m_label = metadata->m_name;
-                metadata->m_tableName = m_name;
-                metadata->m_unnamed = false;
-                AutoPtr<Support::SqlTypeMetadata> type(
-                    Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
-                        spec.m_sqlType));
-                if (type->IsCharacterType() || type->IsWideCharacterType())
-                {
-                    type->SetLengthOrIntervalPrecision(100);
-                    metadata->m_columnLength = 100;
-                }
-                m_types.push_back(spec.m_sqlType);
-                m_columnNames.push_back(QuarnAETreeTest::Narrow(metadata->m_name));
-                m_columns.AddColumn(AutoPtr<DSI::DSIColumn>(new DSI::DSIColumn(std::move(type), std::move(metadata))));
-            }
-        }
-
-        void GetCatalogName(quarn_wstring& out_name) override { out_name = quarn_wstring(u""); }
-        void GetSchemaName(quarn_wstring& out_name) override { out_name = quarn_wstring(u""); }
-        void GetTableName(quarn_wstring& out_name) override { out_name = m_name; }
-        bool HasRowCount() override { return true; }
-        quarn_unsigned_native GetRowCount() override { return m_rows.size(); }
-        DSI::IColumns* GetSelectColumns() override { return &m_columns; }
-        quarn_uint16 GetBookmarkSize() override { return 0; }
-
-        bool RetrieveData(quarn_uint16 in_column, Support::SqlData* io_data, quarn_signed_native in_offset,
-                          quarn_unsigned_native in_maxSize) override
-        {
-            ++m_cellsRead[m_columnNames.at(in_column)];
-            const Cell& cell = m_rows.at(static_cast<size_t>(m_row)).at(in_column);
-            if (std::holds_alternative<std::monostate>(cell))
-            {
-                io_data->SetNull(true);
-                return false;
-            }
-            io_data->SetNull(false);
-            switch (m_types[in_column])
-            {
-                case SQL_INTEGER:
-                    *static_cast<quarn_int32*>(io_data->GetBuffer()) = static_cast<quarn_int32>(std::get<quarn_int64>(cell));
-                    return false;
-                case SQL_SMALLINT:
-                    *static_cast<quarn_int16*>(io_data->GetBuffer()) = static_cast<quarn_int16>(std::get<quarn_int64>(cell));
-                    return false;
-                default:
-                {
-                    return OutputText(quarn_wstring(std::get<std::u16string>(cell).c_str()), io_data, in_offset,
-                                      static_cast<quarn_signed_native>(in_maxSize));
-                }
-            }
-        }
-
-        bool WriteData(quarn_uint16, Support::SqlData*, quarn_signed_native, bool) override { return false; }
-        void AppendRow() override {}
-        void DeleteRow() override {}
-        void OnStartRowUpdate() override {}
-        void OnFinishRowUpdate() override {}
-
-        int m_rewinds = 0;
-        int m_passes = 0;
-        quarn_int64 m_rowsRead = 0;
-        /// The values read, by column name.
-        std::map<std::string, quarn_int64> m_cellsRead;
-
-    protected:
-        ~MemoryTable() override = default;
-
-        // A closed cursor starts again from the first row.
-        void DoCloseCursor() override { m_row = -1; }
-        void MoveToBeforeFirstRow() override
-        {
-            ++m_rewinds;
-            m_row = -1;
-        }
-        bool MoveToNextRow() override
-        {
-            if (m_row + 1 >= static_cast<quarn_int64>(m_rows.size()))
-            {
-                m_row = static_cast<quarn_int64>(m_rows.size());
-                return false;
-            }
-            ++m_row;
-            m_passes += (0 == m_row) ? 1 : 0;
-            ++m_rowsRead;
-            return true;
-        }
-
-    private:
-        DSI::DSIResultSetColumns m_columns;
-        quarn_wstring m_name;
-        std::vector<Row> m_rows;
-        std::vector<quarn_int16> m_types;
-        std::vector<std::string> m_columnNames;
-        quarn_int64 m_row = -1;
-    };
-
+    // The names this namespace uses come with MemoryTable.h.
     class CollectingListener : public Support::IWarningListener
     {
     public:

@@ -132,7 +132,11 @@ namespace QuarnETreeTest
                 return false;
             }
             data->SetLength(static_cast<quarn_uint32>(m_bytes.size()));
-            std::memcpy(data->GetBuffer(), m_bytes.data(), m_bytes.size());
+            // An empty value has no bytes, and memcpy is not given null.
+            if (!m_bytes.empty())
+            {
+                std::memcpy(data->GetBuffer(), m_bytes.data(), m_bytes.size());
+            }
             return false;
         }
 

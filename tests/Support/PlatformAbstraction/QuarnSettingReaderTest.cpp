@@ -7,8 +7,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <vector>
+
+#include "DeadlockWatch.h"
 
 #include "Support/Exceptions/SupportException.h"
 #include "Support/PlatformAbstraction/ConfigurationLocations.h"
@@ -212,7 +215,7 @@ public:
                           const std::string& in_newValue) override
     {
         m_calls.push_back(in_key + ":" + in_oldValue + ">" + in_newValue);
-        // A listener may read settings again; it sees the old value.
+        // A listener may read settings again; the change is in place.
         m_seen = QuarnSettingReader::GetErrorMessagesPath("/d");
     }
 
@@ -229,7 +232,7 @@ TEST_F(QuarnSettingReaderTest, ListenersHearTheFirstLoadOnce)
     EXPECT_EQ("/m/", R::GetErrorMessagesPath("/d"));
     ASSERT_EQ(1u, listener.m_calls.size());
     EXPECT_EQ("ERRORMESSAGESPATH:>/m", listener.m_calls[0]);
-    EXPECT_EQ("/d/", listener.m_seen);
+    EXPECT_EQ("/m/", listener.m_seen);
 
     // After Clear the listener is gone.
     R::Clear();
@@ -243,6 +246,48 @@ TEST_F(QuarnSettingReaderTest, ListenersHearTheFirstLoadOnce)
     EXPECT_EQ("/d/", R::GetErrorMessagesPath("/d"));
     EXPECT_EQ(1u, listener.m_calls.size());
     R::UnregisterListener(&listener, "errorMessagesPath");
+}
+
+// A listener with a re-entrant lock of its own that it takes when it hears
+// of a change, as the message manager does; the manager also reads settings
+// while it holds that lock.
+class LockingListener : public ISettingListener
+{
+public:
+    void OnSettingChanged(const std::string&, const std::string&, const std::string&) override
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        ++m_calls;
+    }
+
+    std::recursive_mutex m_lock;
+    int m_calls = 0;
+};
+
+TEST_F(QuarnSettingReaderTest, AListenerIsCalledOutsideTheReadersLock)
+{
+    LockingListener listener;
+    Write("quarn.ini", "[Driver]\nERRORMESSAGESPATH=/m\n");
+    const std::string path = m_dir + "/quarn.ini";
+    const quarn_wstring ini(path.data(), static_cast<quarn_int32>(path.size()), ENC_UTF8);
+    // One thread loads again and again (each load tells the listener); the
+    // other reads a setting while it holds the listener's lock.
+    QuarnTest::RunAgainstEachOther(
+        "a load that tells a listener against a read under the listener's lock", 2000,
+        [&] {
+            R::Clear();
+            R::SetConfigurationSource(ini, quarn_wstring(u"Quarn"), quarn_wstring(u"Driver"));
+            R::RegisterListener(&listener, R::SETTING_ERRORMESSAGESPATH);
+            R::GetErrorMessagesPath("/d");
+        },
+        [&] {
+            std::lock_guard<std::recursive_mutex> guard(listener.m_lock);
+            R::GetLogLevel();
+        });
+    R::Clear();
+    // A load the other thread made before the registration told nobody.
+    std::lock_guard<std::recursive_mutex> guard(listener.m_lock);
+    EXPECT_LT(0, listener.m_calls);
 }
 
 namespace {

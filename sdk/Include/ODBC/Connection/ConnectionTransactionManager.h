@@ -2,6 +2,10 @@
 // the ODBC layer sees it: auto-commit, a manual transaction in progress, an
 // end not yet delivered to the statements, and a failed end that left the
 // outcome open.  Manual transactions begin implicitly before a statement runs.
+//
+// Lock order: a statement's lock, then this manager's lock (statements ask
+// the manager while they run).  The manager therefore never holds its lock
+// while it reaches a statement: an end is delivered after the lock is left.
 #pragma once
 
 #include <sql.h>
@@ -48,6 +52,9 @@ namespace ODBC
         virtual void NotifyRollback(bool in_endFlag);
 
     private:
+        /// Ends the data store's transaction (SQL_COMMIT or SQL_ROLLBACK)
+        /// under the lock, then tells the statements after it.
+        void EndAllTransactions(SQLUSMALLINT in_completionType, bool in_endFlag);
         void NotifyEnd(bool in_endFlag, SQLUSMALLINT in_completionType);
 
         Connection& m_connection;

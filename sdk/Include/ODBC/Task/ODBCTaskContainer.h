@@ -5,8 +5,14 @@
 // mode, one call at a time runs on a handle: a second call waits for a
 // synchronous one to finish, and a handle is never torn down under a task
 // that still runs on a worker.
+//
+// Lock order: the container lock, then the handle's own lock (SQLGetData
+// holds the container lock while the statement runs).  The asynchronous-mode
+// flag is therefore an atomic that takes no lock: SQLSetStmtAttr sets it
+// while it holds the statement's lock.
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "ODBC/Task/ODBCTask.h"
@@ -44,8 +50,9 @@ namespace ODBC
         ODBCTask* SetTask(std::unique_ptr<ODBCTask> in_task);
         ODBCTask* GetTask() { return m_task.get(); }
 
+        /// Neither takes the container lock.
         void SetExecutionModeAtomic(bool in_isAsync);
-        bool IsAsyncEnabled();
+        bool IsAsyncEnabled() const;
 
         bool IsOperationExecutingSynchronously() const { return m_operationExecutingSynchronously; }
         void SetOperationExecutingSynchronously(bool in_executing);
@@ -66,7 +73,7 @@ namespace ODBC
     private:
         Support::ConditionVariable m_lock;
         std::unique_ptr<ODBCTask> m_task;
-        bool m_isAsyncEnabled = false;
+        std::atomic<bool> m_isAsyncEnabled{false};
         bool m_operationExecutingSynchronously = false;
     };
 }

@@ -99,6 +99,10 @@ namespace SQLEngine
 
         bool HasAggregation() const { return m_querySpecInfo.HasAggregation(); }
         Support::SharedPtr<AEValueList> TakeAggrList() { return m_querySpecInfo.TakeAggrList(); }
+        /// Forgets the grouping and aggregate expressions collected for a
+        /// query that is refused: their columns hold this scope, so left
+        /// here they and the scope would keep each other alive.
+        void DropAggrList() noexcept { m_querySpecInfo.DropAggrList(); }
         void SetHasDistinct(bool in_flag) { m_querySpecInfo.SetHasDistinct(in_flag); }
         bool HasDistinct() const { return m_querySpecInfo.HasDistinct(); }
         void SetHasOrderBy(bool in_flag) { m_querySpecInfo.SetHasOrderBy(in_flag); }

@@ -26,6 +26,7 @@ namespace SQLEngine
         void VisitNonTerminalParseNode(PSNonTerminalParseNode& in_node) override;
 
     private:
+        void BuildSpecification(PSNonTerminalParseNode& in_node);
         void ProcessWhere(PSParseNode* in_node);
         void ProcessGroupBy(PSParseNode* in_node, PSParseNode* in_selectList);
         void ProcessHaving(PSParseNode* in_node);

@@ -86,6 +86,7 @@ namespace SQLEngine
 
         /// The aggregation list, once; "InvalidOperation" the second time.
         Support::SharedPtr<AEValueList> TakeAggrList();
+        void DropAggrList() noexcept { m_aggrList = Support::SharedPtr<AEValueList>(); }
         bool HasAggregation() const;
         quarn_uint16 GetGroupingCount() const { return m_groupingCount; }
 

@@ -24,7 +24,8 @@ namespace SQLEngine
         {
         }
 
-        /// A deep copy: each operand is cloned and adopted.
+        /// A deep copy: each operand is cloned and adopted (nested logical
+        /// operators by CopyOperandsOf, without recursion).
         AEBinaryBooleanExpr(const AEBinaryBooleanExpr& in_other);
     };
 }

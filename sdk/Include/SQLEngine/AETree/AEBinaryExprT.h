@@ -1,5 +1,10 @@
 // AEBinaryExprT: node classes with a left and a right operand. The child count
 // stays 2 while an operand is taken out; GetChild then answers null there.
+//
+// A family of binary nodes (the logical operators, the arithmetic ones) is
+// copied with CopyOperandsOf: nested nodes of the same family are copied in
+// a loop rather than by one Clone inside another, so a generated chain of ten
+// thousand terms copies on any thread's stack.
 #pragma once
 
 #include <utility>
@@ -66,10 +71,65 @@ namespace SQLEngine
         /// Copies the base part only; the subclass clones the operands.
         AEBinaryExprT(const AEBinaryExprT& in_other) : Base(in_other) {}
 
+        /// For the copy constructor of TFamily (a class derived from this
+        /// one): true when the copy is one step of CopyOperandsOf, which
+        /// fills its operands itself; the request is consumed.
+        static bool TakeOperandlessCopyRequest()
+        {
+            const bool requested = s_operandlessCopy;
+            s_operandlessCopy = false;
+            return requested;
+        }
+
+        /// Fills the operands of this copy of in_other (made without them),
+        /// going down nested TFamily nodes with a list instead of recursion.
+        template <typename TFamily>
+        void CopyOperandsOf(const TFamily& in_other)
+        {
+            std::vector<std::pair<const TFamily*, TFamily*>> pending{{&in_other, static_cast<TFamily*>(this)}};
+            while (!pending.empty())
+            {
+                const auto [source, copy] = pending.back();
+                pending.pop_back();
+                copy->m_leftOperand = CopyOperand<TFamily, LeftPtr>(source->GetLeftOperand(), pending);
+                detail::NodePtrGet(copy->m_leftOperand)->SetParent(copy);
+                copy->m_rightOperand = CopyOperand<TFamily, RightPtr>(source->GetRightOperand(), pending);
+                detail::NodePtrGet(copy->m_rightOperand)->SetParent(copy);
+            }
+        }
+
         LeftPtr m_leftOperand;
         RightPtr m_rightOperand;
 
     private:
+        /// A node of the family is copied without its operands and queued;
+        /// any other operand is cloned whole.
+        template <typename TFamily, typename P, typename TOperand>
+        static P CopyOperand(const TOperand* in_operand, std::vector<std::pair<const TFamily*, TFamily*>>& io_pending)
+        {
+            const TFamily* nested = dynamic_cast<const TFamily*>(in_operand);
+            if (nullptr == nested)
+            {
+                return P(in_operand->Clone());
+            }
+            s_operandlessCopy = true;
+            P copy;
+            try
+            {
+                copy = P(nested->Clone());
+            }
+            catch (...)
+            {
+                s_operandlessCopy = false;
+                throw;
+            }
+            s_operandlessCopy = false;
+            io_pending.emplace_back(nested, dynamic_cast<TFamily*>(detail::NodePtrGet(copy)));
+            return copy;
+        }
+
+        static inline thread_local bool s_operandlessCopy = false;
+
         template <typename P>
         void Set(P& io_slot, P in_operand, const char* in_name)
         {

@@ -33,7 +33,8 @@ namespace SQLEngine
         AEBinaryValueExpr(ICoercionHandler* in_coercionHandler, Support::SharedPtr<AEValueExpr> in_left,
                           Support::SharedPtr<AEValueExpr> in_right);
 
-        /// Clones both operands and the metadata; nothing is recomputed.
+        /// Clones both operands (nested arithmetic by CopyOperandsOf, without
+        /// recursion) and the metadata; nothing is recomputed.
         AEBinaryValueExpr(const AEBinaryValueExpr& in_other);
 
         void InitializeMetadata(AELUTCode in_code);

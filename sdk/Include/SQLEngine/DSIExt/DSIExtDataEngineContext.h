@@ -84,6 +84,9 @@ namespace SQLEngine
         bool IsWideApplication() const { return m_isWideApplication; }
 
         /// Called by the builders for every dynamic parameter they create.
+        /// The node is kept, not owned, and must outlive the registration;
+        /// the index of a non-default one is read here (a marker registered
+        /// twice under one index counts once).
         void RegisterParameter(AEParameter* in_parameter, bool in_takesDefaultValue);
         /// Forgets the registered parameters (a new text is being prepared).
         void ClearParameters();

@@ -19,6 +19,11 @@ namespace Support
 }
 namespace SQLEngine
 {
+    /// The text's bytes in an encoding of any code-unit width (UTF-8, a
+    /// single-byte code page, UTF-16, UTF-32): what a constant text of a
+    /// node holds in its result's encoding.
+    void ETEncodeText(const quarn_wstring& in_text, Support::EncodingType in_encoding, std::vector<char>& out_bytes);
+
     class ETLiteral : public ETValueExpr
     {
     public:

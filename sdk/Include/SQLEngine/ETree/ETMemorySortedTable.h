@@ -161,11 +161,11 @@ namespace SQLEngine
         ETMemoryRowStore m_store;
         std::unique_ptr<ETKeySet> m_keySet;
 
-        /// The first key's integer type (its SQL type code), or 0 when the
-        /// first key is of another type: integer keys sort on a prefix held
-        /// beside each row, so most comparisons touch no row.
-        quarn_int16 m_integerKeyType = 0;
-        bool m_integerKeyUnsigned = false;
+        /// The order prefix of the first key's cells when that key is of an
+        /// integer type, null otherwise: integer keys sort on a prefix held
+        /// beside each row, so most comparisons touch no row. It maps a cell
+        /// to an unsigned number whose order is the value's order.
+        quarn_uint64 (*m_integerPrefix)(const void* in_cell) = nullptr;
         ETRowComparator m_comparator;
         const std::atomic<bool>* m_cancelFlag;
         quarn_uint32 m_moveMode = ET_MOVE_ANY;

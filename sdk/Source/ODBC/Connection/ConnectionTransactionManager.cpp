@@ -99,49 +99,63 @@ void ConnectionTransactionManager::NotifyRollback(bool in_endFlag)
 
 void ConnectionTransactionManager::CommitAllTransactions(bool in_endFlag)
 {
-    CriticalSectionLock lock(m_lock);
-    if (!m_inTransaction)
-    {
-        return;
-    }
-    if (!m_connection.IsTransactionCapable())
-    {
-        QUARN_THROW(ErrorException(DIAG_OPTL_FEAT_NOT_IMPLD, ODBC_ERROR, u"TransNotSupported"));
-    }
-    m_connection.GetDSIConnection()->Commit();
-    NotifyCommit(in_endFlag);
-    ApplyPendingTransactionEnd();
+    EndAllTransactions(SQL_COMMIT, in_endFlag);
 }
 
 void ConnectionTransactionManager::RollbackAllTransactions(bool in_endFlag)
 {
-    CriticalSectionLock lock(m_lock);
-    if (!m_inTransaction)
+    EndAllTransactions(SQL_ROLLBACK, in_endFlag);
+}
+
+void ConnectionTransactionManager::EndAllTransactions(SQLUSMALLINT in_completionType, bool in_endFlag)
+{
     {
-        return;
+        CriticalSectionLock lock(m_lock);
+        if (!m_inTransaction)
+        {
+            return;
+        }
+        if (!m_connection.IsTransactionCapable())
+        {
+            QUARN_THROW(ErrorException(DIAG_OPTL_FEAT_NOT_IMPLD, ODBC_ERROR, u"TransNotSupported"));
+        }
+        if (SQL_COMMIT == in_completionType)
+        {
+            m_connection.GetDSIConnection()->Commit();
+            NotifyCommit(in_endFlag);
+        }
+        else
+        {
+            m_connection.GetDSIConnection()->Rollback();
+            NotifyRollback(in_endFlag);
+        }
     }
-    if (!m_connection.IsTransactionCapable())
-    {
-        QUARN_THROW(ErrorException(DIAG_OPTL_FEAT_NOT_IMPLD, ODBC_ERROR, u"TransNotSupported"));
-    }
-    m_connection.GetDSIConnection()->Rollback();
-    NotifyRollback(in_endFlag);
+    // After the lock: the statements' own locks come first (see the header).
     ApplyPendingTransactionEnd();
 }
 
 void ConnectionTransactionManager::ApplyPendingTransactionEnd()
 {
-    CriticalSectionLock lock(m_lock);
-    if (!m_endPending)
+    // The end is claimed under the lock and delivered after it: a statement
+    // asks this manager while it holds its own lock, so this lock is never
+    // held while a statement's lock is taken.
+    SQLUSMALLINT completionType = SQL_ROLLBACK;
+    bool endFlag = false;
     {
-        return;
+        CriticalSectionLock lock(m_lock);
+        if (!m_endPending)
+        {
+            return;
+        }
+        m_endPending = false;
+        completionType = m_lastCompletionType;
+        endFlag = m_endFlag;
     }
     CriticalSectionLock statementLock(m_connection.GetStatementLock());
     for (Statement* statement : m_connection.GetStatements())
     {
-        statement->EndTransaction(m_lastCompletionType, m_endFlag);
+        statement->EndTransaction(completionType, endFlag);
     }
-    m_endPending = false;
 }
 
 bool ConnectionTransactionManager::IsAutoCommit()

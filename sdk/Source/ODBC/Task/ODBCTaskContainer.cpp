@@ -31,14 +31,12 @@ ODBCTask* ODBCTaskContainer::SetTask(std::unique_ptr<ODBCTask> in_task)
 
 void ODBCTaskContainer::SetExecutionModeAtomic(bool in_isAsync)
 {
-    CriticalSectionLock lock(m_lock);
-    m_isAsyncEnabled = in_isAsync;
+    m_isAsyncEnabled.store(in_isAsync);
 }
 
-bool ODBCTaskContainer::IsAsyncEnabled()
+bool ODBCTaskContainer::IsAsyncEnabled() const
 {
-    CriticalSectionLock lock(m_lock);
-    return m_isAsyncEnabled;
+    return m_isAsyncEnabled.load();
 }
 
 void ODBCTaskContainer::SetOperationExecutingSynchronously(bool in_executing)

@@ -12,17 +12,19 @@ namespace SQLEngine
 {
 namespace
 {
-    Support::SqlTypeMetadata* CopyOf(const Support::SqlTypeMetadata* in_metadata)
+    // The owning request makes its own copy of the type and only reads the
+    // one it is given; a copy made here as well would never be freed.
+    Support::SqlTypeMetadata* TypeToCopy(const Support::SqlTypeMetadata* in_metadata)
     {
         QUARN_ASSERT(in_metadata && "in_metadata");
-        return in_metadata->Clone();
+        return const_cast<Support::SqlTypeMetadata*>(in_metadata);
     }
 }
 
     DSIExtInputParameterValue::DSIExtInputParameterValue(const Support::SqlTypeMetadata* in_metadata,
                                                          ETValueExpr* in_valueExpr, bool in_isDefault,
                                                          quarn_uint32 in_position) :
-        m_request(CopyOf(in_metadata), true),
+        m_request(TypeToCopy(in_metadata), true),
         m_valueExpr(in_valueExpr),
         m_sqlType(NormalizeType(in_metadata->GetTDWType())),
         m_position(in_position),

@@ -1,9 +1,10 @@
 // The driver-wide settings: one table of UTF-8 keys and values, loaded once
 // from the INI file or the settings key, under one re-entrant lock.
 //
-// Listeners run inside a read with the lock held; one that reads settings
-// again (the message source re-reading its path) must find the table being
-// loaded, not start a second load: the load marks itself in progress.
+// Listeners hear of a change after the read that loaded it has left the
+// lock: a listener takes locks of its own (the message manager's), and the
+// message manager reads settings while it holds its lock, so a listener
+// called under this lock would take the two in the other order.
 #include "Support/PlatformAbstraction/QuarnSettingReader.h"
 
 #include <cstdlib>
@@ -109,6 +110,15 @@ public:
                           const std::string& in_newValue) override;
 };
 
+// A change a load found, delivered to its listeners once the lock is left.
+struct SettingNotice
+{
+    std::string m_name;
+    std::string m_oldValue;
+    std::string m_newValue;
+    std::vector<ISettingListener*> m_listeners;
+};
+
 struct ReaderState
 {
     ReaderState();
@@ -125,6 +135,7 @@ struct ReaderState
     bool m_loading = false;
     std::string m_defaultLocale = "en-US";
     QuarnOptimizedEncoderListener m_optimizedEncoderListener;
+    std::vector<SettingNotice> m_notices;
     void (*m_optimizedConvertersHook)(bool) = nullptr;
     void (*m_stdErrLogHook)(const std::string&) = nullptr;
 };
@@ -223,21 +234,27 @@ void Internal_SetSetting(ReaderState& io_state, const std::string& in_name, cons
         return;
     }
     const ListenerTable::const_iterator entry = io_state.m_listeners.find(in_name);
-    if (io_state.m_listeners.end() != entry)
+    if ((io_state.m_listeners.end() != entry) && !entry->second.empty())
     {
-        // A copy: the old value stays readable while listeners run.
-        const std::string oldValue = held;
-        const std::vector<ISettingListener*> listeners = entry->second;
-        for (ISettingListener* listener : listeners)
+        io_state.m_notices.push_back(SettingNotice{in_name, held, in_value, entry->second});
+    }
+    held = in_value;
+}
+
+// Runs outside the lock (see the top of the file).
+void Deliver(const std::vector<SettingNotice>& in_notices)
+{
+    for (const SettingNotice& notice : in_notices)
+    {
+        for (ISettingListener* listener : notice.m_listeners)
         {
             if (nullptr == listener)
             {
                 ThrowAbort("*vecIt", __func__, __LINE__);
             }
-            listener->OnSettingChanged(in_name, oldValue, in_value);
+            listener->OnSettingChanged(notice.m_name, notice.m_oldValue, notice.m_newValue);
         }
     }
-    io_state.m_settings[in_name] = in_value;
 }
 
 void Internal_Load(ReaderState& io_state)
@@ -316,12 +333,20 @@ void Internal_OverrideKeyComparator(ReaderState& io_state, KeyComparatorKind in_
     io_state.m_kind = in_kind;
 }
 
-// A value read under the lock.
-std::string Read(const char* in_key)
+// A value read under the lock; the changes its load found are delivered
+// after the lock is left.
+std::string Read(const std::string& in_key)
 {
     ReaderState& state = State();
-    CriticalSectionLock lock(state.m_lock);
-    return Internal_ReadSetting(state, in_key);
+    std::vector<SettingNotice> notices;
+    std::string value;
+    {
+        CriticalSectionLock lock(state.m_lock);
+        value = Internal_ReadSetting(state, in_key);
+        notices.swap(state.m_notices);
+    }
+    Deliver(notices);
+    return value;
 }
 
 // A directory ending with exactly one "/"; the empty text stays empty.
@@ -419,9 +444,7 @@ void QuarnSettingReader::OverrideKeyComparator(KeyComparatorKind in_kind)
 
 std::string QuarnSettingReader::ReadSetting(const std::string& in_key)
 {
-    ReaderState& state = State();
-    CriticalSectionLock lock(state.m_lock);
-    return Internal_ReadSetting(state, in_key);
+    return Read(in_key);
 }
 
 void QuarnSettingReader::RegisterListener(ISettingListener* in_listener, const std::string& in_key)

@@ -10,6 +10,7 @@ Arguments: the repository root and a folder for the node's files."""
 import os
 import re
 import signal
+import socket
 import subprocess
 import sys
 import threading
@@ -18,8 +19,30 @@ import time
 import pyodbc
 
 SQLSTATE = re.compile(r"^[0-9A-Z]{5}$")
-PORT_OFFSET = int(os.environ.get("QUARN_FAULTS_PORT_OFFSET", "350"))
+# The node's three ports (CQL, storage, JMX) are the plain node's moved by
+# an offset; the first offset from this one whose ports are all free is
+# taken, so the node never shares a port with a variant scripts/test runs
+# (or a node someone else started) on this host.
+FIRST_PORT_OFFSET = int(os.environ.get("QUARN_FAULTS_PORT_OFFSET", "350"))
+OFFSET_STEP = 20
+OFFSET_TRIES = 25
 failures = []
+
+
+def port_free(port):
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
+        try:
+            probe.bind(("127.0.0.1", port))
+            return True
+        except OSError:
+            return False
+
+
+def free_port_offset():
+    for offset in range(FIRST_PORT_OFFSET, FIRST_PORT_OFFSET + OFFSET_STEP * OFFSET_TRIES, OFFSET_STEP):
+        if all(port_free(base + offset) for base in (9042, 7000, 7199)):
+            return offset
+    raise SystemExit(f"no free ports for the test's node from offset {FIRST_PORT_OFFSET}")
 
 
 def check(condition, what):
@@ -34,14 +57,27 @@ def state_of(error):
 class OwnNode:
     def __init__(self, root, folder):
         self.script = os.path.join(root, "scripts", "cassandra")
-        self.env = dict(os.environ, QUARN_CASSANDRA_PORT_OFFSET=str(PORT_OFFSET), QUARN_CASSANDRA_ROOT=folder,
+        offset = free_port_offset()
+        self.env = dict(os.environ, QUARN_CASSANDRA_PORT_OFFSET=str(offset), QUARN_CASSANDRA_ROOT=folder,
                         QUARN_CASSANDRA_HEAP=os.environ.get("QUARN_FAULTS_HEAP", "512M"))
-        self.env.pop("QUARN_CASSANDRA_DIR", None)
+        # Ports or an address given for the shared nodes would put this one
+        # on theirs; a run folder of theirs would be this one's.
+        for name in ("QUARN_CASSANDRA_DIR", "QUARN_CASSANDRA_ADDRESS", "QUARN_CASSANDRA_PORT",
+                     "QUARN_CASSANDRA_STORAGE_PORT", "QUARN_CASSANDRA_JMX_PORT"):
+            self.env.pop(name, None)
+        self.folder = folder
         self.pid_file = os.path.join(folder, "cassandra", "node1", "cassandra.pid")
-        self.port = 9042 + PORT_OFFSET
+        self.port = 9042 + offset
 
     def run(self, *args):
         subprocess.run([self.script, *args], env=self.env, check=True, stdout=subprocess.DEVNULL)
+        # A run folder started before keeps the ports it was given then.
+        settings = os.path.join(self.folder, "cassandra", "node.env")
+        if os.path.exists(settings):
+            with open(settings, encoding="ascii") as f:
+                for line in f:
+                    if line.startswith("PORT="):
+                        self.port = int(line.split("=", 1)[1])
 
     def pid(self):
         with open(self.pid_file, encoding="ascii") as f:

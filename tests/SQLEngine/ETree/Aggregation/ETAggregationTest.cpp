@@ -181,7 +181,9 @@ namespace
             const std::string name = c.m_fn->GetLogString().GetAsAnsiString(Support::ENC_UTF8);
             std::unique_ptr<ETAggrFnStateManager> manager(c.m_fn->CreateStateManager());
             ValueFeed* feed = nullptr;
-            std::unique_ptr<ETAggrFnStateUpdater> updater(c.m_fn->CreateStateUpdater(ValueFeed::Null(&feed)));
+            // Held here: the COUNT(*) updater does not keep its operand.
+            SharedPtr<ETValueExpr> operand = ValueFeed::Null(&feed);
+            std::unique_ptr<ETAggrFnStateUpdater> updater(c.m_fn->CreateStateUpdater(operand));
             std::vector<quarn_uint64> left(4), right(4), out(4);
             manager->InitializeState(left.data());
             manager->InitializeState(right.data());
@@ -236,7 +238,8 @@ namespace
         Var var(integer, 8, 0, false);
         std::unique_ptr<ETAggrFnStateManager> manager(var.CreateStateManager());
         ValueFeed* feed = nullptr;
-        std::unique_ptr<ETAggrFnStateUpdater> updater(var.CreateStateUpdater(ValueFeed::Null(&feed)));
+        SharedPtr<ETValueExpr> operand = ValueFeed::Null(&feed);
+        std::unique_ptr<ETAggrFnStateUpdater> updater(var.CreateStateUpdater(operand));
         ETAggStateAllocator allocator;
         std::vector<quarn_uint64> left(4), right(4), out(4, 0xFFFFFFFF);
         manager->InitializeState(left.data());

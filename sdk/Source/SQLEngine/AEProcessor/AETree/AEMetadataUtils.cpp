@@ -507,7 +507,10 @@ namespace
                 else if ((SQL_WCHAR == type) || (SQL_WVARCHAR == type)) type = SQL_WLONGVARCHAR;
             }
         }
-        Support::AutoPtr<Support::SqlTypeMetadata> result = MetaNewType(type, false);
+        // Integers of two unsigned operands stay unsigned: a signed result
+        // could not hold their upper half.
+        const bool isUnsigned = MetaTypes()->IsIntegerType(type) && in_left->IsUnsigned() && in_right->IsUnsigned();
+        Support::AutoPtr<Support::SqlTypeMetadata> result = MetaNewType(type, isUnsigned);
         if (isExact)
         {
             result->SetPrecision(precision);

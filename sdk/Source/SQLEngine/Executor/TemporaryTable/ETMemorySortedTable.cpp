@@ -2,6 +2,7 @@
 #include "SQLEngine/ETree/ETMemorySortedTable.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include <sql.h>
 #include <sqlext.h>
@@ -35,6 +36,45 @@ namespace
     const quarn_int32 SORTED_DIR_PRIOR = 3;
     const quarn_int32 SORTED_DIR_ABSOLUTE = 4;
     const quarn_int32 SORTED_DIR_RELATIVE = 6;
+
+    /// The cell of an integer type as an unsigned number of the same order:
+    /// a signed value is widened with its sign, then its sign bit flipped, so
+    /// the most negative value maps to 0; an unsigned value is widened as it is.
+    template <typename T>
+    quarn_uint64 IntegerPrefix(const void* in_cell)
+    {
+        T value;
+        std::memcpy(&value, in_cell, sizeof(T));
+        if constexpr (std::is_signed_v<T>)
+        {
+            return static_cast<quarn_uint64>(static_cast<quarn_int64>(value)) ^ (quarn_uint64(1) << 63);
+        }
+        else
+        {
+            return static_cast<quarn_uint64>(value);
+        }
+    }
+
+    /// The prefix of the type's cells, or null for a type that is not an integer.
+    quarn_uint64 (*IntegerPrefixOf(const Support::SqlTypeMetadata& in_type))(const void*)
+    {
+        const bool isUnsigned = in_type.IsUnsigned();
+        switch (in_type.GetSqlType())
+        {
+            case SQL_BIT:
+                return &IntegerPrefix<quarn_uint8>;
+            case SQL_TINYINT:
+                return isUnsigned ? &IntegerPrefix<quarn_uint8> : &IntegerPrefix<quarn_int8>;
+            case SQL_SMALLINT:
+                return isUnsigned ? &IntegerPrefix<quarn_uint16> : &IntegerPrefix<quarn_int16>;
+            case SQL_INTEGER:
+                return isUnsigned ? &IntegerPrefix<quarn_uint32> : &IntegerPrefix<quarn_int32>;
+            case SQL_BIGINT:
+                return isUnsigned ? &IntegerPrefix<quarn_uint64> : &IntegerPrefix<quarn_int64>;
+            default:
+                return nullptr;
+        }
+    }
 
     /// Comparisons made between two looks at the cancel flag while sorting.
     const quarn_uint32 SORT_CANCEL_POLL = 8192;
@@ -263,19 +303,7 @@ namespace
         m_comparator.SetKeySet(m_keySet.get());
 
         const Support::SqlTypeMetadata* first = in_columns->GetColumn(in_sortSpecs.front().m_column)->GetMetadata();
-        switch (first->GetSqlType())
-        {
-            case SQL_BIT:
-            case SQL_TINYINT:
-            case SQL_SMALLINT:
-            case SQL_INTEGER:
-            case SQL_BIGINT:
-                m_integerKeyType = first->GetSqlType();
-                m_integerKeyUnsigned = first->IsUnsigned() || (SQL_BIT == first->GetSqlType());
-                break;
-            default:
-                break;
-        }
+        m_integerPrefix = IntegerPrefixOf(*first);
     }
 
     void ETMemorySortedTable::SortOnIntegerPrefix()
@@ -301,36 +329,7 @@ namespace
             }
             else
             {
-                // The value as an unsigned number of the same order.
-                quarn_int64 value = 0;
-                switch (m_integerKeyType)
-                {
-                    case SQL_BIT:
-                    case SQL_TINYINT:
-                        value = m_integerKeyUnsigned ? *static_cast<const quarn_uint8*>(cell)
-                                                     : *static_cast<const quarn_int8*>(cell);
-                        break;
-                    case SQL_SMALLINT:
-                    {
-                        quarn_int16 v = 0;
-                        std::memcpy(&v, cell, sizeof(v));
-                        value = m_integerKeyUnsigned ? static_cast<quarn_uint16>(v) : v;
-                        break;
-                    }
-                    case SQL_INTEGER:
-                    {
-                        quarn_int32 v = 0;
-                        std::memcpy(&v, cell, sizeof(v));
-                        value = m_integerKeyUnsigned ? static_cast<quarn_uint32>(v) : v;
-                        break;
-                    }
-                    default:
-                        std::memcpy(&value, cell, sizeof(value));
-                        break;
-                }
-                const bool wide = (SQL_BIGINT == m_integerKeyType) && m_integerKeyUnsigned;
-                entry.m_value = wide ? static_cast<quarn_uint64>(value)
-                                     : (static_cast<quarn_uint64>(value) ^ 0x8000000000000000ULL);
+                entry.m_value = m_integerPrefix(cell);
                 if (!key.m_isAscending)
                 {
                     entry.m_value = ~entry.m_value;
@@ -416,7 +415,7 @@ namespace
             // Filled as a heap.
             std::sort_heap(rows.begin(), rows.end(), less);
         }
-        else if (0 != m_integerKeyType)
+        else if (nullptr != m_integerPrefix)
         {
             SortOnIntegerPrefix();
         }

@@ -83,6 +83,20 @@ namespace SQLEngine
     void AEQuerySpecBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode& in_node)
     {
         QUARN_ASSERT(!GetQueryScope().IsNull());
+        try
+        {
+            BuildSpecification(in_node);
+        }
+        catch (...)
+        {
+            // A refused query leaves its collected expressions in the scope.
+            GetQueryScope()->DropAggrList();
+            throw;
+        }
+    }
+
+    void AEQuerySpecBuilder::BuildSpecification(PSNonTerminalParseNode& in_node)
+    {
         if ((PS_NT_SELECT_STATEMENT != in_node.GetNonTerminalType()) || (7 != in_node.GetChildCount()))
         {
             QR_THROW_INVALID_PARSE_TREE();

@@ -58,10 +58,10 @@ namespace SQLEngine
 
     AEBinaryBooleanExpr::AEBinaryBooleanExpr(const AEBinaryBooleanExpr& in_other) : AEBinaryBooleanExprBase(in_other)
     {
-        m_leftOperand = Support::AutoPtr<AEBooleanExpr>(in_other.GetLeftOperand()->Clone());
-        m_rightOperand = Support::AutoPtr<AEBooleanExpr>(in_other.GetRightOperand()->Clone());
-        m_leftOperand->SetParent(this);
-        m_rightOperand->SetParent(this);
+        if (!TakeOperandlessCopyRequest())
+        {
+            CopyOperandsOf(in_other);
+        }
     }
 }
 }

@@ -111,10 +111,10 @@ namespace SQLEngine
           m_leftTypes(in_other.m_leftTypes),
           m_rightTypes(in_other.m_rightTypes)
     {
-        m_leftOperand = Support::SharedPtr<AEValueExpr>(in_other.GetLeftOperand()->Clone());
-        m_leftOperand->SetParent(this);
-        m_rightOperand = Support::SharedPtr<AEValueExpr>(in_other.GetRightOperand()->Clone());
-        m_rightOperand->SetParent(this);
+        if (!TakeOperandlessCopyRequest())
+        {
+            CopyOperandsOf(in_other);
+        }
     }
 
     AEBinaryValueExpr::OperandTypes AEBinaryValueExpr::TypesOf(const Support::SqlTypeMetadata* in_metadata)

@@ -86,37 +86,36 @@ namespace SQLEngine
                 return value;
             }
         }
+    }
 
-        /// The text's bytes in the encoding.
-        void Encode(const quarn_wstring& in_text, EncodingType in_encoding, std::vector<char>& out_bytes)
+    void ETEncodeText(const quarn_wstring& in_text, EncodingType in_encoding, std::vector<char>& out_bytes)
+    {
+        out_bytes.clear();
+        const quarn_int32 units = in_text.GetLength();
+        if (0 == units)
         {
-            out_bytes.clear();
-            const quarn_int32 units = in_text.GetLength();
-            if (0 == units)
-            {
-                return;
-            }
-            Platform* platform = Platform::GetPlatform();
-            if (IWideStringConverter* converter = platform ? platform->GetWStringConverter() : nullptr)
-            {
-                const quarn_int32 length = converter->GetLengthAsEncoding(in_text, in_encoding);
-                out_bytes.resize(static_cast<quarn_size_t>(length));
-                bool isTruncated = false;
-                const quarn_int32 written =
-                    converter->ConvertFromWString(in_text, out_bytes.data(), length, in_encoding, isTruncated);
-                QUARN_ASSERT(!isTruncated);
-                out_bytes.resize(static_cast<quarn_size_t>(written));
-                return;
-            }
-            if (ENC_UTF16_LE == in_encoding)
-            {
-                const char* units16 = reinterpret_cast<const char*>(in_text.GetConstBuffer());
-                out_bytes.assign(units16, units16 + units * 2);
-                return;
-            }
-            const quarn_string narrow = in_text.GetAsAnsiString(in_encoding);
-            out_bytes.assign(narrow.begin(), narrow.end());
+            return;
         }
+        Platform* platform = Platform::GetPlatform();
+        if (IWideStringConverter* converter = platform ? platform->GetWStringConverter() : nullptr)
+        {
+            const quarn_int32 length = converter->GetLengthAsEncoding(in_text, in_encoding);
+            out_bytes.resize(static_cast<quarn_size_t>(length));
+            bool isTruncated = false;
+            const quarn_int32 written =
+                converter->ConvertFromWString(in_text, out_bytes.data(), length, in_encoding, isTruncated);
+            QUARN_ASSERT(!isTruncated);
+            out_bytes.resize(static_cast<quarn_size_t>(written));
+            return;
+        }
+        if (ENC_UTF16_LE == in_encoding)
+        {
+            const char* units16 = reinterpret_cast<const char*>(in_text.GetConstBuffer());
+            out_bytes.assign(units16, units16 + units * 2);
+            return;
+        }
+        const quarn_string narrow = in_text.GetAsAnsiString(in_encoding);
+        out_bytes.assign(narrow.begin(), narrow.end());
     }
 
     void ETLiteral::AcceptVisitor(ETNodeVisitor* in_visitor)
@@ -241,7 +240,7 @@ namespace SQLEngine
         const EncodingType encoding = io_request.GetSqlData()->GetMetadata()->GetEncoding();
         if (!m_isEncoded || (encoding != m_encodedAs))
         {
-            Encode(m_value, encoding, m_encoded);
+            ETEncodeText(m_value, encoding, m_encoded);
             m_encodedAs = encoding;
             m_isEncoded = true;
         }

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "ETScalarFnMakers.h"
+#include "SQLEngine/ETree/ETLiteral.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
@@ -348,13 +350,10 @@ namespace
                   Support::EncodingType in_encoding) :
             ETUnaryFnT(in_argTypes, std::move(in_arguments))
         {
-            // 255 spaces in the result's encoding, made once.
-            const Support::quarn_string one = quarn_wstring(u" ").GetAsAnsiString(in_encoding);
-            m_spaceSize = static_cast<quarn_uint32>(one.size());
-            for (int i = 0; i < MAX_SPACES; ++i)
-            {
-                m_spaces.append(one);
-            }
+            // 255 spaces in the result's encoding, made once: the result is
+            // wide text, so one space may take several bytes.
+            ETEncodeText(quarn_wstring(' ', MAX_SPACES), in_encoding, m_spaces);
+            m_spaceSize = static_cast<quarn_uint32>(m_spaces.size() / MAX_SPACES);
         }
         quarn_wstring GetLogString() const override { return quarn_wstring(u"ETSpaceFn"); }
         bool RetrieveData(ETDataRequest& io_request) override
@@ -369,7 +368,7 @@ namespace
 
     private:
         static constexpr int MAX_SPACES = 255;
-        std::string m_spaces;
+        std::vector<char> m_spaces;
         quarn_uint32 m_spaceSize = 1;
     };
 
