@@ -19,6 +19,7 @@ Rules where the engine is meant to differ from SQLite, named per query:
            order, so nothing changes; the mark says the order is meant.
 LIKE always matches case-sensitively (SQLite's own LIKE does not)."""
 import datetime
+import decimal
 import math
 import re
 
@@ -370,6 +371,14 @@ def _timestampdiff(interval, left, right):
             "SQL_TSI_QUARTER": truncated(months, 3), "SQL_TSI_YEAR": years}[interval]
 
 
+def _decimal(value, scale):
+    """The engine's CAST to DECIMAL(p, scale): a DOUBLE is taken at 17
+    significant digits (-573.51 is -573.50999999999999), then every value is
+    truncated toward zero to the scale."""
+    exact = decimal.Decimal(f"{value:.17g}") if isinstance(value, float) else decimal.Decimal(value)
+    return float(exact.quantize(decimal.Decimal(1).scaleb(-int(scale)), rounding=decimal.ROUND_DOWN))
+
+
 def _convert(value, kind):
     if value is None:
         return None
@@ -439,7 +448,7 @@ FUNCTIONS = [
     ("FLOOR", 1, lambda x: math.floor(x) if isinstance(x, int) else float(math.floor(x))),
     ("SIGN", 1, lambda x: (x > 0) - (x < 0)),
     ("MOD", 2, _mod),
-    ("ROUND", 2, _round), ("ROUND", 1, _round), ("TRUNCATE", 2, _truncate),
+    ("ROUND", 2, _round), ("ROUND", 1, _round), ("TRUNCATE", 2, _truncate), ("QF_DECIMAL", 2, _decimal),
     ("YEAR", 1, lambda v: _date(v).year), ("MONTH", 1, lambda v: _date(v).month),
     ("DAYOFMONTH", 1, lambda v: _date(v).day), ("DAYOFYEAR", 1, lambda v: _date(v).timetuple().tm_yday),
     ("DAYOFWEEK", 1, _dayofweek), ("WEEK", 1, _week), ("QUARTER", 1, lambda v: (_date(v).month - 1) // 3 + 1),

@@ -87,7 +87,7 @@ namespace QuarnEngineFuzz
                                {u"BIG", SQL_BIGINT},
                                {u"D", SQL_DOUBLE},
                                {u"R", SQL_REAL},
-                               {u"DEC", SQL_DECIMAL, 18, 4},
+                               {u"DEC", SQL_DECIMAL, false, 18, 4},
                                {u"FLAG", SQL_BIT}},
                               {{Int(1), Int(0), Int(0), Int(0), Dbl(0.0), Dbl(0.0), Txt(u"0"), Int(0)},
                                {Int(2), Int(-1), Int(-1), Int(-1), Dbl(-1.5), Dbl(-1.5), Txt(u"-1.5"), Int(1)},
@@ -114,7 +114,7 @@ namespace QuarnEngineFuzz
                                {u"AT", SQL_TYPE_TIMESTAMP},
                                {u"T", SQL_TYPE_TIME},
                                {u"ACTIVE", SQL_BIT},
-                               {u"AMOUNT", SQL_DECIMAL, 10, 2}},
+                               {u"AMOUNT", SQL_DECIMAL, false, 10, 2}},
                               {{Int(1), Txt(u"2024-02-29"), Txt(u"2024-02-29 23:59:59.999999999"), Txt(u"23:59:59"),
                                 Int(1), Txt(u"12.50")},
                                {Int(2), Txt(u"0001-01-01"), Txt(u"0001-01-01 00:00:00"), Txt(u"00:00:00"), Int(0),
@@ -134,7 +134,7 @@ namespace QuarnEngineFuzz
                               {{u"ID", SQL_INTEGER},
                                {u"CUSTOMER_ID", SQL_INTEGER},
                                {u"STATUS", SQL_VARCHAR},
-                               {u"AMOUNT", SQL_DECIMAL, 10, 2},
+                               {u"AMOUNT", SQL_DECIMAL, false, 10, 2},
                                {u"PLACED", SQL_TYPE_DATE}},
                               {{Int(10), Int(1), Txt(u"open"), Txt(u"10.00"), Txt(u"2024-01-05")},
                                {Int(11), Int(1), Txt(u"closed"), Txt(u"-5.25"), Txt(u"2023-12-31")},
@@ -268,42 +268,6 @@ namespace QuarnEngineFuzz
             return static_cast<SQLHDBC>(connection);
         }();
         return s_connection;
-    }
-
-    /// The longest chain of UNIONs a statement may have here.
-    constexpr int MAX_UNIONS = 8;
-
-    /// Statements that reach faults being mended on their own, which the
-    /// targets pass over so that they find what is new: the keywords NULLS,
-    /// INCLUDE and EXCLUDE (an assertion of the parser where one stands for
-    /// an identifier), PIVOT (an assertion of the aggregate materializer),
-    /// the function SPACE (an assertion of the text conversion when the
-    /// result is wide), and UNION chains (time exponential in their length).
-    /// Each test goes once its fault is mended.
-    inline bool ReachesOpenFault(const std::string& in_text)
-    {
-        int unions = 0;
-        std::string word;
-        for (std::size_t i = 0; i <= in_text.size(); ++i)
-        {
-            const char c = (i < in_text.size()) ? in_text[i] : ' ';
-            if (std::isalnum(static_cast<unsigned char>(c)) || ('_' == c))
-            {
-                word += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-                continue;
-            }
-            if (("NULLS" == word) || ("INCLUDE" == word) || ("EXCLUDE" == word) || ("PIVOT" == word)
-                || ("SPACE" == word))
-            {
-                return true;
-            }
-            if (("UNION" == word) && (++unions > MAX_UNIONS))
-            {
-                return true;
-            }
-            word.clear();
-        }
-        return false;
     }
 
     /// The input read as UTF-8 into the wide text of an ODBC call.

@@ -223,10 +223,6 @@ namespace
             {
                 text.append(bytes, taken);
             }
-            if (ReachesOpenFault(text))
-            {
-                text = Statements().front();
-            }
             return WideText(text);
         }
 
@@ -313,41 +309,21 @@ namespace
                 {
                     std::u16string text = Text();
                     // A failed preparation keeps the statement prepared before it.
-                    if (SQL_SUCCEEDED(CS::SQLPrepareW(statement, reinterpret_cast<SQLWCHAR*>(text.data()),
-                                                      static_cast<SQLINTEGER>(text.size()))))
-                    {
-                        m_executedSincePrepare = false;
-                    }
+                    CS::SQLPrepareW(statement, reinterpret_cast<SQLWCHAR*>(text.data()),
+                                    static_cast<SQLINTEGER>(text.size()));
                     break;
                 }
                 case EXECUTE:
-                    // A fault being mended on its own: once a direct execution
-                    // failed on a handle, executing its prepared statement again
-                    // reads a tree the first execution freed.  Passed over until
-                    // it is mended.
-                    if (m_failedDirect && m_executedSincePrepare)
-                    {
-                        break;
-                    }
-                    if (SQL_ERROR != CS::SQLExecute(statement))
-                    {
-                        m_executedSincePrepare = true;
-                    }
+                    CS::SQLExecute(statement);
                     break;
                 case EXEC_DIRECT:
                 {
                     std::u16string text = Text();
                     // A failed direct execution keeps the statement prepared
-                    // before it; one that runs is what SQLExecute runs again.
-                    if (SQL_ERROR == CS::SQLExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(text.data()),
-                                                        static_cast<SQLINTEGER>(text.size())))
-                    {
-                        m_failedDirect = true;
-                    }
-                    else
-                    {
-                        m_executedSincePrepare = true;
-                    }
+                    // before it; one that runs is what SQLExecute runs again,
+                    // and both orders are worth reaching.
+                    CS::SQLExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(text.data()),
+                                       static_cast<SQLINTEGER>(text.size()));
                     break;
                 }
                 case FETCH:
@@ -480,8 +456,6 @@ namespace
                 case FREE_HANDLE:
                     CI::SQLFreeHandle(SQL_HANDLE_STMT, statement);
                     Allocate();
-                    m_failedDirect = false;
-                    m_executedSincePrepare = false;
                     break;
                 case CALL_COUNT:
                     break;
@@ -492,10 +466,6 @@ namespace
         /// Every buffer the driver was given; released after the statement.
         std::unique_ptr<Buffers> m_buffers;
         SQLHSTMT m_statement = SQL_NULL_HANDLE;
-        /// A direct execution failed on the handle; the statement SQLExecute
-        /// would run has run since it was prepared.
-        bool m_failedDirect = false;
-        bool m_executedSincePrepare = false;
     };
 }
 

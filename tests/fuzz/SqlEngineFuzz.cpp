@@ -18,10 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in_data, std::size_t i
 {
     using namespace QuarnEngineFuzz;
     const std::string input = QuarnFuzz::Text(in_data, in_size);
-    if (ReachesOpenFault(input))
-    {
-        return 0;
-    }
     const SQLHDBC connection = Connection();
     SQLHANDLE statement = SQL_NULL_HANDLE;
     if (SQL_SUCCESS != CI::SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement))

@@ -163,13 +163,3 @@ TEST_F(EdgeTextTest, ExtractionReportsTheFullLengthAndWarnsOnceWhenItCuts)
     QuarnWStringHelper::DoExtract(text, true, nullptr, static_cast<quarn_int16>(-1), &length, &diag, nullptr);
     EXPECT_EQ(6, length) << "a negative length without a buffer is harmless";
 }
-
-TEST(DecodeConvertedLengthTest, NegativeLengthsAreCutValues)
-{
-    const std::vector<std::pair<quarn_int32, quarn_uint32>> cases = {
-        {0, 0}, {7, 7}, {-1, 1}, {-2147483642, 2147483642u}, {-2147483643, 0}, {-2147483647 - 1, 0}};
-    for (const auto& [reported, decoded] : cases)
-    {
-        EXPECT_EQ(decoded, CInterfaceUtilities::DecodeConvertedLength(reported)) << reported;
-    }
-}

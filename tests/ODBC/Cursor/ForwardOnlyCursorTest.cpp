@@ -1,7 +1,9 @@
 // The forward-only cursor over an in-memory result: rowsets into column-wise
 // and row-wise bindings with row status arrays and rows-fetched counts, the
 // row limit, errors and truncations of single cells, NULL values with and
-// without indicators, rebinding, and SQLGetData in parts with its checks.
+// without indicators, rebinding, and SQLGetData in parts with its checks;
+// warnings the result posts while it makes a value belong to the statement
+// and do not make SQLGetData or SQLFetch report a truncated delivery.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -356,5 +358,59 @@ namespace ForwardOnlyCursorTestDetail
         Open({}, {});
         EXPECT_EQ(0, m_cursor->GetColumnCount());
         EXPECT_EQ(SQL_NO_DATA, Fetch(1));
+    }
+
+    TEST_F(ForwardOnlyCursorTest, AWarningOfTheResultWhileItMakesAValueIsNoTruncationOfTheDelivery)
+    {
+        // The result posts 01S07 on every read, as the engine's CAST does
+        // when it rounds: the value handed over is still the whole value.
+        // Only what the delivery itself cuts makes the call warn.
+        struct Case
+        {
+            const char* m_name;
+            quarn_uint16 m_column;
+            SQLSMALLINT m_cType;
+            SQLLEN m_bufferLength;
+            bool m_resultWarns;
+            bool m_callWarns;
+            const char* m_posted;
+        };
+        const Case cases[] = {
+            {"fixed-size value, whole", 1, SQL_C_SLONG, 4, true, false, "01S07"},
+            {"text, whole", 2, SQL_C_CHAR, 16, true, false, "01S07"},
+            {"text cut by the buffer", 2, SQL_C_CHAR, 4, true, true, "01004"},
+            {"double into an integer drops its fraction", 3, SQL_C_SLONG, 4, false, true, "01S07"},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.m_name);
+            Open({{Bytes(SQLINTEGER(42)), Cell("1.000"), Bytes(2.5)}}, {SQL_INTEGER, SQL_VARCHAR, SQL_DOUBLE});
+            ASSERT_EQ(SQL_SUCCESS, Fetch(1));
+            m_result->m_roundingListener = c.m_resultWarns ? Diag() : nullptr;
+            char buffer[16] = {};
+            SQLLEN length = 0;
+            const SQLRETURN rc = m_cursor->GetData(nullptr, c.m_column, c.m_cType, buffer, c.m_bufferLength, &length);
+            EXPECT_EQ(c.m_callWarns && (SQL_C_CHAR == c.m_cType) ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS, rc);
+            // What the statement answers SQL_SUCCESS_WITH_INFO on.
+            EXPECT_EQ(c.m_callWarns, Diag()->HasWarning());
+            EXPECT_NE(std::string::npos, Posted().find(c.m_posted)) << Posted();
+            if (2 == c.m_column && !c.m_callWarns)
+            {
+                EXPECT_STREQ("1.000", buffer);
+                EXPECT_EQ(5, length);
+            }
+        }
+
+        // A bound column: the fetch's row is whole and says so.
+        Open({{Bytes(SQLINTEGER(42)), Cell("0")}});
+        m_result->m_roundingListener = Diag();
+        char text[8] = {};
+        SQLLEN textLength = 0;
+        m_bindings->Bind(2, SQL_C_CHAR, text, sizeof(text), &textLength);
+        SQLUSMALLINT status = 9;
+        EXPECT_EQ(SQL_SUCCESS, Fetch(1, &status));
+        EXPECT_EQ(SQL_ROW_SUCCESS, status);
+        EXPECT_FALSE(Diag()->HasWarning());
+        EXPECT_STREQ("0", text);
     }
 }

@@ -2,7 +2,8 @@
 // made by the connection's factories, rows of raw value bytes (a missing
 // value is NULL), read in chunks as a data store reads them.  It can also
 // misbehave as a broken data store would: claim more data for ever while
-// handing over nothing.
+// handing over nothing.  And it can warn while it makes a value, as the SQL
+// engine does when a CAST rounds.
 #pragma once
 
 #include <algorithm>
@@ -18,6 +19,9 @@
 #include "DSI/DSISimpleResultSet.h"
 #include "DSI/DSITypeUtilities.h"
 #include "DSI/IConnection.h"
+#include "Support/IWarningListener.h"
+#include "Support/TypedDataWrapper/ConversionResult.h"
+#include "Support/TypedDataWrapper/ConversionUtilities.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
@@ -54,6 +58,12 @@ namespace QuarnOdbcTest
                           quarn_unsigned_native in_maxSize) override
         {
             ++m_retrievals;
+            if (nullptr != m_roundingListener)
+            {
+                // Posted as a CAST's conversion posts it: no row, no column.
+                Quarn::Support::ConversionUtilities::CheckConversionResultUnsafe(
+                    m_roundingListener, &Quarn::Support::ConversionResult::MAKE_FRACTIONAL_TRUNCATION(1), 0, -1);
+            }
             if (m_endlessEmpty)
             {
                 io_data->SetNull(false);
@@ -105,6 +115,8 @@ namespace QuarnOdbcTest
         int m_closes = 0;
         bool m_endlessEmpty = false;
         bool m_knowsTotal = false;
+        /// When set, every read of a value posts a fractional truncation here.
+        Quarn::Support::IWarningListener* m_roundingListener = nullptr;
 
     protected:
         void DoCloseCursor() override { ++m_closes; }

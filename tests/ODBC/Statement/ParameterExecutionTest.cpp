@@ -3,9 +3,9 @@
 // output values come back into their rows, the statuses and the processed
 // count land where the application asked, records the data store raises for
 // a set name the application's row, and the parameter count follows the
-// data store's counting rule.  A C-to-SQL table of the test's own (32-bit
-// integers into INTEGER) stands in for the converters; the test data store's
-// "ECHO" reads every input and writes every output.
+// data store's counting rule.  The built-in C-to-SQL table converts the
+// 32-bit integers into INTEGER; the test data store's "ECHO" reads every
+// input and writes every output.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -35,38 +35,11 @@ namespace ParameterExecutionTestDetail
     namespace CDesc = Quarn::ODBC::CInterfaceDescriptor;
     using namespace Quarn::Support;
 
-    class IntIntoInteger : public ICToSqlConverter
-    {
-    public:
-        std::unique_ptr<ConversionResult> Convert(SqlCData& in_source, SqlData& io_target) override
-        {
-            io_target.SetNull(in_source.IsNull());
-            if (!in_source.IsNull())
-            {
-                std::memcpy(io_target.GetBuffer(), in_source.GetBufferAtOffset(), 4);
-            }
-            return nullptr;
-        }
-    };
-
-    AutoPtr<ICToSqlConverter>& MakeIntIntoInteger(AutoPtr<ICToSqlConverter>& out_converter, SqlCTypeMetadata*,
-                                                  SqlTypeMetadata*, IConversionSettings*)
-    {
-        out_converter = AutoPtr<ICToSqlConverter>(new IntIntoInteger);
-        return out_converter;
-    }
-
-    void IntegersOnly(IConversionSettings*, CToSqlConverterCreator* io_table)
-    {
-        io_table[TDW_C_SLONG * TDW_TYPE_COUNT + TDW_SQL_SINTEGER] = &MakeIntIntoInteger;
-    }
-
     class ParameterExecutionTest : public ConnectionFixture
     {
     protected:
         void SetUp() override
         {
-            SqlConverterFactory::RegisterCToSqlTableBuilder(&IntegersOnly);
             ConnectionFixture::SetUp();
             StoreConfig().m_parameters = 2;
             StoreConfig().m_inputsSeen.clear();
@@ -79,7 +52,6 @@ namespace ParameterExecutionTestDetail
         {
             ConnectionFixture::TearDown();
             StoreConfig().m_parameters = 0;
-            SqlConverterFactory::RegisterCToSqlTableBuilder(nullptr);
         }
 
         SQLRETURN Bind(SQLUSMALLINT in_parameter, SQLSMALLINT in_direction, SQLINTEGER* in_values,
@@ -430,4 +402,70 @@ TEST_F(ParameterExecutionTest, TheDescribedParametersAreSentWhereTheDataStoreAll
         }
         CI::SQLFreeStmt(m_stmt, SQL_CLOSE);
     }
+}
+
+TEST_F(ParameterExecutionTest, LengthsNoConverterCanTakeAreRefusedBeforeAnyConversion)
+{
+    // -6 is no length marker; 2^31 does not fit the 32-bit lengths values
+    // travel with. Neither reaches a converter.
+    const SQLLEN bad[] = {-6, SQLLEN{1} << 31};
+    char text[8] = "abc";
+    for (const SQLLEN length : bad)
+    {
+        ASSERT_EQ(SQL_SUCCESS, CI::SQLFreeStmt(m_stmt, SQL_CLOSE));
+        ASSERT_EQ(SQL_SUCCESS, CI::SQLFreeStmt(m_stmt, SQL_RESET_PARAMS));
+
+        // Through the length and indicator of one set.
+        SQLLEN indicator = length;
+        ASSERT_EQ(SQL_SUCCESS, CD::SQLBindParameter(m_stmt, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 10, 0, text,
+                                                    sizeof(text), &indicator));
+        SQLINTEGER number = 1;
+        SQLLEN numberIndicator = 4;
+        ASSERT_EQ(SQL_SUCCESS, Bind(2, SQL_PARAM_INPUT, &number, &numberIndicator));
+        EXPECT_EQ(SQL_ERROR, Run("COUNT:1 ECHO")) << length;
+        EXPECT_EQ("HY090", StmtStates()) << length;
+
+        // Through the second set of an array: the first set still runs.
+        char texts[2][8] = {"abc", "def"};
+        SQLLEN indicators[2] = {3, length};
+        SQLINTEGER numbers[2] = {1, 2};
+        SQLLEN numberIndicators[2] = {4, 4};
+        ASSERT_EQ(SQL_SUCCESS, CD::SQLBindParameter(m_stmt, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 10, 0, texts,
+                                                    sizeof(texts[0]), indicators));
+        ASSERT_EQ(SQL_SUCCESS, Bind(2, SQL_PARAM_INPUT, numbers, numberIndicators));
+        ASSERT_EQ(SQL_SUCCESS, SetStmt(SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(2)));
+        EXPECT_NE(SQL_SUCCESS, Run("COUNT:1 ECHO")) << length;
+        EXPECT_NE(std::string::npos, StmtStates().find("HY090")) << length << " " << StmtStates();
+        ASSERT_EQ(SQL_SUCCESS, CI::SQLFreeStmt(m_stmt, SQL_CLOSE));
+        ASSERT_EQ(SQL_SUCCESS, SetStmt(SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(1)));
+
+        // Through SQLPutData: a negative piece length is refused; 2^31 bytes
+        // are refused for the column of 10 before any is read.
+        indicator = SQL_DATA_AT_EXEC;
+        ASSERT_EQ(SQL_SUCCESS, CD::SQLBindParameter(m_stmt, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 10, 0, text,
+                                                    sizeof(text), &indicator));
+        ASSERT_EQ(SQL_SUCCESS, Bind(2, SQL_PARAM_INPUT, &number, &numberIndicator));
+        ASSERT_EQ(SQL_NEED_DATA, Run("COUNT:1 ECHO")) << StmtStates();
+        SQLPOINTER token = nullptr;
+        ASSERT_EQ(SQL_NEED_DATA, CD::SQLParamData(m_stmt, &token));
+        EXPECT_EQ(SQL_ERROR, CD::SQLPutData(m_stmt, text, length)) << length;
+        EXPECT_EQ((length < 0) ? "HY090" : "22001", StmtStates()) << length;
+        CS::SQLCancel(m_stmt);
+    }
+
+    // -1 as the octet length of a value whose indicator is not SQL_NULL_DATA.
+    ASSERT_EQ(SQL_SUCCESS, CI::SQLFreeStmt(m_stmt, SQL_RESET_PARAMS));
+    SQLLEN indicator = 0;
+    SQLLEN octetLength = -1;
+    ASSERT_EQ(SQL_SUCCESS, CD::SQLBindParameter(m_stmt, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 10, 0, text,
+                                                sizeof(text), &indicator));
+    SQLINTEGER number = 1;
+    SQLLEN numberIndicator = 4;
+    ASSERT_EQ(SQL_SUCCESS, Bind(2, SQL_PARAM_INPUT, &number, &numberIndicator));
+    SQLHDESC apd = SQL_NULL_HDESC;
+    ASSERT_EQ(SQL_SUCCESS, CS::SQLGetStmtAttrW(m_stmt, SQL_ATTR_APP_PARAM_DESC, &apd, 0, nullptr));
+    ASSERT_EQ(SQL_SUCCESS, CDesc::SQLSetDescFieldW(apd, 1, SQL_DESC_OCTET_LENGTH_PTR, &octetLength, 0));
+    ASSERT_EQ(SQL_SUCCESS, CDesc::SQLSetDescFieldW(apd, 1, SQL_DESC_INDICATOR_PTR, &indicator, 0));
+    EXPECT_EQ(SQL_ERROR, Run("COUNT:1 ECHO"));
+    EXPECT_EQ("HY090", StmtStates());
 }

@@ -1,7 +1,6 @@
 // Binding columns and parameters: the refusals of SQLBindCol and
 // SQLBindParameter and what a parameter binding writes into the APD and the
-// IPD.  A C-to-SQL table of the test's own (one creator, text into VARCHAR)
-// stands in for the converters, registered before the connection is made.
+// IPD.  The built-in C-to-SQL table decides which pairs bind.
 #include <string>
 
 #include "Connection/ConnectionFixture.h"
@@ -9,7 +8,6 @@
 #include "ODBC/CInterface/CInterfaceDescriptor.h"
 #include "ODBC/CInterface/CInterfaceStatement.h"
 #include "ODBC/CInterface/CInterfaceStatementData.h"
-#include "Support/TypedDataWrapper/SqlConverterFactory.h"
 
 using namespace QuarnOdbcTest;
 
@@ -20,33 +18,15 @@ namespace StatementBindingTestDetail
     namespace CDesc = Quarn::ODBC::CInterfaceDescriptor;
     using namespace Quarn::Support;
 
-    AutoPtr<ICToSqlConverter>& NoConverter(AutoPtr<ICToSqlConverter>& out_converter, SqlCTypeMetadata*,
-                                           SqlTypeMetadata*, IConversionSettings*)
-    {
-        return out_converter;
-    }
-
-    void TextIntoVarchar(IConversionSettings*, CToSqlConverterCreator* io_table)
-    {
-        io_table[TDW_C_CHAR * TDW_TYPE_COUNT + TDW_SQL_VARCHAR] = &NoConverter;
-    }
-
     class StatementBindingTest : public ConnectionFixture
     {
     protected:
         void SetUp() override
         {
-            SqlConverterFactory::RegisterCToSqlTableBuilder(&TextIntoVarchar);
             ConnectionFixture::SetUp();
             ASSERT_EQ(SQL_SUCCESS,
                       DriverConnect("DRIVER={Test};Host=h;UID=u;PWD=secret", SQL_DRIVER_NOPROMPT, nullptr, 512));
             ASSERT_EQ(SQL_SUCCESS, CI::SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &m_stmt));
-        }
-
-        void TearDown() override
-        {
-            ConnectionFixture::TearDown();
-            SqlConverterFactory::RegisterCToSqlTableBuilder(nullptr);
         }
 
         SQLRETURN BindParameter(SQLSMALLINT in_ioType, SQLSMALLINT in_cType, SQLSMALLINT in_sqlType,

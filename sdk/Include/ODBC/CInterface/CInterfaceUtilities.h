@@ -61,10 +61,6 @@ namespace ODBC
         static SQLRETURN DoGetDiagRecW(SQLSMALLINT in_handleType, SQLHANDLE in_handle, SQLSMALLINT in_recNumber,
                                        SQLWCHAR* out_sqlState, SQLINTEGER* out_nativeError, SQLWCHAR* out_messageText,
                                        SQLSMALLINT in_bufferLength, SQLSMALLINT* out_textLength);
-
-        /// The byte count of a reported conversion length: negative values
-        /// are the magnitude of a cut value, the six lowest values are 0.
-        static quarn_uint32 DecodeConvertedLength(quarn_int32 in_reportedLength);
     };
 }
 }

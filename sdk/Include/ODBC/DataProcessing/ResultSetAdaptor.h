@@ -20,11 +20,17 @@ namespace DSI
 
 namespace ODBC
 {
+    class DiagManager;
+
     class ResultSetAdaptor : public OutputDataAdaptor
     {
     public:
-        /// in_column is the column number (1-based).
-        ResultSetAdaptor(Support::SqlDataFactory* in_factory, DSI::IResult* in_result, quarn_uint16 in_column);
+        /// in_column is the column number (1-based). The warnings the result
+        /// posts while it makes a value go to in_diagManager (not owned; may
+        /// be null) as the statement's, not as the delivery's
+        /// (DiagManager::SourceValueScope).
+        ResultSetAdaptor(Support::SqlDataFactory* in_factory, DSI::IResult* in_result, quarn_uint16 in_column,
+                         DiagManager* in_diagManager = nullptr);
         ~ResultSetAdaptor() override;
 
         Support::SqlData* GetData(quarn_uint64 in_offset, quarn_int32 in_maxSize) override;
@@ -34,6 +40,7 @@ namespace ODBC
 
     private:
         DSI::IResult* m_result;
+        DiagManager* m_diagManager;
         quarn_uint16 m_columnIndex;
         Support::AutoPtr<Support::SqlData> m_ownedValue;
     };

@@ -6,6 +6,7 @@
 // read, and answers the wide diagnostic functions.
 #pragma once
 
+#include <atomic>
 #include <vector>
 
 #include <sql.h>
@@ -99,7 +100,31 @@ namespace ODBC
         void Clear();
 
         bool HasError();
+
+        /// Whether a warning was posted that makes the call answer
+        /// SQL_SUCCESS_WITH_INFO: one posted inside a SourceValueScope is kept
+        /// as a record but does not count here.
         bool HasWarning();
+
+        /// Open while the data store makes the value that a cell converter
+        /// then hands to the application. A warning the store posts meanwhile
+        /// (the rounding of a CAST, say) belongs to the statement: the value
+        /// the application receives is the one the store made, so the warning
+        /// says nothing about the delivery and does not turn the call's
+        /// SQL_SUCCESS into SQL_SUCCESS_WITH_INFO. Errors are not affected.
+        class SourceValueScope
+        {
+        public:
+            /// A null manager makes the scope do nothing.
+            explicit SourceValueScope(DiagManager* in_manager);
+            ~SourceValueScope();
+
+            SourceValueScope(const SourceValueScope&) = delete;
+            SourceValueScope& operator=(const SourceValueScope&) = delete;
+
+        private:
+            DiagManager* m_manager;
+        };
 
         /// The number of records as SQL_DIAG_NUMBER reports it.
         quarn_int32 GetRecordCount();
@@ -152,6 +177,9 @@ namespace ODBC
         bool m_isTruncationMessageCached = false;
         bool m_hasError = false;
         bool m_hasWarning = false;
+        // How many SourceValueScopes are open; counted without the lock, as
+        // the scopes wrap every value a fetch reads.
+        std::atomic<quarn_uint32> m_sourceValueDepth{0};
         bool m_areRecordsSorted = false;
         quarn_int32 m_odbcVersion = SQL_OV_ODBC3_80;
     };

@@ -12,16 +12,13 @@
 #include "SQLEngine/Core/QRUtils.h"
 #include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Quarn
 {
 namespace DSI
 {
     class DSIColumnMetadata;
-}
-namespace Support
-{
-    class SqlTypeMetadata;
 }
 namespace SQLEngine
 {

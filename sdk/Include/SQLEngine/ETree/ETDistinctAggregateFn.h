@@ -14,6 +14,7 @@
 
 #include "SQLEngine/ETree/ETAggStateAllocator.h"
 #include "SQLEngine/ETree/ETHashAggregateFn.h"
+#include "SQLEngine/ETree/ETMemoryReservation.h"
 #include "SQLEngine/ETree/ETNode.h"
 #include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/ICU/RightTrimmer.h"
@@ -21,25 +22,43 @@
 
 namespace Quarn
 {
+namespace DSI
+{
+    class IMemoryContext;
+    class MemoryManager;
+}
 namespace SQLEngine
 {
     class AEAggrFunction;
     class DSIExtExecutorContext;
 
     /// The distinct values of one group, held in memory: each value's bytes
-    /// under its sort key (its bytes when its type has none).
+    /// under its sort key (its bytes when its type has none). What it holds
+    /// counts against the memory budget.
     class ETDistinctValueStore
     {
     public:
         /// in_trimmer, for character values, drops their trailing blanks
-        /// before they are told apart; null for every other type.
+        /// before they are told apart; null for every other type. The values
+        /// count against in_memoryManager (null: the process's) for
+        /// in_memoryContext (null: not counted).
         ETDistinctValueStore(Support::AutoPtr<Support::ISortKeyGetter> in_sortKeyGetter,
-                             Support::AutoPtr<Support::RightTrimmer> in_trimmer);
+                             Support::AutoPtr<Support::RightTrimmer> in_trimmer,
+                             DSI::IMemoryContext* in_memoryContext = nullptr,
+                             DSI::MemoryManager* in_memoryManager = nullptr);
 
-        /// Keeps the value unless an equal one is kept already.
+        /// Keeps the value unless an equal one is kept already; a value the
+        /// budget has no room for raises the memory allocation error (HY001)
+        /// and is not kept.
         void Add(const void* in_bytes, quarn_uint32 in_length, bool in_isApproximate);
 
-        void Reset() { m_values.clear(); }
+        void Reset()
+        {
+            m_values.clear();
+            m_reservation.Clear();
+        }
+
+        quarn_uint64 GetHeldBytes() const { return m_reservation.GetHeld(); }
 
         /// The values in ascending order.
         const std::map<std::string, std::string>& GetValues() const { return m_values; }
@@ -49,16 +68,19 @@ namespace SQLEngine
         Support::AutoPtr<Support::RightTrimmer> m_trimmer;
         std::map<std::string, std::string> m_values;
         std::string m_key;
+        ETMemoryReservation m_reservation;
     };
 
     class ETDistinctAggregateFn final : public ETValueExpr
     {
     public:
         /// The function is the plain form of the aggregate, fed the distinct
-        /// values; the cancel flag may be null.
+        /// values; the cancel flag may be null. The values count against the
+        /// process's memory budget for in_memoryContext (null: not counted).
         ETDistinctAggregateFn(std::unique_ptr<ETHashAggregateFn> in_function, Support::SharedPtr<ETValueExpr> in_operand,
                               Support::AutoPtr<Support::ISortKeyGetter> in_sortKeyGetter,
-                              const std::atomic<bool>* in_cancelFlag);
+                              const std::atomic<bool>* in_cancelFlag,
+                              DSI::IMemoryContext* in_memoryContext = nullptr);
         ~ETDistinctAggregateFn() override;
 
         void AcceptVisitor(ETNodeVisitor* in_visitor) override;

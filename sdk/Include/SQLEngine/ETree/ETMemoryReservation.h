@@ -19,9 +19,15 @@ namespace DSI
 }
 namespace SQLEngine
 {
+    class DSIExtDataEngineContext;
+
     class ETMemoryReservation
     {
     public:
+        /// The memory context a store counts against: in_given, else the data
+        /// engine context's (null when there is neither).
+        static DSI::IMemoryContext* ContextFor(DSI::IMemoryContext* in_given, DSIExtDataEngineContext* in_context);
+
         /// The bytes reserved from the manager at a time (at least).
         static constexpr quarn_uint64 CHUNK_BYTES = 1048576ULL;
 

@@ -2,7 +2,8 @@
 // until swap storage exists. It reads the cached columns of its reader a
 // block of rows at a time into a row store (ETRowCacheStore.h), so that a
 // table read part of the way is fetched from the data store only as far as
-// it was read. It is the process's cache unless another factory is set.
+// it was read. Its rows count against the memory budget (HY001 when it
+// refuses). It is the process's cache unless another factory is set.
 #pragma once
 
 #include <atomic>
@@ -17,6 +18,8 @@ namespace Quarn
 namespace DSI
 {
     class IColumns;
+    class IMemoryContext;
+    class MemoryManager;
 }
 namespace SQLEngine
 {
@@ -28,8 +31,12 @@ namespace SQLEngine
 
         /// The cached columns and the reader are borrowed and outlive the
         /// cache; the reader is opened at the first Fill. The cancel flag
-        /// (may be null) is polled before each row read.
-        ETMemoryTableCache(DSI::IColumns* in_columns, ETRelationalExpr* in_reader, const std::atomic<bool>* in_isCanceled);
+        /// (may be null) is polled before each row read. The rows count
+        /// against in_memoryManager (null: the process's) for
+        /// in_memoryContext (null: not counted).
+        ETMemoryTableCache(DSI::IColumns* in_columns, ETRelationalExpr* in_reader, const std::atomic<bool>* in_isCanceled,
+                           DSI::IMemoryContext* in_memoryContext = nullptr,
+                           DSI::MemoryManager* in_memoryManager = nullptr);
 
         bool Fill() override;
         quarn_uint64 GetRowCount() override { return m_store.GetRowCount(); }

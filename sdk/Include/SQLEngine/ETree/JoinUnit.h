@@ -5,11 +5,13 @@
 // and can list their rows that never matched.
 //
 // InMemJoinUnit buffers a block of its input's rows in a MemBlock (the needed
-// columns only; long values are kept whole). RelationWrapperJoinUnit streams
-// its input; for a full outer join it copies the input once and remembers
-// which of its rows ever matched. Both keep everything in memory: the copy
-// and the match bits are plain in-memory stores, which spill storage will
-// replace.
+// columns only; long values are kept whole), within the memory the tree's
+// memory manager gave it. RelationWrapperJoinUnit streams its input; for a
+// full outer join it copies the input once and remembers which of its rows
+// ever matched. Both keep everything in memory; the copy grows with the
+// input, so it counts against the memory budget and stops with the memory
+// allocation error (HY001) when the budget refuses, until spill storage
+// takes such rows.
 #pragma once
 
 #include <atomic>
@@ -18,11 +20,17 @@
 #include <vector>
 
 #include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/ETree/ETMemoryReservation.h"
 #include "SQLEngine/ETree/MemBlock.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
 
 namespace Quarn
 {
+namespace DSI
+{
+    class IMemoryContext;
+    class MemoryManager;
+}
 namespace SQLEngine
 {
     class DSIExtDataEngineContext;
@@ -117,12 +125,17 @@ namespace SQLEngine
     {
     public:
         /// The contexts are not owned; with in_tracking the unit knows which
-        /// of its rows never matched (full outer joins).
+        /// of its rows never matched (full outer joins). The copy counts
+        /// against in_memoryManager (null: the process's) for
+        /// in_memoryContext, or for the statement context's memory context
+        /// when that is null.
         RelationWrapperJoinUnit(DSIExtDataEngineContext* in_dataEngineContext,
                                 DSIExtDataEngineContext* in_statementContext,
                                 ETRelationalExpr* in_input,
                                 bool in_tracking,
-                                const std::atomic<bool>* in_cancelFlag);
+                                const std::atomic<bool>* in_cancelFlag,
+                                DSI::IMemoryContext* in_memoryContext = nullptr,
+                                DSI::MemoryManager* in_memoryManager = nullptr);
         ~RelationWrapperJoinUnit() override;
 
         /// Opens the input; when tracking, copies its needed columns once.
@@ -148,6 +161,10 @@ namespace SQLEngine
         quarn_uint64 AssignMemory(quarn_uint64 in_bytes);
         quarn_uint64 GetMinimumMemory() const { return m_memoryRequired; }
 
+        /// The rows copied, and the bytes counted against the budget for them.
+        quarn_uint64 GetCopiedRowCount() const { return m_copiedRowCount; }
+        quarn_uint64 GetCopiedBytes() const { return m_copyReservation.GetHeld(); }
+
     private:
         void CopyInput();
 
@@ -165,6 +182,7 @@ namespace SQLEngine
         std::vector<quarn_uint16> m_copiedColumns;
         const std::atomic<bool>* m_cancelFlag;
         std::map<quarn_uint16, quarn_uint16> m_columnIndexMap;
+        ETMemoryReservation m_copyReservation;
     };
 }
 }

@@ -4,9 +4,8 @@
 //
 // The tables are filled in every constructor by the table builders that the
 // converter modules register (SQL to C first, then SQL to SQL, then C to
-// SQL); the SQL-to-C and SQL-to-SQL builders of this library are registered from the start,
-// and until a builder is registered for another table it stays empty and
-// every pair of it is refused.  One factory serves the process; each connection makes
+// SQL); the builders of this library are registered from the start, and a
+// pair without a creator is refused with "DataConvAlgorithmNotSupported".  One factory serves the process; each connection makes
 // its own, bound to its conversion settings and type conversion information.
 #pragma once
 

@@ -264,16 +264,3 @@ SQLRETURN CInterfaceUtilities::DoGetDiagRecW(SQLSMALLINT in_handleType, SQLHANDL
     return diagnostics->SQLGetDiagRecW(in_recNumber, out_sqlState, out_nativeError, out_messageText, in_bufferLength,
                                        out_textLength);
 }
-
-quarn_uint32 CInterfaceUtilities::DecodeConvertedLength(quarn_int32 in_reportedLength)
-{
-    if (in_reportedLength >= 0)
-    {
-        return static_cast<quarn_uint32>(in_reportedLength);
-    }
-    if (in_reportedLength >= -2147483642)
-    {
-        return static_cast<quarn_uint32>(-static_cast<quarn_int64>(in_reportedLength));
-    }
-    return 0;
-}

@@ -45,8 +45,14 @@ namespace ODBC
     {
         QUARN_ASSERT(m_target);
         m_source->SetNull(false);
-        const quarn_int64 total = m_result->RetrieveData(m_columnIndex, m_source.Get(), static_cast<quarn_uint64>(0),
-                                                         static_cast<quarn_unsigned_native>(-1));
+        quarn_int64 total = 0;
+        {
+            // What the store warns of while it makes the value is the
+            // statement's; the delivery's own warnings come from Convert.
+            DiagManager::SourceValueScope source(m_diagManager);
+            total = m_result->RetrieveData(m_columnIndex, m_source.Get(), static_cast<quarn_uint64>(0),
+                                           static_cast<quarn_unsigned_native>(-1));
+        }
         if ((SQL_NO_TOTAL != total) && (total < 0))
         {
             QUARN_THROW(ODBCInternalException(u"InvalidSrcData"));

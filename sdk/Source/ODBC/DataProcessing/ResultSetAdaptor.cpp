@@ -5,6 +5,7 @@
 #include "DSI/DSIColumn.h"
 #include "DSI/IColumns.h"
 #include "DSI/IResult.h"
+#include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "ODBC/ODBCExceptions.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlData.h"
@@ -32,9 +33,10 @@ namespace ODBC
     }
 
     ResultSetAdaptor::ResultSetAdaptor(Support::SqlDataFactory* in_factory, DSI::IResult* in_result,
-                                       quarn_uint16 in_column)
+                                       quarn_uint16 in_column, DiagManager* in_diagManager)
         : OutputDataAdaptor(nullptr, GetResultColumnMetadata(in_result, in_column), in_column),
           m_result(in_result),
+          m_diagManager(in_diagManager),
           m_columnIndex(static_cast<quarn_uint16>(in_column - 1))
     {
         QUARN_ASSERT(in_factory);
@@ -48,7 +50,11 @@ namespace ODBC
     {
         m_value->SetNull(false);
         const quarn_unsigned_native maxSize = (in_maxSize < 0) ? 0 : static_cast<quarn_unsigned_native>(in_maxSize);
-        const quarn_int64 total = m_result->RetrieveData(m_columnIndex, m_value, in_offset, maxSize);
+        quarn_int64 total = 0;
+        {
+            DiagManager::SourceValueScope source(m_diagManager);
+            total = m_result->RetrieveData(m_columnIndex, m_value, in_offset, maxSize);
+        }
         m_remainingLength = total;
         if ((total > 0) && !m_value->IsNull())
         {

@@ -73,7 +73,7 @@ namespace ODBC
                                                            quarn_uint16 in_column, bool in_readAhead)
         : m_connection(in_connection),
           m_diagManager(in_diagManager),
-          m_adaptor(new ResultSetAdaptor(in_connection->GetSqlDataFactory(), in_result, in_column)),
+          m_adaptor(new ResultSetAdaptor(in_connection->GetSqlDataFactory(), in_result, in_column, in_diagManager)),
           m_readAhead(in_readAhead)
     {
     }

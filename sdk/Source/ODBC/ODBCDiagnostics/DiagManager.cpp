@@ -197,7 +197,30 @@ void DiagManager::SetLocale(const quarn_string& in_locale)
 
 void DiagManager::SetFlag(bool in_isError)
 {
-    (in_isError ? m_hasError : m_hasWarning) = true;
+    if (in_isError)
+    {
+        m_hasError = true;
+    }
+    else if (0 == m_sourceValueDepth)
+    {
+        m_hasWarning = true;
+    }
+}
+
+DiagManager::SourceValueScope::SourceValueScope(DiagManager* in_manager) : m_manager(in_manager)
+{
+    if (nullptr != m_manager)
+    {
+        ++m_manager->m_sourceValueDepth;
+    }
+}
+
+DiagManager::SourceValueScope::~SourceValueScope()
+{
+    if (nullptr != m_manager)
+    {
+        --m_manager->m_sourceValueDepth;
+    }
 }
 
 void DiagManager::PostDiagnostic(quarn_signed_native in_row, quarn_int32 in_column, DiagState in_diagState,

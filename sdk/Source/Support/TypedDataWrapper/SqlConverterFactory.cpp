@@ -13,6 +13,7 @@
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 #include "Support/TypedDataWrapper/SupportSingletonFactory.h"
 #include "Support/TypedDataWrapper/TypeConversionInfo.h"
+#include "Support/TypedDataWrapper/Conversions/CToSqlTable.h"
 #include "Support/TypedDataWrapper/Conversions/SqlToCTable.h"
 #include "Support/TypedDataWrapper/Conversions/SqlToSqlTable.h"
 
@@ -25,11 +26,12 @@ namespace Support
 {
     namespace SqlConverterFactoryDetail
     {
-        // The SQL-to-C and SQL-to-SQL converters live in this library, so their
-        // tables are built in from the start; a test may register another builder.
+        // The converters of all three directions live in this library, so
+        // their tables are built in from the start; a test may register
+        // another builder.
         std::atomic<SqlToCTableBuilder> s_sqlToCBuilder{ &InitSqlToCTable };
         std::atomic<SqlToSqlTableBuilder> s_sqlToSqlBuilder{ &InitSqlToSqlTable };
-        std::atomic<CToSqlTableBuilder> s_cToSqlBuilder{ nullptr };
+        std::atomic<CToSqlTableBuilder> s_cToSqlBuilder{ &InitCToSqlTable };
 
         bool IsTypeId(quarn_int32 in_id)
         {

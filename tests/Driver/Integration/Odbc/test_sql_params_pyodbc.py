@@ -1,23 +1,20 @@
 """SQL text with parameter markers through unixODBC in the SQL query mode
 (QueryMode=0) and the default mode (2), each execution checked against the
-rows CQL mode (QueryMode=1) returns with the values written in.
+rows of the same question with the values written in (CQL mode, or the
+same mode with literals).
 
-The product converts no application C value into an SQL value yet (not
-even SQL_C_DEFAULT), so a bound value is refused at SQLExecute with the
-conversion's own message; the values are bound with SQL_C_DEFAULT (their
-bytes in the SQL type's own layout) through libodbc directly, and each
-question either runs and gives CQL mode's rows or meets that refusal, so
-that the comparisons bite as soon as the converters exist: filters, IN
-lists, a CAST in the select list, TOP, a character value against an integer
-key, NULL, the same prepared statement run with different values, and an
-array of three parameter sets with a status per set.  What needs no
-conversion runs now: data at execution with SQLPutData, a marker without a
-value (07002), and SQLDescribeParam with and without automatic population.
-pyodbc binds C types of its own: its execute and executemany get the
-driver's clear refusal and the connection stays usable."""
+Through libodbc directly the values are bound with SQL_C_DEFAULT (their
+bytes in the SQL type's own layout) and with every integer C type: filters,
+IN lists, a CAST in the select list, TOP, a character value against an
+integer key, text outside the basic plane, NULL, the same prepared
+statement run with different values, an array of three parameter sets with
+a status per set, and the integer columns of the fixture table against every
+integer C type.  A value out of the column's range gives 22003, text over the
+column size 22001.  Data at execution with SQLPutData, a marker without a
+value (07002) and SQLDescribeParam with and without automatic population
+are checked too.  pyodbc binds C types of its own: its execute and
+executemany give the rows CQL mode gives."""
 
-# The refusal of a C value the product cannot convert yet.
-NOT_CONVERTED = "(3023) Conversion from SQL_C_DEFAULT to"
 import ctypes
 import os
 import sys
@@ -25,6 +22,7 @@ import sys
 import pyodbc
 
 CUSTOMERS = "quarn_demo.customers"
+ALL_TYPES = "quarn_fixture.all_types"
 KEY_FILTER = f"SELECT name FROM {CUSTOMERS} WHERE customer_id = ?"
 
 
@@ -44,6 +42,7 @@ SQL_SUCCESS, SQL_SUCCESS_WITH_INFO, SQL_NEED_DATA, SQL_NO_DATA = 0, 1, 99, 100
 SQL_NTS, SQL_NULL_DATA, SQL_DATA_AT_EXEC, SQL_PARAM_INPUT = -3, -1, -2, 1
 SQL_C_CHAR, SQL_C_DEFAULT = 1, 99
 SQL_INTEGER, SQL_BIGINT, SQL_VARCHAR, SQL_WVARCHAR = 4, -5, 12, -9
+SQL_SMALLINT, SQL_TINYINT = 5, -6
 SQL_ATTR_PARAMSET_SIZE, SQL_ATTR_PARAM_STATUS_PTR, SQL_ATTR_PARAMS_PROCESSED_PTR = 22, 20, 21
 SQL_ATTR_ENABLE_AUTO_IPD = 15
 SQL_PARAM_SUCCESS = 0
@@ -112,21 +111,26 @@ class Odbc:
 
     def bind(self, number, value, sql_type=None):
         """Binds the value with SQL_C_DEFAULT: an int as SQL_INTEGER (or
-        SQL_BIGINT), a str as SQL_VARCHAR in UTF-8, None as a NULL."""
+        SQL_BIGINT), a str as SQL_VARCHAR in UTF-8 (or SQL_WVARCHAR in
+        UTF-16), None as a NULL."""
         if sql_type is None:
             sql_type = SQL_VARCHAR if isinstance(value, str) else SQL_INTEGER
         if value is None:
-            buffer, size, indicator = ctypes.c_int(0), 0, SQLLEN(SQL_NULL_DATA)
+            buffer, indicator = ctypes.c_int(0), SQLLEN(SQL_NULL_DATA)
+            self.bind_c(number, SQL_C_DEFAULT, sql_type, buffer, 1, 0, indicator)
         elif isinstance(value, str):
-            data = value.encode()
-            buffer, size, indicator = ctypes.create_string_buffer(data, len(data) + 1), len(data), SQLLEN(len(data))
-        elif sql_type == SQL_BIGINT:
-            buffer, size, indicator = ctypes.c_int64(value), 0, SQLLEN(8)
+            data = value.encode("utf-16-le" if sql_type == SQL_WVARCHAR else "utf-8")
+            buffer = ctypes.create_string_buffer(data, len(data) + 2)
+            self.bind_c(number, SQL_C_DEFAULT, sql_type, buffer, max(len(value), 1), len(data), SQLLEN(len(data)))
         else:
-            buffer, size, indicator = ctypes.c_int32(value), 0, SQLLEN(4)
+            buffer = ctypes.c_int64(value) if sql_type == SQL_BIGINT else ctypes.c_int32(value)
+            self.bind_c(number, SQL_C_DEFAULT, sql_type, buffer, 1, 0, SQLLEN(ctypes.sizeof(buffer)))
+
+    def bind_c(self, number, c_type, sql_type, buffer, column_size, buffer_length, indicator):
+        """Binds a ctypes value as the C type, kept until the parameters are reset."""
         self.kept += [buffer, indicator]
-        self.call("SQLBindParameter", number, SQL_PARAM_INPUT, SQL_C_DEFAULT, sql_type, max(size, 1), 0,
-                  ctypes.cast(ctypes.byref(buffer), ctypes.c_void_p), max(size, 0), ctypes.byref(indicator))
+        self.call("SQLBindParameter", number, SQL_PARAM_INPUT, c_type, sql_type, column_size, 0,
+                  ctypes.cast(ctypes.byref(buffer), ctypes.c_void_p), buffer_length, ctypes.byref(indicator))
 
     def results(self, width=256):
         """The rows of every result set (all columns as text), until SQLMoreResults ends."""
@@ -184,24 +188,23 @@ CASES = (
      f"SELECT name FROM {CUSTOMERS} WHERE customer_id = 2", False),
     ("non-ASCII text", f"SELECT customer_id FROM {CUSTOMERS} WHERE name = ?", ("山田 花子",),
      f"SELECT customer_id FROM {CUSTOMERS} WHERE customer_id = 4", False),
+    ("IN over three markers", f"SELECT customer_id, name FROM {CUSTOMERS} WHERE customer_id IN (?, ?, ?)", (1, 3, 5),
+     f"SELECT customer_id, name FROM {CUSTOMERS} WHERE customer_id IN (1, 3, 5)", True),
+    ("text outside the basic plane", f"SELECT id FROM {ALL_TYPES} WHERE c_text = ?", ("😀 𝄞 𠜎",),
+     f"SELECT id FROM {ALL_TYPES} WHERE id = 3", False),
+    ("a wide value outside the basic plane", f"SELECT id FROM {ALL_TYPES} WHERE c_varchar = ?",
+     (("👍🏽", SQL_WVARCHAR),), f"SELECT id FROM {ALL_TYPES} WHERE id = 3", False),
 )
 
 
 class Tally:
-    """How many questions ran and were compared, and how many met the
-    refusal of unconverted values."""
+    """How many questions ran and were compared."""
 
     def __init__(self):
         self.compared = 0
-        self.refused = 0
 
     def failed(self, mode, what, error, failures):
-        """True when the error is not the known refusal (and was recorded)."""
-        if NOT_CONVERTED in str(error):
-            self.refused += 1
-            return False
         failures.append(f"mode {mode}: {what}: {error}")
-        return True
 
 
 def check_values(mode, cql, failures, tally):
@@ -345,6 +348,87 @@ def check_sets_and_pieces(mode, cql, failures, tally):
         odbc.close()
 
 
+# The integer C types with their ctypes value types and ranges.
+INTEGER_C_TYPES = (
+    ("SQL_C_STINYINT", -26, ctypes.c_int8), ("SQL_C_UTINYINT", -28, ctypes.c_uint8),
+    ("SQL_C_TINYINT", -6, ctypes.c_int8), ("SQL_C_SSHORT", -15, ctypes.c_int16),
+    ("SQL_C_USHORT", -17, ctypes.c_uint16), ("SQL_C_SHORT", 5, ctypes.c_int16),
+    ("SQL_C_SLONG", -16, ctypes.c_int32), ("SQL_C_ULONG", -18, ctypes.c_uint32),
+    ("SQL_C_LONG", 4, ctypes.c_int32), ("SQL_C_SBIGINT", -25, ctypes.c_int64),
+    ("SQL_C_UBIGINT", -27, ctypes.c_uint64),
+)
+SQL_C_CHAR_CODE, SQL_C_SBIGINT_CODE, SQL_C_SLONG_CODE = 1, -25, -16
+
+
+def c_range(value_type):
+    bits = 8 * ctypes.sizeof(value_type)
+    signed = value_type(-1).value < 0
+    return (-(1 << (bits - 1)), (1 << (bits - 1)) - 1) if signed else (0, (1 << bits) - 1)
+
+
+# (column, its SQL type, the value of each fixture row: ordinary, minimum,
+# maximum, zero); rows 1 to 4 hold them in that order.
+INTEGER_COLUMNS = (
+    ("c_int", SQL_INTEGER, (42, -2147483648, 2147483647, 0)),
+    ("c_bigint", SQL_BIGINT, (1234567890123, -9223372036854775808, 9223372036854775807, 0)),
+    ("c_smallint", SQL_SMALLINT, (1234, -32768, 32767, 0)),
+    ("c_tinyint", SQL_TINYINT, (7, -128, 127, 0)),
+)
+
+
+def check_integer_columns(mode, failures, tally):
+    """Each integer column of the fixture table against every integer C type
+    whose range holds the value: the row of that value, as the same question
+    with the value written in finds it."""
+    odbc = Odbc(connection_string(mode))
+    try:
+        for column, sql_type, values in INTEGER_COLUMNS:
+            for row, value in enumerate(values, 1):
+                literal = odbc.run(f"SELECT id FROM {ALL_TYPES} WHERE {column} = {value}", ())
+                if literal != [(str(row),)]:
+                    failures.append(f"mode {mode}: {column} = {value} with the value written in: {literal}")
+                for name, c_type, value_type in INTEGER_C_TYPES:
+                    low, high = c_range(value_type)
+                    if not low <= value <= high:
+                        continue
+                    odbc.prepare(f"SELECT id FROM {ALL_TYPES} WHERE {column} = ?")
+                    odbc.bind_c(1, c_type, sql_type, value_type(value), 1, 0, SQLLEN(ctypes.sizeof(value_type)))
+                    try:
+                        odbc.call("SQLExecute")
+                        (got,) = odbc.results()
+                        tally.compared += 1
+                    except RuntimeError as error:
+                        tally.failed(mode, f"{column} = {value} as {name}", error, failures)
+                        continue
+                    if got != [(str(row),)]:
+                        failures.append(f"mode {mode}: {column} = {value} as {name}: {got}")
+        # A value beyond the parameter's type, and text beyond its column size.
+        for what, c_type, sql_type, buffer, size, length, state in (
+                ("2^40 as an INTEGER", SQL_C_SBIGINT_CODE, SQL_INTEGER, ctypes.c_int64(1 << 40), 1, 8, "22003"),
+                ("300 as a TINYINT", SQL_C_SLONG_CODE, SQL_TINYINT, ctypes.c_int32(300), 1, 4, "22003"),
+                ("six bytes in VARCHAR(1)", SQL_C_CHAR_CODE, SQL_VARCHAR, ctypes.create_string_buffer(b"abcdef"), 1,
+                 6, "22001")):
+            odbc.prepare(f"SELECT id FROM {ALL_TYPES} WHERE " +
+                         ("c_text = ?" if state == "22001" else "c_int = ?"))
+            odbc.bind_c(1, c_type, sql_type, buffer, size, length, SQLLEN(length))
+            try:
+                odbc.call("SQLExecute")
+                failures.append(f"mode {mode}: {what} ran")
+            except RuntimeError as error:
+                if state not in str(error):
+                    failures.append(f"mode {mode}: {what}: {error}, not {state}")
+            # The statement runs again once the value fits.
+            odbc.prepare(f"SELECT id FROM {ALL_TYPES} WHERE c_int = ?")
+            odbc.bind(1, 42)
+            odbc.call("SQLExecute")
+            if odbc.results() != [[("1",)]]:
+                failures.append(f"mode {mode}: after {what} the next value does not run")
+    except RuntimeError as error:
+        failures.append(f"mode {mode}: integer columns: {error}")
+    finally:
+        odbc.close()
+
+
 def described(mode, auto_ipd, text=KEY_FILTER):
     """(type, size, digits, nullable) SQLDescribeParam gives for the first marker after SQLPrepare."""
     odbc = Odbc(connection_string(mode))
@@ -395,35 +479,46 @@ def check_description(mode, failures):
             failures.append(f"mode {mode}: {text!r} describes its marker as {got}, not {(data_type, size, digits)}")
 
 
-def check_pyodbc(mode, failures):
-    """pyodbc binds its own C types, which the product does not convert yet:
-    a clear refusal, and the connection goes on."""
+def check_pyodbc(mode, cql, failures):
+    """pyodbc binds its own C types (integers, wide text, and for None the
+    type SQLDescribeParam gives): the rows CQL mode gives."""
     connection = pyodbc.connect(connection_string(mode), autocommit=True)
     cursor = connection.cursor()
-    for call, run in (("execute", lambda: cursor.execute(KEY_FILTER, (3,))),
-                      ("execute with text", lambda: cursor.execute(KEY_FILTER, ("3",))),
-                      ("executemany", lambda: cursor.executemany(KEY_FILTER, [(1,), (2,)]))):
+    third = cql_rows(cql, f"SELECT name FROM {CUSTOMERS} WHERE customer_id = 3")
+    for what, values in (("an int", (3,)), ("text", ("3",))):
         try:
-            run()
-            failures.append(f"mode {mode}: pyodbc {call} with parameters ran; this test should now compare its rows")
+            cursor.execute(KEY_FILTER, values)
+            got = [tuple(str(v) for v in row) for row in cursor.fetchall()]
+            if got != third or not third:
+                failures.append(f"mode {mode}: pyodbc with {what}: {got}, not {third}")
         except pyodbc.Error as error:
-            if error.args[0] not in ("07006", "HYC00", "HY003"):
-                failures.append(f"mode {mode}: pyodbc {call}: {error.args}")
-    # For None pyodbc asks SQLDescribeParam for the type and binds that:
-    # the marker compared with customer_id is an SQL_INTEGER, the one
-    # compared with name an SQL_VARCHAR.  A NULL then runs, or meets the
-    # refusal for the type the driver described.
-    for text, described_as, want in ((KEY_FILTER, "SQL_INTEGER", []),
-                                      (f"SELECT customer_id FROM {CUSTOMERS} WHERE name = ? OR customer_id = 2",
-                                       "SQL_VARCHAR", [(2,)])):
+            failures.append(f"mode {mode}: pyodbc with {what}: {error.args}")
+    try:
+        cursor.execute(f"SELECT customer_id FROM {CUSTOMERS} WHERE customer_id IN (?, ?, ?)", (1, 3, 5))
+        got = sorted(str(row[0]) for row in cursor.fetchall())
+        if got != ["1", "3", "5"]:
+            failures.append(f"mode {mode}: pyodbc IN (?, ?, ?): {got}")
+        cursor.execute(f"SELECT id FROM {ALL_TYPES} WHERE c_text = ?", ("😀 𝄞 𠜎",))
+        got = [tuple(row) for row in cursor.fetchall()]
+        if got != [(3,)]:
+            failures.append(f"mode {mode}: pyodbc text outside the basic plane: {got}")
+        cursor.execute(f"SELECT id FROM {ALL_TYPES} WHERE c_bigint = ?", (1234567890123,))
+        got = [tuple(row) for row in cursor.fetchall()]
+        if got != [(1,)]:
+            failures.append(f"mode {mode}: pyodbc with a big int: {got}")
+        cursor.executemany(KEY_FILTER, [(1,), (2,)])
+    except pyodbc.Error as error:
+        failures.append(f"mode {mode}: pyodbc: {error.args}")
+    # For None pyodbc asks SQLDescribeParam for the type and binds that.
+    for text, want in ((KEY_FILTER, []),
+                       (f"SELECT customer_id FROM {CUSTOMERS} WHERE name = ? OR customer_id = 2", [(2,)])):
         try:
             cursor.execute(text, (None,))
             got = [tuple(row) for row in cursor.fetchall()]
             if got != want:
                 failures.append(f"mode {mode}: pyodbc with None: {got}, not {want}")
         except pyodbc.Error as error:
-            if f"{NOT_CONVERTED} {described_as} " not in str(error.args):
-                failures.append(f"mode {mode}: pyodbc with None, described as {described_as}: {error.args}")
+            failures.append(f"mode {mode}: pyodbc with None: {error.args}")
     # pyodbc counts the markers itself before it binds anything.
     try:
         cursor.execute(KEY_FILTER, 1, 2)
@@ -433,7 +528,7 @@ def check_pyodbc(mode, failures):
             failures.append(f"mode {mode}: two values for one marker: {error.args}")
     cursor.execute(f"SELECT name FROM {CUSTOMERS} WHERE customer_id = 1")
     if len(cursor.fetchall()) != 1:
-        failures.append(f"mode {mode}: the connection does not run a plain query after the refusals")
+        failures.append(f"mode {mode}: the connection does not run a plain query after the refusal")
     connection.close()
 
 
@@ -448,14 +543,14 @@ def main():
     for mode in (0, 2):
         check_values(mode, cql, failures, tally)
         check_sets_and_pieces(mode, cql, failures, tally)
+        check_integer_columns(mode, failures, tally)
         check_description(mode, failures)
-        check_pyodbc(mode, failures)
+        check_pyodbc(mode, cql, failures)
 
     for failure in failures:
         print("FAIL:", failure)
     if not failures:
-        print(f"SQL with parameters in modes 0 and 2: {tally.compared} executions agree with CQL mode; "
-              f"{tally.refused} met the refusal of unconverted C values")
+        print(f"SQL with parameters in modes 0 and 2: {tally.compared} executions agree with the values written in")
     return 1 if failures else 0
 
 

@@ -1,22 +1,32 @@
 // The in-memory stores of the execution tree count what they hold against the
-// memory manager's budget: a sort buffer, a row cache and a temporary table
-// that outgrow a small budget stop with the memory allocation error (HY001)
-// while they hold no more than the budget, give their memory back when they
-// are cleared, and fit again afterwards.
+// memory manager's budget: a sort buffer, a row cache, a temporary table, the
+// groups of a hash aggregation, the distinct values of a DISTINCT aggregate,
+// a full outer join's copy of its input and a cached table's rows that
+// outgrow a small budget stop
+// with the memory allocation error (HY001) while they hold no more than the
+// budget, give their memory back when they are cleared, and fit again
+// afterwards.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "../Relational/RelationalTestSupport.h"
 #include "MemoryContextTestSupport.h"
 #include "DSI/MemoryManager.h"
+#include "SQLEngine/ETree/ETDistinctAggregateFn.h"
+#include "SQLEngine/ETree/ETHashAggWrapper.h"
+#include "SQLEngine/ETree/ETHashAggrFnWrapper.h"
+#include "SQLEngine/ETree/ETHashAggregateFn.h"
 #include "SQLEngine/ETree/ETMemoryReservation.h"
+#include "SQLEngine/ETree/ETMemoryTableCache.h"
 #include "SQLEngine/ETree/ETMemorySortedTable.h"
 #include "SQLEngine/ETree/ETMemoryTemporaryTable.h"
 #include "SQLEngine/ETree/ETRowCacheStore.h"
 #include "SQLEngine/ETree/ETTable.h"
+#include "SQLEngine/ETree/JoinUnit.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 
@@ -130,6 +140,82 @@ namespace
         uncounted.Take(100 * MIB);
         EXPECT_EQ(100 * MIB, uncounted.GetHeld());
         EXPECT_EQ(0u, m_manager.GetAllocatedMemorySize());
+    }
+
+    TEST_F(ETStoreBudgetTest, HashGroupsDistinctValuesAJoinsCopyAndACachedTableStopWithHY001AndGiveTheirMemoryBack)
+    {
+        // 100,000 distinct keys: over the 2 MiB budget as groups, as distinct
+        // values and as copied rows alike.
+        const quarn_int64 ROWS = 100000;
+        ETTable big(MakeTable(4, ROWS), false);
+        big.Open(ETRelationalExpr::Context());
+
+        Support::SharedPtr<ETHashAggrFnWrapper> count(new ETHashAggrFnWrapper(
+            std::make_unique<ETCountHashAggrFn>(nullptr, ET_AGGR_FN_COUNT_STAR, 0), Support::SharedPtr<ETValueExpr>()));
+        const std::vector<ETHashAggrFnWrapper*> aggregates{count.Get()};
+        ETHashAggWrapper groups(1, 1, big.GetColumns(), nullptr, &big, &aggregates, &m_context, &m_manager);
+
+        ETDistinctValueStore values(Support::AutoPtr<Support::ISortKeyGetter>(), Support::AutoPtr<Support::RightTrimmer>(),
+                                    &m_context, &m_manager);
+
+        RelationWrapperJoinUnit copy(nullptr, nullptr, &big, true, &m_context.m_canceled, &m_context, &m_manager);
+
+        std::unique_ptr<ETMemoryTableCache> cached = std::make_unique<ETMemoryTableCache>(
+            big.GetColumns(), &big, &m_context.m_canceled, &m_context, &m_manager);
+
+        struct Store
+        {
+            const char* m_name;
+            std::function<void()> m_fill;
+            // What it holds: bytes counted, or rows where it shows no count.
+            std::function<quarn_uint64()> m_held;
+            std::function<void()> m_clear;
+        };
+        const std::vector<Store> stores = {
+            {"hash groups", [&] { groups.MoveToNextRow(); }, [&] { return groups.GetHeldBytes(); },
+             [&] { groups.Reset(); }},
+            {"distinct values",
+             [&] {
+                 for (quarn_int64 v = 0; v < ROWS; ++v)
+                 {
+                     values.Add(&v, sizeof(v), false);
+                 }
+             },
+             [&] { return values.GetHeldBytes(); }, [&] { values.Reset(); }},
+            {"full outer join copy", [&] { copy.Open(); }, [&] { return copy.GetCopiedBytes(); },
+             [&] { copy.Close(); }},
+            {"cached table",
+             [&] {
+                 while (cached->Fill())
+                 {
+                 }
+             },
+             [&] { return cached ? cached->GetRowCount() : 0; }, [&] { cached.reset(); }},
+        };
+        for (const Store& store : stores)
+        {
+            SCOPED_TRACE(store.m_name);
+            big.Reset();
+            EXPECT_EQ(Support::DIAG_MEM_ALLOC_ERR, StateOf(store.m_fill));
+            EXPECT_GT(store.m_held(), 0u) << "it held something before the refusal";
+            EXPECT_LE(m_manager.GetQueryMemoryUsage(&m_context), 2 * MIB);
+            store.m_clear();
+            EXPECT_EQ(0u, store.m_held());
+            EXPECT_EQ(0u, m_manager.GetAllocatedMemorySize()) << "a cleared store gives its memory back";
+        }
+        big.Close();
+
+        // 1,000 groups fit, each counted once.
+        ETTable small(MakeTable(4, 1000), false);
+        small.Open(ETRelationalExpr::Context());
+        ETHashAggWrapper fits(1, 1, small.GetColumns(), nullptr, &small, &aggregates, &m_context, &m_manager);
+        quarn_uint32 seen = 0;
+        while (fits.MoveToNextRow())
+        {
+            ++seen;
+        }
+        EXPECT_EQ(1000u, seen);
+        EXPECT_GT(m_manager.GetAllocatedMemorySize(), 0u);
     }
 }
 }

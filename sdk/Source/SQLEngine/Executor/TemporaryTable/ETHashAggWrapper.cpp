@@ -1,5 +1,6 @@
 // The groups of a hash aggregation: key encoding, folding rows into their
-// group's states, and reading the groups back.
+// group's states, reading the groups back, and counting what they hold
+// against the memory budget.
 #include "SQLEngine/ETree/ETHashAggWrapper.h"
 
 #include <cstring>
@@ -51,19 +52,30 @@ namespace
         QUARN_ASSERT(in_functions);
         return *in_functions;
     }
+
+    /// What the hash index spends on one entry beside its key's bytes: the
+    /// node (next pointer, cached hash, the key object, the entry number)
+    /// and its bucket.
+    constexpr quarn_uint64 GROUP_INDEX_OVERHEAD = sizeof(void*) * 3 + sizeof(std::string) + sizeof(quarn_uint64);
+
+    /// What the allocator spends on one block beside its bytes: the tree
+    /// node and the block's vector.
+    constexpr quarn_uint64 STATE_BLOCK_OVERHEAD = sizeof(void*) * 4 + sizeof(std::vector<quarn_uint8>);
 }
 
     ETHashAggWrapper::ETHashAggWrapper(quarn_uint16 in_keyColumnCnt, quarn_uint16 in_aggregateColumnCnt,
                                        DSI::IColumns* in_columns, DSIExtDataEngineContext* in_context,
                                        ETRelationalExpr* in_operand,
-                                       const std::vector<ETHashAggrFnWrapper*>* in_aggregateFunctions) :
+                                       const std::vector<ETHashAggrFnWrapper*>* in_aggregateFunctions,
+                                       DSI::IMemoryContext* in_memoryContext, DSI::MemoryManager* in_memoryManager) :
         m_columns(in_columns),
         m_keyColumnCnt(in_keyColumnCnt),
         m_aggregateColumnCnt(in_aggregateColumnCnt),
         m_aggregateFunctions(in_aggregateFunctions),
         m_operand(in_operand),
         m_store(LayOutStates(Checked(in_aggregateFunctions), m_stateOffsets), in_keyColumnCnt),
-        m_isHashMapBuilt(false)
+        m_isHashMapBuilt(false),
+        m_reservation(ETMemoryReservation::ContextFor(in_memoryContext, in_context), in_memoryManager)
     {
         QUARN_ASSERT(m_columns);
         QUARN_ASSERT(m_operand);
@@ -165,6 +177,18 @@ namespace
         quarn_int64 entry = m_store.Find(m_keyBuffer);
         if (0 > entry)
         {
+            // Counted before the group is made: a group the budget refuses
+            // is not made at all.
+            quarn_uint64 groupBytes = GROUP_INDEX_OVERHEAD + m_keyBuffer.size() + sizeof(std::vector<ETInMemoryAggregateStore::KeyValue>) +
+                                      m_keyColumnCnt * sizeof(ETInMemoryAggregateStore::KeyValue) +
+                                      m_initialStates.size() * sizeof(quarn_uint64);
+            for (quarn_uint16 j = 0; j < m_keyColumnCnt; ++j)
+            {
+                const Support::SqlData* data = io_requests[j]->GetSqlData();
+                groupBytes += data->IsNull() ? 0 : data->GetLength();
+            }
+            m_reservation.Take(groupBytes);
+
             // A new group keeps the key values of its first row.
             entry = m_store.Insert(m_keyBuffer, reinterpret_cast<const quarn_uint8*>(m_initialStates.data()));
             std::vector<ETInMemoryAggregateStore::KeyValue>& values = m_store.GetKeyValues(static_cast<quarn_uint32>(entry));
@@ -183,6 +207,23 @@ namespace
         {
             (*m_aggregateFunctions)[a]->GetStateUpdater()->Update(m_allocator, states + m_stateOffsets[a]);
         }
+        CountStateBlocks();
+    }
+
+    void ETHashAggWrapper::CountStateBlocks()
+    {
+        // Only the aggregates with variable-length states (MIN and MAX of
+        // text, say) use the allocator; for the others this is one compare.
+        const quarn_uint64 held = m_allocator.GetUsedBytes() + m_allocator.GetBlockCount() * STATE_BLOCK_OVERHEAD;
+        if (held > m_countedStateBytes)
+        {
+            m_reservation.Take(held - m_countedStateBytes);
+        }
+        else if (held < m_countedStateBytes)
+        {
+            m_reservation.Give(m_countedStateBytes - held);
+        }
+        m_countedStateBytes = held;
     }
 
     bool ETHashAggWrapper::MoveToNextRow()
@@ -222,6 +263,8 @@ namespace
         m_isHashMapBuilt = false;
         m_store.Reset();
         m_allocator.Clear();
+        m_reservation.Clear();
+        m_countedStateBytes = 0;
     }
 }
 }

@@ -3,11 +3,22 @@
 
 #include "DSI/IMemoryContext.h"
 #include "DSI/MemoryManager.h"
+#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 
 namespace Quarn
 {
 namespace SQLEngine
 {
+    DSI::IMemoryContext* ETMemoryReservation::ContextFor(DSI::IMemoryContext* in_given,
+                                                         DSIExtDataEngineContext* in_context)
+    {
+        if (nullptr != in_given)
+        {
+            return in_given;
+        }
+        return (nullptr == in_context) ? nullptr : in_context->GetMemoryContext();
+    }
+
     ETMemoryReservation::ETMemoryReservation(DSI::IMemoryContext* in_context, DSI::MemoryManager* in_manager) :
         m_context(in_context), m_manager(nullptr), m_token(0), m_held(0), m_reserved(0)
     {

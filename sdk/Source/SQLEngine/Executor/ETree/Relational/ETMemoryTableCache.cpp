@@ -13,8 +13,10 @@ namespace SQLEngine
 {
     ETMemoryTableCache::ETMemoryTableCache(DSI::IColumns* in_columns,
                                            ETRelationalExpr* in_reader,
-                                           const std::atomic<bool>* in_isCanceled) :
-        m_store(in_columns), m_reader(in_reader), m_isCanceled(in_isCanceled)
+                                           const std::atomic<bool>* in_isCanceled,
+                                           DSI::IMemoryContext* in_memoryContext,
+                                           DSI::MemoryManager* in_memoryManager) :
+        m_store(in_columns, in_memoryContext, in_memoryManager), m_reader(in_reader), m_isCanceled(in_isCanceled)
     {
         QUARN_ASSERT(m_reader);
         // Until the cached table maps them, cache column c is reader column c.

@@ -12,6 +12,7 @@
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/ETree/ETMemoryReservation.h"
 #include "SQLEngine/ETree/ETMemoryTableCache.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "Support/QuarnAssert.h"
@@ -34,7 +35,10 @@ namespace SQLEngine
         {
             const std::atomic<bool>* isCanceled =
                 (nullptr == in_executorContext) ? nullptr : in_executorContext->GetCancelFlag();
-            return std::make_unique<ETMemoryTableCache>(in_columns, in_reader, isCanceled);
+            DSIExtDataEngineContext* engine =
+                (nullptr == in_executorContext) ? nullptr : in_executorContext->GetDataEngineContext();
+            return std::make_unique<ETMemoryTableCache>(in_columns, in_reader, isCanceled,
+                                                        ETMemoryReservation::ContextFor(nullptr, engine));
         }
 
         ETCachedTable::CacheFactory& ProcessCacheFactory()

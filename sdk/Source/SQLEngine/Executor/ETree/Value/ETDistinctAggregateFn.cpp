@@ -1,4 +1,5 @@
-// DISTINCT aggregates over the distinct values of a group.
+// DISTINCT aggregates over the distinct values of a group, which count
+// against the memory budget.
 #include "SQLEngine/ETree/ETDistinctAggregateFn.h"
 
 #include <cstring>
@@ -21,9 +22,20 @@ namespace Quarn
 {
 namespace SQLEngine
 {
+    namespace
+    {
+        /// What the ordered map spends on one value beside its key's and its
+        /// value's bytes: the tree node and the two strings.
+        constexpr quarn_uint64 DISTINCT_VALUE_OVERHEAD = sizeof(void*) * 4 + 2 * sizeof(std::string);
+    }
+
     ETDistinctValueStore::ETDistinctValueStore(Support::AutoPtr<Support::ISortKeyGetter> in_sortKeyGetter,
-                                               Support::AutoPtr<Support::RightTrimmer> in_trimmer) :
-        m_sortKeyGetter(std::move(in_sortKeyGetter)), m_trimmer(std::move(in_trimmer))
+                                               Support::AutoPtr<Support::RightTrimmer> in_trimmer,
+                                               DSI::IMemoryContext* in_memoryContext,
+                                               DSI::MemoryManager* in_memoryManager) :
+        m_sortKeyGetter(std::move(in_sortKeyGetter)),
+        m_trimmer(std::move(in_trimmer)),
+        m_reservation(in_memoryContext, in_memoryManager)
     {
     }
 
@@ -64,7 +76,13 @@ namespace SQLEngine
             m_key.resize(length);
             m_key.resize(m_sortKeyGetter->GetSortKey(bytes, in_length, reinterpret_cast<quarn_uint8*>(m_key.data()), length));
         }
-        m_values.emplace(m_key, std::string(bytes, in_length));
+        const auto at = m_values.lower_bound(m_key);
+        if ((m_values.end() != at) && (at->first == m_key))
+        {
+            return;
+        }
+        m_reservation.Take(DISTINCT_VALUE_OVERHEAD + m_key.size() + in_length);
+        m_values.emplace_hint(at, m_key, std::string(bytes, in_length));
     }
 
     namespace
@@ -108,10 +126,11 @@ namespace SQLEngine
     ETDistinctAggregateFn::ETDistinctAggregateFn(std::unique_ptr<ETHashAggregateFn> in_function,
                                                  Support::SharedPtr<ETValueExpr> in_operand,
                                                  Support::AutoPtr<Support::ISortKeyGetter> in_sortKeyGetter,
-                                                 const std::atomic<bool>* in_cancelFlag) :
+                                                 const std::atomic<bool>* in_cancelFlag,
+                                                 DSI::IMemoryContext* in_memoryContext) :
         m_function(std::move(in_function)),
         m_operand(std::move(in_operand)),
-        m_distinctValues(std::move(in_sortKeyGetter), CharacterTrimmer(m_function.get())),
+        m_distinctValues(std::move(in_sortKeyGetter), CharacterTrimmer(m_function.get()), in_memoryContext),
         m_feed(new Feed()),
         m_cancelFlag(in_cancelFlag),
         m_hasCachedValue(false)
@@ -223,7 +242,8 @@ namespace SQLEngine
         }
         Support::AutoPtr<Support::ISortKeyGetter> getter = factory->CreateSortKeyGetter(in_node->GetOperand());
         return Support::AutoPtr<ETValueExpr>(
-            new ETDistinctAggregateFn(std::move(fn), std::move(in_operand), std::move(getter), in_cancelFlag));
+            new ETDistinctAggregateFn(std::move(fn), std::move(in_operand), std::move(getter), in_cancelFlag,
+                                      (nullptr == engine) ? nullptr : engine->GetMemoryContext()));
     }
 }
 }

@@ -1,5 +1,6 @@
 // The join units of the nested-block join: the buffering slave unit and the
-// streaming master unit.
+// streaming master unit, whose copy of a full outer join's input counts
+// against the memory budget.
 #include "SQLEngine/ETree/JoinUnit.h"
 
 #include <algorithm>
@@ -45,6 +46,9 @@ namespace
         }
         return static_cast<quarn_int32>(std::min<quarn_int64>(maxSize, 0x7FFFFFFF));
     }
+
+    /// What the row store spends on one cell beside its bytes.
+    const quarn_uint64 JOIN_CELL_OVERHEAD = 8;
 
     /// Clears a buffer's NULL mark and length before a value is read into it.
     void ResetSqlData(Support::SqlData* io_sqlData)
@@ -281,7 +285,9 @@ namespace
                                                      DSIExtDataEngineContext* in_statementContext,
                                                      ETRelationalExpr* in_input,
                                                      bool in_tracking,
-                                                     const std::atomic<bool>* in_cancelFlag) :
+                                                     const std::atomic<bool>* in_cancelFlag,
+                                                     DSI::IMemoryContext* in_memoryContext,
+                                                     DSI::MemoryManager* in_memoryManager) :
         m_dataEngineContext(in_dataEngineContext),
         m_statementContext(in_statementContext),
         m_relation(in_input),
@@ -291,7 +297,8 @@ namespace
         m_memoryTaken(0),
         m_memoryRequired(in_tracking ? JOIN_TRACKER_PAGE : 0),
         m_copiedRowCount(0),
-        m_cancelFlag(in_cancelFlag)
+        m_cancelFlag(in_cancelFlag),
+        m_copyReservation(ETMemoryReservation::ContextFor(in_memoryContext, in_statementContext), in_memoryManager)
     {
         QUARN_ASSERT(in_input);
         if (m_tracking)
@@ -327,7 +334,8 @@ namespace
 
     void RelationWrapperJoinUnit::CopyInput()
     {
-        // Every row is kept in memory whole; the copy has no size limit.
+        // Every row is kept in memory whole, as far as the budget allows.
+        m_copyReservation.Clear();
         m_copiedRows = std::make_unique<MemBlock>(static_cast<quarn_uint16>(m_copiedColumns.size()), 0);
         m_copiedRowCount = 0;
         std::vector<ETDataRequest> requests;
@@ -347,9 +355,18 @@ namespace
             {
                 return;
             }
+            // The row's values are read, counted, then stored: a row the
+            // budget refuses is not stored at all.
+            quarn_uint64 rowBytes = 0;
             for (size_t i = 0; i < m_copiedColumns.size(); ++i)
             {
                 RetrieveWhole(m_relation, m_copiedColumns[i], requests[i], scratch);
+                const Support::SqlData* value = requests[i].GetSqlData();
+                rowBytes += JOIN_CELL_OVERHEAD + (value->IsNull() ? 0 : value->GetLength());
+            }
+            m_copyReservation.Take(rowBytes);
+            for (size_t i = 0; i < m_copiedColumns.size(); ++i)
+            {
                 m_copiedRows->WriteData(requests[i].GetSqlData());
             }
             ++m_copiedRowCount;
@@ -446,6 +463,7 @@ namespace
         m_matched.clear();
         m_copiedRows.reset();
         m_copiedRowCount = 0;
+        m_copyReservation.Clear();
     }
 
     quarn_uint64 RelationWrapperJoinUnit::AssignMemory(quarn_uint64 in_bytes)

@@ -1,0 +1,264 @@
+// Benchmarks of the per-value C-to-SQL converters made through the factory,
+// each beside the cheapest thing that does the same work (a memcpy, or the
+// SQL-to-SQL converter of the same pair): the rate of values or bytes and
+// the heap allocations each value costs.
+#include "Support/IWarningListener.h"
+#include "Support/PlatformAbstraction/Platform.h"
+#include "Support/TypedDataWrapper/SqlCData.h"
+#include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
+#include "Support/TypedDataWrapper/SqlCTypeMetadataFactory.h"
+#include "Support/TypedDataWrapper/SqlConverterFactory.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace c_to_sql_bench
+{
+std::atomic<long> s_allocations{ 0 };
+}
+
+// The replacement pair below counts allocations; the compiler cannot see that
+// the replaced new and delete match once they are inlined into callers.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t in_size)
+{
+    c_to_sql_bench::s_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* memory = std::malloc(in_size ? in_size : 1))
+    {
+        return memory;
+    }
+    throw std::bad_alloc();
+}
+
+void operator delete(void* in_memory) noexcept
+{
+    std::free(in_memory);
+}
+
+void operator delete(void* in_memory, std::size_t) noexcept
+{
+    std::free(in_memory);
+}
+
+using namespace Quarn::Support;
+
+namespace c_to_sql_bench
+{
+constexpr quarn_int64 KIB = 1024;
+constexpr quarn_int64 MIB = 1024 * KIB;
+
+class NullListener : public IWarningListener
+{
+public:
+    void Post(const PostedDiagnostic&) override {}
+};
+
+// The descriptions and factories every pair needs, with the platform up.
+struct Setting
+{
+    Setting() : m_metaFactory(ENC_UTF8, ENC_UTF16_LE) { Platform::InitializePlatform(false, DriverType::DRIVER); }
+    ~Setting() { Platform::UninitializePlatform(); }
+
+    // A target of the SQL type without a column-size limit.
+    std::unique_ptr<SqlData> MakeTarget(quarn_int16 in_sqlType, EncodingType in_encoding)
+    {
+        m_metas.emplace_back(m_metaFactory.CreateNewSqlTypeMetadata(in_sqlType));
+        m_metas.back()->SetEncoding(in_encoding);
+        if (m_metas.back()->IsCharacterType() || m_metas.back()->IsWideCharacterType())
+        {
+            m_metas.back()->SetLengthOrIntervalPrecision(0);
+        }
+        return std::unique_ptr<SqlData>(m_dataFactory.CreateNewSqlData(m_metas.back().get()).Detach());
+    }
+
+    SqlTypeMetadataFactory m_metaFactory;
+    SqlDataFactory m_dataFactory;
+    SqlCTypeMetadataFactory m_cMetaFactory;
+    SqlConverterFactory m_factory;
+    NullListener m_listener;
+    std::vector<std::unique_ptr<SqlTypeMetadata>> m_metas;
+};
+
+// One application value, one SQL target and their converter.
+struct Pair : Setting
+{
+    Pair(quarn_int16 in_cType, const void* in_bytes, quarn_int32 in_length, quarn_int16 in_sqlType,
+         EncodingType in_sourceEncoding = ENC_UTF8, EncodingType in_targetEncoding = ENC_UTF8)
+        : m_bytes(static_cast<const char*>(in_bytes), static_cast<quarn_size_t>(in_length)),
+          m_source(&m_cMetaFactory, in_cType)
+    {
+        m_source.GetMetadata()->SetEncoding(in_sourceEncoding);
+        m_source.GetMetadata()->SetOctetLength(static_cast<quarn_uint32>(in_length));
+        m_source.SetDataPointer(m_bytes.data());
+        m_source.SetDataLength(in_length);
+        m_target = MakeTarget(in_sqlType, in_targetEncoding);
+        m_converter = m_factory.CreateNewCToSqlConverter(&m_source, m_target.get(), &m_listener);
+        // The first value grows the target; the measured ones reuse it.
+        m_converter->Convert(m_source, *m_target);
+    }
+
+    std::string m_bytes;
+    SqlCData m_source;
+    std::unique_ptr<SqlData> m_target;
+    AutoPtr<ICToSqlConverter> m_converter;
+};
+
+// The SQL-to-SQL converter of the same value, for comparison.
+struct SqlPair : Setting
+{
+    SqlPair(quarn_int16 in_sourceType, const void* in_bytes, quarn_uint32 in_length, quarn_int16 in_targetType,
+            EncodingType in_sourceEncoding = ENC_UTF8, EncodingType in_targetEncoding = ENC_UTF8)
+    {
+        m_source = MakeTarget(in_sourceType, in_sourceEncoding);
+        m_source->SetLength(in_length);
+        std::memcpy(m_source->GetBuffer(), in_bytes, in_length);
+        m_target = MakeTarget(in_targetType, in_targetEncoding);
+        m_converter = m_factory.CreateNewSqlToSqlConverter(m_source.get(), m_target.get(), &m_listener);
+        m_converter->Convert(*m_source, *m_target);
+    }
+
+    std::unique_ptr<SqlData> m_source;
+    std::unique_ptr<SqlData> m_target;
+    AutoPtr<ISqlToSqlConverter> m_converter;
+};
+
+SqlCData& Deref(SqlCData& in_source)
+{
+    return in_source;
+}
+
+SqlData& Deref(const std::unique_ptr<SqlData>& in_source)
+{
+    return *in_source;
+}
+
+void Report(benchmark::State& io_state, long in_allocations, quarn_int64 in_bytesPerValue)
+{
+    io_state.SetItemsProcessed(io_state.iterations());
+    if (0 < in_bytesPerValue)
+    {
+        io_state.SetBytesProcessed(io_state.iterations() * in_bytesPerValue);
+    }
+    io_state.counters["allocs_per_value"] =
+        static_cast<double>(in_allocations) / static_cast<double>(io_state.iterations());
+}
+
+// Converts the pair's source into its target once per iteration.
+template <typename P>
+void Measure(benchmark::State& io_state, P& io_pair, quarn_int64 in_bytesPerValue)
+{
+    const long before = s_allocations.load();
+    for (auto _ : io_state)
+    {
+        std::unique_ptr<ConversionResult> result = io_pair.m_converter->Convert(Deref(io_pair.m_source), *io_pair.m_target);
+        benchmark::DoNotOptimize(result);
+        benchmark::DoNotOptimize(io_pair.m_target->GetBuffer());
+    }
+    Report(io_state, s_allocations.load() - before, in_bytesPerValue);
+}
+
+void BM_SlongToInteger(benchmark::State& io_state)
+{
+    const quarn_int32 value = -123456;
+    Pair pair(SQL_C_SLONG, &value, 4, SQL_INTEGER);
+    Measure(io_state, pair, 0);
+}
+BENCHMARK(BM_SlongToInteger);
+
+void BM_Memcpy4(benchmark::State& io_state)
+{
+    quarn_int32 source = -123456;
+    quarn_int32 target = 0;
+    for (auto _ : io_state)
+    {
+        benchmark::DoNotOptimize(source);
+        std::memcpy(&target, &source, sizeof(target));
+        benchmark::DoNotOptimize(target);
+    }
+    Report(io_state, 0, 0);
+}
+BENCHMARK(BM_Memcpy4);
+
+void BM_SqlIntegerToInteger(benchmark::State& io_state)
+{
+    const quarn_int32 value = -123456;
+    SqlPair pair(SQL_INTEGER, &value, 4, SQL_INTEGER);
+    Measure(io_state, pair, 0);
+}
+BENCHMARK(BM_SqlIntegerToInteger);
+
+void BM_SlongToVarchar(benchmark::State& io_state)
+{
+    const quarn_int32 value = -1234567890;
+    Pair pair(SQL_C_SLONG, &value, 4, SQL_VARCHAR);
+    pair.m_metas.back()->SetLengthOrIntervalPrecision(20);
+    pair.m_converter = pair.m_factory.CreateNewCToSqlConverter(&pair.m_source, pair.m_target.get(), &pair.m_listener);
+    Measure(io_state, pair, 0);
+}
+BENCHMARK(BM_SlongToVarchar);
+
+void BM_CharToVarchar(benchmark::State& io_state)
+{
+    const std::string text(static_cast<quarn_size_t>(io_state.range(0)), 'q');
+    Pair pair(SQL_C_CHAR, text.data(), static_cast<quarn_int32>(text.size()), SQL_VARCHAR);
+    Measure(io_state, pair, static_cast<quarn_int64>(text.size()));
+}
+BENCHMARK(BM_CharToVarchar)->Arg(16)->Arg(KIB)->Arg(MIB);
+
+void BM_Memcpy(benchmark::State& io_state)
+{
+    const std::string source(static_cast<quarn_size_t>(io_state.range(0)), 'q');
+    std::string target(source.size(), '\0');
+    for (auto _ : io_state)
+    {
+        std::memcpy(target.data(), source.data(), source.size());
+        benchmark::DoNotOptimize(target.data());
+    }
+    Report(io_state, 0, static_cast<quarn_int64>(source.size()));
+}
+BENCHMARK(BM_Memcpy)->Arg(16)->Arg(KIB)->Arg(MIB);
+
+// 4 KiB of UTF-16LE text: ASCII letters with one two-byte letter in four.
+std::u16string WideText()
+{
+    std::u16string text;
+    for (int i = 0; text.size() < 2 * KIB; ++i)
+    {
+        text.push_back((0 == i % 4) ? u'\u00e9' : static_cast<char16_t>(u'a' + i % 26));
+    }
+    return text;
+}
+
+void BM_WcharToVarchar(benchmark::State& io_state)
+{
+    const std::u16string text = WideText();
+    Pair pair(SQL_C_WCHAR, text.data(), static_cast<quarn_int32>(2 * text.size()), SQL_VARCHAR, ENC_UTF16_LE,
+              ENC_UTF8);
+    Measure(io_state, pair, static_cast<quarn_int64>(2 * text.size()));
+}
+BENCHMARK(BM_WcharToVarchar);
+
+void BM_SqlWvarcharToVarchar(benchmark::State& io_state)
+{
+    const std::u16string text = WideText();
+    SqlPair pair(SQL_WVARCHAR, text.data(), static_cast<quarn_uint32>(2 * text.size()), SQL_VARCHAR, ENC_UTF16_LE,
+                 ENC_UTF8);
+    Measure(io_state, pair, static_cast<quarn_int64>(2 * text.size()));
+}
+BENCHMARK(BM_SqlWvarcharToVarchar);
+}

@@ -1,0 +1,148 @@
+// The C-to-SQL creator table. FunctorOf<C, S> names the routine object of
+// each pair of type ids by the groups of its two sides and their value
+// types; the builder stores the creator of that routine's converter for
+// every convertible pair that has one, so the table is a compile-time
+// function of the routine classes, not a list. Pairs whose converters are
+// not built yet get no creator and are refused by the factory.
+#include "Support/TypedDataWrapper/Conversions/CToSqlTable.h"
+
+#include "Support/TypedDataWrapper/ConversionFunctors/CCharToSqlFunctor.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/CNumericToSqlFunctor.h"
+#include "Support/TypedDataWrapper/Conversions/QrvCToSqlConverter.h"
+#include "Support/TypedDataWrapper/Conversions/SqlToSqlConverter.h"
+
+#include <sqltypes.h>
+#include <sqlext.h>
+
+#include <type_traits>
+#include <utility>
+
+namespace Quarn
+{
+namespace Support
+{
+    // The C structures the application hands over, as the routines read them.
+    static_assert(sizeof(SQL_NUMERIC_STRUCT) == 19, "C NUMERIC layout");
+    static_assert(sizeof(SQL_INTERVAL_STRUCT) == 28, "C INTERVAL layout");
+    static_assert(sizeof(SQLGUID) == 16, "C GUID layout");
+    static_assert(sizeof(SQL_TIMESTAMP_STRUCT) == 16, "C TIMESTAMP layout");
+
+    namespace CToSqlTableDetail
+    {
+        using SqlToSqlDetail::IsApproxId;
+        using SqlToSqlDetail::IsExactId;
+        using SqlToSqlDetail::IsIntegerId;
+        using SqlToSqlDetail::IsTextId;
+        using SqlToSqlDetail::IsWCharId;
+        using SqlToSqlDetail::ValueType;
+
+        template <typename C>
+        using Is = std::type_identity<C>;
+        using None = std::type_identity<void>;
+
+        /// The value type of an integer C type; void for the others. C TINYINT
+        /// is signed, C SHORT is C SSHORT and C LONG is C SLONG.
+        template <int C>
+        constexpr auto CIntegerValue()
+        {
+            if constexpr ((TDW_C_STINYINT == C) || (TDW_C_TINYINT == C))
+                return Is<quarn_int8>{};
+            else if constexpr (TDW_C_UTINYINT == C)
+                return Is<quarn_uint8>{};
+            else if constexpr ((TDW_C_SSHORT == C) || (TDW_C_SHORT == C))
+                return Is<quarn_int16>{};
+            else if constexpr (TDW_C_USHORT == C)
+                return Is<quarn_uint16>{};
+            else if constexpr ((TDW_C_SLONG == C) || (TDW_C_LONG == C))
+                return Is<quarn_int32>{};
+            else if constexpr (TDW_C_ULONG == C)
+                return Is<quarn_uint32>{};
+            else if constexpr (TDW_C_SBIGINT == C)
+                return Is<quarn_int64>{};
+            else if constexpr (TDW_C_UBIGINT == C)
+                return Is<quarn_uint64>{};
+            else
+                return None{};
+        }
+
+        template <int C>
+        using CIntegerType = typename decltype(CIntegerValue<C>())::type;
+
+        /// The integer source SV into the SQL type S.
+        template <typename SV, int S>
+        constexpr auto IntegerFunctor()
+        {
+            if constexpr (IsTextId(S))
+                return Is<CIntegerToTextFunctor<SV, IsWCharId(S)>>{};
+            else if constexpr (TDW_SQL_BIT == S)
+                return Is<CIntegerToBitFunctor<SV>>{};
+            else if constexpr (IsExactId(S))
+                return Is<CIntegerToExactFunctor<SV>>{};
+            else if constexpr (IsIntegerId(S))
+                return Is<CIntegerToIntegerFunctor<SV, ValueType<S>>>{};
+            else if constexpr (IsApproxId(S))
+                return Is<CIntegerToApproxFunctor<SV, ValueType<S>>>{};
+            else if constexpr (TDW_SQL_INTERVAL_SECOND == S)
+                return Is<CIntegerToIntervalFunctor<SV, true>>{};
+            else if constexpr ((TDW_SQL_INTERVAL_DAY == S) || (TDW_SQL_INTERVAL_HOUR == S) ||
+                               (TDW_SQL_INTERVAL_MINUTE == S) || (TDW_SQL_INTERVAL_MONTH == S) ||
+                               (TDW_SQL_INTERVAL_YEAR == S))
+                return Is<CIntegerToIntervalFunctor<SV, false>>{};
+            else
+                return None{};
+        }
+
+        template <int C, int S>
+        constexpr auto FunctorClass()
+        {
+            if constexpr (!std::is_void_v<CIntegerType<C>>)
+                return IntegerFunctor<CIntegerType<C>, S>();
+            else
+                return None{};
+        }
+
+        template <int C, int S>
+        using FunctorOf = typename decltype(FunctorClass<C, S>())::type;
+
+        /// The twelve text pairs share one creator, which picks the copy or
+        /// the transcoding by the two encodings.
+        template <int C, int S>
+        constexpr bool IS_TEXT_PAIR = ((TDW_C_CHAR == C) || (TDW_C_WCHAR == C)) && IsTextId(S);
+
+        template <int C, int S>
+        constexpr CToSqlConverterCreator CreatorOf()
+        {
+            if constexpr (IS_TEXT_PAIR<C, S>)
+            {
+                return &CreateCharToCharCToSqlConverter;
+            }
+            else if constexpr (!std::is_void_v<FunctorOf<C, S>>)
+            {
+                static_assert(IsCToSqlPair(C, S), "a routine for a pair that does not convert");
+                return &CreateCToSqlConverter<FunctorOf<C, S>>;
+            }
+            else
+            {
+                return nullptr;
+            }
+        }
+
+        template <int C, int... S>
+        void PutRow(CToSqlConverterCreator* io_table, std::integer_sequence<int, S...>)
+        {
+            ((io_table[C * TDW_TYPE_COUNT + TDW_SQL_CHAR + S] = CreatorOf<C, TDW_SQL_CHAR + S>()), ...);
+        }
+
+        template <int... C>
+        void PutRows(CToSqlConverterCreator* io_table, std::integer_sequence<int, C...>)
+        {
+            (PutRow<C>(io_table, std::make_integer_sequence<int, TDW_SQL_GUID - TDW_SQL_CHAR + 1>()), ...);
+        }
+    }
+
+    void InitCToSqlTable(IConversionSettings*, CToSqlConverterCreator* io_table)
+    {
+        CToSqlTableDetail::PutRows(io_table, std::make_integer_sequence<int, TDW_C_GUID + 1>());
+    }
+}
+}

@@ -1,0 +1,143 @@
+// Helpers of the C-to-SQL converter tests: a fixture that makes application
+// values of C types, SQL targets, their converters through a factory with
+// the built-in tables, and the conversion of one value.
+#pragma once
+
+#include "SqlToSqlTestSupport.h"
+
+#include "Support/Exceptions/SupportException.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/CCharToSqlFunctor.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/CNumericToSqlFunctor.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/CToSqlFunctor.h"
+#include "Support/TypedDataWrapper/Conversions/CToSqlTable.h"
+#include "Support/TypedDataWrapper/Conversions/QrvCToSqlConverter.h"
+#include "Support/TypedDataWrapper/SqlCTypeMetadataFactory.h"
+#include "Support/TypedDataWrapper/TDWSecondInterval.h"
+#include "Support/TypedDataWrapper/TDWSingleFieldInterval.h"
+
+#include <cstring>
+#include <deque>
+#include <limits>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace c_to_sql_test
+{
+using namespace Quarn::Support;
+using sql_to_c_test::Describe;
+using sql_to_c_test::FieldOverflow;
+using sql_to_c_test::FractionCut;
+using sql_to_c_test::NOTHING;
+using sql_to_c_test::NullWarningListener;
+using sql_to_c_test::OutOfRange;
+using sql_to_c_test::Posted;
+using sql_to_c_test::SqlCodeOf;
+using sql_to_c_test::TEXT_CUT_ERROR;
+using sql_to_sql_test::TestSettings;
+
+// Application values, SQL targets and their converters through a factory
+// that holds the built-in tables.
+class CToSqlFixture : public ::testing::Test
+{
+protected:
+    CToSqlFixture() : m_sqlMetaFactory(ENC_UTF8, ENC_UTF16_LE)
+    {
+        m_factory = std::make_unique<SqlConverterFactory>();
+        m_factory->SetConversionSettings(&m_settings);
+    }
+
+    // A target of the SQL type id (an encoding and a column size or leading
+    // precision when given).
+    SqlData& MakeTarget(int in_tdwType, quarn_uint32 in_length = 0, EncodingType in_encoding = ENC_INVALID)
+    {
+        const bool isUnsigned = (TDW_SQL_UTINYINT == in_tdwType) || (TDW_SQL_USMALLINT == in_tdwType) ||
+                                (TDW_SQL_UINTEGER == in_tdwType) || (TDW_SQL_UBIGINT == in_tdwType);
+        m_sqlMetas.emplace_back(m_sqlMetaFactory.CreateNewSqlTypeMetadata(SqlCodeOf(in_tdwType), isUnsigned));
+        SqlTypeMetadata& meta = *m_sqlMetas.back();
+        if (ENC_INVALID != in_encoding)
+        {
+            meta.SetEncoding(in_encoding);
+        }
+        if (0 != in_length)
+        {
+            meta.SetLengthOrIntervalPrecision(in_length);
+        }
+        else if (meta.IsCharacterType() || meta.IsWideCharacterType())
+        {
+            meta.SetLengthOrIntervalPrecision(0);
+        }
+        m_targets.emplace_back(m_dataFactory.CreateNewSqlData(&meta).Detach());
+        return *m_targets.back();
+    }
+
+    // An application value of the C type over the bytes (kept by the fixture).
+    SqlCData& MakeSource(quarn_int16 in_cType, const void* in_bytes, quarn_int32 in_length,
+                         EncodingType in_encoding = ENC_INVALID)
+    {
+        m_bytes.emplace_back(static_cast<const char*>(in_bytes), static_cast<quarn_size_t>(in_length));
+        m_sources.emplace_back(std::make_unique<SqlCData>(&m_cMetaFactory, in_cType));
+        SqlCData& source = *m_sources.back();
+        source.SetDataPointer(m_bytes.back().data());
+        source.SetDataLength(in_length);
+        source.GetMetadata()->SetOctetLength(static_cast<quarn_uint32>(in_length));
+        if (ENC_INVALID != in_encoding)
+        {
+            source.GetMetadata()->SetEncoding(in_encoding);
+        }
+        return source;
+    }
+
+    template <typename T>
+    SqlCData& MakeInteger(quarn_int16 in_cType, T in_value, quarn_int16 in_scale = 0)
+    {
+        SqlCData& source = MakeSource(in_cType, &in_value, sizeof(T));
+        source.GetMetadata()->SetScale(in_scale);
+        return source;
+    }
+
+    AutoPtr<ICToSqlConverter> MakeConverter(SqlCData& in_source, SqlData& in_target)
+    {
+        return m_factory->CreateNewCToSqlConverter(&in_source, &in_target, &m_warnings);
+    }
+
+    Posted Convert(ICToSqlConverter& io_converter, SqlCData& in_source, SqlData& io_target)
+    {
+        return Describe(io_converter.Convert(in_source, io_target).get());
+    }
+
+    // Makes the converter of the pair and converts once.
+    Posted Convert(SqlCData& in_source, SqlData& io_target)
+    {
+        AutoPtr<ICToSqlConverter> converter = MakeConverter(in_source, io_target);
+        return Convert(*converter, in_source, io_target);
+    }
+
+    static std::string TextOf(const SqlData& in_target)
+    {
+        return std::string(static_cast<const char*>(in_target.GetBuffer()), in_target.GetLength());
+    }
+
+    template <typename T>
+    static T ValueOf(const SqlData& in_target)
+    {
+        T value;
+        std::memcpy(&value, in_target.GetBuffer(), sizeof(T));
+        return value;
+    }
+
+    platform_test::PlatformScope m_platform;
+    TestSettings m_settings;
+    SqlTypeMetadataFactory m_sqlMetaFactory;
+    SqlDataFactory m_dataFactory;
+    SqlCTypeMetadataFactory m_cMetaFactory;
+    std::unique_ptr<SqlConverterFactory> m_factory;
+    std::vector<std::unique_ptr<SqlTypeMetadata>> m_sqlMetas;
+    std::vector<std::unique_ptr<SqlData>> m_targets;
+    std::deque<std::string> m_bytes;  // stable addresses for the sources
+    std::vector<std::unique_ptr<SqlCData>> m_sources;
+    NullWarningListener m_warnings;
+};
+
+}
