@@ -208,17 +208,18 @@ namespace SqlEngineCachedSubQueryTesting
             Rows m_rows;
             /// Reads of the orders table the statement makes: one per reference.
             size_t m_orderReads;
-            /// The select list names columns: the unused note is not read.
+            /// The unused note is not read: the select list names columns, or
+            /// is the star of an EXISTS, which needs none.
             bool m_readsNeededOnly;
         };
         const std::string orders = "FROM \"" + m_keyspace + "\".\"orders\"";
         const Case cases[] = {
             {"SELECT c.customer_id FROM $.customers c WHERE EXISTS "
              "(SELECT * FROM $.orders o WHERE o.customer_id = c.customer_id)",
-             CustomersWhere([&](int c) { return OrdersOf(c) > 0; }), 1, false},
+             CustomersWhere([&](int c) { return OrdersOf(c) > 0; }), 1, true},
             {"SELECT c.customer_id FROM $.customers c WHERE NOT EXISTS "
              "(SELECT * FROM $.orders o WHERE o.customer_id = c.customer_id)",
-             CustomersWhere([&](int c) { return 0 == OrdersOf(c); }), 1, false},
+             CustomersWhere([&](int c) { return 0 == OrdersOf(c); }), 1, true},
             {"SELECT c.customer_id FROM $.customers c WHERE c.customer_id IN "
              "(SELECT o.customer_id FROM $.orders o WHERE o.amount < c.customer_id)",
              CustomersWhere([&](int c) { return HasOrderCheaperThanItsNumber(c); }), 1, true},
@@ -231,12 +232,12 @@ namespace SqlEngineCachedSubQueryTesting
             {"SELECT c.customer_id FROM $.customers c WHERE "
              "(SELECT COUNT(*) FROM $.orders o WHERE o.customer_id = c.customer_id) > 2",
              CustomersWhere([&](int c) { return OrdersOf(c) > 2; }), 1, true},
-            // A few outer rows only: an order without a customer leaves the
-            // AND unknown, and the AND then still runs the inner EXISTS.
-            {"SELECT c.customer_id FROM $.customers c WHERE c.customer_id < 10 AND EXISTS (SELECT * FROM $.orders o "
+            // An order without a customer leaves the middle AND unknown: the
+            // filter rejects it without running the inner EXISTS.
+            {"SELECT c.customer_id FROM $.customers c WHERE EXISTS (SELECT * FROM $.orders o "
              "WHERE o.customer_id = c.customer_id AND EXISTS (SELECT * FROM $.orders p WHERE p.order_id = o.order_id "
              "AND p.amount > 900))",
-             CustomersWhere([&](int c) { return (c < 10) && HasOrderOver(c, 900); }), 2, false},
+             CustomersWhere([&](int c) { return HasOrderOver(c, 900); }), 2, true},
         };
         for (const Case& test : cases)
         {

@@ -2,7 +2,8 @@
 // property 2 "Y") the optimizer marks the tables a plan reads more than once
 // and the materializer serves them from a cache, so a correlated sub-query
 // reads its table once per statement; the rows are those of the plan without
-// the cache, for every kind of sub-query.
+// the cache, for every kind of sub-query. An AND in a filter stops at an
+// UNKNOWN left side, and EXISTS over a star reads no column for the star.
 #include "ETSqlRunSupport.h"
 
 #include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -103,8 +105,18 @@ namespace QuarnCachedSubQueryTest
         Outcome RunWith(const char16_t* in_caching, const char16_t* in_sql)
         {
             SetCaching(in_caching);
-            Table("O").m_passes = 0;
-            Table("Q").m_passes = 0;
+            // The tables outlive the statements here: each run starts with no
+            // column marked needed, as a table the driver opens anew does.
+            for (const char* name : {"O", "Q"})
+            {
+                MemoryTable& table = Table(name);
+                table.m_passes = 0;
+                std::fill(table.m_cellsRead.begin(), table.m_cellsRead.end(), 0);
+                for (quarn_uint16 column = 0; column < table.GetSelectColumns()->GetColumnCount(); ++column)
+                {
+                    table.SetDataNeeded(column, false);
+                }
+            }
             AutoPtr<ETStatement> tree = Plan(in_sql);
             Outcome outcome;
             outcome.m_tree = PrintTree(tree.Get()).GetAsAnsiString(Support::ENC_UTF8);
@@ -148,5 +160,108 @@ namespace QuarnCachedSubQueryTest
             EXPECT_NE(std::string::npos, cached.m_tree.find("Cached ETTable: ..O")) << cached.m_tree;
             EXPECT_EQ(std::string::npos, uncached.m_tree.find("Cached")) << uncached.m_tree;
         }
+    }
+
+    TEST_F(CachedSubQueryTest, AnAndInAFilterStopsAtAnUnknownLeftSideWhileNotAndCaseKeepThreeValues)
+    {
+        // The inner EXISTS never holds, so the middle one reads every order of
+        // every customer; the inner one runs (without the cache: one pass over
+        // Q each) only for the 7 orders whose customer matches, not for the
+        // orders without a customer, which leave the comparison UNKNOWN.
+        const Outcome nested = RunWith(u"N", u"SELECT K FROM C WHERE EXISTS (SELECT * FROM O WHERE O.CK = C.K AND "
+                                             u"EXISTS (SELECT * FROM Q WHERE Q.ID = O.ID AND Q.AMT > 1000))");
+        EXPECT_EQ(std::vector<std::string>{}, nested.m_rows);
+        EXPECT_EQ(10 + 7, nested.m_passes) << nested.m_tree;
+        // The filter optimizer moves the plain conjuncts and leaves the EXISTS
+        // in front of them; the selection asks it last again, so it runs only
+        // for the orders of the customer with an amount over 45 (orders 2, 4
+        // and 5), not for all ten orders of each customer.
+        const Outcome reordered = RunWith(u"N", u"SELECT K FROM C WHERE EXISTS (SELECT * FROM O WHERE O.CK = C.K AND "
+                                                u"O.AMT > 45 AND EXISTS (SELECT * FROM Q WHERE Q.ID = O.ID AND "
+                                                u"Q.AMT > 1000))");
+        EXPECT_EQ(std::vector<std::string>{}, reordered.m_rows);
+        EXPECT_EQ(10 + 3, reordered.m_passes) << reordered.m_tree;
+
+        // Orders 8 (AMT 5) and 9 (AMT 95) have no customer: CK = 1 AND AMT > 50
+        // is FALSE for 8 and UNKNOWN for 9, so only the three-valued answer
+        // tells them apart under NOT.
+        struct Case
+        {
+            const char16_t* m_sql;
+            std::vector<std::string> m_rows;
+        };
+        const Case cases[] = {
+            {u"SELECT ID FROM O WHERE CK = 1 AND AMT > 50", {"2"}},
+            {u"SELECT ID FROM O WHERE NOT (CK = 1 AND AMT > 50)", {"0", "1", "3", "4", "5", "6", "7", "8"}},
+            {u"SELECT ID FROM O WHERE NOT (CK = 12 OR AMT < 10)", {"1", "2", "3", "4", "5", "6"}},
+            {u"SELECT ID FROM O WHERE CK = 1 AND AMT > 50 OR ID = 9", {"2", "9"}},
+            {u"SELECT CASE WHEN CK = 1 AND AMT > 50 THEN ID END FROM O",
+             {"NULL", "NULL", "2", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL"}},
+            {u"SELECT CASE WHEN NOT (CK = 1 AND AMT > 50) THEN ID END FROM O",
+             {"0", "1", "NULL", "3", "4", "5", "6", "7", "8", "NULL"}},
+            {u"SELECT CASE WHEN NOT (CK = 1 AND EXISTS (SELECT * FROM Q WHERE Q.ID = O.ID AND Q.AMT > 50)) "
+             u"THEN ID END FROM O",
+             {"0", "1", "NULL", "3", "4", "5", "6", "7", "8", "NULL"}},
+            // The NULL group: CK > 1 is UNKNOWN and its count 2 > 1, so the
+            // HAVING is UNKNOWN and NOT keeps it out.
+            {u"SELECT CK FROM O GROUP BY CK HAVING NOT (CK > 1 AND COUNT(*) > 1) ORDER BY CK", {"1", "2", "7", "12"}},
+        };
+        for (const Case& test : cases)
+        {
+            SCOPED_TRACE(QuarnAETreeTest::Narrow(quarn_wstring(test.m_sql)));
+            EXPECT_EQ(test.m_rows, RunWith(u"N", test.m_sql).m_rows);
+            EXPECT_EQ(test.m_rows, RunWith(u"Y", test.m_sql).m_rows);
+        }
+    }
+
+    TEST_F(CachedSubQueryTest, ExistsOverAStarReadsOnlyTheColumnsItsConditionsUse)
+    {
+        struct Case
+        {
+            const char16_t* m_sql;
+            std::vector<std::string> m_rows;
+            /// The columns of O the cache reads, in column order; without it
+            /// the plan reads only some of them (EXISTS stops at a match).
+            std::vector<std::string> m_read;
+        };
+        const std::vector<std::string> all = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+        const Case cases[] = {
+            {u"SELECT K FROM C WHERE EXISTS (SELECT * FROM O WHERE O.CK = C.K)", {"1", "2", "4", "7"}, {"CK"}},
+            {u"SELECT K FROM C WHERE NOT EXISTS (SELECT O.* FROM O WHERE O.CK = C.K)", {"0", "3", "5", "6", "8", "9"},
+             {"CK"}},
+            {u"SELECT K FROM C WHERE EXISTS (SELECT DISTINCT * FROM O WHERE O.CK = C.K AND O.AMT > 50)", {"1", "4"},
+             {"CK", "AMT"}},
+            // Uncorrelated: read once (through the cache) for every outer row.
+            {u"SELECT K FROM C WHERE EXISTS (SELECT * FROM O WHERE O.AMT > 90)", all, {"AMT"}},
+            {u"SELECT K FROM C WHERE EXISTS (SELECT TOP 1 * FROM O WHERE O.AMT > 100)", {}, {"AMT"}},
+            // A select list that is not only stars is kept as it is.
+            {u"SELECT K FROM C WHERE EXISTS (SELECT O.NOTE FROM O WHERE O.CK = C.K)", {"1", "2", "4", "7"},
+             {"NOTE", "CK"}},
+            // An aggregate gives one row even over no rows.
+            {u"SELECT K FROM C WHERE EXISTS (SELECT COUNT(*) FROM O WHERE O.CK = C.K AND O.AMT > 1000)", all, {"CK", "AMT"}},
+        };
+        for (const Case& test : cases)
+        {
+            SCOPED_TRACE(QuarnAETreeTest::Narrow(quarn_wstring(test.m_sql)));
+            for (const char16_t* caching : {u"N", u"Y"})
+            {
+                SCOPED_TRACE(QuarnAETreeTest::Narrow(quarn_wstring(caching)));
+                EXPECT_EQ(test.m_rows, RunWith(caching, test.m_sql).m_rows);
+                const std::vector<std::string> read = Table("O").ColumnsRead();
+                if (u'Y' == *caching)
+                {
+                    EXPECT_EQ(test.m_read, read);
+                }
+                else
+                {
+                    for (const std::string& column : read)
+                    {
+                        EXPECT_NE(test.m_read.end(), std::find(test.m_read.begin(), test.m_read.end(), column)) << column;
+                    }
+                }
+            }
+        }
+        // The star is still resolved: a qualifier that names no table is refused.
+        EXPECT_ANY_THROW(RunWith(u"Y", u"SELECT K FROM C WHERE EXISTS (SELECT X.* FROM O WHERE O.CK = C.K)"));
     }
 }

@@ -90,6 +90,8 @@ namespace QuarnSqlRunTest
                     type->SetScale(spec.m_scale);
                 }
                 m_types.push_back(spec.m_sqlType);
+                m_columnNames.push_back(metadata->m_name.GetAsAnsiString(Support::ENC_UTF8));
+                m_cellsRead.push_back(0);
                 m_columns.AddColumn(AutoPtr<DSI::DSIColumn>(new DSI::DSIColumn(std::move(type), std::move(metadata))));
             }
         }
@@ -105,6 +107,7 @@ namespace QuarnSqlRunTest
         bool RetrieveData(quarn_uint16 in_column, Support::SqlData* io_data, quarn_signed_native in_offset,
                           quarn_unsigned_native in_maxSize) override
         {
+            ++m_cellsRead.at(in_column);
             const Cell& cell = m_rows.at(static_cast<size_t>(m_row)).at(in_column);
             if (std::holds_alternative<std::monostate>(cell))
             {
@@ -169,6 +172,22 @@ namespace QuarnSqlRunTest
         int m_rewinds = 0;
         int m_passes = 0;
         quarn_int64 m_rowsRead = 0;
+        /// The values read, per column.
+        std::vector<quarn_int64> m_cellsRead;
+
+        /// The names of the columns with a value read, in column order.
+        std::vector<std::string> ColumnsRead() const
+        {
+            std::vector<std::string> names;
+            for (size_t column = 0; column < m_cellsRead.size(); ++column)
+            {
+                if (0 != m_cellsRead[column])
+                {
+                    names.push_back(m_columnNames[column]);
+                }
+            }
+            return names;
+        }
 
     protected:
         ~MemoryTable() override = default;
@@ -209,6 +228,7 @@ namespace QuarnSqlRunTest
         quarn_wstring m_name;
         std::vector<Row> m_rows;
         std::vector<quarn_int16> m_types;
+        std::vector<std::string> m_columnNames;
         quarn_int64 m_row = -1;
     };
 }

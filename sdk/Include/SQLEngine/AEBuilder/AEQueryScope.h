@@ -122,6 +122,11 @@ namespace SQLEngine
         void SetSortKeysInSelectListOnly(bool in_flag) { m_sortKeysInSelectListOnly = in_flag; }
         bool GetSortKeysInSelectListOnly() const { return m_sortKeysInSelectListOnly; }
 
+        /// The block's rows are only tested for existence (the query of an
+        /// EXISTS): what its select list holds does not change the answer.
+        void SetRowsTestedForExistenceOnly() { m_rowsTestedForExistenceOnly = true; }
+        bool AreRowsTestedForExistenceOnly() const { return m_rowsTestedForExistenceOnly; }
+
         // Naming and flags.
         /// "EXPR_1", "EXPR_2", ... counted per scope.
         quarn_wstring GenerateExprName();
@@ -159,6 +164,7 @@ namespace SQLEngine
         PSNonTerminalParseNode* m_ptSortSpecList = nullptr;
         Support::AutoPtr<std::vector<AESortSpec>> m_sortSpec;
         bool m_sortKeysInSelectListOnly = false;
+        bool m_rowsTestedForExistenceOnly = false;
         std::vector<AEProxyColumn*> m_proxyColumns;
         std::vector<AEColumn*> m_selListSubQueryColRefs;
         quarn_uint16 m_exprNameCounter = 1;

@@ -41,11 +41,19 @@ namespace SQLEngine
         /// registered, or a HAVING clause (the whole block is then one group).
         bool IsAggregated() const;
 
+        /// Whether the select list in_node, already built, may give way to a
+        /// constant: the block's rows are only tested for existence, the list
+        /// is made of stars alone, and nothing else (grouping, HAVING, ORDER
+        /// BY) reads it.
+        bool CanDropStarSelectList(PSParseNode* in_node) const;
+
         Support::AutoPtr<AEValueList> m_groupingList;
         AEGroupingMap m_groupingMap;
         Support::AutoPtr<AEBooleanExpr> m_havingCond;
         Support::AutoPtr<AEValueList> m_selectList;
         bool m_hasHaving = false;
+        /// The select list gave way to a constant (CanDropStarSelectList).
+        bool m_isStarSelectListDropped = false;
     };
 }
 }

@@ -20,6 +20,10 @@ namespace SQLEngine
         {
         }
 
+        /// The query's rows are only tested for existence (EXISTS): a query
+        /// block built directly here in a scope of its own is told so.
+        void SetRowsTestedForExistenceOnly() { m_rowsTestedForExistenceOnly = true; }
+
         /// Whether the built query refers to columns of enclosing scopes.
         bool IsCorrelated() const { return m_isCorrelated; }
 
@@ -37,6 +41,7 @@ namespace SQLEngine
 
         bool m_newScope;
         bool m_isCorrelated = false;
+        bool m_rowsTestedForExistenceOnly = false;
     };
 }
 }

@@ -27,6 +27,10 @@ namespace SQLEngine
         bool IsOpen() const override;
 
         ETBoolean Evaluate() override;
+
+        /// TRUE only when both are: the right operand is asked only when the
+        /// left one is TRUE, and each is asked in the same TRUE-only way.
+        bool IsTrue() override;
     };
 }
 }

@@ -155,8 +155,16 @@ namespace SQLEngine
         void Reset() override {}
         virtual void Open() = 0;
 
-        /// Only ET_TRUE selects a row.
+        /// The three-valued answer, for every place that tells FALSE from
+        /// UNKNOWN (NOT, a condition used as a value).
         virtual ETBoolean Evaluate() = 0;
+
+        /// Whether the answer is TRUE, for the places that only ask that: a
+        /// filter, a join condition, a WHEN. FALSE and UNKNOWN both answer
+        /// false there, so AND stops at the first operand that is not TRUE
+        /// (an UNKNOWN left side no longer runs a costly right side, such as
+        /// a correlated EXISTS).
+        virtual bool IsTrue() { return ET_TRUE == Evaluate(); }
 
     protected:
         /// Used by the predicate nodes.

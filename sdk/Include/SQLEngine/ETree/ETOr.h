@@ -27,6 +27,10 @@ namespace SQLEngine
         bool IsOpen() const override;
 
         ETBoolean Evaluate() override;
+
+        /// TRUE when either is: the right operand is asked only when the left
+        /// one is not TRUE, and each is asked in the same TRUE-only way.
+        bool IsTrue() override;
     };
 }
 }

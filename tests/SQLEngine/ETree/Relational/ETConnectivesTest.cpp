@@ -94,6 +94,40 @@ namespace
         EXPECT_EQ(U, ETNot(Answer(U)).Evaluate());
     }
 
+    TEST(ETConnectivesTest, TheTrueOnlyTestAgreesWithTheThreeValuedAnswerAndAsksTheRightOnlyWhenItCanMatter)
+    {
+        // AND needs the right operand only after a TRUE left one (an UNKNOWN
+        // left one can no longer make the AND TRUE); OR only after a left
+        // one that is not TRUE.
+        const ETBoolean answers[] = {T, F, U};
+        for (ETBoolean left : answers)
+        {
+            for (ETBoolean right : answers)
+            {
+                SCOPED_TRACE(testing::Message() << left << right);
+                std::vector<std::string> log;
+                ETAnd conjunction(Answer(left, &log, "l"), Answer(right, &log, "r"));
+                EXPECT_EQ(T == ETAnd(Answer(left), Answer(right)).Evaluate(), conjunction.IsTrue());
+                EXPECT_EQ(T == left, 2u == log.size());
+                log.clear();
+                ETOr disjunction(Answer(left, &log, "l"), Answer(right, &log, "r"));
+                EXPECT_EQ(T == ETOr(Answer(left), Answer(right)).Evaluate(), disjunction.IsTrue());
+                EXPECT_EQ(T != left, 2u == log.size());
+            }
+        }
+        // Under OR the AND is asked the TRUE-only way too: its right operand
+        // (here one that fails) is never run after an UNKNOWN.
+        ETOr nested(Support::AutoPtr<ETBooleanExpr>(new ETAnd(Answer(U), Answer(T, nullptr, "r", true))), Answer(T));
+        EXPECT_TRUE(nested.IsTrue());
+        // NOT tells FALSE from UNKNOWN: under it the AND still runs its right
+        // operand after an UNKNOWN, and UNKNOWN AND FALSE is FALSE.
+        std::vector<std::string> log;
+        ETNot negation(Support::AutoPtr<ETBooleanExpr>(new ETAnd(Answer(U, &log, "l"), Answer(F, &log, "r"))));
+        EXPECT_TRUE(negation.IsTrue());
+        EXPECT_EQ((std::vector<std::string>{"Evaluate l", "Evaluate r"}), log);
+        EXPECT_FALSE(ETNot(Support::AutoPtr<ETBooleanExpr>(new ETAnd(Answer(U), Answer(T)))).IsTrue());
+    }
+
     TEST(ETConnectivesTest, TheRightOperandIsNotEvaluatedWhenTheLeftDecides)
     {
         std::vector<std::string> log;

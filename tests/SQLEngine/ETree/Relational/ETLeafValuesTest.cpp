@@ -1,7 +1,8 @@
 // Leaf values: column references and their log names, parameters and their
-// listeners, DEFAULT, NULL and a condition read as BIT.
+// listeners, DEFAULT, NULL and a condition read as BIT (three-valued).
 #include "RelationalTestSupport.h"
 
+#include "SQLEngine/ETree/ETAnd.h"
 #include "SQLEngine/ETree/ETBooleanTrue.h"
 #include "SQLEngine/ETree/ETBooleanValueExpr.h"
 #include "SQLEngine/ETree/ETColumnRef.h"
@@ -120,6 +121,15 @@ namespace
             ETBoolean Evaluate() override { return ET_UNKNOWN; }
         };
         EXPECT_EQ(-1, read(Support::AutoPtr<ETBooleanExpr>(new Unknown())));
+        // A condition read as a value keeps three values: UNKNOWN AND FALSE
+        // is 0, UNKNOWN AND TRUE is NULL.
+        auto unknownAnd = [](Support::AutoPtr<ETBooleanExpr> in_right) {
+            return Support::AutoPtr<ETBooleanExpr>(
+                new ETAnd(Support::AutoPtr<ETBooleanExpr>(new Unknown()), std::move(in_right)));
+        };
+        EXPECT_EQ(0, read(unknownAnd(Support::AutoPtr<ETBooleanExpr>(
+                         new ETNot(Support::AutoPtr<ETBooleanExpr>(new ETBooleanTrue()))))));
+        EXPECT_EQ(-1, read(unknownAnd(Support::AutoPtr<ETBooleanExpr>(new ETBooleanTrue()))));
         EXPECT_THROW(ETBooleanValueExpr(Support::AutoPtr<ETBooleanExpr>()), QRInvalidArgumentException);
         EXPECT_EQ(quarn_wstring(u"ETBooleanValueExpr: "),
                   ETBooleanValueExpr(Support::AutoPtr<ETBooleanExpr>(new ETBooleanTrue())).GetLogString());

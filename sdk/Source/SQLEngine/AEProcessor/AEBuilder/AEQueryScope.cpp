@@ -86,6 +86,7 @@ namespace SQLEngine
           m_currentClause(in_other.m_currentClause),
           m_symbols(in_other.m_symbols),
           m_sortKeysInSelectListOnly(in_other.m_sortKeysInSelectListOnly),
+          m_rowsTestedForExistenceOnly(in_other.m_rowsTestedForExistenceOnly),
           m_exprNameCounter(in_other.m_exprNameCounter),
           m_isCorrelated(in_other.m_isCorrelated),
           m_coalesceGroupByExprs(in_other.m_coalesceGroupByExprs),

@@ -1,5 +1,6 @@
 // ETBooleanExprMaterializer: one dispatch per condition kind, and the
-// conjuncts of an AND tree that a filter still has to evaluate.
+// conjuncts of an AND tree that a filter still has to evaluate (those that
+// run a sub-query last).
 #include "SQLEngine/ETree/ETBooleanExprMaterializer.h"
 
 #include <vector>
@@ -13,6 +14,7 @@
 #include "SQLEngine/AETree/AENot.h"
 #include "SQLEngine/AETree/AEOr.h"
 #include "SQLEngine/AETree/AEQuantifiedComparison.h"
+#include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETAnd.h"
 #include "SQLEngine/ETree/ETBooleanTrue.h"
@@ -25,6 +27,25 @@ namespace Quarn
 {
 namespace SQLEngine
 {
+namespace
+{
+    /// Whether the condition runs a sub-query (EXISTS, IN or a quantified
+    /// comparison over one, a scalar sub-query), for each row it is asked on.
+    bool RunsSubQuery(AEBooleanExpr* in_condition)
+    {
+        AETreeWalker walker(in_condition);
+        while (walker.HasMore())
+        {
+            AENode* node = walker.GetNext();
+            if (node->IsRelationalExpr() || (AE_NT_VX_SUBQUERY == node->GetNodeType()))
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+}
+
     ETBooleanExprMaterializer::ETBooleanExprMaterializer(ETMaterializer* in_materializer) :
         m_materializer(in_materializer)
     {
@@ -62,9 +83,13 @@ namespace SQLEngine
         }
         // The AND tree is walked with a stack of its own, the right operand
         // taken first; the conjuncts kept are joined afterwards in their
-        // left-to-right order.
+        // left-to-right order, those that run a sub-query last: the filter
+        // stops at the first conjunct that is not TRUE, so the plain ones
+        // then spare the sub-query most rows (the optimizer may have placed
+        // a sub-query's conjunct first when it moved the others).
         std::vector<AEBooleanExpr*> stack{in_node};
         std::vector<Support::AutoPtr<ETBooleanExpr>> taken;
+        std::vector<Support::AutoPtr<ETBooleanExpr>> takenWithSubQuery;
         while (!stack.empty())
         {
             AEBooleanExpr* node = stack.back();
@@ -77,18 +102,21 @@ namespace SQLEngine
             }
             else if (0 != in_keep.count(node))
             {
-                taken.push_back(Build(node));
+                (RunsSubQuery(node) ? takenWithSubQuery : taken).push_back(Build(node));
             }
         }
-        if (taken.empty())
+        if (taken.empty() && takenWithSubQuery.empty())
         {
             return Support::AutoPtr<ETBooleanExpr>(new ETBooleanTrue());
         }
         std::vector<Support::AutoPtr<ETBooleanExpr>> ordered;
-        ordered.reserve(taken.size());
-        for (auto it = taken.rbegin(); it != taken.rend(); ++it)
+        ordered.reserve(taken.size() + takenWithSubQuery.size());
+        for (std::vector<Support::AutoPtr<ETBooleanExpr>>* group : {&taken, &takenWithSubQuery})
         {
-            ordered.push_back(std::move(*it));
+            for (auto it = group->rbegin(); it != group->rend(); ++it)
+            {
+                ordered.push_back(std::move(*it));
+            }
         }
         return BuildBalancedOr(std::move(ordered),
                                [](Support::AutoPtr<ETBooleanExpr> in_left, Support::AutoPtr<ETBooleanExpr> in_right) {

@@ -58,10 +58,16 @@ namespace SQLEngine
             return builder.Build(in_node);
         }
 
-        /// A predicate's sub-query, in a scope of its own.
-        Support::AutoPtr<AESubQuery> BuildSubQuery(const Support::SharedPtr<AEQueryScope>& in_scope, PSParseNode* in_node)
+        /// A predicate's sub-query, in a scope of its own; with
+        /// in_existenceOnly its rows are only tested for existence.
+        Support::AutoPtr<AESubQuery> BuildSubQuery(const Support::SharedPtr<AEQueryScope>& in_scope, PSParseNode* in_node,
+                                                   bool in_existenceOnly = false)
         {
             AERelationalExprBuilder builder(in_scope, true);
+            if (in_existenceOnly)
+            {
+                builder.SetRowsTestedForExistenceOnly();
+            }
             Support::AutoPtr<AERelationalExpr> query = builder.Build(in_node);
             return Support::AutoPtr<AESubQuery>(new AESubQuery(std::move(query), quarn_wstring(), builder.IsCorrelated(),
                                                                AESubQuery::PREDICATE_CLAUSE));
@@ -203,7 +209,7 @@ namespace SQLEngine
     void AEExistsPredicateBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode& in_node)
     {
         CheckChildren(&in_node, 1);
-        Support::AutoPtr<AESubQuery> subQuery = BuildSubQuery(GetQueryScope(), in_node.GetChild(0));
+        Support::AutoPtr<AESubQuery> subQuery = BuildSubQuery(GetQueryScope(), in_node.GetChild(0), true);
         m_nodePtr.Reset(new AEExistsPredicate(Support::AutoPtr<AERelationalExpr>(std::move(subQuery))));
     }
 

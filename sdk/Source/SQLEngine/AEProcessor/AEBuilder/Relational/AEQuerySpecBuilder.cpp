@@ -17,12 +17,15 @@
 #include "SQLEngine/AETree/AEColumnInfo.h"
 #include "SQLEngine/AETree/AEDistinct.h"
 #include "SQLEngine/AETree/AEDummyTable.h"
+#include "SQLEngine/AETree/AELiteral.h"
 #include "SQLEngine/AETree/AEProject.h"
 #include "SQLEngine/AETree/AERename.h"
 #include "SQLEngine/AETree/AESelect.h"
 #include "SQLEngine/AETree/AESemantics.h"
 #include "SQLEngine/AETree/AETop.h"
 #include "SQLEngine/AETree/AEUtils.h"
+#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 #include "Support/Exceptions/LocalizableStringVecBuilder.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
@@ -134,7 +137,7 @@ namespace SQLEngine
         ProcessSelectList(selectList);
         BuildAggregation();
         NameUnnamedExpressions();
-        if (scope.HasDistinct())
+        if (scope.HasDistinct() && !m_isStarSelectListDropped)
         {
             m_nodePtr = Support::AutoPtr<AERelationalExpr>(new AEDistinct(std::move(m_nodePtr)));
         }
@@ -227,6 +230,20 @@ namespace SQLEngine
         scope.SetCurrentClause(AE_QS_SELECT_LIST);
         AESelectListBuilder builder(GetQueryScope());
         m_selectList = builder.Build(in_node);
+        if (CanDropStarSelectList(in_node))
+        {
+            // The star was expanded first, so a wrong qualifier is still
+            // refused; its columns unregister as the list goes, and no table
+            // then reads a column only the star named. DISTINCT does not
+            // change whether a row exists either, and would sort on the table.
+            m_selectList.Reset(new AEValueList());
+            m_isStarSelectListDropped = true;
+            Support::SharedPtr<AEValueExpr> constant(
+                new AELiteral(PS_LITERAL_USINT, quarn_wstring(u"1"),
+                              scope.GetDataEngine()->GetContext()->IsWideApplication(), true));
+            m_selectList->AddNode(
+                Support::SharedPtr<AEValueExpr>(new AERename(std::move(constant), scope.GenerateExprName())));
+        }
         const quarn_uint32 count = m_selectList->GetChildCount();
         if (QR_MAX_COLUMN_NUMBER < count)
         {
@@ -264,6 +281,24 @@ namespace SQLEngine
                                              .GetParameters()));
         }
         AEValueExprComposer::Compose(m_selectList.Get(), GetQueryScope());
+    }
+
+    bool AEQuerySpecBuilder::CanDropStarSelectList(PSParseNode* in_node) const
+    {
+        const AEQueryScope& scope = *GetQueryScope();
+        if (!scope.AreRowsTestedForExistenceOnly() || IsAggregated() || !m_groupingList.IsNull() ||
+            (nullptr != scope.GetPtSortSpecList()))
+        {
+            return false;
+        }
+        for (quarn_uint32 i = 0; i < in_node->GetChildCount(); ++i)
+        {
+            if (!IsNodeOfKind(in_node->GetChild(i), PS_NT_COLUMN_REFERENCE))
+            {
+                return false;
+            }
+        }
+        return true;
     }
 
     void AEQuerySpecBuilder::ProcessOrderBy(PSParseNode* in_node)

@@ -162,6 +162,10 @@ namespace SQLEngine
     {
         QUARN_ASSERT(PS_NT_SELECT_STATEMENT == in_node.GetNonTerminalType());
         Support::SharedPtr<AEQueryScope> queryScope = ScopeForQuery();
+        if (m_newScope && m_rowsTestedForExistenceOnly)
+        {
+            queryScope->SetRowsTestedForExistenceOnly();
+        }
         AEQuerySpecBuilder builder(queryScope);
         m_nodePtr = builder.Build(&in_node);
         m_isCorrelated = queryScope->IsCorrelated();

@@ -59,6 +59,8 @@ namespace SQLEngine
         return (ET_FALSE == right) ? ET_FALSE : ET_UNKNOWN;
     }
 
+    bool ETAnd::IsTrue() { return m_leftOperand->IsTrue() && m_rightOperand->IsTrue(); }
+
     ETOr::ETOr(Support::AutoPtr<ETBooleanExpr> in_left, Support::AutoPtr<ETBooleanExpr> in_right) :
         ETBinaryExprT(std::move(in_left), std::move(in_right))
     {
@@ -104,6 +106,8 @@ namespace SQLEngine
         }
         return (ET_TRUE == right) ? ET_TRUE : ET_UNKNOWN;
     }
+
+    bool ETOr::IsTrue() { return m_leftOperand->IsTrue() || m_rightOperand->IsTrue(); }
 
     ETNot::ETNot(Support::AutoPtr<ETBooleanExpr> in_operand) : ETUnaryExprT(std::move(in_operand)) {}
 

@@ -19,7 +19,6 @@ namespace
     /// when the right operand does not know its own.
     const quarn_uint64 FULL_OUTER_DEFAULT_RIGHT_ROWS = 1000;
 
-    bool IsTrue(ETBooleanExpr* in_condition) { return ET_TRUE == in_condition->Evaluate(); }
 }
 
     // ETJoin.
@@ -294,7 +293,7 @@ namespace
                     return false;
                 }
             }
-            if (IsTrue(m_condition.Get()))
+            if (m_condition->IsTrue())
             {
                 return true;
             }
@@ -376,7 +375,7 @@ namespace
     void ETLeftOuterJoin::GotoBookmark(const quarn_uint8* in_bookmark)
     {
         ETJoin::GotoBookmark(in_bookmark);
-        m_rightMatched = IsTrue(m_condition.Get());
+        m_rightMatched = m_condition->IsTrue();
     }
 
     bool ETLeftOuterJoin::DoMove(const ETMoveRequest& in_request)
@@ -405,7 +404,7 @@ namespace
                     }
                     break;
                 }
-                if (IsTrue(m_condition.Get()))
+                if (m_condition->IsTrue())
                 {
                     m_rightMatched = true;
                     return true;
@@ -572,7 +571,7 @@ namespace
     void ETFullOuterJoin::GotoBookmark(const quarn_uint8* in_bookmark)
     {
         ETJoin::GotoBookmark(in_bookmark);
-        m_leftMatched = IsTrue(m_condition.Get());
+        m_leftMatched = m_condition->IsTrue();
     }
 
     bool ETFullOuterJoin::ScanUnmatchedRight(const ETMoveRequest& in_request)
@@ -627,7 +626,7 @@ namespace
                     break;
                 }
                 ++m_rightRowIndex;
-                if (IsTrue(m_condition.Get()))
+                if (m_condition->IsTrue())
                 {
                     m_leftMatched = true;
                     const quarn_uint64 index = static_cast<quarn_uint64>(m_rightRowIndex);

@@ -63,7 +63,7 @@ namespace SQLEngine
             {
                 CheckAndThrowIfCanceled(*m_cancelFlag);
             }
-            if (ET_TRUE == m_rightOperand->Evaluate())
+            if (m_rightOperand->IsTrue())
             {
                 return true;
             }

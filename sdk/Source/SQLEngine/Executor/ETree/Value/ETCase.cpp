@@ -279,7 +279,7 @@ namespace SQLEngine
         for (quarn_size_t i = 0; i < count; ++i)
         {
             ETSearchedWhenClause* clause = static_cast<ETSearchedWhenClause*>(m_whenClauses->GetChild(i));
-            if (ET_TRUE == clause->GetCondition()->Evaluate())
+            if (clause->GetCondition()->IsTrue())
             {
                 return clause;
             }

@@ -237,7 +237,7 @@ namespace
                             CheckAndThrowIfCanceled(*m_cancelFlag);
                         }
                         NotifyCacheInvalidationListeners();
-                        if (m_condition.IsNull() || (ET_TRUE == m_condition->Evaluate()))
+                        if (m_condition.IsNull() || m_condition->IsTrue())
                         {
                             m_joinAlgorithm->MatchCurrentRows();
                             return true;
