@@ -30,28 +30,12 @@
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
+#include "../AllocationCounter.h"
+
 namespace predicate_bench
 {
-std::atomic<long> s_allocations{0};
+using QuarnBench::s_allocations;
 }
-
-// The replacement pair below counts allocations; the compiler cannot see that
-// the replaced new and delete match once they are inlined into callers.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t in_size)
-{
-    predicate_bench::s_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(in_size ? in_size : 1))
-    {
-        return memory;
-    }
-    throw std::bad_alloc();
-}
-
-void operator delete(void* in_memory) noexcept { std::free(in_memory); }
-
-void operator delete(void* in_memory, std::size_t) noexcept { std::free(in_memory); }
 
 namespace predicate_bench
 {
