@@ -45,9 +45,12 @@ namespace ODBC
                     m_changed.wait(lock);
                     continue;
                 }
-                if (Clock::now() < earliest->second.m_deadline)
+                // A copy: the wait reads its deadline again when it wakes, and
+                // a Disarm meanwhile may have erased the entry.
+                const Clock::time_point deadline = earliest->second.m_deadline;
+                if (Clock::now() < deadline)
                 {
-                    m_changed.wait_until(lock, earliest->second.m_deadline);
+                    m_changed.wait_until(lock, deadline);
                     continue;
                 }
                 // The routine runs outside the lock (it takes the statement's
