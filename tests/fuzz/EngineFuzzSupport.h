@@ -183,9 +183,15 @@ namespace QuarnEngineFuzz
         }
 
         /// A text of the test store's script words, which its own executor runs.
+        /// Not one that holds "BLOCK": that word waits for a cancel from
+        /// another thread, and nothing here sends one, so it goes to the engine.
         static bool IsScripted(const quarn_wstring& in_text)
         {
             const std::string text = QuarnAETreeTest::Narrow(in_text);
+            if (std::string::npos != text.find("BLOCK"))
+            {
+                return false;
+            }
             for (const char* word : {"ROWS:", "COUNT:", "SETS:", "PARAMS:", "EXECFAIL", "BADSQL"})
             {
                 if (0 == text.rfind(word, 0))
