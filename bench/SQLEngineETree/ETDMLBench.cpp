@@ -267,48 +267,53 @@ void BM_InsertSelect(benchmark::State& io_state)
 }
 BENCHMARK(BM_InsertSelect)->Unit(benchmark::kMillisecond);
 
-/// "column 0 > half the rows" over the table node: half of the rows.
-AutoPtr<ETBooleanExpr> UpperHalf(ETTable* in_table, Support::SqlTypeMetadata* in_integer,
-                                 DSI::DSIColumnMetadata& in_collation, DSIExtCustomFunctorFactory& in_functors)
+/// A generated target of 10^6 rows, its table node and the condition
+/// "column 0 > half the rows", which selects half of them.
+struct SearchedTarget
 {
-    AutoPtr<ETLiteral> bound =
-        ETLiteralFactory::MakeNewLiteral(quarn_wstring(std::to_string(ROWS / 2 - 1).c_str()), in_integer);
-    return ETComparisonFactory::MakeNewComparison(
-        QR_COMP_GT, in_integer, &in_collation, SharedPtr<ETValueExpr>(new ETColumnRef(in_table, 0, false)),
-        SharedPtr<ETValueExpr>(bound.Detach()), &in_functors, false);
-}
+    SearchedTarget() :
+        m_target(new GeneratedTable(ROWS)),
+        m_integer(TypeFactory()->CreateNewSqlTypeMetadata(SQL_INTEGER)),
+        m_table(new ETTable(SharedPtr<DSIExtSimpleResultSet>(m_target.Get()), false)),
+        m_node(m_table)
+    {
+        AutoPtr<ETLiteral> bound =
+            ETLiteralFactory::MakeNewLiteral(quarn_wstring(std::to_string(ROWS / 2 - 1).c_str()), m_integer.Get());
+        m_condition = ETComparisonFactory::MakeNewComparison(
+            QR_COMP_GT, m_integer.Get(), &m_collation, SharedPtr<ETValueExpr>(new ETColumnRef(m_table, 0, false)),
+            SharedPtr<ETValueExpr>(bound.Detach()), &m_functors, false);
+    }
+
+    SharedPtr<GeneratedTable> m_target;
+    AutoPtr<Support::SqlTypeMetadata> m_integer;
+    DSI::DSIColumnMetadata m_collation;
+    DSIExtCustomFunctorFactory m_functors;
+    std::atomic<bool> m_canceled{false};
+    ETTable* m_table;
+    AutoPtr<ETTable> m_node;
+    AutoPtr<ETBooleanExpr> m_condition;
+};
 
 void BM_UpdateWhere(benchmark::State& io_state)
 {
-    SharedPtr<GeneratedTable> target(new GeneratedTable(ROWS));
-    AutoPtr<Support::SqlTypeMetadata> integer(TypeFactory()->CreateNewSqlTypeMetadata(SQL_INTEGER));
-    DSI::DSIColumnMetadata collation;
-    DSIExtCustomFunctorFactory functors;
-    std::atomic<bool> canceled{false};
-    ETTable* table = new ETTable(SharedPtr<DSIExtSimpleResultSet>(target.Get()), false);
-    AutoPtr<ETTable> tableNode(table);
+    SearchedTarget target;
+    ETTable* table = target.m_table;
     // SET the text and the double from the row's own values.
     AutoPtr<ETSetClauseList> clauses(new ETSetClauseList());
     clauses->AppendNode(SharedPtr<ETSetClause>(new ETSetClause(1, SharedPtr<ETValueExpr>(new ETColumnRef(table, 1, false)))));
     clauses->AppendNode(SharedPtr<ETSetClause>(new ETSetClause(2, SharedPtr<ETValueExpr>(new ETColumnRef(table, 2, false)))));
-    ETSearchedUpdate update(nullptr, std::move(tableNode), ColumnsOf(*target), std::move(clauses),
-                            UpperHalf(table, integer.Get(), collation, functors), Memory(), &canceled, false);
-    RunStatement(io_state, update, *target, false);
+    ETSearchedUpdate update(nullptr, std::move(target.m_node), ColumnsOf(*target.m_target), std::move(clauses),
+                            std::move(target.m_condition), Memory(), &target.m_canceled, false);
+    RunStatement(io_state, update, *target.m_target, false);
 }
 BENCHMARK(BM_UpdateWhere)->Unit(benchmark::kMillisecond);
 
 void BM_DeleteWhere(benchmark::State& io_state)
 {
-    SharedPtr<GeneratedTable> target(new GeneratedTable(ROWS));
-    AutoPtr<Support::SqlTypeMetadata> integer(TypeFactory()->CreateNewSqlTypeMetadata(SQL_INTEGER));
-    DSI::DSIColumnMetadata collation;
-    DSIExtCustomFunctorFactory functors;
-    std::atomic<bool> canceled{false};
-    ETTable* table = new ETTable(SharedPtr<DSIExtSimpleResultSet>(target.Get()), false);
-    AutoPtr<ETTable> tableNode(table);
-    ETSearchedDelete remove(nullptr, std::move(tableNode), UpperHalf(table, integer.Get(), collation, functors), Memory(),
-                            &canceled);
-    RunStatement(io_state, remove, *target, false);
+    SearchedTarget target;
+    ETSearchedDelete remove(nullptr, std::move(target.m_node), std::move(target.m_condition), Memory(),
+                            &target.m_canceled);
+    RunStatement(io_state, remove, *target.m_target, false);
 }
 BENCHMARK(BM_DeleteWhere)->Unit(benchmark::kMillisecond);
 }

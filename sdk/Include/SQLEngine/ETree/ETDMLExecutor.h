@@ -4,15 +4,15 @@
 // the table once; a coalescing executor puts all sets into one batch, started
 // at the begin and finished at the end, any other starts and finishes a batch
 // per set. Also here: the write of one value in pieces, the truncation error,
-// and the closing of operands when a step ends, also by an exception.
+// the estimate and the cancel check.
 #pragma once
 
 #include <atomic>
-#include <exception>
 #include <vector>
 
 #include "DSI/IResult.h"
 #include "SQLEngine/DSIExt/DSIExtResultSet.h"
+#include "SQLEngine/ETree/ETCloseOnExit.h"
 #include "SQLEngine/ETree/ETDataRequest.h"
 #include "SQLEngine/ETree/ETTable.h"
 #include "Support/AutoPtr.h"
@@ -52,37 +52,6 @@ namespace SQLEngine
 
     /// Raises "OperationCanceled" once the flag is set; no flag, no check.
     void CheckDMLCanceled(const std::atomic<bool>* in_cancelFlag);
-
-    /// Calls Close on an operand when the scope ends. A failing Close goes on,
-    /// except while another exception is on its way out: that one is kept.
-    template <typename T>
-    class ETDMLCloseOnExit
-    {
-    public:
-        explicit ETDMLCloseOnExit(T& in_operand) : m_operand(in_operand), m_uncaught(std::uncaught_exceptions()) {}
-        ~ETDMLCloseOnExit() noexcept(false)
-        {
-            if (std::uncaught_exceptions() <= m_uncaught)
-            {
-                m_operand.Close();
-                return;
-            }
-            try
-            {
-                m_operand.Close();
-            }
-            catch (...)
-            {
-            }
-        }
-
-        ETDMLCloseOnExit(const ETDMLCloseOnExit&) = delete;
-        ETDMLCloseOnExit& operator=(const ETDMLCloseOnExit&) = delete;
-
-    private:
-        T& m_operand;
-        int m_uncaught;
-    };
 
     /// Holds the tree's memory for one parameter set: Allocate at once,
     /// Deallocate when the scope ends, also by an exception.

@@ -70,7 +70,7 @@ namespace SQLEngine
             }
             ETBooleanExpr& condition = *m_condition;
             condition.Open();
-            ETDMLCloseOnExit<ETBooleanExpr> closer(condition);
+            ETCloseOnExit<ETBooleanExpr> closer(condition);
             for (CheckDMLCanceled(m_cancelFlag); table.Move(next); CheckDMLCanceled(m_cancelFlag))
             {
                 if (ET_TRUE == condition.Evaluate())

@@ -159,7 +159,7 @@ namespace SQLEngine
             CloseTable(out_result);
             return;
         }
-        ETDMLCloseOnExit<ETValueList> listCloser(*m_insertColumns);
+        ETCloseOnExit<ETValueList> listCloser(*m_insertColumns);
         CloseTable(out_result);
     }
 }
