@@ -4,16 +4,17 @@
 // "vs_scan": the insert's rows per second over the scan's), and an UPDATE
 // and a DELETE of a generated table whose condition selects half of its
 // rows. "allocs_per_row" counts the allocations after the first row of a
-// statement, per row read.
+// statement, per row read. Rates are of the processor time the statement took.
 #include <benchmark/benchmark.h>
 
 #include <sqlext.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
+
+#include <time.h>
 
 #include "../AllocationCounter.h"
 #include "DSI/DSIColumn.h"
@@ -167,6 +168,15 @@ AutoPtr<DSI::IColumns> ColumnsOf(GeneratedTable& in_table)
     return AutoPtr<DSI::IColumns>(new DSI::DSIColumnsView({0, 1, 2}, in_table.GetSelectColumns()));
 }
 
+/// The processor time of this thread in seconds: the machine is shared, so
+/// the rates are those of the time the statement ran, not of the wall clock.
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 /// The rows per second of the scan, for the insert's ratio.
 double g_scanRowsPerSecond = 0;
 
@@ -200,7 +210,7 @@ void BM_ScanThroughQuery(benchmark::State& io_state)
         query.GetMemoryManager()->Allocate();
         root->Open(ETRelationalExpr::Context());
         const long before = QuarnBench::s_allocations.load();
-        const auto start = std::chrono::steady_clock::now();
+        const double start = ThreadSeconds();
         quarn_uint64 bytes = 0;
         while (root->Move(next))
         {
@@ -212,7 +222,7 @@ void BM_ScanThroughQuery(benchmark::State& io_state)
             }
             ++rows;
         }
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds += ThreadSeconds() - start;
         allocations += QuarnBench::s_allocations.load() - before;
         benchmark::DoNotOptimize(bytes);
         root->Reset();
@@ -237,11 +247,11 @@ void RunStatement(benchmark::State& io_state, Node& io_node, GeneratedTable& io_
     for (auto _ : io_state)
     {
         io_target.ResetCounts();
-        const auto start = std::chrono::steady_clock::now();
+        const double start = ThreadSeconds();
         io_node.BeginExecution(1);
         io_node.ExecuteCurrentParamSet();
         io_node.EndExecution();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds += ThreadSeconds() - start;
         allocations += io_target.AllocationsAfterFirstRow();
         changed += io_target.GetChanged();
         rows += ROWS;

@@ -12,7 +12,6 @@
 
 #include "DSI/IResult.h"
 #include "SQLEngine/DSIExt/DSIExtResultSet.h"
-#include "SQLEngine/ETree/ETCloseOnExit.h"
 #include "SQLEngine/ETree/ETDataRequest.h"
 #include "SQLEngine/ETree/ETTable.h"
 #include "Support/AutoPtr.h"

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <vector>
 
+#include "SQLEngine/ETree/ETCloseOnExit.h"
 #include "SQLEngine/ETree/ETDMLExecutor.h"
 #include "SQLEngine/ETree/ETMemoryManager.h"
 

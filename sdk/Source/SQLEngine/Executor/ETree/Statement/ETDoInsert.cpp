@@ -4,6 +4,7 @@
 
 #include "DSI/DSIColumn.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
+#include "SQLEngine/ETree/ETCloseOnExit.h"
 #include "SQLEngine/ETree/ETColumnRef.h"
 
 namespace Quarn
