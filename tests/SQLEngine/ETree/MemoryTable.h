@@ -192,6 +192,11 @@ namespace QuarnSqlRunTest
     protected:
         ~MemoryTable() override = default;
 
+        /// The rows and the current row's index (-1 before the first), for a
+        /// table that changes its rows.
+        std::vector<Row>& MutableRows() { return m_rows; }
+        quarn_int64 CurrentRowIndex() const { return m_row; }
+
         // A closed cursor starts again from the first row.
         void DoCloseCursor() override { m_row = -1; }
         void MoveToBeforeFirstRow() override

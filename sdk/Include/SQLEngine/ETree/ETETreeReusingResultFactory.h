@@ -26,6 +26,7 @@
 #include "SQLEngine/DSIExt/DSIExtPushedParamData.h"
 #include "SQLEngine/ETree/ETMaterializer.h"
 #include "SQLEngine/ETree/ETParameterData.h"
+#include "SQLEngine/ETree/ETPostDroppedError.h"
 #include "SQLEngine/ETree/ETQuarnMaterializer.h"
 #include "SQLEngine/ETree/ETResultFactory.h"
 #include "SQLEngine/ETree/ETTreeLog.h"
@@ -42,10 +43,6 @@ namespace SQLEngine
 
     template <typename T>
     struct ETReusedStatementOf;
-
-    /// Posts an error that a destructor must not throw to the statement's
-    /// warning listener, so it still reaches the application.
-    void PostDroppedError(DSIExtExecutorContext* in_context, std::exception_ptr in_error);
 
     template <typename T>
     class ETETreeReusingResultFactory : public ETResultFactory

@@ -3,9 +3,9 @@
 // a row it delivered before.
 #pragma once
 
-#include <exception>
 #include <vector>
 
+#include "SQLEngine/ETree/ETCloseOnExit.h"
 #include "SQLEngine/ETree/ETNode.h"
 
 namespace Quarn
@@ -100,39 +100,14 @@ namespace SQLEngine
         };
 
         /// Closes an open relational node when the scope that holds it ends,
-        /// also when it ends by an exception. A failing Close propagates,
-        /// except while another exception is already on its way out: that
-        /// first error is the one kept.
-        class Closer
+        /// also when it ends by an exception (ETCloseOnExit.h).
+        class Closer : public ETCloseOnExit<ETRelationalExpr>
         {
         public:
-            explicit Closer(ETRelationalExpr& in_relationalExpr) :
-                m_relationalExpr(in_relationalExpr), m_uncaught(std::uncaught_exceptions())
+            explicit Closer(ETRelationalExpr& in_relationalExpr) : ETCloseOnExit(in_relationalExpr)
             {
                 QUARN_ASSERT(in_relationalExpr.IsOpen());
             }
-            ~Closer() noexcept(false)
-            {
-                if (std::uncaught_exceptions() <= m_uncaught)
-                {
-                    m_relationalExpr.Close();
-                    return;
-                }
-                try
-                {
-                    m_relationalExpr.Close();
-                }
-                catch (...)
-                {
-                }
-            }
-
-            Closer(const Closer&) = delete;
-            Closer& operator=(const Closer&) = delete;
-
-        private:
-            ETRelationalExpr& m_relationalExpr;
-            int m_uncaught;
         };
 
         bool IsRelationalExpr() const override { return true; }
