@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "SQLEngine/ETree/ETAggStateAllocator.h"
+#include "SQLEngine/ETree/ETDistinctAggregateFn.h"
 #include "SQLEngine/ETree/ETHashAggrFnWrapper.h"
 #include "SQLEngine/ETree/ETHashAggrFunctions.h"
 #include "Support/Exceptions/ErrorException.h"
@@ -177,6 +178,29 @@ namespace
         // The leading-precision check covers the seconds forms as well.
         EXPECT_EQ("LeadingPrecisionExceeded",
                   ErrorOf([&] { OverGroup<TDWDaySecondInterval>(sum, {DaySecond(60, 0, 0), DaySecond(50, 0, 0)}, type); }).first);
+    }
+
+    TEST_F(IntervalAggregateTest, ADistinctMeanOfDaySecondIntervalsDividesAtTheArgumentsPrecision)
+    {
+        SqlTypeMetadata* type = Interval(SQL_INTERVAL_DAY_TO_SECOND, 2, 3);
+        ValueFeed* feed = nullptr;
+        ETDistinctAggregateFn node(std::make_unique<ETAvgIntervalSecondHashAggrFn<TDWDaySecondInterval>>(type, 0, 1),
+                                   ValueFeed::Null(&feed), AutoPtr<Support::ISortKeyGetter>(), nullptr);
+        node.Reset();
+        // 1.001 s twice and 0 s: the distinct values 0 and 1.001 s average
+        // 0.500 s at precision 3 (0.5005 s were the fraction read at 9 digits).
+        for (const TDWDaySecondInterval& value : {DaySecond(0, 1, 1), DaySecond(0, 1, 1), DaySecond(0, 0, 0)})
+        {
+            feed->m_isNull = false;
+            feed->Set(value);
+            node.Update();
+        }
+        feed->m_isNull = true;
+        node.Update();
+        ETDataRequest request(type, false);
+        node.RetrieveData(request);
+        ASSERT_FALSE(request.GetSqlData()->IsNull());
+        EXPECT_EQ(DaySecond(0, 0, 500), *static_cast<const TDWDaySecondInterval*>(request.GetSqlData()->GetBuffer()));
     }
 
     TEST_F(IntervalAggregateTest, MergedStatesHoldBothSidesAndKeepTheirPrecision)
