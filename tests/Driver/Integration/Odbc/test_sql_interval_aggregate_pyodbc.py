@@ -18,17 +18,12 @@ import sys
 
 import pyodbc
 
-SKIP = 77
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from sql_modes import connection_string, run_in_modes  # noqa: E402
+
 IDS = list(range(0, 12)) + list(range(300, 312)) + list(range(600, 607))
 ID_LIST = ", ".join(str(i) for i in IDS)
 FRACTION_DIGITS = 9
-
-
-def connection_string(mode):
-    host = os.environ.get("QUARN_TEST_CASSANDRA_HOST", "127.0.0.1")
-    port = os.environ.get("QUARN_TEST_CASSANDRA_PORT", "9042")
-    return (f"DRIVER={{Quarn Cassandra ODBC Driver}};AuthMech=0;Host={host};Port={port};"
-            f"QueryMode={mode}")
 
 
 def seconds_text(values):
@@ -102,20 +97,5 @@ def check_mode(mode, failures):
     connection.close()
 
 
-def main():
-    try:
-        pyodbc.connect(connection_string(0), autocommit=True).close()
-    except pyodbc.Error as error:
-        print(f"SKIP: no driver or node: {error}")
-        return SKIP
-    failures = []
-    for mode in (0, 2):
-        check_mode(mode, failures)
-    for failure in failures:
-        print("FAIL:", failure)
-    print("ok" if not failures else f"{len(failures)} failures")
-    return 1 if failures else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_in_modes(check_mode))
