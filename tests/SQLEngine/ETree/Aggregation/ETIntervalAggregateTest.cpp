@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "DSI/DSIColumn.h"
+#include "DSI/DSIColumnMetadata.h"
+#include "SQLEngine/DSIExt/DSIExtSortKeyGetterFactory.h"
 #include "SQLEngine/ETree/ETAggStateAllocator.h"
 #include "SQLEngine/ETree/ETDistinctAggregateFn.h"
 #include "SQLEngine/ETree/ETHashAggrFnWrapper.h"
@@ -183,9 +186,14 @@ namespace
     TEST_F(IntervalAggregateTest, ADistinctMeanOfDaySecondIntervalsDividesAtTheArgumentsPrecision)
     {
         SqlTypeMetadata* type = Interval(SQL_INTERVAL_DAY_TO_SECOND, 2, 3);
+        // The values are told apart by the sort keys of their type, as the
+        // factory has them (their bytes hold padding).
+        DSI::DSIColumn column(AutoPtr<SqlTypeMetadata>(type->Clone()),
+                              AutoPtr<DSI::DSIColumnMetadata>(new DSI::DSIColumnMetadata()));
         ValueFeed* feed = nullptr;
         ETDistinctAggregateFn node(std::make_unique<ETAvgIntervalSecondHashAggrFn<TDWDaySecondInterval>>(type, 0, 1),
-                                   ValueFeed::Null(&feed), AutoPtr<Support::ISortKeyGetter>(), nullptr);
+                                   ValueFeed::Null(&feed), DSIExtSortKeyGetterFactory().CreateSortKeyGetter(&column),
+                                   nullptr);
         node.Reset();
         // 1.001 s twice and 0 s: the distinct values 0 and 1.001 s average
         // 0.500 s at precision 3 (0.5005 s were the fraction read at 9 digits).
