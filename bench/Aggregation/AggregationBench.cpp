@@ -1,11 +1,16 @@
 // The grouping operators over 1,000,000 rows of (key, value) BIGINT pairs
 // held in memory (key = row mod the group count, value = row): the hash
 // aggregation with COUNT(*), SUM(value) and MAX(value) per group, and the
-// ungrouped aggregation of the same functions. Counter: input rows per second.
+// ungrouped aggregation of the same functions. Then SUM and AVG of an
+// INTERVAL DAY TO SECOND(3) column over 1,000,000 rows in 1,000 groups,
+// against SUM of a DOUBLE column over the same rows in the same run.
+// Counters: input rows per second, and allocations per input row.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <chrono>
 #include <memory>
+#include <type_traits>
 
 #include "RelationalTestSupport.h"
 #include "DSI/DSIColumn.h"
@@ -15,6 +20,9 @@
 #include "SQLEngine/ETree/ETColumnRef.h"
 #include "SQLEngine/ETree/ETHashAggrFnWrapper.h"
 #include "SQLEngine/ETree/ETHashAggrFunctions.h"
+#include "Support/TypedDataWrapper/TDWDaySecondInterval.h"
+
+#include "../AllocationCounter.h"
 
 namespace
 {
@@ -24,7 +32,45 @@ namespace
 
     const quarn_int64 ROWS = 1000000;
 
-    /// The (row mod groups, row) pairs, one per move.
+    /// The groups of the interval and double runs.
+    const quarn_int64 VALUE_GROUPS = 1000;
+
+    /// The distinct values of the interval and double columns, taken in turn.
+    const std::size_t VALUE_CYCLE = 997;
+
+    /// The value of a row: the row itself, or one of VALUE_CYCLE values made
+    /// once, so that the interval and the double runs read alike.
+    template <typename V>
+    V ValueOf(quarn_int64 in_row)
+    {
+        if constexpr (std::is_same_v<V, quarn_int64>)
+        {
+            return in_row;
+        }
+        else
+        {
+            static const std::array<V, VALUE_CYCLE> s_values = [] {
+                std::array<V, VALUE_CYCLE> values{};
+                for (std::size_t i = 0; i < VALUE_CYCLE; ++i)
+                {
+                    const quarn_uint32 n = static_cast<quarn_uint32>(i);
+                    if constexpr (std::is_same_v<V, double>)
+                    {
+                        values[i] = (n % 50) * 86400.0 + (n % 24) * 3600.0 + (n % 60) + (n % 1000) / 1000.0;
+                    }
+                    else
+                    {
+                        values[i] = V(n % 50, n % 24, n % 60, n % 60, n % 1000, 0 == n % 7);
+                    }
+                }
+                return values;
+            }();
+            return s_values[static_cast<std::size_t>(in_row) % VALUE_CYCLE];
+        }
+    }
+
+    /// The (row mod groups, value of the row) pairs, one per move.
+    template <typename V>
     class Pairs : public ETRelationalExpr
     {
     public:
@@ -45,7 +91,14 @@ namespace
         bool RetrieveData(quarn_uint16 in_column, ETDataRequest& io_request) override
         {
             Support::SqlData* data = io_request.GetSqlData();
-            *static_cast<quarn_int64*>(data->GetBuffer()) = (0 == in_column) ? (m_row % m_groups) : m_row;
+            if (0 == in_column)
+            {
+                *static_cast<quarn_int64*>(data->GetBuffer()) = m_row % m_groups;
+            }
+            else
+            {
+                *static_cast<V*>(data->GetBuffer()) = ValueOf<V>(m_row);
+            }
             data->SetNull(false);
             return false;
         }
@@ -62,36 +115,66 @@ namespace
         quarn_int64 m_row = -1;
     };
 
-    std::unique_ptr<ETRelationalExpr> Aggregation(Pairs* in_pairs, Support::SqlTypeMetadata* in_bigint,
-                                                  AEValueList* in_columnSource, bool in_grouped)
+    /// The aggregate of column 1 named by its function template over V.
+    template <template <typename> class Fn, typename V>
+    SharedPtr<ETValueExpr> Aggregate(ETRelationalExpr* in_operand, Support::SqlTypeMetadata* in_type, quarn_int32 in_id)
     {
-        AutoPtr<ETValueList> list(new ETValueList());
-        if (in_grouped)
-        {
-            list->AppendNode(SharedPtr<ETValueExpr>(new ETColumnRef(in_pairs, 0, false)));
-        }
-        list->AppendNode(SharedPtr<ETValueExpr>(new ETHashAggrFnWrapper(
-            std::make_unique<ETCountHashAggrFn>(nullptr, ET_AGGR_FN_COUNT_STAR, 0), SharedPtr<ETValueExpr>())));
-        list->AppendNode(SharedPtr<ETValueExpr>(new ETHashAggrFnWrapper(
-            std::make_unique<ETSumHashAggrFn<quarn_int64>>(in_bigint, 7, 0),
-            SharedPtr<ETValueExpr>(new ETColumnRef(in_pairs, 1, false)))));
-        list->AppendNode(SharedPtr<ETValueExpr>(new ETHashAggrFnWrapper(
-            std::make_unique<ETMaxHashAggrFn<quarn_int64>>(in_bigint, 3, 0),
-            SharedPtr<ETValueExpr>(new ETColumnRef(in_pairs, 1, false)))));
+        return SharedPtr<ETValueExpr>(new ETHashAggrFnWrapper(std::make_unique<Fn<V>>(in_type, in_id, 0),
+                                                              SharedPtr<ETValueExpr>(new ETColumnRef(in_operand, 1, false))));
+    }
+
+    /// The aggregation of the list over the pairs: hashed on column 0 when
+    /// grouped (the key then leads the list), else the ungrouped form.
+    std::unique_ptr<ETRelationalExpr> Aggregation(ETRelationalExpr* in_pairs, AutoPtr<ETValueList> in_list,
+                                                  AEValueList* in_columnSource, bool in_grouped,
+                                                  Support::SqlTypeMetadata* in_valueType)
+    {
         AutoPtr<ETRelationalExpr> operand(in_pairs);
         if (!in_grouped)
         {
-            return std::make_unique<ETAggregation>(std::move(operand), std::move(list), in_columnSource, nullptr, false);
+            return std::make_unique<ETAggregation>(std::move(operand), std::move(in_list), in_columnSource, nullptr, false);
         }
         AutoPtr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));
         for (int c = 0; c < 2; ++c)
         {
-            columns->AddColumn(AutoPtr<DSI::DSIColumn>(new DSI::DSIColumn(
-                AutoPtr<Support::SqlTypeMetadata>(TypeFactoryGuard::NewType(SQL_BIGINT)),
-                AutoPtr<DSI::DSIColumnMetadata>(new DSI::DSIColumnMetadata()))));
+            AutoPtr<Support::SqlTypeMetadata> type(TypeFactoryGuard::NewType((0 == c) ? SQL_BIGINT : in_valueType->GetSqlType()));
+            if (0 != c)
+            {
+                type->SetLengthOrIntervalPrecision(in_valueType->GetLengthOrIntervalPrecision());
+                type->SetPrecision(in_valueType->GetPrecision());
+            }
+            columns->AddColumn(AutoPtr<DSI::DSIColumn>(
+                new DSI::DSIColumn(std::move(type), AutoPtr<DSI::DSIColumnMetadata>(new DSI::DSIColumnMetadata()))));
         }
-        return std::make_unique<ETHashAggregation>(std::move(operand), std::move(list), in_columnSource,
+        return std::make_unique<ETHashAggregation>(std::move(operand), std::move(in_list), in_columnSource,
                                                    AutoPtr<DSI::IColumns>(columns.Detach()), nullptr, nullptr, 1);
+    }
+
+    /// Drains the node once per iteration, reading column in_read of every
+    /// output row into in_request.
+    void Drain(benchmark::State& io_state, ETRelationalExpr& in_node, quarn_uint16 in_read, ETDataRequest& in_request)
+    {
+        ETMoveRequest next;
+        next.m_direction = DSI::DSI_DIR_NEXT;
+        quarn_int64 groups = 0;
+        double seconds = 0;
+        const long allocations = QuarnBench::s_allocations.load();
+        for (auto _ : io_state)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            in_node.Open(ETRelationalExpr::Context());
+            while (in_node.Move(next))
+            {
+                in_node.RetrieveData(in_read, in_request);
+                ++groups;
+            }
+            in_node.Close();
+            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+        const double rows = static_cast<double>(ROWS * io_state.iterations());
+        io_state.counters["rows_per_s"] = rows / seconds;
+        io_state.counters["groups"] = static_cast<double>(groups / io_state.iterations());
+        io_state.counters["allocs_per_row"] = static_cast<double>(QuarnBench::s_allocations.load() - allocations) / rows;
     }
 
     void Run(benchmark::State& io_state, bool in_grouped)
@@ -99,27 +182,20 @@ namespace
         TypeFactoryGuard types;
         AutoPtr<Support::SqlTypeMetadata> bigint(TypeFactoryGuard::NewType(SQL_BIGINT));
         AEValueList columnSource;
-        std::unique_ptr<ETRelationalExpr> node =
-            Aggregation(new Pairs(in_grouped ? io_state.range(0) : 1), bigint.Get(), &columnSource, in_grouped);
-        ETDataRequest count(bigint.Get(), false);
-        ETMoveRequest next;
-        next.m_direction = DSI::DSI_DIR_NEXT;
-        quarn_int64 groups = 0;
-        double seconds = 0;
-        for (auto _ : io_state)
+        Pairs<quarn_int64>* pairs = new Pairs<quarn_int64>(in_grouped ? io_state.range(0) : 1);
+        AutoPtr<ETValueList> list(new ETValueList());
+        if (in_grouped)
         {
-            const auto start = std::chrono::steady_clock::now();
-            node->Open(ETRelationalExpr::Context());
-            while (node->Move(next))
-            {
-                node->RetrieveData(in_grouped ? 1 : 0, count);
-                ++groups;
-            }
-            node->Close();
-            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            list->AppendNode(SharedPtr<ETValueExpr>(new ETColumnRef(pairs, 0, false)));
         }
-        io_state.counters["rows_per_s"] = static_cast<double>(ROWS * io_state.iterations()) / seconds;
-        io_state.counters["groups"] = static_cast<double>(groups / io_state.iterations());
+        list->AppendNode(SharedPtr<ETValueExpr>(new ETHashAggrFnWrapper(
+            std::make_unique<ETCountHashAggrFn>(nullptr, ET_AGGR_FN_COUNT_STAR, 0), SharedPtr<ETValueExpr>())));
+        list->AppendNode(Aggregate<ETSumHashAggrFn, quarn_int64>(pairs, bigint.Get(), 7));
+        list->AppendNode(Aggregate<ETMaxHashAggrFn, quarn_int64>(pairs, bigint.Get(), 3));
+        std::unique_ptr<ETRelationalExpr> node =
+            Aggregation(pairs, std::move(list), &columnSource, in_grouped, bigint.Get());
+        ETDataRequest count(bigint.Get(), false);
+        Drain(io_state, *node, in_grouped ? 1 : 0, count);
     }
 
     void BM_HashAggregation(benchmark::State& io_state) { Run(io_state, true); }
@@ -127,4 +203,40 @@ namespace
 
     void BM_UngroupedAggregation(benchmark::State& io_state) { Run(io_state, false); }
     BENCHMARK(BM_UngroupedAggregation)->Unit(benchmark::kMillisecond);
+
+    /// SUM and AVG of INTERVAL DAY TO SECOND(3) per group of 1,000.
+    void BM_IntervalSumAvg(benchmark::State& io_state)
+    {
+        TypeFactoryGuard types;
+        AutoPtr<Support::SqlTypeMetadata> interval(TypeFactoryGuard::NewType(SQL_INTERVAL_DAY_TO_SECOND));
+        interval->SetLengthOrIntervalPrecision(9);
+        interval->SetPrecision(3);
+        AEValueList columnSource;
+        auto* pairs = new Pairs<Support::TDWDaySecondInterval>(VALUE_GROUPS);
+        AutoPtr<ETValueList> list(new ETValueList());
+        list->AppendNode(SharedPtr<ETValueExpr>(new ETColumnRef(pairs, 0, false)));
+        list->AppendNode(Aggregate<ETSumIntervalSecondHashAggrFn, Support::TDWDaySecondInterval>(pairs, interval.Get(), 7));
+        list->AppendNode(Aggregate<ETAvgIntervalSecondHashAggrFn, Support::TDWDaySecondInterval>(pairs, interval.Get(), 0));
+        std::unique_ptr<ETRelationalExpr> node = Aggregation(pairs, std::move(list), &columnSource, true, interval.Get());
+        ETDataRequest sum(interval.Get(), false);
+        Drain(io_state, *node, 1, sum);
+    }
+    BENCHMARK(BM_IntervalSumAvg)->Unit(benchmark::kMillisecond);
+
+    /// SUM of DOUBLE over the same rows and groups: the yardstick of the
+    /// interval run.
+    void BM_DoubleSum(benchmark::State& io_state)
+    {
+        TypeFactoryGuard types;
+        AutoPtr<Support::SqlTypeMetadata> real(TypeFactoryGuard::NewType(SQL_DOUBLE));
+        AEValueList columnSource;
+        auto* pairs = new Pairs<double>(VALUE_GROUPS);
+        AutoPtr<ETValueList> list(new ETValueList());
+        list->AppendNode(SharedPtr<ETValueExpr>(new ETColumnRef(pairs, 0, false)));
+        list->AppendNode(Aggregate<ETSumHashAggrFn, double>(pairs, real.Get(), 7));
+        std::unique_ptr<ETRelationalExpr> node = Aggregation(pairs, std::move(list), &columnSource, true, real.Get());
+        ETDataRequest sum(real.Get(), false);
+        Drain(io_state, *node, 1, sum);
+    }
+    BENCHMARK(BM_DoubleSum)->Unit(benchmark::kMillisecond);
 }

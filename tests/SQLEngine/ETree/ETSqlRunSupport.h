@@ -114,12 +114,22 @@ namespace QuarnSqlRunTest
             request.SetMaxSize(-1);
             ETMoveRequest next;
             next.m_direction = DSI::DSI_DIR_NEXT;
-            while (root->Move(next))
+            try
             {
-                Support::SqlData* data = request.GetSqlData();
-                data->SetNull(false);
-                root->RetrieveData(0, request);
-                values.push_back(CellText(*data));
+                while (root->Move(next))
+                {
+                    Support::SqlData* data = request.GetSqlData();
+                    data->SetNull(false);
+                    root->RetrieveData(0, request);
+                    values.push_back(CellText(*data));
+                }
+            }
+            catch (...)
+            {
+                // As a statement closes its cursor after an error, so that
+                // the next query reads the tables from their first row.
+                root->Close();
+                throw;
             }
             root->Close();
             return values;

@@ -2,18 +2,23 @@
 // function over the argument's value representation, each with its state
 // record, state manager and updater; and ETExtremeCharHashAggrFn, MIN and MAX
 // of character and binary values, whose state keeps the value behind an
-// allocator handle. Included only by the factory and its tests.
+// allocator handle. SUM and AVG of the interval types with a seconds field
+// carry the argument's fractional-seconds precision in their state, because
+// the interval structures do not hold it. Included only by the factory and
+// its tests.
 #pragma once
 
 #include <cmath>
 #include <cstring>
 #include <type_traits>
 
+#include "SQLEngine/ETree/ETAggrUtilities.h"
 #include "SQLEngine/ETree/ETHashAggregateFn.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
+#include "Support/TypedDataWrapper/TDWInterval.h"
 
 namespace Quarn
 {
@@ -40,6 +45,57 @@ namespace AggrDetail
         {
             return in_value;
         }
+    }
+
+    /// The interval structures with a seconds field, whose arithmetic takes
+    /// the fractional-seconds precision.
+    template <typename T>
+    constexpr bool HasSecondsV = std::is_base_of_v<Support::TDWFractionalInterval<T>, T>;
+
+    template <typename T>
+    constexpr bool IsIntervalV = std::is_base_of_v<Support::TDWIntervalBase<T>, T>;
+
+    /// The state field of the precision in the forms without seconds: nothing.
+    struct NoPrecision
+    {
+    };
+
+    template <typename TArg>
+    using PrecisionField = std::conditional_t<HasSecondsV<TArg>, quarn_int16, NoPrecision>;
+
+    inline quarn_int16 PrecisionOf(quarn_int16 in_precision) { return in_precision; }
+    inline quarn_int16 PrecisionOf(NoPrecision) { return 0; }
+    inline void SetPrecision(quarn_int16& out_field, quarn_int16 in_precision) { out_field = in_precision; }
+    inline void SetPrecision(NoPrecision&, quarn_int16) {}
+
+    /// io_sum += in_value in the sum's arithmetic. An interval without
+    /// seconds keeps a running sum whose leading field may pass its limit as
+    /// long as it fits 32 bits (beyond: "IntervalArithOverflow"), so that an
+    /// average may still be formed from it; one with seconds adds at the
+    /// fractional-seconds precision.
+    template <typename TSum>
+    void Accumulate(TSum& io_sum, const TSum& in_value, quarn_int16 in_precision)
+    {
+        if constexpr (HasSecondsV<TSum>)
+        {
+            io_sum = io_sum.Add(in_value, in_precision);
+        }
+        else
+        {
+            io_sum += in_value;
+        }
+    }
+
+    /// A state returned to empty; the seconds forms keep their precision.
+    template <typename TState>
+    TState EmptyLike(const TState& in_state)
+    {
+        TState empty;
+        if constexpr (requires { in_state.m_precision; })
+        {
+            empty.m_precision = in_state.m_precision;
+        }
+        return empty;
     }
 
     template <typename TState>
@@ -119,16 +175,29 @@ namespace AggrDetail
         public:
             using ETAggrFnStateManager::ETAggrFnStateManager;
 
-            void InitializeState(void* io_state) override { new (io_state) State(); }
+            void InitializeState(void* io_state) override
+            {
+                State* state = new (io_state) State();
+                if constexpr (requires { state->m_precision; })
+                {
+                    SetPrecision(state->m_precision, m_metadata->GetPrecision());
+                }
+            }
+
             void ReleaseState(IAggStateAllocator&, void*) override {}
-            void ResetState(IAggStateAllocator&, void* io_state) override { new (io_state) State(); }
+
+            void ResetState(IAggStateAllocator&, void* io_state) override
+            {
+                State& state = StateOf<State>(io_state);
+                state = EmptyLike(state);
+            }
 
             void MergeState(IAggStateAllocator&, void* in_left, IAggStateAllocator&, void* in_right,
                             IAggStateAllocator&, void* out_state) override
             {
                 const State left = StateOf<State>(in_left);
                 const State right = StateOf<State>(in_right);
-                StateOf<State>(out_state) = Traits::Merge(left, right);
+                Traits::Merge(left, right, StateOf<State>(out_state));
             }
 
             bool RetrieveDataFromState(IAggStateAllocator&, ETDataRequest& io_request, const void* in_state) override
@@ -139,14 +208,19 @@ namespace AggrDetail
         };
     };
 
+    /// SUM: of native numbers in double, of exact numerics exactly, of
+    /// intervals in their own arithmetic; an interval sum must fit the
+    /// leading precision of the result type when it is read back.
     template <typename TArg>
     struct SumTraits
     {
-        static constexpr const char16_t* LOG_NAME = u"ETSumHashAggrFn";
+        static constexpr const char16_t* LOG_NAME =
+            HasSecondsV<TArg> ? u"ETSumIntervalSecondHashAggrFn" : u"ETSumHashAggrFn";
         using Argument = TArg;
         struct State
         {
             SumOf<TArg> m_sum{};
+            [[no_unique_address]] PrecisionField<TArg> m_precision{};
             bool m_hasValue = false;
         };
 
@@ -154,15 +228,15 @@ namespace AggrDetail
         {
             State& state = StateOf<State>(io_state);
             state.m_hasValue = true;
-            state.m_sum = state.m_sum + ToSum(in_value);
+            Accumulate(state.m_sum, ToSum(in_value), PrecisionOf(state.m_precision));
         }
 
-        static State Merge(const State& in_left, const State& in_right)
+        /// An empty side adds its zero sum; out keeps its own precision.
+        static void Merge(const State& in_left, const State& in_right, State& io_out)
         {
-            State out;
-            out.m_hasValue = in_left.m_hasValue || in_right.m_hasValue;
-            out.m_sum = in_left.m_sum + in_right.m_sum;
-            return out;
+            io_out.m_hasValue = in_left.m_hasValue || in_right.m_hasValue;
+            io_out.m_sum = in_left.m_sum;
+            Accumulate(io_out.m_sum, in_right.m_sum, PrecisionOf(in_left.m_precision));
         }
 
         static void Retrieve(ETDataRequest& io_request, const State& in_state)
@@ -173,33 +247,41 @@ namespace AggrDetail
                 return;
             }
             Deliver(io_request, in_state.m_sum);
+            if constexpr (IsIntervalV<TArg>)
+            {
+                ETAggrUtilities::CheckLeadingPrecision(in_state.m_sum, io_request);
+            }
         }
     };
 
+    /// AVG: the sum as SUM keeps it and the count of values; intervals are
+    /// divided by the count in their own arithmetic.
     template <typename TArg>
     struct AvgTraits
     {
-        static constexpr const char16_t* LOG_NAME = u"ETAvgHashAggrFn";
+        static constexpr const char16_t* LOG_NAME =
+            HasSecondsV<TArg> ? u"ETAvgIntervalSecondHashAggrFn" : u"ETAvgHashAggrFn";
         using Argument = TArg;
         struct State
         {
             quarn_uint64 m_count = 0;
             SumOf<TArg> m_sum{};
+            [[no_unique_address]] PrecisionField<TArg> m_precision{};
         };
 
         static void Apply(void* io_state, const TArg& in_value)
         {
             State& state = StateOf<State>(io_state);
             ++state.m_count;
-            state.m_sum = state.m_sum + ToSum(in_value);
+            Accumulate(state.m_sum, ToSum(in_value), PrecisionOf(state.m_precision));
         }
 
-        static State Merge(const State& in_left, const State& in_right)
+        static void Merge(const State& in_left, const State& in_right, State& io_out)
         {
-            State out;
-            out.m_count = in_left.m_count + in_right.m_count;
-            out.m_sum = in_left.m_sum + in_right.m_sum;
-            return out;
+            io_out = EmptyLike(io_out);
+            io_out.m_count = in_left.m_count + in_right.m_count;
+            io_out.m_sum = in_left.m_sum;
+            Accumulate(io_out.m_sum, in_right.m_sum, PrecisionOf(in_left.m_precision));
         }
 
         static void Retrieve(ETDataRequest& io_request, const State& in_state)
@@ -212,6 +294,14 @@ namespace AggrDetail
             if constexpr (std::is_arithmetic_v<TArg>)
             {
                 Deliver(io_request, in_state.m_sum / static_cast<double>(in_state.m_count));
+            }
+            else if constexpr (HasSecondsV<TArg>)
+            {
+                Deliver(io_request, in_state.m_sum.Divide(in_state.m_count, in_state.m_precision));
+            }
+            else if constexpr (IsIntervalV<TArg>)
+            {
+                Deliver(io_request, in_state.m_sum / in_state.m_count);
             }
             else
             {
@@ -277,17 +367,20 @@ namespace AggrDetail
             }
         }
 
-        static State Merge(const State& in_left, const State& in_right)
+        static void Merge(const State& in_left, const State& in_right, State& io_out)
         {
             if (!in_right.m_hasValue)
             {
-                return in_left;
+                io_out = in_left;
             }
-            if (!in_left.m_hasValue)
+            else if (!in_left.m_hasValue)
             {
-                return in_right;
+                io_out = in_right;
             }
-            return Keeps(in_left.m_value, in_right.m_value) ? in_left : in_right;
+            else
+            {
+                io_out = Keeps(in_left.m_value, in_right.m_value) ? in_left : in_right;
+            }
         }
 
         static void Retrieve(ETDataRequest& io_request, const State& in_state)
@@ -469,6 +562,14 @@ namespace AggrDetail
     using ETSumHashAggrFn = AggrDetail::TypedFn<AggrDetail::SumTraits<TArg>>;
     template <typename TArg>
     using ETAvgHashAggrFn = AggrDetail::TypedFn<AggrDetail::AvgTraits<TArg>>;
+    /// The forms over the interval structures with seconds (the same
+    /// templates, which carry the precision for these structures).
+    template <typename TArg>
+        requires AggrDetail::HasSecondsV<TArg>
+    using ETSumIntervalSecondHashAggrFn = AggrDetail::TypedFn<AggrDetail::SumTraits<TArg>>;
+    template <typename TArg>
+        requires AggrDetail::HasSecondsV<TArg>
+    using ETAvgIntervalSecondHashAggrFn = AggrDetail::TypedFn<AggrDetail::AvgTraits<TArg>>;
     template <typename TArg>
     using ETMaxHashAggrFn = AggrDetail::TypedFn<AggrDetail::ExtremeTraits<TArg, true>>;
     template <typename TArg>

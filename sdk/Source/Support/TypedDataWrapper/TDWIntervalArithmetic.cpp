@@ -16,6 +16,7 @@
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
 
 #include <cmath>
+#include <utility>
 
 namespace Quarn
 {
@@ -48,12 +49,9 @@ namespace TDWIntervalArithmeticDetail
     quarn_uint64 WholeTotal(const std::array<quarn_uint32, TDWIntervalLayout<T>::FIELDS>& in_fields)
     {
         using L = TDWIntervalLayout<T>;
-        quarn_uint64 total = 0;
-        for (std::size_t i = 0; i < L::WHOLE; ++i)
-        {
-            total += static_cast<quarn_uint64>(in_fields[i]) * L::UNITS[i];
-        }
-        return total;
+        return [&]<std::size_t... I>(std::index_sequence<I...>) {
+            return ((static_cast<quarn_uint64>(in_fields[I]) * L::UNITS[I]) + ... + quarn_uint64(0));
+        }(std::make_index_sequence<L::WHOLE>());
     }
 
     /// The magnitude as a count of 1 / in_unit of the smallest whole field.
@@ -67,20 +65,20 @@ namespace TDWIntervalArithmeticDetail
     }
 
     /// The whole fields of a count of the smallest whole field, the leading
-    /// one whole (64 bits).
-    template <typename T>
-    std::array<quarn_uint64, TDWIntervalLayout<T>::WHOLE> SplitWhole(u128 in_total)
+    /// one whole (64 bits). N is u128 or, for the common count that fits 64
+    /// bits, quarn_uint64, whose divisions by the constant units are cheap.
+    template <typename T, typename N = u128>
+    std::array<quarn_uint64, TDWIntervalLayout<T>::WHOLE> SplitWhole(N in_total)
     {
         using L = TDWIntervalLayout<T>;
         std::array<quarn_uint64, L::WHOLE> whole{};
-        const u128 leading = in_total / L::UNITS[0];
+        const N leading = in_total / L::UNITS[0];
         whole[0] = (leading > QUARN_UINT64_MAX) ? QUARN_UINT64_MAX : static_cast<quarn_uint64>(leading);
         quarn_uint64 rest = static_cast<quarn_uint64>(in_total % L::UNITS[0]);
-        for (std::size_t i = 1; i < L::WHOLE; ++i)
-        {
-            whole[i] = rest / L::UNITS[i];
-            rest %= L::UNITS[i];
-        }
+        // Unrolled, so that each unit is a constant divisor.
+        [&]<std::size_t... I>(std::index_sequence<I...>) {
+            ((whole[I + 1] = rest / L::UNITS[I + 1], rest %= L::UNITS[I + 1]), ...);
+        }(std::make_index_sequence<L::WHOLE - 1>());
         return whole;
     }
 
@@ -89,7 +87,20 @@ namespace TDWIntervalArithmeticDetail
     bool FromCount(T& out_value, u128 in_count, quarn_uint64 in_unit, bool in_isNegative, quarn_uint64 in_leadingLimit)
     {
         using L = TDWIntervalLayout<T>;
-        const auto whole = SplitWhole<T>(in_count / in_unit);
+        std::array<quarn_uint64, L::WHOLE> whole;
+        quarn_uint64 fraction = 0;
+        if (in_count <= QUARN_UINT64_MAX)
+        {
+            // Every value within the limits: 64-bit division, the same result.
+            const quarn_uint64 count = static_cast<quarn_uint64>(in_count);
+            whole = SplitWhole<T, quarn_uint64>(count / in_unit);
+            fraction = count % in_unit;
+        }
+        else
+        {
+            whole = SplitWhole<T>(in_count / in_unit);
+            fraction = static_cast<quarn_uint64>(in_count % in_unit);
+        }
         if (whole[0] > in_leadingLimit)
         {
             return false;
@@ -101,7 +112,7 @@ namespace TDWIntervalArithmeticDetail
         }
         if (L::HAS_FRACTION)
         {
-            fields[L::FIELDS - 1] = static_cast<quarn_uint32>(in_count % in_unit);
+            fields[L::FIELDS - 1] = static_cast<quarn_uint32>(fraction);
         }
         SetIntervalFields(out_value, fields);
         out_value.IsNegative = in_isNegative && !IsIntervalZero(out_value);

@@ -5,6 +5,8 @@
 // keys, hashes, arithmetic) reads nothing else of a structure.
 #pragma once
 
+#include <utility>
+
 #include "Support/Exceptions/SupportError.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/TypedDataWrapper/TDWDayHourInterval.h"
@@ -159,24 +161,22 @@ namespace TDWIntervalLayoutDetail
     };
 
     /// The fields of a value as a plain array (the fraction last when there is one).
+    /// (The fields are reached by constant indices, so that each access is a
+    /// plain load or store: the per-row arithmetic of the aggregates runs here.)
     template <typename T>
     std::array<quarn_uint32, TDWIntervalLayout<T>::FIELDS> GetIntervalFields(const T& in_value)
     {
-        std::array<quarn_uint32, TDWIntervalLayout<T>::FIELDS> fields{};
-        for (std::size_t i = 0; i < fields.size(); ++i)
-        {
-            fields[i] = in_value.*(TDWIntervalLayout<T>::MEMBERS[i]);
-        }
-        return fields;
+        return [&]<std::size_t... I>(std::index_sequence<I...>) {
+            return std::array<quarn_uint32, TDWIntervalLayout<T>::FIELDS>{ in_value.*(TDWIntervalLayout<T>::MEMBERS[I])... };
+        }(std::make_index_sequence<TDWIntervalLayout<T>::FIELDS>());
     }
 
     template <typename T>
     void SetIntervalFields(T& io_value, const std::array<quarn_uint32, TDWIntervalLayout<T>::FIELDS>& in_fields)
     {
-        for (std::size_t i = 0; i < in_fields.size(); ++i)
-        {
-            io_value.*(TDWIntervalLayout<T>::MEMBERS[i]) = in_fields[i];
-        }
+        [&]<std::size_t... I>(std::index_sequence<I...>) {
+            ((io_value.*(TDWIntervalLayout<T>::MEMBERS[I]) = in_fields[I]), ...);
+        }(std::make_index_sequence<TDWIntervalLayout<T>::FIELDS>());
     }
 
     /// Every field, the fraction included, is zero.

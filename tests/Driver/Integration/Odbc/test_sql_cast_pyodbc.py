@@ -23,16 +23,9 @@ import pyodbc
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from odbc_columns import SQL_C_CHAR, Statement  # noqa: E402
+from sql_modes import connection_string, run_in_modes  # noqa: E402
 
-SKIP = 77
 IDS = (0, 1, 3, 8, 19999)
-
-
-def connection_string(mode):
-    host = os.environ.get("QUARN_TEST_CASSANDRA_HOST", "127.0.0.1")
-    port = os.environ.get("QUARN_TEST_CASSANDRA_PORT", "9042")
-    return (f"DRIVER={{Quarn Cassandra ODBC Driver}};AuthMech=0;Host={host};Port={port};"
-            f"QueryMode={mode}")
 
 
 def cast(value, scale):
@@ -121,21 +114,5 @@ def check_return_codes(mode, failures):
     statement.close()
 
 
-def main():
-    try:
-        pyodbc.connect(connection_string(0), autocommit=True).close()
-    except pyodbc.Error as error:
-        print(f"SKIP: no driver or node: {error}")
-        return SKIP
-    failures = []
-    for mode in (0, 2):
-        check_mode(mode, failures)
-        check_return_codes(mode, failures)
-    for failure in failures:
-        print("FAIL:", failure)
-    print("ok" if not failures else f"{len(failures)} failures")
-    return 1 if failures else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_in_modes(check_mode, check_return_codes))

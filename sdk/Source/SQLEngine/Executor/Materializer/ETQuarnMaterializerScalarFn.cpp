@@ -7,9 +7,9 @@
 #include "SQLEngine/AETree/AECustomScalarFn.h"
 #include "SQLEngine/AETree/AEScalarFn.h"
 #include "SQLEngine/AETree/AEValueList.h"
-#include "SQLEngine/Core/QREngineStage.h"
 #include "SQLEngine/DSIExt/DSIExtCustomScalarFn.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/ETree/ETCustomFn.h"
 #include "SQLEngine/ETree/ETMaterializerUtils.h"
 #include "SQLEngine/ETree/ETScalarFnFactory.h"
 #include "SQLEngine/ETree/ETValueList.h"
@@ -52,12 +52,16 @@ namespace SQLEngine
     Support::AutoPtr<ETValueExpr> ETQuarnMaterializer::MaterializeCustomScalarFn(AECustomScalarFn* in_node)
     {
         QUARN_ASSERT(in_node);
-        // The data engine's function objects describe their types but cannot
-        // be evaluated by the engine yet: such a call runs only when the data
-        // engine takes it over.
-        quarn_wstring name;
-        in_node->GetScalarFn()->GetName(name);
-        ThrowEngineStageNotAvailable(quarn_wstring(u"data-engine function ") + name);
+        // Each argument is brought to the type of the input it fills, which
+        // is the type of the request the function object reads it from.
+        Support::AutoPtr<ETValueList> arguments;
+        if (in_node->HasArguments())
+        {
+            const std::vector<Support::SqlTypeMetadata*>& inputs = in_node->GetInputMetadata();
+            const std::vector<const Support::SqlTypeMetadata*> targets(inputs.begin(), inputs.end());
+            arguments = ETMaterializerUtils::MaterializeConvertedValueList(this, in_node->GetArguments(), targets);
+        }
+        return Support::AutoPtr<ETValueExpr>(new ETCustomFn(in_node->GetScalarFn(), std::move(arguments)));
     }
 }
 }

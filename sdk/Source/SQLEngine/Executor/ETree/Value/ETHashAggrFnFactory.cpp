@@ -8,17 +8,25 @@
 #include "DSI/DSIColumnMetadata.h"
 #include "DSI/ICollation.h"
 #include "SQLEngine/AETree/AEAggrFunction.h"
-#include "SQLEngine/Core/QREngineStage.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/QRUtils.h"
 #include "SQLEngine/ETree/ETHashAggrFnWrapper.h"
 #include "SQLEngine/ETree/ETHashAggrFunctions.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
+#include "Support/TypedDataWrapper/TDWDayHourInterval.h"
+#include "Support/TypedDataWrapper/TDWDayMinuteInterval.h"
+#include "Support/TypedDataWrapper/TDWDaySecondInterval.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
 #include "Support/TypedDataWrapper/TDWGuid.h"
+#include "Support/TypedDataWrapper/TDWHourMinuteInterval.h"
+#include "Support/TypedDataWrapper/TDWHourSecondInterval.h"
+#include "Support/TypedDataWrapper/TDWMinuteSecondInterval.h"
+#include "Support/TypedDataWrapper/TDWSecondInterval.h"
+#include "Support/TypedDataWrapper/TDWSingleFieldInterval.h"
 #include "Support/TypedDataWrapper/TDWTime.h"
 #include "Support/TypedDataWrapper/TDWTimestamp.h"
+#include "Support/TypedDataWrapper/TDWYearMonthInterval.h"
 
 namespace Quarn
 {
@@ -55,6 +63,42 @@ namespace
         }
     }
 
+    /// The interval argument types of SUM, AVG, MIN and MAX: the maker's
+    /// instance for the type's interval structure; null for any other type.
+    /// The single-field types share one structure, their unit being the type.
+    template <typename Maker>
+    FnPtr MakeInterval(Support::SqlTypeMetadata* in_metadata, Maker&& in_make)
+    {
+        switch (in_metadata->GetSqlType())
+        {
+            case SQL_INTERVAL_YEAR:
+            case SQL_INTERVAL_MONTH:
+            case SQL_INTERVAL_DAY:
+            case SQL_INTERVAL_HOUR:
+            case SQL_INTERVAL_MINUTE: return in_make.template operator()<Support::TDWSingleFieldInterval>();
+            case SQL_INTERVAL_YEAR_TO_MONTH: return in_make.template operator()<Support::TDWYearMonthInterval>();
+            case SQL_INTERVAL_DAY_TO_HOUR: return in_make.template operator()<Support::TDWDayHourInterval>();
+            case SQL_INTERVAL_DAY_TO_MINUTE: return in_make.template operator()<Support::TDWDayMinuteInterval>();
+            case SQL_INTERVAL_HOUR_TO_MINUTE: return in_make.template operator()<Support::TDWHourMinuteInterval>();
+            case SQL_INTERVAL_SECOND: return in_make.template operator()<Support::TDWSecondInterval>();
+            case SQL_INTERVAL_DAY_TO_SECOND: return in_make.template operator()<Support::TDWDaySecondInterval>();
+            case SQL_INTERVAL_HOUR_TO_SECOND: return in_make.template operator()<Support::TDWHourSecondInterval>();
+            case SQL_INTERVAL_MINUTE_TO_SECOND: return in_make.template operator()<Support::TDWMinuteSecondInterval>();
+            default: return FnPtr();
+        }
+    }
+
+    /// The numeric types, then the interval types.
+    template <typename Maker>
+    FnPtr MakeNumericOrInterval(Support::SqlTypeMetadata* in_metadata, Maker&& in_make)
+    {
+        if (FnPtr fn = MakeNumeric(in_metadata, in_make))
+        {
+            return fn;
+        }
+        return MakeInterval(in_metadata, in_make);
+    }
+
     /// The maker of a function template over (metadata, id, quantifier).
     template <template <typename> class Fn>
     auto Maker(Support::SqlTypeMetadata* in_metadata, quarn_int32 in_id, quarn_int32 in_quantifier)
@@ -62,33 +106,25 @@ namespace
         return [=]<typename T>() { return FnPtr(new Fn<T>(in_metadata, in_id, in_quantifier)); };
     }
 
-    bool IsIntervalAggregateType(quarn_int16 in_sqlType)
-    {
-        return (SQL_INTERVAL_YEAR <= in_sqlType) && (SQL_INTERVAL_MINUTE_TO_SECOND >= in_sqlType);
-    }
+    /// The algebra builds no aggregate over a type its function refuses, so
+    /// a refused type here is an internal error.
+    [[noreturn]] void RefuseType() { QR_THROW_INVALID_ARGUMENT(); }
 
-    [[noreturn]] void RefuseType(quarn_int16 in_sqlType)
-    {
-        if (IsIntervalAggregateType(in_sqlType))
-        {
-            ThrowEngineStageNotAvailable(quarn_wstring(u"aggregation of interval values"));
-        }
-        QR_THROW_INVALID_ARGUMENT();
-    }
-
-    FnPtr Numeric(Support::SqlTypeMetadata* in_metadata, FnPtr in_fn)
+    FnPtr Accepted(FnPtr in_fn)
     {
         if (!in_fn)
         {
-            RefuseType(in_metadata->GetSqlType());
+            RefuseType();
         }
         return in_fn;
     }
 
+    /// SUM and AVG of numbers and intervals; the interval types with a
+    /// seconds field get the same templates' seconds forms.
     template <template <typename> class Fn>
     FnPtr MakeSumOrAvg(Support::SqlTypeMetadata* in_metadata, quarn_int32 in_id, quarn_int32 in_quantifier)
     {
-        return Numeric(in_metadata, MakeNumeric(in_metadata, Maker<Fn>(in_metadata, in_id, in_quantifier)));
+        return Accepted(MakeNumericOrInterval(in_metadata, Maker<Fn>(in_metadata, in_id, in_quantifier)));
     }
 
     /// VAR and STDDEV take exactly the numeric types.
@@ -96,7 +132,7 @@ namespace
     FnPtr MakeVariance(Support::SqlTypeMetadata* in_metadata, quarn_int32 in_id, quarn_int32 in_quantifier,
                        bool in_isPopulation)
     {
-        return Numeric(in_metadata, MakeNumeric(in_metadata, [=]<typename T>() {
+        return Accepted(MakeNumeric(in_metadata, [=]<typename T>() {
                            return FnPtr(new Fn<T>(in_metadata, in_id, in_quantifier, in_isPopulation));
                        }));
     }
@@ -105,7 +141,7 @@ namespace
     FnPtr MakeExtreme(AEAggrFunction* in_node, Support::SqlTypeMetadata* in_metadata, quarn_int32 in_id,
                       quarn_int32 in_quantifier)
     {
-        if (FnPtr fn = MakeNumeric(in_metadata, Maker<Fn>(in_metadata, in_id, in_quantifier)))
+        if (FnPtr fn = MakeNumericOrInterval(in_metadata, Maker<Fn>(in_metadata, in_id, in_quantifier)))
         {
             return fn;
         }
@@ -139,7 +175,7 @@ namespace
             case SQL_BINARY:
             case SQL_VARBINARY:
                 return FnPtr(new ETExtremeCharHashAggrFn(in_metadata, in_id, Support::AutoPtr<DSI::ICollator>()));
-            default: RefuseType(in_metadata->GetSqlType());
+            default: RefuseType();
         }
     }
 }

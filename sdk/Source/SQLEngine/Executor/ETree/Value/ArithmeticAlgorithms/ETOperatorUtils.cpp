@@ -36,12 +36,17 @@ namespace SQLEngine
 
     void ETOperatorUtils::CheckLeadingPrecision(quarn_uint32 in_leadingField, const Support::SqlTypeMetadata& in_metadata)
     {
-        if (Support::NumberConverter::GetNumberOfDigits(in_leadingField) > in_metadata.GetLengthOrIntervalPrecision())
+        if (ExceedsLeadingPrecision(in_leadingField, in_metadata))
         {
             LocalizableStringVec parameters;
             parameters.emplace_back(Support::NumberConverter::ConvertUInt32ToWString(in_leadingField));
             QR_THROW(QRSqlErrorException(QR_ERR_LEADING_PRECISION_EXCEEDED, parameters));
         }
+    }
+
+    bool ETOperatorUtils::ExceedsLeadingPrecision(quarn_uint32 in_leadingField, const Support::SqlTypeMetadata& in_metadata)
+    {
+        return Support::NumberConverter::GetNumberOfDigits(in_leadingField) > in_metadata.GetLengthOrIntervalPrecision();
     }
 
     void ETOperatorUtils::ThrowDivisionByZero() { QR_THROW(QRSqlErrorException(QR_ERR_DIVISION_BY_ZERO)); }

@@ -37,6 +37,11 @@ namespace SQLEngine
         /// with the field's value).
         static void CheckLeadingPrecision(quarn_uint32 in_leadingField, const Support::SqlTypeMetadata& in_metadata);
 
+        /// The leading field has more decimal digits than the leading
+        /// precision of in_metadata (the test of CheckLeadingPrecision, which
+        /// the interval aggregates share).
+        static bool ExceedsLeadingPrecision(quarn_uint32 in_leadingField, const Support::SqlTypeMetadata& in_metadata);
+
         /// "DivisionByZero".
         [[noreturn]] static void ThrowDivisionByZero();
 

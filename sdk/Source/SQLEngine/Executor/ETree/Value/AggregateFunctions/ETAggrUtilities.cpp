@@ -1,0 +1,47 @@
+// The leading-precision test of the interval aggregates, over the digit test
+// that the interval arithmetic uses too.
+#include "SQLEngine/ETree/ETAggrUtilities.h"
+
+#include "../ArithmeticAlgorithms/ETOperatorUtils.h"
+#include "SQLEngine/Core/QRSqlEngineException.h"
+#include "SQLEngine/ETree/ETDataRequest.h"
+#include "Support/PlatformAbstraction/NumberConverter.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/TDWDayHourInterval.h"
+#include "Support/TypedDataWrapper/TDWDayMinuteInterval.h"
+#include "Support/TypedDataWrapper/TDWDaySecondInterval.h"
+#include "Support/TypedDataWrapper/TDWHourMinuteInterval.h"
+#include "Support/TypedDataWrapper/TDWHourSecondInterval.h"
+#include "Support/TypedDataWrapper/TDWMinuteSecondInterval.h"
+#include "Support/TypedDataWrapper/TDWSecondInterval.h"
+#include "Support/TypedDataWrapper/TDWSingleFieldInterval.h"
+#include "Support/TypedDataWrapper/TDWYearMonthInterval.h"
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+    template <typename T>
+    void ETAggrUtilities::CheckLeadingPrecision(const T& in_value, const ETDataRequest& in_request)
+    {
+        const Support::SqlTypeMetadata& type = *in_request.GetSqlData()->GetMetadata();
+        if (ETOperatorUtils::ExceedsLeadingPrecision(ETLeadingField(in_value), type))
+        {
+            LocalizableStringVec parameters;
+            parameters.emplace_back(Support::NumberConverter::ConvertUInt32ToWString(type.GetLengthOrIntervalPrecision()));
+            QR_THROW(QRSqlErrorException(QR_ERR_LEADING_PRECISION_EXCEEDED, parameters));
+        }
+    }
+
+    template void ETAggrUtilities::CheckLeadingPrecision(const Support::TDWSingleFieldInterval&, const ETDataRequest&);
+    template void ETAggrUtilities::CheckLeadingPrecision(const Support::TDWYearMonthInterval&, const ETDataRequest&);
+    template void ETAggrUtilities::CheckLeadingPrecision(const Support::TDWDayHourInterval&, const ETDataRequest&);
+    template void ETAggrUtilities::CheckLeadingPrecision(const Support::TDWDayMinuteInterval&, const ETDataRequest&);
+    template void ETAggrUtilities::CheckLeadingPrecision(const Support::TDWHourMinuteInterval&, const ETDataRequest&);
+    template void ETAggrUtilities::CheckLeadingPrecision(const Support::TDWDaySecondInterval&, const ETDataRequest&);
+    template void ETAggrUtilities::CheckLeadingPrecision(const Support::TDWHourSecondInterval&, const ETDataRequest&);
+    template void ETAggrUtilities::CheckLeadingPrecision(const Support::TDWMinuteSecondInterval&, const ETDataRequest&);
+    template void ETAggrUtilities::CheckLeadingPrecision(const Support::TDWSecondInterval&, const ETDataRequest&);
+}
+}

@@ -1,0 +1,33 @@
+"""What the pyodbc tests of the SQL query modes share: the connection string
+of a mode against the test node, and the run of a test's checks in modes 0
+(SQL) and 2 (SQL with CQL fallback), skipped (77) when no driver or node
+answers, that prints each failure and answers the exit code."""
+import os
+
+import pyodbc
+
+SKIP = 77
+
+
+def connection_string(mode):
+    host = os.environ.get("QUARN_TEST_CASSANDRA_HOST", "127.0.0.1")
+    port = os.environ.get("QUARN_TEST_CASSANDRA_PORT", "9042")
+    return (f"DRIVER={{Quarn Cassandra ODBC Driver}};AuthMech=0;Host={host};Port={port};"
+            f"QueryMode={mode}")
+
+
+def run_in_modes(*checks):
+    """Each check(mode, failures) in mode 0, then in mode 2."""
+    try:
+        pyodbc.connect(connection_string(0), autocommit=True).close()
+    except pyodbc.Error as error:
+        print(f"SKIP: no driver or node: {error}")
+        return SKIP
+    failures = []
+    for mode in (0, 2):
+        for check in checks:
+            check(mode, failures)
+    for failure in failures:
+        print("FAIL:", failure)
+    print("ok" if not failures else f"{len(failures)} failures")
+    return 1 if failures else 0
