@@ -5,7 +5,7 @@
 
 #include "DSI/StatementMemoryContext.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
-#include "SQLEngine/AEOptimizer/AEStatements.h"
+#include "SQLEngine/AETree/AEStatements.h"
 #include "SQLEngine/AETree/AEDummyTable.h"
 #include "SQLEngine/AETree/AEParameter.h"
 #include "SQLEngine/AETree/AEQuery.h"

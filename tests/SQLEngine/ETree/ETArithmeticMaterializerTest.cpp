@@ -18,10 +18,10 @@
 #include "SQLEngine/AETree/AEValueList.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
-#include "SQLEngine/ETree/ETArithmeticExprMaterializer.h"
+#include "SQLEngine/Materializer/ETArithmeticExprMaterializer.h"
 #include "SQLEngine/ETree/ETColumnRef.h"
-#include "SQLEngine/ETree/ETQuarnMaterializer.h"
-#include "SQLEngine/ETree/ETResultSetFactory.h"
+#include "SQLEngine/Materializer/ETQuarnMaterializer.h"
+#include "SQLEngine/Materializer/ETResultSetFactory.h"
 #include "Support/IWarningListener.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 

@@ -8,7 +8,7 @@
 
 #include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
 #include "SQLEngine/ETree/ETMemoryTableCache.h"
-#include "SQLEngine/ETree/ETResultFactory.h"
+#include "SQLEngine/Materializer/ETResultFactory.h"
 #include "SQLEngine/ETree/ETTable.h"
 #include "SQLEngine/ETree/ETTreeLog.h"
 #include "Support/AttributeData.h"

@@ -20,8 +20,8 @@
 #include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/ETPushDownContainer.h"
-#include "SQLEngine/ETree/ETQuarnMaterializer.h"
-#include "SQLEngine/ETree/ETResultSetFactory.h"
+#include "SQLEngine/Materializer/ETQuarnMaterializer.h"
+#include "SQLEngine/Materializer/ETResultSetFactory.h"
 #include "DSI/DSIResults.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 

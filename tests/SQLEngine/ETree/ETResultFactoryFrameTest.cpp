@@ -20,7 +20,7 @@
 #include "SQLEngine/AETree/AEValueList.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
-#include "SQLEngine/ETree/ETResultFactoryHelper.h"
+#include "SQLEngine/Materializer/ETResultFactoryHelper.h"
 #include "SQLEngine/ETree/ETTreeLog.h"
 #include "SQLEngine/ETree/ETTreeWalker.h"
 

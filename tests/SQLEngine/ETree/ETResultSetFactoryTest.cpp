@@ -17,10 +17,10 @@
 #include "SQLEngine/Core/QRSqlErrorType.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
-#include "SQLEngine/ETree/ETMaterializer.h"
+#include "SQLEngine/Materializer/ETMaterializer.h"
 #include "SQLEngine/ETree/ETQuery.h"
-#include "SQLEngine/ETree/ETResult.h"
-#include "SQLEngine/ETree/ETResultSetFactory.h"
+#include "SQLEngine/Materializer/ETResult.h"
+#include "SQLEngine/Materializer/ETResultSetFactory.h"
 #include "SQLEngine/ETree/ETSetClause.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 

@@ -23,7 +23,7 @@
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/DSIExt/DSIExtSimpleResultSet.h"
 #include "SQLEngine/ETree/ETDataRequest.h"
-#include "SQLEngine/ETree/ETQuarnMaterializer.h"
+#include "SQLEngine/Materializer/ETQuarnMaterializer.h"
 #include "SQLEngine/ETree/ETQuery.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "Support/IWarningListener.h"

@@ -8,7 +8,7 @@
 #include "DSI/DSIResults.h"
 #include "SQLEngine/DSIExt/DSIExtParameterCacheManager.h"
 #include "SQLEngine/DSIExt/DSIExtPushedParamData.h"
-#include "SQLEngine/ETree/ETResultFactory.h"
+#include "SQLEngine/Materializer/ETResultFactory.h"
 #include "Support/AutoPtr.h"
 
 #include <atomic>

@@ -10,7 +10,7 @@
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
 #include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
-#include "SQLEngine/ETree/ETResultFactoryHelper.h"
+#include "SQLEngine/Materializer/ETResultFactoryHelper.h"
 #include "SQLEngine/QROperationCanceledException.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/QuarnAssert.h"

@@ -1,5 +1,5 @@
 // The choice and construction of the grouping operator of an aggregate.
-#include "SQLEngine/ETree/ETAggregateMaterializer.h"
+#include "SQLEngine/Materializer/ETAggregateMaterializer.h"
 
 #include <vector>
 
@@ -24,8 +24,8 @@
 #include "SQLEngine/DSIExt/DSIExtSortKeyGetterFactory.h"
 #include "SQLEngine/ETree/ETAggregation.h"
 #include "SQLEngine/ETree/ETDistinctMove.h"
-#include "SQLEngine/ETree/ETMaterializer.h"
-#include "SQLEngine/ETree/ETMaterializerUtils.h"
+#include "SQLEngine/Materializer/ETMaterializer.h"
+#include "SQLEngine/Materializer/ETMaterializerUtils.h"
 #include "SQLEngine/ETree/ETPushDownContainer.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/ETree/ETValueList.h"

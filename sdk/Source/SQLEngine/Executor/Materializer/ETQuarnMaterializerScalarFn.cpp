@@ -1,6 +1,6 @@
 // ETQuarnMaterializer: the engine's scalar functions, CAST and CONVERT, and
 // the functions a data engine supplies.
-#include "SQLEngine/ETree/ETQuarnMaterializer.h"
+#include "SQLEngine/Materializer/ETQuarnMaterializer.h"
 
 #include <vector>
 
@@ -10,7 +10,7 @@
 #include "SQLEngine/Core/QREngineStage.h"
 #include "SQLEngine/DSIExt/DSIExtCustomScalarFn.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
-#include "SQLEngine/ETree/ETMaterializerUtils.h"
+#include "SQLEngine/Materializer/ETMaterializerUtils.h"
 #include "SQLEngine/ETree/ETScalarFnFactory.h"
 #include "SQLEngine/ETree/ETValueList.h"
 

@@ -1,5 +1,5 @@
 // ETResult, ETResultSet and ETQueryResult.
-#include "SQLEngine/ETree/ETResult.h"
+#include "SQLEngine/Materializer/ETResult.h"
 
 #include <limits>
 
@@ -11,7 +11,7 @@
 #include "SQLEngine/AETree/AEQuery.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETDataRequest.h"
-#include "SQLEngine/ETree/ETMaterializerUtils.h"
+#include "SQLEngine/Materializer/ETMaterializerUtils.h"
 #include "SQLEngine/ETree/ETMemoryManager.h"
 #include "SQLEngine/ETree/ETQuery.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"

@@ -1,5 +1,5 @@
 // ETRowCountResult, ETResults and ETModifiedRowsResult.
-#include "SQLEngine/ETree/ETRowCountResult.h"
+#include "SQLEngine/Materializer/ETRowCountResult.h"
 
 #include <limits>
 

@@ -1,6 +1,6 @@
 // ETRowCountResultFactory and ETModifiedRowsResultFactory: a kept tree per
 // statement, counts or modified rows per parameter set.
-#include "SQLEngine/ETree/ETRowCountResultFactory.h"
+#include "SQLEngine/Materializer/ETRowCountResultFactory.h"
 
 #include "DSI/DSIColumnsView.h"
 #include "DSI/DSIResults.h"

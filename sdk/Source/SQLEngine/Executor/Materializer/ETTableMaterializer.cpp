@@ -1,5 +1,5 @@
 // ETTableMaterializer.
-#include "SQLEngine/ETree/ETTableMaterializer.h"
+#include "SQLEngine/Materializer/ETTableMaterializer.h"
 
 #include "DSI/DSIConnProperties.h"
 #include "SQLEngine/AETree/AETable.h"
@@ -8,7 +8,7 @@
 #include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/DSIExt/DSIExtSimpleResultSet.h"
-#include "SQLEngine/ETree/ETMaterializer.h"
+#include "SQLEngine/Materializer/ETMaterializer.h"
 #include "SQLEngine/ETree/ETTable.h"
 #include "Support/AttributeData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"

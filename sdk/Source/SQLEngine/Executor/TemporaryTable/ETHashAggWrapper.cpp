@@ -1,7 +1,7 @@
 // The groups of a hash aggregation: key encoding, folding rows into their
 // group's states, reading the groups back, and counting what they hold
 // against the memory budget.
-#include "SQLEngine/ETree/ETHashAggWrapper.h"
+#include "SQLEngine/TemporaryTable/ETHashAggWrapper.h"
 
 #include <cstring>
 

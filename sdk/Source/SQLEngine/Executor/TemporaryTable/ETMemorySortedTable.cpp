@@ -1,5 +1,5 @@
 // The in-memory sort buffer: row store, sorted table and the ORDER BY wrapper.
-#include "SQLEngine/ETree/ETMemorySortedTable.h"
+#include "SQLEngine/TemporaryTable/ETMemorySortedTable.h"
 
 #include <algorithm>
 #include <type_traits>

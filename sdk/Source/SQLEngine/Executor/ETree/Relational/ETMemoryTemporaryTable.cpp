@@ -12,7 +12,7 @@
 #include "DSI/IColumns.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETDataRequest.h"
-#include "SQLEngine/ETree/ETKeySet.h"
+#include "SQLEngine/TemporaryTable/ETKeySet.h"
 #include "SQLEngine/ETree/ETRelationalRetriever.h"
 #include "SQLEngine/QROperationCanceledException.h"
 #include "Support/TypedDataWrapper/SqlData.h"

@@ -7,7 +7,7 @@
 #include "DSI/DSIColumn.h"
 #include "DSI/IColumns.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/ETree/ETMemorySortedTable.h"
+#include "SQLEngine/TemporaryTable/ETMemorySortedTable.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "SQLEngine/QROperationCanceledException.h"
 #include "Support/QuarnAssert.h"

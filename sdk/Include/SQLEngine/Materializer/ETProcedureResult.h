@@ -4,7 +4,7 @@
 #pragma once
 
 #include "SQLEngine/ETree/ETProcedure.h"
-#include "SQLEngine/ETree/ETResult.h"
+#include "SQLEngine/Materializer/ETResult.h"
 #include "Support/AutoPtr.h"
 
 namespace Quarn

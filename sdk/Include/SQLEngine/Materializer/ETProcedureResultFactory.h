@@ -5,7 +5,7 @@
 #pragma once
 
 #include "SQLEngine/ETree/ETProcedure.h"
-#include "SQLEngine/ETree/ETResultFactory.h"
+#include "SQLEngine/Materializer/ETResultFactory.h"
 
 namespace Quarn
 {

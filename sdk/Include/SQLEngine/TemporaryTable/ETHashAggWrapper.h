@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "SQLEngine/ETree/ETAggStateAllocator.h"
-#include "SQLEngine/ETree/ETInMemoryAggregateStore.h"
+#include "SQLEngine/TemporaryTable/ETAggStateAllocator.h"
+#include "SQLEngine/TemporaryTable/ETInMemoryAggregateStore.h"
 #include "SQLEngine/ETree/ETMemoryReservation.h"
 #include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SortKeyGetters.h"

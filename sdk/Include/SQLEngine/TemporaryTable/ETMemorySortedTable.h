@@ -16,11 +16,11 @@
 #include <memory>
 #include <vector>
 
-#include "SQLEngine/ETree/ETKeySet.h"
+#include "SQLEngine/TemporaryTable/ETKeySet.h"
 #include "SQLEngine/ETree/ETMemoryReservation.h"
 #include "SQLEngine/ETree/ETPushDownContainer.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
-#include "SQLEngine/ETree/ETRowComparator.h"
+#include "SQLEngine/TemporaryTable/ETRowComparator.h"
 
 namespace Quarn
 {

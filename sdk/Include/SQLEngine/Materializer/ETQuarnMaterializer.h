@@ -4,7 +4,7 @@
 // its tree runs.
 #pragma once
 
-#include "SQLEngine/ETree/ETMaterializer.h"
+#include "SQLEngine/Materializer/ETMaterializer.h"
 
 namespace Quarn
 {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "DSI/DSIResults.h"
-#include "SQLEngine/ETree/ETResult.h"
+#include "SQLEngine/Materializer/ETResult.h"
 
 namespace Quarn
 {

@@ -2,7 +2,7 @@
 // by the statement's kind.
 #pragma once
 
-#include "SQLEngine/ETree/ETResultFactory.h"
+#include "SQLEngine/Materializer/ETResultFactory.h"
 
 namespace Quarn
 {

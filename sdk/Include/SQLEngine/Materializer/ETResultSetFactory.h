@@ -5,7 +5,7 @@
 #pragma once
 
 #include "SQLEngine/ETree/ETQuery.h"
-#include "SQLEngine/ETree/ETResultFactory.h"
+#include "SQLEngine/Materializer/ETResultFactory.h"
 
 namespace Quarn
 {

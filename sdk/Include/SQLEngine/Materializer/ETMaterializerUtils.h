@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "SQLEngine/ETree/ETOrChain.h"
+#include "SQLEngine/Materializer/ETOrChain.h"
 #include "SQLEngine/ETree/ETPushDownContainer.h"
 #include "Support/AutoPtr.h"
 

@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "SQLEngine/ETree/ETETreeReusingResultFactory.h"
-#include "SQLEngine/ETree/ETRowCountResult.h"
+#include "SQLEngine/Materializer/ETETreeReusingResultFactory.h"
+#include "SQLEngine/Materializer/ETRowCountResult.h"
 #include "SQLEngine/ETree/ETRowCountStatement.h"
 
 namespace Quarn

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "SQLEngine/AETree/AENodeDeclarations.h"
-#include "SQLEngine/ETree/ETMaterializerContext.h"
+#include "SQLEngine/Materializer/ETMaterializerContext.h"
 #include "Support/AutoPtr.h"
 
 namespace Quarn
