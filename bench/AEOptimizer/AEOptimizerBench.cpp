@@ -12,7 +12,7 @@
 #include "SQLEngine/AETree/AEComparison.h"
 #include "SQLEngine/AETree/AELiteral.h"
 #include "SQLEngine/AETree/AEQuery.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
+#include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 
 #include <memory>

@@ -19,7 +19,7 @@
 #include "DataEngine/CQLTextCleanup.h"
 #include "DataEngine/Metadata/COKeyMetadataSources.h"
 #include "DataEngine/Metadata/COTypeInfoMetadataSource.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
+#include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 #include "Support/AttributeData.h"
 #include "Support/Exceptions/DiagState.h"
 #include "Support/Exceptions/ErrorException.h"

@@ -26,7 +26,7 @@
 #include "SQLEngine/AETree/AESelect.h"
 #include "SQLEngine/AETree/AETable.h"
 #include "SQLEngine/AETree/AETop.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
+#include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "Support/IWarningListener.h"
 #include "Support/TypedDataWrapper/SqlConverterFactory.h"

@@ -14,7 +14,7 @@
 #include "SQLEngine/AETree/AEQuery.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/AETree/AESubQuery.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
+#include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/Parser/PSLiteralParseNode.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"

@@ -4,7 +4,7 @@
 #include "DSIExtFrameTestSupport.h"
 
 #include "DSI/StatementMemoryContext.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
+#include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 #include "SQLEngine/AETree/AEStatements.h"
 #include "SQLEngine/AETree/AEDummyTable.h"
 #include "SQLEngine/AETree/AEParameter.h"

@@ -16,7 +16,7 @@
 #include "SQLEngine/AETree/AEQuery.h"
 #include "SQLEngine/AETree/AETable.h"
 #include "SQLEngine/AETree/AEValueList.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
+#include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/Materializer/ETArithmeticExprMaterializer.h"
 #include "SQLEngine/ETree/ETColumnRef.h"

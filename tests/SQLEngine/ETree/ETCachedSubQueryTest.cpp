@@ -6,7 +6,7 @@
 // UNKNOWN left side, and EXISTS over a star reads no column for the star.
 #include "ETSqlRunSupport.h"
 
-#include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
+#include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 #include "SQLEngine/ETree/ETMemoryTableCache.h"
 #include "SQLEngine/Materializer/ETResultFactory.h"
 #include "SQLEngine/ETree/ETTable.h"

@@ -17,7 +17,7 @@
 #include "SQLEngine/AETree/AESetOperationExpr.h"
 #include "SQLEngine/AETree/AETable.h"
 #include "SQLEngine/AETree/AEValueList.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
+#include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/ETPushDownContainer.h"
 #include "SQLEngine/Materializer/ETQuarnMaterializer.h"

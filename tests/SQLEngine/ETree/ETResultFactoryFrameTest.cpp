@@ -18,7 +18,7 @@
 #include "SQLEngine/AETree/AEStatement.h"
 #include "SQLEngine/AETree/AETable.h"
 #include "SQLEngine/AETree/AEValueList.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
+#include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/Materializer/ETResultFactoryHelper.h"
 #include "SQLEngine/ETree/ETTreeLog.h"

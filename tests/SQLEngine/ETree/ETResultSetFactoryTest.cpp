@@ -15,7 +15,7 @@
 #include "SQLEngine/AETree/AETable.h"
 #include "SQLEngine/AETree/AEValueList.h"
 #include "SQLEngine/Core/QRSqlErrorType.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
+#include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/Materializer/ETMaterializer.h"
 #include "SQLEngine/ETree/ETQuery.h"

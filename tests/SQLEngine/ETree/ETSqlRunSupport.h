@@ -21,7 +21,7 @@
 #include "SQLEngine/AEOptimizer/AEQuarnOptimizer.h"
 #include "SQLEngine/AETree/AEStatement.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
-#include "SQLEngine/DSIExt/DSIExtSimpleResultSet.h"
+#include "SQLEngine/Core/DSIExtSimpleResultSet.h"
 #include "SQLEngine/ETree/ETDataRequest.h"
 #include "SQLEngine/Materializer/ETQuarnMaterializer.h"
 #include "SQLEngine/ETree/ETQuery.h"

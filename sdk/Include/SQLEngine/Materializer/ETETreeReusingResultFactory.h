@@ -23,7 +23,7 @@
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
-#include "SQLEngine/DSIExt/DSIExtPushedParamData.h"
+#include "SQLEngine/Core/DSIExtPushedParamData.h"
 #include "SQLEngine/Materializer/ETMaterializer.h"
 #include "SQLEngine/ETree/ETParameterData.h"
 #include "SQLEngine/Materializer/ETQuarnMaterializer.h"

@@ -3,8 +3,8 @@
 // data source may override.
 #include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
 
-#include "SQLEngine/DSIExt/DSIExtCustomScalarFn.h"
-#include "SQLEngine/DSIExt/ICustomAggregateFn.h"
+#include "SQLEngine/Core/DSIExtCustomScalarFn.h"
+#include "SQLEngine/Core/ICustomAggregateFn.h"
 
 #include "DSI/DSIException.h"
 #include "DSI/DSILog.h"
@@ -17,7 +17,7 @@
 #include "SQLEngine/AETree/AEParameterAccess.h"
 #include "SQLEngine/Core/QREngineStage.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
+#include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 #include "SQLEngine/DSIExt/DSIExtNativeResultSet.h"
 #include "SQLEngine/DSIExt/DSIExtNativeValueExpr.h"
 #include "SQLEngine/DSIExt/DSIExtQueryExecutor.h"

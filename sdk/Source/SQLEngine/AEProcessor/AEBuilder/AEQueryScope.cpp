@@ -15,7 +15,7 @@
 #include "SQLEngine/AETree/AEWithClause.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
+#include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 #include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
 #include "Support/Exceptions/LocalizableStringVecBuilder.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"

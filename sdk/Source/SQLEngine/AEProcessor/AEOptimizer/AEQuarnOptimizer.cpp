@@ -17,7 +17,7 @@
 #include "SQLEngine/AETree/AERelationalExpr.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
+#include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/DSIExt/DSIExtOperationHandlerFactory.h"
 #include "Support/AttributeData.h"

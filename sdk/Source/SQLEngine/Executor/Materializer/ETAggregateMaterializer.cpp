@@ -21,7 +21,7 @@
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExt/DSIExtEngineServices.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
-#include "SQLEngine/DSIExt/DSIExtSortKeyGetterFactory.h"
+#include "SQLEngine/Core/DSIExtSortKeyGetterFactory.h"
 #include "SQLEngine/ETree/ETAggregation.h"
 #include "SQLEngine/ETree/ETDistinctMove.h"
 #include "SQLEngine/Materializer/ETMaterializer.h"

@@ -30,7 +30,7 @@
 #include "SQLEngine/AETree/AEProject.h"
 #include "SQLEngine/AETree/AEProxyColumn.h"
 #include "SQLEngine/AETree/AESubQuery.h"
-#include "SQLEngine/DSIExt/DSIExtProcedure.h"
+#include "SQLEngine/Core/DSIExtProcedure.h"
 #include "SQLEngine/ETree/ETValueList.h"
 
 namespace Quarn

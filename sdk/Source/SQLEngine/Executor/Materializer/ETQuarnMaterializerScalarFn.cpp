@@ -8,7 +8,7 @@
 #include "SQLEngine/AETree/AEScalarFn.h"
 #include "SQLEngine/AETree/AEValueList.h"
 #include "SQLEngine/Core/QREngineStage.h"
-#include "SQLEngine/DSIExt/DSIExtCustomScalarFn.h"
+#include "SQLEngine/Core/DSIExtCustomScalarFn.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/Materializer/ETMaterializerUtils.h"
 #include "SQLEngine/ETree/ETScalarFnFactory.h"

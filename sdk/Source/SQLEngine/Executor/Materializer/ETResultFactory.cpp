@@ -11,7 +11,7 @@
 #include "SQLEngine/AETree/AEStatement.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
+#include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
 #include "SQLEngine/ETree/ETNode.h"

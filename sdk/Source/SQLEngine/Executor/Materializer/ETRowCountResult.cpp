@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/DSIExt/DSIExtSimpleResultSet.h"
+#include "SQLEngine/Core/DSIExtSimpleResultSet.h"
 
 namespace Quarn
 {

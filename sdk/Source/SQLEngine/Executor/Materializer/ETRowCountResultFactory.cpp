@@ -8,7 +8,7 @@
 #include "SQLEngine/AETree/AEModifiedRows.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/Core/QREngineStage.h"
-#include "SQLEngine/DSIExt/DSIExtResultSet.h"
+#include "SQLEngine/Core/DSIExtResultSet.h"
 
 namespace Quarn
 {

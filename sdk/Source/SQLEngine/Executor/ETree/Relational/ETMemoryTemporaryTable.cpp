@@ -14,7 +14,7 @@
 #include "SQLEngine/ETree/ETDataRequest.h"
 #include "SQLEngine/TemporaryTable/ETKeySet.h"
 #include "SQLEngine/ETree/ETRelationalRetriever.h"
-#include "SQLEngine/QROperationCanceledException.h"
+#include "SQLEngine/Core/QROperationCanceledException.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 

@@ -9,7 +9,7 @@
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/TemporaryTable/ETMemorySortedTable.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
-#include "SQLEngine/QROperationCanceledException.h"
+#include "SQLEngine/Core/QROperationCanceledException.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn

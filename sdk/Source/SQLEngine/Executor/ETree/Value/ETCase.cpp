@@ -5,7 +5,7 @@
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/QRUtils.h"
-#include "SQLEngine/DSIExt/DSIExtCustomFunctorFactory.h"
+#include "SQLEngine/Core/DSIExtCustomFunctorFactory.h"
 #include "SQLEngine/ETree/ETCustomOperatorProvider.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"

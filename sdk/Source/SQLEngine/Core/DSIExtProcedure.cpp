@@ -1,5 +1,5 @@
 // DSIExtProcedure: the defaults of a procedure that cannot be called.
-#include "SQLEngine/DSIExt/DSIExtProcedure.h"
+#include "SQLEngine/Core/DSIExtProcedure.h"
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
 

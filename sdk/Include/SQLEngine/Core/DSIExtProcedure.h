@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "SQLEngine/DSIExt/DSIExtParameterMetadata.h"
+#include "SQLEngine/Core/DSIExtParameterMetadata.h"
 #include "Support/ThreadSafeSharedObject.h"
 
 namespace Quarn

@@ -1,9 +1,9 @@
 // DSIExtSortKeyGetterFactory and DSIExtHashAggregationTypeChecker.
-#include "SQLEngine/DSIExt/DSIExtSortKeyGetterFactory.h"
+#include "SQLEngine/Core/DSIExtSortKeyGetterFactory.h"
 
 #include "DSI/DSIBinaryCollation.h"
 #include "DSI/ICollation.h"
-#include "SQLEngine/DSIExt/DSIExtTypedSortKeyGetter.h"
+#include "SQLEngine/Core/DSIExtTypedSortKeyGetter.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"

@@ -2,7 +2,7 @@
 // to a data source; GetTableColRef recognises such a column in a tree.
 #pragma once
 
-#include "SQLEngine/DSIExt/DSIExtResultSet.h"
+#include "SQLEngine/Core/DSIExtResultSet.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
 
 namespace Quarn

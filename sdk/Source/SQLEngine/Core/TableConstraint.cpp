@@ -1,6 +1,6 @@
 // The constraint kinds: the base refuses to be read as a kind it is not,
 // and each kind copies itself.
-#include "SQLEngine/DSIExt/TableConstraint.h"
+#include "SQLEngine/Core/TableConstraint.h"
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
 

@@ -1,6 +1,6 @@
 // DSIExtKeyBuffer: the byte buffers and the fixed-size value buffers, and the
 // choice between them by SQL type.
-#include "SQLEngine/DSIExt/DSIExtKeyBuffer.h"
+#include "SQLEngine/Core/DSIExtKeyBuffer.h"
 
 #include <cstring>
 

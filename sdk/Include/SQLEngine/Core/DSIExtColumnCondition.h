@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "SQLEngine/DSIExt/DSIExtIndexMetadataList.h"
-#include "SQLEngine/DSIExt/DSIExtKeyBuffer.h"
+#include "SQLEngine/Core/DSIExtIndexMetadataList.h"
+#include "SQLEngine/Core/DSIExtKeyBuffer.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
 
 namespace Quarn

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "SQLEngine/DSIExt/DSIExtColumnCondition.h"
+#include "SQLEngine/Core/DSIExtColumnCondition.h"
 
 namespace Quarn
 {

@@ -1,5 +1,5 @@
 // The cache of parameter data pushed before Execute, and its handles.
-#include "SQLEngine/DSIExt/DSIExtParameterCacheManager.h"
+#include "SQLEngine/Core/DSIExtParameterCacheManager.h"
 
 #include "Support/QuarnAssert.h"
 

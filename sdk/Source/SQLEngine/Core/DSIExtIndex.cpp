@@ -1,8 +1,8 @@
 // DSIExtIndex and DSIExtIndexColumn: the parts that are not pure forwarding.
-#include "SQLEngine/DSIExt/DSIExtIndex.h"
+#include "SQLEngine/Core/DSIExtIndex.h"
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/DSIExt/DSIExtIndexColumn.h"
+#include "SQLEngine/Core/DSIExtIndexColumn.h"
 
 namespace Quarn
 {

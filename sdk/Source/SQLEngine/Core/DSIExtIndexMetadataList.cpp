@@ -1,5 +1,5 @@
 // DSIExtIndexMetadataList: checked access to the entries and lookup by name.
-#include "SQLEngine/DSIExt/DSIExtIndexMetadataList.h"
+#include "SQLEngine/Core/DSIExtIndexMetadataList.h"
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "Support/QuarnAssert.h"

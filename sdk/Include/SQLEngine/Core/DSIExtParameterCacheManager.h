@@ -4,7 +4,7 @@
 // the last handle goes.
 #pragma once
 
-#include "SQLEngine/DSIExt/DSIExtPushedParamData.h"
+#include "SQLEngine/Core/DSIExtPushedParamData.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
 
 namespace Quarn

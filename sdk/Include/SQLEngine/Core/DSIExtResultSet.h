@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "DSI/IResult.h"
-#include "SQLEngine/DSIExt/IBookmarkable.h"
+#include "SQLEngine/Core/IBookmarkable.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
 #include "Support/ThreadSafeSharedObject.h"
 

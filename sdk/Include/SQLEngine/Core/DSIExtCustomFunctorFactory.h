@@ -4,4 +4,4 @@
 // arithmetic operators. The default supplies nothing.
 #pragma once
 
-#include "SQLEngine/DSIExt/DSIExtCustomObjectFactory.h"
+#include "SQLEngine/Core/DSIExtCustomObjectFactory.h"

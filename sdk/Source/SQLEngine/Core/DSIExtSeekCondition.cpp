@@ -1,8 +1,8 @@
 // DSIExtSeekCondition: validation against the index and the equality values.
-#include "SQLEngine/DSIExt/DSIExtSeekCondition.h"
+#include "SQLEngine/Core/DSIExtSeekCondition.h"
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/DSIExt/DSIExtIndexColumn.h"
+#include "SQLEngine/Core/DSIExtIndexColumn.h"
 
 namespace Quarn
 {

@@ -1,11 +1,11 @@
 // DSIExtResultSet's refusing defaults and DSIExtSimpleResultSet's row
 // movement, with and without a bookmark source.
-#include "SQLEngine/DSIExt/DSIExtSimpleResultSet.h"
+#include "SQLEngine/Core/DSIExtSimpleResultSet.h"
 
 #include "DSI/DSIException.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/DSIExt/DSIExtBookmarkSource.h"
-#include "SQLEngine/DSIExt/DSIExtIndex.h"
+#include "SQLEngine/Core/DSIExtBookmarkSource.h"
+#include "SQLEngine/Core/DSIExtIndex.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 
 namespace Quarn

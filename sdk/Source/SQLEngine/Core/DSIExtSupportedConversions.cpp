@@ -1,6 +1,6 @@
 // The engine's conversion table as bit masks per source type, and the
 // question whether one SQL type converts to another.
-#include "SQLEngine/DSIExt/DSIExtSupportedConversions.h"
+#include "SQLEngine/Core/DSIExtSupportedConversions.h"
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "Support/Exceptions/LocalizableString.h"

@@ -1,5 +1,5 @@
 // DSIExtColumnCondition: the downcasts and the three conditions with values.
-#include "SQLEngine/DSIExt/DSIExtColumnCondition.h"
+#include "SQLEngine/Core/DSIExtColumnCondition.h"
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"

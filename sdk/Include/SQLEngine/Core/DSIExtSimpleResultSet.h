@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "SQLEngine/DSIExt/DSIExtIndexMetadataList.h"
-#include "SQLEngine/DSIExt/DSIExtResultSet.h"
+#include "SQLEngine/Core/DSIExtIndexMetadataList.h"
+#include "SQLEngine/Core/DSIExtResultSet.h"
 
 namespace Quarn
 {
