@@ -332,6 +332,17 @@ namespace SQLEngine
         }
     }
 
+    void AEQueryScope::UpdateProxyColumns(AERelationalExpr* in_relExpr)
+    {
+        QUARN_ASSERT(in_relExpr);
+        for (AEProxyColumn* proxy : m_proxyColumns)
+        {
+            QUARN_ASSERT(this == proxy->GetQueryScopeResolved());
+            QUARN_ASSERT(QR_INVALID_COLUMN_NUMBER != proxy->GetColumnNum());
+            proxy->SetRelationalExpr(in_relExpr);
+        }
+    }
+
     void AEQueryScope::RegisterSelListSubQueryColRef(AEColumn* in_column)
     {
         QUARN_ASSERT(in_column);

@@ -12,7 +12,6 @@
 #include "SQLEngine/AEBuilder/AEValueExprBuilder.h"
 #include "SQLEngine/AEBuilder/AEValueExprComposer.h"
 #include "SQLEngine/AEBuilder/AEValueExprOuterRefProcessor.h"
-#include "SQLEngine/AEManipulator/AETreeManipulator.h"
 #include "SQLEngine/AETree/AEColumn.h"
 #include "SQLEngine/AETree/AEColumnInfo.h"
 #include "SQLEngine/AETree/AEDistinct.h"
@@ -404,7 +403,7 @@ namespace SQLEngine
             Support::AutoPtr<AEValueList> aggregates = OwnAggregationList(scope.TakeAggrList());
             m_nodePtr = Support::AutoPtr<AERelationalExpr>(new AEAggregate(
                 std::move(m_nodePtr), std::move(m_groupingList), m_groupingMap, std::move(aggregates), &scope));
-            AETreeManipulator::UpdateProxyColumns(m_nodePtr.Get(), scope);
+            scope.UpdateProxyColumns(m_nodePtr.Get());
             if (!m_havingCond.IsNull())
             {
                 m_nodePtr = Support::AutoPtr<AERelationalExpr>(new AESelect(std::move(m_nodePtr), std::move(m_havingCond)));
