@@ -6,6 +6,7 @@
 #include "SQLEngine/ETree/ETProcedure.h"
 #include "SQLEngine/Materializer/ETResult.h"
 #include "Support/AutoPtr.h"
+#include "Support/ThreadSafeSharedObject.h"
 
 namespace Quarn
 {

@@ -10,6 +10,8 @@
 
 #include "DSI/DSIResults.h"
 #include "SQLEngine/Materializer/ETResult.h"
+#include "Support/AutoPtr.h"
+#include "Support/ThreadSafeSharedObject.h"
 
 namespace Quarn
 {

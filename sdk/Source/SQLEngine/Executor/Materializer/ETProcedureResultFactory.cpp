@@ -15,6 +15,7 @@
 #include "SQLEngine/Materializer/ETQuarnMaterializer.h"
 #include "SQLEngine/Materializer/ETRowCountResult.h"
 #include "SQLEngine/ETree/ETTreeLog.h"
+#include "SQLEngine/Materializer/ETQueryResult.h"
 
 namespace Quarn
 {

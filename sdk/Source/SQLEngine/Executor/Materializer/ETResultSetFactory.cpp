@@ -10,7 +10,9 @@
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Materializer/ETMaterializer.h"
 #include "SQLEngine/Materializer/ETQuarnMaterializer.h"
+#include "SQLEngine/Materializer/ETQueryResult.h"
 #include "SQLEngine/Materializer/ETResult.h"
+#include "SQLEngine/Materializer/ETResultSet.h"
 #include "SQLEngine/ETree/ETTreeLog.h"
 
 namespace Quarn

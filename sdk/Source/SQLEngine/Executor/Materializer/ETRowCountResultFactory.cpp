@@ -9,6 +9,7 @@
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/Core/QREngineStage.h"
 #include "SQLEngine/Core/DSIExtResultSet.h"
+#include "SQLEngine/Materializer/ETQueryResult.h"
 
 namespace Quarn
 {
