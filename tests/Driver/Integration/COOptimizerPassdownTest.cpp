@@ -102,7 +102,7 @@ namespace cooptimizer_test
     public:
         PropertyContext()
         {
-            m_values[SE::DSIEXT_DATAENGINE_OPTIMIZER_LAST_PASS].reset(
+            m_values[SE::DSIEXT_DATAENGINE_TABLE_CACHING].reset(
                 Quarn::Support::AttributeData::MakeNewWStringAttributeData(quarn_wstring(u"N")));
             m_values[SE::DSIEXT_DATAENGINE_OPTIMIZE].reset(
                 Quarn::Support::AttributeData::MakeNewWStringAttributeData(quarn_wstring(u"Y")));

@@ -82,7 +82,7 @@ namespace QuarnCachedSubQueryTest
             m_executor = SharedPtr<RunExecutorContext>();
             m_engine.reset();
             Engine().m_tables = tables;
-            Engine().SetProperty(DSIEXT_DATAENGINE_OPTIMIZER_LAST_PASS,
+            Engine().SetProperty(DSIEXT_DATAENGINE_TABLE_CACHING,
                                  Support::AttributeData::MakeNewWStringAttributeData(quarn_wstring(in_value)));
         }
 

@@ -11,7 +11,10 @@ namespace SQLEngine
     enum DSIExtDataEngineProperty : quarn_int32
     {
         DSIEXT_DATAENGINE_MATERIALIZER_NULL_COMPARISONS = 0,
-        DSIEXT_DATAENGINE_OPTIMIZER_LAST_PASS = 2,
+        /// "Y": a table that a plan reads more than once (the inner table of
+        /// a correlated sub-query, an operand a join scans again) is read from
+        /// the data source once and then from the engine's cache.
+        DSIEXT_DATAENGINE_TABLE_CACHING = 2,
         DSIEXT_DATAENGINE_OPTIMIZE = 3,
         DSIEXT_DATAENGINE_DEBUG_DUMPS = 4,
         DSIEXT_DATAENGINE_QUERY_SCOPE = 5,

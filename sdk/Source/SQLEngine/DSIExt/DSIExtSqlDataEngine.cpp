@@ -73,7 +73,7 @@ namespace
         };
         static const Default s_defaults[] = {
             {DSIEXT_DATAENGINE_MATERIALIZER_NULL_COMPARISONS, u"N"},
-            {DSIEXT_DATAENGINE_OPTIMIZER_LAST_PASS, u"N"},
+            {DSIEXT_DATAENGINE_TABLE_CACHING, u"N"},
             {DSIEXT_DATAENGINE_OPTIMIZE, u"Y"},
             {DSIEXT_DATAENGINE_QUERY_SCOPE, u"Y"},
             {DSIEXT_DATAENGINE_SKIP_PARSER_LIMITS, u"N"},

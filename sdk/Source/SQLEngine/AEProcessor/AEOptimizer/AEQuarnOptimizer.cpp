@@ -118,7 +118,7 @@ namespace SQLEngine
         }
         Dump(log.get(), dumps, ~0u, "Post-Transformations ", 55, u"AETreePostTransformations.dot", io_node);
 
-        if (IsYes(m_context->GetProperty(DSIEXT_DATAENGINE_OPTIMIZER_LAST_PASS), false))
+        if (IsYes(m_context->GetProperty(DSIEXT_DATAENGINE_TABLE_CACHING), false))
         {
             for (AETreeWalker walker(io_node); walker.HasMore();)
             {
