@@ -26,6 +26,7 @@ namespace Quarn
 namespace SQLEngine
 {
     class AEBooleanExpr;
+    class AECaseExprBase;
 
     template <typename TRule>
     class AEValueExprRewriterT : public AENodeVisitor
@@ -80,6 +81,9 @@ namespace SQLEngine
         /// column is then the result.
         bool CreateEquivalent(AEValueExpr* in_valueExpr);
         Support::SharedPtr<AEValueExpr> RewriteNested(AEValueExpr* in_valueExpr) const;
+        /// A function or native value: whole, else its arguments (may be null).
+        void RewriteCall(AEValueExpr* in_node, AEValueList* in_arguments);
+        void RewriteElseClause(AECaseExprBase* in_node);
         void RewriteBinary(AEValueExpr* in_node);
         void RewriteUnary(AEValueExpr* in_node);
         void Keep(AEValueExpr* in_node);
@@ -115,17 +119,28 @@ namespace SQLEngine
         Support::SharedPtr<AEQueryScope> m_queryScope;
     };
 
-    /// The values of an aggregating block, over its own grouping expressions
-    /// and aggregates.
-    struct AEGroupingRule
+    /// Whose grouping expressions and aggregates a rewrite is over: the
+    /// block's own (for its select list and HAVING), or those of the blocks
+    /// enclosing a sub-query that it refers to while they aggregate.
+    enum class AEGroupingTarget
     {
-        using Rewriter = AEValueExprRewriterT<AEGroupingRule>;
+        OWN_BLOCK,
+        ENCLOSING_BLOCKS
+    };
 
-        /// A boolean value as a whole may equal a grouping expression.
-        static constexpr bool BOOLEAN_VALUE_MAY_BE_GROUPED = true;
+    /// What differs between the two rewrites.
+    template <AEGroupingTarget TTarget>
+    struct AEGroupingRuleT
+    {
+        using Rewriter = AEValueExprRewriterT<AEGroupingRuleT>;
+
+        /// A boolean value as a whole may stand for a grouping expression
+        /// of the block's own.
+        static constexpr bool BOOLEAN_VALUE_MAY_BE_GROUPED = (AEGroupingTarget::OWN_BLOCK == TTarget);
 
         /// The scope an expression whose columns all belong to in_found is
-        /// matched against (null: none): the block's own.
+        /// matched against, or null: the block's own, or an enclosing scope
+        /// that is building HAVING or an aggregating select list.
         static AEQueryScope* MatchScope(AEQueryScope* in_found, AEQueryScope* in_own);
         static void Column(Rewriter& io_rewriter, AEColumn* in_node);
         static void Aggregate(Rewriter& io_rewriter, AEValueExpr* in_node);
@@ -135,29 +150,16 @@ namespace SQLEngine
         [[noreturn]] static void NotACondition(AENode* in_node);
     };
 
-    /// The references of a sub-query to enclosing blocks that aggregate,
-    /// over those blocks' grouping expressions and aggregates.
-    struct AEOuterRefRule
-    {
-        using Rewriter = AEValueExprRewriterT<AEOuterRefRule>;
-
-        static constexpr bool BOOLEAN_VALUE_MAY_BE_GROUPED = false;
-
-        /// An enclosing scope that is building HAVING or an aggregating
-        /// select list.
-        static AEQueryScope* MatchScope(AEQueryScope* in_found, AEQueryScope* in_own);
-        static void Column(Rewriter& io_rewriter, AEColumn* in_node);
-        static void Aggregate(Rewriter& io_rewriter, AEValueExpr* in_node);
-        static void CountStar(Rewriter& io_rewriter, AECountStarAggrFunction* in_node);
-        static void ProxyColumn(Rewriter& io_rewriter, AEProxyColumn* in_node);
-        [[noreturn]] static void NotACondition(AENode* in_node);
-    };
+    using AEGroupingRule = AEGroupingRuleT<AEGroupingTarget::OWN_BLOCK>;
+    using AEOuterRefRule = AEGroupingRuleT<AEGroupingTarget::ENCLOSING_BLOCKS>;
 
     using AEValueExprComposer = AEValueExprRewriterT<AEGroupingRule>;
     using AEBooleanExprProcessor = AEBooleanExprRewriterT<AEGroupingRule>;
     using AEValueExprOuterRefProcessor = AEValueExprRewriterT<AEOuterRefRule>;
     using AEBooleanExprOuterRefProcessor = AEBooleanExprRewriterT<AEOuterRefRule>;
 
+    extern template struct AEGroupingRuleT<AEGroupingTarget::OWN_BLOCK>;
+    extern template struct AEGroupingRuleT<AEGroupingTarget::ENCLOSING_BLOCKS>;
     extern template class AEValueExprRewriterT<AEGroupingRule>;
     extern template class AEValueExprRewriterT<AEOuterRefRule>;
     extern template class AEBooleanExprRewriterT<AEGroupingRule>;

@@ -1,7 +1,7 @@
 // AEValueExprRewriterT: the walk of a value expression that rewrites it over
-// the grouping expressions and aggregates of an aggregating block, and the
-// two rules it runs with (a block's own values, a sub-query's references to
-// enclosing blocks).
+// the grouping expressions and aggregates of aggregating blocks, and the rule
+// it runs with for a block's own values and for a sub-query's references to
+// enclosing blocks.
 #include "SQLEngine/AEBuilder/AEValueExprRewriter.h"
 
 #include "AEValueExprRewriteWalk.h"
@@ -9,6 +9,7 @@
 #include "SQLEngine/AETree/AEAggrFunction.h"
 #include "SQLEngine/AETree/AEBinaryValueExpr.h"
 #include "SQLEngine/AETree/AEBooleanValueExpr.h"
+#include "SQLEngine/AETree/AECaseExprBase.h"
 #include "SQLEngine/AETree/AEColumn.h"
 #include "SQLEngine/AETree/AECountStarAggrFunction.h"
 #include "SQLEngine/AETree/AECustomAggregateFn.h"
@@ -155,6 +156,31 @@ namespace SQLEngine
     }
 
     template <typename TRule>
+    void AEValueExprRewriterT<TRule>::RewriteCall(AEValueExpr* in_node, AEValueList* in_arguments)
+    {
+        if (CreateEquivalent(in_node))
+        {
+            return;
+        }
+        if (nullptr != in_arguments)
+        {
+            Rewrite(in_arguments, m_queryScope);
+        }
+        Keep(in_node);
+    }
+
+    template <typename TRule>
+    void AEValueExprRewriterT<TRule>::RewriteElseClause(AECaseExprBase* in_node)
+    {
+        if (in_node->HasElseClause())
+        {
+            Support::SharedPtr<AEValueExpr> rewritten = RewriteNested(in_node->GetElseClause());
+            in_node->TakeElseClause();
+            in_node->SetElseClause(std::move(rewritten));
+        }
+    }
+
+    template <typename TRule>
     void AEValueExprRewriterT<TRule>::VisitColumn(AEColumn* in_node)
     {
         TRule::Column(*this, in_node);
@@ -226,43 +252,19 @@ namespace SQLEngine
     template <typename TRule>
     void AEValueExprRewriterT<TRule>::VisitScalarFn(AEScalarFn* in_node)
     {
-        if (CreateEquivalent(in_node))
-        {
-            return;
-        }
-        if (nullptr != in_node->GetArguments())
-        {
-            Rewrite(in_node->GetArguments(), m_queryScope);
-        }
-        Keep(in_node);
+        RewriteCall(in_node, in_node->GetArguments());
     }
 
     template <typename TRule>
     void AEValueExprRewriterT<TRule>::VisitCustomScalarFn(AECustomScalarFn* in_node)
     {
-        if (CreateEquivalent(in_node))
-        {
-            return;
-        }
-        if (nullptr != in_node->GetArguments())
-        {
-            Rewrite(in_node->GetArguments(), m_queryScope);
-        }
-        Keep(in_node);
+        RewriteCall(in_node, in_node->GetArguments());
     }
 
     template <typename TRule>
     void AEValueExprRewriterT<TRule>::VisitNativeValueExpr(AENativeValueExpr* in_node)
     {
-        if (CreateEquivalent(in_node))
-        {
-            return;
-        }
-        if (in_node->HasParameters())
-        {
-            Rewrite(in_node->GetParamList(), m_queryScope);
-        }
-        Keep(in_node);
+        RewriteCall(in_node, in_node->HasParameters() ? in_node->GetParamList() : nullptr);
     }
 
     template <typename TRule>
@@ -291,12 +293,7 @@ namespace SQLEngine
             return;
         }
         Rewrite(in_node->GetWhenClauseList(), m_queryScope);
-        if (in_node->HasElseClause())
-        {
-            Support::SharedPtr<AEValueExpr> rewritten = RewriteNested(in_node->GetElseClause());
-            in_node->TakeElseClause();
-            in_node->SetElseClause(std::move(rewritten));
-        }
+        RewriteElseClause(in_node);
         Keep(in_node);
     }
 
@@ -325,12 +322,7 @@ namespace SQLEngine
         in_node->TakeCaseOperand();
         in_node->SetCaseOperand(std::move(operand));
         Rewrite(in_node->GetWhenClauseList(), m_queryScope);
-        if (in_node->HasElseClause())
-        {
-            Support::SharedPtr<AEValueExpr> rewritten = RewriteNested(in_node->GetElseClause());
-            in_node->TakeElseClause();
-            in_node->SetElseClause(std::move(rewritten));
-        }
+        RewriteElseClause(in_node);
         Keep(in_node);
     }
 
@@ -377,56 +369,7 @@ namespace SQLEngine
         ValueExprRewrite::RaiseNonGrouping(in_node->GetLogString());
     }
 
-    // ---------------------------------------------------------------- a block's own values
-
-    AEQueryScope* AEGroupingRule::MatchScope(AEQueryScope* in_found, AEQueryScope* in_own)
-    {
-        return (in_found == in_own) ? in_own : nullptr;
-    }
-
-    void AEGroupingRule::Column(Rewriter& io_rewriter, AEColumn* in_node)
-    {
-        if (in_node->GetColumnRefFlag())
-        {
-            io_rewriter.Keep(in_node);
-            return;
-        }
-        if (!io_rewriter.CreateEquivalent(in_node))
-        {
-            ValueExprRewrite::RaiseNonGrouping(AEUtils::GetQColString(in_node));
-        }
-    }
-
-    void AEGroupingRule::Aggregate(Rewriter& io_rewriter, AEValueExpr* in_node)
-    {
-        AEQueryScope* scope = AESemantics::FindUniqueQueryScope(in_node, true);
-        if ((nullptr != scope) && (scope != io_rewriter.m_queryScope.Get()))
-        {
-            QR_THROW_LOGIC_ERROR();
-        }
-        Support::SharedPtr<AEProxyColumn> proxy =
-            io_rewriter.m_queryScope->AddAggrFunction(Support::SharedPtr<AEValueExpr>(in_node));
-        io_rewriter.m_rewritten = Support::SharedPtr<AEValueExpr>(proxy.Get());
-    }
-
-    void AEGroupingRule::CountStar(Rewriter& io_rewriter, AECountStarAggrFunction* in_node)
-    {
-        Support::SharedPtr<AEProxyColumn> proxy =
-            io_rewriter.m_queryScope->AddAggrFunction(Support::SharedPtr<AEValueExpr>(in_node));
-        io_rewriter.m_rewritten = Support::SharedPtr<AEValueExpr>(proxy.Get());
-    }
-
-    void AEGroupingRule::ProxyColumn(Rewriter& io_rewriter, AEProxyColumn* in_node)
-    {
-        io_rewriter.Keep(in_node);
-    }
-
-    void AEGroupingRule::NotACondition(AENode*)
-    {
-        QR_THROW_INVALID_OPERATION("DefaultVisit");
-    }
-
-    // ---------------------------------------------------------------- a sub-query's outer references
+    // ---------------------------------------------------------------- the rules
 
     namespace
     {
@@ -439,69 +382,137 @@ namespace SQLEngine
         }
     }
 
-    AEQueryScope* AEOuterRefRule::MatchScope(AEQueryScope* in_found, AEQueryScope* in_own)
+    template <AEGroupingTarget TTarget>
+    AEQueryScope* AEGroupingRuleT<TTarget>::MatchScope(AEQueryScope* in_found, AEQueryScope* in_own)
     {
-        return ((in_found != in_own) && IsGroupedEnclosingScope(*in_found)) ? in_found : nullptr;
+        if constexpr (AEGroupingTarget::OWN_BLOCK == TTarget)
+        {
+            return (in_found == in_own) ? in_own : nullptr;
+        }
+        else
+        {
+            return ((in_found != in_own) && IsGroupedEnclosingScope(*in_found)) ? in_found : nullptr;
+        }
     }
 
-    void AEOuterRefRule::Column(Rewriter& io_rewriter, AEColumn* in_node)
+    template <AEGroupingTarget TTarget>
+    void AEGroupingRuleT<TTarget>::Column(Rewriter& io_rewriter, AEColumn* in_node)
     {
-        AEQueryScope* resolved = in_node->GetQueryScopeResolved().Get();
-        QUARN_ASSERT(resolved && "qsResolved");
-        AEQueryScope* own = io_rewriter.m_queryScope.Get();
-        if ((resolved == own) || !IsGroupedEnclosingScope(*resolved))
+        if constexpr (AEGroupingTarget::OWN_BLOCK == TTarget)
         {
-            if ((resolved != own) && (AE_QS_SELECT_LIST == resolved->GetCurrentClause()))
+            if (in_node->GetColumnRefFlag())
             {
-                // Not aggregating yet: remembered, so that the enclosing block
-                // can refuse it if its select list turns out to aggregate.
-                QUARN_ASSERT(!resolved->HasAggregation() && "!qsResolved->HasAggregation()");
-                resolved->RegisterSelListSubQueryColRef(in_node);
+                io_rewriter.Keep(in_node);
+                return;
             }
-            io_rewriter.Keep(in_node);
-            return;
+            if (!io_rewriter.CreateEquivalent(in_node))
+            {
+                ValueExprRewrite::RaiseNonGrouping(AEUtils::GetQColString(in_node));
+            }
         }
-        Support::SharedPtr<AEProxyColumn> proxy = resolved->ProxyGroupingExpr(in_node);
-        if (proxy.IsNull())
+        else
         {
-            ValueExprRewrite::RaiseNonGrouping(AEUtils::GetQColString(in_node));
+            AEQueryScope* resolved = in_node->GetQueryScopeResolved().Get();
+            QUARN_ASSERT(resolved && "qsResolved");
+            AEQueryScope* own = io_rewriter.m_queryScope.Get();
+            if ((resolved == own) || !IsGroupedEnclosingScope(*resolved))
+            {
+                if ((resolved != own) && (AE_QS_SELECT_LIST == resolved->GetCurrentClause()))
+                {
+                    // Not aggregating yet: remembered, so that the enclosing
+                    // block can refuse it if its select list turns out to
+                    // aggregate.
+                    QUARN_ASSERT(!resolved->HasAggregation() && "!qsResolved->HasAggregation()");
+                    resolved->RegisterSelListSubQueryColRef(in_node);
+                }
+                io_rewriter.Keep(in_node);
+                return;
+            }
+            Support::SharedPtr<AEProxyColumn> proxy = resolved->ProxyGroupingExpr(in_node);
+            if (proxy.IsNull())
+            {
+                ValueExprRewrite::RaiseNonGrouping(AEUtils::GetQColString(in_node));
+            }
+            io_rewriter.m_rewritten = Support::SharedPtr<AEValueExpr>(proxy.Get());
         }
-        io_rewriter.m_rewritten = Support::SharedPtr<AEValueExpr>(proxy.Get());
     }
 
-    void AEOuterRefRule::Aggregate(Rewriter& io_rewriter, AEValueExpr* in_node)
+    template <AEGroupingTarget TTarget>
+    void AEGroupingRuleT<TTarget>::Aggregate(Rewriter& io_rewriter, AEValueExpr* in_node)
     {
-        AEUnaryValueExprBase* aggregate = static_cast<AEUnaryValueExprBase*>(in_node);
-        AEQueryScope* scope = AESemantics::FindUniqueQueryScope(aggregate->GetOperand(), true);
-        if ((nullptr == scope) || (scope == io_rewriter.m_queryScope.Get()))
+        AEQueryScope* own = io_rewriter.m_queryScope.Get();
+        AEQueryScope* scope = nullptr;
+        if constexpr (AEGroupingTarget::OWN_BLOCK == TTarget)
         {
-            // The sub-query's own aggregate: its own grouping composition
-            // deals with it.
-            io_rewriter.Keep(in_node);
-            return;
+            scope = AESemantics::FindUniqueQueryScope(in_node, true);
+            if ((nullptr != scope) && (scope != own))
+            {
+                QR_THROW_LOGIC_ERROR();
+            }
+            scope = own;
         }
-        QUARN_ASSERT(((AE_QS_HAVING == scope->GetCurrentClause()) || (AE_QS_SELECT_LIST == scope->GetCurrentClause())) &&
-                     "(AE_QS_HAVING == qsResolved->GetCurrentClause()) || (AE_QS_SELECT_LIST == qsResolved->GetCurrentClause())");
+        else
+        {
+            scope = AESemantics::FindUniqueQueryScope(static_cast<AEUnaryValueExprBase*>(in_node)->GetOperand(), true);
+            if ((nullptr == scope) || (scope == own))
+            {
+                // The sub-query's own aggregate: its own grouping composition
+                // deals with it.
+                io_rewriter.Keep(in_node);
+                return;
+            }
+            QUARN_ASSERT(((AE_QS_HAVING == scope->GetCurrentClause()) || (AE_QS_SELECT_LIST == scope->GetCurrentClause())) &&
+                         "(AE_QS_HAVING == qsResolved->GetCurrentClause()) || (AE_QS_SELECT_LIST == qsResolved->GetCurrentClause())");
+        }
         Support::SharedPtr<AEProxyColumn> proxy = scope->AddAggrFunction(Support::SharedPtr<AEValueExpr>(in_node));
         io_rewriter.m_rewritten = Support::SharedPtr<AEValueExpr>(proxy.Get());
     }
 
-    void AEOuterRefRule::CountStar(Rewriter& io_rewriter, AECountStarAggrFunction* in_node)
+    template <AEGroupingTarget TTarget>
+    void AEGroupingRuleT<TTarget>::CountStar(Rewriter& io_rewriter, AECountStarAggrFunction* in_node)
     {
-        io_rewriter.Keep(in_node);
+        if constexpr (AEGroupingTarget::OWN_BLOCK == TTarget)
+        {
+            Support::SharedPtr<AEProxyColumn> proxy =
+                io_rewriter.m_queryScope->AddAggrFunction(Support::SharedPtr<AEValueExpr>(in_node));
+            io_rewriter.m_rewritten = Support::SharedPtr<AEValueExpr>(proxy.Get());
+        }
+        else
+        {
+            io_rewriter.Keep(in_node);
+        }
     }
 
-    void AEOuterRefRule::ProxyColumn(Rewriter& io_rewriter, AEProxyColumn* in_node)
+    template <AEGroupingTarget TTarget>
+    void AEGroupingRuleT<TTarget>::ProxyColumn(Rewriter& io_rewriter, AEProxyColumn* in_node)
     {
-        io_rewriter.DefaultVisit(in_node);
+        if constexpr (AEGroupingTarget::OWN_BLOCK == TTarget)
+        {
+            io_rewriter.Keep(in_node);
+        }
+        else
+        {
+            // Not a value of the enclosing blocks.
+            io_rewriter.DefaultVisit(in_node);
+        }
     }
 
-    void AEOuterRefRule::NotACondition(AENode* in_node)
+    template <AEGroupingTarget TTarget>
+    void AEGroupingRuleT<TTarget>::NotACondition(AENode* in_node)
     {
-        QUARN_ASSERT(in_node && "in_node");
-        ValueExprRewrite::RaiseNonGrouping(in_node->GetLogString());
+        if constexpr (AEGroupingTarget::OWN_BLOCK == TTarget)
+        {
+            QR_THROW_INVALID_OPERATION("DefaultVisit");
+        }
+        else
+        {
+            QUARN_ASSERT(in_node && "in_node");
+            ValueExprRewrite::RaiseNonGrouping(in_node->GetLogString());
+        }
     }
 
+    template struct AEGroupingRuleT<AEGroupingTarget::OWN_BLOCK>;
+    template struct AEGroupingRuleT<AEGroupingTarget::ENCLOSING_BLOCKS>;
     template class AEValueExprRewriterT<AEGroupingRule>;
     template class AEValueExprRewriterT<AEOuterRefRule>;
 }
