@@ -12,7 +12,7 @@
 #include "SQLEngine/AETree/AEComparison.h"
 #include "SQLEngine/AETree/AELiteral.h"
 #include "SQLEngine/AETree/AEQuery.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
+#include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 
 #include <memory>
@@ -37,7 +37,7 @@ namespace
         {
             switch (in_key)
             {
-                case DSIEXT_DATAENGINE_OPTIMIZER_LAST_PASS:
+                case DSIEXT_DATAENGINE_TABLE_CACHING:
                     return m_caching.get();
                 case DSIEXT_DATAENGINE_OPTIMIZE:
                     return m_rewrite.get();

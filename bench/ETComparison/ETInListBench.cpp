@@ -18,7 +18,7 @@
 #include "SQLEngine/ETree/ETInPredicate.h"
 #include "SQLEngine/ETree/ETLiteral.h"
 #include "SQLEngine/ETree/ETOr.h"
-#include "SQLEngine/ETree/ETOrChain.h"
+#include "SQLEngine/Materializer/ETOrChain.h"
 #include "SQLEngine/ETree/ETValueList.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/SingletonWrapperT.h"

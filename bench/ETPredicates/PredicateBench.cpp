@@ -17,7 +17,7 @@
 
 #include "DSI/DSIBinaryCollation.h"
 #include "DSI/DSIColumnMetadata.h"
-#include "SQLEngine/DSIExt/DSIExtCustomFunctorFactory.h"
+#include "SQLEngine/Core/DSIExtCustomFunctorFactory.h"
 #include "SQLEngine/ETree/ETCharComparison.h"
 #include "SQLEngine/ETree/ETComparisonFactory.h"
 #include "SQLEngine/ETree/ETLikePredicate.h"

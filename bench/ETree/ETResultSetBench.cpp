@@ -10,7 +10,7 @@
 #include "ETreeTestSupport.h"
 #include "SQLEngine/AETree/AEQuery.h"
 #include "SQLEngine/ETree/ETQuery.h"
-#include "SQLEngine/ETree/ETResult.h"
+#include "SQLEngine/Materializer/ETResultSet.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"

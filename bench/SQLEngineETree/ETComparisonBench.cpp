@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "DSI/DSIColumnMetadata.h"
-#include "SQLEngine/DSIExt/DSIExtCustomFunctorFactory.h"
+#include "SQLEngine/Core/DSIExtCustomFunctorFactory.h"
 #include "SQLEngine/ETree/ETComparisonFactory.h"
 #include "SQLEngine/ETree/ETComparisonTypeDispatch.h"
 #include "SQLEngine/ETree/ETConvert.h"

@@ -1,8 +1,11 @@
 // The arrows of the architecture point down only: no file of a layer
 // includes a header of a layer above it (Support knows nothing of DSI, DSI
 // nothing of ODBC or the SQL engine, the SDK nothing of the driver support
-// library or the driver).  The test reads every source and header of the
-// tree and resolves each quoted include the way the build does.
+// library or the driver), and inside the SQL engine no stage includes a
+// stage that comes after it (the parser knows nothing of the algebra tree,
+// the algebra tree nothing of the builder ...).  The test reads every source
+// and header of the tree and resolves each quoted include the way the build
+// does.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +15,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace QuarnLayeringTest
@@ -86,44 +90,218 @@ namespace QuarnLayeringTest
         return std::nullopt;
     }
 
-    /// "file: includes X (layer L)" for every include that points up.
-    std::vector<std::string> UpwardIncludes(const fs::path& in_root)
+    /// Calls in_visit(file, include as written, resolved target) for every
+    /// quoted include of the sources and headers below in_folders.
+    template <typename TVisit>
+    void ForEachInclude(const fs::path& in_root, const std::vector<std::string>& in_folders, TVisit in_visit)
     {
         static const std::regex s_include("^\\s*#\\s*include\\s*\"([^\"]+)\"");
-        std::vector<std::string> faults;
-        for (const Layer& layer : Layers())
+        for (const std::string& folder : in_folders)
         {
-            for (const std::string& folder : layer.m_folders)
+            if (!fs::is_directory(in_root / folder))
             {
-                if (!fs::is_directory(in_root / folder))
+                continue;
+            }
+            for (const auto& entry : fs::recursive_directory_iterator(in_root / folder))
+            {
+                const std::string extension = entry.path().extension().string();
+                if (!entry.is_regular_file() ||
+                    ((".h" != extension) && (".cpp" != extension) && (".c" != extension) && (".y" != extension)))
                 {
                     continue;
                 }
-                for (const auto& entry : fs::recursive_directory_iterator(in_root / folder))
+                const std::string file = fs::relative(entry.path(), in_root).generic_string();
+                std::ifstream stream(entry.path());
+                std::string line;
+                std::smatch match;
+                while (std::getline(stream, line))
                 {
-                    const std::string extension = entry.path().extension().string();
-                    if (!entry.is_regular_file() ||
-                        ((".h" != extension) && (".cpp" != extension) && (".c" != extension) && (".y" != extension)))
+                    if (!std::regex_search(line, match, s_include))
                     {
                         continue;
                     }
-                    const std::string file = fs::relative(entry.path(), in_root).generic_string();
-                    std::ifstream stream(entry.path());
-                    std::string line;
-                    std::smatch match;
-                    while (std::getline(stream, line))
+                    const std::optional<std::string> target = Resolve(in_root, file, match[1].str());
+                    if (target)
                     {
-                        if (!std::regex_search(line, match, s_include))
-                        {
-                            continue;
-                        }
-                        const std::optional<std::string> target = Resolve(in_root, file, match[1].str());
-                        const std::optional<std::string> targetLayer = target ? LayerOf(*target) : std::nullopt;
-                        if (targetLayer && (0 == layer.m_mayInclude.count(*targetLayer)))
-                        {
-                            faults.push_back(file + ": includes \"" + match[1].str() + "\" (" + *targetLayer + ")");
-                        }
+                        in_visit(file, match[1].str(), *target);
                     }
+                }
+            }
+        }
+    }
+
+    /// "file: includes X (layer L)" for every include that points up.
+    std::vector<std::string> UpwardIncludes(const fs::path& in_root)
+    {
+        std::vector<std::string> faults;
+        for (const Layer& layer : Layers())
+        {
+            ForEachInclude(in_root, layer.m_folders,
+                           [&](const std::string& in_file, const std::string& in_include, const std::string& in_target) {
+                               const std::optional<std::string> targetLayer = LayerOf(in_target);
+                               if (targetLayer && (0 == layer.m_mayInclude.count(*targetLayer)))
+                               {
+                                   faults.push_back(in_file + ": includes \"" + in_include + "\" (" + *targetLayer + ")");
+                               }
+                           });
+        }
+        return faults;
+    }
+
+    /// A stage of the SQL engine: its name, which is also its folder of
+    /// public headers below sdk/Include/SQLEngine/, and its folder of sources
+    /// below sdk/Source/SQLEngine/.
+    struct Stage
+    {
+        std::string m_name;
+        std::string m_sources;
+    };
+
+    const std::string ENGINE_SOURCES = "sdk/Source/SQLEngine/";
+    const std::string ENGINE_HEADERS = "sdk/Include/SQLEngine/";
+
+    /// The order of the engine's stages, first the lowest, one rank a row: a
+    /// file may include its own rank and the ranks above it in the table,
+    /// never one below.  Core holds what several stages share (the errors,
+    /// the names, the data-source result, procedure, index and parameter
+    /// interfaces); DSIExt, the engine's entry that prepares and executes
+    /// statements, comes last.
+    const std::vector<std::vector<Stage>>& EngineOrder()
+    {
+        static const std::vector<std::vector<Stage>> s_order = {
+            {{"Core", "Core"}},
+            {{"Parser", "Parser"}},
+            {{"AETree", "AEProcessor/AETree"}},
+            {{"AEBuilder", "AEProcessor/AEBuilder"}},
+            {{"AEManipulator", "AEProcessor/AEManipulator"},
+             {"AEOptimizer", "AEProcessor/AEOptimizer"},
+             {"Indexes", "AEProcessor/Indexes"}},
+            {{"ETree", "Executor/ETree"}},
+            {{"Materializer", "Executor/Materializer"}},
+            {{"TemporaryTable", "Executor/TemporaryTable"}},
+            {{"DSIExt", "DSIExt"}},
+        };
+        return s_order;
+    }
+
+    /// An include that points up the engine's order on purpose: files of
+    /// m_from (every stage when empty) may include the headers m_headers
+    /// (below sdk/Include/SQLEngine/; a name ending in "/" stands for the
+    /// whole folder).
+    struct StageException
+    {
+        std::string m_from;
+        std::vector<std::string> m_headers;
+    };
+
+    const std::vector<StageException>& EngineExceptions()
+    {
+        static const std::vector<StageException> s_exceptions = {
+            // The contexts and the data engine they belong to: every stage reads the
+            // statement's and the engine's settings through the contexts and asks the
+            // data engine for its tables, procedures, functions and native values.
+            // They stay with the engine's entry, for their own sources call back into
+            // it and into the parse and algebra trees (the data source's type names,
+            // the parameters a statement registers, generated and pivot column names),
+            // and the native values carry the algebra tree's type lists.
+            {"",
+             {"DSIExt/DSIExtDataEngineContext.h", "DSIExt/DSIExtExecutorContext.h", "DSIExt/CustomBehaviorProvider.h",
+              "DSIExt/PivotColumnNameGenerator.h", "DSIExt/DSIExtEngineServices.h", "DSIExt/DSIExtColumnFactory.h",
+              "DSIExt/DSIExtSqlDataEngine.h", "DSIExt/DSIExtNativeResultSet.h", "DSIExt/DSIExtNativeValueExpr.h",
+              "DSIExt/DSIExtInputParameterValue.h"}},
+            // The optimizer offers filters, projections, aggregations and TOP to the
+            // data engine through the passdown handlers, which the data engine
+            // implements with the algebra tree in hand: they belong to the engine's
+            // entry, the optimizer only calls them.
+            {"AEOptimizer",
+             {"DSIExt/DSIExtOperationHandlerFactory.h", "DSIExt/DSIExtOperatorHandlers.h",
+              "DSIExt/DSIExtAbstractBooleanExprHandler.h", "DSIExt/DSIExtAbstractAggregationHandler.h",
+              "DSIExt/DSIExtAbstractTopHandler.h"}},
+            // The nodes the builder makes keep the query scope it resolved their
+            // names in (aggregates, proxy columns, sub-queries, pivots), and a scalar
+            // function checks its arguments with the builder's function table.
+            {"AETree", {"AEBuilder/AEQueryScope.h", "AEBuilder/AEScalarFnMetadataFactory.h"}},
+            // The algebra tree keeps what its execution shares with it: a statement
+            // the parameter data its execution trees read, a column of a join the
+            // join's execution node that describes it once materialized.
+            {"AETree", {"ETree/ETParameterData.h", "ETree/ETRelationalExpr.h"}},
+            // The table constructor and CASE add their conversion nodes with the
+            // materializer's type rules while they are materialized.
+            {"ETree", {"Materializer/ETMaterializer.h", "Materializer/ETMaterializerUtils.h"}},
+            // The relational operators (sort, distinct, hash aggregation, the
+            // memory temporary table) keep their rows in the temporary tables, which
+            // store the execution tree's own row formats.
+            {"ETree", {"TemporaryTable/"}},
+        };
+        return s_exceptions;
+    }
+
+    /// The rank and the name of the stage an engine path belongs to.
+    std::optional<std::pair<std::size_t, std::string>> StageOf(const std::string& in_relative)
+    {
+        const std::vector<std::vector<Stage>>& order = EngineOrder();
+        for (std::size_t rank = 0; rank < order.size(); ++rank)
+        {
+            for (const Stage& stage : order[rank])
+            {
+                if ((0 == in_relative.rfind(ENGINE_SOURCES + stage.m_sources + "/", 0)) ||
+                    (0 == in_relative.rfind(ENGINE_HEADERS + stage.m_name + "/", 0)))
+                {
+                    return std::make_pair(rank, stage.m_name);
+                }
+            }
+        }
+        return std::nullopt;
+    }
+
+    /// The engine's upward includes that no exception allows ("file:
+    /// includes X (stage S)"), the engine's files that lie in no stage
+    /// ("file: in no stage"), and in io_used the exceptions that were needed.
+    std::vector<std::string> EngineUpwardIncludes(const fs::path& in_root,
+                                                  const std::vector<StageException>& in_exceptions,
+                                                  std::set<std::size_t>& io_used)
+    {
+        std::vector<std::string> faults;
+        ForEachInclude(in_root, {"sdk/Source/SQLEngine", "sdk/Include/SQLEngine"},
+                       [&](const std::string& in_file, const std::string& in_include, const std::string& in_target) {
+                           const auto from = StageOf(in_file);
+                           const auto to = StageOf(in_target);
+                           if (!from || !to || (to->first <= from->first))
+                           {
+                               return;
+                           }
+                           for (std::size_t i = 0; i < in_exceptions.size(); ++i)
+                           {
+                               const StageException& exception = in_exceptions[i];
+                               if (!exception.m_from.empty() && (exception.m_from != from->second))
+                               {
+                                   continue;
+                               }
+                               for (const std::string& header : exception.m_headers)
+                               {
+                                   const std::string path = ENGINE_HEADERS + header;
+                                   if (('/' == header.back()) ? (0 == in_target.rfind(path, 0)) : (in_target == path))
+                                   {
+                                       io_used.insert(i);
+                                       return;
+                                   }
+                               }
+                           }
+                           faults.push_back(in_file + ": includes \"" + in_include + "\" (" + to->second + ")");
+                       });
+        for (const char* folder : {"sdk/Source/SQLEngine", "sdk/Include/SQLEngine"})
+        {
+            if (!fs::is_directory(in_root / folder))
+            {
+                continue;
+            }
+            for (const auto& entry : fs::recursive_directory_iterator(in_root / folder))
+            {
+                const std::string extension = entry.path().extension().string();
+                const std::string file = fs::relative(entry.path(), in_root).generic_string();
+                if (entry.is_regular_file() && ((".h" == extension) || (".cpp" == extension)) && !StageOf(file))
+                {
+                    faults.push_back(file + ": in no stage");
                 }
             }
         }
@@ -180,4 +358,57 @@ TEST(LayeringTest, TheCheckFindsEveryUpwardArrow)
                   "driver-support/Source/D.cpp: includes \"Core/Top.h\" (Driver)",
               }),
               found);
+}
+
+TEST(LayeringTest, NoEngineStageIncludesALaterStage)
+{
+    std::set<std::size_t> used;
+    const std::vector<std::string> faults = EngineUpwardIncludes(QUARN_SOURCE_ROOT, EngineExceptions(), used);
+    std::string report;
+    for (const std::string& fault : faults)
+    {
+        report += fault + "\n";
+    }
+    EXPECT_TRUE(faults.empty()) << report;
+    // An exception that no include needs any more goes from the table.
+    for (std::size_t i = 0; i < EngineExceptions().size(); ++i)
+    {
+        EXPECT_EQ(1u, used.count(i)) << "exception " << i << " (" << EngineExceptions()[i].m_from
+                                     << ") is needed by no include";
+    }
+}
+
+// The engine's check on a small tree: an include of a later stage is found
+// unless an exception allows it, includes of earlier stages, of a stage of
+// the same rank and of the layers below are not, and a file outside every
+// stage is named.
+TEST(LayeringTest, TheEngineCheckFindsEveryLaterStage)
+{
+    const fs::path root =
+        fs::temp_directory_path() / ("quarn-engine-layering-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    fs::remove_all(root);
+    WriteFile(root / "sdk/Include/Support/Low.h", "");
+    WriteFile(root / "sdk/Include/SQLEngine/Core/Shared.h", "");
+    WriteFile(root / "sdk/Include/SQLEngine/AETree/Node.h", "#include \"SQLEngine/Core/Shared.h\"\n");
+    WriteFile(root / "sdk/Include/SQLEngine/AEOptimizer/Pass.h", "");
+    WriteFile(root / "sdk/Include/SQLEngine/AEManipulator/Rewrite.h", "#include \"SQLEngine/AEOptimizer/Pass.h\"\n");
+    WriteFile(root / "sdk/Include/SQLEngine/Materializer/Build.h", "");
+    WriteFile(root / "sdk/Include/SQLEngine/DSIExt/Entry.h", "");
+    WriteFile(root / "sdk/Include/SQLEngine/Loose.h", "");
+    WriteFile(root / "sdk/Source/SQLEngine/AEProcessor/AETree/Node.cpp",
+              "#include \"SQLEngine/AETree/Node.h\"\n#include \"Support/Low.h\"\n"
+              "#include \"SQLEngine/Materializer/Build.h\"\n#include \"SQLEngine/DSIExt/Entry.h\"\n");
+    WriteFile(root / "sdk/Source/SQLEngine/Core/Shared.cpp", "#include \"SQLEngine/DSIExt/Entry.h\"\n");
+    std::set<std::size_t> used;
+    const std::vector<StageException> exceptions = {{"AETree", {"DSIExt/"}}, {"Parser", {"Materializer/Build.h"}}};
+    const std::vector<std::string> faults = EngineUpwardIncludes(root, exceptions, used);
+    fs::remove_all(root);
+    const std::set<std::string> found(faults.begin(), faults.end());
+    EXPECT_EQ((std::set<std::string>{
+                  "sdk/Source/SQLEngine/AEProcessor/AETree/Node.cpp: includes \"SQLEngine/Materializer/Build.h\" (Materializer)",
+                  "sdk/Source/SQLEngine/Core/Shared.cpp: includes \"SQLEngine/DSIExt/Entry.h\" (DSIExt)",
+                  "sdk/Include/SQLEngine/Loose.h: in no stage",
+              }),
+              found);
+    EXPECT_EQ((std::set<std::size_t>{0}), used);
 }

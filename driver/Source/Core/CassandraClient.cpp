@@ -1,8 +1,10 @@
 // The Cassandra client: cluster configuration and connect, statement
-// execution and paging, result descriptions and the schema and system
+// execution and paging, result descriptions, the hand-over of result values
+// and collection elements to the value conversion, and the schema and system
 // queries.
 #include "Core/CassandraClient.h"
 
+#include "Core/CODataConverter.h"
 #include "Core/COError.h"
 #include "Core/ResultPaging.h"
 #include "Core/SchemaGenerator.h"
@@ -12,6 +14,8 @@
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
+#include "Support/SingletonWrapperT.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
 
 #include <algorithm>
 #include <cctype>
@@ -579,6 +583,58 @@ namespace ZizedovirIROZ
             COTypeMapper::CreateResultColumn(column, u"Cassandra", in_schemaName, in_tableName, columnName,
                                              *m_settings, cass_result_column_type(result, i));
             io_columns.AddColumn(Support::AutoPtr<DSI::DSIColumn>(std::move(column)));
+        }
+    }
+
+    // ---------------------------------------------------------------- reading values
+
+    bool CassandraClient::RetrieveData(quarn_uint16 in_cassColumn, quarn_uint32 in_resultColumn,
+                                       Support::SqlData* io_data, quarn_signed_native in_offset,
+                                       quarn_signed_native in_maxSize, StatementContext& in_context)
+    {
+        return CODataConverter::RetrieveData(in_cassColumn, in_resultColumn, io_data, in_offset, in_maxSize,
+                                             in_context, nullptr);
+    }
+
+    void CassandraClient::RetrieveCollectionAsSqlDatas(std::vector<Support::SqlTypeMetadata*> in_metadata,
+                                                       std::vector<Support::AutoPtr<Support::SqlData>>& io_values,
+                                                       StatementContext& in_context, quarn_uint16 in_column)
+    {
+        if (in_metadata.empty() || !in_context.m_rowIterator)
+        {
+            return;
+        }
+        const CassRow* row = cass_iterator_get_row(in_context.m_rowIterator.Get());
+        const CassValue* collection = (nullptr == row) ? nullptr : cass_row_get_column(row, in_column);
+        if ((nullptr == collection) || cass_value_is_null(collection))
+        {
+            return;
+        }
+        Support::SqlDataFactory* factory = Support::SingletonWrapperT<Support::SqlDataFactory>::GetInstance();
+        size_t produced = 0;
+        auto produce = [&](const CassValue* in_value) {
+            Support::SqlTypeMetadata* metadata = in_metadata[produced % in_metadata.size()];
+            ++produced;
+            Support::AutoPtr<Support::SqlData> data = factory->CreateNewSqlData(metadata);
+            CODataConverter::ConvertCassValueToSqlData(cass_value_type(in_value), in_value, metadata->GetSqlType(),
+                                                       data.Get(), 0, -1, nullptr);
+            io_values.push_back(std::move(data));
+        };
+        CassIteratorHandle elements(cass_iterator_from_collection(collection));
+        while (elements && cass_iterator_next(elements.Get()))
+        {
+            const CassValue* element = cass_iterator_get_value(elements.Get());
+            if ((nullptr != element) && (CASS_VALUE_TYPE_UDT == cass_value_type(element)) &&
+                !cass_value_is_null(element))
+            {
+                CassIteratorHandle fields(cass_iterator_fields_from_user_type(element));
+                while (fields && cass_iterator_next(fields.Get()))
+                {
+                    produce(cass_iterator_get_user_type_field_value(fields.Get()));
+                }
+                continue;
+            }
+            produce(element);
         }
     }
 

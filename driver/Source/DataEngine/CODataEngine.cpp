@@ -19,7 +19,7 @@
 #include "DataEngine/CQLTextCleanup.h"
 #include "DataEngine/Metadata/COKeyMetadataSources.h"
 #include "DataEngine/Metadata/COTypeInfoMetadataSource.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
+#include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 #include "Support/AttributeData.h"
 #include "Support/Exceptions/DiagState.h"
 #include "Support/Exceptions/ErrorException.h"
@@ -79,7 +79,7 @@ namespace ZizedovirIROZ
         // query: a table that a plan reads more than once (the inner table of
         // a correlated sub-query, the inner operand of a join) is read from
         // Cassandra once and then from the engine's cache.
-        SetProperty(SQLEngine::DSIEXT_DATAENGINE_OPTIMIZER_LAST_PASS,
+        SetProperty(SQLEngine::DSIEXT_DATAENGINE_TABLE_CACHING,
                     Support::AttributeData::MakeNewWStringAttributeData(Support::quarn_wstring(u"Y")));
     }
 

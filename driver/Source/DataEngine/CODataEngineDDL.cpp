@@ -11,7 +11,7 @@
 #include "DataEngine/COTable.h"
 #include "DataEngine/Passdown/COOperationHandlerFactory.h"
 #include "SQLEngine/Core/TableSpecification.h"
-#include "SQLEngine/DSIExt/TableConstraint.h"
+#include "SQLEngine/Core/TableConstraint.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"

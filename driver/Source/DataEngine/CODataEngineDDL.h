@@ -5,7 +5,7 @@
 #pragma once
 
 #include "DSI/IColumns.h"
-#include "SQLEngine/DSIExt/TableConstraint.h"
+#include "SQLEngine/Core/TableConstraint.h"
 #include "Support/PlatformAbstraction/quarn_string.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
 

@@ -3,7 +3,7 @@
 // result, which takes no further filter.
 #pragma once
 
-#include "SQLEngine/DSIExt/DSIExtSimpleResultSet.h"
+#include "SQLEngine/Core/DSIExtSimpleResultSet.h"
 
 namespace Quarn
 {

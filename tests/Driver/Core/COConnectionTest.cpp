@@ -9,7 +9,7 @@
 #include "DSI/IDataEngine.h"
 #include "DSI/IStatement.h"
 #include "GeneralUtils/DSEncryptionUtils.h"
-#include "SQLEngine/DSIExt/DSIExtSupportedConversions.h"
+#include "SQLEngine/Core/DSIExtSupportedConversions.h"
 
 #include <sql.h>
 #include <sqlext.h>

@@ -26,7 +26,7 @@
 #include "SQLEngine/AETree/AESelect.h"
 #include "SQLEngine/AETree/AETable.h"
 #include "SQLEngine/AETree/AETop.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
+#include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "Support/IWarningListener.h"
 #include "Support/TypedDataWrapper/SqlConverterFactory.h"
@@ -102,7 +102,7 @@ namespace cooptimizer_test
     public:
         PropertyContext()
         {
-            m_values[SE::DSIEXT_DATAENGINE_OPTIMIZER_LAST_PASS].reset(
+            m_values[SE::DSIEXT_DATAENGINE_TABLE_CACHING].reset(
                 Quarn::Support::AttributeData::MakeNewWStringAttributeData(quarn_wstring(u"N")));
             m_values[SE::DSIEXT_DATAENGINE_OPTIMIZE].reset(
                 Quarn::Support::AttributeData::MakeNewWStringAttributeData(quarn_wstring(u"Y")));

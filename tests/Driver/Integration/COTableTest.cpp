@@ -10,7 +10,7 @@
 
 #include "DSI/DSIColumn.h"
 #include "DSI/DSIResultSetColumns.h"
-#include "SQLEngine/DSIExt/DSIExtResultSet.h"
+#include "SQLEngine/Core/DSIExtResultSet.h"
 
 #include <sql.h>
 #include <sqlext.h>

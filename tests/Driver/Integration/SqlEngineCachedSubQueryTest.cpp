@@ -5,7 +5,7 @@
 #include "SqlEngineTestSupport.h"
 
 #include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
+#include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 #include "Support/AttributeData.h"
 
 #include <cstdio>

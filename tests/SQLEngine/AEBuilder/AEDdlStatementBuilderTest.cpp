@@ -15,7 +15,7 @@
 #include "SQLEngine/Core/TableSpecification.h"
 #include "SQLEngine/DSIExt/DSIExtColumnFactory.h"
 #include "SQLEngine/DSIExt/DSIExtEngineServices.h"
-#include "SQLEngine/DSIExt/DSIExtSimpleResultSet.h"
+#include "SQLEngine/Core/DSIExtSimpleResultSet.h"
 #include "Support/Exceptions/LocalizableStringVecBuilder.h"
 
 #include <functional>

@@ -16,7 +16,7 @@
 #include "SQLEngine/AETree/AEModifiedRows.h"
 #include "SQLEngine/AETree/AESearchedDelete.h"
 #include "SQLEngine/AETree/AESearchedUpsert.h"
-#include "SQLEngine/DSIExt/DSIExtSupportedConversions.h"
+#include "SQLEngine/Core/DSIExtSupportedConversions.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"

@@ -16,7 +16,7 @@
 #include "SQLEngine/AETree/AESimpleCase.h"
 #include "SQLEngine/AETree/AEValueList.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
+#include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 #include "SQLEngine/Parser/PSLiteralParseNode.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 #include "SQLEngine/Parser/PSNullParseNode.h"

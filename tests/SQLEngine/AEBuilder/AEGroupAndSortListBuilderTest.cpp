@@ -8,7 +8,7 @@
 #include "SQLEngine/AEBuilder/AETableRefBuilder.h"
 #include "SQLEngine/AETree/AELiteral.h"
 #include "SQLEngine/AETree/AEProxyColumn.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
+#include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 
 namespace GroupAndSortTests

@@ -12,8 +12,8 @@
 #include "DSI/DSIColumnMetadata.h"
 #include "SQLEngine/DSIExt/DSIExtColumnFactory.h"
 #include "SQLEngine/DSIExt/DSIExtEngineServices.h"
-#include "SQLEngine/DSIExt/DSIExtParameterMetadata.h"
-#include "SQLEngine/DSIExt/DSIExtProcedure.h"
+#include "SQLEngine/Core/DSIExtParameterMetadata.h"
+#include "SQLEngine/Core/DSIExtProcedure.h"
 
 #include <sqlext.h>
 

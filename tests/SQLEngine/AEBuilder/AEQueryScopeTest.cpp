@@ -9,7 +9,7 @@
 #include "SQLEngine/AETree/AESort.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/AETree/AETable.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
+#include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 
 using namespace QuarnAEBuilderTest;
 using QuarnAETreeTest::MakeTable;

@@ -9,7 +9,7 @@
 #include "SQLEngine/AETree/AECastFn.h"
 #include "SQLEngine/AETree/AELiteral.h"
 #include "SQLEngine/AETree/AEValueList.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
+#include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 
 namespace ScalarFnMetadataTests
 {

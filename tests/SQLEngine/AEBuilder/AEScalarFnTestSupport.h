@@ -10,9 +10,9 @@
 #include "SQLEngine/AEBuilder/AETableRefBuilder.h"
 #include "SQLEngine/AEBuilder/AEValueExprBuilder.h"
 #include "SQLEngine/AETree/AEScalarFn.h"
-#include "SQLEngine/DSIExt/DSIExtCustomScalarFn.h"
+#include "SQLEngine/Core/DSIExtCustomScalarFn.h"
 #include "SQLEngine/DSIExt/DSIExtTypeInfoMetadataSource.h"
-#include "SQLEngine/DSIExt/ICustomAggregateFn.h"
+#include "SQLEngine/Core/ICustomAggregateFn.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 
 #include <sqlext.h>

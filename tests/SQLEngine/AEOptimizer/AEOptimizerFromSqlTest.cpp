@@ -9,7 +9,7 @@
 #include "SQLEngine/AETree/AEProject.h"
 #include "SQLEngine/AETree/AEQuery.h"
 #include "SQLEngine/AETree/AEStatement.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
+#include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 
 #include <algorithm>

@@ -14,7 +14,7 @@
 #include "SQLEngine/AETree/AEQuery.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/AETree/AESubQuery.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
+#include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/Parser/PSLiteralParseNode.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
@@ -69,7 +69,7 @@ namespace
             UseSettings("LogPath=" + m_dir + "/\nLogLevel=0\n");
             m_properties = new PropertyContext();
             m_executor = std::make_unique<TestExecutorContext>(m_properties);
-            m_properties->SetText(DSIEXT_DATAENGINE_OPTIMIZER_LAST_PASS, u"N");
+            m_properties->SetText(DSIEXT_DATAENGINE_TABLE_CACHING, u"N");
             m_properties->SetText(DSIEXT_DATAENGINE_OPTIMIZE, u"Y");
             m_properties->SetNumber(DSIEXT_DATAENGINE_DEBUG_DUMPS, 0);
         }
@@ -197,7 +197,7 @@ namespace
         for (const CacheCase& c : {CacheCase{u"Y", AE_INNER_JOIN, false, true}, CacheCase{u"Y", AE_RIGHT_OUTER_JOIN, true, false},
                                    CacheCase{u"N", AE_INNER_JOIN, false, false}, CacheCase{u"y", AE_INNER_JOIN, false, false}})
         {
-            m_properties->SetText(DSIEXT_DATAENGINE_OPTIMIZER_LAST_PASS, c.m_value);
+            m_properties->SetText(DSIEXT_DATAENGINE_TABLE_CACHING, c.m_value);
             AutoPtr<AERelationalExpr> left = Table({u"a"}, u"l");
             AutoPtr<AERelationalExpr> right = Table({u"b"}, u"r");
             AERelationalExpr* l = left.Get();
@@ -249,7 +249,7 @@ namespace
         AutoPtr<AERelationalExpr> outer = Pivot(std::move(inner), u"outer");
         AEQuery query(AutoPtr<AEQueryOperation>(outer.Detach()));
         auto* properties = new PropertyContext();
-        properties->SetText(DSIEXT_DATAENGINE_OPTIMIZER_LAST_PASS, u"N");
+        properties->SetText(DSIEXT_DATAENGINE_TABLE_CACHING, u"N");
         TestExecutorContext executor(properties);
         AEQuarnOptimizer(&executor, 1).Optimize(&query);
 

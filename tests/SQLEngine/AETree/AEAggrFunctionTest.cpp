@@ -8,7 +8,7 @@
 
 #include "SQLEngine/AETree/AEAggrFunction.h"
 #include "SQLEngine/AETree/AECustomAggregateFn.h"
-#include "SQLEngine/DSIExt/ICoercionHandler.h"
+#include "SQLEngine/Core/ICoercionHandler.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 
 namespace QuarnAETreeTest

@@ -14,8 +14,8 @@
 #include "DSI/IQueryExecutor.h"
 #include "SQLEngine/AETree/AEParameter.h"
 #include "SQLEngine/AETree/AEParameterAccess.h"
-#include "SQLEngine/DSIExt/DSIExtParameterMetadata.h"
-#include "SQLEngine/DSIExt/DSIExtProcedure.h"
+#include "SQLEngine/Core/DSIExtParameterMetadata.h"
+#include "SQLEngine/Core/DSIExtProcedure.h"
 #include "SQLEngine/DSIExt/DSIExtQueryExecutor.h"
 
 #include <sql.h>

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "DSI/IResult.h"
-#include "SQLEngine/DSIExt/DSIExtParameterMetadata.h"
-#include "SQLEngine/DSIExt/DSIExtProcedure.h"
+#include "SQLEngine/Core/DSIExtParameterMetadata.h"
+#include "SQLEngine/Core/DSIExtProcedure.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
 
 namespace QuarnAETreeTest

@@ -11,7 +11,7 @@
 #include "SQLEngine/AETree/AEQuantifiedComparison.h"
 #include "SQLEngine/AETree/AESqlTypesLookupTable.h"
 #include "SQLEngine/AETree/AESubQuery.h"
-#include "SQLEngine/DSIExt/ICoercionHandler.h"
+#include "SQLEngine/Core/ICoercionHandler.h"
 
 namespace QuarnAETreeTest
 {

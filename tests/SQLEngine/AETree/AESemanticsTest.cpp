@@ -13,7 +13,7 @@
 #include "SQLEngine/AETree/AESemantics.h"
 #include "SQLEngine/AETree/AETable.h"
 #include "SQLEngine/AETree/AEValueList.h"
-#include "SQLEngine/DSIExt/DSIExtSupportedConversions.h"
+#include "SQLEngine/Core/DSIExtSupportedConversions.h"
 #include "SQLEngine/Parser/PSIdentifierParseNode.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 #include "SQLEngine/Parser/PSParameterParseNode.h"

@@ -5,7 +5,7 @@
 
 #include <sqlext.h>
 
-#include "SQLEngine/AEOptimizer/AEStatements.h"
+#include "SQLEngine/AETree/AEStatements.h"
 #include "SQLEngine/AETree/AEColumn.h"
 #include "SQLEngine/AETree/AEModifiedRows.h"
 #include "SQLEngine/AETree/AEProject.h"

@@ -113,7 +113,7 @@ namespace
         SharedPtr<AEQueryScope> other(new AEQueryScope());
 
         // A scope without proxy columns: nothing to do.
-        AETreeManipulator::UpdateProxyColumns(&first, *scope);
+        scope->UpdateProxyColumns(&first);
         EXPECT_TRUE(scope->GetProxyColumns().empty());
 
         scope->SetCurrentClause(AE_QS_GROUP_BY);
@@ -124,7 +124,7 @@ namespace
         SharedPtr<AEProxyColumn> foreign = other->AddGroupingExpr(ValuePtr(new AEColumn(&source, 0)));
         ASSERT_FALSE(a.IsNull() || b.IsNull() || again.IsNull() || foreign.IsNull());
 
-        AETreeManipulator::UpdateProxyColumns(&first, *scope);
+        scope->UpdateProxyColumns(&first);
         for (AEProxyColumn* proxy : {a.Get(), b.Get(), again.Get()})
         {
             EXPECT_EQ(&first, proxy->GetRelationalExpr());
@@ -133,7 +133,7 @@ namespace
         EXPECT_EQ(1, b->GetColumnNum());
 
         // A later rewrite re-points them again.
-        AETreeManipulator::UpdateProxyColumns(&second, *scope);
+        scope->UpdateProxyColumns(&second);
         EXPECT_EQ(&second, a->GetRelationalExpr());
         EXPECT_EQ(&second, b->GetRelationalExpr());
         EXPECT_EQ(&second, again->GetRelationalExpr());
@@ -141,7 +141,7 @@ namespace
         // A proxy that is gone leaves the scope's list, so a later update cannot reach it.
         again.Reset();
         EXPECT_EQ(2u, scope->GetProxyColumns().size());
-        AETreeManipulator::UpdateProxyColumns(&first, *scope);
+        scope->UpdateProxyColumns(&first);
         EXPECT_EQ(&first, a->GetRelationalExpr());
     }
 

@@ -1,6 +1,6 @@
 // The engine's error-type table, its records and its exception classes.
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/QROperationCanceledException.h"
+#include "SQLEngine/Core/QROperationCanceledException.h"
 #include "Support/Exceptions/LocalizableStringVecBuilder.h"
 
 #include <gtest/gtest.h>

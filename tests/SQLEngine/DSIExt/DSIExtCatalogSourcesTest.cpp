@@ -9,7 +9,7 @@
 #include "DSI/IColumns.h"
 #include "DSI/IResult.h"
 #include "SQLEngine/DSIExt/DSIExtMetadataHelper.h"
-#include "SQLEngine/DSIExt/DSIExtProcedure.h"
+#include "SQLEngine/Core/DSIExtProcedure.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"

@@ -1,6 +1,6 @@
 // Key buffers: which class a type gets, referencing against copying, array
 // reuse, clones of values and of no value, and the refused type code.
-#include "SQLEngine/DSIExt/DSIExtKeyBuffer.h"
+#include "SQLEngine/Core/DSIExtKeyBuffer.h"
 
 #include "Support/AutoPtr.h"
 #include "Support/Exceptions/SupportException.h"

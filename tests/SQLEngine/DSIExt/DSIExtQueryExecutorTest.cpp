@@ -8,7 +8,7 @@
 #include "DSI/IParameterSet.h"
 #include "DSI/IParameterSource.h"
 #include "SQLEngine/AETree/AEParameter.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
+#include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 #include "SQLEngine/DSIExt/DSIExtQueryExecutor.h"
 #include "Support/IWarningListener.h"
 

@@ -1,12 +1,12 @@
 // Seek conditions against an index's capabilities, the column conditions
 // with their bounds and members, and the index list's lookup by name.
-#include "SQLEngine/DSIExt/DSIExtSeekCondition.h"
+#include "SQLEngine/Core/DSIExtSeekCondition.h"
 
 #include "DSI/DSIColumn.h"
 #include "DSI/DSIColumnMetadata.h"
 #include "DSI/DSIResultSetColumns.h"
-#include "SQLEngine/DSIExt/DSIExtIndex.h"
-#include "SQLEngine/DSIExt/DSIExtIndexColumn.h"
+#include "SQLEngine/Core/DSIExtIndex.h"
+#include "SQLEngine/Core/DSIExtIndexColumn.h"
 #include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/SingletonWrapperT.h"

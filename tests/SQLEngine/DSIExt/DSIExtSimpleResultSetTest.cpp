@@ -1,10 +1,10 @@
 // The simple table base: data-needed flags, movement in the table's own
 // order and through a bookmark source, cursor types and the refusing
 // defaults of the write operations.
-#include "SQLEngine/DSIExt/DSIExtSimpleResultSet.h"
+#include "SQLEngine/Core/DSIExtSimpleResultSet.h"
 
 #include "DSI/DSIException.h"
-#include "SQLEngine/DSIExt/DSIExtBookmarkSource.h"
+#include "SQLEngine/Core/DSIExtBookmarkSource.h"
 #include "Support/Exceptions/ErrorException.h"
 
 #include <gtest/gtest.h>

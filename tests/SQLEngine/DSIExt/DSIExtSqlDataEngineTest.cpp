@@ -4,8 +4,8 @@
 #include "DSIExtFrameTestSupport.h"
 
 #include "DSI/StatementMemoryContext.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
-#include "SQLEngine/AEOptimizer/AEStatements.h"
+#include "SQLEngine/Core/DSIExtDataEngineProperties.h"
+#include "SQLEngine/AETree/AEStatements.h"
 #include "SQLEngine/AETree/AEDummyTable.h"
 #include "SQLEngine/AETree/AEParameter.h"
 #include "SQLEngine/AETree/AEQuery.h"

@@ -1,6 +1,6 @@
 // Which SQL types the engine converts into which, and the refusals of types
 // it does not know.
-#include "SQLEngine/DSIExt/DSIExtSupportedConversions.h"
+#include "SQLEngine/Core/DSIExtSupportedConversions.h"
 
 #include "Support/Exceptions/ErrorException.h"
 

@@ -6,8 +6,8 @@
 #include "DSI/DSIColumnMetadata.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExt/DSIExtEngineServices.h"
-#include "SQLEngine/ETree/ETIndexComparator.h"
-#include "SQLEngine/ETree/ETKeySet.h"
+#include "SQLEngine/TemporaryTable/ETIndexComparator.h"
+#include "SQLEngine/TemporaryTable/ETKeySet.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 

@@ -1,5 +1,5 @@
 // Primary-key and unique constraints: their column order, typed access and copies.
-#include "SQLEngine/DSIExt/TableConstraint.h"
+#include "SQLEngine/Core/TableConstraint.h"
 
 #include "Support/Exceptions/ErrorException.h"
 

@@ -12,7 +12,7 @@
 #include <limits>
 #include <string>
 
-#include "SQLEngine/DSIExt/DSIExtCustomFunctorFactory.h"
+#include "SQLEngine/Core/DSIExtCustomFunctorFactory.h"
 #include "SQLEngine/ETree/ETArithmeticExpr.h"
 #include "SQLEngine/ETree/ETArithmeticExprFactory.h"
 #include "Support/Exceptions/SupportException.h"

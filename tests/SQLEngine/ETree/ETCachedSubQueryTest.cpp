@@ -6,9 +6,9 @@
 // UNKNOWN left side, and EXISTS over a star reads no column for the star.
 #include "ETSqlRunSupport.h"
 
-#include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
+#include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 #include "SQLEngine/ETree/ETMemoryTableCache.h"
-#include "SQLEngine/ETree/ETResultFactory.h"
+#include "SQLEngine/Materializer/ETResultFactory.h"
 #include "SQLEngine/ETree/ETTable.h"
 #include "SQLEngine/ETree/ETTreeLog.h"
 #include "Support/AttributeData.h"
@@ -82,7 +82,7 @@ namespace QuarnCachedSubQueryTest
             m_executor = SharedPtr<RunExecutorContext>();
             m_engine.reset();
             Engine().m_tables = tables;
-            Engine().SetProperty(DSIEXT_DATAENGINE_OPTIMIZER_LAST_PASS,
+            Engine().SetProperty(DSIEXT_DATAENGINE_TABLE_CACHING,
                                  Support::AttributeData::MakeNewWStringAttributeData(quarn_wstring(in_value)));
         }
 

@@ -8,7 +8,7 @@
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/ETCase.h"
 #include "SQLEngine/ETree/ETNull.h"
-#include "SQLEngine/ETree/ETQuarnMaterializer.h"
+#include "SQLEngine/Materializer/ETQuarnMaterializer.h"
 #include "SQLEngine/ETree/ETValueList.h"
 
 namespace QuarnETreeTest

@@ -3,7 +3,7 @@
 // character type, and the creator's refusals.
 #include "ETPredicateTestSupport.h"
 
-#include "SQLEngine/DSIExt/DSIExtCustomFunctorFactory.h"
+#include "SQLEngine/Core/DSIExtCustomFunctorFactory.h"
 #include "SQLEngine/ETree/ETCharComparison.h"
 #include "SQLEngine/ETree/ETComparisonFactory.h"
 

@@ -9,7 +9,7 @@
 #include <typeindex>
 
 #include "DSI/DSIColumnMetadata.h"
-#include "SQLEngine/DSIExt/DSIExtCustomFunctorFactory.h"
+#include "SQLEngine/Core/DSIExtCustomFunctorFactory.h"
 #include "SQLEngine/ETree/ComparisonAlgorithms/ETEQFunctorT.h"
 #include "SQLEngine/ETree/ComparisonAlgorithms/ETGEFunctorT.h"
 #include "SQLEngine/ETree/ComparisonAlgorithms/ETGTFunctorT.h"

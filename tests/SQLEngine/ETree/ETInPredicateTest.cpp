@@ -4,7 +4,7 @@
 #include "ETPredicateTestSupport.h"
 
 #include "DSI/IResult.h"
-#include "SQLEngine/DSIExt/DSIExtCustomFunctorFactory.h"
+#include "SQLEngine/Core/DSIExtCustomFunctorFactory.h"
 #include "SQLEngine/ETree/ETComparisonFactory.h"
 #include "SQLEngine/ETree/ETInPredicate.h"
 #include "SQLEngine/ETree/ETValueList.h"

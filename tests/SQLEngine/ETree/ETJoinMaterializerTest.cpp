@@ -24,8 +24,8 @@
 #include "SQLEngine/ETree/ETConditionedJoin.h"
 #include "SQLEngine/ETree/ETJoin.h"
 #include "SQLEngine/ETree/ETPushDownContainer.h"
-#include "SQLEngine/ETree/ETQuarnMaterializer.h"
-#include "SQLEngine/ETree/HHInfoCreator.h"
+#include "SQLEngine/Materializer/ETQuarnMaterializer.h"
+#include "SQLEngine/Materializer/HHInfoCreator.h"
 
 namespace QuarnETreeTest
 {

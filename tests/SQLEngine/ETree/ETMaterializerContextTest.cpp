@@ -1,7 +1,7 @@
 // The memory scopes of one materialization and the tree's memory manager.
 #include "ETreeTestSupport.h"
 
-#include "SQLEngine/ETree/ETMaterializerContext.h"
+#include "SQLEngine/Materializer/ETMaterializerContext.h"
 
 namespace QuarnETreeTest
 {

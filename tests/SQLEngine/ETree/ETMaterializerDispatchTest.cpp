@@ -10,10 +10,10 @@
 #include "SQLEngine/AETree/AETable.h"
 #include "SQLEngine/AETree/AEWithClause.h"
 #include "SQLEngine/Core/QRUtils.h"
-#include "SQLEngine/ETree/ETMaterializer.h"
-#include "SQLEngine/ETree/ETRelationalExprMaterializer.h"
+#include "SQLEngine/Materializer/ETMaterializer.h"
+#include "SQLEngine/Materializer/ETRelationalExprMaterializer.h"
 #include "SQLEngine/ETree/ETSetClause.h"
-#include "SQLEngine/ETree/ETValueExprMaterializer.h"
+#include "SQLEngine/Materializer/ETValueExprMaterializer.h"
 #include "SQLEngine/ETree/ETPushDownContainer.h"
 
 #include "Support/TypedDataWrapper/SqlData.h"

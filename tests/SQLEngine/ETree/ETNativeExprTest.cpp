@@ -17,7 +17,7 @@
 #include "SQLEngine/ETree/ETNativeRelationalExpr.h"
 #include "SQLEngine/ETree/ETNativeValueExpr.h"
 #include "SQLEngine/ETree/ETNull.h"
-#include "SQLEngine/ETree/ETQuarnMaterializer.h"
+#include "SQLEngine/Materializer/ETQuarnMaterializer.h"
 #include "Support/IWarningListener.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 

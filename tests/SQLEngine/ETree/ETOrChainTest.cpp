@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "SQLEngine/ETree/ETOrChain.h"
+#include "SQLEngine/Materializer/ETOrChain.h"
 
 namespace QuarnETreeTest
 {

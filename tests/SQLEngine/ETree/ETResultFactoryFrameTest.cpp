@@ -18,9 +18,9 @@
 #include "SQLEngine/AETree/AEStatement.h"
 #include "SQLEngine/AETree/AETable.h"
 #include "SQLEngine/AETree/AEValueList.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
+#include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
-#include "SQLEngine/ETree/ETResultFactoryHelper.h"
+#include "SQLEngine/Materializer/ETResultFactoryHelper.h"
 #include "SQLEngine/ETree/ETTreeLog.h"
 #include "SQLEngine/ETree/ETTreeWalker.h"
 

@@ -1,7 +1,7 @@
 // A result factory runs one execution at a time.
 #include "ETreeTestSupport.h"
 
-#include "SQLEngine/ETree/ETResultFactory.h"
+#include "SQLEngine/Materializer/ETResultFactory.h"
 
 namespace QuarnETreeTest
 {

@@ -25,8 +25,8 @@
 #include "SQLEngine/AETree/AEValueList.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/ETParameterData.h"
-#include "SQLEngine/ETree/ETResultFactoryHelper.h"
-#include "SQLEngine/ETree/ETRowCountResultFactory.h"
+#include "SQLEngine/Materializer/ETResultFactoryHelper.h"
+#include "SQLEngine/Materializer/ETRowCountResultFactory.h"
 #include "Support/IWarningListener.h"
 
 #include <sqlext.h>

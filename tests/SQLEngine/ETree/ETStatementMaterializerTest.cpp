@@ -9,9 +9,9 @@
 #include "SQLEngine/AETree/AEStatement.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
-#include "SQLEngine/ETree/ETMaterializer.h"
+#include "SQLEngine/Materializer/ETMaterializer.h"
 #include "SQLEngine/ETree/ETSetClause.h"
-#include "SQLEngine/ETree/ETStatementMaterializer.h"
+#include "SQLEngine/Materializer/ETStatementMaterializer.h"
 
 namespace QuarnETreeTest
 {

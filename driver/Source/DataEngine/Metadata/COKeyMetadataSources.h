@@ -8,7 +8,7 @@
 #pragma once
 
 #include "DSI/DSIMetadataSource.h"
-#include "SQLEngine/DSIExt/DSIExtResultSet.h"
+#include "SQLEngine/Core/DSIExtResultSet.h"
 #include "Support/PlatformAbstraction/quarn_string.h"
 
 #include <vector>

@@ -6,7 +6,7 @@
 // What it cannot express stays untranslated, and the engine keeps it.
 #pragma once
 
-#include "SQLEngine/DSIExt/DSIExtColumnRef.h"
+#include "SQLEngine/Core/DSIExtColumnRef.h"
 #include "Support/AutoPtr.h"
 #include "Support/Logging/ILogger.h"
 #include "Support/PlatformAbstraction/quarn_string.h"

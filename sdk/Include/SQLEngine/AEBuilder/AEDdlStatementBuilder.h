@@ -5,7 +5,7 @@
 #pragma once
 
 #include "SQLEngine/AEBuilder/AEStatementBuilderBase.h"
-#include "SQLEngine/DSIExt/TableConstraint.h"
+#include "SQLEngine/Core/TableConstraint.h"
 #include "DSI/DSIColumn.h"
 #include "DSI/DSIResultSetColumns.h"
 

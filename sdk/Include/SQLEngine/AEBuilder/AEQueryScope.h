@@ -20,6 +20,7 @@ namespace SQLEngine
     class AEColumn;
     class AEJoin;
     class AEProxyColumn;
+    class AERelationalExpr;
     class AEWithClause;
     class DSIExtSqlDataEngine;
     class PSNonTerminalParseNode;
@@ -94,6 +95,10 @@ namespace SQLEngine
         /// A proxy column that goes away leaves the list (its destructor calls this).
         void UnregisterProxyColumn(AEProxyColumn* in_proxyColumn);
         const std::vector<AEProxyColumn*>& GetProxyColumns() const { return m_proxyColumns; }
+        /// Makes every proxy column this scope registered refer to in_relExpr,
+        /// the node that now produces their values. Each proxy must have been
+        /// resolved in this scope and carry a valid column number.
+        void UpdateProxyColumns(AERelationalExpr* in_relExpr);
         void RegisterSelListSubQueryColRef(AEColumn* in_column);
         const std::vector<AEColumn*>& GetSelListSubQueryColRefs() const { return m_selListSubQueryColRefs; }
 

@@ -10,7 +10,6 @@ namespace Quarn
 namespace SQLEngine
 {
     class AEPivot;
-    class AEQueryScope;
     class DSIExtOperationHandlerFactory;
     class AERelationalExpr;
     class AEBooleanExpr;
@@ -37,11 +36,6 @@ namespace SQLEngine
         /// of the same type.
         static Support::SharedPtr<AEValueExpr> ReplaceValueExpr(AEValueExpr* in_toReplace,
                                                                 Support::AutoPtr<AEValueExpr> in_toReplaceWith);
-
-        /// Makes every proxy column the scope registered refer to in_relExpr,
-        /// the node that now produces their values. Each proxy must have been
-        /// resolved in that scope and carry a valid column number.
-        static void UpdateProxyColumns(AERelationalExpr* in_relExpr, AEQueryScope& in_queryScope);
 
         // Filter placement, relational rewrites and boolean replacement.
 

@@ -6,7 +6,7 @@
 
 #include "SQLEngine/AETree/AESubQuery.h"
 #include "SQLEngine/AETree/AEUnaryRelationalExpr.h"
-#include "SQLEngine/DSIExt/DSIExtResultSet.h"
+#include "SQLEngine/Core/DSIExtResultSet.h"
 
 namespace Quarn
 {

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "SQLEngine/AETree/AEBooleanExpr.h"
-#include "SQLEngine/DSIExt/DSIExtResultSet.h"
+#include "SQLEngine/Core/DSIExtResultSet.h"
 #include "Support/AutoPtr.h"
 
 namespace Quarn

@@ -5,8 +5,8 @@
 
 #include "SQLEngine/AETree/AEDDLStatementBase.h"
 #include "SQLEngine/AETree/AETerminalExprT.h"
-#include "SQLEngine/DSIExt/DSIExtIndexColumn.h"
-#include "SQLEngine/DSIExt/DSIExtSimpleResultSet.h"
+#include "SQLEngine/Core/DSIExtIndexColumn.h"
+#include "SQLEngine/Core/DSIExtSimpleResultSet.h"
 #include "Support/ThreadSafeSharedObject.h"
 
 namespace Quarn

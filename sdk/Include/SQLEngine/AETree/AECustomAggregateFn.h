@@ -4,7 +4,7 @@
 #pragma once
 
 #include "SQLEngine/AETree/AEUnaryValueExpr.h"
-#include "SQLEngine/DSIExt/ICustomAggregateFn.h"
+#include "SQLEngine/Core/ICustomAggregateFn.h"
 
 namespace Quarn
 {

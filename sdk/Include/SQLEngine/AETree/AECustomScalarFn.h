@@ -5,7 +5,7 @@
 
 #include "SQLEngine/AETree/AEValueExpr.h"
 #include "SQLEngine/AETree/AEValueList.h"
-#include "SQLEngine/DSIExt/DSIExtCustomScalarFn.h"
+#include "SQLEngine/Core/DSIExtCustomScalarFn.h"
 
 namespace Quarn
 {

@@ -3,7 +3,7 @@
 
 #include "SQLEngine/AETree/AEDDLStatementBase.h"
 #include "SQLEngine/AETree/AETerminalExprT.h"
-#include "SQLEngine/DSIExt/DSIExtSimpleResultSet.h"
+#include "SQLEngine/Core/DSIExtSimpleResultSet.h"
 #include "Support/ThreadSafeSharedObject.h"
 
 namespace Quarn

@@ -8,7 +8,7 @@
 #include "SQLEngine/AETree/AEBinaryExprT.h"
 #include "SQLEngine/AETree/AEStatement.h"
 #include "SQLEngine/AETree/AEValueList.h"
-#include "SQLEngine/DSIExt/DSIExtResultSet.h"
+#include "SQLEngine/Core/DSIExtResultSet.h"
 #include "Support/AutoPtr.h"
 
 namespace Quarn

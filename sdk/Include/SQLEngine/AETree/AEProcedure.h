@@ -6,7 +6,7 @@
 #include "SQLEngine/AETree/AERelationalExpr.h"
 #include "SQLEngine/AETree/AESqlTypeMetadataList.h"
 #include "SQLEngine/AETree/AEValueList.h"
-#include "SQLEngine/DSIExt/DSIExtProcedure.h"
+#include "SQLEngine/Core/DSIExtProcedure.h"
 
 namespace Quarn
 {

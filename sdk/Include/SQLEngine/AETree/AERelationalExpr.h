@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "SQLEngine/AETree/AEQueryOperation.h"
-#include "SQLEngine/DSIExt/DSIExtIndexMetadataList.h"
+#include "SQLEngine/Core/DSIExtIndexMetadataList.h"
 
 namespace Quarn
 {

@@ -9,7 +9,7 @@
 
 #include "SQLEngine/AETree/AENamedRelationalExpr.h"
 #include "SQLEngine/AETree/AETerminalExprT.h"
-#include "SQLEngine/DSIExt/DSIExtResultSet.h"
+#include "SQLEngine/Core/DSIExtResultSet.h"
 
 namespace Quarn
 {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "DSI/IColumns.h"
-#include "SQLEngine/DSIExt/TableConstraint.h"
+#include "SQLEngine/Core/TableConstraint.h"
 #include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
 #include "Support/ThreadSafeSharedObject.h"

@@ -8,8 +8,8 @@
 
 #include <memory>
 
-#include "SQLEngine/DSIExt/DSIExtSupportedConversions.h"
-#include "SQLEngine/DSIExt/ICoercionHandler.h"
+#include "SQLEngine/Core/DSIExtSupportedConversions.h"
+#include "SQLEngine/Core/ICoercionHandler.h"
 #include "SQLEngine/DSIExt/PivotColumnNameGenerator.h"
 
 namespace Quarn

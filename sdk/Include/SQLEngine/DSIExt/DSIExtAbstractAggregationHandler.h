@@ -5,7 +5,7 @@
 // turns the offers into plain ones: a column index, a literal, a function id.
 #pragma once
 
-#include "SQLEngine/DSIExt/DSIExtResultSet.h"
+#include "SQLEngine/Core/DSIExtResultSet.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
 
 namespace Quarn

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "SQLEngine/AETree/AENodeVisitor.h"
-#include "SQLEngine/DSIExt/DSIExtResultSet.h"
+#include "SQLEngine/Core/DSIExtResultSet.h"
 
 namespace Quarn
 {

@@ -3,7 +3,7 @@
 // or bound parameters and asks the data source for the restricted table.
 #pragma once
 
-#include "SQLEngine/DSIExt/DSIExtResultSet.h"
+#include "SQLEngine/Core/DSIExtResultSet.h"
 
 namespace Quarn
 {

@@ -5,10 +5,10 @@
 #pragma once
 
 #include "SQLEngine/DSIExt/DSIExtColumnFactory.h"
-#include "SQLEngine/DSIExt/DSIExtCustomObjectFactory.h"
+#include "SQLEngine/Core/DSIExtCustomObjectFactory.h"
 #include "SQLEngine/DSIExt/DSIExtGeneratedNameBuilder.h"
-#include "SQLEngine/DSIExt/DSIExtSortKeyGetterFactory.h"
-#include "SQLEngine/DSIExt/DSIExtSupportedConversions.h"
+#include "SQLEngine/Core/DSIExtSortKeyGetterFactory.h"
+#include "SQLEngine/Core/DSIExtSupportedConversions.h"
 
 #include <memory>
 

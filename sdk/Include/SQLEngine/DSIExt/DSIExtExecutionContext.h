@@ -6,9 +6,9 @@
 #pragma once
 
 #include "DSI/DSIResults.h"
-#include "SQLEngine/DSIExt/DSIExtParameterCacheManager.h"
-#include "SQLEngine/DSIExt/DSIExtPushedParamData.h"
-#include "SQLEngine/ETree/ETResultFactory.h"
+#include "SQLEngine/Core/DSIExtParameterCacheManager.h"
+#include "SQLEngine/Core/DSIExtPushedParamData.h"
+#include "SQLEngine/Materializer/ETResultFactory.h"
 #include "Support/AutoPtr.h"
 
 #include <atomic>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "SQLEngine/DSIExt/DSIExtPartiallyFilteredMetadataSource.h"
-#include "SQLEngine/DSIExt/DSIExtProcedure.h"
+#include "SQLEngine/Core/DSIExtProcedure.h"
 
 #include <memory>
 

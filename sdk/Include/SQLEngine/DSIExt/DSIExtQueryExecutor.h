@@ -8,13 +8,13 @@
 #include "DSI/DSIResults.h"
 #include "DSI/IColumns.h"
 #include "DSI/IQueryExecutor.h"
-#include "SQLEngine/AEOptimizer/AEStatements.h"
-#include "SQLEngine/DSIExt/DSIExtDefaultBehavior.h"
+#include "SQLEngine/AETree/AEStatements.h"
+#include "SQLEngine/Core/DSIExtDefaultBehavior.h"
 #include "SQLEngine/DSIExt/DSIExtExecutionContext.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/DSIExt/DSIExtOperationHandlerFactory.h"
-#include "SQLEngine/DSIExt/DSIExtParameterCacheManager.h"
-#include "SQLEngine/ETree/ETResultFactory.h"
+#include "SQLEngine/Core/DSIExtParameterCacheManager.h"
+#include "SQLEngine/Materializer/ETResultFactory.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
 
 #include <atomic>

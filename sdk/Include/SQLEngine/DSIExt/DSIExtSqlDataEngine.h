@@ -8,11 +8,11 @@
 #include "DSI/DSIDataEngine.h"
 #include "DSI/DSIMetadataSource.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
-#include "SQLEngine/DSIExt/DSIExtDefaultBehavior.h"
+#include "SQLEngine/Core/DSIExtDefaultBehavior.h"
 #include "SQLEngine/DSIExt/DSIExtEngineServices.h"
 #include "SQLEngine/DSIExt/DSIExtMetadataHelper.h"
 #include "SQLEngine/DSIExt/DSIExtOperationHandlerFactory.h"
-#include "SQLEngine/DSIExt/DSIExtResultSet.h"
+#include "SQLEngine/Core/DSIExtResultSet.h"
 #include "Support/AttributeData.h"
 #include "Support/AutoPtr.h"
 

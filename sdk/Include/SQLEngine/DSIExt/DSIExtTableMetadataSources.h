@@ -6,7 +6,7 @@
 
 #include "DSI/DSIMetadataSource.h"
 #include "SQLEngine/DSIExt/DSIExtPartiallyFilteredMetadataSource.h"
-#include "SQLEngine/DSIExt/DSIExtResultSet.h"
+#include "SQLEngine/Core/DSIExtResultSet.h"
 
 namespace Quarn
 {

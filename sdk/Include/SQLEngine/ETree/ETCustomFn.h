@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "SQLEngine/DSIExt/DSIExtCustomScalarFn.h"
+#include "SQLEngine/Core/DSIExtCustomScalarFn.h"
 #include "SQLEngine/DSIExt/DSIExtInputParameterValue.h"
 #include "SQLEngine/ETree/ETScalarFn.h"
 

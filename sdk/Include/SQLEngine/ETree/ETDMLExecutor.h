@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "DSI/IResult.h"
-#include "SQLEngine/DSIExt/DSIExtResultSet.h"
+#include "SQLEngine/Core/DSIExtResultSet.h"
 #include "SQLEngine/ETree/ETDataRequest.h"
 #include "SQLEngine/ETree/ETTable.h"
 #include "Support/AutoPtr.h"

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "SQLEngine/ETree/ETAggStateAllocator.h"
+#include "SQLEngine/TemporaryTable/ETAggStateAllocator.h"
 #include "SQLEngine/ETree/ETHashAggregateFn.h"
 #include "SQLEngine/ETree/ETMemoryReservation.h"
 #include "SQLEngine/ETree/ETNode.h"

@@ -8,7 +8,7 @@
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/ETree/ETValueList.h"
 #include "Support/AutoPtr.h"
-#include "SQLEngine/DSIExt/DSIExtProcedure.h"
+#include "SQLEngine/Core/DSIExtProcedure.h"
 #include "Support/ThreadSafeSharedObject.h"
 
 namespace Quarn

@@ -17,7 +17,7 @@
 #include "SQLEngine/ETree/ETDataRequest.h"
 #include "SQLEngine/ETree/ETMemoryTemporaryTable.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
-#include "SQLEngine/QROperationCanceledException.h"
+#include "SQLEngine/Core/QROperationCanceledException.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 
 namespace Quarn

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "SQLEngine/DSIExt/DSIExtSimpleResultSet.h"
+#include "SQLEngine/Core/DSIExtSimpleResultSet.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "Support/ThreadSafeSharedObject.h"
 

@@ -1,7 +1,7 @@
 // The SQL engine's exception classes and the parameters of its internal errors.
 #include "SQLEngine/Core/QRSqlEngineException.h"
 
-#include "SQLEngine/QROperationCanceledException.h"
+#include "SQLEngine/Core/QROperationCanceledException.h"
 
 namespace Quarn
 {

@@ -29,7 +29,7 @@
 #include "SQLEngine/AETree/AEValueList.h"
 #include "SQLEngine/AETree/AEValueSubQuery.h"
 #include "SQLEngine/DSIExt/DSIExtAliasGetter.h"
-#include "SQLEngine/DSIExt/DSIExtColumnRef.h"
+#include "SQLEngine/Core/DSIExtColumnRef.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn

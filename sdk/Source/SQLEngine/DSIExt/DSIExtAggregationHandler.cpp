@@ -9,7 +9,7 @@
 #include "SQLEngine/AETree/AELiteral.h"
 #include "SQLEngine/AETree/AEValueList.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/DSIExt/DSIExtColumnRef.h"
+#include "SQLEngine/Core/DSIExtColumnRef.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn

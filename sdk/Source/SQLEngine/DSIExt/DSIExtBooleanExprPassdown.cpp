@@ -1,7 +1,7 @@
 // The filter handler's entry, its visitor, and the column reference of a
 // plain table column.
 #include "SQLEngine/DSIExt/DSIExtAbstractBooleanExprHandler.h"
-#include "SQLEngine/DSIExt/DSIExtColumnRef.h"
+#include "SQLEngine/Core/DSIExtColumnRef.h"
 
 #include "SQLEngine/AETree/AEBooleanExpr.h"
 #include "SQLEngine/AETree/AEColumn.h"

@@ -14,7 +14,7 @@
 #include "DSI/StatementMemoryContext.h"
 #include "SQLEngine/AETree/AEParameter.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
+#include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 #include "SQLEngine/DSIExt/DSIExtEngineServices.h"
 #include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"

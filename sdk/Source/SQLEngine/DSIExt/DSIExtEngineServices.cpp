@@ -1,7 +1,7 @@
 // DSIExtEngineServices: the creators run in the order the engine relies on.
 #include "SQLEngine/DSIExt/DSIExtEngineServices.h"
 
-#include "SQLEngine/ETree/ETKeySet.h"
+#include "SQLEngine/TemporaryTable/ETKeySet.h"
 
 namespace Quarn
 {

@@ -3,7 +3,7 @@
 #include "SQLEngine/DSIExt/DSIExtNativeValueExpr.h"
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/DSIExt/DSIExtResultSet.h"
+#include "SQLEngine/Core/DSIExtResultSet.h"
 
 namespace Quarn
 {

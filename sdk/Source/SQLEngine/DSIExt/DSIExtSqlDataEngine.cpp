@@ -3,25 +3,25 @@
 // data source may override.
 #include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
 
-#include "SQLEngine/DSIExt/DSIExtCustomScalarFn.h"
-#include "SQLEngine/DSIExt/ICustomAggregateFn.h"
+#include "SQLEngine/Core/DSIExtCustomScalarFn.h"
+#include "SQLEngine/Core/ICustomAggregateFn.h"
 
 #include "DSI/DSIException.h"
 #include "DSI/DSILog.h"
 #include "DSI/IStatement.h"
 #include "SQLEngine/AEBuilder/AEStatementBuilder.h"
-#include "SQLEngine/AEOptimizer/AEStatements.h"
+#include "SQLEngine/AETree/AEStatements.h"
 #include "SQLEngine/AEOptimizer/AETreeDump.h"
 #include "SQLEngine/AEOptimizer/AETreeLog.h"
 #include "SQLEngine/AETree/AEParameter.h"
 #include "SQLEngine/AETree/AEParameterAccess.h"
 #include "SQLEngine/Core/QREngineStage.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
+#include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 #include "SQLEngine/DSIExt/DSIExtNativeResultSet.h"
 #include "SQLEngine/DSIExt/DSIExtNativeValueExpr.h"
 #include "SQLEngine/DSIExt/DSIExtQueryExecutor.h"
-#include "SQLEngine/ETree/ETQuarnMaterializer.h"
+#include "SQLEngine/Materializer/ETQuarnMaterializer.h"
 #include "SQLEngine/Parser/ParseStatement.h"
 #include "SQLEngine/Parser/PSParseTreeLog.h"
 #include "Support/Logging/QuarnLog.h"
@@ -73,7 +73,7 @@ namespace
         };
         static const Default s_defaults[] = {
             {DSIEXT_DATAENGINE_MATERIALIZER_NULL_COMPARISONS, u"N"},
-            {DSIEXT_DATAENGINE_OPTIMIZER_LAST_PASS, u"N"},
+            {DSIEXT_DATAENGINE_TABLE_CACHING, u"N"},
             {DSIEXT_DATAENGINE_OPTIMIZE, u"Y"},
             {DSIEXT_DATAENGINE_QUERY_SCOPE, u"Y"},
             {DSIEXT_DATAENGINE_SKIP_PARSER_LIMITS, u"N"},

@@ -12,8 +12,8 @@
 
 #include "DSI/DSIColumn.h"
 #include "DSI/DSIColumnMetadata.h"
-#include "SQLEngine/DSIExt/DSIExtSortKeyGetterFactory.h"
-#include "SQLEngine/ETree/ETAggStateAllocator.h"
+#include "SQLEngine/Core/DSIExtSortKeyGetterFactory.h"
+#include "SQLEngine/TemporaryTable/ETAggStateAllocator.h"
 #include "SQLEngine/ETree/ETDistinctAggregateFn.h"
 #include "SQLEngine/ETree/ETHashAggrFnWrapper.h"
 #include "SQLEngine/ETree/ETHashAggrFunctions.h"

@@ -17,7 +17,7 @@
 #include "SQLEngine/ETree/ETJoinAlgorithm.h"
 #include "SQLEngine/ETree/MemBlock.h"
 #include "SQLEngine/ETree/RowView.h"
-#include "SQLEngine/QROperationCanceledException.h"
+#include "SQLEngine/Core/QROperationCanceledException.h"
 
 namespace QuarnRelationalTest
 {

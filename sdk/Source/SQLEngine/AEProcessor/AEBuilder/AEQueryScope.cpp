@@ -15,7 +15,7 @@
 #include "SQLEngine/AETree/AEWithClause.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
+#include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 #include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
 #include "Support/Exceptions/LocalizableStringVecBuilder.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
@@ -329,6 +329,17 @@ namespace SQLEngine
         if (m_proxyColumns.end() != found)
         {
             m_proxyColumns.erase(found);
+        }
+    }
+
+    void AEQueryScope::UpdateProxyColumns(AERelationalExpr* in_relExpr)
+    {
+        QUARN_ASSERT(in_relExpr);
+        for (AEProxyColumn* proxy : m_proxyColumns)
+        {
+            QUARN_ASSERT(this == proxy->GetQueryScopeResolved());
+            QUARN_ASSERT(QR_INVALID_COLUMN_NUMBER != proxy->GetColumnNum());
+            proxy->SetRelationalExpr(in_relExpr);
         }
     }
 

@@ -14,7 +14,7 @@
 #include "SQLEngine/AETree/AEBooleanTrue.h"
 #include "SQLEngine/AETree/AECrossJoin.h"
 #include "SQLEngine/AETree/AEJoin.h"
-#include "SQLEngine/AETree/AENodeUtils.h"
+#include "SQLEngine/AEManipulator/AENodeUtils.h"
 #include "SQLEngine/AETree/AEQuery.h"
 #include "SQLEngine/AETree/AESelect.h"
 #include "SQLEngine/AETree/AESubQuery.h"

@@ -2,7 +2,7 @@
 //
 // The set operations derive from the two-operand relational base without
 // answering its kind test, so the binary view asks the class itself.
-#include "SQLEngine/AETree/AENodeUtils.h"
+#include "SQLEngine/AEManipulator/AENodeUtils.h"
 
 #include "SQLEngine/AETree/AEBinaryBooleanExpr.h"
 #include "SQLEngine/AETree/AEBinaryRelationalExpr.h"

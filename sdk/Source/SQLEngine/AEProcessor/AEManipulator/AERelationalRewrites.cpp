@@ -14,7 +14,7 @@
 #include "SQLEngine/AETree/AEExistsPredicate.h"
 #include "SQLEngine/AETree/AEInPredicate.h"
 #include "SQLEngine/AETree/AEJoin.h"
-#include "SQLEngine/AETree/AENodeUtils.h"
+#include "SQLEngine/AEManipulator/AENodeUtils.h"
 #include "SQLEngine/AETree/AENot.h"
 #include "SQLEngine/AETree/AEQuantifiedComparison.h"
 #include "SQLEngine/AETree/AESearchedWhenClause.h"

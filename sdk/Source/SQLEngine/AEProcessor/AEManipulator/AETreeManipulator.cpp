@@ -6,8 +6,6 @@
 // of its own (the ELSE of a CASE, the case operand, the ESCAPE of a LIKE).
 #include "SQLEngine/AEManipulator/AETreeManipulator.h"
 
-#include "SQLEngine/AEBuilder/AEQueryScope.h"
-#include "SQLEngine/AETree/AEProxyColumn.h"
 
 #include "SQLEngine/AETree/AEBinaryExprT.h"
 #include "SQLEngine/AETree/AEBooleanExpr.h"
@@ -239,17 +237,6 @@ namespace
         // The node was not at any place of its parent: a caller's broken tree.
         QUARN_ASSERT(!old.IsNull() && "in_toReplace stands at a place of its parent");
         return old;
-    }
-
-    void AETreeManipulator::UpdateProxyColumns(AERelationalExpr* in_relExpr, AEQueryScope& in_queryScope)
-    {
-        QUARN_ASSERT(in_relExpr);
-        for (AEProxyColumn* proxy : in_queryScope.GetProxyColumns())
-        {
-            QUARN_ASSERT(&in_queryScope == proxy->GetQueryScopeResolved());
-            QUARN_ASSERT(QR_INVALID_COLUMN_NUMBER != proxy->GetColumnNum());
-            proxy->SetRelationalExpr(in_relExpr);
-        }
     }
 }
 }

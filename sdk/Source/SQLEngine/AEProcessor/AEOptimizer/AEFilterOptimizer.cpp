@@ -20,7 +20,7 @@
 #include "SQLEngine/AETree/AEInPredicate.h"
 #include "SQLEngine/AETree/AEJoin.h"
 #include "SQLEngine/AETree/AENamedRelationalExpr.h"
-#include "SQLEngine/AETree/AENodeUtils.h"
+#include "SQLEngine/AEManipulator/AENodeUtils.h"
 #include "SQLEngine/AETree/AESelect.h"
 #include "SQLEngine/AETree/AESemantics.h"
 #include "SQLEngine/AETree/AETreeWalker.h"

@@ -17,7 +17,7 @@
 #include "SQLEngine/AETree/AERelationalExpr.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
+#include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/DSIExt/DSIExtOperationHandlerFactory.h"
 #include "Support/AttributeData.h"
@@ -118,7 +118,7 @@ namespace SQLEngine
         }
         Dump(log.get(), dumps, ~0u, "Post-Transformations ", 55, u"AETreePostTransformations.dot", io_node);
 
-        if (IsYes(m_context->GetProperty(DSIEXT_DATAENGINE_OPTIMIZER_LAST_PASS), false))
+        if (IsYes(m_context->GetProperty(DSIEXT_DATAENGINE_TABLE_CACHING), false))
         {
             for (AETreeWalker walker(io_node); walker.HasMore();)
             {

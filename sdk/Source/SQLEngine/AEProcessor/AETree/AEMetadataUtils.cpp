@@ -18,7 +18,7 @@
 #include "SQLEngine/AETree/AEValueExpr.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/QRUtils.h"
-#include "SQLEngine/DSIExt/ICoercionHandler.h"
+#include "SQLEngine/Core/ICoercionHandler.h"
 #include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/SingletonWrapperT.h"

@@ -14,7 +14,7 @@
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/AETree/AEValueList.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/DSIExt/DSIExtSupportedConversions.h"
+#include "SQLEngine/Core/DSIExtSupportedConversions.h"
 #include "SQLEngine/Parser/PSParseNode.h"
 #include "SQLEngine/Parser/PSParseNodeTypes.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"

@@ -6,7 +6,7 @@
 #include "SQLEngine/ETree/ETColumnRef.h"
 #include "SQLEngine/ETree/ETConvert.h"
 #include "SQLEngine/ETree/ETDataRequest.h"
-#include "SQLEngine/ETree/ETMaterializerUtils.h"
+#include "SQLEngine/Materializer/ETMaterializerUtils.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 

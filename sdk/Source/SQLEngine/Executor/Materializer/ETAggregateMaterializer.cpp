@@ -1,5 +1,5 @@
 // The choice and construction of the grouping operator of an aggregate.
-#include "SQLEngine/ETree/ETAggregateMaterializer.h"
+#include "SQLEngine/Materializer/ETAggregateMaterializer.h"
 
 #include <vector>
 
@@ -21,11 +21,11 @@
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExt/DSIExtEngineServices.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
-#include "SQLEngine/DSIExt/DSIExtSortKeyGetterFactory.h"
+#include "SQLEngine/Core/DSIExtSortKeyGetterFactory.h"
 #include "SQLEngine/ETree/ETAggregation.h"
 #include "SQLEngine/ETree/ETDistinctMove.h"
-#include "SQLEngine/ETree/ETMaterializer.h"
-#include "SQLEngine/ETree/ETMaterializerUtils.h"
+#include "SQLEngine/Materializer/ETMaterializer.h"
+#include "SQLEngine/Materializer/ETMaterializerUtils.h"
 #include "SQLEngine/ETree/ETPushDownContainer.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/ETree/ETValueList.h"

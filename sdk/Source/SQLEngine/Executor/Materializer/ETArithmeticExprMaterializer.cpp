@@ -1,5 +1,5 @@
 // The materializer of the arithmetic expressions.
-#include "SQLEngine/ETree/ETArithmeticExprMaterializer.h"
+#include "SQLEngine/Materializer/ETArithmeticExprMaterializer.h"
 
 #include <vector>
 
@@ -9,8 +9,8 @@
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/ETArithmeticExprFactory.h"
 #include "SQLEngine/ETree/ETCustomOperatorProvider.h"
-#include "SQLEngine/ETree/ETMaterializer.h"
-#include "SQLEngine/ETree/ETMaterializerUtils.h"
+#include "SQLEngine/Materializer/ETMaterializer.h"
+#include "SQLEngine/Materializer/ETMaterializerUtils.h"
 #include "SQLEngine/ETree/ETNode.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"

@@ -1,7 +1,7 @@
 // ETBooleanExprMaterializer: one dispatch per condition kind, and the
 // conjuncts of an AND tree that a filter still has to evaluate (those that
 // run a sub-query last).
-#include "SQLEngine/ETree/ETBooleanExprMaterializer.h"
+#include "SQLEngine/Materializer/ETBooleanExprMaterializer.h"
 
 #include <vector>
 
@@ -18,9 +18,9 @@
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETAnd.h"
 #include "SQLEngine/ETree/ETBooleanTrue.h"
-#include "SQLEngine/ETree/ETMaterializer.h"
+#include "SQLEngine/Materializer/ETMaterializer.h"
 #include "SQLEngine/ETree/ETNode.h"
-#include "SQLEngine/ETree/ETOrChain.h"
+#include "SQLEngine/Materializer/ETOrChain.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn

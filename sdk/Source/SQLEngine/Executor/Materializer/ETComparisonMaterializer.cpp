@@ -1,6 +1,6 @@
 // ETComparisonMaterializer: operands brought to the coerced type, then the
 // comparison factory's typed node.
-#include "SQLEngine/ETree/ETComparisonMaterializer.h"
+#include "SQLEngine/Materializer/ETComparisonMaterializer.h"
 
 #include "DSI/DSIColumn.h"
 #include "DSI/DSIConnProperties.h"
@@ -18,8 +18,8 @@
 #include "SQLEngine/ETree/ETComparisonFactory.h"
 #include "SQLEngine/ETree/ETCustomOperatorProvider.h"
 #include "SQLEngine/ETree/ETInPredicate.h"
-#include "SQLEngine/ETree/ETMaterializer.h"
-#include "SQLEngine/ETree/ETMaterializerUtils.h"
+#include "SQLEngine/Materializer/ETMaterializer.h"
+#include "SQLEngine/Materializer/ETMaterializerUtils.h"
 #include "SQLEngine/ETree/ETOr.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/ETree/ETSubQuery.h"

@@ -1,6 +1,6 @@
 // ETJoinMaterializer: the distribution of a join condition to the operands
 // and the choice of the join node and algorithm.
-#include "SQLEngine/ETree/ETJoinMaterializer.h"
+#include "SQLEngine/Materializer/ETJoinMaterializer.h"
 
 #include <memory>
 #include <set>
@@ -18,11 +18,11 @@
 #include "SQLEngine/ETree/ETConditionedJoin.h"
 #include "SQLEngine/ETree/ETJoin.h"
 #include "SQLEngine/ETree/ETJoinAlgorithm.h"
-#include "SQLEngine/ETree/ETMaterializer.h"
-#include "SQLEngine/ETree/ETMaterializerContext.h"
-#include "SQLEngine/ETree/ETMaterializerUtils.h"
+#include "SQLEngine/Materializer/ETMaterializer.h"
+#include "SQLEngine/Materializer/ETMaterializerContext.h"
+#include "SQLEngine/Materializer/ETMaterializerUtils.h"
 #include "SQLEngine/ETree/ETPushDownContainer.h"
-#include "SQLEngine/ETree/HHInfoCreator.h"
+#include "SQLEngine/Materializer/HHInfoCreator.h"
 
 namespace Quarn
 {

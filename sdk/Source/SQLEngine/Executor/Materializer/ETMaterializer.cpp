@@ -1,6 +1,6 @@
 // ETMaterializer: the entries through which the node-kind materializers reach
 // one another.
-#include "SQLEngine/ETree/ETMaterializer.h"
+#include "SQLEngine/Materializer/ETMaterializer.h"
 
 #include <vector>
 
@@ -17,7 +17,7 @@
 #include "SQLEngine/AETree/AEQuantifiedComparison.h"
 #include "SQLEngine/ETree/ETAnd.h"
 #include "SQLEngine/ETree/ETBooleanTrue.h"
-#include "SQLEngine/ETree/ETBooleanExprMaterializer.h"
+#include "SQLEngine/Materializer/ETBooleanExprMaterializer.h"
 #include "SQLEngine/AETree/AEQuery.h"
 #include "SQLEngine/AETree/AEValueList.h"
 #include "SQLEngine/ETree/ETCustomOperatorProvider.h"
@@ -27,9 +27,9 @@
 #include "SQLEngine/AETree/AEValueExpr.h"
 #include "SQLEngine/ETree/ETNode.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
-#include "SQLEngine/ETree/ETRelationalExprMaterializer.h"
-#include "SQLEngine/ETree/ETStatementMaterializer.h"
-#include "SQLEngine/ETree/ETValueExprMaterializer.h"
+#include "SQLEngine/Materializer/ETRelationalExprMaterializer.h"
+#include "SQLEngine/Materializer/ETStatementMaterializer.h"
+#include "SQLEngine/Materializer/ETValueExprMaterializer.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/AETree/AEStatement.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"

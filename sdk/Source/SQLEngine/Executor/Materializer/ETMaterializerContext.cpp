@@ -1,5 +1,5 @@
 // ETMaterializerContext: the scopes of one materialization.
-#include "SQLEngine/ETree/ETMaterializerContext.h"
+#include "SQLEngine/Materializer/ETMaterializerContext.h"
 
 #include "Support/QuarnAssert.h"
 

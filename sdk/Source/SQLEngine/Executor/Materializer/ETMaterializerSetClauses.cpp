@@ -1,5 +1,5 @@
 // ETMaterializer: the SET list of an UPDATE.
-#include "SQLEngine/ETree/ETMaterializer.h"
+#include "SQLEngine/Materializer/ETMaterializer.h"
 
 #include "SQLEngine/AETree/AESetClause.h"
 #include "SQLEngine/AETree/AESetClauseList.h"

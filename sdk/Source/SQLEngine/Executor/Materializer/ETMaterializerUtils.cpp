@@ -1,6 +1,6 @@
 // ETMaterializerUtils: conjunct splitting, filter inheritance and the column
 // offsets of relations under joins.
-#include "SQLEngine/ETree/ETMaterializerUtils.h"
+#include "SQLEngine/Materializer/ETMaterializerUtils.h"
 
 #include "SQLEngine/AETree/AEBinaryBooleanExpr.h"
 #include "SQLEngine/AETree/AEBinaryRelationalExpr.h"
@@ -13,7 +13,7 @@
 #include "SQLEngine/AETree/AEValueExpr.h"
 #include "SQLEngine/AETree/AEValueList.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
-#include "SQLEngine/ETree/ETMaterializer.h"
+#include "SQLEngine/Materializer/ETMaterializer.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETConvert.h"
 #include "SQLEngine/ETree/ETRelationalConvert.h"
@@ -30,7 +30,7 @@
 #include "SQLEngine/AETree/AEProject.h"
 #include "SQLEngine/AETree/AEProxyColumn.h"
 #include "SQLEngine/AETree/AESubQuery.h"
-#include "SQLEngine/DSIExt/DSIExtProcedure.h"
+#include "SQLEngine/Core/DSIExtProcedure.h"
 #include "SQLEngine/ETree/ETValueList.h"
 
 namespace Quarn

@@ -1,5 +1,5 @@
 // BuildBalancedOr: pairs neighbours level by level, without recursion.
-#include "SQLEngine/ETree/ETOrChain.h"
+#include "SQLEngine/Materializer/ETOrChain.h"
 
 #include "Support/QuarnAssert.h"
 

@@ -1,5 +1,5 @@
 // ETProcedureResult: a procedure's result set, read through its procedure node.
-#include "SQLEngine/ETree/ETProcedureResult.h"
+#include "SQLEngine/Materializer/ETProcedureResult.h"
 
 #include "DSI/IColumns.h"
 #include "SQLEngine/AETree/AEProcedureCall.h"

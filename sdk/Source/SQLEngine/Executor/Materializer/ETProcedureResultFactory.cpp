@@ -1,5 +1,5 @@
 // ETProcedureResultFactory: a call per parameter set, each on its own copy.
-#include "SQLEngine/ETree/ETProcedureResultFactory.h"
+#include "SQLEngine/Materializer/ETProcedureResultFactory.h"
 
 #include <vector>
 
@@ -10,11 +10,12 @@
 #include "SQLEngine/AETree/AEMetadataUtils.h"
 #include "SQLEngine/AETree/AEProcedureCall.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/ETree/ETMaterializer.h"
-#include "SQLEngine/ETree/ETProcedureResult.h"
-#include "SQLEngine/ETree/ETQuarnMaterializer.h"
-#include "SQLEngine/ETree/ETRowCountResult.h"
+#include "SQLEngine/Materializer/ETMaterializer.h"
+#include "SQLEngine/Materializer/ETProcedureResult.h"
+#include "SQLEngine/Materializer/ETQuarnMaterializer.h"
+#include "SQLEngine/Materializer/ETRowCountResult.h"
 #include "SQLEngine/ETree/ETTreeLog.h"
+#include "SQLEngine/Materializer/ETQueryResult.h"
 
 namespace Quarn
 {

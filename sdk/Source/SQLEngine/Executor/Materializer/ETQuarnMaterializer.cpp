@@ -1,5 +1,5 @@
 // ETQuarnMaterializer: the kinds without execution nodes in this build refuse.
-#include "SQLEngine/ETree/ETQuarnMaterializer.h"
+#include "SQLEngine/Materializer/ETQuarnMaterializer.h"
 
 #include "SQLEngine/AETree/AENode.h"
 #include "SQLEngine/AETree/AENodeDeclarations.h"

@@ -1,5 +1,5 @@
 // ETQuarnMaterializer: GROUP BY and the aggregate functions.
-#include "SQLEngine/ETree/ETQuarnMaterializer.h"
+#include "SQLEngine/Materializer/ETQuarnMaterializer.h"
 
 #include "SQLEngine/AETree/AEAggrFunction.h"
 #include "SQLEngine/AETree/AEAggregate.h"
@@ -10,7 +10,7 @@
 #include "SQLEngine/Core/QRSqlErrorType.h"
 #include "SQLEngine/Core/QRUtils.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
-#include "SQLEngine/ETree/ETAggregateMaterializer.h"
+#include "SQLEngine/Materializer/ETAggregateMaterializer.h"
 #include "SQLEngine/ETree/ETDistinctAggregateFn.h"
 #include "SQLEngine/ETree/ETHashAggrFnFactory.h"
 #include "SQLEngine/ETree/ETHashAggrFnWrapper.h"

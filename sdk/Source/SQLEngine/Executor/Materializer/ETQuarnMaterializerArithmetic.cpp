@@ -2,9 +2,9 @@
 // expression materializer, which also builds the arithmetic nested below.
 #include "SQLEngine/AETree/AEBinaryValueExpr.h"
 #include "SQLEngine/AETree/AENegate.h"
-#include "SQLEngine/ETree/ETArithmeticExprMaterializer.h"
+#include "SQLEngine/Materializer/ETArithmeticExprMaterializer.h"
 #include "SQLEngine/ETree/ETNode.h"
-#include "SQLEngine/ETree/ETQuarnMaterializer.h"
+#include "SQLEngine/Materializer/ETQuarnMaterializer.h"
 
 namespace Quarn
 {

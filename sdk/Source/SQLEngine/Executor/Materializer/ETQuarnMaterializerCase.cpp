@@ -1,5 +1,5 @@
 // ETQuarnMaterializer: the searched and the simple CASE with their WHEN clauses.
-#include "SQLEngine/ETree/ETQuarnMaterializer.h"
+#include "SQLEngine/Materializer/ETQuarnMaterializer.h"
 
 #include <vector>
 
@@ -12,7 +12,7 @@
 #include "SQLEngine/AETree/AEValueList.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/ETCase.h"
-#include "SQLEngine/ETree/ETMaterializerUtils.h"
+#include "SQLEngine/Materializer/ETMaterializerUtils.h"
 #include "SQLEngine/ETree/ETValueList.h"
 
 namespace Quarn

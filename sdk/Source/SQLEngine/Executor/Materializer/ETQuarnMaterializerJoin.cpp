@@ -1,9 +1,9 @@
 // ETQuarnMaterializer: joins and cross joins, through the join materializer.
-#include "SQLEngine/ETree/ETQuarnMaterializer.h"
+#include "SQLEngine/Materializer/ETQuarnMaterializer.h"
 
 #include "SQLEngine/AETree/AECrossJoin.h"
 #include "SQLEngine/AETree/AEJoin.h"
-#include "SQLEngine/ETree/ETJoinMaterializer.h"
+#include "SQLEngine/Materializer/ETJoinMaterializer.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 
 namespace Quarn

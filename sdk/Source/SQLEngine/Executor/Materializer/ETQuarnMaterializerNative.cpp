@@ -1,5 +1,5 @@
 // ETQuarnMaterializer: queries and values in the data store's own language.
-#include "SQLEngine/ETree/ETQuarnMaterializer.h"
+#include "SQLEngine/Materializer/ETQuarnMaterializer.h"
 
 #include <vector>
 
@@ -8,7 +8,7 @@
 #include "SQLEngine/AETree/AEValueList.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/ETConvert.h"
-#include "SQLEngine/ETree/ETMaterializerUtils.h"
+#include "SQLEngine/Materializer/ETMaterializerUtils.h"
 #include "SQLEngine/ETree/ETNativeRelationalExpr.h"
 #include "SQLEngine/ETree/ETNativeValueExpr.h"
 #include "SQLEngine/ETree/ETRelationalConvert.h"

@@ -1,6 +1,6 @@
 // ETQuarnMaterializer: comparisons, IN, quantified comparisons, LIKE,
 // literals and renames.
-#include "SQLEngine/ETree/ETQuarnMaterializer.h"
+#include "SQLEngine/Materializer/ETQuarnMaterializer.h"
 
 #include "SQLEngine/AETree/AEColumn.h"
 #include "SQLEngine/AETree/AEComparison.h"
@@ -18,11 +18,11 @@
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
-#include "SQLEngine/ETree/ETComparisonMaterializer.h"
+#include "SQLEngine/Materializer/ETComparisonMaterializer.h"
 #include "SQLEngine/ETree/ETConvert.h"
 #include "SQLEngine/ETree/ETLikePredicate.h"
 #include "SQLEngine/ETree/ETLiteral.h"
-#include "SQLEngine/ETree/ETMaterializerUtils.h"
+#include "SQLEngine/Materializer/ETMaterializerUtils.h"
 #include "SQLEngine/ETree/ETParameterData.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "Support/SingletonWrapperT.h"

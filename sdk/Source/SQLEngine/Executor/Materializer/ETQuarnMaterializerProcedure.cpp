@@ -1,5 +1,5 @@
 // ETQuarnMaterializer: procedure calls, their statement and their relation.
-#include "SQLEngine/ETree/ETQuarnMaterializer.h"
+#include "SQLEngine/Materializer/ETQuarnMaterializer.h"
 
 #include <vector>
 
@@ -7,7 +7,7 @@
 #include "SQLEngine/AETree/AEProcedureCall.h"
 #include "SQLEngine/AETree/AEValueList.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
-#include "SQLEngine/ETree/ETMaterializerUtils.h"
+#include "SQLEngine/Materializer/ETMaterializerUtils.h"
 #include "SQLEngine/ETree/ETProcedure.h"
 #include "SQLEngine/ETree/ETValueList.h"
 

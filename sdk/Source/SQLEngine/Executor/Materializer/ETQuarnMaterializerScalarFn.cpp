@@ -1,16 +1,16 @@
 // ETQuarnMaterializer: the engine's scalar functions, CAST and CONVERT, and
 // the functions a data engine supplies.
-#include "SQLEngine/ETree/ETQuarnMaterializer.h"
+#include "SQLEngine/Materializer/ETQuarnMaterializer.h"
 
 #include <vector>
 
 #include "SQLEngine/AETree/AECustomScalarFn.h"
 #include "SQLEngine/AETree/AEScalarFn.h"
 #include "SQLEngine/AETree/AEValueList.h"
-#include "SQLEngine/DSIExt/DSIExtCustomScalarFn.h"
+#include "SQLEngine/Core/DSIExtCustomScalarFn.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/ETCustomFn.h"
-#include "SQLEngine/ETree/ETMaterializerUtils.h"
+#include "SQLEngine/Materializer/ETMaterializerUtils.h"
 #include "SQLEngine/ETree/ETScalarFnFactory.h"
 #include "SQLEngine/ETree/ETValueList.h"
 

@@ -3,7 +3,7 @@
 // first adopts a compatible order the node above asked for, makes one sort,
 // and reports the order it delivers to the node above, which then makes no
 // sort of its own. Duplicates are removed by sorting on every column.
-#include "SQLEngine/ETree/ETQuarnMaterializer.h"
+#include "SQLEngine/Materializer/ETQuarnMaterializer.h"
 
 #include <set>
 #include <vector>
@@ -25,7 +25,7 @@
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/ETDistinctMove.h"
-#include "SQLEngine/ETree/ETMaterializerUtils.h"
+#include "SQLEngine/Materializer/ETMaterializerUtils.h"
 #include "SQLEngine/ETree/ETPushDownContainer.h"
 #include "SQLEngine/ETree/ETSort.h"
 #include "SQLEngine/ETree/ETTableConstructor.h"

@@ -1,6 +1,6 @@
 // ETQuarnMaterializer: sub-queries in FROM and under predicates, EXISTS, and
 // sub-queries used as values.
-#include "SQLEngine/ETree/ETQuarnMaterializer.h"
+#include "SQLEngine/Materializer/ETQuarnMaterializer.h"
 
 #include <memory>
 #include <vector>
@@ -16,7 +16,7 @@
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/ETExistsPredicate.h"
-#include "SQLEngine/ETree/ETMaterializerUtils.h"
+#include "SQLEngine/Materializer/ETMaterializerUtils.h"
 #include "SQLEngine/ETree/ETPushDownContainer.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/ETree/ETSubQuery.h"

@@ -1,6 +1,6 @@
 // ETQuarnMaterializer: the relational kinds over tables, selections and
 // projections, and the value and condition kinds those trees read.
-#include "SQLEngine/ETree/ETQuarnMaterializer.h"
+#include "SQLEngine/Materializer/ETQuarnMaterializer.h"
 
 #include <set>
 #include <vector>
@@ -33,17 +33,17 @@
 #include "SQLEngine/ETree/ETColumnRef.h"
 #include "SQLEngine/ETree/ETDefault.h"
 #include "SQLEngine/ETree/ETDummyTable.h"
-#include "SQLEngine/ETree/ETMaterializerUtils.h"
+#include "SQLEngine/Materializer/ETMaterializerUtils.h"
 #include "SQLEngine/ETree/ETNot.h"
 #include "SQLEngine/ETree/ETNull.h"
 #include "SQLEngine/ETree/ETNullPredicate.h"
 #include "SQLEngine/ETree/ETOr.h"
-#include "SQLEngine/ETree/ETOrChain.h"
+#include "SQLEngine/Materializer/ETOrChain.h"
 #include "SQLEngine/ETree/ETParameter.h"
 #include "SQLEngine/ETree/ETProject.h"
 #include "SQLEngine/ETree/ETPushDownContainer.h"
 #include "SQLEngine/ETree/ETSelect.h"
-#include "SQLEngine/ETree/ETTableMaterializer.h"
+#include "SQLEngine/Materializer/ETTableMaterializer.h"
 #include "SQLEngine/ETree/ETValueList.h"
 
 namespace Quarn

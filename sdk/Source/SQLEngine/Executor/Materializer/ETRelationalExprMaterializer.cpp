@@ -1,10 +1,10 @@
 // ETRelationalExprMaterializer: one dispatch per algebraic relational kind.
-#include "SQLEngine/ETree/ETRelationalExprMaterializer.h"
+#include "SQLEngine/Materializer/ETRelationalExprMaterializer.h"
 
 #include "SQLEngine/AETree/AECommonTableExprScope.h"
 #include "SQLEngine/AETree/AERelationalExpr.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/ETree/ETMaterializer.h"
+#include "SQLEngine/Materializer/ETMaterializer.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 
 namespace Quarn

@@ -1,7 +1,7 @@
 // ETResultFactory: a factory runs at most one execution at a time, and offers
 // its concrete factories the needed-column marks, the tree dump and two
 // questions about the statement.
-#include "SQLEngine/ETree/ETResultFactory.h"
+#include "SQLEngine/Materializer/ETResultFactory.h"
 
 #include "DSI/DSIDataEngine.h"
 #include "SQLEngine/AETree/AEColumn.h"
@@ -11,7 +11,7 @@
 #include "SQLEngine/AETree/AEStatement.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
+#include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
 #include "SQLEngine/ETree/ETNode.h"

@@ -1,10 +1,10 @@
 // ETResultFactoryHelper: a visitor over the statement picks the factory.
-#include "SQLEngine/ETree/ETResultFactoryHelper.h"
+#include "SQLEngine/Materializer/ETResultFactoryHelper.h"
 #include "DSI/IColumns.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
-#include "SQLEngine/ETree/ETResultSetFactory.h"
-#include "SQLEngine/ETree/ETProcedureResultFactory.h"
-#include "SQLEngine/ETree/ETRowCountResultFactory.h"
+#include "SQLEngine/Materializer/ETResultSetFactory.h"
+#include "SQLEngine/Materializer/ETProcedureResultFactory.h"
+#include "SQLEngine/Materializer/ETRowCountResultFactory.h"
 #include "SQLEngine/AETree/AEModifiedRows.h"
 
 #include "DSI/DSIConnProperties.h"

@@ -1,5 +1,5 @@
 // ETResultSetFactory: one tree per parameter set.
-#include "SQLEngine/ETree/ETResultSetFactory.h"
+#include "SQLEngine/Materializer/ETResultSetFactory.h"
 
 #include "SQLEngine/AEOptimizer/AEQuarnOptimizer.h"
 
@@ -8,9 +8,11 @@
 #include "SQLEngine/AETree/AEMetadataUtils.h"
 #include "SQLEngine/AETree/AEQuery.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/ETree/ETMaterializer.h"
-#include "SQLEngine/ETree/ETQuarnMaterializer.h"
-#include "SQLEngine/ETree/ETResult.h"
+#include "SQLEngine/Materializer/ETMaterializer.h"
+#include "SQLEngine/Materializer/ETQuarnMaterializer.h"
+#include "SQLEngine/Materializer/ETQueryResult.h"
+#include "SQLEngine/Materializer/ETResult.h"
+#include "SQLEngine/Materializer/ETResultSet.h"
 #include "SQLEngine/ETree/ETTreeLog.h"
 
 namespace Quarn

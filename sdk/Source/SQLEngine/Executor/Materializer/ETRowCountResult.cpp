@@ -1,10 +1,10 @@
 // ETRowCountResult, ETResults and ETModifiedRowsResult.
-#include "SQLEngine/ETree/ETRowCountResult.h"
+#include "SQLEngine/Materializer/ETRowCountResult.h"
 
 #include <limits>
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/DSIExt/DSIExtSimpleResultSet.h"
+#include "SQLEngine/Core/DSIExtSimpleResultSet.h"
 
 namespace Quarn
 {

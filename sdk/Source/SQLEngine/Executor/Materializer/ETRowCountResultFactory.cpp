@@ -1,6 +1,6 @@
 // ETRowCountResultFactory and ETModifiedRowsResultFactory: a kept tree per
 // statement, counts or modified rows per parameter set.
-#include "SQLEngine/ETree/ETRowCountResultFactory.h"
+#include "SQLEngine/Materializer/ETRowCountResultFactory.h"
 
 #include "DSI/DSIColumnsView.h"
 #include "DSI/DSIResults.h"
@@ -8,7 +8,8 @@
 #include "SQLEngine/AETree/AEModifiedRows.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/Core/QREngineStage.h"
-#include "SQLEngine/DSIExt/DSIExtResultSet.h"
+#include "SQLEngine/Core/DSIExtResultSet.h"
+#include "SQLEngine/Materializer/ETQueryResult.h"
 
 namespace Quarn
 {

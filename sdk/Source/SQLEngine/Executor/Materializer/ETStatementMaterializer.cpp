@@ -1,11 +1,11 @@
 // ETStatementMaterializer: one dispatch per algebraic statement kind.
-#include "SQLEngine/ETree/ETStatementMaterializer.h"
+#include "SQLEngine/Materializer/ETStatementMaterializer.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 #include "SQLEngine/AETree/AEStatement.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
-#include "SQLEngine/ETree/ETMaterializer.h"
+#include "SQLEngine/Materializer/ETMaterializer.h"
 #include "SQLEngine/ETree/ETNode.h"
 
 namespace Quarn

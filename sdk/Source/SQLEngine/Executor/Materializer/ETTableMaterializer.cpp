@@ -1,14 +1,14 @@
 // ETTableMaterializer.
-#include "SQLEngine/ETree/ETTableMaterializer.h"
+#include "SQLEngine/Materializer/ETTableMaterializer.h"
 
 #include "DSI/DSIConnProperties.h"
 #include "SQLEngine/AETree/AETable.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineProperties.h"
+#include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
-#include "SQLEngine/DSIExt/DSIExtSimpleResultSet.h"
-#include "SQLEngine/ETree/ETMaterializer.h"
+#include "SQLEngine/Core/DSIExtSimpleResultSet.h"
+#include "SQLEngine/Materializer/ETMaterializer.h"
 #include "SQLEngine/ETree/ETTable.h"
 #include "Support/AttributeData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -22,8 +22,9 @@ namespace
     /// Index use: tables answer pushed-down filters through their indexes.
     constexpr quarn_int32 INDEX_USE = DSIEXT_DATAENGINE_TABLE_MATERIALIZER;
 
-    /// Table caching (the same key the optimizer reads for its last pass).
-    constexpr quarn_int32 TABLE_CACHING = 2;
+    /// Table caching: the tables the optimizer marked as read more than once
+    /// are cached.
+    constexpr quarn_int32 TABLE_CACHING = DSIEXT_DATAENGINE_TABLE_CACHING;
 
     /// Set only when the value is exactly "Y".
     bool IsExactlyYes(DSIExtDataEngineContext* in_context, quarn_int32 in_key)

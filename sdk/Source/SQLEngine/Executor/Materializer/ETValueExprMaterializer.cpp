@@ -1,11 +1,11 @@
 // ETValueExprMaterializer: one dispatch per algebraic value kind.
-#include "SQLEngine/ETree/ETValueExprMaterializer.h"
+#include "SQLEngine/Materializer/ETValueExprMaterializer.h"
 
 #include "SQLEngine/AETree/AECastFn.h"
 #include "SQLEngine/AETree/AEValueExpr.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/QRUtils.h"
-#include "SQLEngine/ETree/ETMaterializer.h"
+#include "SQLEngine/Materializer/ETMaterializer.h"
 #include "SQLEngine/ETree/ETNode.h"
 
 namespace Quarn

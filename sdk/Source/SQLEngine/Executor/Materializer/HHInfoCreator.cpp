@@ -1,5 +1,5 @@
 // HHInfoCreator: the equality keys of a join condition.
-#include "SQLEngine/ETree/HHInfoCreator.h"
+#include "SQLEngine/Materializer/HHInfoCreator.h"
 
 #include "SQLEngine/AETree/AEAnd.h"
 #include "SQLEngine/AETree/AEColumn.h"

@@ -1,5 +1,5 @@
 // Variable-length aggregate states by handle.
-#include "SQLEngine/ETree/ETAggStateAllocator.h"
+#include "SQLEngine/TemporaryTable/ETAggStateAllocator.h"
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/QRSqlErrorType.h"

@@ -1,7 +1,7 @@
 // The groups of a hash aggregation: key encoding, folding rows into their
 // group's states, reading the groups back, and counting what they hold
 // against the memory budget.
-#include "SQLEngine/ETree/ETHashAggWrapper.h"
+#include "SQLEngine/TemporaryTable/ETHashAggWrapper.h"
 
 #include <cstring>
 
@@ -11,11 +11,11 @@
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExt/DSIExtEngineServices.h"
-#include "SQLEngine/DSIExt/DSIExtSortKeyGetterFactory.h"
+#include "SQLEngine/Core/DSIExtSortKeyGetterFactory.h"
 #include "SQLEngine/ETree/ETDataRequest.h"
 #include "SQLEngine/ETree/ETHashAggrFnWrapper.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
-#include "SQLEngine/QROperationCanceledException.h"
+#include "SQLEngine/Core/QROperationCanceledException.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"

@@ -1,5 +1,5 @@
 // The in-memory groups of a hash aggregation.
-#include "SQLEngine/ETree/ETInMemoryAggregateStore.h"
+#include "SQLEngine/TemporaryTable/ETInMemoryAggregateStore.h"
 
 #include <cstring>
 

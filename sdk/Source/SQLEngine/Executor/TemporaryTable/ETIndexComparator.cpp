@@ -1,10 +1,10 @@
 // ETIndexComparator: the data engine's comparator or the standard one.
-#include "SQLEngine/ETree/ETIndexComparator.h"
+#include "SQLEngine/TemporaryTable/ETIndexComparator.h"
 
 #include "DSI/DSIColumnMetadata.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/DSIExt/DSIExtEngineServices.h"
-#include "SQLEngine/ETree/ETKeySet.h"
+#include "SQLEngine/TemporaryTable/ETKeySet.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 

@@ -1,5 +1,5 @@
 // ETKeySet and the cell comparators of sort keys.
-#include "SQLEngine/ETree/ETKeySet.h"
+#include "SQLEngine/TemporaryTable/ETKeySet.h"
 
 #include <cmath>
 #include <cstring>

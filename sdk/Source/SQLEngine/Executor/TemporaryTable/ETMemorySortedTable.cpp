@@ -1,5 +1,5 @@
 // The in-memory sort buffer: row store, sorted table and the ORDER BY wrapper.
-#include "SQLEngine/ETree/ETMemorySortedTable.h"
+#include "SQLEngine/TemporaryTable/ETMemorySortedTable.h"
 
 #include <algorithm>
 #include <type_traits>
@@ -18,7 +18,7 @@
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/ETree/ETDataRequest.h"
 #include "SQLEngine/ETree/ETPackedRow.h"
-#include "SQLEngine/QROperationCanceledException.h"
+#include "SQLEngine/Core/QROperationCanceledException.h"
 #include "Support/AttributeData.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlData.h"

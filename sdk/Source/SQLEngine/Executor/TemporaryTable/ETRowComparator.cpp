@@ -1,7 +1,7 @@
 // ETRowComparator: row order and equality on a key set.
-#include "SQLEngine/ETree/ETRowComparator.h"
+#include "SQLEngine/TemporaryTable/ETRowComparator.h"
 
-#include "SQLEngine/ETree/ETKeySet.h"
+#include "SQLEngine/TemporaryTable/ETKeySet.h"
 #include "SQLEngine/ETree/ETPackedRow.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlData.h"

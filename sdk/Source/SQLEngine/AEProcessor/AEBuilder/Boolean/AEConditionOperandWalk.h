@@ -24,7 +24,7 @@ namespace SQLEngine
 namespace ConditionOperands
 {
     /// Hands every operand of a chain of AND and OR that is not itself an AND
-    /// or an OR to in_visitor.Process.  The chain is walked with a stack of
+    /// or an OR to in_visitor.Rewrite.  The chain is walked with a stack of
     /// its own, left operand first, so that its length costs no native stack.
     template <typename Visitor>
     void WalkConnectives(AEBinaryBooleanExprBase* in_node, Visitor& in_visitor)
@@ -42,7 +42,7 @@ namespace ConditionOperands
                 pending.push_back(connective->GetLeftOperand());
                 continue;
             }
-            in_visitor.Process(node);
+            in_visitor.Rewrite(node);
         }
     }
 

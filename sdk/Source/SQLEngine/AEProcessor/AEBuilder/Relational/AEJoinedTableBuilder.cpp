@@ -4,7 +4,7 @@
 
 #include "SQLEngine/AEBuilder/AEBooleanExprBuilder.h"
 #include "SQLEngine/AEBuilder/AETableRefBuilder.h"
-#include "SQLEngine/AEBuilder/AEValueExprOuterRefProcessor.h"
+#include "SQLEngine/AEBuilder/AEValueExprRewriter.h"
 #include "SQLEngine/AETree/AECrossJoin.h"
 #include "SQLEngine/AETree/AEJoin.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
@@ -119,7 +119,7 @@ namespace SQLEngine
         }
         if (!scope.HasNoParent())
         {
-            AEBooleanExprOuterRefProcessor::Process(condition.Get(), GetQueryScope());
+            AEBooleanExprOuterRefProcessor::Rewrite(condition.Get(), GetQueryScope());
         }
         join->SetJoinCond(std::move(condition));
         m_nodePtr = std::move(join);

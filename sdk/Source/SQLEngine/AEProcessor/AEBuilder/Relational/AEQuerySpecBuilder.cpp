@@ -10,9 +10,7 @@
 #include "SQLEngine/AEBuilder/AESortSpecListBuilder.h"
 #include "SQLEngine/AEBuilder/AETableRefListBuilder.h"
 #include "SQLEngine/AEBuilder/AEValueExprBuilder.h"
-#include "SQLEngine/AEBuilder/AEValueExprComposer.h"
-#include "SQLEngine/AEBuilder/AEValueExprOuterRefProcessor.h"
-#include "SQLEngine/AEManipulator/AETreeManipulator.h"
+#include "SQLEngine/AEBuilder/AEValueExprRewriter.h"
 #include "SQLEngine/AETree/AEColumn.h"
 #include "SQLEngine/AETree/AEColumnInfo.h"
 #include "SQLEngine/AETree/AEDistinct.h"
@@ -159,7 +157,7 @@ namespace SQLEngine
         Support::AutoPtr<AEBooleanExpr> condition = builder.Build(in_node);
         if (!GetQueryScope()->HasNoParent())
         {
-            AEBooleanExprOuterRefProcessor::Process(condition.Get(), GetQueryScope());
+            AEBooleanExprOuterRefProcessor::Rewrite(condition.Get(), GetQueryScope());
         }
         m_nodePtr = Support::AutoPtr<AERelationalExpr>(new AESelect(std::move(m_nodePtr), std::move(condition)));
     }
@@ -206,9 +204,9 @@ namespace SQLEngine
         m_havingCond = builder.Build(in_node->GetChild(0));
         if (!GetQueryScope()->HasNoParent())
         {
-            AEBooleanExprOuterRefProcessor::Process(m_havingCond.Get(), GetQueryScope());
+            AEBooleanExprOuterRefProcessor::Rewrite(m_havingCond.Get(), GetQueryScope());
         }
-        AEBooleanExprProcessor::Process(m_havingCond.Get(), GetQueryScope());
+        AEBooleanExprProcessor::Rewrite(m_havingCond.Get(), GetQueryScope());
         m_hasHaving = true;
     }
 
@@ -257,7 +255,7 @@ namespace SQLEngine
         }
         if (!scope.HasNoParent())
         {
-            AEValueExprOuterRefProcessor::Process(m_selectList.Get(), GetQueryScope());
+            AEValueExprOuterRefProcessor::Rewrite(m_selectList.Get(), GetQueryScope());
         }
         bool aggregated = IsAggregated();
         if (!aggregated)
@@ -280,7 +278,7 @@ namespace SQLEngine
                                              .AddParameter(AEUtils::GetQColString(outerRefs.front()))
                                              .GetParameters()));
         }
-        AEValueExprComposer::Compose(m_selectList.Get(), GetQueryScope());
+        AEValueExprComposer::Rewrite(m_selectList.Get(), GetQueryScope());
     }
 
     bool AEQuerySpecBuilder::CanDropStarSelectList(PSParseNode* in_node) const
@@ -404,7 +402,7 @@ namespace SQLEngine
             Support::AutoPtr<AEValueList> aggregates = OwnAggregationList(scope.TakeAggrList());
             m_nodePtr = Support::AutoPtr<AERelationalExpr>(new AEAggregate(
                 std::move(m_nodePtr), std::move(m_groupingList), m_groupingMap, std::move(aggregates), &scope));
-            AETreeManipulator::UpdateProxyColumns(m_nodePtr.Get(), scope);
+            scope.UpdateProxyColumns(m_nodePtr.Get());
             if (!m_havingCond.IsNull())
             {
                 m_nodePtr = Support::AutoPtr<AERelationalExpr>(new AESelect(std::move(m_nodePtr), std::move(m_havingCond)));

@@ -27,7 +27,7 @@
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/DSIExt/CustomBehaviorProvider.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
-#include "SQLEngine/DSIExt/DSIExtResultSet.h"
+#include "SQLEngine/Core/DSIExtResultSet.h"
 #include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 #include "SQLEngine/Parser/PSParseNodeTypes.h"

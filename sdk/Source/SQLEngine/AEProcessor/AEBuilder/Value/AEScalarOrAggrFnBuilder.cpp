@@ -17,10 +17,10 @@
 #include "SQLEngine/AETree/AESemantics.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/DSIExt/DSIExtCustomScalarFn.h"
+#include "SQLEngine/Core/DSIExtCustomScalarFn.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
-#include "SQLEngine/DSIExt/ICustomAggregateFn.h"
+#include "SQLEngine/Core/ICustomAggregateFn.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 #include "SQLEngine/Parser/PSParseNode.h"
 

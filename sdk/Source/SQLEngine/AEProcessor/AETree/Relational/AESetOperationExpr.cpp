@@ -6,7 +6,7 @@
 #include "DSI/DSIColumn.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/DSIExt/ICoercionHandler.h"
+#include "SQLEngine/Core/ICoercionHandler.h"
 #include "Support/Exceptions/LocalizableStringVecBuilder.h"
 #include "Support/QuarnAssert.h"
 

@@ -1,7 +1,7 @@
 // AETable: a table reference over a data-engine table.
 #include "SQLEngine/AETree/AETable.h"
 
-#include "../../Include/AEColumnHolder.h"
+#include "AEColumnHolder.h"
 #include "DSI/IColumns.h"
 #include "DSI/DSIColumn.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"

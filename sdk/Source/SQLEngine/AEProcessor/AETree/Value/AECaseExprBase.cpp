@@ -13,7 +13,7 @@
 #include "SQLEngine/AETree/AESimpleWhenClause.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/DSIExt/ICoercionHandler.h"
+#include "SQLEngine/Core/ICoercionHandler.h"
 #include "SQLEngine/Parser/PSParseNodeTypes.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"

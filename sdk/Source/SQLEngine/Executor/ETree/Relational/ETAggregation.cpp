@@ -6,10 +6,10 @@
 #include "SQLEngine/AETree/AEValueExpr.h"
 #include "SQLEngine/AETree/AEValueList.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/ETree/ETHashAggWrapper.h"
+#include "SQLEngine/TemporaryTable/ETHashAggWrapper.h"
 #include "SQLEngine/ETree/ETHashAggrFnWrapper.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
-#include "SQLEngine/QROperationCanceledException.h"
+#include "SQLEngine/Core/QROperationCanceledException.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn

@@ -12,9 +12,9 @@
 #include "DSI/IColumns.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETDataRequest.h"
-#include "SQLEngine/ETree/ETKeySet.h"
+#include "SQLEngine/TemporaryTable/ETKeySet.h"
 #include "SQLEngine/ETree/ETRelationalRetriever.h"
-#include "SQLEngine/QROperationCanceledException.h"
+#include "SQLEngine/Core/QROperationCanceledException.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 

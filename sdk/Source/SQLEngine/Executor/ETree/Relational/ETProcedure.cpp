@@ -9,7 +9,7 @@
 #include "DSI/DSIResults.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/DSIExt/DSIExtInputParameterValue.h"
-#include "SQLEngine/DSIExt/DSIExtProcedure.h"
+#include "SQLEngine/Core/DSIExtProcedure.h"
 #include "SQLEngine/ETree/ETDataRequest.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "SQLEngine/ETree/ETParameter.h"

@@ -5,7 +5,7 @@
 #include "DSI/DSIColumn.h"
 #include "DSI/DSIConnProperties.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
-#include "SQLEngine/ETree/ETMemorySortedTable.h"
+#include "SQLEngine/TemporaryTable/ETMemorySortedTable.h"
 #include "Support/AttributeData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 

@@ -2,7 +2,7 @@
 #include "SQLEngine/ETree/ETSelect.h"
 
 #include "SQLEngine/ETree/ETNodeVisitor.h"
-#include "SQLEngine/QROperationCanceledException.h"
+#include "SQLEngine/Core/QROperationCanceledException.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn

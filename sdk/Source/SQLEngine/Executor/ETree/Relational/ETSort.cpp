@@ -7,9 +7,9 @@
 #include "DSI/DSIColumn.h"
 #include "DSI/IColumns.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/ETree/ETMemorySortedTable.h"
+#include "SQLEngine/TemporaryTable/ETMemorySortedTable.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
-#include "SQLEngine/QROperationCanceledException.h"
+#include "SQLEngine/Core/QROperationCanceledException.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn

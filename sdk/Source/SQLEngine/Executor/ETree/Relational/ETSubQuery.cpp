@@ -10,7 +10,7 @@
 #include "SQLEngine/ETree/ETMemoryManager.h"
 #include "SQLEngine/ETree/ETRowCacheStore.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
-#include "SQLEngine/QROperationCanceledException.h"
+#include "SQLEngine/Core/QROperationCanceledException.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 

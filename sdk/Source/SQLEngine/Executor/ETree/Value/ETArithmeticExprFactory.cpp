@@ -23,7 +23,7 @@
 #include "ArithmeticAlgorithms/ETNegateFunctorT.h"
 #include "ArithmeticAlgorithms/ETSubtractFunctorT.h"
 #include "ETArithmeticDispatch.h"
-#include "SQLEngine/DSIExt/DSIExtCustomFunctorFactory.h"
+#include "SQLEngine/Core/DSIExtCustomFunctorFactory.h"
 #include "SQLEngine/ETree/ETComparisonTypeDispatch.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"

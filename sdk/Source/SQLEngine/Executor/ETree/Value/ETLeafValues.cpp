@@ -1,7 +1,6 @@
-// The leaf values of the execution tree: column references, parameters,
-// DEFAULT, NULL and a condition read as a BIT value.
+// The leaf values of the execution tree: parameters, DEFAULT, NULL and a
+// condition read as a BIT value.
 #include "SQLEngine/ETree/ETBooleanValueExpr.h"
-#include "SQLEngine/ETree/ETColumnRef.h"
 #include "SQLEngine/ETree/ETDefault.h"
 #include "SQLEngine/ETree/ETNull.h"
 #include "SQLEngine/ETree/ETParameter.h"
@@ -9,11 +8,9 @@
 #include <sql.h>
 #include <sqlext.h>
 
-#include "DSI/IColumn.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETDataRequest.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
-#include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -22,63 +19,6 @@ namespace Quarn
 {
 namespace SQLEngine
 {
-    ETColumnRef::ETColumnRef(ETRelationalExpr* in_relationalExpr, quarn_uint16 in_column, bool in_isReference) :
-        m_relationalExpr(in_relationalExpr), m_column(in_column), m_isReference(in_isReference)
-    {
-        if (nullptr == m_relationalExpr)
-        {
-            QR_THROW_INVALID_ARGUMENT();
-        }
-    }
-
-    void ETColumnRef::AcceptVisitor(ETNodeVisitor* in_visitor)
-    {
-        QUARN_ASSERT(in_visitor);
-        in_visitor->VisitColumnRef(this);
-    }
-
-    ETNode* ETColumnRef::GetChild(quarn_size_t) const { QR_THROW_INVALID_OPERATION("GetChild"); }
-
-    quarn_wstring ETColumnRef::GetLogString() const
-    {
-        DSI::IColumn* column = m_relationalExpr->GetColumn(m_column);
-        QUARN_ASSERT(column);
-        quarn_wstring text;
-        if (column->IsUnnamed())
-        {
-            text = m_relationalExpr->GetLogString();
-            text += quarn_wstring(u" - column #");
-            text += Support::NumberConverter::ConvertUInt16ToWString(m_column);
-        }
-        else
-        {
-            quarn_wstring part;
-            column->GetCatalogName(part);
-            if (part.GetLength() > 0)
-            {
-                text += part;
-                text += quarn_wstring(u".");
-            }
-            column->GetSchemaName(part);
-            if (part.GetLength() > 0)
-            {
-                text += part;
-                text += quarn_wstring(u".");
-            }
-            column->GetTableName(part);
-            if (part.GetLength() > 0)
-            {
-                text += part;
-                text += quarn_wstring(u".");
-            }
-            column->GetName(part);
-            text += part;
-        }
-        quarn_wstring result(u"ETColumnRef: ");
-        result += text;
-        return result;
-    }
-
     ETParameter::ETParameter(Support::SharedPtr<ETParameterData> in_data) : m_data(std::move(in_data))
     {
         QUARN_ASSERT(!m_data.IsNull());

@@ -4,7 +4,7 @@
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETDataRequest.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
-#include "SQLEngine/QROperationCanceledException.h"
+#include "SQLEngine/Core/QROperationCanceledException.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 
 namespace Quarn

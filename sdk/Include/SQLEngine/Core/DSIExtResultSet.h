@@ -1,0 +1,96 @@
+// DSIExtResultSet: a data-source table as the SQL engine holds it, shared
+// through a plain reference count. The engine reads it through the result
+// interface, revisits rows through its bookmarks and drives its writes
+// through the DML notifications below; every write operation refuses until
+// a writable table overrides it.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "DSI/IResult.h"
+#include "SQLEngine/Core/IBookmarkable.h"
+#include "Support/PlatformAbstraction/quarn_wstring.h"
+#include "Support/ThreadSafeSharedObject.h"
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+    using Support::quarn_wstring;
+
+    class DSIExtBookmarkSource;
+    class DSIExtIndex;
+    class DSIExtIndexMetadata;
+    class DSIExtIndexMetadataList;
+
+    /// The kinds of OnStartDMLBatch.
+    enum DSIExtDmlKind : quarn_int32
+    {
+        DSIEXT_DML_INSERT = 0,
+        DSIEXT_DML_UPDATE = 1,
+        DSIEXT_DML_DELETE = 2,
+        DSIEXT_DML_UPSERT = 3
+    };
+
+    class DSIExtResultSet : public DSI::IResult, public IBookmarkable, public Support::UnsafeSharedObject
+    {
+    public:
+        quarn_unsigned_native BulkFetch(quarn_unsigned_native in_rowsetSize, DSI::IBulkBindings* in_bindings) override;
+        void MarkCell(const void* in_cellMark) override;
+        DSI::DSIResultType GetResultType() override { return DSI::RESULT_SET; }
+        bool IsBulkFetchSupported(quarn_unsigned_native /* in_rowsetSize */) override { return false; }
+        void SetFetchRowsetSize(quarn_unsigned_native /* in_rowsetSize */) override {}
+
+        virtual void GetCatalogName(quarn_wstring& out_name) = 0;
+        virtual void GetSchemaName(quarn_wstring& out_name) = 0;
+        virtual void GetTableName(quarn_wstring& out_name) = 0;
+
+        /// The table's indexes; the table keeps the list.
+        virtual DSIExtIndexMetadataList* GetIndexes() = 0;
+
+        /// Rewinds to before the first row.
+        virtual void Reset();
+
+        /// Row movement follows the source's bookmarks; null returns to the
+        /// table's own order.
+        virtual void SetBookmarkSource(DSIExtBookmarkSource* in_source);
+
+        virtual void OpenIndex(std::unique_ptr<DSIExtIndex>& out_index, DSIExtIndexMetadata* in_metadata,
+                               bool in_sortedBookmarks, bool in_forBookmarks);
+
+        virtual void AppendRow();
+        virtual void CreateIndex();
+        virtual void DeleteRow();
+        virtual void DropIndex();
+        virtual void ResolveColumn();
+        /// On a joined table: where column in_column of the input in_source
+        /// stands, or 65535 when it does not.
+        virtual quarn_uint16 ResolveColumn(DSIExtResultSet* /* in_source */, quarn_uint16 /* in_column */)
+        {
+            return 0xFFFF;
+        }
+        virtual bool IsOffsetSupported() { return false; }
+
+        /// Stores one written value; true when it was truncated. A null value
+        /// with the is-default flag means the column takes its default.
+        virtual bool WriteData(quarn_uint16 in_column, Support::SqlData* in_value, quarn_signed_native in_offset,
+                               bool in_isDefault);
+
+        /// With columns to hand back it refuses unless overridden; without
+        /// them it reaches the two-argument form.
+        virtual void OnStartDMLBatch(quarn_int32 in_kind, quarn_signed_native in_rowCount,
+                                     const std::vector<quarn_uint16>& in_requestedColumns);
+        virtual void OnStartDMLBatch(quarn_int32 /* in_kind */, quarn_signed_native /* in_rowCount */) {}
+        virtual void OnStartRowUpdate() {}
+        virtual void OnFinishRowUpdate() {}
+
+        /// Empties the out-argument, then reaches the no-argument form.
+        virtual void OnFinishDMLBatch(std::unique_ptr<DSI::IResult>& out_result);
+        virtual void OnFinishDMLBatch() {}
+
+    protected:
+        ~DSIExtResultSet() override = default;
+    };
+}
+}
