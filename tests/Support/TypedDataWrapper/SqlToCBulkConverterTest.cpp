@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -269,6 +270,30 @@ TEST_F(SqlToCBulkConverterTest, RowsAreNumberedAcrossBlocks)
     }
     EXPECT_EQ((std::set<quarn_signed_native>{ 1, 2, 3, 4, 5 }), m_listener.GetWarningRows());
     EXPECT_EQ("e#######", Target(4));
+}
+
+TEST_F(SqlToCBulkConverterTest, AThrowLeavesTheFailingRowNamed)
+{
+    // A routine that fails on the value "xy" (a failure of the system, not
+    // of the data): the rows before keep their results, the failing row's
+    // word its preset, and the row number names it.
+    struct FailingFunctor
+    {
+        void operator()(const void* in_source, quarn_int32 in_sourceLength, void*, quarn_int32* io_targetLength,
+                        IConversionListener*) const
+        {
+            if (std::string(static_cast<const char*>(in_source), static_cast<size_t>(in_sourceLength)) == "xy")
+            {
+                throw std::bad_alloc();
+            }
+            *io_targetLength = in_sourceLength;
+        }
+    };
+    SqlToCBulkConverter<FailingFunctor> converter(std::in_place);
+    m_row = 11;
+    EXPECT_THROW(Convert(converter, m_strided), std::bad_alloc);
+    EXPECT_EQ(12, m_row);
+    EXPECT_EQ((std::vector<SQLLEN>{ 5, ELEMENT_LENGTH, UNTOUCHED }), m_words);
 }
 
 TEST_F(SqlToCBulkConverterTest, RowWiseArraysUseTheRowStride)

@@ -187,13 +187,17 @@ namespace Support
                                  SqlToCBulkConversionListener* in_listener)
         {
             // The listener reads the row number whenever a result is posted,
-            // so it lives there and moves row by row.
-            quarn_signed_native* row = in_listener->GetCurrentRowPointer();
-            const quarn_signed_native end = *row + static_cast<quarn_signed_native>(in_rowCount);
+            // so it names the row being converted during every routine call
+            // and the row after the block when Convert returns; between calls
+            // it is counted in a local, which the stores into the arrays
+            // cannot alias.
+            quarn_signed_native* const rowNumber = in_listener->GetCurrentRowPointer();
+            const quarn_signed_native start = *rowNumber;
+            const quarn_signed_native end = start + static_cast<quarn_signed_native>(in_rowCount);
             const quarn_int32 room = SqlToCBulkDetail::GetRoutineLength(in_elementLength);
             char* target = static_cast<char*>(in_target);
             char* word = reinterpret_cast<char*>(in_lengths);
-            for (; *row < end; ++*row)
+            for (quarn_signed_native row = start; row < end; ++row)
             {
                 SqlToCDetail::Store<SQLLEN>(word, in_elementLength);
                 const quarn_int32 sourceLength = io_rows.GetLength();
@@ -203,6 +207,7 @@ namespace Support
                 }
                 else
                 {
+                    *rowNumber = row;
                     quarn_int32 length = room;
                     m_functor(io_rows.GetValue(), sourceLength, target, &length, in_listener);
                     SqlToCDetail::Store<SQLLEN>(word, (length < 0) ? SQLLEN{SQL_NO_TOTAL} : SQLLEN{length});
@@ -213,6 +218,10 @@ namespace Support
                 {
                     target += in_targetStride;
                 }
+            }
+            if (start < end)
+            {
+                *rowNumber = end;
             }
             return in_rowCount;
         }
