@@ -1,7 +1,9 @@
 // Counts the allocations of a benchmark program, for the figures that say a
 // hot path allocates nothing: one source file of each program includes this
 // header, which replaces the global operator new and delete with a pair that
-// counts every allocation in QuarnBench::s_allocations.
+// counts every allocation in QuarnBench::s_allocations.  The program's other
+// files define QUARN_BENCH_COUNTER_ONLY before including it, to read the
+// counter without replacing the operators a second time.
 #pragma once
 
 #include <atomic>
@@ -12,6 +14,8 @@ namespace QuarnBench
 {
 inline std::atomic<long> s_allocations{0};
 }
+
+#ifndef QUARN_BENCH_COUNTER_ONLY
 
 // The compiler cannot see that the replaced new and delete match once they
 // are inlined into callers.
@@ -30,3 +34,5 @@ void* operator new(std::size_t in_size)
 void operator delete(void* in_memory) noexcept { std::free(in_memory); }
 
 void operator delete(void* in_memory, std::size_t) noexcept { std::free(in_memory); }
+
+#endif

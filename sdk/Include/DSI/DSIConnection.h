@@ -104,7 +104,8 @@ namespace DSI
 
         virtual std::unique_ptr<DSIMetadataFilterFactory> CreateMetadataFilterFactory();
 
-        /// The column-at-a-time converter factory; null until the bulk fetch provides one.
+        /// The column-at-a-time converter factory: the composite of the two
+        /// SQL-id ranges, over this connection.
         virtual std::unique_ptr<ISqlToCBulkConverterFactory> CreateSqlToCBulkConverterFactory();
 
         /// The derived connection's own reset.

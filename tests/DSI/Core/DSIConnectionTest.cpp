@@ -3,6 +3,8 @@
 // reset, the locale, the settings helpers and the interface's own defaults.
 #include <gtest/gtest.h>
 
+#include <sql.h>
+
 #include <atomic>
 #include <set>
 #include <thread>
@@ -13,6 +15,8 @@
 #include "Support/PlatformAbstraction/ICU/ICUUtils.h"
 #include "Support/TypedDataWrapper/SqlConverterFactory.h"
 #include "Support/TypedDataWrapper/SqlCData.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+#include "DSI/DSISqlToCBulkConverterFactory.h"
 #include "DSI/ISqlToCBulkConverterFactory.h"
 #include "DSITestObjects.h"
 
@@ -235,24 +239,18 @@ namespace QuarnDsiCoreTest
         EXPECT_EQ(TDW_C_CHAR, data->GetMetadata()->GetTDWType());
         m_connection.GetSqlCDataPool()->Release(std::move(data));
         EXPECT_NE(nullptr, m_connection.GetSqlCTypeMetadataFactory());
-        // The base makes no bulk converters; a connection that does makes
-        // its factory once.
-        EXPECT_EQ(nullptr, m_connection.GetSqlToCBulkConverterFactory());
-        struct BulkConnection : public TestConnection
-        {
-            using TestConnection::TestConnection;
-            std::unique_ptr<ISqlToCBulkConverterFactory> CreateSqlToCBulkConverterFactory() override
-            {
-                ++m_made;
-                return std::make_unique<ISqlToCBulkConverterFactory>();
-            }
-            int m_made = 0;
-        };
-        BulkConnection bulk(&m_environment);
-        ISqlToCBulkConverterFactory* first = bulk.GetSqlToCBulkConverterFactory();
-        ASSERT_NE(nullptr, first);
-        EXPECT_EQ(first, bulk.GetSqlToCBulkConverterFactory());
-        EXPECT_EQ(1, bulk.m_made);
+        // The connection makes its column-at-a-time converter factory once,
+        // on the first request, and keeps it.
+        ISqlToCBulkConverterFactory* first = m_connection.GetSqlToCBulkConverterFactory();
+        ASSERT_NE(nullptr, dynamic_cast<DSISqlToCBulkConverterFactory*>(first));
+        EXPECT_EQ(first, m_connection.GetSqlToCBulkConverterFactory());
+        // The XML C type never has a converter.
+        std::unique_ptr<SqlTypeMetadata> varchar(
+            m_connection.GetSqlTypeMetadataFactory()->CreateNewSqlTypeMetadata(SQL_VARCHAR));
+        std::unique_ptr<SqlCTypeMetadata> xml(
+            m_connection.GetSqlCTypeMetadataFactory()->CreateNewSqlCTypeMetadata(SQL_C_CHAR));
+        xml->SetTDWType(TDW_C_XML);
+        EXPECT_TRUE(first->Create(*varchar, *xml, nullptr).IsNull());
     }
 
     TEST_F(DSIConnectionTest, LocaleComesFromTheSettingWhenItIsALocaleName)

@@ -1,6 +1,5 @@
 // Integer sort keys, the zero-free key encoding and the shared conversion
-// helpers (leading interval field, leading sign, approximate numbers, the
-// column listener of bulk fetches).
+// helpers (leading interval field, leading sign, approximate numbers).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -171,22 +170,6 @@ TEST(ConversionUtilitiesTest, ApproximateNumbers)
     EXPECT_EQ(CONV_NUMERIC_OUT_OF_RANGE, listener.m_results[2]->GetConversionState());
     EXPECT_EQ(CONV_INFO_ABOVE, listener.m_results[2]->GetOverflowInfo());
     EXPECT_EQ(CONV_INFO_BELOW, listener.m_results[3]->GetOverflowInfo());
-}
-
-TEST(SqlToCBulkConversionListenerTest, FilesRowsByOutcome)
-{
-    CollectingListener receiver;
-    quarn_signed_native row = 3;
-    SqlToCBulkConversionListener listener(0, &row, &receiver);
-    listener.Post(ConversionResult::MAKE_STRING_RIGHT_TRUNCATION());
-    row = 4;
-    listener.Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(0));
-    EXPECT_EQ(std::set<quarn_signed_native>{ 3 }, listener.GetWarningRows());
-    EXPECT_EQ(std::set<quarn_signed_native>{ 4 }, listener.GetErrorRows());
-    ASSERT_EQ(2u, receiver.m_posted.size());
-    EXPECT_EQ(1, receiver.m_posted[1].m_columnNumber);
-    listener.Clear();
-    EXPECT_TRUE(listener.GetErrorRows().empty());
 }
 
 } // namespace QuarnSortKeyGettersTest

@@ -6,6 +6,7 @@
 #include "DSI/DSIException.h"
 #include "Messages/DSIErrorRaising.h"
 #include "DSI/DSIDefaultMetadataFilterFactory.h"
+#include "DSI/DSISqlToCBulkConverterFactory.h"
 #include "DSI/IDriver.h"
 #include "DSI/IEnvironment.h"
 #include "DSI/ISqlToCBulkConverterFactory.h"
@@ -445,7 +446,7 @@ namespace DSI
 
     std::unique_ptr<ISqlToCBulkConverterFactory> DSIConnection::CreateSqlToCBulkConverterFactory()
     {
-        return nullptr;
+        return std::make_unique<DSISqlToCBulkConverterFactory>(this);
     }
 
     Support::SqlCTypeMetadataFactory* DSIConnection::GetSqlCTypeMetadataFactory()
