@@ -1,13 +1,21 @@
-// Deep trees: a condition of ten thousand OR terms is cloned, compared and
-// destroyed on a thread with a 1 MiB stack, as a statement with a long
-// generated WHERE clause would be.
+// Deep trees: a condition of ten thousand OR terms and a sum of ten thousand
+// terms are cloned, compared, validated and destroyed on a thread with a 1 MiB
+// stack, as a statement with a long generated WHERE clause or select list
+// would be; the order the validation walk keeps.
 #include "AETreeTestSupport.h"
 
 #include <pthread.h>
 
 #include <sqlext.h>
 
+#include <string>
+#include <vector>
+
+#include "ETree/SmallStackSupport.h"
+#include "SQLEngine/AETree/AEBinaryValueExpr.h"
 #include "SQLEngine/AETree/AEOr.h"
+#include "SQLEngine/Core/QRSqlEngineException.h"
+#include "SQLEngine/DSIExt/ICoercionHandler.h"
 
 namespace QuarnAETreeTest
 {
@@ -81,6 +89,169 @@ namespace
         EXPECT_TRUE(run.m_done);
         EXPECT_TRUE(run.m_copyEqual);
         EXPECT_FALSE(run.m_changedEqual);
+    }
+
+    constexpr int DEEP_TERMS = 10000;
+
+    /// An INTEGER term of a sum, equal to another of the same tag.
+    SharedPtr<AEValueExpr> IntegerTerm(int in_tag)
+    {
+        TestValue* node = new TestValue(nullptr, in_tag);
+        node->SetType(NewType(SQL_INTEGER));
+        return SharedPtr<AEValueExpr>(node);
+    }
+
+    /// t0 + t1 + ... built to the left, or with every addition's operands
+    /// crossed (t9999 + (... + (t1 + t0))); the term at in_changed gets
+    /// another tag.
+    SharedPtr<AEValueExpr> Sum(ICoercionHandler* in_handler, bool in_crossed, int in_changed = -1)
+    {
+        SharedPtr<AEValueExpr> chain = IntegerTerm(0);
+        for (int i = 1; i < DEEP_TERMS; ++i)
+        {
+            SharedPtr<AEValueExpr> term = IntegerTerm((i == in_changed) ? -i : i);
+            chain = SharedPtr<AEValueExpr>(in_crossed ? new AEAdd(in_handler, term, chain)
+                                                      : new AEAdd(in_handler, chain, term));
+        }
+        return chain;
+    }
+
+    TEST(AEDeepTreeTest, TenThousandAdditionsCompareAcrossTheirOperandsOnAOneMebibyteStack)
+    {
+        TypeFactoryGuard factory;
+        ICoercionHandler handler;
+        QuarnETreeTest::RunOnSmallStack([&] {
+            SharedPtr<AEValueExpr> sum = Sum(&handler, false);
+            SharedPtr<AEValueExpr> crossed = Sum(&handler, true);
+            // Every level matches only with its operands crossed.
+            EXPECT_TRUE(sum->IsEquivalent(crossed.Get()));
+            EXPECT_TRUE(crossed->IsEquivalent(sum.Get()));
+            // A difference at the bottom, in the middle and at the top.
+            for (int changed : {1, DEEP_TERMS / 2, DEEP_TERMS - 1})
+            {
+                SharedPtr<AEValueExpr> other = Sum(&handler, true, changed);
+                EXPECT_FALSE(sum->IsEquivalent(other.Get())) << changed;
+            }
+            SharedPtr<AEValueExpr> copy(sum->Clone());
+            EXPECT_TRUE(copy->IsEquivalent(sum.Get()));
+            EXPECT_NO_THROW(sum->Validate());
+            EXPECT_THROW(sum->IsEquivalent(nullptr), QRInvalidArgumentException);
+        });
+    }
+
+    /// Validation order, as the nodes' own checks see it.
+    using ValidationLog = std::vector<std::string>;
+
+    /// A value that logs its name when validated, and fails when told to.
+    class LoggingValue : public TestValue
+    {
+    public:
+        LoggingValue(ValidationLog* io_log, std::string in_name, bool in_fails = false)
+            : m_log(io_log), m_name(std::move(in_name)), m_fails(in_fails)
+        {
+        }
+
+        void Validate() override
+        {
+            m_log->push_back(m_name);
+            if (m_fails)
+            {
+                QR_THROW_INVALID_OPERATION("LoggingValue");
+            }
+        }
+
+    private:
+        ValidationLog* m_log;
+        std::string m_name;
+        bool m_fails;
+    };
+
+    /// An operator that logs its name and then has its children validated,
+    /// as the tree's own overrides do.
+    class LoggingBinary : public TestBinary
+    {
+    public:
+        LoggingBinary(ValidationLog* io_log, std::string in_name, SharedPtr<AEValueExpr> in_left,
+                      SharedPtr<AEValueExpr> in_right)
+            : TestBinary(std::move(in_left), std::move(in_right)), m_log(io_log), m_name(std::move(in_name))
+        {
+        }
+
+        void Validate() override
+        {
+            m_log->push_back(m_name);
+            AENode::Validate();
+        }
+
+    private:
+        ValidationLog* m_log;
+        std::string m_name;
+    };
+
+    /// An operator that validates its operand first and checks after it, as
+    /// an aggregate checks its operand's type: the operand's whole subtree
+    /// must be done when the call returns.
+    class CheckingAfterOperand : public TestUnary
+    {
+    public:
+        CheckingAfterOperand(ValidationLog* io_log, SharedPtr<AEValueExpr> in_operand)
+            : TestUnary(std::move(in_operand)), m_log(io_log)
+        {
+        }
+
+        void Validate() override
+        {
+            GetOperand()->Validate();
+            m_log->push_back("after-operand");
+        }
+
+    private:
+        ValidationLog* m_log;
+    };
+
+    TEST(AEDeepTreeTest, ValidationTakesEachSubtreeInIndexOrderAndAnOperandBeforeItsUser)
+    {
+        TypeFactoryGuard factory;
+        ValidationLog log;
+        auto leaf = [&](const char* in_name, bool in_fails = false) {
+            return SharedPtr<AEValueExpr>(new LoggingValue(&log, in_name, in_fails));
+        };
+        auto node = [&](const char* in_name, SharedPtr<AEValueExpr> in_left,
+                        SharedPtr<AEValueExpr> in_right) {
+            return SharedPtr<AEValueExpr>(
+                new LoggingBinary(&log, in_name, std::move(in_left), std::move(in_right)));
+        };
+        SharedPtr<AEValueExpr> checked(new CheckingAfterOperand(&log, node("c", leaf("c0"), leaf("c1"))));
+        SharedPtr<AEValueExpr> tree =
+            node("root", node("a", leaf("a0"), node("b", leaf("b0"), leaf("b1"))), node("d", checked, leaf("d1")));
+        tree->Validate();
+        EXPECT_EQ((ValidationLog{"root", "a", "a0", "b", "b0", "b1", "d", "c", "c0", "c1", "after-operand", "d1"}), log);
+
+        // The first failure ends the walk; the next walk starts afresh.
+        log.clear();
+        SharedPtr<AEValueExpr> failing = node("root", node("a", leaf("a0", true), leaf("a1")), leaf("b"));
+        EXPECT_THROW(failing->Validate(), QRInvalidOperationException);
+        EXPECT_EQ((ValidationLog{"root", "a", "a0"}), log);
+        log.clear();
+        tree->Validate();
+        EXPECT_EQ(12u, log.size());
+    }
+
+    TEST(AEDeepTreeTest, AFailureAtTheBottomOfTenThousandLevelsReachesTheRoot)
+    {
+        TypeFactoryGuard factory;
+        ValidationLog log;
+        QuarnETreeTest::RunOnSmallStack([&] {
+            SharedPtr<AEValueExpr> chain(new LoggingValue(&log, "bottom", true));
+            for (int i = 1; i < DEEP_TERMS; ++i)
+            {
+                SharedPtr<AEValueExpr> term(new LoggingValue(&log, "term"));
+                chain = SharedPtr<AEValueExpr>(new LoggingBinary(&log, "level", chain, term));
+            }
+            EXPECT_THROW(chain->Validate(), QRInvalidOperationException);
+        });
+        ASSERT_EQ(static_cast<size_t>(DEEP_TERMS), log.size());
+        EXPECT_EQ("bottom", log.back());
     }
 }
 }

@@ -4,6 +4,8 @@
 
 #include <sqlext.h>
 
+#include <limits>
+
 #include "SQLEngine/AETree/AESqlTypesLookupTable.h"
 #include "SQLEngine/Core/QRUtils.h"
 
@@ -158,7 +160,9 @@ namespace
         EXPECT_EQ("InvalidSqlDataType", Narrow(SqlErrorKeyOf([] {
                       AESqlTypesLookupTable::GetEntry(static_cast<AELUTCode>(8), SQL_INTEGER, false, 0, false);
                   })));
-        for (int code : {8, -1})
+        // Any value of the code's underlying type reaches the check (a cast
+        // of a value outside the list is defined, and refused).
+        for (quarn_int32 code : {8, -1, std::numeric_limits<quarn_int32>::min(), std::numeric_limits<quarn_int32>::max()})
         {
             EXPECT_THROW(AESqlTypesLookupTable::GetEntry(static_cast<AELUTCode>(code), SQL_INTEGER, false, SQL_INTEGER, false),
                          QRInvalidArgumentException);

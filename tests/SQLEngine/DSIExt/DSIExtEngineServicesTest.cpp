@@ -302,10 +302,13 @@ TEST(DSIExtGeneratedNameBuilderTest, ExplicitNamesNodeTextsAndSuffixes)
         EXPECT_EQ(c.m_expected, name.GetAsAnsiString(ENC_UTF8));
     }
 
-    // A non-terminal is printed back as SQL text.
+    // A non-terminal is printed back as SQL text (it does not own its
+    // children: a builder's node collection owns them).
+    PSLiteralParseNode one(quarn_wstring(u"1"), PS_LITERAL_DECNUM);
+    PSLiteralParseNode two(quarn_wstring(u"2"), PS_LITERAL_DECNUM);
     PSNonTerminalParseNode sum(PS_NT_BINARY_PLUS_SIGN);
-    sum.AddChild(new PSLiteralParseNode(quarn_wstring(u"1"), PS_LITERAL_DECNUM));
-    sum.AddChild(new PSLiteralParseNode(quarn_wstring(u"2"), PS_LITERAL_DECNUM));
+    sum.AddChild(&one);
+    sum.AddChild(&two);
     const std::string printed = builder.GenerateName(name, quarn_wstring(), quarn_wstring(), {&sum}).GetAsAnsiString(ENC_UTF8);
     EXPECT_NE(std::string::npos, printed.find('+')) << printed;
 }

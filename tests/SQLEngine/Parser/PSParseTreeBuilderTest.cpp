@@ -140,15 +140,14 @@ TEST_F(PSParseTreeBuilderTest, DefaultParameterAndBuffers)
     EXPECT_EQ(std::string(10000, '\0'), std::string(large, 10000));
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
 TEST_F(PSParseTreeBuilderTest, MemoryRunningOutSetsTheFlag)
 {
-    // The sanitizers refuse such a request outright, so this runs in plain builds only.
+    // Under the sanitizers too: the test binaries let their allocators return
+    // null (SanitizerOptions.cpp).
     EXPECT_FALSE(m_builder.IsOutOfMemory());
     EXPECT_EQ(nullptr, m_builder.AllocateUTF8Buffer(static_cast<quarn_size_t>(1) << 62));
     EXPECT_TRUE(m_builder.IsOutOfMemory());
 }
-#endif
 
 TEST_F(PSParseTreeBuilderTest, ReturnEscapeMayNotNest)
 {

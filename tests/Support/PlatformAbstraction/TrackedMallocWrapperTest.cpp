@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "SanitizerSkips.h"
-
 #include <cstring>
 #include <new>
 
@@ -38,7 +36,6 @@ TEST(TrackedMallocWrapperTest, RecordsResizesAndFrees)
 
 TEST(TrackedMallocWrapperTest, FailedResizeKeepsTheOldBlockRecorded)
 {
-    QUARN_SKIP_UNDER_ALLOCATING_SANITIZER();
     TrackedMallocWrapper wrapper;
     void* a = wrapper.Malloc(16);
     std::memcpy(a, "still valid", 12);

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "SanitizerSkips.h"
-
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
@@ -114,7 +112,6 @@ TEST(FormatTest, GetenvAndFopenWrapTheRuntimeLibrary)
 
 TEST(FormatTest, ReallocKeepsOrFreesTheOldBlockOnFailure)
 {
-    QUARN_SKIP_UNDER_ALLOCATING_SANITIZER();
     void* block = Quarn::MALLOC(16);
     ASSERT_NE(nullptr, block);
     void* kept = block;

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "SanitizerSkips.h"
-
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
@@ -171,7 +169,6 @@ TEST(TraceTest, StackAndThrowTraceListFramesAndModules)
 
 TEST(TraceTest, AllocationFailureIsTracedBeforeItIsThrown)
 {
-    QUARN_SKIP_UNDER_ALLOCATING_SANITIZER();
     const std::string base = TraceFilePath("alloc");
     RemoveOldFile(base + ".log");
     QUARN_RUN_TRACED("1n:" + base, "", {

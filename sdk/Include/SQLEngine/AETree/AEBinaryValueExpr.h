@@ -79,7 +79,7 @@ namespace SQLEngine
 
         /// a + b matches b + a, unless the result is a character string
         /// (then + is concatenation, which does not commute).
-        bool IsEquivalent(const AENode* in_another) const override;
+        quarn_uint32 GetChildPairings(const AENode* in_another) const override;
         void UpdateMetadata(DSIExtDataEngineContext* in_context) override;
 
     private:
@@ -114,7 +114,7 @@ namespace SQLEngine
         quarn_wstring GetLogString() const override;
 
         /// a * b matches b * a.
-        bool IsEquivalent(const AENode* in_another) const override;
+        quarn_uint32 GetChildPairings(const AENode* in_another) const override;
         void UpdateMetadata(DSIExtDataEngineContext* in_context) override;
 
     private:

@@ -30,9 +30,9 @@ namespace SQLEngine
         AENodeType GetNodeType() const override { return AE_NT_BX_COMPARISON; }
         quarn_wstring GetLogString() const override;
 
-        /// Also true for the same comparison written with its sides swapped
-        /// (a < b against b > a).
-        bool IsEquivalent(const AENode* in_another) const override;
+        /// In order for the same operator; crossed for the same comparison
+        /// written with its sides swapped (a < b against b > a).
+        quarn_uint32 GetChildPairings(const AENode* in_another) const override;
 
         bool IsPredicate() const override { return true; }
         AE_OVERRIDE_DOWNCAST(Comparison)

@@ -36,6 +36,15 @@ namespace SQLEngine
 {
     using Support::quarn_wstring;
 
+    /// The ways IsEquivalent may pair the children of two equal nodes: each
+    /// child with the one at its own index, or the two operands of a binary
+    /// node crossed (for an operator that commutes). A set is a bit mask.
+    enum AEChildPairing : quarn_uint32
+    {
+        AE_PAIR_IN_ORDER = 1,
+        AE_PAIR_SWAPPED = 2
+    };
+
     class AENode
     {
     public:
@@ -59,11 +68,22 @@ namespace SQLEngine
         virtual const AENode* GetChild(quarn_uint32 in_index) const = 0;
         virtual AENode* GetChild(quarn_uint32 in_index) = 0;
 
-        /// Validates the children in index order.
+        /// Validates the children in index order, each subtree before the
+        /// next. The walk keeps its own list of the nodes still to validate,
+        /// so an override that ends with AENode::Validate() costs no stack
+        /// per level and a tree of any depth validates on a small stack.
         virtual void Validate();
 
-        /// Deep structural equality: IsEqual here and on every child pair.
-        virtual bool IsEquivalent(const AENode* in_another) const;
+        /// Deep structural equality: IsEqual on every pair of nodes, with
+        /// their children paired as GetChildPairings allows (a pairing is
+        /// tried in full before the next). The walk keeps its own stack, so
+        /// trees of any depth compare on a small thread stack.
+        bool IsEquivalent(const AENode* in_another) const;
+
+        /// The pairings IsEquivalent may try between this node's children
+        /// and those of in_another, which IsEqual has accepted: in order,
+        /// here; a commutative operator adds its operands crossed.
+        virtual quarn_uint32 GetChildPairings(const AENode* in_another) const;
 
         virtual bool IsBooleanExpr() const { return false; }
         virtual bool IsQueryOperation() const { return false; }

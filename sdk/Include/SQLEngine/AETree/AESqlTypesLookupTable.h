@@ -15,7 +15,10 @@ namespace Support
 
 namespace SQLEngine
 {
-    enum AELUTCode
+    /// The operation a lookup is for. The underlying type is fixed, so that
+    /// a value outside the list (from a caller's cast) is still a value of
+    /// the type, which the lookups refuse, not undefined behaviour.
+    enum AELUTCode : quarn_int32
     {
         AE_LTC_BINARY_PLUS = 0,
         AE_LTC_BINARY_MINUS = 1,

@@ -23,7 +23,9 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
+#include <utility>
 
 namespace Quarn
 {
@@ -486,7 +488,17 @@ char* PSAbstractParseTreeBuilder::AllocateUTF8Buffer(quarn_size_t in_size)
         if (in_size > m_bufferLeft)
         {
             const quarn_size_t blockSize = std::max(in_size, BUFFER_BLOCK_SIZE);
-            m_buffers.emplace_back(new char[blockSize]);
+            // Owned before the list grows, so that a failure to grow it
+            // frees the block; a block that cannot be had is a null, not a
+            // throw, as the sanitizers' allocators (which only abort on a
+            // failed throwing new) also give it.
+            std::unique_ptr<char[]> block(new (std::nothrow) char[blockSize]);
+            if (!block)
+            {
+                m_isOutOfMemory = true;
+                return nullptr;
+            }
+            m_buffers.push_back(std::move(block));
             m_bufferCursor = m_buffers.back().get();
             m_bufferLeft = blockSize;
         }

@@ -1,6 +1,8 @@
 // AENode: the defaults shared by every node of the algebraic tree.
 #include "SQLEngine/AETree/AENode.h"
 
+#include <vector>
+
 #include "SQLEngine/AETree/AENodeIterator.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "Support/QuarnAssert.h"
@@ -9,51 +11,162 @@ namespace Quarn
 {
 namespace SQLEngine
 {
-    void AENode::Validate()
+namespace
+{
+    /// The validation walk running on this thread: the nodes it has still to
+    /// validate (the next one last), and the node whose Validate it has
+    /// called, which hands its children to the walk instead of walking them.
+    struct ValidationWalk
     {
-        AENodeIterator children(this);
-        while (children.HasMore())
+        std::vector<AENode*> m_pending;
+        AENode* m_calling = nullptr;
+    };
+
+    thread_local ValidationWalk* t_validationWalk = nullptr;
+
+    /// Puts the children on the list so that they come off it in index order.
+    void AddChildren(AENode* in_node, std::vector<AENode*>& io_pending)
+    {
+        for (quarn_uint32 i = in_node->GetChildCount(); i > 0; --i)
         {
-            AENode* child = children.GetNext();
+            AENode* child = in_node->GetChild(i - 1);
             if (nullptr != child)
             {
-                child->Validate();
+                io_pending.push_back(child);
             }
+        }
+    }
+
+    /// Makes the walk the thread's current one, and the enclosing one
+    /// current again however it ends.
+    class ValidationWalkScope
+    {
+    public:
+        explicit ValidationWalkScope(ValidationWalk* in_walk) : m_outer(t_validationWalk)
+        {
+            t_validationWalk = in_walk;
+        }
+        ~ValidationWalkScope() { t_validationWalk = m_outer; }
+        ValidationWalkScope(const ValidationWalkScope&) = delete;
+        ValidationWalkScope& operator=(const ValidationWalkScope&) = delete;
+
+    private:
+        ValidationWalk* m_outer;
+    };
+
+    /// Two nodes compared by IsEquivalent: the pairings of their children
+    /// still to try (the current one is the lowest bit) and the next child.
+    struct EquivalenceFrame
+    {
+        const AENode* m_mine;
+        const AENode* m_theirs;
+        quarn_uint32 m_pairings;
+        quarn_uint32 m_child;
+    };
+
+    quarn_uint32 CurrentPairing(quarn_uint32 in_pairings) { return in_pairings & (~in_pairings + 1); }
+
+    /// Compares the two nodes themselves; when they are equal, puts their
+    /// frame on the stack for their children.
+    bool OpenEquivalenceFrame(const AENode* in_mine, const AENode* in_theirs, std::vector<EquivalenceFrame>& io_stack)
+    {
+        if (!in_mine->IsEqual(in_theirs))
+        {
+            return false;
+        }
+        const quarn_uint32 count = in_mine->GetChildCount();
+        if (in_theirs->GetChildCount() != count)
+        {
+            return false;
+        }
+        quarn_uint32 pairings = in_mine->GetChildPairings(in_theirs);
+        if (2 != count)
+        {
+            // Only the two operands of a binary node can be crossed.
+            pairings &= AE_PAIR_IN_ORDER;
+        }
+        if (0 == pairings)
+        {
+            return false;
+        }
+        io_stack.push_back(EquivalenceFrame{in_mine, in_theirs, pairings, 0});
+        return true;
+    }
+}
+
+    void AENode::Validate()
+    {
+        if ((nullptr != t_validationWalk) && (this == t_validationWalk->m_calling))
+        {
+            // The walk called this node's override, which has made its own
+            // checks: the walk validates the children next.
+            t_validationWalk->m_calling = nullptr;
+            AddChildren(this, t_validationWalk->m_pending);
+            return;
+        }
+        // A walk of its own: this node is the root, or an override validates
+        // an operand before it checks what depends on it, so the operand's
+        // subtree is done when the call returns.
+        ValidationWalk walk;
+        ValidationWalkScope scope(&walk);
+        AddChildren(this, walk.m_pending);
+        while (!walk.m_pending.empty())
+        {
+            AENode* node = walk.m_pending.back();
+            walk.m_pending.pop_back();
+            walk.m_calling = node;
+            node->Validate();
+            walk.m_calling = nullptr;
         }
     }
 
     bool AENode::IsEquivalent(const AENode* in_another) const
     {
-        QUARN_ASSERT(in_another);
-        if (!IsEqual(in_another))
+        if (nullptr == in_another)
         {
-            return false;
+            QR_THROW_INVALID_ARGUMENT();
         }
-        const quarn_uint32 count = GetChildCount();
-        if (in_another->GetChildCount() != count)
+        std::vector<EquivalenceFrame> stack;
+        // Whether the last pair compared matched: a frame just opened, a
+        // frame whose children all matched, an empty place matched by one.
+        bool matched = OpenEquivalenceFrame(this, in_another, stack);
+        while (!stack.empty())
         {
-            return false;
-        }
-        for (quarn_uint32 i = 0; i < count; ++i)
-        {
-            const AENode* mine = GetChild(i);
-            const AENode* theirs = in_another->GetChild(i);
+            EquivalenceFrame& top = stack.back();
+            if (!matched)
+            {
+                // A child pair differs: the next pairing from the start, or
+                // the two nodes differ.
+                top.m_pairings &= top.m_pairings - 1;
+                if (0 == top.m_pairings)
+                {
+                    stack.pop_back();
+                    continue;
+                }
+                top.m_child = 0;
+                matched = true;
+            }
+            if (top.m_child == top.m_mine->GetChildCount())
+            {
+                stack.pop_back();
+                continue;
+            }
+            const quarn_uint32 index = top.m_child++;
+            const quarn_uint32 theirIndex = (AE_PAIR_SWAPPED == CurrentPairing(top.m_pairings)) ? (1 - index) : index;
+            const AENode* mine = top.m_mine->GetChild(index);
+            const AENode* theirs = top.m_theirs->GetChild(theirIndex);
             // An operand taken out matches only another empty place.
             if ((nullptr == mine) || (nullptr == theirs))
             {
-                if (mine != theirs)
-                {
-                    return false;
-                }
+                matched = (mine == theirs);
                 continue;
             }
-            if (!mine->IsEquivalent(theirs))
-            {
-                return false;
-            }
+            matched = OpenEquivalenceFrame(mine, theirs, stack);
         }
-        return true;
+        return matched;
     }
+
+    quarn_uint32 AENode::GetChildPairings(const AENode*) const { return AE_PAIR_IN_ORDER; }
 
     AE_DEFINE_FAILING_DOWNCAST(AENode, BooleanExpr)
     AE_DEFINE_FAILING_DOWNCAST(AENode, QueryOperation)

@@ -338,7 +338,7 @@ namespace
         return Support::GetProcessSqlDataTypeUtilities()->GetStringForSqlType(in_sqlType);
     }
 
-    bool LutIsValidCode(AELUTCode in_code) { return static_cast<quarn_uint32>(in_code) <= AE_LTC_INTERSECT; }
+    bool LutIsValidCode(AELUTCode in_code) { return (AE_LTC_BINARY_PLUS <= in_code) && (in_code <= AE_LTC_INTERSECT); }
 }
 
     quarn_uint32 AESqlTypesLookupTable::GetIndexForType(quarn_int16 in_sqlType)

@@ -78,27 +78,11 @@ namespace
         return quarn_wstring(u"AEComparison: ") + QRGetStringForComparisonType(m_compType);
     }
 
-    bool AEComparison::IsEquivalent(const AENode* in_another) const
+    quarn_uint32 AEComparison::GetChildPairings(const AENode* in_another) const
     {
-        if (nullptr == in_another)
-        {
-            QR_THROW_INVALID_ARGUMENT();
-        }
-        if (!IsEqual(in_another))
-        {
-            return false;
-        }
-        const AEComparison* other = static_cast<const AEComparison*>(in_another);
-        if ((m_compType == other->m_compType) && GetLeftOperand()->IsEquivalent(other->GetChild(0)) &&
-            GetRightOperand()->IsEquivalent(other->GetChild(1)))
-        {
-            return true;
-        }
-        if (m_compType != MirrorComparisonType(other->m_compType))
-        {
-            return false;
-        }
-        return GetLeftOperand()->IsEquivalent(other->GetChild(1)) && GetRightOperand()->IsEquivalent(other->GetChild(0));
+        const QRComparisonType theirs = static_cast<const AEComparison*>(in_another)->m_compType;
+        return ((m_compType == theirs) ? AE_PAIR_IN_ORDER : 0U) |
+               ((m_compType == MirrorComparisonType(theirs)) ? AE_PAIR_SWAPPED : 0U);
     }
 
     void AEComparison::Negate() { m_compType = NegateComparisonType(m_compType); }

@@ -76,24 +76,6 @@ namespace SQLEngine
                 default: QR_THROW_INVALID_ARGUMENT();
             }
         }
-
-        /// Whether both operands of a commutative node match the other's,
-        /// in order or swapped.
-        bool OperandsMatch(const AENode* in_mine, const AENode* in_another, bool in_allowSwap)
-        {
-            QUARN_ASSERT(in_another);
-            if (!in_mine->IsEqual(in_another))
-            {
-                return false;
-            }
-            if (in_mine->GetChild(0)->IsEquivalent(in_another->GetChild(0)) &&
-                in_mine->GetChild(1)->IsEquivalent(in_another->GetChild(1)))
-            {
-                return true;
-            }
-            return in_allowSwap && in_mine->GetChild(0)->IsEquivalent(in_another->GetChild(1)) &&
-                   in_mine->GetChild(1)->IsEquivalent(in_another->GetChild(0));
-        }
     }
 
     AEBinaryValueExpr::AEBinaryValueExpr(ICoercionHandler* in_coercionHandler, Support::SharedPtr<AEValueExpr> in_left,
@@ -305,11 +287,11 @@ namespace SQLEngine
     quarn_wstring AEAdd::GetLogString() const { return quarn_wstring(u"AEAdd"); }
     void AEAdd::UpdateMetadata(DSIExtDataEngineContext*) { DoUpdateMetadata(AE_LTC_BINARY_PLUS); }
 
-    bool AEAdd::IsEquivalent(const AENode* in_another) const
+    quarn_uint32 AEAdd::GetChildPairings(const AENode*) const
     {
         const Support::SqlTypeMetadata* type = m_typeMetadata.Get();
         const bool concatenation = (nullptr != type) && type->IsAnyCharacterType();
-        return OperandsMatch(this, in_another, !concatenation);
+        return concatenation ? AE_PAIR_IN_ORDER : (AE_PAIR_IN_ORDER | AE_PAIR_SWAPPED);
     }
 
     AESubtract::AESubtract(ICoercionHandler* in_coercionHandler, Support::SharedPtr<AEValueExpr> in_left,
@@ -335,7 +317,7 @@ namespace SQLEngine
     AEMultiply* AEMultiply::Clone() const { return new AEMultiply(*this); }
     quarn_wstring AEMultiply::GetLogString() const { return quarn_wstring(u"AEMultiply"); }
     void AEMultiply::UpdateMetadata(DSIExtDataEngineContext*) { DoUpdateMetadata(AE_LTC_MULTIPLY); }
-    bool AEMultiply::IsEquivalent(const AENode* in_another) const { return OperandsMatch(this, in_another, true); }
+    quarn_uint32 AEMultiply::GetChildPairings(const AENode*) const { return AE_PAIR_IN_ORDER | AE_PAIR_SWAPPED; }
 
     AEDivide::AEDivide(ICoercionHandler* in_coercionHandler, Support::SharedPtr<AEValueExpr> in_left,
                        Support::SharedPtr<AEValueExpr> in_right)
