@@ -25,6 +25,10 @@ namespace SQLEngine
                         Support::AutoPtr<DSI::IColumns> in_columns);
         ~ETUnpivotNoNull() override;
 
+        /// ETUnpivot's; then which cells a move reads: every measure and
+        /// label, and the pass-through columns that the operand reads.
+        void Open(const Context& in_context) override;
+
         bool RetrieveData(quarn_uint16 in_column, ETDataRequest& io_request) override;
 
         /// ETUnpivot's, then the kept cells of that row read again.
@@ -49,6 +53,9 @@ namespace SQLEngine
         /// Per column of the current row: whether its kept cell holds the
         /// whole value.
         std::vector<bool> m_isCellWhole;
+        /// Per column: whether a move reads it (a pass-through column that
+        /// nothing above reads is not there to be read).
+        std::vector<bool> m_isCellRead;
     };
 }
 }

@@ -278,6 +278,22 @@ namespace
         EXPECT_TRUE(unpivot->GetDataNeeded(2));
     }
 
+    TEST_F(ETUnpivotTest, WithoutIncludeNullsAMoveReadsNoPassThroughColumnTheOperandDoesNotRead)
+    {
+        // The operand reads no column 0 (a table would not have fetched it).
+        HeldRows* rows = Quarters();
+        AutoPtr<ETUnpivot> unpivot = QuarterUnpivot<ETUnpivotNoNull>(rows);
+        unpivot->Open(ETRelationalExpr::Context());
+        ETMoveRequest next;
+        next.m_direction = DSI::DSI_DIR_NEXT;
+        while (unpivot->Move(next))
+        {
+        }
+        EXPECT_EQ(0, rows->m_reads[0]);
+        EXPECT_EQ(3, rows->m_reads[1]) << "each measure is still tested for NULL";
+        unpivot->Close();
+    }
+
     TEST_F(ETUnpivotTest, ABookmarkBringsBackTheOperandRowAndTheGroup)
     {
         for (bool includeNulls : {true, false})

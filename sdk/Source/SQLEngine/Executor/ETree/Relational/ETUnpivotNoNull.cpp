@@ -32,6 +32,7 @@ namespace
         m_cachedRow.reserve(count);
         m_isCellCachedFlags.reserve(count);
         m_isCellWhole.assign(count, false);
+        m_isCellRead.assign(count, true);
         for (quarn_uint16 c = 0; c < count; ++c)
         {
             Support::SqlTypeMetadata* type = GetColumn(c)->GetMetadata();
@@ -52,11 +53,27 @@ namespace
         return (0 < size) ? size : DEFAULT_RETRIEVE_DATA_CHUNK_SIZE;
     }
 
+    void ETUnpivotNoNull::Open(const Context& in_context)
+    {
+        ETUnpivot::Open(in_context);
+        // The operand knows what it reads only once the statement has said
+        // which columns it needs.
+        for (quarn_uint16 c = 0; c < m_isCellRead.size(); ++c)
+        {
+            m_isCellRead[c] = (PASS_THROUGH_COLUMN != m_columnTypes[c]) || GetDataNeeded(c);
+        }
+    }
+
     bool ETUnpivotNoNull::FillCachedRow()
     {
         const quarn_uint16 count = static_cast<quarn_uint16>(m_cachedRow.size());
         for (quarn_uint16 c = 0; c < count; ++c)
         {
+            if (!m_isCellRead[c])
+            {
+                m_isCellWhole[c] = false;
+                continue;
+            }
             ETDataRequest& cell = m_cachedRow[c];
             cell.GetSqlData()->SetNull(false);
             const bool more = ETUnpivot::RetrieveData(c, cell);
