@@ -10,6 +10,7 @@
 
 #include "RelationalTestSupport.h"
 #include "DSI/DSIResultSetColumns.h"
+#include "DSI/DSITypeUtilities.h"
 #include "SQLEngine/AETree/AEValueList.h"
 #include "SQLEngine/ETree/ETColumnRef.h"
 #include "SQLEngine/ETree/ETProject.h"
@@ -99,14 +100,15 @@ namespace
 
     typedef std::chrono::steady_clock Clock;
 
-    /// Opens, reads every column of every row through requests of the
-    /// columns' types, closes; adds the rows and the reading time.
-    void Drain(ETRelationalExpr& io_root, quarn_int64& io_rows, Clock::duration& io_time)
+    /// Opens, reads every column of every row through requests of the types
+    /// in_types describes (the projection here has no column descriptions),
+    /// closes; adds the rows and the reading time.
+    void Drain(ETRelationalExpr& io_root, ETRelationalExpr& in_types, quarn_int64& io_rows, Clock::duration& io_time)
     {
         std::vector<std::unique_ptr<ETDataRequest>> requests;
         for (quarn_uint16 c = 0; c < io_root.GetColumnCount(); ++c)
         {
-            requests.push_back(std::make_unique<ETDataRequest>(io_root.GetColumn(c)->GetMetadata(), false));
+            requests.push_back(std::make_unique<ETDataRequest>(in_types.GetColumn(c)->GetMetadata(), false));
             requests.back()->SetMaxSize(DSI::RETRIEVE_ALL_DATA);
         }
         io_root.Open(ETRelationalExpr::Context());
@@ -154,7 +156,7 @@ namespace
         Clock::duration time{};
         for (auto _ : io_state)
         {
-            Drain(unpivot, rows, time);
+            Drain(unpivot, unpivot, rows, time);
         }
         Report(io_state, rows, time);
         io_state.SetLabel(halfNull ? "half of the measures NULL" : "no NULL");
@@ -177,7 +179,7 @@ namespace
         Clock::duration time{};
         for (auto _ : io_state)
         {
-            Drain(project, rows, time);
+            Drain(project, *operand, rows, time);
         }
         Report(io_state, rows, time);
     }

@@ -98,6 +98,12 @@ namespace SQLEngine
         Support::AutoPtr<DSI::IColumns> m_unpivotColumns;
         quarn_int16 m_groupCount;
         quarn_int16 m_currentGroup;
+        /// The definition of m_currentGroup (null before the first row), so
+        /// that a read of a row finds it without a search.
+        ETUnpivotGroupDefinition* m_currentDefinition;
+
+    private:
+        void SetCurrentGroup(quarn_int16 in_group);
     };
 }
 }

@@ -10,6 +10,7 @@
 #include "SQLEngine/ETree/ETNode.h"
 #include "SQLEngine/ETree/ETValueList.h"
 #include "Support/AutoPtr.h"
+#include "Support/PlatformAbstraction/ICU/EncodingType.h"
 #include "Support/ThreadSafeSharedObject.h"
 
 namespace Quarn
@@ -51,6 +52,10 @@ namespace SQLEngine
         /// columns the invalid-argument error.
         quarn_uint16 GetOperandColumn(quarn_uint16 in_index) const;
 
+        /// The operand columns in order, for the reads of a row: the
+        /// unpivot checked its indexes against them when it was made.
+        const quarn_uint16* GetOperandColumns() const { return m_operandColumns.data(); }
+
         /// The label of unpivot column in_index into the request, from its
         /// offset up to its maximum size, in the encoding of the request's
         /// type; true when more remains.
@@ -65,6 +70,11 @@ namespace SQLEngine
         std::vector<quarn_uint16> m_operandColumns;
         Support::AutoPtr<ETValueList> m_labelValues;
         quarn_wstring m_label;
+        /// m_label in m_labelEncoding, kept from its first whole read: every
+        /// row of the group asks for the same text in the same encoding.
+        std::vector<quarn_uint8> m_labelBytes;
+        Support::EncodingType m_labelEncoding;
+        bool m_hasLabelBytes;
     };
 
     class ETUnpivotGroupDefinitionList : public ETNode

@@ -242,6 +242,18 @@ namespace
                                 static_cast<quarn_int32>(request.GetSqlData()->GetLength() / 2));
             EXPECT_EQ("a_b\xc3\xa9", text.GetAsAnsiString(Support::ENC_UTF8)) << type;
         }
+        // Read again (the kept copy of the text), then a piece of it.
+        AutoPtr<Support::SqlTypeMetadata> narrow(NewType(SQL_VARCHAR));
+        ETDataRequest again(narrow.Get(), false);
+        again.SetMaxSize(DSI::RETRIEVE_ALL_DATA);
+        EXPECT_FALSE(group.RetrieveData(0, again));
+        EXPECT_EQ("a_b\xc3\xa9", CellText(*again.GetSqlData()));
+        AutoPtr<Support::SqlTypeMetadata> wide(NewType(SQL_WVARCHAR));
+        ETDataRequest piece(wide.Get(), false);
+        piece.SetOffset(2);
+        piece.SetMaxSize(4);
+        EXPECT_TRUE(group.RetrieveData(0, piece));
+        EXPECT_EQ("_b", CellText(*piece.GetSqlData()));
         EXPECT_EQ(0u, group.GetChildCount());
         EXPECT_THROW(group.GetChild(0), QRInvalidArgumentException);
     }

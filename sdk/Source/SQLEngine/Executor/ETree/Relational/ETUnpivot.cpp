@@ -32,7 +32,8 @@ namespace
         m_retrievalColumnMapping(in_retrievalColumnMapping),
         m_unpivotColumns(std::move(in_columns)),
         m_groupCount(0),
-        m_currentGroup(-1)
+        m_currentGroup(-1),
+        m_currentDefinition(nullptr)
     {
         if (m_operand.IsNull() || m_groupDefinitions.IsNull() || m_unpivotColumns.IsNull())
         {
@@ -103,7 +104,14 @@ namespace
         // The operand's rows multiply here: a limit above says nothing of them.
         m_operand->Open(Context::ForCursorType(in_context.GetCursorType()));
         m_groupDefinitions->Open();
-        m_currentGroup = -1;
+        SetCurrentGroup(-1);
+    }
+
+    void ETUnpivot::SetCurrentGroup(quarn_int16 in_group)
+    {
+        m_currentGroup = in_group;
+        m_currentDefinition =
+            (0 <= in_group) ? m_groupDefinitions->GetChild(static_cast<quarn_size_t>(in_group)) : nullptr;
     }
 
     void ETUnpivot::Close()
@@ -115,7 +123,7 @@ namespace
     void ETUnpivot::Reset()
     {
         m_operand->Reset();
-        m_currentGroup = -1;
+        SetCurrentGroup(-1);
     }
 
     DSI::IColumn* ETUnpivot::GetColumn(quarn_uint16 in_column)
@@ -166,14 +174,14 @@ namespace
         }
         if ((0 <= m_currentGroup) && (m_currentGroup < m_groupCount - 1))
         {
-            ++m_currentGroup;
+            SetCurrentGroup(static_cast<quarn_int16>(m_currentGroup + 1));
             return true;
         }
         if (!m_operand->Move(in_request))
         {
             return false;
         }
-        m_currentGroup = 0;
+        SetCurrentGroup(0);
         return true;
     }
 
@@ -184,23 +192,21 @@ namespace
             QR_THROW_INVALID_ARGUMENT();
         }
         const quarn_uint16 index = m_retrievalColumnMapping[in_column];
-        switch (m_columnTypes[in_column])
+        const quarn_int32 kind = m_columnTypes[in_column];
+        if (PASS_THROUGH_COLUMN == kind)
         {
-            case PASS_THROUGH_COLUMN:
-                return m_operand->RetrieveData(index, io_request);
-            case MEASURE_COLUMN:
-                QUARN_ASSERT(0 <= m_currentGroup);
-                return m_operand->RetrieveData(
-                    m_groupDefinitions->GetChild(static_cast<quarn_size_t>(m_currentGroup))->GetOperandColumn(index),
-                    io_request);
-            case UNPIVOT_COLUMN:
-                QUARN_ASSERT(0 <= m_currentGroup);
-                return m_groupDefinitions->GetChild(static_cast<quarn_size_t>(m_currentGroup))->RetrieveData(index,
-                                                                                                             io_request);
-            default:
-                // The constructor admits only the three kinds.
-                QR_THROW_LOGIC_ERROR();
+            return m_operand->RetrieveData(index, io_request);
         }
+        if (nullptr == m_currentDefinition)
+        {
+            QR_THROW_INVALID_OPERATION("RetrieveData");
+        }
+        // The constructor checked every index against every group.
+        if (MEASURE_COLUMN == kind)
+        {
+            return m_operand->RetrieveData(m_currentDefinition->GetOperandColumns()[index], io_request);
+        }
+        return m_currentDefinition->RetrieveData(index, io_request);
     }
 
     quarn_uint16 ETUnpivot::GetBookmarkSize() const
@@ -238,7 +244,7 @@ namespace
             QR_THROW_INVALID_ARGUMENT();
         }
         m_operand->GotoBookmark(in_bookmark);
-        m_currentGroup = static_cast<quarn_int16>(group);
+        SetCurrentGroup(static_cast<quarn_int16>(group));
     }
 }
 }

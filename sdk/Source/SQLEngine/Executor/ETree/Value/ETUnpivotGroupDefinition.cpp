@@ -2,9 +2,12 @@
 // entries of an UNPIVOT, with the labels their rows carry.
 #include "SQLEngine/ETree/ETUnpivotGroupDefinition.h"
 
+#include "DSI/DSITypeUtilities.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETDataRequest.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 #include <utility>
 
@@ -15,7 +18,10 @@ namespace SQLEngine
     ETUnpivotGroupDefinition::ETUnpivotGroupDefinition(std::vector<quarn_uint16> in_operandColumns,
                                                        const std::vector<quarn_wstring>& in_columnNames,
                                                        Support::AutoPtr<ETValueList> in_labelValues) :
-        m_operandColumns(std::move(in_operandColumns)), m_labelValues(std::move(in_labelValues))
+        m_operandColumns(std::move(in_operandColumns)),
+        m_labelValues(std::move(in_labelValues)),
+        m_labelEncoding(Support::ENC_UTF16_LE),
+        m_hasLabelBytes(false)
     {
         if (m_operandColumns.empty() || (in_columnNames.size() < m_operandColumns.size()))
         {
@@ -85,8 +91,26 @@ namespace SQLEngine
             }
             return m_labelValues->RetrieveData(in_index, io_request);
         }
+        Support::SqlData* data = io_request.GetSqlData();
+        const Support::SqlTypeMetadata* type = data->GetMetadata();
+        const bool isText = type->IsAnyCharacterType();
+        const bool isWhole = (0 == io_request.GetOffset()) &&
+                             ((DSI::RETRIEVE_ALL_DATA == io_request.GetMaxSize()) ||
+                              (static_cast<quarn_uint64>(io_request.GetMaxSize()) >= m_labelBytes.size()));
+        if (m_hasLabelBytes && isText && isWhole && (type->GetEncoding() == m_labelEncoding))
+        {
+            return io_request.SatisfyWith(m_labelBytes.data(), static_cast<quarn_uint32>(m_labelBytes.size()));
+        }
         // The text goes out in the request's own encoding, narrow or wide.
-        return io_request.SatisfyWith(&m_label);
+        const bool more = io_request.SatisfyWith(&m_label);
+        if (isText && !more && (0 == io_request.GetOffset()) && !data->IsNull())
+        {
+            const quarn_uint8* bytes = static_cast<const quarn_uint8*>(data->GetBuffer());
+            m_labelBytes.assign(bytes, bytes + data->GetLength());
+            m_labelEncoding = type->GetEncoding();
+            m_hasLabelBytes = true;
+        }
+        return more;
     }
 
     ETUnpivotGroupDefinitionList::~ETUnpivotGroupDefinitionList() = default;
