@@ -280,19 +280,20 @@ TEST_F(CqlPassThroughTest, ListRolesIsAQueryAndPasswordsNeverReachTheLog)
 
 TEST_F(CqlPassThroughTest, EachModeTakesItsRoad)
 {
-    // Mode 0 runs what the SQL engine accepts and reports the parser's error
-    // or the execution node the engine lacks; mode 2 falls back to CQL for
-    // both and says so.
+    // Mode 0 runs what the SQL engine accepts (an UNPIVOT, which Cassandra
+    // does not know, among it) and reports the parser's error; mode 2 runs
+    // the same in the engine and falls back to CQL for what the parser
+    // refuses, and says so.
     Open({{u"QueryMode", u"1"}});
     CreatePassTable();
     const std::string table = m_keyspace + ".t";
     Run("INSERT INTO " + table + " (k, v) VALUES (4, 4)");
-    const std::string unpivot = "SELECT * FROM " + table + " UNPIVOT (m FOR u IN (k, v)) q";
+    const std::string unpivot = "SELECT m FROM " + table + " UNPIVOT (m FOR u IN (k, v)) q";
 
     Open({{u"QueryMode", u"0"}});
     const std::vector<quarn_int32> ids = ReadInts(*Prepare("SELECT id FROM quarn_fixture.floats"));
     EXPECT_EQ((std::set<quarn_int32>{1, 2, 3, 4, 5}), std::set<quarn_int32>(ids.begin(), ids.end()));
-    EXPECT_EQ("SqlEngineStageNotAvailable", ErrorKeyOf([&] { Prepare(unpivot); }));
+    EXPECT_EQ((std::vector<quarn_int32>{4, 4}), ReadInts(*Prepare(unpivot)));
     EXPECT_EQ("ParsingFailure", ErrorKeyOf([&] { Prepare("SELECT id FROM WHERE"); }));
     EXPECT_FALSE(AnyLineContains(InfoLines(), "Falling back to trying CQL."));
     // TRUNCATE TABLE goes natively in mode 0 too, unless it names a virtual
@@ -305,15 +306,14 @@ TEST_F(CqlPassThroughTest, EachModeTakesItsRoad)
     Open({{u"QueryMode", u"2"}});
     AutoPtr<Quarn::DSI::IQueryExecutor> executor = Prepare("SELECT id FROM quarn_fixture.floats WHERE id = 3");
     EXPECT_EQ(std::vector<quarn_int32>{3}, ReadInts(*executor));
-    // The UNPIVOT builds; the engine stops at the node it does not carry, and
-    // Cassandra refuses the text in turn.
-    EXPECT_NE("", ErrorKeyOf([&] { Prepare(unpivot); }));
-    EXPECT_TRUE(AnyLineContains(InfoLines(), "execution-tree node for Unpivot"));
-    EXPECT_TRUE(AnyLineContains(InfoLines(), "The query failed to be parsed as SQL: "));
-    EXPECT_TRUE(AnyLineContains(InfoLines(), ". Falling back to trying CQL."));
-    // CQL the parser refuses falls back the same way.
+    // The table is empty since the TRUNCATE above.
+    EXPECT_TRUE(ReadInts(*Prepare(unpivot)).empty());
+    EXPECT_FALSE(AnyLineContains(InfoLines(), "Falling back to trying CQL.")) << "the engine ran the UNPIVOT";
+    // CQL the parser refuses falls back.
     Run("INSERT INTO " + table + " (k, v) VALUES (6, 6) USING TTL 600");
     EXPECT_TRUE(AnyLineContains(InfoLines(), "USING<<< ??? >>> TTL"));
+    EXPECT_TRUE(AnyLineContains(InfoLines(), "The query failed to be parsed as SQL: "));
+    EXPECT_TRUE(AnyLineContains(InfoLines(), ". Falling back to trying CQL."));
     Run("DELETE FROM " + table + " WHERE k = 6");
 
     Run("INSERT INTO " + table + " (k, v) VALUES (5, 5)");

@@ -15,7 +15,7 @@
 #include "SQLEngine/AETree/AEBinaryValueExpr.h"
 #include "SQLEngine/AETree/AEOr.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/DSIExt/ICoercionHandler.h"
+#include "SQLEngine/Core/ICoercionHandler.h"
 
 namespace QuarnAETreeTest
 {

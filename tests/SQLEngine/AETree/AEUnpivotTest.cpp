@@ -119,6 +119,31 @@ namespace
         EXPECT_EQ(&unpivot, unpivot.GetAsUnpivot());
     }
 
+    TEST_F(AEUnpivotTest, ColumnsNeededAboveAreNeededOfTheSource)
+    {
+        // Source (A, B, C, D); groups (B, C) and (D, D): A passes through.
+        FakeTable* table = nullptr;
+        Support::AutoPtr<AERelationalExpr> source = TableRef({u"A", u"B", u"C", u"D"}, u"t", &table);
+        m_source = source->GetAsTable();
+        AEUnpivot unpivot(std::move(source), {quarn_wstring(u"M1"), quarn_wstring(u"M2")}, {quarn_wstring(u"K")},
+                          Groups({Group(Columns({1, 2})), Group(Columns({3, 3}))}), nullptr, false, quarn_wstring(u"u"));
+        for (quarn_uint16 c = 0; c < 4; ++c)
+        {
+            table->SetDataNeeded(c, false);
+        }
+        unpivot.SetDataNeeded(3, true);
+        EXPECT_FALSE(table->GetDataNeeded(0)) << "the label reads nothing of the source";
+        unpivot.SetDataNeeded(0, true);
+        EXPECT_TRUE(table->GetDataNeeded(0)) << "a pass-through column is read from its source column";
+        unpivot.SetDataNeeded(2, true);
+        EXPECT_FALSE(table->GetDataNeeded(1));
+        EXPECT_TRUE(table->GetDataNeeded(2));
+        EXPECT_TRUE(table->GetDataNeeded(3)) << "the second measure reads C and D";
+        unpivot.SetDataNeeded(2, false);
+        EXPECT_TRUE(table->GetDataNeeded(2)) << "a measure lets no column go that another may read";
+        EXPECT_THROW(unpivot.SetDataNeeded(4, true), QRInvalidArgumentException);
+    }
+
     TEST_F(AEUnpivotTest, GroupsWithoutAliasesNameTheirColumns)
     {
         Support::AutoPtr<AERelationalExpr> source = Source({u"A", u"B", u"X", u"C1", u"C2"});

@@ -260,10 +260,10 @@ namespace
         {
         public:
             CountingRelation(std::vector<int>* io_order, int in_tag) : m_order(io_order), m_tag(in_tag) {}
-            void PrepareBookmarks() override
+            void TryDisableCaching() override
             {
                 m_order->push_back(m_tag);
-                RelationStub::PrepareBookmarks();
+                RelationStub::TryDisableCaching();
             }
             std::vector<int>* m_order;
             int m_tag;
@@ -276,11 +276,11 @@ namespace
         CountedValue value(&deletions);
         RelationStub root;
         root.m_children = {&left, &value, &right};
-        root.PrepareBookmarks();
+        root.TryDisableCaching();
         EXPECT_EQ((std::vector<int>{1, 3, 2}), order) << "pre-order, value children skipped";
 
         RelationStub leaf;
-        leaf.PrepareBookmarks();
+        leaf.TryDisableCaching();
         EXPECT_FALSE(leaf.IsJoin());
         EXPECT_FALSE(leaf.IsUpdatableRelationalExpr());
         EXPECT_FALSE(leaf.IsMarked());

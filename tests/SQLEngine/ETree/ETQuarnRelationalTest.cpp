@@ -215,11 +215,12 @@ namespace
         ICoercionHandler* handler = m_context->GetCustomBehaviorProvider()->GetCoercionHandler();
         AEExcept except(handler, Support::AutoPtr<AERelationalExpr>(NewTable().Detach()),
                         Support::AutoPtr<AERelationalExpr>(NewTable().Detach()), false);
-        EXPECT_EQ("execution-tree node for Except", RefusedStage([&] { m_materializer.MaterializeRelationalExpr(&except, nullptr); }));
+        EXPECT_EQ("MaterializeExcept",
+                  RefusedOperation([&] { m_materializer.MaterializeRelationalExpr(&except, nullptr); }));
         AEIntersect intersect(handler, Support::AutoPtr<AERelationalExpr>(NewTable().Detach()),
                               Support::AutoPtr<AERelationalExpr>(NewTable().Detach()), true);
-        EXPECT_EQ("execution-tree node for Intersect",
-                  RefusedStage([&] { m_materializer.MaterializeRelationalExpr(&intersect, nullptr); }));
+        EXPECT_EQ("MaterializeIntersect",
+                  RefusedOperation([&] { m_materializer.MaterializeRelationalExpr(&intersect, nullptr); }));
 
         Support::AutoPtr<AETable> table = NewTable();
         m_materializer.MaterializeRelationalExpr(table.Get(), nullptr);

@@ -135,7 +135,8 @@ namespace QuarnSqlRunTest
             return values;
         }
 
-        /// A value read as text: "NULL", the characters, or the number of an
+        /// A value read as text: "NULL", the characters (narrow or wide, as
+        /// UTF-8), "#" and the length of binary data, or the number of an
         /// integer type ("?" for the other types).
         static std::string CellText(const Support::SqlData& in_data)
         {
@@ -144,6 +145,16 @@ namespace QuarnSqlRunTest
                 return "NULL";
             }
             const Support::SqlTypeMetadata* type = in_data.GetMetadata();
+            if (type->IsWideCharacterType())
+            {
+                return quarn_wstring(static_cast<const char16_t*>(in_data.GetBuffer()),
+                                     static_cast<quarn_int32>(in_data.GetLength() / sizeof(char16_t)))
+                    .GetAsAnsiString(Support::ENC_UTF8);
+            }
+            if (type->IsBinaryType())
+            {
+                return "#" + std::to_string(in_data.GetLength());
+            }
             if (type->IsCharacterType())
             {
                 return std::string(static_cast<const char*>(in_data.GetBuffer()), in_data.GetLength());
@@ -165,6 +176,38 @@ namespace QuarnSqlRunTest
                 default:
                     return "?" + std::to_string(type->GetSqlType());
             }
+        }
+
+        /// Every row of a relation, its cells as CellText joined by ",", each
+        /// read whole in the type of its column.
+        static std::vector<std::string> AllRows(ETRelationalExpr& in_relation)
+        {
+            std::vector<std::string> rows;
+            ETMoveRequest next;
+            next.m_direction = DSI::DSI_DIR_NEXT;
+            while (in_relation.Move(next))
+            {
+                std::string row;
+                for (quarn_uint16 c = 0; c < in_relation.GetColumnCount(); ++c)
+                {
+                    ETDataRequest request(in_relation.GetColumn(c)->GetMetadata(), false);
+                    request.SetMaxSize(DSI::RETRIEVE_ALL_DATA);
+                    in_relation.RetrieveData(c, request);
+                    row += (0 == c ? "" : ",") + CellText(*request.GetSqlData());
+                }
+                rows.push_back(row);
+            }
+            return rows;
+        }
+
+        /// Every row of the text's query through a plain materializer.
+        std::vector<std::string> RunRows(const char16_t* in_sql)
+        {
+            AutoPtr<ETStatement> tree = Materialize(Build(in_sql));
+            ETRelationalExpr* root = static_cast<ETQuery*>(tree.Get())->GetRelationalExpr();
+            root->Open(ETRelationalExpr::Context());
+            ETRelationalExpr::Closer closer(*root);
+            return AllRows(*root);
         }
 
         /// The first column of the text's rows through a plain materializer.

@@ -53,7 +53,9 @@ namespace SQLEngine
 
         AE_OVERRIDE_DOWNCAST(Unpivot)
 
-        /// Every source column is read: nothing is passed on.
+        /// A pass-through column marks its operand column; a measure marks
+        /// every group's operand column for it when it is needed; the label
+        /// columns read nothing of the operand.
         void SetDataNeeded(quarn_uint16 in_column, bool in_isNeeded) override;
 
         quarn_wstring& GetCatalogName(quarn_wstring& out_name) override;

@@ -31,7 +31,7 @@ namespace SQLEngine
         ETJoin* GetAsJoin() override { return this; }
 
         /// Only the left operand is told: the right one is rescanned.
-        void PrepareBookmarks() override;
+        void TryDisableCaching() override;
 
         /// Split at the left operand's column count, read at each call; a
         /// column past both throws the invalid-argument error.

@@ -112,9 +112,11 @@ namespace SQLEngine
 
         bool IsRelationalExpr() const override { return true; }
 
-        /// Passes the call on to every relational child, in child order;
-        /// nodes that combine or cache rows work out their bookmarks here.
-        virtual void PrepareBookmarks();
+        /// Tells the subtree that its reader reads it once: a node that keeps
+        /// copies of rows may stop where it can. Passed on to every relational
+        /// child, in child order; nodes that combine or cache rows work out
+        /// their bookmarks again here.
+        virtual void TryDisableCaching();
 
         virtual void Open(const Context& in_context) = 0;
 

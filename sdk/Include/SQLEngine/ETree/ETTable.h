@@ -156,7 +156,7 @@ namespace SQLEngine
         void Reset() override;
 
         /// May leave caching mode when the table now has bookmarks.
-        void PrepareBookmarks() override;
+        void TryDisableCaching() override;
 
         bool IsOffsetSupported() const override;
         bool RetrieveData(quarn_uint16 in_column, ETDataRequest& io_request) override;

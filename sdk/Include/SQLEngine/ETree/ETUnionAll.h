@@ -46,7 +46,7 @@ namespace SQLEngine
         bool RetrieveData(quarn_uint16 in_column, ETDataRequest& io_request) override;
         bool MarkCell(quarn_uint16 in_column) override { return m_currentOperand->MarkCell(in_column); }
 
-        void PrepareBookmarks() override;
+        void TryDisableCaching() override;
         quarn_uint16 GetBookmarkSize() const override { return m_bookmarkSize; }
         void GetBookmark(quarn_uint8* out_bookmark) override;
         void GotoBookmark(const quarn_uint8* in_bookmark) override;

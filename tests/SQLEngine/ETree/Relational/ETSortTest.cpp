@@ -618,5 +618,37 @@ namespace
                           Support::AutoPtr<ETRelationalExpr>(new RowsRelation(Rows{{2}})), AsColumns(BigIntColumns(1)));
         EXPECT_FALSE(partly.GetRowCount(count));
     }
+
+    TEST_F(ETSortTest, CachedTablesStopCachingUnderASortAndAUnionWorksOutItsBookmarksAgain)
+    {
+        CacheFactoryGuard caches{2};
+        // Tables that report bookmarks of 8 bytes once they are built: each
+        // cached table starts in caching mode (4-byte row numbers).
+        Support::SharedPtr<FakeTable> sortedData = MakeTable(1, 3);
+        ETCachedTable* sorted = new ETCachedTable(nullptr, sortedData, false, false);
+        ASSERT_TRUE(sorted->IsCaching());
+        sortedData->m_bookmarkSize = 8;
+        ETSort sort(m_context, Support::AutoPtr<ETRelationalExpr>(sorted), AsColumns(BigIntColumns(1)), Asc(0), 0,
+                    &m_cancel, &m_executor);
+        EXPECT_FALSE(sorted->IsCaching()) << "the sort reads its operand once: told so when it is made";
+
+        // Under a union whose reader needs no column (it only counts), the
+        // tables leave caching although the union has asked their size.
+        Support::SharedPtr<FakeTable> leftData = MakeTable(1, 2);
+        Support::SharedPtr<FakeTable> rightData = MakeTable(1, 1);
+        leftData->SetDataNeeded(0, false);
+        rightData->SetDataNeeded(0, false);
+        ETCachedTable* left = new ETCachedTable(nullptr, leftData, false, false);
+        ETCachedTable* right = new ETCachedTable(nullptr, rightData, false, false);
+        ETUnionAll all(Support::AutoPtr<ETRelationalExpr>(left), Support::AutoPtr<ETRelationalExpr>(right),
+                       AsColumns(BigIntColumns(1)));
+        EXPECT_EQ(5, all.GetBookmarkSize());
+        leftData->m_bookmarkSize = 8;
+        rightData->m_bookmarkSize = 8;
+        all.TryDisableCaching();
+        EXPECT_FALSE(left->IsCaching());
+        EXPECT_FALSE(right->IsCaching());
+        EXPECT_EQ(9, all.GetBookmarkSize()) << "the operands' new sizes plus the byte naming the side";
+    }
 }
 }

@@ -233,8 +233,8 @@ namespace
         bookmarked.GetBookmark(bookmark.data());
 
         data->m_bookmarkSize = 8;
-        untouched.PrepareBookmarks();
-        bookmarked.PrepareBookmarks();
+        untouched.TryDisableCaching();
+        bookmarked.TryDisableCaching();
         EXPECT_FALSE(untouched.IsCaching());
         EXPECT_TRUE(bookmarked.IsCaching());
 

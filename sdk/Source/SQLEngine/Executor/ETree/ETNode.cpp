@@ -67,7 +67,7 @@ namespace SQLEngine
         return m_rowLimit;
     }
 
-    void ETRelationalExpr::PrepareBookmarks()
+    void ETRelationalExpr::TryDisableCaching()
     {
         const quarn_size_t count = GetChildCount();
         for (quarn_size_t i = 0; i < count; ++i)
@@ -75,7 +75,7 @@ namespace SQLEngine
             ETNode* child = GetChild(i);
             if ((nullptr != child) && child->IsRelationalExpr())
             {
-                static_cast<ETRelationalExpr*>(child)->PrepareBookmarks();
+                static_cast<ETRelationalExpr*>(child)->TryDisableCaching();
             }
         }
     }

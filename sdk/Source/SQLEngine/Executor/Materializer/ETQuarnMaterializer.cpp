@@ -1,4 +1,5 @@
-// ETQuarnMaterializer: the kinds without execution nodes in this build refuse.
+// ETQuarnMaterializer: the kinds without execution nodes in this build refuse,
+// EXCEPT and INTERSECT always do, and UNPIVOT has a materializer of its own.
 #include "SQLEngine/Materializer/ETQuarnMaterializer.h"
 
 #include "SQLEngine/AETree/AENode.h"
@@ -10,6 +11,7 @@
 #include "SQLEngine/ETree/ETNode.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/ETree/ETSetClause.h"
+#include "SQLEngine/Materializer/ETUnpivotMaterializer.h"
 
 namespace Quarn
 {
@@ -49,9 +51,6 @@ namespace SQLEngine
     QUARN_ET_KINDS_NOT_BUILT(QUARN_ET_REFUSE)
 #undef QUARN_ET_REFUSE
 
-    // EXCEPT and INTERSECT run only when the data engine took them over.
-    QUARN_ET_REFUSE_RELATIONAL(Except, AEExcept)
-    QUARN_ET_REFUSE_RELATIONAL(Intersect, AEIntersect)
 #undef QUARN_ET_REFUSE_BOOLEAN
 #undef QUARN_ET_REFUSE_RELATIONAL
 #undef QUARN_ET_REFUSE_VALUE
@@ -66,7 +65,6 @@ namespace
     void Visit(AEClass*) override { m_kind = u"" #Name; }
         QUARN_ET_KINDS_NOT_BUILT(QUARN_ET_FIND)
 #undef QUARN_ET_FIND
-        void VisitUnpivot(AEUnpivot*) override { m_kind = u"Unpivot"; }
 
         // Every other kind is one this build executes.
         void DefaultVisit(AENode*) override {}
@@ -97,10 +95,25 @@ namespace
         ThrowEngineStageNotAvailable(Support::quarn_wstring(u"execution-tree node for ") + Support::quarn_wstring(in_kind));
     }
 
+    // EXCEPT and INTERSECT run only when the data engine took them over
+    // during optimization; the engine itself never executes them.
+    Support::AutoPtr<ETRelationalExpr> ETQuarnMaterializer::MaterializeExcept(AEExcept* in_node, IPushDownContainer*)
+    {
+        QUARN_ASSERT(in_node);
+        QR_THROW_INVALID_OPERATION("MaterializeExcept");
+    }
+
+    Support::AutoPtr<ETRelationalExpr> ETQuarnMaterializer::MaterializeIntersect(AEIntersect* in_node,
+                                                                               IPushDownContainer*)
+    {
+        QUARN_ASSERT(in_node);
+        QR_THROW_INVALID_OPERATION("MaterializeIntersect");
+    }
+
     Support::AutoPtr<ETRelationalExpr> ETQuarnMaterializer::MaterializeUnpivot(AEUnpivot* in_node)
     {
         QUARN_ASSERT(in_node);
-        RefuseKind(u"Unpivot");
+        return ETUnpivotMaterializer(this).Materialize(in_node);
     }
 
     Support::AutoPtr<ETSetClause> ETQuarnMaterializer::MaterializeSetClause(AESetClause* in_node)

@@ -245,7 +245,38 @@ namespace
         return HasColumnNames() ? AENamedRelationalExpr::GetColumn(in_column) : GetBaseColumn(in_column);
     }
 
-    void AEUnpivot::SetDataNeeded(quarn_uint16, bool) {}
+    void AEUnpivot::SetDataNeeded(quarn_uint16 in_column, bool in_isNeeded)
+    {
+        if (in_column >= m_columnTypes.size())
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        AERelationalExpr* operand = GetOperand();
+        const quarn_uint16 mapping = m_retrievalColumnMapping[in_column];
+        switch (m_columnTypes[in_column])
+        {
+            case PASS_THROUGH_COLUMN:
+                // A pass-through column is one operand column of its own.
+                operand->SetDataNeeded(mapping, in_isNeeded);
+                break;
+            case MEASURE_COLUMN:
+                // Each group reads its own operand column for the measure;
+                // other measures may read them too, so none is let go here.
+                if (in_isNeeded)
+                {
+                    for (quarn_uint32 g = 0; g < m_groups->GetChildCount(); ++g)
+                    {
+                        operand->SetDataNeeded(
+                            GroupValue(m_groups->GetGroup(g)->GetColumns(), mapping)->GetAsColumn()->GetColumnNum(),
+                            true);
+                    }
+                }
+                break;
+            default:
+                // The labels are the groups' own.
+                break;
+        }
+    }
 
     quarn_wstring& AEUnpivot::GetCatalogName(quarn_wstring& out_name)
     {

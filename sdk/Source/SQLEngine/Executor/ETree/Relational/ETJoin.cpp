@@ -31,7 +31,7 @@ namespace
     {
     }
 
-    void ETJoin::PrepareBookmarks() { m_leftOperand->PrepareBookmarks(); }
+    void ETJoin::TryDisableCaching() { m_leftOperand->TryDisableCaching(); }
 
     DSI::IColumn* ETJoin::GetColumn(quarn_uint16 in_column)
     {

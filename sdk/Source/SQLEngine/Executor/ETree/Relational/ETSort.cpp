@@ -54,6 +54,9 @@ namespace
         QUARN_ASSERT(!m_restrictedColCount || (m_restrictedColCount <= m_operand->GetColumnCount()));
         QUARN_ASSERT(!HasDuplicateSortKeys(in_sortSpecs));
         m_listener.SetInvalid(true);
+        // The sorted table reads the operand once; what lies below need not
+        // keep rows for a second pass.
+        m_operand->TryDisableCaching();
         m_tempTable = std::make_unique<SortedTemporaryTableWrapper>(in_dataEngineContext, m_operand.Get(), m_columns.Get(),
                                                                     in_sortSpecs, in_cancelFlag);
     }

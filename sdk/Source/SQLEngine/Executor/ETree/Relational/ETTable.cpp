@@ -483,7 +483,7 @@ namespace SQLEngine
         m_hasCurrentRow = m_cache->Move(TABLE_DIR_ABSOLUTE, m_currentRow);
     }
 
-    void ETCachedTable::PrepareBookmarks()
+    void ETCachedTable::TryDisableCaching()
     {
         if (!m_isCaching || (0 == m_deiTable->GetBookmarkSize()))
         {

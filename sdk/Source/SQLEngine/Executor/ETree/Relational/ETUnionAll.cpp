@@ -121,10 +121,10 @@ namespace SQLEngine
         return false;
     }
 
-    void ETUnionAll::PrepareBookmarks()
+    void ETUnionAll::TryDisableCaching()
     {
-        m_leftOperand->PrepareBookmarks();
-        m_rightOperand->PrepareBookmarks();
+        m_leftOperand->TryDisableCaching();
+        m_rightOperand->TryDisableCaching();
         m_bookmarkSize = ComputeBookmarkSize(m_leftOperand->GetBookmarkSize(), m_rightOperand->GetBookmarkSize());
     }
 
