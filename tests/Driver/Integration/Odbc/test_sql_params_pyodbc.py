@@ -16,6 +16,7 @@ are checked too.  pyodbc binds C types of its own: its execute and
 executemany give the rows CQL mode gives."""
 
 import ctypes
+import decimal
 import os
 import sys
 
@@ -532,6 +533,53 @@ def check_pyodbc(mode, cql, failures):
     connection.close()
 
 
+def check_pyodbc_decimals_and_bytes(mode, cql, failures):
+    """pyodbc binds a Decimal as text into NUMERIC and bytes as C BINARY:
+    the rows of the same question with the value written in (CQL mode for
+    the blobs, whose literal SQL has no form), through execute and through
+    executemany with and without fast_executemany (which binds C NUMERIC
+    structures)."""
+    connection = pyodbc.connect(connection_string(mode), autocommit=True)
+    cursor = connection.cursor()
+    questions = [
+        (f"SELECT customer_id, order_id FROM quarn_demo.orders WHERE total = ?", "21.25"),
+        (f"SELECT customer_id, order_id FROM quarn_demo.orders WHERE total = ?", "59.70"),
+        (f"SELECT id FROM {ALL_TYPES} WHERE c_decimal = ?", "12345.6789"),
+        (f"SELECT id FROM {ALL_TYPES} WHERE c_decimal = ?", "-0.000001"),
+        (f"SELECT id FROM {ALL_TYPES} WHERE c_decimal = ?", "1E+3"),
+        (f"SELECT id FROM {ALL_TYPES} WHERE c_decimal = ?", "0"),
+    ]
+    for text, value in questions:
+        try:
+            cursor.execute(text.replace("?", value))
+            want = sorted(tuple(str(v) for v in row) for row in cursor.fetchall())
+            cursor.execute(text, (decimal.Decimal(value),))
+            got = sorted(tuple(str(v) for v in row) for row in cursor.fetchall())
+            if got != want:
+                failures.append(f"mode {mode}: pyodbc Decimal('{value}'): {got}, not {want}")
+        except pyodbc.Error as error:
+            failures.append(f"mode {mode}: pyodbc Decimal('{value}'): {error.args}")
+    for fast in (False, True):
+        cursor.fast_executemany = fast
+        try:
+            cursor.executemany(f"SELECT id FROM {ALL_TYPES} WHERE c_decimal = ?",
+                               [(decimal.Decimal("12345.6789"),), (decimal.Decimal("0.5"),)])
+        except pyodbc.Error as error:
+            failures.append(f"mode {mode}: pyodbc executemany of Decimals (fast {fast}): {error.args}")
+    cursor.fast_executemany = False
+    for value in (b"\xca\xfe\xba\xbe", b"", b"\x00"):
+        hex_text = "0x" + value.hex()
+        want = sorted(cql_rows(cql, f"SELECT id FROM {ALL_TYPES} WHERE c_blob = {hex_text} ALLOW FILTERING"))
+        try:
+            cursor.execute(f"SELECT id FROM {ALL_TYPES} WHERE c_blob = ?", (value,))
+            got = sorted(tuple(str(v) for v in row) for row in cursor.fetchall())
+            if got != want:
+                failures.append(f"mode {mode}: pyodbc bytes {value!r}: {got}, not {want}")
+        except pyodbc.Error as error:
+            failures.append(f"mode {mode}: pyodbc bytes {value!r}: {error.args}")
+    connection.close()
+
+
 def main():
     try:
         cql = pyodbc.connect(connection_string(1), autocommit=True).cursor()
@@ -546,6 +594,7 @@ def main():
         check_integer_columns(mode, failures, tally)
         check_description(mode, failures)
         check_pyodbc(mode, cql, failures)
+        check_pyodbc_decimals_and_bytes(mode, cql, failures)
 
     for failure in failures:
         print("FAIL:", failure)
