@@ -166,9 +166,12 @@ static const Column COLUMNS[] = {
 };
 
 
-/* A text case: the column, its SQL type and size, the value as text, the
-   same question with the value written in (or NULL: the rows are given),
-   the rows or the SQLSTATE wanted. */
+/* A text case: the column (or a whole question with its marker), its SQL
+   type and size, the value as text, the same question with the value
+   written in (a condition, a whole question, or NULL: the rows are given),
+   the rows or the SQLSTATE wanted.  The engine compares no binary values,
+   so a blob parameter comes back through the select list, beside the
+   column's own value. */
 typedef struct
 {
     const char* column;
@@ -180,6 +183,9 @@ typedef struct
     const char* rows;
     const char* state;
 } TextCase;
+
+#define BLOB_BACK "SELECT ? FROM quarn_fixture.all_types WHERE id = 1"
+#define BLOB_COLUMN "SELECT c_blob FROM quarn_fixture.all_types WHERE id = 1"
 
 static const TextCase TEXT_CASES[] = {
     { "c_date", SQL_TYPE_DATE, 10, 0, "2024-02-29", "c_date = {d '2024-02-29'}", "1", "" },
@@ -200,8 +206,8 @@ static const TextCase TEXT_CASES[] = {
     { "c_bigint", SQL_BIGINT, 19, 0, "1234567890123", "c_bigint = 1234567890123", "1", "" },
     { "c_smallint", SQL_SMALLINT, 5, 0, "-32768", "c_smallint = -32768", "2", "" },
     { "c_tinyint", SQL_TINYINT, 3, 0, "7", "c_tinyint = 7", "1", "" },
-    { "c_blob", SQL_VARBINARY, 8, 0, "CAFEBABE", NULL, "1", "" },
-    { "c_blob", SQL_VARBINARY, 8, 0, "0xcafebabe", NULL, "1", "" },
+    { BLOB_BACK, SQL_VARBINARY, 8, 0, "CAFEBABE", BLOB_COLUMN, "CAFEBABE", "" },
+    { BLOB_BACK, SQL_VARBINARY, 8, 0, "0xcafebabe", BLOB_COLUMN, "CAFEBABE", "" },
     { "c_int", SQL_INTEGER, 10, 0, "abc", NULL, "", "22018" },
     { "c_int", SQL_INTEGER, 10, 0, "12.5", NULL, "", "22001" },
     { "c_tinyint", SQL_TINYINT, 3, 0, "300", NULL, "", "22003" },
@@ -209,8 +215,8 @@ static const TextCase TEXT_CASES[] = {
     { "c_date", SQL_TYPE_DATE, 10, 0, "2024-02-29 10:00:00", NULL, "", "22008" },
     { "c_date", SQL_TYPE_DATE, 10, 0, "2023-02-29", NULL, "", "22018" },
     { "c_uuid", SQL_GUID, 36, 0, "123e4567-e89b-12d3-a456", NULL, "", "22003" },
-    { "c_blob", SQL_VARBINARY, 2, 0, "CAFEBABE", NULL, "", "22001" },
-    { "c_blob", SQL_VARBINARY, 8, 0, "CAFEBAB", NULL, "", "22018" },
+    { BLOB_BACK, SQL_VARBINARY, 2, 0, "CAFEBABE", NULL, "", "22001" },
+    { BLOB_BACK, SQL_VARBINARY, 8, 0, "CAFEBAB", NULL, "", "22018" },
     { "c_boolean", SQL_BIT, 1, 0, "0.5", "c_boolean = 0", "2|4", "01S07" },
 };
 
@@ -253,14 +259,29 @@ static void check_conversions(SQLHSTMT stmt, int mode)
     for (size_t i = 0; i < sizeof(TEXT_CASES) / sizeof(TEXT_CASES[0]); ++i)
     {
         const TextCase* c = &TEXT_CASES[i];
+        const int whole = (0 == strncmp(c->column, "SELECT", 6));
         if (NULL != c->literal)
         {
-            snprintf(text, sizeof(text), "SELECT id FROM quarn_fixture.all_types WHERE %s", c->literal);
+            if (0 == strncmp(c->literal, "SELECT", 6))
+            {
+                snprintf(text, sizeof(text), "%s", c->literal);
+            }
+            else
+            {
+                snprintf(text, sizeof(text), "SELECT id FROM quarn_fixture.all_types WHERE %s", c->literal);
+            }
             literal(stmt, text, &want);
             sort_rows(want.text);
             EXPECT(0 == strcmp(want.text, c->rows), "mode %d: %s: [%s], not [%s]", mode, text, want.text, c->rows);
         }
-        snprintf(text, sizeof(text), "SELECT id FROM quarn_fixture.all_types WHERE %s = ?", c->column);
+        if (whole)
+        {
+            snprintf(text, sizeof(text), "%s", c->column);
+        }
+        else
+        {
+            snprintf(text, sizeof(text), "SELECT id FROM quarn_fixture.all_types WHERE %s = ?", c->column);
+        }
         for (int wide = 0; wide < 2; ++wide)
         {
             SQLWCHAR wide_value[TEXT_MAX];
@@ -363,13 +384,20 @@ static void check_conversions(SQLHSTMT stmt, int mode)
     EXPECT(0 == strcmp(got.state, "01S07") && got.text[0] == '\0', "mode %d: 2.5 into INTEGER: [%s] %s", mode,
            got.text, got.state);
 
-    /* C BINARY into the blob column, and an image of the wrong size. */
+    /* C BINARY beside the blob column, empty too, and an image of the wrong size. */
     unsigned char blob[4] = { 0xca, 0xfe, 0xba, 0xbe };
     SQLLEN blob_length = sizeof(blob);
-    prepare(stmt, "SELECT id FROM quarn_fixture.all_types WHERE c_blob = ?");
+    prepare(stmt, BLOB_BACK);
     SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_VARBINARY, 8, 0, blob, sizeof(blob), &blob_length);
     execute(stmt, &got);
-    EXPECT(0 == strcmp(got.text, "1"), "mode %d: 0xcafebabe as C BINARY: [%s] %s", mode, got.text, got.state);
+    EXPECT(0 == strcmp(got.text, "CAFEBABE"), "mode %d: 0xcafebabe as C BINARY: [%s] %s", mode, got.text, got.state);
+    blob_length = 0;
+    literal(stmt, "SELECT c_blob FROM quarn_fixture.all_types WHERE id = 4", &want);
+    prepare(stmt, "SELECT ? FROM quarn_fixture.all_types WHERE id = 4");
+    SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_VARBINARY, 8, 0, blob, sizeof(blob), &blob_length);
+    execute(stmt, &got);
+    EXPECT(0 == strcmp(got.text, want.text), "mode %d: an empty C BINARY: [%s] %s, not [%s]", mode, got.text,
+           got.state, want.text);
     prepare(stmt, "SELECT id FROM quarn_fixture.all_types WHERE c_int = ?");
     SQLLEN three = 3;
     SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_INTEGER, 0, 0, blob, sizeof(blob), &three);

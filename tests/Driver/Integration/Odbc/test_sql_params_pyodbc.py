@@ -567,16 +567,32 @@ def check_pyodbc_decimals_and_bytes(mode, cql, failures):
         except pyodbc.Error as error:
             failures.append(f"mode {mode}: pyodbc executemany of Decimals (fast {fast}): {error.args}")
     cursor.fast_executemany = False
-    for value in (b"\xca\xfe\xba\xbe", b"", b"\x00"):
-        hex_text = "0x" + value.hex()
-        want = sorted(cql_rows(cql, f"SELECT id FROM {ALL_TYPES} WHERE c_blob = {hex_text} ALLOW FILTERING"))
+    # The engine does not compare binary values, so a bound blob is read back
+    # beside the stored one: each row's c_blob, then the bytes CQL gave for
+    # it, must come back the same (an empty blob empty, not NULL).
+    cql.execute(f"SELECT id, c_blob FROM {ALL_TYPES}")
+    blobs = {int(row[0]): row[1] for row in cql.fetchall()}
+    cursor.execute(f"SELECT id, c_blob FROM {ALL_TYPES}")
+    stored = {int(row[0]): row[1] for row in cursor.fetchall()}
+    cases = [(row_id, value) for row_id, value in sorted(stored.items()) if value is not None]
+    cases += [(min(stored), b"\x00"), (min(stored), b""), (min(stored), bytes(range(256)))]
+    for row_id, value in cases:
         try:
-            cursor.execute(f"SELECT id FROM {ALL_TYPES} WHERE c_blob = ?", (value,))
-            got = sorted(tuple(str(v) for v in row) for row in cursor.fetchall())
-            if got != want:
-                failures.append(f"mode {mode}: pyodbc bytes {value!r}: {got}, not {want}")
+            cursor.execute(f"SELECT c_blob, ? FROM {ALL_TYPES} WHERE id = ?", (bytes(value), row_id))
+            got = cursor.fetchall()
+            if len(got) != 1 or got[0][1] != bytes(value) or got[0][0] != stored[row_id]:
+                failures.append(f"mode {mode}: pyodbc bytes {bytes(value)!r} beside row {row_id}: {got}")
         except pyodbc.Error as error:
-            failures.append(f"mode {mode}: pyodbc bytes {value!r}: {error.args}")
+            failures.append(f"mode {mode}: pyodbc bytes {bytes(value)!r}: {error.args}")
+    # An empty text is a value too: it finds the row whose text is empty.
+    cursor.execute(f"SELECT id FROM {ALL_TYPES} WHERE c_text = ''")
+    want = sorted(str(row[0]) for row in cursor.fetchall())
+    cursor.execute(f"SELECT id FROM {ALL_TYPES} WHERE c_text = ?", ("",))
+    got = sorted(str(row[0]) for row in cursor.fetchall())
+    if not want or got != want:
+        failures.append(f"mode {mode}: pyodbc '' into c_text = ?: {got}, not {want}")
+    if not any(value == b"" for value in stored.values()) or stored != blobs:
+        failures.append(f"mode {mode}: the fixture's blobs through ODBC {stored} differ from CQL's {blobs}")
     connection.close()
 
 
