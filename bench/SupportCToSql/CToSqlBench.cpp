@@ -24,6 +24,8 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "../AllocationCounter.h"
@@ -239,4 +241,102 @@ void BM_SqlWvarcharToVarchar(benchmark::State& io_state)
     Measure(io_state, pair, static_cast<quarn_int64>(2 * text.size()));
 }
 BENCHMARK(BM_SqlWvarcharToVarchar);
+
+// Text and numeric structures into typed columns, each beside the SQL-to-SQL
+// converter that reads the same text from a VARCHAR.
+const std::string INTEGER_TEXT = "-123456";
+const std::string DECIMAL_TEXT = "12345.6789";
+const std::string TIMESTAMP_TEXT = "2024-02-29 13:45:30.123";
+
+// The target of the pair at this precision and scale, with its converter made again.
+template <typename P>
+void Reshape(P& io_pair, quarn_int16 in_precision, quarn_int16 in_scale)
+{
+    io_pair.m_metas.back()->SetPrecision(in_precision);
+    io_pair.m_metas.back()->SetScale(in_scale);
+    if constexpr (std::is_same_v<P, Pair>)
+    {
+        io_pair.m_converter =
+            io_pair.m_factory.CreateNewCToSqlConverter(&io_pair.m_source, io_pair.m_target.get(), &io_pair.m_listener);
+    }
+    else
+    {
+        io_pair.m_converter =
+            io_pair.m_factory.CreateNewSqlToSqlConverter(io_pair.m_source.get(), io_pair.m_target.get(), &io_pair.m_listener);
+    }
+    io_pair.m_converter->Convert(Deref(io_pair.m_source), *io_pair.m_target);
+}
+
+// Makes the pair of these arguments, its target at the precision and scale
+// when given, and measures it.
+template <typename P, typename... Args>
+void MeasureText(benchmark::State& io_state, quarn_int16 in_precision, quarn_int16 in_scale, Args&&... in_args)
+{
+    P pair(std::forward<Args>(in_args)...);
+    if (in_precision >= 0)
+    {
+        Reshape(pair, in_precision, in_scale);
+    }
+    Measure(io_state, pair, 0);
+}
+
+void BM_CharToInteger(benchmark::State& io_state)
+{
+    MeasureText<Pair>(io_state, -1, 0, SQL_C_CHAR, INTEGER_TEXT.data(), static_cast<quarn_int32>(INTEGER_TEXT.size()),
+                      SQL_INTEGER);
+}
+BENCHMARK(BM_CharToInteger);
+
+void BM_SqlVarcharToInteger(benchmark::State& io_state)
+{
+    MeasureText<SqlPair>(io_state, -1, 0, SQL_VARCHAR, INTEGER_TEXT.data(),
+                         static_cast<quarn_uint32>(INTEGER_TEXT.size()), SQL_INTEGER);
+}
+BENCHMARK(BM_SqlVarcharToInteger);
+
+void BM_CharToNumeric(benchmark::State& io_state)
+{
+    MeasureText<Pair>(io_state, 38, 10, SQL_C_CHAR, DECIMAL_TEXT.data(), static_cast<quarn_int32>(DECIMAL_TEXT.size()),
+                      SQL_NUMERIC);
+}
+BENCHMARK(BM_CharToNumeric);
+
+void BM_SqlVarcharToDecimal(benchmark::State& io_state)
+{
+    MeasureText<SqlPair>(io_state, 38, 10, SQL_VARCHAR, DECIMAL_TEXT.data(),
+                         static_cast<quarn_uint32>(DECIMAL_TEXT.size()), SQL_DECIMAL);
+}
+BENCHMARK(BM_SqlVarcharToDecimal);
+
+void BM_CharToTimestamp(benchmark::State& io_state)
+{
+    MeasureText<Pair>(io_state, 3, 0, SQL_C_CHAR, TIMESTAMP_TEXT.data(),
+                      static_cast<quarn_int32>(TIMESTAMP_TEXT.size()), SQL_TYPE_TIMESTAMP);
+}
+BENCHMARK(BM_CharToTimestamp);
+
+void BM_SqlVarcharToTimestamp(benchmark::State& io_state)
+{
+    MeasureText<SqlPair>(io_state, 3, 0, SQL_VARCHAR, TIMESTAMP_TEXT.data(),
+                         static_cast<quarn_uint32>(TIMESTAMP_TEXT.size()), SQL_TYPE_TIMESTAMP);
+}
+BENCHMARK(BM_SqlVarcharToTimestamp);
+
+void BM_NumericStructToDecimal(benchmark::State& io_state)
+{
+    // 12345.6789 at scale 4, as the application's descriptor gives it.
+    SQL_NUMERIC_STRUCT numeric;
+    std::memset(&numeric, 0, sizeof(numeric));
+    numeric.precision = 9;
+    numeric.scale = 4;
+    numeric.sign = 1;
+    const quarn_uint32 magnitude = 123456789;
+    std::memcpy(numeric.val, &magnitude, sizeof(magnitude));
+    Pair pair(SQL_C_NUMERIC, &numeric, sizeof(numeric), SQL_DECIMAL);
+    pair.m_source.GetMetadata()->SetPrecision(9);
+    pair.m_source.GetMetadata()->SetScale(4);
+    Reshape(pair, 38, 10);
+    Measure(io_state, pair, 0);
+}
+BENCHMARK(BM_NumericStructToDecimal);
 }

@@ -4,8 +4,12 @@
    SQL_C_WCHAR; an IN list over three markers; and the integer columns of
    the fixture table against every integer C type, each execution giving the
    rows of the same question with the value written in.  A value beyond the
-   parameter's type gives 22003, text beyond its column size 22001.  Exit 77
-   when no node answers. */
+   parameter's type gives 22003, text beyond its column size 22001.  Text
+   and wide text into dates, times, timestamps, GUIDs, decimals, bits,
+   integers and blobs (escape forms included), C NUMERIC structures bound as
+   pyodbc's fast executemany binds them (descriptor fields, an array of
+   sets) and C BINARY give the rows of the values written in, and the
+   refused texts their SQLSTATEs.  Exit 77 when no node answers. */
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -54,24 +58,40 @@ static void execute(SQLHSTMT stmt, Outcome* out)
 {
     out->text[0] = '\0';
     out->state[0] = '\0';
-    if (!SQL_SUCCEEDED(SQLExecute(stmt)))
+    const SQLRETURN rc = SQLExecute(stmt);
+    if (!SQL_SUCCEEDED(rc))
     {
         first_state(stmt, out->state);
         SQLFreeStmt(stmt, SQL_CLOSE);
         return;
     }
+    if (SQL_SUCCESS_WITH_INFO == rc)
+    {
+        first_state(stmt, out->state);
+    }
     char value[TEXT_MAX];
     SQLLEN indicator = 0;
-    SQLBindCol(stmt, 1, SQL_C_CHAR, value, sizeof(value), &indicator);
-    while (SQL_SUCCEEDED(SQLFetch(stmt)))
+    /* The rows of every parameter set, the sets joined by ';'. */
+    int set = 0;
+    do
     {
-        if (out->text[0] != '\0')
+        if (set++ > 0)
         {
-            strcat(out->text, "|");
+            strcat(out->text, ";");
         }
-        strncat(out->text, (SQL_NULL_DATA == indicator) ? "NULL" : value, TEXT_MAX - 1);
-    }
-    SQLFreeStmt(stmt, SQL_UNBIND);
+        SQLBindCol(stmt, 1, SQL_C_CHAR, value, sizeof(value), &indicator);
+        int first = 1;
+        while (SQL_SUCCEEDED(SQLFetch(stmt)))
+        {
+            if (!first)
+            {
+                strcat(out->text, "|");
+            }
+            first = 0;
+            strncat(out->text, (SQL_NULL_DATA == indicator) ? "NULL" : value, TEXT_MAX - 1);
+        }
+        SQLFreeStmt(stmt, SQL_UNBIND);
+    } while (SQL_SUCCEEDED(SQLMoreResults(stmt)));
     SQLFreeStmt(stmt, SQL_CLOSE);
 }
 
@@ -144,6 +164,251 @@ static const Column COLUMNS[] = {
     { "c_smallint", SQL_SMALLINT, { 1234, -32768, 32767, 0 } },
     { "c_tinyint", SQL_TINYINT, { 7, -128, 127, 0 } },
 };
+
+
+/* A text case: the column (or a whole question with its marker), its SQL
+   type and size, the value as text, the same question with the value
+   written in (a condition, a whole question, or NULL: the rows are given),
+   the rows or the SQLSTATE wanted.  The engine compares no binary values,
+   so a blob parameter comes back through the select list, beside the
+   column's own value. */
+typedef struct
+{
+    const char* column;
+    SQLSMALLINT sql_type;
+    SQLULEN column_size;
+    SQLSMALLINT digits;
+    const char* value;
+    const char* literal;
+    const char* rows;
+    const char* state;
+} TextCase;
+
+#define BLOB_BACK "SELECT ? FROM quarn_fixture.all_types WHERE id = 1"
+#define BLOB_COLUMN "SELECT c_blob FROM quarn_fixture.all_types WHERE id = 1"
+
+static const TextCase TEXT_CASES[] = {
+    { "c_date", SQL_TYPE_DATE, 10, 0, "2024-02-29", "c_date = {d '2024-02-29'}", "1", "" },
+    { "c_date", SQL_TYPE_DATE, 10, 0, "{d '2024-02-29'}", "c_date = {d '2024-02-29'}", "1", "" },
+    { "c_date", SQL_TYPE_DATE, 10, 0, "{ts '2024-02-29 00:00:00'}", "c_date = {d '2024-02-29'}", "1", "" },
+    { "c_time", SQL_TYPE_TIME, 8, 0, "12:00:00", "c_time = {t '12:00:00'}", "4", "" },
+    { "c_time", SQL_TYPE_TIME, 8, 0, "{t '12:00:00'}", "c_time = {t '12:00:00'}", "4", "" },
+    { "c_timestamp", SQL_TYPE_TIMESTAMP, 23, 3, "2024-02-29 13:45:30.123",
+      "c_timestamp = {ts '2024-02-29 13:45:30.123'}", "1", "" },
+    { "c_timestamp", SQL_TYPE_TIMESTAMP, 23, 3, "{ts '2024-02-29 13:45:30.123'}",
+      "c_timestamp = {ts '2024-02-29 13:45:30.123'}", "1", "" },
+    { "c_uuid", SQL_GUID, 36, 0, "123e4567-e89b-12d3-a456-426614174000", NULL, "1", "" },
+    { "c_uuid", SQL_GUID, 36, 0, "{guid '123e4567-e89b-12d3-a456-426614174000'}", NULL, "1", "" },
+    { "c_decimal", SQL_DECIMAL, 38, 10, " 12345.6789 ", "c_decimal = 12345.6789", "1", "" },
+    { "c_decimal", SQL_DECIMAL, 38, 10, "-0.000001", "c_decimal = -0.000001", "", "" },
+    { "c_boolean", SQL_BIT, 1, 0, "1", "c_boolean = 1", "1|3", "" },
+    { "c_int", SQL_INTEGER, 10, 0, "42", "c_int = 42", "1", "" },
+    { "c_bigint", SQL_BIGINT, 19, 0, "1234567890123", "c_bigint = 1234567890123", "1", "" },
+    { "c_smallint", SQL_SMALLINT, 5, 0, "-32768", "c_smallint = -32768", "2", "" },
+    { "c_tinyint", SQL_TINYINT, 3, 0, "7", "c_tinyint = 7", "1", "" },
+    { BLOB_BACK, SQL_VARBINARY, 8, 0, "CAFEBABE", BLOB_COLUMN, "CAFEBABE", "" },
+    { BLOB_BACK, SQL_VARBINARY, 8, 0, "0xcafebabe", BLOB_COLUMN, "CAFEBABE", "" },
+    { "c_int", SQL_INTEGER, 10, 0, "abc", NULL, "", "22018" },
+    { "c_int", SQL_INTEGER, 10, 0, "12.5", NULL, "", "22001" },
+    { "c_tinyint", SQL_TINYINT, 3, 0, "300", NULL, "", "22003" },
+    { "c_double", SQL_DOUBLE, 15, 0, "1e400", NULL, "", "22003" },
+    { "c_date", SQL_TYPE_DATE, 10, 0, "2024-02-29 10:00:00", NULL, "", "22008" },
+    { "c_date", SQL_TYPE_DATE, 10, 0, "2023-02-29", NULL, "", "22018" },
+    { "c_uuid", SQL_GUID, 36, 0, "123e4567-e89b-12d3-a456", NULL, "", "22003" },
+    { BLOB_BACK, SQL_VARBINARY, 2, 0, "CAFEBABE", NULL, "", "22001" },
+    { BLOB_BACK, SQL_VARBINARY, 8, 0, "CAFEBAB", NULL, "", "22018" },
+    { "c_boolean", SQL_BIT, 1, 0, "0.5", "c_boolean = 0", "2|4", "01S07" },
+};
+
+/* The rows sorted, so that the engine's order does not matter. */
+static void sort_rows(char* io_text)
+{
+    char* parts[ROWS_MAX];
+    int count = 0;
+    for (char* part = strtok(io_text, "|"); part != NULL && count < ROWS_MAX; part = strtok(NULL, "|"))
+    {
+        parts[count++] = part;
+    }
+    for (int i = 1; i < count; ++i)
+    {
+        for (int j = i; j > 0 && strcmp(parts[j - 1], parts[j]) > 0; --j)
+        {
+            char* swap = parts[j];
+            parts[j] = parts[j - 1];
+            parts[j - 1] = swap;
+        }
+    }
+    char sorted[ROWS_MAX * TEXT_MAX] = "";
+    for (int i = 0; i < count; ++i)
+    {
+        if (i > 0)
+        {
+            strcat(sorted, "|");
+        }
+        strcat(sorted, parts[i]);
+    }
+    strcpy(io_text, sorted);
+}
+
+/* Text and wide text into every kind of column, and C NUMERIC and C BINARY. */
+static void check_conversions(SQLHSTMT stmt, int mode)
+{
+    char text[512];
+    Outcome got;
+    Outcome want;
+    for (size_t i = 0; i < sizeof(TEXT_CASES) / sizeof(TEXT_CASES[0]); ++i)
+    {
+        const TextCase* c = &TEXT_CASES[i];
+        const int whole = (0 == strncmp(c->column, "SELECT", 6));
+        if (NULL != c->literal)
+        {
+            if (0 == strncmp(c->literal, "SELECT", 6))
+            {
+                snprintf(text, sizeof(text), "%s", c->literal);
+            }
+            else
+            {
+                snprintf(text, sizeof(text), "SELECT id FROM quarn_fixture.all_types WHERE %s", c->literal);
+            }
+            literal(stmt, text, &want);
+            sort_rows(want.text);
+            EXPECT(0 == strcmp(want.text, c->rows), "mode %d: %s: [%s], not [%s]", mode, text, want.text, c->rows);
+        }
+        if (whole)
+        {
+            snprintf(text, sizeof(text), "%s", c->column);
+        }
+        else
+        {
+            snprintf(text, sizeof(text), "SELECT id FROM quarn_fixture.all_types WHERE %s = ?", c->column);
+        }
+        for (int wide = 0; wide < 2; ++wide)
+        {
+            SQLWCHAR wide_value[TEXT_MAX];
+            const size_t count = strlen(c->value);
+            for (size_t k = 0; k <= count; ++k)
+            {
+                wide_value[k] = (SQLWCHAR)(unsigned char)c->value[k];
+            }
+            SQLLEN length = wide ? (SQLLEN)(count * sizeof(SQLWCHAR)) : SQL_NTS;
+            prepare(stmt, text);
+            SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, wide ? SQL_C_WCHAR : SQL_C_CHAR, c->sql_type, c->column_size,
+                             c->digits, wide ? (SQLPOINTER)wide_value : (SQLPOINTER)c->value, 0, &length);
+            execute(stmt, &got);
+            sort_rows(got.text);
+            EXPECT(0 == strcmp(got.text, c->rows) && 0 == strcmp(got.state, c->state),
+                   "mode %d: %s = '%s' as %s: [%s] %s, not [%s] %s", mode, c->column, c->value,
+                   wide ? "SQL_C_WCHAR" : "SQL_C_CHAR", got.text, got.state, c->rows, c->state);
+        }
+    }
+
+    /* C NUMERIC as pyodbc's fast executemany binds it: SQLBindParameter, then
+       the descriptor's type, precision, scale and data pointer, for an array
+       of three sets. */
+    SQL_NUMERIC_STRUCT numbers[3];
+    memset(numbers, 0, sizeof(numbers));
+    const uint64_t magnitudes[3] = { 123456789, 0, 5000 }; /* 12345.6789, 0, 0.5 at scale 4 */
+    for (int i = 0; i < 3; ++i)
+    {
+        numbers[i].precision = 10;
+        numbers[i].scale = 4;
+        numbers[i].sign = 1;
+        memcpy(numbers[i].val, &magnitudes[i], sizeof(magnitudes[i]));
+    }
+    SQLLEN number_lengths[3] = { sizeof(SQL_NUMERIC_STRUCT), sizeof(SQL_NUMERIC_STRUCT), sizeof(SQL_NUMERIC_STRUCT) };
+    SQLUSMALLINT statuses[3] = { 9, 9, 9 };
+    prepare(stmt, "SELECT id FROM quarn_fixture.all_types WHERE c_decimal = ?");
+    SQLSetStmtAttr(stmt, SQL_ATTR_PARAMSET_SIZE, (SQLPOINTER)3, 0);
+    SQLSetStmtAttr(stmt, SQL_ATTR_PARAM_STATUS_PTR, statuses, 0);
+    SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_NUMERIC, SQL_DECIMAL, 10, 4, numbers, sizeof(SQL_NUMERIC_STRUCT),
+                     number_lengths);
+    SQLHDESC apd = SQL_NULL_HDESC;
+    SQLGetStmtAttr(stmt, SQL_ATTR_APP_PARAM_DESC, &apd, 0, NULL);
+    SQLSetDescField(apd, 1, SQL_DESC_TYPE, (SQLPOINTER)SQL_C_NUMERIC, 0);
+    SQLSetDescField(apd, 1, SQL_DESC_PRECISION, (SQLPOINTER)10, 0);
+    SQLSetDescField(apd, 1, SQL_DESC_SCALE, (SQLPOINTER)4, 0);
+    SQLSetDescField(apd, 1, SQL_DESC_DATA_PTR, numbers, 0);
+    execute(stmt, &got);
+    EXPECT(0 == strcmp(got.text, "1;4;") && got.state[0] == '\0',
+           "mode %d: three C NUMERIC sets into DECIMAL: [%s] %s, not [1;4;]", mode, got.text, got.state);
+    SQLSetStmtAttr(stmt, SQL_ATTR_PARAMSET_SIZE, (SQLPOINTER)1, 0);
+    SQLSetStmtAttr(stmt, SQL_ATTR_PARAM_STATUS_PTR, NULL, 0);
+
+    /* The same value written in, at the scale of orders.total. */
+    literal(stmt, "SELECT order_id FROM quarn_demo.orders WHERE total = 21.25", &want);
+    SQL_NUMERIC_STRUCT total;
+    memset(&total, 0, sizeof(total));
+    total.sign = 1;
+    total.val[0] = 0x4d; /* 2125 */
+    total.val[1] = 0x08;
+    SQLLEN total_length = sizeof(total);
+    prepare(stmt, "SELECT order_id FROM quarn_demo.orders WHERE total = ?");
+    SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_NUMERIC, SQL_DECIMAL, 10, 2, &total, sizeof(total), &total_length);
+    SQLGetStmtAttr(stmt, SQL_ATTR_APP_PARAM_DESC, &apd, 0, NULL);
+    SQLSetDescField(apd, 1, SQL_DESC_TYPE, (SQLPOINTER)SQL_C_NUMERIC, 0);
+    SQLSetDescField(apd, 1, SQL_DESC_PRECISION, (SQLPOINTER)4, 0);
+    SQLSetDescField(apd, 1, SQL_DESC_SCALE, (SQLPOINTER)2, 0);
+    SQLSetDescField(apd, 1, SQL_DESC_DATA_PTR, &total, 0);
+    execute(stmt, &got);
+    EXPECT(0 == strcmp(got.text, want.text) && want.text[0] != '\0',
+           "mode %d: total = 21.25 as C NUMERIC: [%s] %s, not [%s]", mode, got.text, got.state, want.text);
+
+    /* 10^12 declared with precision 5 does not fit NUMERIC(10,0); 2.5 into
+       INTEGER drops a fraction. */
+    SQL_NUMERIC_STRUCT trillion;
+    memset(&trillion, 0, sizeof(trillion));
+    trillion.sign = 1;
+    const uint64_t trillion_magnitude = UINT64_C(1000000000000);
+    memcpy(trillion.val, &trillion_magnitude, sizeof(trillion_magnitude));
+    prepare(stmt, "SELECT id FROM quarn_fixture.all_types WHERE c_decimal = ?");
+    SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_NUMERIC, SQL_NUMERIC, 10, 0, &trillion, sizeof(trillion),
+                     &total_length);
+    SQLGetStmtAttr(stmt, SQL_ATTR_APP_PARAM_DESC, &apd, 0, NULL);
+    SQLSetDescField(apd, 1, SQL_DESC_PRECISION, (SQLPOINTER)5, 0);
+    SQLSetDescField(apd, 1, SQL_DESC_SCALE, (SQLPOINTER)0, 0);
+    SQLSetDescField(apd, 1, SQL_DESC_DATA_PTR, &trillion, 0);
+    execute(stmt, &got);
+    EXPECT(0 == strcmp(got.state, "22003"), "mode %d: 10^12 as NUMERIC(10,0): [%s] %s", mode, got.text, got.state);
+    SQL_NUMERIC_STRUCT two_and_half;
+    memset(&two_and_half, 0, sizeof(two_and_half));
+    two_and_half.sign = 1;
+    two_and_half.val[0] = 25;
+    prepare(stmt, "SELECT id FROM quarn_fixture.all_types WHERE c_int = ?");
+    SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_NUMERIC, SQL_INTEGER, 0, 0, &two_and_half, sizeof(two_and_half),
+                     &total_length);
+    SQLGetStmtAttr(stmt, SQL_ATTR_APP_PARAM_DESC, &apd, 0, NULL);
+    SQLSetDescField(apd, 1, SQL_DESC_PRECISION, (SQLPOINTER)2, 0);
+    SQLSetDescField(apd, 1, SQL_DESC_SCALE, (SQLPOINTER)1, 0);
+    SQLSetDescField(apd, 1, SQL_DESC_DATA_PTR, &two_and_half, 0);
+    execute(stmt, &got);
+    EXPECT(0 == strcmp(got.state, "01S07") && got.text[0] == '\0', "mode %d: 2.5 into INTEGER: [%s] %s", mode,
+           got.text, got.state);
+
+    /* C BINARY beside the blob column, empty too, and an image of the wrong size. */
+    unsigned char blob[4] = { 0xca, 0xfe, 0xba, 0xbe };
+    SQLLEN blob_length = sizeof(blob);
+    prepare(stmt, BLOB_BACK);
+    SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_VARBINARY, 8, 0, blob, sizeof(blob), &blob_length);
+    execute(stmt, &got);
+    EXPECT(0 == strcmp(got.text, "CAFEBABE"), "mode %d: 0xcafebabe as C BINARY: [%s] %s", mode, got.text, got.state);
+    blob_length = 0;
+    literal(stmt, "SELECT c_blob FROM quarn_fixture.all_types WHERE id = 4", &want);
+    prepare(stmt, "SELECT ? FROM quarn_fixture.all_types WHERE id = 4");
+    SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_VARBINARY, 8, 0, blob, sizeof(blob), &blob_length);
+    execute(stmt, &got);
+    EXPECT(0 == strcmp(got.text, want.text), "mode %d: an empty C BINARY: [%s] %s, not [%s]", mode, got.text,
+           got.state, want.text);
+    prepare(stmt, "SELECT id FROM quarn_fixture.all_types WHERE c_int = ?");
+    SQLLEN three = 3;
+    SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_INTEGER, 0, 0, blob, sizeof(blob), &three);
+    execute(stmt, &got);
+    EXPECT(0 == strcmp(got.state, "22003"), "mode %d: three bytes as an INTEGER: [%s] %s", mode, got.text, got.state);
+    SQLINTEGER forty_two = 42;
+    SQLLEN four = 4;
+    SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_INTEGER, 0, 0, &forty_two, 4, &four);
+    execute(stmt, &got);
+    EXPECT(0 == strcmp(got.text, "1"), "mode %d: 42 as four bytes: [%s] %s", mode, got.text, got.state);
+}
 
 static void check_mode(SQLHENV env, const char* connection, int mode)
 {
@@ -256,6 +521,8 @@ static void check_mode(SQLHENV env, const char* connection, int mode)
     SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 1, 0, six, sizeof(six), &six_length);
     execute(stmt, &got);
     EXPECT(0 == strcmp(got.state, "22001"), "mode %d: six bytes in VARCHAR(1): [%s] %s", mode, got.text, got.state);
+
+    check_conversions(stmt, mode);
 
     printf("mode %d: %d integer parameters compared\n", mode, compared);
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);

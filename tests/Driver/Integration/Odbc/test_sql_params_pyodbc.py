@@ -16,6 +16,7 @@ are checked too.  pyodbc binds C types of its own: its execute and
 executemany give the rows CQL mode gives."""
 
 import ctypes
+import decimal
 import os
 import sys
 
@@ -532,6 +533,69 @@ def check_pyodbc(mode, cql, failures):
     connection.close()
 
 
+def check_pyodbc_decimals_and_bytes(mode, cql, failures):
+    """pyodbc binds a Decimal as text into NUMERIC and bytes as C BINARY:
+    the rows of the same question with the value written in (CQL mode for
+    the blobs, whose literal SQL has no form), through execute and through
+    executemany with and without fast_executemany (which binds C NUMERIC
+    structures)."""
+    connection = pyodbc.connect(connection_string(mode), autocommit=True)
+    cursor = connection.cursor()
+    questions = [
+        (f"SELECT customer_id, order_id FROM quarn_demo.orders WHERE total = ?", "21.25"),
+        (f"SELECT customer_id, order_id FROM quarn_demo.orders WHERE total = ?", "59.70"),
+        (f"SELECT id FROM {ALL_TYPES} WHERE c_decimal = ?", "12345.6789"),
+        (f"SELECT id FROM {ALL_TYPES} WHERE c_decimal = ?", "-0.000001"),
+        (f"SELECT id FROM {ALL_TYPES} WHERE c_decimal = ?", "1E+3"),
+        (f"SELECT id FROM {ALL_TYPES} WHERE c_decimal = ?", "0"),
+    ]
+    for text, value in questions:
+        try:
+            cursor.execute(text.replace("?", value))
+            want = sorted(tuple(str(v) for v in row) for row in cursor.fetchall())
+            cursor.execute(text, (decimal.Decimal(value),))
+            got = sorted(tuple(str(v) for v in row) for row in cursor.fetchall())
+            if got != want:
+                failures.append(f"mode {mode}: pyodbc Decimal('{value}'): {got}, not {want}")
+        except pyodbc.Error as error:
+            failures.append(f"mode {mode}: pyodbc Decimal('{value}'): {error.args}")
+    for fast in (False, True):
+        cursor.fast_executemany = fast
+        try:
+            cursor.executemany(f"SELECT id FROM {ALL_TYPES} WHERE c_decimal = ?",
+                               [(decimal.Decimal("12345.6789"),), (decimal.Decimal("0.5"),)])
+        except pyodbc.Error as error:
+            failures.append(f"mode {mode}: pyodbc executemany of Decimals (fast {fast}): {error.args}")
+    cursor.fast_executemany = False
+    # The engine does not compare binary values, so a bound blob is read back
+    # beside the stored one: each row's c_blob, then the bytes CQL gave for
+    # it, must come back the same (an empty blob empty, not NULL).
+    cql.execute(f"SELECT id, c_blob FROM {ALL_TYPES}")
+    blobs = {int(row[0]): row[1] for row in cql.fetchall()}
+    cursor.execute(f"SELECT id, c_blob FROM {ALL_TYPES}")
+    stored = {int(row[0]): row[1] for row in cursor.fetchall()}
+    cases = [(row_id, value) for row_id, value in sorted(stored.items()) if value is not None]
+    cases += [(min(stored), b"\x00"), (min(stored), b""), (min(stored), bytes(range(256)))]
+    for row_id, value in cases:
+        try:
+            cursor.execute(f"SELECT c_blob, ? FROM {ALL_TYPES} WHERE id = ?", (bytes(value), row_id))
+            got = cursor.fetchall()
+            if len(got) != 1 or got[0][1] != bytes(value) or got[0][0] != stored[row_id]:
+                failures.append(f"mode {mode}: pyodbc bytes {bytes(value)!r} beside row {row_id}: {got}")
+        except pyodbc.Error as error:
+            failures.append(f"mode {mode}: pyodbc bytes {bytes(value)!r}: {error.args}")
+    # An empty text is a value too: it finds the row whose text is empty.
+    cursor.execute(f"SELECT id FROM {ALL_TYPES} WHERE c_text = ''")
+    want = sorted(str(row[0]) for row in cursor.fetchall())
+    cursor.execute(f"SELECT id FROM {ALL_TYPES} WHERE c_text = ?", ("",))
+    got = sorted(str(row[0]) for row in cursor.fetchall())
+    if not want or got != want:
+        failures.append(f"mode {mode}: pyodbc '' into c_text = ?: {got}, not {want}")
+    if not any(value == b"" for value in stored.values()) or stored != blobs:
+        failures.append(f"mode {mode}: the fixture's blobs through ODBC {stored} differ from CQL's {blobs}")
+    connection.close()
+
+
 def main():
     try:
         cql = pyodbc.connect(connection_string(1), autocommit=True).cursor()
@@ -546,6 +610,7 @@ def main():
         check_integer_columns(mode, failures, tally)
         check_description(mode, failures)
         check_pyodbc(mode, cql, failures)
+        check_pyodbc_decimals_and_bytes(mode, cql, failures)
 
     for failure in failures:
         print("FAIL:", failure)

@@ -86,6 +86,29 @@ namespace
         EXPECT_THROW(parameter.RegisterCacheInvalidationListener(nullptr), QRInvalidArgumentException);
     }
 
+    TEST_F(ETLeafValuesTest, AnEmptyTextOrBinaryParameterIsEmptyNotNull)
+    {
+        const char text[] = "x";
+        for (const quarn_int16 sqlType : {SQL_VARCHAR, SQL_WVARCHAR, SQL_VARBINARY})
+        {
+            Support::AutoPtr<Support::SqlTypeMetadata> type(TypeFactoryGuard::NewType(sqlType));
+            Support::SharedPtr<ETParameterData> data(new ETParameterData(text, 0, false, 0));
+            ETParameter parameter(data);
+            ETDataRequest request(type.Get(), false);
+            parameter.RetrieveData(request);
+            EXPECT_FALSE(request.GetSqlData()->IsNull()) << sqlType;
+            EXPECT_EQ(0u, request.GetSqlData()->GetLength()) << sqlType;
+
+            // Set again to empty after a non-empty value: still empty.
+            data->SetData(text, 1);
+            data->SetData(text, 0);
+            ETDataRequest again(type.Get(), false);
+            parameter.RetrieveData(again);
+            EXPECT_FALSE(again.GetSqlData()->IsNull()) << sqlType;
+            EXPECT_EQ(0u, again.GetSqlData()->GetLength()) << sqlType;
+        }
+    }
+
     TEST_F(ETLeafValuesTest, DefaultAndNullMarkTheRequestAndLeaveTheBytes)
     {
         ETDataRequest request(m_bigint.Get(), false);

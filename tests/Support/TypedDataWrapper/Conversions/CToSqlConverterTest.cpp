@@ -44,7 +44,12 @@ TEST(CToSqlTableTest, TheTextPairsAndTheIntegerSourcesHaveCreators)
             const bool textPair = ((TDW_C_CHAR == c) || (TDW_C_WCHAR == c)) && (s >= TDW_SQL_CHAR) &&
                                   (s <= TDW_SQL_WLONGVARCHAR);
             const bool integerSource = (c >= TDW_C_STINYINT) && (c <= TDW_C_LONG);
-            const bool expected = IsCToSqlPair(c, s) && (textPair || integerSource);
+            const bool textSource = (TDW_C_CHAR == c) || (TDW_C_WCHAR == c);
+            const bool numericOrBinarySource = (TDW_C_NUMERIC == c) || (TDW_C_BINARY == c);
+            const bool approxIntoExact = ((TDW_C_FLOAT == c) || (TDW_C_DOUBLE == c)) &&
+                                         ((TDW_SQL_NUMERIC == s) || (TDW_SQL_DECIMAL == s));
+            const bool expected = IsCToSqlPair(c, s) &&
+                                  (textSource || integerSource || numericOrBinarySource || approxIntoExact);
             const CToSqlConverterCreator creator =
                 factory.GetCToSqlCreator(static_cast<TDWType>(c), static_cast<TDWType>(s));
             EXPECT_EQ(expected, nullptr != creator) << c << " x " << s;
@@ -55,7 +60,9 @@ TEST(CToSqlTableTest, TheTextPairsAndTheIntegerSourcesHaveCreators)
             built += (nullptr != creator) ? 1 : 0;
         }
     }
-    EXPECT_EQ(12 + 11 * 26, built);
+    // Text into text, the integers, text into the 34 other types, NUMERIC's
+    // 26 targets, BINARY's 40 and FLOAT and DOUBLE into NUMERIC and DECIMAL.
+    EXPECT_EQ(12 + 11 * 26 + 2 * 34 + 26 + 40 + 4, built);
 }
 
 TEST_F(CToSqlFixture, PairsNotBuiltAreRefusedNamingBothTypes)
@@ -63,8 +70,8 @@ TEST_F(CToSqlFixture, PairsNotBuiltAreRefusedNamingBothTypes)
     const double value = 1.5;
     const std::vector<std::tuple<quarn_int16, int, std::u16string, std::u16string>> cases = {
         { SQL_C_DOUBLE, TDW_SQL_SINTEGER, u"SQL_C_DOUBLE", u"SQL_INTEGER" },
-        { SQL_C_CHAR, TDW_SQL_SINTEGER, u"SQL_C_CHAR", u"SQL_INTEGER" },
-        { SQL_C_BINARY, TDW_SQL_VARCHAR, u"SQL_C_BINARY", u"SQL_VARCHAR" },
+        { SQL_C_BIT, TDW_SQL_SINTEGER, u"SQL_C_BIT", u"SQL_INTEGER" },
+        { SQL_C_TYPE_DATE, TDW_SQL_VARCHAR, u"SQL_C_TYPE_DATE", u"SQL_VARCHAR" },
         // The default C type of DOUBLE is not built; the message names the bound type.
         { SQL_C_DEFAULT, TDW_SQL_DOUBLE, u"SQL_C_DEFAULT", u"SQL_DOUBLE" },
         // Not a pair at all.

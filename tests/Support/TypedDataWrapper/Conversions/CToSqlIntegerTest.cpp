@@ -190,6 +190,24 @@ TEST_F(CToSqlIntegerTest, ScaledTextFollowsBothSettings)
     }
 }
 
+// A scaled value whose fraction is cut stores what was written: 123.45 in
+// four characters is "123" of length 3 (it used to keep the length of the
+// whole text over the cut one, a stray byte at its end).
+TEST_F(CToSqlIntegerTest, CutScaledTextHasTheLengthWritten)
+{
+    const std::vector<std::tuple<quarn_uint32, EncodingType, int, std::string>> cases = {
+        { 4, ENC_UTF8, TDW_SQL_VARCHAR, "123" },
+        { 5, ENC_UTF8, TDW_SQL_CHAR, "123.4" },
+        { 4, ENC_UTF16_LE, TDW_SQL_WVARCHAR, std::string("1\0" "2\0" "3\0", 6) },
+    };
+    for (const auto& [columnSize, encoding, sqlType, text] : cases)
+    {
+        SqlData& target = MakeTarget(sqlType, columnSize, encoding);
+        EXPECT_EQ(TEXT_CUT, Convert(MakeInteger<quarn_int16>(SQL_C_SSHORT, 12345, 2), target)) << columnSize;
+        EXPECT_EQ(text, TextOf(target)) << columnSize;
+    }
+}
+
 TEST_F(CToSqlIntegerTest, WithoutFactorySettingsTheTargetsSettingsHold)
 {
     m_factory->SetConversionSettings(nullptr);

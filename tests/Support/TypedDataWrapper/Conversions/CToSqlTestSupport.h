@@ -29,11 +29,13 @@ using namespace Quarn::Support;
 using sql_to_c_test::Describe;
 using sql_to_c_test::FieldOverflow;
 using sql_to_c_test::FractionCut;
+using sql_to_c_test::INVALID_CHAR;
 using sql_to_c_test::NOTHING;
 using sql_to_c_test::NullWarningListener;
 using sql_to_c_test::OutOfRange;
 using sql_to_c_test::Posted;
 using sql_to_c_test::SqlCodeOf;
+using sql_to_c_test::TEXT_CUT;
 using sql_to_c_test::TEXT_CUT_ERROR;
 using sql_to_sql_test::TestSettings;
 
@@ -64,7 +66,7 @@ protected:
         {
             meta.SetLengthOrIntervalPrecision(in_length);
         }
-        else if (meta.IsCharacterType() || meta.IsWideCharacterType())
+        else if (meta.IsCharacterType() || meta.IsWideCharacterType() || meta.IsBinaryType())
         {
             meta.SetLengthOrIntervalPrecision(0);
         }

@@ -30,14 +30,15 @@ namespace Support
         quarn_uint32 GetTextByteLimit(const SqlTypeMetadata& in_target);
     }
 
-    /// The copy of text whose encoding is the column's; W, the code-unit
-    /// width (1, 2 or 4), only names the instance.
-    template <int W>
-    class CToSqlIdentEncodingFunctor
+    /// An unchanged copy of the source bytes within a byte limit (0: no
+    /// limit); a value over the limit is StrRightTruncErr and nothing is
+    /// copied. Text whose encoding is the column's and C BINARY into
+    /// character and binary columns copy so.
+    class CToSqlByteCopyFunctor
     {
     public:
-        CToSqlIdentEncodingFunctor(const SqlCTypeMetadata& in_source, const SqlTypeMetadata& in_target,
-                                   IConversionSettings* in_settings);
+        /// in_size is the size of the first value, as the description has it.
+        CToSqlByteCopyFunctor(quarn_uint32 in_byteLimit, quarn_uint32 in_size);
 
         /// The maximum target size for a value of in_size bytes: in_size, cut
         /// to the byte limit when there is one. NumberCastError for a size of
@@ -56,6 +57,16 @@ namespace Support
     private:
         quarn_uint32 m_byteLimit;
         quarn_uint32 m_maxTargetSize = 0;
+    };
+
+    /// The copy of text whose encoding is the column's; W, the code-unit
+    /// width (1, 2 or 4), only names the instance.
+    template <int W>
+    class CToSqlIdentEncodingFunctor : public CToSqlByteCopyFunctor
+    {
+    public:
+        CToSqlIdentEncodingFunctor(const SqlCTypeMetadata& in_source, const SqlTypeMetadata& in_target,
+                                   IConversionSettings* in_settings);
     };
 
     /// The transcoding of text from the application's encoding into the

@@ -84,6 +84,33 @@ namespace Support
             return IsNegative(in_value) ? (0 - static_cast<quarn_uint64>(in_value)) : static_cast<quarn_uint64>(in_value);
         }
 
+        /// The exact value as decimal text (Wide: code units of the
+        /// encoding) within the capacity at io_length, which then receives
+        /// the bytes written: a value stored into a column has the length of
+        /// what was written, cut fraction digits (StrRightTrunc) included.
+        /// Integer digits that do not fit: NumericValOutOfRange/2, nothing
+        /// written, the length left.
+        template <bool Wide>
+        void WriteExactText(const TDWExactNumericType& in_value, void* io_target, quarn_int32* io_length,
+                            EncodingType in_encoding, bool in_keepLeadingZero, bool in_truncateZero,
+                            IConversionListener* in_listener)
+        {
+            quarn_int32 written = *io_length;
+            if constexpr (Wide)
+            {
+                NumericTypesConversion::ConvertExactNumericToWChar(in_value, 0, io_target, io_length, in_encoding,
+                                                                   in_listener, in_keepLeadingZero, in_truncateZero,
+                                                                   false, &written);
+            }
+            else
+            {
+                NumericTypesConversion::ConvertExactNumericToChar(in_value, 0, io_target, io_length, in_listener,
+                                                                  in_keepLeadingZero, in_truncateZero, false,
+                                                                  &written);
+            }
+            *io_length = written;
+        }
+
         /// The exact number value x 10^-scale.
         template <typename SV>
         TDWExactNumericType MakeExact(SV in_value, quarn_int16 in_scale)
@@ -125,19 +152,9 @@ namespace Support
             const SV value = SqlToCDetail::Load<SV>(in_source);
             if (0 != m_scale)
             {
-                const TDWExactNumericType exact = CToSqlDetail::MakeExact(value, m_scale);
-                if constexpr (Wide)
-                {
-                    NumericTypesConversion::ConvertExactNumericToWChar(exact, 0, io_target, io_targetLength,
-                                                                       m_encoding, in_listener, m_keepLeadingZero,
-                                                                       m_truncateZero, false);
-                }
-                else
-                {
-                    NumericTypesConversion::ConvertExactNumericToChar(exact, 0, io_target, io_targetLength,
-                                                                      in_listener, m_keepLeadingZero,
-                                                                      m_truncateZero, false);
-                }
+                CToSqlDetail::WriteExactText<Wide>(CToSqlDetail::MakeExact(value, m_scale), io_target,
+                                                   io_targetLength, m_encoding, m_keepLeadingZero, m_truncateZero,
+                                                   in_listener);
                 return;
             }
             char text[CToSqlDetail::INTEGER_TEXT_ROOM];

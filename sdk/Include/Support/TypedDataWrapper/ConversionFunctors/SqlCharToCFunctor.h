@@ -33,11 +33,16 @@ namespace Support
                                   quarn_uint16 in_precision, quarn_int16 in_scale, IConversionListener* in_listener);
 
         /// The text of a value as single bytes: a character value as it is.
+        /// The description is the SQL one of a column or the C one of a
+        /// parameter.
         template <bool Wide>
         class TextOfSource
         {
         public:
-            explicit TextOfSource(const SqlTypeMetadata&) {}
+            template <typename Metadata>
+            explicit TextOfSource(const Metadata&)
+            {
+            }
 
             /// Runs in_parse on the bytes; true (there is nothing to fail).
             template <typename Parser>
@@ -55,7 +60,10 @@ namespace Support
         class TextOfSource<true>
         {
         public:
-            explicit TextOfSource(const SqlTypeMetadata& in_source) : m_encoding(in_source.GetEncoding()) {}
+            template <typename Metadata>
+            explicit TextOfSource(const Metadata& in_source) : m_encoding(in_source.GetEncoding())
+            {
+            }
 
             template <typename Parser>
             bool Parse(const void* in_source, quarn_int32 in_sourceLength, IConversionListener* in_listener,

@@ -67,6 +67,24 @@ namespace Support
         quarn_uint32 m_fields = 0;
     };
 
+    /// Interval text folded into the fields of one interval kind, in 64 bits
+    /// so that a fold beyond 32 bits is seen: the leading field, then the
+    /// later fields in the kind's order, the fraction at the target's places,
+    /// the sign, and the status to report. m_hasValue is false when a
+    /// precision or validity check stopped the fold before the fields were
+    /// set.
+    struct FoldedInterval
+    {
+        quarn_uint64 m_leading = 0;
+        quarn_uint64 m_second = 0;
+        quarn_uint64 m_third = 0;
+        quarn_uint64 m_fourth = 0;
+        quarn_uint32 m_fraction = 0;
+        bool m_isNegative = false;
+        bool m_hasValue = false;
+        IntervalStatus m_status = INTERVAL_OK;
+    };
+
     /// The parsers of interval text, shared with the other conversion directions.
     class IntervalTextConversion
     {
@@ -95,6 +113,14 @@ namespace Support
                                                              quarn_int16 in_precision,
                                                              TDWDaySecondInterval& out_interval,
                                                              AutoPtr<IntervalParser>& io_parser);
+
+        /// A literal or a bare value of the kind (an IntervalLiteralType)
+        /// folded into the kind's fields within the leading precision, the
+        /// fraction brought to in_precision places; the status says what to
+        /// report (a cut part as 5 or 6).
+        static FoldedInterval FoldIntervalText(const char* in_text, quarn_int32 in_length, quarn_int32 in_kind,
+                                               quarn_uint32 in_leadingPrecision, quarn_int16 in_precision,
+                                               AutoPtr<IntervalParser>& io_parser);
 
         /// 0 when the leading field has at most in_precision digits, else 4
         /// (3 for a negative interval).

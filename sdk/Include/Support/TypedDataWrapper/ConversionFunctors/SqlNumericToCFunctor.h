@@ -32,16 +32,22 @@ namespace Support
         /// nothing is written, the length is left and false comes back.
         /// Otherwise fraction digits may be cut (StrRightTrunc) and the
         /// length is that of the whole text, also for a null target.
+        /// out_written, when given, receives the characters written (the
+        /// length a stored value has, where the length of a fetched one is
+        /// that of the whole text); it is untouched on failure.
         static bool ConvertExactNumericToChar(const TDWExactNumericType& in_value, quarn_int32 in_sourceLength,
                                               void* io_target, quarn_int32* io_length,
                                               IConversionListener* in_listener, bool in_keepLeadingZero,
-                                              bool in_truncateZero, bool in_terminate);
+                                              bool in_truncateZero, bool in_terminate,
+                                              quarn_int32* out_written = nullptr);
 
-        /// The same text as code units of the encoding; the length in bytes.
+        /// The same text as code units of the encoding; the length in bytes,
+        /// out_written the bytes written.
         static void ConvertExactNumericToWChar(const TDWExactNumericType& in_value, quarn_int32 in_sourceLength,
                                                void* io_target, quarn_int32* io_length, EncodingType in_encoding,
                                                IConversionListener* in_listener, bool in_keepLeadingZero,
-                                               bool in_truncateZero, bool in_terminate);
+                                               bool in_truncateZero, bool in_terminate,
+                                               quarn_int32* out_written = nullptr);
     };
 
     namespace SqlToCDetail

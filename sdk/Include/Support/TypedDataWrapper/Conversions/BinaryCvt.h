@@ -27,6 +27,12 @@ namespace Quarn
 {
 namespace Support
 {
+    namespace BinaryCvtDetail
+    {
+        /// The value of a hexadecimal digit, -1 for any other character.
+        int HexValue(char in_char);
+    }
+
     namespace SqlToSqlDetail
     {
         std::unique_ptr<ConversionResult> WriteHexText(SqlData& in_source, SqlData& io_target, bool in_wide);

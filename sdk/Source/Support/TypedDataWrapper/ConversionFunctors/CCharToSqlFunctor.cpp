@@ -23,17 +23,13 @@ namespace Support
         return static_cast<quarn_uint32>(std::min<quarn_uint64>(limit, std::numeric_limits<quarn_uint32>::max()));
     }
 
-    template <int W>
-    CToSqlIdentEncodingFunctor<W>::CToSqlIdentEncodingFunctor(const SqlCTypeMetadata& in_source,
-                                                              const SqlTypeMetadata& in_target,
-                                                              IConversionSettings*)
-        : m_byteLimit(CToSqlDetail::GetTextByteLimit(in_target))
+    CToSqlByteCopyFunctor::CToSqlByteCopyFunctor(quarn_uint32 in_byteLimit, quarn_uint32 in_size)
+        : m_byteLimit(in_byteLimit)
     {
-        UpdateMaxTargetSize(in_source.GetAvailableSize());
+        UpdateMaxTargetSize(in_size);
     }
 
-    template <int W>
-    void CToSqlIdentEncodingFunctor<W>::UpdateMaxTargetSize(quarn_uint32 in_size)
+    void CToSqlByteCopyFunctor::UpdateMaxTargetSize(quarn_uint32 in_size)
     {
         if (0 == m_byteLimit)
         {
@@ -44,10 +40,8 @@ namespace Support
         m_maxTargetSize = std::min(m_byteLimit, static_cast<quarn_uint32>(size));
     }
 
-    template <int W>
-    void CToSqlIdentEncodingFunctor<W>::operator()(const void* in_source, quarn_int32 in_sourceLength,
-                                                   void* io_target, quarn_int32* io_targetLength,
-                                                   IConversionListener* in_listener) const
+    void CToSqlByteCopyFunctor::operator()(const void* in_source, quarn_int32 in_sourceLength, void* io_target,
+                                           quarn_int32* io_targetLength, IConversionListener* in_listener) const
     {
         *io_targetLength = static_cast<quarn_int32>(m_maxTargetSize);
         if (static_cast<quarn_int64>(in_sourceLength) > static_cast<quarn_int64>(m_maxTargetSize))
@@ -60,6 +54,14 @@ namespace Support
             std::memcpy(io_target, in_source, static_cast<quarn_size_t>(in_sourceLength));
         }
         *io_targetLength = in_sourceLength;
+    }
+
+    template <int W>
+    CToSqlIdentEncodingFunctor<W>::CToSqlIdentEncodingFunctor(const SqlCTypeMetadata& in_source,
+                                                              const SqlTypeMetadata& in_target,
+                                                              IConversionSettings*)
+        : CToSqlByteCopyFunctor(CToSqlDetail::GetTextByteLimit(in_target), in_source.GetAvailableSize())
+    {
     }
 
     template class CToSqlIdentEncodingFunctor<1>;

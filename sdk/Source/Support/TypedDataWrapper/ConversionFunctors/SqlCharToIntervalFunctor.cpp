@@ -151,7 +151,7 @@ namespace Support
             return Cut(in_isNegative);
         }
 
-        /// The fields of a C interval before they are written, in 64 bits so
+        /// The fields of an interval before they are written, in 64 bits so
         /// that a carry beyond 32 bits is seen.
         struct Carried
         {
@@ -273,9 +273,10 @@ namespace Support
             }
         }
 
-        void WriteCarried(const Carried& in_carried, quarn_int32 in_kind, bool in_isNegative, quarn_uint32 in_fraction,
-                          SQL_INTERVAL_STRUCT& io_interval)
+        void WriteCarried(const FoldedInterval& in_carried, quarn_int32 in_kind, SQL_INTERVAL_STRUCT& io_interval)
         {
+            const bool in_isNegative = in_carried.m_isNegative;
+            const quarn_uint32 in_fraction = in_carried.m_fraction;
             io_interval.interval_type = GetIntervalCode(in_kind);
             io_interval.interval_sign = in_isNegative ? SQL_TRUE : SQL_FALSE;
             const SQLUINTEGER leading = static_cast<SQLUINTEGER>(in_carried.m_leading);
@@ -709,29 +710,29 @@ namespace Support
         return status;
     }
 
-    void SqlToCDetail::WriteIntervalOfText(const char* in_text, quarn_int32 in_length, int in_cTypeId,
-                                           quarn_uint32 in_leadingPrecision, quarn_int16 in_precision,
-                                           AutoPtr<IntervalParser>& io_parser, void* io_target,
-                                           IConversionListener* in_listener)
+    FoldedInterval IntervalTextConversion::FoldIntervalText(const char* in_text, quarn_int32 in_length,
+                                                            quarn_int32 in_kind, quarn_uint32 in_leadingPrecision,
+                                                            quarn_int16 in_precision,
+                                                            AutoPtr<IntervalParser>& io_parser)
     {
-        SQL_INTERVAL_STRUCT interval;
-        std::memset(&interval, 0, sizeof(interval));
-        const quarn_int32 kind = GetKind(in_cTypeId);
+        const quarn_int32 kind = in_kind;
         const quarn_uint32 targetPlaces = static_cast<quarn_uint32>((in_precision < 0) ? 0 : in_precision);
-        IntervalStatus status = INTERVAL_OK;
         Carried carried;
+        IntervalStatus status = INTERVAL_OK;
         bool isNegative = false;
         quarn_uint32 fraction = 0;
-        // Stops at a precision or validity check leave the structure cleared.
+        // Stops at a precision or validity check leave the fields unwritten.
         auto finish = [&](bool in_write) {
-            if (in_write)
-            {
-                WriteCarried(carried, kind, isNegative, fraction, interval);
-            }
-            if (nullptr != io_target)
-            {
-                std::memcpy(io_target, &interval, sizeof(interval));
-            }
+            FoldedInterval folded;
+            folded.m_leading = carried.m_leading;
+            folded.m_second = carried.m_second;
+            folded.m_third = carried.m_third;
+            folded.m_fourth = carried.m_fourth;
+            folded.m_fraction = fraction;
+            folded.m_isNegative = isNegative;
+            folded.m_hasValue = in_write;
+            folded.m_status = status;
+            return folded;
         };
         if (IsYearMonthKind(kind) || !HasSeconds(kind))
         {
@@ -779,19 +780,15 @@ namespace Support
             if (((INTERVAL_OK == status) || (INTERVAL_CUT_NEGATIVE == status) || (INTERVAL_CUT_POSITIVE == status)) &&
                 (DigitsOf(carried.m_leading) > in_leadingPrecision))
             {
-                IntervalTextConversion::PostIntervalParseError(TooLong(isNegative), in_listener);
-                finish(false);
-                return;
+                status = TooLong(isNegative);
+                return finish(false);
             }
             if (!AreValid(carried, kind))
             {
-                in_listener->Post(ConversionResult::MAKE_INVALID_CHAR_VAL_FOR_CAST());
-                finish(false);
-                return;
+                status = INTERVAL_MALFORMED;
+                return finish(false);
             }
-            IntervalTextConversion::PostIntervalResult(status, in_listener);
-            finish(true);
-            return;
+            return finish(true);
         }
 
         quarn_uint32 places = 0;
@@ -799,29 +796,46 @@ namespace Support
                                   places);
         if ((INTERVAL_OK != status) && (INTERVAL_CUT_NEGATIVE != status) && (INTERVAL_CUT_POSITIVE != status))
         {
-            IntervalTextConversion::PostIntervalResult(status, in_listener);
-            finish(false);
-            return;
+            return finish(false);
         }
         if (DigitsOf(carried.m_leading) > in_leadingPrecision)
         {
-            IntervalTextConversion::PostIntervalResult(TooLong(isNegative), in_listener);
-            finish(false);
-            return;
+            status = TooLong(isNegative);
+            return finish(false);
         }
         if (!AreValid(carried, kind))
         {
-            in_listener->Post(ConversionResult::MAKE_INVALID_CHAR_VAL_FOR_CAST());
-            finish(false);
-            return;
+            status = INTERVAL_MALFORMED;
+            return finish(false);
         }
         const IntervalStatus cut = ReduceFraction(fraction, places, targetPlaces, isNegative);
         if (INTERVAL_OK == status)
         {
             status = cut;
         }
-        IntervalTextConversion::PostIntervalResult(status, in_listener);
-        finish(true);
+        return finish(true);
+    }
+
+    void SqlToCDetail::WriteIntervalOfText(const char* in_text, quarn_int32 in_length, int in_cTypeId,
+                                           quarn_uint32 in_leadingPrecision, quarn_int16 in_precision,
+                                           AutoPtr<IntervalParser>& io_parser, void* io_target,
+                                           IConversionListener* in_listener)
+    {
+        SQL_INTERVAL_STRUCT interval;
+        std::memset(&interval, 0, sizeof(interval));
+        const quarn_int32 kind = GetKind(in_cTypeId);
+        const FoldedInterval folded = IntervalTextConversion::FoldIntervalText(in_text, in_length, kind,
+                                                                               in_leadingPrecision, in_precision,
+                                                                               io_parser);
+        IntervalTextConversion::PostIntervalResult(folded.m_status, in_listener);
+        if (folded.m_hasValue)
+        {
+            WriteCarried(folded, kind, interval);
+        }
+        if (nullptr != io_target)
+        {
+            std::memcpy(io_target, &interval, sizeof(interval));
+        }
     }
 }
 }

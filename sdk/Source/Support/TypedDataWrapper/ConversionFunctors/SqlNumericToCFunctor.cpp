@@ -143,7 +143,8 @@ namespace Support
     bool NumericTypesConversion::ConvertExactNumericToChar(const TDWExactNumericType& in_value, quarn_int32,
                                                            void* io_target, quarn_int32* io_length,
                                                            IConversionListener* in_listener, bool in_keepLeadingZero,
-                                                           bool in_truncateZero, bool in_terminate)
+                                                           bool in_truncateZero, bool in_terminate,
+                                                           quarn_int32* out_written)
     {
         quarn_int32 whole = 0;
         quarn_int32 kept = 0;
@@ -153,6 +154,10 @@ namespace Support
             return false;
         }
         *io_length = whole;
+        if (nullptr != out_written)
+        {
+            *out_written = kept;
+        }
         return true;
     }
 
@@ -160,7 +165,7 @@ namespace Support
                                                             void* io_target, quarn_int32* io_length,
                                                             EncodingType in_encoding, IConversionListener* in_listener,
                                                             bool in_keepLeadingZero, bool in_truncateZero,
-                                                            bool in_terminate)
+                                                            bool in_terminate, quarn_int32* out_written)
     {
         const quarn_int32 width = EncodingInfo::GetNumBytesInCodeUnit(in_encoding);
         const quarn_int32 capacity = (*io_length < 0) ? 0 : *io_length;
@@ -185,6 +190,10 @@ namespace Support
         if (ConversionUtilities::CopyAsciiToEncoding(scratch, kept, io_target, &room, in_encoding, in_terminate))
         {
             in_listener->Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_INFO_NOT_APPLICABLE));
+        }
+        else if (nullptr != out_written)
+        {
+            *out_written = kept * width;
         }
     }
 

@@ -13,7 +13,6 @@ namespace Support
 {
     namespace BinaryCvtDetail
     {
-        /// The value of a hexadecimal digit, -1 for any other character.
         int HexValue(char in_char)
         {
             if ((in_char >= '0') && (in_char <= '9'))

@@ -6,7 +6,10 @@
 // not built yet get no creator and are refused by the factory.
 #include "Support/TypedDataWrapper/Conversions/CToSqlTable.h"
 
+#include "Support/TypedDataWrapper/ConversionFunctors/CBinaryToSqlFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/CCharToSqlFunctor.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/CCharToSqlValueFunctor.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/CExactNumericToSqlFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/CNumericToSqlFunctor.h"
 #include "Support/TypedDataWrapper/Conversions/QrvCToSqlConverter.h"
 #include "Support/TypedDataWrapper/Conversions/SqlToSqlConverter.h"
@@ -30,8 +33,10 @@ namespace Support
     namespace CToSqlTableDetail
     {
         using SqlToSqlDetail::IsApproxId;
+        using SqlToSqlDetail::IsBinaryId;
         using SqlToSqlDetail::IsExactId;
         using SqlToSqlDetail::IsIntegerId;
+        using SqlToSqlDetail::IsIntervalId;
         using SqlToSqlDetail::IsTextId;
         using SqlToSqlDetail::IsWCharId;
         using SqlToSqlDetail::ValueType;
@@ -92,11 +97,100 @@ namespace Support
                 return None{};
         }
 
+        /// The body of text into the SQL type S; void for the text types.
+        template <int S>
+        constexpr auto TextBody()
+        {
+            using namespace CToSqlDetail;
+            if constexpr (TDW_SQL_BIT == S)
+                return Is<BitTextBody>{};
+            else if constexpr (IsIntegerId(S))
+                return Is<IntegerTextBody<ValueType<S>>>{};
+            else if constexpr (IsApproxId(S))
+                return Is<ApproxTextBody<ValueType<S>>>{};
+            else if constexpr (IsExactId(S))
+                return Is<ExactTextBody<TDW_SQL_NUMERIC == S>>{};
+            else if constexpr (IsBinaryId(S))
+                return Is<BinaryTextBody>{};
+            else if constexpr (TDW_SQL_TYPE_DATE == S)
+                return Is<DateTextBody>{};
+            else if constexpr (TDW_SQL_TYPE_TIME == S)
+                return Is<TimeTextBody>{};
+            else if constexpr (TDW_SQL_TYPE_TIMESTAMP == S)
+                return Is<TimestampTextBody>{};
+            else if constexpr (TDW_SQL_GUID == S)
+                return Is<GuidTextBody>{};
+            else if constexpr (IsIntervalId(S))
+                return Is<IntervalTextBody<S, ValueType<S>>>{};
+            else
+                return None{};
+        }
+
+        /// The body of C NUMERIC into the SQL type S; void where it does not convert.
+        template <int S>
+        constexpr auto NumericBody()
+        {
+            using namespace CToSqlDetail;
+            if constexpr (IsTextId(S))
+                return Is<TextExactBody<IsWCharId(S)>>{};
+            else if constexpr (TDW_SQL_BIT == S)
+                return Is<BitExactBody>{};
+            else if constexpr (IsExactId(S))
+                return Is<ExactExactBody<TDW_SQL_NUMERIC == S>>{};
+            else if constexpr (IsIntegerId(S) || IsApproxId(S))
+                return Is<NumberExactBody<ValueType<S>>>{};
+            else if constexpr (TDW_SQL_INTERVAL_SECOND == S)
+                return Is<IntervalExactBody<true>>{};
+            else if constexpr ((TDW_SQL_INTERVAL_DAY == S) || (TDW_SQL_INTERVAL_HOUR == S) ||
+                               (TDW_SQL_INTERVAL_MINUTE == S) || (TDW_SQL_INTERVAL_MONTH == S) ||
+                               (TDW_SQL_INTERVAL_YEAR == S))
+                return Is<IntervalExactBody<false>>{};
+            else
+                return None{};
+        }
+
+        /// A routine object over a body, or void when there is no body.
+        template <template <typename> class F, typename Body>
+        constexpr auto Over()
+        {
+            if constexpr (std::is_void_v<Body>)
+                return None{};
+            else
+                return Is<F<Body>>{};
+        }
+
+        template <typename Body>
+        using NarrowText = CTextToValueFunctor<Body, false>;
+        template <typename Body>
+        using WideText = CTextToValueFunctor<Body, true>;
+
+        /// C BINARY into the SQL type S.
+        template <int S>
+        constexpr auto BinaryFunctor()
+        {
+            if constexpr (IsTextId(S) || IsBinaryId(S))
+                return Is<CBinaryToBytesFunctor>{};
+            else
+                return Is<CBinaryToFixedFunctor<S>>{};
+        }
+
         template <int C, int S>
         constexpr auto FunctorClass()
         {
             if constexpr (!std::is_void_v<CIntegerType<C>>)
                 return IntegerFunctor<CIntegerType<C>, S>();
+            else if constexpr (TDW_C_CHAR == C)
+                return Over<NarrowText, typename decltype(TextBody<S>())::type>();
+            else if constexpr (TDW_C_WCHAR == C)
+                return Over<WideText, typename decltype(TextBody<S>())::type>();
+            else if constexpr (TDW_C_NUMERIC == C)
+                return Over<CNumericToValueFunctor, typename decltype(NumericBody<S>())::type>();
+            else if constexpr (TDW_C_BINARY == C)
+                return BinaryFunctor<S>();
+            else if constexpr ((TDW_C_FLOAT == C) && IsExactId(S))
+                return Is<CApproxToExactFunctor<quarn_double32>>{};
+            else if constexpr ((TDW_C_DOUBLE == C) && IsExactId(S))
+                return Is<CApproxToExactFunctor<quarn_double64>>{};
             else
                 return None{};
         }

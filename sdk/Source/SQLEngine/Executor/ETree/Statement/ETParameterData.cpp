@@ -100,7 +100,10 @@ namespace SQLEngine
         const quarn_uint32 length = static_cast<quarn_uint32>(m_data.size());
         if (metadata->IsCharacterType() || metadata->IsWideCharacterType() || metadata->IsBinaryType())
         {
-            return io_request.SatisfyWith(m_data.data(), length);
+            // An empty value is a value, not NULL: an empty vector's data()
+            // may be nullptr, which the request reads as NULL.
+            static const quarn_uint8 s_noBytes = 0;
+            return io_request.SatisfyWith(m_data.empty() ? &s_noBytes : m_data.data(), length);
         }
         // Any other value: its buffer must hold what was bound (a value bound
         // as a longer type is refused, never copied past the buffer).

@@ -1,0 +1,109 @@
+// The routines of C BINARY into the 40 SQL types. Character and binary
+// columns take the bytes as they are, within the column size (times the
+// code-unit width of a character column's encoding); a longer value is
+// StrRightTruncErr and nothing is stored. Every other column takes the
+// bytes of its value structure: exactly the structure's size (TIME: its
+// packed 10 bytes), else NumericValOutOfRange/2. The copied image is checked
+// before it is stored, since the engine and the driver read it as a value:
+// BIT 0 or 1 and a well-formed exact number within the column's precision
+// (else NumericValOutOfRange), a valid date, time or timestamp (else
+// InvalidDatetimeFormat), a valid interval with a sign flag of 0 or 1 (else
+// IntervalFieldOverflow), a GUID flag of 0 or 1. A refused image stores
+// nothing.
+#pragma once
+
+#include "Support/PlatformAbstraction/QuarnTypes.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/CCharToSqlFunctor.h"
+#include "Support/TypedDataWrapper/ConversionResult.h"
+#include "Support/TypedDataWrapper/ConversionUtilities.h"
+#include "Support/TypedDataWrapper/Conversions/SqlToSqlConverter.h"
+#include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/TDWTime.h"
+#include "Support/TypedDataWrapper/TDWType.h"
+
+#include <cstddef>
+#include <cstring>
+
+namespace Quarn
+{
+namespace Support
+{
+    class IConversionSettings;
+
+    namespace CToSqlDetail
+    {
+        /// The byte limit of a character or binary column for C BINARY: its
+        /// column size, times the code-unit width of a character column's
+        /// encoding; 0 for no limit.
+        quarn_uint32 GetBinaryByteLimit(const SqlTypeMetadata& in_target);
+
+        /// Whether the image of a value of the SQL type id may be stored;
+        /// posts the result when not. in_precision is the column's.
+        bool CheckValueImage(int in_sqlTypeId, const void* in_image, quarn_int16 in_precision,
+                             IConversionListener* in_listener);
+    }
+
+    /// C BINARY into a character or binary column.
+    class CBinaryToBytesFunctor : public CToSqlByteCopyFunctor
+    {
+    public:
+        CBinaryToBytesFunctor(const SqlCTypeMetadata& in_source, const SqlTypeMetadata& in_target,
+                              IConversionSettings*)
+            : CToSqlByteCopyFunctor(CToSqlDetail::GetBinaryByteLimit(in_target), in_source.GetAvailableSize())
+        {
+        }
+    };
+
+    /// C BINARY into the fixed-size SQL type S.
+    template <int S>
+    class CBinaryToFixedFunctor
+    {
+    public:
+        using Value = SqlToSqlDetail::ValueType<S>;
+
+        /// The bytes a value must have: TIME comes packed, without the two
+        /// bytes between its seconds and its fraction.
+        static constexpr quarn_int32 IMAGE_SIZE =
+            (TDW_SQL_TYPE_TIME == S) ? 10 : static_cast<quarn_int32>(sizeof(Value));
+
+        CBinaryToFixedFunctor(const SqlCTypeMetadata&, const SqlTypeMetadata& in_target, IConversionSettings*)
+            : m_precision(in_target.GetPrecision())
+        {
+        }
+
+        quarn_uint32 GetTargetSize(quarn_int32) const { return sizeof(Value); }
+
+        void operator()(const void* in_source, quarn_int32 in_sourceLength, void* io_target,
+                        quarn_int32* io_targetLength, IConversionListener* in_listener) const
+        {
+            *io_targetLength = static_cast<quarn_int32>(sizeof(Value));
+            if (IMAGE_SIZE != in_sourceLength)
+            {
+                in_listener->Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_INFO_NOT_APPLICABLE));
+                return;
+            }
+            alignas(Value) unsigned char image[sizeof(Value)] = {};
+            if constexpr (TDW_SQL_TYPE_TIME == S)
+            {
+                // Hour, minute and second, then the fraction after the padding.
+                constexpr quarn_size_t FIELDS = 3 * sizeof(quarn_uint16);
+                std::memcpy(image, in_source, FIELDS);
+                std::memcpy(image + offsetof(TDWTime, Fraction), static_cast<const unsigned char*>(in_source) + FIELDS,
+                            sizeof(quarn_uint32));
+            }
+            else
+            {
+                std::memcpy(image, in_source, sizeof(Value));
+            }
+            if (CToSqlDetail::CheckValueImage(S, image, m_precision, in_listener))
+            {
+                std::memcpy(io_target, image, sizeof(Value));
+            }
+        }
+
+    private:
+        quarn_int16 m_precision;
+    };
+}
+}
