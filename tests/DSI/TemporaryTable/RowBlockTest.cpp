@@ -336,6 +336,33 @@ TEST(RowBlockTest, TheEncoderMovesWithItsRowEstimate)
     EXPECT_LE(1u, next.GetWritableRows());
 }
 
+// The estimate used to follow the encoder's memory, whose buffers never
+// shrink: every next block got fewer rows, down to one row a block.
+TEST(RowBlockTest, CompressedBlocksKeepNearTheBlockSizeBlockAfterBlock)
+{
+    Table table(true, 4096);
+    RowBlock spare(table.Properties());
+    std::vector<quarn_uint32> rows;
+    std::vector<size_t> sizes;
+    quarn_uint32 first = 0;
+    for (int b = 0; b < 40; ++b)
+    {
+        RowBlock block(table.Properties());
+        block.TransferPlait(spare);
+        block.PrepareWrite();
+        const quarn_uint32 count = Fill(block, first, 1000000);
+        first += count;
+        rows.push_back(count);
+        sizes.push_back(StoredBytes(block).size());
+        spare.TransferPlait(block);
+    }
+    for (int b = 20; b < 40; ++b)
+    {
+        EXPECT_LT(static_cast<size_t>(4096 / 3), sizes[b]) << "block " << b << ", " << rows[b] << " rows";
+        EXPECT_GT(static_cast<size_t>(4096 * 3), sizes[b]) << "block " << b << ", " << rows[b] << " rows";
+    }
+}
+
 TEST(RowBlockTest, ACompressedBlockThatDoesNotDecodeLeavesNoDecoder)
 {
     Table table(true);

@@ -444,12 +444,17 @@ namespace RowBlockDetail
         QUARN_ASSERT(nullptr == m_enplait);
         m_enplait = io_other.m_enplait;
         io_other.m_enplait = nullptr;
-        const double memory = static_cast<double>(Plait::enplait_memory(m_enplait));
+        // What the last block's rows took: its encoded bytes once it was
+        // serialised.  The encoder's own memory counts the capacity of its
+        // buffers, which never shrinks, so an estimate from it only falls and
+        // blocks would dwindle to a row each.
+        const double memory = io_other.m_compPlaitData.empty() ? static_cast<double>(Plait::enplait_memory(m_enplait))
+                                                               : static_cast<double>(io_other.m_compPlaitData.size());
         const quarn_uint32 writable = io_other.m_writableRows;
         if (io_other.m_numRows == writable)
         {
-            // Halfway between the last row count and the count at which the
-            // encoder's memory would fill a block.
+            // Halfway between the last row count and the count at which such
+            // rows would fill a block.
             const double blockSize = static_cast<double>(m_properties->GetMaxBlockSize());
             const double target = (0.0 == memory) ? static_cast<double>(MAX_WRITABLE_ROWS)
                                                   : ((blockSize / memory) * writable + writable) * 0.5;
