@@ -2,6 +2,7 @@
 // type codes, typed values for them, and the key of a caught exception.
 #pragma once
 
+#include "CaughtException.h"
 #include "DSI/DSIColumn.h"
 #include "DSI/DSIResultSetColumns.h"
 #include "Support/Exceptions/ErrorException.h"
@@ -68,40 +69,13 @@ namespace QuarnTemporaryTableTest
         }
     }
 
-    inline std::string KeyOf(const ErrorException& in_e)
-    {
-        quarn_string out;
-        in_e.GetMessageKeyOrText().GetAsAnsiString(out);
-        return out;
-    }
-
-    inline std::vector<std::string> ParamsOf(const ErrorException& in_e)
-    {
-        std::vector<std::string> out;
-        for (const quarn_wstring& p : in_e.GetParameterTexts())
-        {
-            quarn_string text;
-            p.GetAsAnsiString(text);
-            out.push_back(text);
-        }
-        return out;
-    }
+    using QuarnTest::KeyOf;
 
     /// Key and parameters of the ErrorException the call throws.
     template <typename Call>
     std::vector<std::string> Caught(Call in_call)
     {
-        try
-        {
-            in_call();
-        }
-        catch (const ErrorException& e)
-        {
-            std::vector<std::string> out = ParamsOf(e);
-            out.insert(out.begin(), KeyOf(e));
-            return out;
-        }
-        return {"(no exception)"};
+        return QuarnTest::CaughtError(in_call);
     }
 }
 

@@ -115,6 +115,35 @@ TEST_F(BlockCacheTest, TheCachedBlockIsTheNewestAndReachesTheDiskOnlyWhenFlushed
     EXPECT_EQ(before, DiskBytes(*m_swap));
 }
 
+TEST_F(BlockCacheTest, ARunOfBlocksReadsAsTheBlocksOneByOne)
+{
+    std::vector<quarn_uint8> expected;
+    for (quarn_int64 i = 0; i < 4; ++i)
+    {
+        const std::vector<quarn_uint8> block = Pattern(FILE_BLOCK, static_cast<quarn_uint8>(10 + i));
+        m_cache.WriteBlock(i, block.data(), false);
+        expected.insert(expected.end(), block.begin(), block.end());
+    }
+    std::vector<quarn_uint8> run(4 * FILE_BLOCK);
+    m_cache.ReadBlocks(0, 4, run.data());
+    EXPECT_EQ(expected, run);
+
+    // A modified cached block inside the run is the newest version; one past
+    // the disk's end is served from memory too.
+    const std::vector<quarn_uint8> newer = Pattern(FILE_BLOCK, 99);
+    m_cache.UpdateBlock(2, newer.data(), 0, FILE_BLOCK);
+    std::copy(newer.begin(), newer.end(), expected.begin() + 2 * FILE_BLOCK);
+    m_cache.ReadBlocks(0, 4, run.data());
+    EXPECT_EQ(expected, run);
+    m_cache.WriteBlock(4, newer.data(), true);
+    expected.insert(expected.end(), newer.begin(), newer.end());
+    run.resize(5 * FILE_BLOCK);
+    m_cache.ReadBlocks(0, 5, run.data());
+    EXPECT_EQ(expected, run);
+    EXPECT_FILE_THROW_PARAMS(m_cache.ReadBlocks(3, 3, run.data()), "SwapFileEncryptErr",
+                             "EncryptedBlockIOSingleCache::DoReadBlock", "Disk read error");
+}
+
 TEST_F(BlockCacheTest, UpdatesStayInsideOneBlock)
 {
     const std::vector<quarn_uint8> block = Pattern(FILE_BLOCK, 9);

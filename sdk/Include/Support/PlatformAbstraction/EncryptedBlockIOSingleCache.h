@@ -50,6 +50,8 @@ namespace Support
         void UpdateBlock(quarn_int64 in_blockIndex, const void* in_source, quarn_int64 in_offset,
                          quarn_int64 in_size) override;
         void ReadBlock(quarn_int64 in_blockIndex, void* out_destination) override;
+        /// One read of the file for the run, each block decrypted in place.
+        void ReadBlocks(quarn_int64 in_firstIndex, quarn_int64 in_count, void* out_destination) override;
         void Flush() override;
         void Clear() override;
 

@@ -26,6 +26,9 @@ namespace Support
         /// Reads a whole block.
         virtual void ReadBlock(quarn_int64 in_blockIndex, void* out_destination) = 0;
 
+        /// Reads in_count consecutive whole blocks, as ReadBlock does one by one.
+        virtual void ReadBlocks(quarn_int64 in_firstIndex, quarn_int64 in_count, void* out_destination) = 0;
+
         /// Writes back a modified cached block, then flushes the file.
         virtual void Flush() = 0;
 

@@ -17,6 +17,13 @@ namespace Support
 {
 namespace BlockCacheDetail
 {
+    /// Positions the file at the offset; a file already there is not sought,
+    /// since a seek empties its stream buffer.
+    bool SeekTo(IFile* in_file, quarn_int64 in_offset)
+    {
+        return (in_offset == in_file->GetPosition()) || (in_offset == in_file->Seek(in_offset, DIRECTION_FROM_START));
+    }
+
     [[noreturn]] void Fail(const char* in_place, const char16_t* in_reason)
     {
         QUARN_THROW(SupportException(SupportError(QU_ERR_SWAP_ENCRYPT),
@@ -61,7 +68,7 @@ namespace BlockCacheDetail
     {
         const char* place = "EncryptedBlockIOSingleCache::DoReadBlock";
         const quarn_int64 offset = in_blockIndex * BLOCK_SIZE;
-        if (offset != m_file->Seek(offset, DIRECTION_FROM_START))
+        if (!BlockCacheDetail::SeekTo(m_file, offset))
         {
             BlockCacheDetail::Fail(place, u"Disk seek error");
         }
@@ -85,7 +92,7 @@ namespace BlockCacheDetail
         {
             BlockCacheDetail::Fail(place, u"Unexpected encrypted size");
         }
-        if (offset != m_file->Seek(offset, DIRECTION_FROM_START))
+        if (!BlockCacheDetail::SeekTo(m_file, offset))
         {
             BlockCacheDetail::Fail(place, u"Disk seek error");
         }
@@ -117,6 +124,45 @@ namespace BlockCacheDetail
             return;
         }
         DoReadBlock(in_blockIndex, out_destination);
+    }
+
+    void EncryptedBlockIOSingleCache::ReadBlocks(quarn_int64 in_firstIndex, quarn_int64 in_count, void* out_destination)
+    {
+        const char* place = "EncryptedBlockIOSingleCache::DoReadBlock";
+        if (in_firstIndex < 0)
+        {
+            BlockCacheDetail::Fail("EncryptedBlockIOSingleCache::ReadBlock", u"Invalid negative block index");
+        }
+        quarn_uint8* destination = static_cast<quarn_uint8*>(out_destination);
+        const quarn_int64 cached = m_cache.GetBlockIndex();
+        if ((in_count <= 1) || ((in_firstIndex <= cached) && (cached < in_firstIndex + in_count)))
+        {
+            // The cached block may be newer than the disk, or not on it yet.
+            for (quarn_int64 i = 0; i < in_count; ++i)
+            {
+                ReadBlock(in_firstIndex + i, destination + i * BLOCK_SIZE);
+            }
+            return;
+        }
+        const quarn_int64 offset = in_firstIndex * BLOCK_SIZE;
+        const quarn_int64 bytes = in_count * BLOCK_SIZE;
+        if (!BlockCacheDetail::SeekTo(m_file, offset))
+        {
+            BlockCacheDetail::Fail(place, u"Disk seek error");
+        }
+        if (bytes != m_file->Read(destination, bytes))
+        {
+            BlockCacheDetail::Fail(place, u"Disk read error");
+        }
+        for (quarn_int64 i = 0; i < in_count; ++i)
+        {
+            quarn_uint8* block = destination + i * BLOCK_SIZE;
+            if (static_cast<quarn_uint64>(BLOCK_SIZE) !=
+                m_encryption->DecryptBlock(offset + i * BLOCK_SIZE, block, BLOCK_SIZE, block, BLOCK_SIZE))
+            {
+                BlockCacheDetail::Fail(place, u"Unexpected decrypted size");
+            }
+        }
     }
 
     void EncryptedBlockIOSingleCache::WriteBlock(quarn_int64 in_blockIndex, const void* in_source, bool in_keepInCache)

@@ -150,10 +150,14 @@ namespace EncryptedFileDetail
             QUARN_ASSERT(blockFileOffset <= m_logicalPosition);
             const quarn_int64 inBlockOffset = m_logicalPosition - blockFileOffset;
             QUARN_ASSERT((0 <= inBlockOffset) && (inBlockOffset < m_blockSize));
-            const quarn_int64 bytesToCopy = std::min({remaining, m_blockSize - inBlockOffset, bytesAvailable});
+            quarn_int64 bytesToCopy = std::min({remaining, m_blockSize - inBlockOffset, bytesAvailable});
             if (bytesToCopy == m_blockSize)
             {
-                m_cache->ReadBlock(index, out_buffer);
+                // A run of whole blocks goes to the caller's memory in one read.
+                const quarn_int64 blocks = std::min(remaining, bytesAvailable) / m_blockSize;
+                m_cache->ReadBlocks(index, blocks, out_buffer);
+                bytesToCopy = blocks * m_blockSize;
+                index += blocks - 1;
             }
             else
             {
