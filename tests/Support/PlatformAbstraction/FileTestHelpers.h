@@ -2,6 +2,7 @@
 // that keeps the lines it gets, and the key and parameters of an exception.
 #pragma once
 
+#include "CaughtException.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/ILogger.h"
 
@@ -53,25 +54,11 @@ namespace QuarnFileTest
 
     inline std::string Utf8(const quarn_wstring& in_text)
     {
-        quarn_string out;
-        in_text.GetAsAnsiString(out);
-        return out;
+        return QuarnTest::Utf8Of(in_text);
     }
 
-    inline std::string KeyOf(const ErrorException& in_e)
-    {
-        return Utf8(in_e.GetMessageKeyOrText());
-    }
-
-    inline std::vector<std::string> ParamsOf(const ErrorException& in_e)
-    {
-        std::vector<std::string> out;
-        for (const quarn_wstring& p : in_e.GetParameterTexts())
-        {
-            out.push_back(Utf8(p));
-        }
-        return out;
-    }
+    using QuarnTest::KeyOf;
+    using QuarnTest::ParamsOf;
 
     class LineLogger : public ILogger
     {
@@ -124,23 +111,7 @@ namespace QuarnFileTest
 
 namespace QuarnFileTest
 {
-    /// The key and parameters of the ErrorException the call throws; a key
-    /// of "(no exception)" when it throws none.
-    template <typename Call>
-    std::vector<std::string> CaughtError(Call in_call)
-    {
-        try
-        {
-            in_call();
-        }
-        catch (const ErrorException& e)
-        {
-            std::vector<std::string> out = ParamsOf(e);
-            out.insert(out.begin(), KeyOf(e));
-            return out;
-        }
-        return {"(no exception)"};
-    }
+    using QuarnTest::CaughtError;
 }
 
 // Runs the statement and checks the exception's key (and its parameters).

@@ -91,6 +91,33 @@ TEST_F(SwapFileTest, WritesReadsAndExtensionsReserve)
     EXPECT_EQ(0, f.GetPosition());
 }
 
+// A write after a seek past the end makes the gap part of the file and of
+// its account, as a file system does; it used to end the process.
+TEST_F(SwapFileTest, AWritePastTheEndAccountsForTheGap)
+{
+    SwapFile f(Dir(), nullptr);
+    const std::string bytes(100, 'g');
+    EXPECT_EQ(1000, f.Seek(1000, DIRECTION_FROM_START));
+    char buffer[10];
+    EXPECT_EQ(0, f.Read(MutableBytes{buffer, sizeof(buffer)}));
+    EXPECT_EQ(0u, f.GetReservedSize());
+    EXPECT_EQ(100, f.Write(ConstBytes{bytes.data(), bytes.size()}));
+    EXPECT_EQ(1100u, f.GetReservedSize());
+    EXPECT_EQ(1100u, SwapFile::GetUsedSwapDiskSize());
+    f.Flush();
+    EXPECT_EQ(1100, static_cast<quarn_int64>(f.GetSize()));
+    EXPECT_EQ(1050, f.Seek(1050, DIRECTION_FROM_START));
+    EXPECT_EQ(10, f.Read(MutableBytes{buffer, 10}));
+
+    // The limit counts the gap too.
+    SwapFile::SetSwapFileLimit(1500);
+    EXPECT_EQ(2000, f.Seek(2000, DIRECTION_FROM_START));
+    f.SetErrorMode(ERRORMODE_THROW);
+    EXPECT_FILE_THROW(f.Write(ConstBytes{bytes.data(), 1}), "SwapLimitErr");
+    EXPECT_EQ(1100u, f.GetReservedSize());
+    SwapFile::SetSwapFileLimit(0);
+}
+
 TEST_F(SwapFileTest, ShortWriteGivesTheUnusedPartBack)
 {
     SwapFile f(Dir(), nullptr);

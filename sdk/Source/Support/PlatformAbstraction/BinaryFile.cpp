@@ -332,12 +332,13 @@ namespace BinaryFileDetail
     {
         using namespace BinaryFileDetail;
         const char* op = in_isForRead ? "Read" : "Write";
-        const quarn_string name = Utf8(in_file.GetName());
+        // Every transfer passes here: the name is converted only for a line
+        // that is written.
         if (!in_noTrace)
         {
             QUARN_TRACE(3, "Caller is %s::%s", in_nameSpace, in_className);
-            Impl::LogAndOrTr4ce(in_log, 5, true, __FILE__, NS, CLS, op, __LINE__, "i%c_buffer=%p in_size=%lld on \"%s\"",
-                                in_isForRead ? 'o' : 'n', in_buffer, static_cast<long long>(in_size), name.c_str());
+            QUARN_LOG_TRACE(in_log, NS, CLS, op, "i%c_buffer=%p in_size=%lld on \"%s\"", in_isForRead ? 'o' : 'n',
+                            in_buffer, static_cast<long long>(in_size), Utf8(in_file.GetName()).c_str());
         }
         const bool throws = ERRORMODE_THROW == in_file.GetErrorMode();
         if (!in_buffer)
@@ -347,7 +348,7 @@ namespace BinaryFileDetail
                 QUARN_BF_THROW(u"BinaryFileRWNullBuffer", quarn_wstring(in_nameSpace), quarn_wstring(in_className),
                                quarn_wstring(op), in_file.GetName());
             }
-            QUARN_BF_REPORT(in_log, op, "!in_buffer on \"%s\"", name.c_str());
+            QUARN_BF_REPORT(in_log, op, "!in_buffer on \"%s\"", Utf8(in_file.GetName()).c_str());
             return false;
         }
         if (in_size <= 0)
@@ -357,7 +358,8 @@ namespace BinaryFileDetail
                 QUARN_BF_THROW(u"BinaryFileNegSize", quarn_wstring(in_nameSpace), quarn_wstring(in_className),
                                quarn_wstring(op), in_file.GetName(), Num(in_size));
             }
-            QUARN_BF_REPORT(in_log, op, "in_size(%lld) <= 0 on \"%s\"", static_cast<long long>(in_size), name.c_str());
+            QUARN_BF_REPORT(in_log, op, "in_size(%lld) <= 0 on \"%s\"", static_cast<long long>(in_size),
+                            Utf8(in_file.GetName()).c_str());
             return 0 == in_size;
         }
         if (static_cast<quarn_uint64>(in_size) > static_cast<quarn_uint64>(QUARN_SIZE_MAX))
@@ -370,7 +372,7 @@ namespace BinaryFileDetail
                                NumberConverter::ConvertUInt64ToWString(QUARN_SIZE_MAX));
             }
             QUARN_BF_REPORT(in_log, op, "in_size(%lld) > QUARN_SIZE_MAX on \"%s\"", static_cast<long long>(in_size),
-                            name.c_str());
+                            Utf8(in_file.GetName()).c_str());
             return false;
         }
         if (!in_file.IsOpen())
@@ -380,7 +382,7 @@ namespace BinaryFileDetail
                 QUARN_BF_THROW(u"BinaryFileNotOpen", quarn_wstring(in_nameSpace), quarn_wstring(in_className),
                                quarn_wstring(op), in_file.GetName());
             }
-            QUARN_BF_REPORT(in_log, op, "File \"%s\" is not open!", name.c_str());
+            QUARN_BF_REPORT(in_log, op, "File \"%s\" is not open!", Utf8(in_file.GetName()).c_str());
             return false;
         }
         return true;

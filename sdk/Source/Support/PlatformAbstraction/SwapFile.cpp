@@ -302,16 +302,12 @@ namespace SwapFileDetail
         {
             return false;
         }
-        // The account and the position must agree; anything else is broken bookkeeping.
+        // A position past the end is a seek beyond it: a write there makes
+        // the gap part of the file, and its account (Write reserves it).
         if (m_currentPosition < 0)
         {
             quarn_abort(__func__, __FILE__, __LINE__, "Invalid current position %lld!",
                         static_cast<long long>(m_currentPosition));
-        }
-        if (static_cast<quarn_uint64>(m_currentPosition) > m_fileSize)
-        {
-            quarn_abort(__func__, __FILE__, __LINE__, "m_currentPosition = %lld > %llu = m_fileSize",
-                        static_cast<long long>(m_currentPosition), static_cast<unsigned long long>(m_fileSize));
         }
         return true;
     }
@@ -362,11 +358,15 @@ namespace SwapFileDetail
         {
             return -1;
         }
-        const quarn_uint64 remaining = m_fileSize - static_cast<quarn_uint64>(m_currentPosition);
+        // Everything from the old end to the end of this write is new: the
+        // bytes written and any gap a seek past the end left before them.
+        const quarn_uint64 oldSize = m_fileSize;
+        const quarn_uint64 position = static_cast<quarn_uint64>(m_currentPosition);
+        const quarn_uint64 end = position + in_buffer.size();
         quarn_int64 excess = 0;
-        if (in_buffer.size() > remaining)
+        if (end > oldSize)
         {
-            excess = static_cast<quarn_int64>(in_buffer.size() - remaining);
+            excess = static_cast<quarn_int64>(end - oldSize);
             ReserveSpace(excess);
         }
         quarn_int64 written = 0;
@@ -392,10 +392,11 @@ namespace SwapFileDetail
         m_currentPosition = CheckedAdd(m_currentPosition, written, "writtenSize");
         if (static_cast<quarn_uint64>(written) < in_buffer.size() && excess > 0)
         {
-            const quarn_int64 unused = (static_cast<quarn_uint64>(written) <= remaining)
-                                           ? excess
-                                           : excess - (written - static_cast<quarn_int64>(remaining));
-            FreeSpace(unused);
+            // Nothing written leaves the file as it was; a part written makes
+            // it end after that part.
+            const quarn_uint64 newEnd = position + static_cast<quarn_uint64>(written);
+            const quarn_int64 used = ((0 < written) && (newEnd > oldSize)) ? static_cast<quarn_int64>(newEnd - oldSize) : 0;
+            FreeSpace(excess - used);
         }
         return written;
     }

@@ -1,0 +1,118 @@
+// RowBlock: a run of consecutive rows of one temporary table, from its start
+// row number up to its row count.  Uncompressed, the rows sit in one raw byte
+// array in the layout of RowProperties; compressed, they are fed cell by cell
+// into a Plait encoder while written, serialised into one encoded string for
+// a swap device, and decoded whole with a cell map when read back.
+#pragma once
+
+#include "DSI/TemporaryTable/RowBlockProperties.h"
+#include "Support/Plait/Plait.h"
+
+#include <memory>
+#include <vector>
+
+namespace Quarn
+{
+namespace Support
+{
+    class SqlData;
+}
+
+namespace DSI
+{
+    class RowBlock
+    {
+    public:
+        /// Most rows a compressed block is allowed to aim for.
+        static constexpr quarn_uint32 MAX_WRITABLE_ROWS = 4000000000u;
+
+        /// The layout is not owned.
+        explicit RowBlock(RowBlockProperties* in_properties);
+        ~RowBlock();
+
+        RowBlock(const RowBlock&) = delete;
+        RowBlock& operator=(const RowBlock&) = delete;
+
+        /// Makes the block ready to take rows.
+        void PrepareWrite();
+
+        /// Starts the next row; false when the block is full or no longer appendable.
+        bool AppendRow();
+
+        /// Writes into the current row; a value whose null flag is set writes NULL.
+        void WriteData(quarn_uint16 in_column, const Support::SqlData* in_data);
+
+        /// Writes into the current row; null bytes write NULL.
+        void WriteData(quarn_uint16 in_column, const void* in_data, quarn_uint32 in_length);
+
+        /// Copies a row of another block into the current row.
+        void WriteRow(RowBlock& in_other, quarn_uint64 in_rowNumber);
+
+        /// Compressed: encodes the written rows; uncompressed: nothing.
+        void Serialize();
+
+        /// The bytes a swap device writes out (io_length -1) or reads into
+        /// (io_length the stored byte count); io_length becomes their number.
+        quarn_uint8* GetBuffer(quarn_int64& io_length);
+
+        /// Sets the row range; uncompressed rows are validated.
+        void SetRowRange(quarn_uint64 in_startRowNum, quarn_uint32 in_numRows);
+
+        /// Uncompressed: checks every row of the block.
+        void ValidateRows();
+
+        /// Makes the block readable; a compressed block is decoded whole.
+        void PrepareRead();
+
+        bool HasRow(quarn_uint64 in_rowNumber) const
+        {
+            return (m_startRowNum <= in_rowNumber) && (in_rowNumber - m_startRowNum < m_numRows);
+        }
+
+        /// The cell's value bytes and length; null with length 0 for NULL.
+        const quarn_uint8* GetCellBuffer(quarn_uint16 in_column, quarn_uint64 in_rowNumber, quarn_uint32& out_length);
+
+        /// Copies a cell into the typed value; true when bytes remain.
+        bool RetrieveData(quarn_uint64 in_rowNumber, quarn_uint16 in_column, Support::SqlData* io_target,
+                          quarn_signed_native in_offset, quarn_signed_native in_maxSize);
+
+        /// Takes the other block's encoder and writable-row count.
+        void TransferPlait(RowBlock& io_other);
+
+        /// Empties the block for reuse.
+        void Reset();
+
+        bool IsWritable() const { return !m_properties->UseCompression() || (nullptr != m_enplait); }
+        bool IsReadable() const { return !m_properties->UseCompression() || (nullptr != m_deplait); }
+
+        quarn_uint64 GetStartRowNum() const { return m_startRowNum; }
+        quarn_uint32 GetNumRows() const { return m_numRows; }
+        quarn_uint32 GetWritableRows() const { return m_writableRows; }
+        const RowBlockProperties& GetProperties() const { return *m_properties; }
+
+    private:
+        void CheckColumn(quarn_uint16 in_column) const;
+        void BuildColumnTypes();
+        /// Compressed: puts every unwritten column of the current row as NULL.
+        void CompleteRow();
+        void SetAllWritten(bool in_written);
+        quarn_uint8* RawBlock();
+        quarn_uint8* RowAt(quarn_uint64 in_blockRow);
+
+        RowBlockProperties* m_properties;
+        quarn_uint32 m_writableRows;
+        std::vector<bool> m_writtenColumns;
+        std::vector<Plait::plait_cell> m_plaitDataMap;
+        std::vector<quarn_uint8> m_compPlaitData;
+        Plait::enplait* m_enplait;
+        Plait::deplait* m_deplait;
+        std::unique_ptr<quarn_uint8[]> m_dataBlock;
+        std::vector<std::int32_t> m_columnTypes;
+        quarn_uint64 m_startRowNum;
+        quarn_uint32 m_numRows;
+        quarn_uint64 m_currentRowOffset;
+        quarn_uint64 m_currentRowIndex;
+        bool m_isAppendable;
+    };
+}
+}

@@ -1,0 +1,42 @@
+// RowBlockProperties: the row layout of a temporary table with the geometry
+// of its fixed-size blocks (bytes, memory reserved per block, rows per block)
+// and the check of a raw row read back from a swap device.
+#pragma once
+
+#include "DSI/TemporaryTable/RowProperties.h"
+
+namespace Quarn
+{
+namespace DSI
+{
+    class RowBlockProperties : public RowProperties
+    {
+    public:
+        /// What a swap manager reserves per block beyond its bytes.
+        static constexpr quarn_uint64 BLOCK_BOOKKEEPING_BYTES = 120;
+
+        /// Raw blocks hold whole rows only: a row larger than in_blockSize
+        /// makes a block exactly one row long.
+        RowBlockProperties(IColumns* in_columns, IColumn* in_keyColumn, quarn_uint32 in_longColumnWidth,
+                           quarn_uint64 in_blockSize, bool in_useCompression);
+
+        RowBlockProperties(const RowBlockProperties& in_other) = default;
+
+        ~RowBlockProperties() override;
+
+        /// "InvalidTemporaryTableData" for an indicator other than 0 or 1, or
+        /// a stored length above the column's maximum width.
+        void Validate(const quarn_uint8* in_row) const;
+
+        quarn_uint64 GetMaxBlockSize() const { return m_maxBlockSize; }
+        quarn_uint64 GetBlockMemorySize() const { return m_blockMemorySize; }
+        /// 0 for compressed tables.
+        quarn_uint32 GetRowsPerBlock() const { return m_rowsPerBlock; }
+
+    private:
+        quarn_uint64 m_maxBlockSize;
+        quarn_uint64 m_blockMemorySize;
+        quarn_uint32 m_rowsPerBlock;
+    };
+}
+}

@@ -1,0 +1,119 @@
+// RowProperties: how the rows of one temporary table are laid out.  For each
+// column the greatest number of bytes a value may take and whether it is of
+// variable length; for rows stored uncompressed also where each cell sits in
+// a row and how wide a row is, with the cell codec of that raw layout.
+//
+// A raw cell is: byte 0 the null indicator (1 value, 0 NULL), bytes 1 to 3
+// unused, for variable-length columns bytes 4 to 7 the value's length
+// (little-endian), then the value.  Cells start at multiples of 4; a row is
+// the cells of all columns and nothing else.  Compressed tables keep no
+// layout: the widths only size their blocks.
+#pragma once
+
+#include "DSI/DSIResultSetColumns.h"
+#include "Support/PlatformAbstraction/QuarnTypes.h"
+#include "Support/PlatformAbstraction/quarn_wstring.h"
+
+#include <memory>
+#include <vector>
+
+namespace Quarn
+{
+namespace Support
+{
+    class SqlData;
+}
+
+namespace DSI
+{
+    class IColumn;
+    class IColumns;
+
+    /// One column of the layout.
+    struct ColProperty
+    {
+        /// Byte offset of the cell in a raw row; 0 when compressed.
+        quarn_uint64 m_offset;
+        /// Raw: the maximum width plus 4, plus 4 more when variable-length;
+        /// compressed: the maximum width alone.
+        quarn_uint32 m_width;
+        /// A character, wide-character or binary column.
+        bool m_isVariableLength;
+    };
+
+    class RowProperties
+    {
+    public:
+        /// No key column.
+        static constexpr quarn_uint16 NO_KEY_COLUMN = 0xFFFF;
+
+        /// Bytes of a raw cell before the value: the indicator and padding.
+        static constexpr quarn_uint32 INDICATOR_BYTES = 4;
+        /// Bytes of the length field of a variable-length raw cell.
+        static constexpr quarn_uint32 LENGTH_BYTES = 4;
+
+        /// Clones the columns (and the long-data key column, when given, as
+        /// the last one); in_longColumnWidth is the width of long columns.
+        RowProperties(IColumns* in_columns, IColumn* in_keyColumn, quarn_uint32 in_longColumnWidth,
+                      bool in_useCompression);
+
+        RowProperties(const RowProperties& in_other);
+        RowProperties& operator=(const RowProperties&) = delete;
+
+        virtual ~RowProperties();
+
+        /// The greatest number of bytes a value of the column takes.
+        static quarn_uint32 GetMaxColumnWidth(IColumn* in_column, quarn_uint32 in_longColumnWidth);
+
+        /// Writes one value into the column's cell of a raw row; null data writes NULL.
+        void WriteData(quarn_uint16 in_column, const void* in_data, quarn_uint32 in_length, quarn_uint8* io_row) const;
+
+        /// The value bytes of the column's cell of a raw row and their length;
+        /// null with length 0 for NULL.
+        const quarn_uint8* RetrieveData(quarn_uint16 in_column, const quarn_uint8* in_row, quarn_uint32& out_length) const;
+
+        /// Copies a found cell (raw or decoded) into the typed value from
+        /// in_offset, at most in_maxSize bytes (-1: no limit); true when bytes
+        /// remain beyond what was copied.
+        bool WriteSqlData(quarn_uint16 in_column, const void* in_cell, quarn_uint32 in_length,
+                          Support::SqlData* io_target, quarn_signed_native in_offset,
+                          quarn_signed_native in_maxSize) const;
+
+        /// "catalog"."schema"."table"."column", each part only when present.
+        quarn_wstring GetQualifiedColumnName(quarn_uint16 in_column) const;
+
+        /// Marks every cell of a raw row NULL.
+        void ClearIndicators(quarn_uint8* io_row) const;
+
+        bool UseCompression() const { return m_useCompression; }
+        quarn_uint64 GetMaxRowSize() const { return m_maxRowSize; }
+        quarn_uint16 GetColumnCount() const { return m_columnCount; }
+        const ColProperty& GetColProperty(quarn_uint16 in_column) const { return m_colProperties[in_column]; }
+        /// The cloned columns, the key column last.
+        DSIResultSetColumns& GetColumns() const { return *m_columns; }
+        quarn_uint16 GetKeyColumnIndex() const { return m_keyColumnIndex; }
+        bool HasKeyColumn() const { return m_hasKeyColumn; }
+
+        /// The value bytes a cell of the column may hold (its maximum width).
+        quarn_uint32 GetCellCapacity(quarn_uint16 in_column) const;
+
+    protected:
+        /// "SwapInvalidColumnNum" for a column index out of range.
+        void CheckColumn(quarn_uint16 in_column) const;
+
+        /// The length field of a variable-length raw cell, whatever its indicator.
+        quarn_uint32 GetStoredLength(quarn_uint16 in_column, const quarn_uint8* in_row) const;
+
+    private:
+        void PrepareRowInfo(quarn_uint32 in_longColumnWidth);
+
+        bool m_useCompression;
+        quarn_uint64 m_maxRowSize;
+        quarn_uint16 m_columnCount;
+        std::unique_ptr<DSIResultSetColumns> m_columns;
+        std::vector<ColProperty> m_colProperties;
+        quarn_uint16 m_keyColumnIndex;
+        bool m_hasKeyColumn;
+    };
+}
+}

@@ -1,0 +1,493 @@
+// Row blocks of temporary tables, raw or Plait-compressed.
+//
+// A new raw row starts with every cell NULL: a block is reused after Reset
+// without clearing its bytes, so a cell the writer leaves unwritten would
+// otherwise read back the value of the row that used that place before.  A
+// compressed row completes its unwritten cells with NULL the same way.
+#include "DSI/TemporaryTable/RowBlock.h"
+
+#include "DSI/DSIException.h"
+#include "DSI/TemporaryTable/FileFactory.h"
+#include "Support/Exceptions/SupportException.h"
+#include "Support/QuarnAssert.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+
+#include "buf.h"
+#include "quarn_trace.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace Quarn
+{
+namespace DSI
+{
+namespace RowBlockDetail
+{
+    constexpr quarn_uint64 NO_CURRENT_ROW = std::numeric_limits<quarn_uint64>::max();
+
+    /// The empty value of a compressed cell (not NULL).
+    const quarn_uint8 s_emptyValue[1] = {0};
+
+    std::int32_t PlaitType(const Support::SqlTypeMetadata* in_metadata)
+    {
+        const bool isUnsigned = in_metadata->IsUnsigned();
+        switch (in_metadata->GetSqlType())
+        {
+            case SQL_TINYINT:
+                return isUnsigned ? Plait::U08 : Plait::I08;
+            case SQL_SMALLINT:
+                return isUnsigned ? Plait::U16 : Plait::I16;
+            case SQL_INTEGER:
+                return isUnsigned ? Plait::U32 : Plait::I32;
+            case SQL_BIGINT:
+                return isUnsigned ? Plait::U64 : Plait::I64;
+            case SQL_BIT:
+                return Plait::U08;
+            case SQL_FLOAT:
+            case SQL_DOUBLE:
+                return Plait::DBL;
+            case SQL_REAL:
+                return Plait::FLT;
+            default:
+                return Plait::ETC;
+        }
+    }
+
+    quarn_uint32 LimitRows(double in_rows)
+    {
+        if (in_rows >= static_cast<double>(RowBlock::MAX_WRITABLE_ROWS))
+        {
+            return RowBlock::MAX_WRITABLE_ROWS;
+        }
+        return (in_rows < 1.0) ? 1u : static_cast<quarn_uint32>(in_rows);
+    }
+
+    [[noreturn]] void ThrowInvalidData()
+    {
+        QUARN_THROW(DSIException(quarn_wstring(u"InvalidTemporaryTableData")));
+    }
+}
+
+    RowBlock::RowBlock(RowBlockProperties* in_properties) :
+        m_properties(in_properties),
+        m_writableRows(0),
+        m_writtenColumns(in_properties->GetColumnCount(), true),
+        m_enplait(nullptr),
+        m_deplait(nullptr),
+        m_startRowNum(0),
+        m_numRows(0),
+        m_currentRowOffset(0),
+        m_currentRowIndex(RowBlockDetail::NO_CURRENT_ROW),
+        m_isAppendable(true)
+    {
+        if (!m_properties->UseCompression())
+        {
+            m_writableRows = m_properties->GetRowsPerBlock();
+        }
+    }
+
+    RowBlock::~RowBlock()
+    {
+        Plait::enplait_free(m_enplait);
+        Plait::deplait_free(m_deplait);
+    }
+
+    quarn_uint8* RowBlock::RawBlock()
+    {
+        if (!m_dataBlock)
+        {
+            const size_t size = static_cast<size_t>(m_properties->GetMaxBlockSize());
+            m_dataBlock.reset(new quarn_uint8[size]());
+        }
+        return m_dataBlock.get();
+    }
+
+    quarn_uint8* RowBlock::RowAt(quarn_uint64 in_blockRow)
+    {
+        if (in_blockRow != m_currentRowIndex)
+        {
+            m_currentRowOffset = m_properties->GetMaxRowSize() * in_blockRow;
+            m_currentRowIndex = in_blockRow;
+        }
+        return m_dataBlock.get() + m_currentRowOffset;
+    }
+
+    void RowBlock::CheckColumn(quarn_uint16 in_column) const
+    {
+        if (in_column >= m_properties->GetColumnCount())
+        {
+            QUARN_THROW(DSIException(quarn_wstring(u"SwapInvalidColumnNum")));
+        }
+    }
+
+    void RowBlock::BuildColumnTypes()
+    {
+        if (!m_columnTypes.empty())
+        {
+            return;
+        }
+        const quarn_uint16 count = m_properties->GetColumnCount();
+        m_columnTypes.reserve(count);
+        for (quarn_uint16 i = 0; i < count; ++i)
+        {
+            m_columnTypes.push_back(RowBlockDetail::PlaitType(m_properties->GetColumns().GetColumn(i)->GetMetadata()));
+        }
+    }
+
+    void RowBlock::SetAllWritten(bool in_written)
+    {
+        std::fill(m_writtenColumns.begin(), m_writtenColumns.end(), in_written);
+    }
+
+    void RowBlock::CompleteRow()
+    {
+        const quarn_uint32 count = static_cast<quarn_uint32>(m_writtenColumns.size());
+        for (quarn_uint32 i = 0; i < count; ++i)
+        {
+            if (!m_writtenColumns[i])
+            {
+                Plait::enplait_put(m_enplait, i, nullptr, Plait::PLAIT_NULL);
+            }
+        }
+    }
+
+    void RowBlock::PrepareWrite()
+    {
+        if (!m_properties->UseCompression())
+        {
+            RawBlock();
+            m_writableRows = m_properties->GetRowsPerBlock();
+            return;
+        }
+        if (nullptr != m_enplait)
+        {
+            return;
+        }
+        QUARN_ASSERT(0 == m_writableRows);
+        const quarn_uint64 rowSize = m_properties->GetMaxRowSize();
+        // A table whose columns are all of width 0 has rows of 0 bytes.
+        m_writableRows = (0 == rowSize) ? RowBlock::MAX_WRITABLE_ROWS
+                                        : RowBlockDetail::LimitRows(static_cast<double>(m_properties->GetMaxBlockSize() / rowSize));
+        BuildColumnTypes();
+        m_enplait = Plait::enplait_create(static_cast<quarn_uint32>(m_columnTypes.size()), m_columnTypes.data(),
+                                          Plait::PLAIT_VERSION);
+        if (nullptr == m_enplait)
+        {
+            throw std::bad_alloc();
+        }
+        // Cell bytes stay out of the trace when they are kept out of the files.
+        Plait::enplait_redact(m_enplait, FileFactory::IsSwapFileEncryptionOn());
+    }
+
+    bool RowBlock::AppendRow()
+    {
+        if (!m_isAppendable)
+        {
+            return false;
+        }
+        const bool compressed = m_properties->UseCompression();
+        if (m_numRows < m_writableRows)
+        {
+            if (compressed)
+            {
+                CompleteRow();
+                SetAllWritten(false);
+            }
+            else
+            {
+                m_currentRowOffset = m_properties->GetMaxRowSize() * m_numRows;
+                m_currentRowIndex = m_numRows;
+                m_properties->ClearIndicators(RawBlock() + m_currentRowOffset);
+            }
+            ++m_numRows;
+            return true;
+        }
+        if (compressed)
+        {
+            CompleteRow();
+            SetAllWritten(true);
+        }
+        m_isAppendable = false;
+        return false;
+    }
+
+    void RowBlock::WriteData(quarn_uint16 in_column, const Support::SqlData* in_data)
+    {
+        if (in_data->IsNull())
+        {
+            WriteData(in_column, nullptr, 0);
+            return;
+        }
+        WriteData(in_column, in_data->GetBuffer(), in_data->GetLength());
+    }
+
+    void RowBlock::WriteData(quarn_uint16 in_column, const void* in_data, quarn_uint32 in_length)
+    {
+        CheckColumn(in_column);
+        if (m_properties->UseCompression())
+        {
+            QUARN_ASSERT(nullptr != m_enplait);
+            if ((nullptr != in_data) && (in_length > static_cast<quarn_uint32>(std::numeric_limits<std::int32_t>::max())))
+            {
+                QUARN_THROW_INVALID_ARGUMENT();
+            }
+            const std::int32_t length = (nullptr == in_data) ? Plait::PLAIT_NULL : static_cast<std::int32_t>(in_length);
+            if (0 != Plait::enplait_put(m_enplait, in_column, in_data, length))
+            {
+                QUARN_THROW_INVALID_ARGUMENT();
+            }
+            m_writtenColumns[in_column] = true;
+            return;
+        }
+        QUARN_ASSERT(m_dataBlock);
+        m_properties->WriteData(in_column, in_data, in_length, m_dataBlock.get() + m_currentRowOffset);
+    }
+
+    void RowBlock::WriteRow(RowBlock& in_other, quarn_uint64 in_rowNumber)
+    {
+        if (!m_properties->UseCompression())
+        {
+            QUARN_ASSERT(!in_other.m_properties->UseCompression() && in_other.m_dataBlock && m_dataBlock);
+            const quarn_uint64 rowSize = m_properties->GetMaxRowSize();
+            const quarn_uint64 sourceOffset = (in_rowNumber - in_other.m_startRowNum) * rowSize;
+            quarn_memcpy(m_dataBlock.get() + m_currentRowOffset,
+                         static_cast<size_t>(m_properties->GetMaxBlockSize() - m_currentRowOffset),
+                         in_other.m_dataBlock.get() + sourceOffset, static_cast<size_t>(rowSize));
+            return;
+        }
+        const quarn_uint16 count = m_properties->GetColumnCount();
+        for (quarn_uint16 i = 0; i < count; ++i)
+        {
+            quarn_uint32 length = 0;
+            const quarn_uint8* cell = in_other.GetCellBuffer(i, in_rowNumber, length);
+            WriteData(i, cell, length);
+        }
+    }
+
+    void RowBlock::Serialize()
+    {
+        if (!m_properties->UseCompression())
+        {
+            return;
+        }
+        QUARN_ASSERT(m_compPlaitData.empty());
+        if (nullptr == m_enplait)
+        {
+            QUARN_THROW_INVALID_OPERATION("DataSource::Serialize()");
+        }
+        const quarn_uint32 bound = Plait::enplait_size(m_enplait);
+        QUARN_ASSERT(0 < bound);
+        m_compPlaitData.resize(bound);
+        CompleteRow();
+        SetAllWritten(true);
+        const std::int32_t written = Plait::enplait_save(m_enplait, m_compPlaitData.data());
+        if (written <= 0)
+        {
+            m_compPlaitData.clear();
+            QUARN_THROW_INVALID_OPERATION("DataSource::Serialize()");
+        }
+        m_compPlaitData.resize(static_cast<size_t>(written));
+    }
+
+    quarn_uint8* RowBlock::GetBuffer(quarn_int64& io_length)
+    {
+        if (!m_properties->UseCompression())
+        {
+            io_length = static_cast<quarn_int64>(m_properties->GetMaxBlockSize());
+            return RawBlock();
+        }
+        QUARN_ASSERT(0 != io_length);
+        if (io_length > 0)
+        {
+            m_compPlaitData.resize(static_cast<size_t>(io_length), 0);
+        }
+        io_length = static_cast<quarn_int64>(m_compPlaitData.size());
+        return m_compPlaitData.data();
+    }
+
+    void RowBlock::SetRowRange(quarn_uint64 in_startRowNum, quarn_uint32 in_numRows)
+    {
+        m_startRowNum = in_startRowNum;
+        m_numRows = in_numRows;
+        ValidateRows();
+    }
+
+    void RowBlock::ValidateRows()
+    {
+        if (m_properties->UseCompression())
+        {
+            return;
+        }
+        // A row count from outside the block must not reach past its bytes.
+        if (m_numRows > m_properties->GetRowsPerBlock())
+        {
+            QUARN_TRACE(1, "Invalid row count of the block at row %llu: %u, at most %u",
+                        static_cast<unsigned long long>(m_startRowNum), m_numRows, m_properties->GetRowsPerBlock());
+            RowBlockDetail::ThrowInvalidData();
+        }
+        const quarn_uint8* block = RawBlock();
+        const quarn_uint64 rowSize = m_properties->GetMaxRowSize();
+        for (quarn_uint32 r = 0; r < m_numRows; ++r)
+        {
+            m_properties->Validate(block + rowSize * r);
+        }
+    }
+
+    void RowBlock::PrepareRead()
+    {
+        if (0 == m_numRows)
+        {
+            QUARN_THROW_INVALID_OPERATION("RowBlock::PrepareRead");
+        }
+        m_writableRows = 0;
+        if (!m_properties->UseCompression())
+        {
+            m_currentRowOffset = 0;
+            m_currentRowIndex = 0;
+            return;
+        }
+        QUARN_ASSERT((nullptr == m_deplait) && !m_compPlaitData.empty());
+        BuildColumnTypes();
+        m_deplait = Plait::deplait_create(static_cast<quarn_uint32>(m_columnTypes.size()), m_columnTypes.data(),
+                                          Plait::PLAIT_VERSION);
+        if (nullptr == m_deplait)
+        {
+            throw std::bad_alloc();
+        }
+        Plait::deplait_redact(m_deplait, FileFactory::IsSwapFileEncryptionOn());
+        try
+        {
+            if (0 != Plait::deplait_load(m_deplait, m_compPlaitData.data(), m_compPlaitData.size()))
+            {
+                QUARN_TRACE(1, "deplait_load failed for the block at row %llu", static_cast<unsigned long long>(m_startRowNum));
+                RowBlockDetail::ThrowInvalidData();
+            }
+            // The cell map is sized from the recorded row count; a block whose
+            // own row count differs would be mapped past its end.
+            const quarn_uint32 decodedRows = Plait::deplait_rows(m_deplait);
+            if (decodedRows != m_numRows)
+            {
+                QUARN_TRACE(1, "The block at row %llu decodes %u rows, %u were stored",
+                            static_cast<unsigned long long>(m_startRowNum), decodedRows, m_numRows);
+                RowBlockDetail::ThrowInvalidData();
+            }
+            QUARN_ASSERT(m_plaitDataMap.empty());
+            const quarn_uint64 cells = static_cast<quarn_uint64>(m_columnTypes.size()) * m_numRows;
+            if (cells > std::numeric_limits<quarn_uint32>::max())
+            {
+                RowBlockDetail::ThrowInvalidData();
+            }
+            m_plaitDataMap.assign(static_cast<size_t>(cells), Plait::plait_cell{nullptr, 0});
+            Plait::deplait_map(m_deplait, m_plaitDataMap.data());
+        }
+        catch (...)
+        {
+            Plait::deplait_free(m_deplait);
+            m_deplait = nullptr;
+            m_plaitDataMap.clear();
+            QUARN_TRACE(1, "Rethrowing current exception");
+            throw;
+        }
+    }
+
+    const quarn_uint8* RowBlock::GetCellBuffer(quarn_uint16 in_column, quarn_uint64 in_rowNumber,
+                                               quarn_uint32& out_length)
+    {
+        const quarn_uint64 blockRow = in_rowNumber - m_startRowNum;
+        if (!m_properties->UseCompression())
+        {
+            QUARN_ASSERT(m_dataBlock);
+            return m_properties->RetrieveData(in_column, RowAt(blockRow), out_length);
+        }
+        QUARN_ASSERT(nullptr != m_deplait);
+        CheckColumn(in_column);
+        const Plait::plait_cell& cell = m_plaitDataMap[static_cast<size_t>(in_column) * m_numRows + blockRow];
+        if (Plait::PLAIT_NULL == cell.len)
+        {
+            out_length = 0;
+            return nullptr;
+        }
+        QUARN_ASSERT(0 <= cell.len);
+        out_length = static_cast<quarn_uint32>(cell.len);
+        return (0 == cell.len) ? RowBlockDetail::s_emptyValue : cell.ptr;
+    }
+
+    bool RowBlock::RetrieveData(quarn_uint64 in_rowNumber, quarn_uint16 in_column, Support::SqlData* io_target,
+                                quarn_signed_native in_offset, quarn_signed_native in_maxSize)
+    {
+        if (nullptr == io_target)
+        {
+            QUARN_THROW_INVALID_ARGUMENT();
+        }
+        if (!HasRow(in_rowNumber))
+        {
+            QUARN_THROW_INVALID_ARGUMENT();
+        }
+        quarn_uint32 length = 0;
+        const quarn_uint8* cell = GetCellBuffer(in_column, in_rowNumber, length);
+        return m_properties->WriteSqlData(in_column, cell, length, io_target, in_offset, in_maxSize);
+    }
+
+    void RowBlock::TransferPlait(RowBlock& io_other)
+    {
+        if (!m_properties->UseCompression() || (nullptr == io_other.m_enplait))
+        {
+            return;
+        }
+        QUARN_ASSERT(nullptr == m_enplait);
+        m_enplait = io_other.m_enplait;
+        io_other.m_enplait = nullptr;
+        // What the last block's rows took: its encoded bytes once it was
+        // serialised.  The encoder's own memory counts the capacity of its
+        // buffers, which never shrinks, so an estimate from it only falls and
+        // blocks would dwindle to a row each.
+        const double memory = io_other.m_compPlaitData.empty() ? static_cast<double>(Plait::enplait_memory(m_enplait))
+                                                               : static_cast<double>(io_other.m_compPlaitData.size());
+        const quarn_uint32 writable = io_other.m_writableRows;
+        if (io_other.m_numRows == writable)
+        {
+            // Halfway between the last row count and the count at which such
+            // rows would fill a block.
+            const double blockSize = static_cast<double>(m_properties->GetMaxBlockSize());
+            const double target = (0.0 == memory) ? static_cast<double>(MAX_WRITABLE_ROWS)
+                                                  : ((blockSize / memory) * writable + writable) * 0.5;
+            m_writableRows = RowBlockDetail::LimitRows(target);
+        }
+        else
+        {
+            QUARN_ASSERT(writable > io_other.m_numRows);
+            m_writableRows = writable;
+        }
+        if (m_columnTypes.empty())
+        {
+            m_columnTypes = io_other.m_columnTypes;
+        }
+    }
+
+    void RowBlock::Reset()
+    {
+        m_numRows = 0;
+        m_startRowNum = 0;
+        m_isAppendable = true;
+        if (!m_properties->UseCompression())
+        {
+            m_currentRowOffset = 0;
+            m_currentRowIndex = RowBlockDetail::NO_CURRENT_ROW;
+            return;
+        }
+        QUARN_ASSERT(nullptr == m_enplait);
+        m_writableRows = 0;
+        std::vector<quarn_uint8>().swap(m_compPlaitData);
+        std::vector<Plait::plait_cell>().swap(m_plaitDataMap);
+        Plait::deplait_free(m_deplait);
+        m_deplait = nullptr;
+    }
+}
+}
