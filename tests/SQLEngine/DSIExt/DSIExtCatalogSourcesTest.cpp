@@ -306,7 +306,9 @@ namespace QuarnDsiExtCatalogTest
 
         AutoPtr<IResult> some = Call(DSI_MDT_PROCEDURES, {S(u"C"), S(u"ks"), any});
         EXPECT_EQ(Strings({"C|ks|run"}), Rows(some.Get(), {0, 1, 2}));
-        // The procedure-columns list has no generic source.
+        // Without stored-procedure support neither list is answered.
+        DSIPropertyUtilities::SetStoredProcedureSupport(&m_connection, false);
+        EXPECT_EQ("FuncNotSupported", ErrorKey([&] { Call(DSI_MDT_PROCEDURES, {any, any, any}); }));
         EXPECT_EQ("FuncNotSupported", ErrorKey([&] { Call(DSI_MDT_PROCEDURE_COLUMNS, {any, any, any, any}); }));
     }
 }

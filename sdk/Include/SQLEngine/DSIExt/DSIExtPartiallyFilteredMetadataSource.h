@@ -10,10 +10,16 @@
 #include "SQLEngine/DSIExt/DSIExtMetadataHelper.h"
 #include "Support/AutoPtr.h"
 
+#include <string>
 #include <vector>
 
 namespace Quarn
 {
+namespace Support
+{
+    class SqlTypeMetadata;
+}
+
 namespace SQLEngine
 {
     class DSIExtPartiallyFilteredMetadataSource : public DSI::DSIMetadataSource
@@ -40,6 +46,24 @@ namespace SQLEngine
         bool MoveToNextMatch();
 
         const DSIExtMetadataIdentifier& GetCurrentIdentifier() const { return m_current; }
+
+        /// The current identifier's catalog, schema and name as the log
+        /// lines show them, separated by ", ".
+        std::string CurrentNamesForLog() const;
+
+        /// The octet length of a value of the type that is in_length code
+        /// units long: times the unit size for a wide-character type, the
+        /// length for a character or binary type, the type's fixed octet
+        /// length otherwise.
+        static quarn_uint32 OctetLengthOf(const Support::SqlTypeMetadata* in_type, quarn_uint32 in_length,
+                                          quarn_uint32 in_bytesPerUnit);
+
+        /// The NULLABLE code of a nullability: 0 and 1 kept, anything else 2
+        /// (not known).
+        static quarn_int16 NullableCodeOf(quarn_int32 in_nullability);
+
+        /// The IS_NULLABLE text of a nullability: "YES", "NO" or empty.
+        static Support::quarn_wstring IsNullableTextOf(quarn_int32 in_nullability);
 
     private:
         static bool MatchesRestriction(const Support::quarn_wstring& in_restriction, const Support::quarn_wstring& in_value);

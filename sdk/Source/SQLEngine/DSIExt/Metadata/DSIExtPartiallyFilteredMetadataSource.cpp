@@ -6,6 +6,7 @@
 #include "DSI/DSITypeUtilities.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "Support/QuarnAssert.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Quarn
 {
@@ -88,6 +89,39 @@ namespace
             return static_cast<quarn_int16>(in_sqlType + ODBC3_TO_ODBC2);
         }
         return in_sqlType;
+    }
+
+    std::string DSIExtPartiallyFilteredMetadataSource::CurrentNamesForLog() const
+    {
+        return QuoteNameForLog(m_current.m_catalog) + ", " + QuoteNameForLog(m_current.m_schema) + ", " +
+               QuoteNameForLog(m_current.m_name);
+    }
+
+    quarn_uint32 DSIExtPartiallyFilteredMetadataSource::OctetLengthOf(const Support::SqlTypeMetadata* in_type,
+                                                                      quarn_uint32 in_length,
+                                                                      quarn_uint32 in_bytesPerUnit)
+    {
+        if (in_type->IsWideCharacterType())
+        {
+            return in_length * in_bytesPerUnit;
+        }
+        if (!in_type->IsCharacterType() && !in_type->IsBinaryType())
+        {
+            return in_type->GetOctetLength();
+        }
+        return in_length;
+    }
+
+    quarn_int16 DSIExtPartiallyFilteredMetadataSource::NullableCodeOf(quarn_int32 in_nullability)
+    {
+        constexpr quarn_int16 NULLABLE_UNKNOWN = 2;
+        return ((0 == in_nullability) || (1 == in_nullability)) ? static_cast<quarn_int16>(in_nullability)
+                                                                : NULLABLE_UNKNOWN;
+    }
+
+    quarn_wstring DSIExtPartiallyFilteredMetadataSource::IsNullableTextOf(quarn_int32 in_nullability)
+    {
+        return quarn_wstring((1 == in_nullability) ? u"YES" : ((0 == in_nullability) ? u"NO" : u""));
     }
 
     bool DSIExtPartiallyFilteredMetadataSource::MoveToNextMatch()

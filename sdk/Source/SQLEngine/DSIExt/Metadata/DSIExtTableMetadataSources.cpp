@@ -31,20 +31,6 @@ namespace SQLEngine
     {
         constexpr quarn_int32 TABLE_OPEN_READ_ONLY = 0;
 
-        quarn_uint32 OctetLengthOf(const Support::SqlTypeMetadata* in_type, quarn_uint32 in_columnSize,
-                                   quarn_uint32 in_bytesPerUnit)
-        {
-            if (in_type->IsWideCharacterType())
-            {
-                return in_columnSize * in_bytesPerUnit;
-            }
-            if (!in_type->IsCharacterType() && !in_type->IsBinaryType())
-            {
-                return in_type->GetOctetLength();
-            }
-            return in_columnSize;
-        }
-
     }
 
     DSIExtColumnsMetadataSource::DSIExtColumnsMetadataSource(const DSI::DSIMetadataRestrictions& in_restrictions,
@@ -89,8 +75,7 @@ namespace SQLEngine
                     return false;
                 }
                 const DSIExtMetadataIdentifier& id = GetCurrentIdentifier();
-                const std::string names =
-                    QuoteNameForLog(id.m_catalog) + ", " + QuoteNameForLog(id.m_schema) + ", " + QuoteNameForLog(id.m_name);
+                const std::string names = CurrentNamesForLog();
                 try
                 {
                     table = m_engine->OpenTable(id.m_catalog, id.m_schema, id.m_name, TABLE_OPEN_READ_ONLY);
@@ -179,10 +164,7 @@ namespace SQLEngine
                 }
                 return PutNull(io_data);
             case DSI::DSI_NULLABLE_COLUMN_TAG:
-            {
-                const quarn_int32 nullable = column->IsNullable();
-                return PutFixed<quarn_int16>(io_data, static_cast<quarn_int16>((0 == nullable || 1 == nullable) ? nullable : 2));
-            }
+                return PutFixed<quarn_int16>(io_data, NullableCodeOf(column->IsNullable()));
             case DSI::DSI_SQL_DATA_TYPE_COLUMN_TAG:
                 return PutFixed<quarn_int16>(io_data, type->GetVerboseType());
             case DSI::DSI_SQL_DATETIME_SUB_COLUMN_TAG:
@@ -201,8 +183,7 @@ namespace SQLEngine
                 return PutFixed<quarn_int32>(io_data, m_currentColumn + 1);
             case DSI::DSI_IS_NULLABLE_COLUMN_TAG:
             {
-                const quarn_int32 nullable = column->IsNullable();
-                const quarn_wstring text((1 == nullable) ? u"YES" : ((0 == nullable) ? u"NO" : u""));
+                const quarn_wstring text = IsNullableTextOf(column->IsNullable());
                 return DSI::DSITypeUtilities::OutputWVarCharStringData(&text, io_data, in_offset, in_maxSize);
             }
             case DSI::DSI_UNSIGNED_ATTRIBUTE_COLUMN_TAG:
