@@ -219,26 +219,7 @@ namespace QuarnDsiExtCatalogTest
 
         AutoPtr<DSIExtMetadataHelper> CreateMetadataHelper() override
         {
-            class Helper : public DSIExtMetadataHelper
-            {
-            public:
-                explicit Helper(std::vector<DSIExtMetadataIdentifier> in_procedures) : m_procedures(std::move(in_procedures)) {}
-                bool GetNextTable(DSIExtMetadataIdentifier&) override { return false; }
-                bool GetNextProcedure(DSIExtMetadataIdentifier& out_identifier) override
-                {
-                    if (m_next >= m_procedures.size())
-                    {
-                        return false;
-                    }
-                    out_identifier = m_procedures[m_next++];
-                    return true;
-                }
-
-            private:
-                std::vector<DSIExtMetadataIdentifier> m_procedures;
-                size_t m_next = 0;
-            };
-            return AutoPtr<DSIExtMetadataHelper>(new Helper(m_procedures));
+            return AutoPtr<DSIExtMetadataHelper>(new ProcedureListHelper(m_procedures));
         }
 
         std::shared_ptr<DSIExtProcedure> OpenProcedure(const quarn_wstring&, const quarn_wstring&,

@@ -6,6 +6,7 @@
 #include "../../DSI/Core/DSITestObjects.h"
 
 #include "DSI/DSIConnProperties.h"
+#include "SQLEngine/DSIExt/DSIExtMetadataHelper.h"
 #include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
 #include "SQLEngine/DSIExt/DSIExtTypeInfoMetadataSource.h"
 #include "Support/Exceptions/ErrorException.h"
@@ -14,6 +15,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace QuarnDsiExtFrameTest
 {
@@ -42,6 +44,32 @@ namespace QuarnDsiExtFrameTest
             }
             return (4 == io_row.m_dataType) ? TYPE_INFO_EMIT : TYPE_INFO_SKIP;
         }
+    };
+
+    /// Names a fixed list of procedures, in the order given, and no table.
+    class ProcedureListHelper : public DSIExtMetadataHelper
+    {
+    public:
+        explicit ProcedureListHelper(std::vector<DSIExtMetadataIdentifier> in_procedures)
+            : m_procedures(std::move(in_procedures))
+        {
+        }
+
+        bool GetNextTable(DSIExtMetadataIdentifier&) override { return false; }
+
+        bool GetNextProcedure(DSIExtMetadataIdentifier& out_identifier) override
+        {
+            if (m_next >= m_procedures.size())
+            {
+                return false;
+            }
+            out_identifier = m_procedures[m_next++];
+            return true;
+        }
+
+    private:
+        std::vector<DSIExtMetadataIdentifier> m_procedures;
+        size_t m_next = 0;
     };
 
     /// A data engine with no tables but the ones it is told to have.

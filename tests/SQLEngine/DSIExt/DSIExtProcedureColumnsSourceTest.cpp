@@ -234,26 +234,7 @@ namespace QuarnDsiExtProcedureColumnsTest
 
         AutoPtr<DSIExtMetadataHelper> CreateMetadataHelper() override
         {
-            class Helper : public DSIExtMetadataHelper
-            {
-            public:
-                explicit Helper(std::vector<DSIExtMetadataIdentifier> in_listed) : m_listed(std::move(in_listed)) {}
-                bool GetNextTable(DSIExtMetadataIdentifier&) override { return false; }
-                bool GetNextProcedure(DSIExtMetadataIdentifier& out_identifier) override
-                {
-                    if (m_next >= m_listed.size())
-                    {
-                        return false;
-                    }
-                    out_identifier = m_listed[m_next++];
-                    return true;
-                }
-
-            private:
-                std::vector<DSIExtMetadataIdentifier> m_listed;
-                size_t m_next = 0;
-            };
-            return AutoPtr<DSIExtMetadataHelper>(new Helper(m_listed));
+            return AutoPtr<DSIExtMetadataHelper>(new ProcedureListHelper(m_listed));
         }
 
         std::shared_ptr<DSIExtProcedure> OpenProcedure(const quarn_wstring&, const quarn_wstring&,
@@ -467,4 +448,32 @@ TEST_F(DSIExtProcedureColumnsSourceTest, TheSourceWalksResultSetsInOrderAndStays
     EXPECT_EQ("InvalidArgument",
               ErrorKey([&] { DSIExtProcedureColumnsMetadataSource({}, m_engine->CreateMetadataHelper(), nullptr); }));
 }
+}
+
+namespace QuarnDsiExtProcedureColumnsTest
+{
+    TEST_F(DSIExtProcedureColumnsSourceTest, ParameterDescriptionDefaults)
+    {
+        struct Case
+        {
+            quarn_int16 m_sqlType;
+            quarn_int32 m_radix;
+        };
+        // Radix 10 for the exact and approximate numerics, none otherwise
+        // (integers included).
+        const Case cases[] = {{SQL_NUMERIC, 10}, {SQL_DECIMAL, 10}, {SQL_REAL, 10}, {SQL_FLOAT, 10},
+                              {SQL_DOUBLE, 10},  {SQL_INTEGER, 0},  {SQL_BIGINT, 0}, {SQL_VARCHAR, 0},
+                              {SQL_TYPE_DATE, 0}};
+        for (const Case& c : cases)
+        {
+            const DeclaredParameter parameter(Declared{u"p", DSI_PARAM_INPUT, 1, c.m_sqlType, 17, 6});
+            EXPECT_EQ(c.m_radix, parameter.GetRadix()) << c.m_sqlType;
+            EXPECT_EQ(DSIExtParameterMetadata::DSI_PARAMETER_NULLABLE_UNKNOWN, parameter.GetNullability());
+            EXPECT_EQ(0, parameter.GetCustomTypeSubcode());
+            // The octet lengths start from the column size, the date-time
+            // digits from the precision.
+            EXPECT_EQ(17u, parameter.GetLength());
+            EXPECT_EQ(6, parameter.GetDatetimeDecimalDigits());
+        }
+    }
 }

@@ -58,6 +58,17 @@ namespace SQLEngine
         static quarn_uint32 OctetLengthOf(const Support::SqlTypeMetadata* in_type, quarn_uint32 in_length,
                                           quarn_uint32 in_bytesPerUnit);
 
+        /// The current identifier's catalog (tag 0), schema (tag 1) or name
+        /// (the name tag) as text; false when all of it was written.
+        bool OutputIdentifierPart(quarn_int32 in_columnTag, Support::SqlData* io_data, quarn_signed_native in_offset,
+                                  quarn_signed_native in_maxSize) const;
+
+        /// SQL_DATA_TYPE, SQL_DATETIME_SUB and UNSIGNED_ATTRIBUTE, which the
+        /// column-describing walks answer alike from the type alone; the
+        /// tag must be one of the three.
+        static bool PutTypeAttribute(const Support::SqlTypeMetadata* in_type, quarn_int32 in_columnTag,
+                                     Support::SqlData* io_data);
+
         /// The NULLABLE code of a nullability: 0 and 1 kept, anything else 2
         /// (not known).
         static quarn_int16 NullableCodeOf(quarn_int32 in_nullability);

@@ -108,15 +108,12 @@ namespace SQLEngine
                                                      quarn_signed_native in_offset, quarn_signed_native in_maxSize)
     {
         QUARN_ASSERT(m_current);
-        const DSIExtMetadataIdentifier& id = GetCurrentIdentifier();
         switch (in_columnTag)
         {
             case DSI::DSI_CATALOG_NAME_COLUMN_TAG:
-                return DSIExtNameListMetadataSourceBase::OutputNameOf(id.m_catalog, io_data, in_offset, in_maxSize);
             case DSI::DSI_SCHEMA_NAME_COLUMN_TAG:
-                return DSIExtNameListMetadataSourceBase::OutputNameOf(id.m_schema, io_data, in_offset, in_maxSize);
             case DSI::DSI_PROCEDURE_NAME_COLUMN_TAG:
-                return DSIExtNameListMetadataSourceBase::OutputNameOf(id.m_name, io_data, in_offset, in_maxSize);
+                return OutputIdentifierPart(in_columnTag, io_data, in_offset, in_maxSize);
             case DSI::DSI_NUM_INPUT_PARAMS_COLUMN_TAG:
             case DSI::DSI_NUM_OUTPUT_PARAMS_COLUMN_TAG:
             case DSI::DSI_NUM_RESULT_SETS_COLUMN_TAG:
@@ -324,7 +321,6 @@ namespace SQLEngine
                                                            quarn_signed_native in_offset, quarn_signed_native in_maxSize)
     {
         QUARN_ASSERT(m_current);
-        const DSIExtMetadataIdentifier& id = GetCurrentIdentifier();
         const bool isParameter = m_reportingParameters;
         QUARN_ASSERT(isParameter ? (nullptr != m_parameters) && m_parameterType : (nullptr != m_columns));
         const DSIExtParameterMetadata* parameter = isParameter ? (*m_parameters)[m_currentParameter] : nullptr;
@@ -339,11 +335,9 @@ namespace SQLEngine
         switch (in_columnTag)
         {
             case DSI::DSI_CATALOG_NAME_COLUMN_TAG:
-                return DSIExtNameListMetadataSourceBase::OutputNameOf(id.m_catalog, io_data, in_offset, in_maxSize);
             case DSI::DSI_SCHEMA_NAME_COLUMN_TAG:
-                return DSIExtNameListMetadataSourceBase::OutputNameOf(id.m_schema, io_data, in_offset, in_maxSize);
             case DSI::DSI_PROCEDURE_NAME_COLUMN_TAG:
-                return DSIExtNameListMetadataSourceBase::OutputNameOf(id.m_name, io_data, in_offset, in_maxSize);
+                return OutputIdentifierPart(in_columnTag, io_data, in_offset, in_maxSize);
             case DSI::DSI_COLUMN_NAME_COLUMN_TAG:
             {
                 if (isParameter)
@@ -404,13 +398,9 @@ namespace SQLEngine
                 return PutFixed<quarn_int16>(
                     io_data, isReturnValue ? DSIExtParameterMetadata::DSI_PARAMETER_NO_NULLS : NullableCodeOf(nullability()));
             case DSI::DSI_SQL_DATA_TYPE_COLUMN_TAG:
-                return PutFixed<quarn_int16>(io_data, type->GetVerboseType());
             case DSI::DSI_SQL_DATETIME_SUB_COLUMN_TAG:
-                if (0 != type->GetIntervalCode())
-                {
-                    return PutFixed<quarn_int16>(io_data, type->GetIntervalCode());
-                }
-                return PutNull(io_data);
+            case DSI::DSI_UNSIGNED_ATTRIBUTE_COLUMN_TAG:
+                return PutTypeAttribute(type, in_columnTag, io_data);
             case DSI::DSI_CHAR_OCTET_LENGTH_COLUMN_TAG:
                 if (type->IsCharacterOrBinaryType())
                 {
@@ -430,12 +420,6 @@ namespace SQLEngine
                 const quarn_wstring text = isReturnValue ? quarn_wstring(u"NO") : IsNullableTextOf(nullability());
                 return DSI::DSITypeUtilities::OutputWVarCharStringData(&text, io_data, in_offset, in_maxSize);
             }
-            case DSI::DSI_UNSIGNED_ATTRIBUTE_COLUMN_TAG:
-                if (type->IsApproximateNumericType() || type->IsExactNumericType() || type->IsIntegerType())
-                {
-                    return PutFixed<quarn_int16>(io_data, type->IsUnsigned() ? 1 : 0);
-                }
-                return PutNull(io_data);
             case DSI::DSI_IS_RESULT_SET_COLUMN_COLUMN_TAG:
                 return PutFixed<quarn_int16>(io_data, isParameter ? 0 : 1);
             case DSI::DSI_USER_DATA_TYPE_COLUMN_TAG:

@@ -110,18 +110,15 @@ namespace SQLEngine
                                                   quarn_signed_native in_offset, quarn_signed_native in_maxSize)
     {
         QUARN_ASSERT((0 <= m_currentColumn) && (nullptr != m_currentColumns));
-        const DSIExtMetadataIdentifier& id = GetCurrentIdentifier();
         DSI::IColumn* column = m_currentColumns->GetColumn(static_cast<quarn_uint16>(m_currentColumn));
         Support::SqlTypeMetadata* type = column->GetMetadata();
         const quarn_uint32 columnSize = static_cast<quarn_uint32>(column->GetColumnSize());
         switch (in_columnTag)
         {
             case DSI::DSI_CATALOG_NAME_COLUMN_TAG:
-                return DSIExtNameListMetadataSourceBase::OutputNameOf(id.m_catalog, io_data, in_offset, in_maxSize);
             case DSI::DSI_SCHEMA_NAME_COLUMN_TAG:
-                return DSIExtNameListMetadataSourceBase::OutputNameOf(id.m_schema, io_data, in_offset, in_maxSize);
             case DSI::DSI_TABLE_NAME_COLUMN_TAG:
-                return DSIExtNameListMetadataSourceBase::OutputNameOf(id.m_name, io_data, in_offset, in_maxSize);
+                return OutputIdentifierPart(in_columnTag, io_data, in_offset, in_maxSize);
             case DSI::DSI_COLUMN_NAME_COLUMN_TAG:
             {
                 quarn_wstring name;
@@ -166,13 +163,9 @@ namespace SQLEngine
             case DSI::DSI_NULLABLE_COLUMN_TAG:
                 return PutFixed<quarn_int16>(io_data, NullableCodeOf(column->IsNullable()));
             case DSI::DSI_SQL_DATA_TYPE_COLUMN_TAG:
-                return PutFixed<quarn_int16>(io_data, type->GetVerboseType());
             case DSI::DSI_SQL_DATETIME_SUB_COLUMN_TAG:
-                if (0 != type->GetIntervalCode())
-                {
-                    return PutFixed<quarn_int16>(io_data, type->GetIntervalCode());
-                }
-                return PutNull(io_data);
+            case DSI::DSI_UNSIGNED_ATTRIBUTE_COLUMN_TAG:
+                return PutTypeAttribute(type, in_columnTag, io_data);
             case DSI::DSI_CHAR_OCTET_LENGTH_COLUMN_TAG:
                 if (type->IsCharacterOrBinaryType())
                 {
@@ -186,12 +179,6 @@ namespace SQLEngine
                 const quarn_wstring text = IsNullableTextOf(column->IsNullable());
                 return DSI::DSITypeUtilities::OutputWVarCharStringData(&text, io_data, in_offset, in_maxSize);
             }
-            case DSI::DSI_UNSIGNED_ATTRIBUTE_COLUMN_TAG:
-                if (type->IsApproximateNumericType() || type->IsExactNumericType() || type->IsIntegerType())
-                {
-                    return PutFixed<quarn_int16>(io_data, type->IsUnsigned() ? 1 : 0);
-                }
-                return PutNull(io_data);
             case DSI::DSI_USER_DATA_TYPE_COLUMN_TAG:
                 return PutFixed<quarn_int16>(io_data, type->GetCustomTypeSubcode());
             case DSI::DSI_REMARKS_COLUMN_TAG:
