@@ -9,10 +9,17 @@
 #include "SQLEngine/DSIExt/DSIExtMetadataHelper.h"
 #include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
 #include "SQLEngine/DSIExt/DSIExtTypeInfoMetadataSource.h"
+#include "DSI/DSIColumn.h"
+#include "DSI/DSITypeUtilities.h"
+#include "DSI/IColumns.h"
+#include "DSI/IResult.h"
 #include "Support/Exceptions/ErrorException.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -111,6 +118,48 @@ namespace QuarnDsiExtFrameTest
         std::unique_ptr<TinyEngine> MakeEngine(bool in_useDefaults = true)
         {
             return std::make_unique<TinyEngine>(&m_statement, in_useDefaults);
+        }
+
+        /// Text as it reads, numbers in decimal, NULL as "<NULL>".
+        std::string ReadCell(IResult* in_result, quarn_uint16 in_column)
+        {
+            DSIColumn* column = in_result->GetSelectColumns()->GetColumn(in_column);
+            AutoPtr<SqlData> data = m_connection.GetSqlDataFactory()->CreateNewSqlData(column->GetMetadata());
+            in_result->RetrieveData(in_column, data.Get(), static_cast<quarn_uint64>(0), Quarn::DSI::RETRIEVE_ALL_DATA);
+            if (data->IsNull())
+            {
+                return "<NULL>";
+            }
+            if (data->GetMetadata()->IsAnyCharacterType())
+            {
+                return quarn_wstring(data->GetBuffer(), static_cast<quarn_int32>(data->GetLength()),
+                                     data->GetMetadata()->GetEncoding())
+                    .GetAsAnsiString(ENC_UTF8);
+            }
+            if (sizeof(quarn_int16) == data->GetMetadata()->GetOctetLength())
+            {
+                quarn_int16 value = 0;
+                std::memcpy(&value, data->GetBuffer(), sizeof(value));
+                return std::to_string(value);
+            }
+            quarn_int32 value = 0;
+            std::memcpy(&value, data->GetBuffer(), sizeof(value));
+            return std::to_string(value);
+        }
+
+        std::vector<std::string> ReadRows(IResult* in_result, const std::vector<quarn_uint16>& in_columns)
+        {
+            std::vector<std::string> rows;
+            while (in_result->Move(DSI_DIR_NEXT, 0))
+            {
+                std::string row;
+                for (const quarn_uint16 column : in_columns)
+                {
+                    row += (row.empty() ? "" : "|") + ReadCell(in_result, column);
+                }
+                rows.push_back(row);
+            }
+            return rows;
         }
 
         struct Encodings

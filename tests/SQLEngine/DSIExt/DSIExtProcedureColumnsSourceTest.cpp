@@ -306,48 +306,6 @@ namespace QuarnDsiExtProcedureColumnsTest
                                                    quarn_wstring(u"\""), false);
         }
 
-        /// Text as it reads, numbers in decimal, NULL as "<NULL>".
-        std::string Cell(IResult* in_result, quarn_uint16 in_column)
-        {
-            DSIColumn* column = in_result->GetSelectColumns()->GetColumn(in_column);
-            AutoPtr<SqlData> data = m_connection.GetSqlDataFactory()->CreateNewSqlData(column->GetMetadata());
-            in_result->RetrieveData(in_column, data.Get(), static_cast<quarn_uint64>(0), Quarn::DSI::RETRIEVE_ALL_DATA);
-            if (data->IsNull())
-            {
-                return "<NULL>";
-            }
-            if (data->GetMetadata()->IsAnyCharacterType())
-            {
-                return quarn_wstring(data->GetBuffer(), static_cast<quarn_int32>(data->GetLength()),
-                                     data->GetMetadata()->GetEncoding())
-                    .GetAsAnsiString(ENC_UTF8);
-            }
-            if (sizeof(quarn_int16) == data->GetMetadata()->GetOctetLength())
-            {
-                quarn_int16 value = 0;
-                std::memcpy(&value, data->GetBuffer(), sizeof(value));
-                return std::to_string(value);
-            }
-            quarn_int32 value = 0;
-            std::memcpy(&value, data->GetBuffer(), sizeof(value));
-            return std::to_string(value);
-        }
-
-        Strings Rows(IResult* in_result, const std::vector<quarn_uint16>& in_columns)
-        {
-            Strings rows;
-            while (in_result->Move(DSI_DIR_NEXT, 0))
-            {
-                std::string row;
-                for (const quarn_uint16 column : in_columns)
-                {
-                    row += (row.empty() ? "" : "|") + Cell(in_result, column);
-                }
-                rows.push_back(row);
-            }
-            return rows;
-        }
-
         // Result columns: 2 PROCEDURE_NAME, 3 COLUMN_NAME, 4 COLUMN_TYPE,
         // 5 DATA_TYPE, 6 TYPE_NAME, 7 COLUMN_SIZE, 8 BUFFER_LENGTH,
         // 9 DECIMAL_DIGITS, 10 NUM_PREC_RADIX, 11 NULLABLE, 14 SQL_DATA_TYPE,
@@ -384,7 +342,7 @@ TEST_F(DSIExtProcedureColumnsSourceTest, ParametersThenResultColumnsOfEveryProce
                   "listing|count|3|4|INT|10|4|<NULL>|<NULL>|1|4|<NULL>|<NULL>|2|YES|1|0",
                   "listing|total|3|3|DECIMAL|38|136|0|10|1|3|<NULL>|<NULL>|2|YES|1|0",
               }),
-              Rows(all.Get(), {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14, 15, 16, 17, 18, 19, 20}));
+              ReadRows(all.Get(), {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14, 15, 16, 17, 18, 19, 20}));
 }
 TEST_F(DSIExtProcedureColumnsSourceTest, RestrictionsAndPatternsOnProcedureAndColumnNames)
 {
@@ -413,7 +371,7 @@ TEST_F(DSIExtProcedureColumnsSourceTest, RestrictionsAndPatternsOnProcedureAndCo
     for (const Case& c : cases)
     {
         AutoPtr<IResult> result = Call(c.m_procedure, c.m_column);
-        EXPECT_EQ(c.m_rows, Rows(result.Get(), {2, 3})) << (c.m_procedure ? "procedure pattern" : "any procedure");
+        EXPECT_EQ(c.m_rows, ReadRows(result.Get(), {2, 3})) << (c.m_procedure ? "procedure pattern" : "any procedure");
     }
 }
 
