@@ -94,36 +94,6 @@ namespace QuarnDsiExtCatalogTest
                                                    false);
         }
 
-        std::string Cell(IResult* in_result, quarn_uint16 in_column)
-        {
-            DSIColumn* column = in_result->GetSelectColumns()->GetColumn(in_column);
-            AutoPtr<SqlData> data = m_connection.GetSqlDataFactory()->CreateNewSqlData(column->GetMetadata());
-            in_result->RetrieveData(in_column, data.Get(), static_cast<quarn_uint64>(0), Quarn::DSI::RETRIEVE_ALL_DATA);
-            if (data->IsNull())
-            {
-                return "<NULL>";
-            }
-            return quarn_wstring(data->GetBuffer(), static_cast<quarn_int32>(data->GetLength()),
-                                 data->GetMetadata()->GetEncoding())
-                .GetAsAnsiString(ENC_UTF8);
-        }
-
-        /// The given columns of every row, joined by '|'.
-        Strings Rows(IResult* in_result, std::vector<quarn_uint16> in_columns)
-        {
-            Strings rows;
-            while (in_result->Move(DSI_DIR_NEXT, 0))
-            {
-                std::string row;
-                for (const quarn_uint16 column : in_columns)
-                {
-                    row += (row.empty() ? "" : "|") + Cell(in_result, column);
-                }
-                rows.push_back(row);
-            }
-            return rows;
-        }
-
         std::unique_ptr<ListedEngine> m_engine;
     };
 
@@ -134,7 +104,7 @@ TEST_F(DSIExtCatalogSourcesTest, TheTableListIsSortedByCatalogSchemaAndNameWithN
     // Names differing only in letter case stay apart and sort by code unit.
     EXPECT_EQ(Strings({"<NULL>|loose|t|TABLE", "B|ks|q|TABLE", "C|KS|a|TABLE", "C|ks|a|TABLE", "C|ks|z|TABLE",
                        "C|ks2|b|TABLE"}),
-              Rows(all.Get(), {0, 1, 2, 3}));
+              ReadRows(all.Get(), {0, 1, 2, 3}));
 
     struct Case
     {
@@ -150,22 +120,22 @@ TEST_F(DSIExtCatalogSourcesTest, TheTableListIsSortedByCatalogSchemaAndNameWithN
     for (const Case& c : cases)
     {
         AutoPtr<IResult> result = Call(DSI_MDT_TABLES, c.m_arguments);
-        EXPECT_EQ(c.m_rows, Rows(result.Get(), {0, 1, 2}));
+        EXPECT_EQ(c.m_rows, ReadRows(result.Get(), {0, 1, 2}));
     }
 }
 
 TEST_F(DSIExtCatalogSourcesTest, CatalogAndSchemaListsNameEachOnceInOrder)
 {
     AutoPtr<IResult> catalogs = Call(DSI_MDT_CATALOGS, {S(u"%"), S(u""), S(u""), S(nullptr)});
-    EXPECT_EQ(Strings({"<NULL>", "B", "C"}), Rows(catalogs.Get(), {0}));
+    EXPECT_EQ(Strings({"<NULL>", "B", "C"}), ReadRows(catalogs.Get(), {0}));
 
     AutoPtr<IResult> schemas = Call(DSI_MDT_SCHEMAS, {S(nullptr), S(u"%"), S(u""), S(nullptr)});
-    EXPECT_EQ(Strings({"KS", "ks", "ks2", "loose"}), Rows(schemas.Get(), {1}));
+    EXPECT_EQ(Strings({"KS", "ks", "ks2", "loose"}), ReadRows(schemas.Get(), {1}));
 
     // Restricted to one catalog, the list keeps only that catalog's schemas;
     // a table without a catalog belongs to none.
     AutoPtr<IResult> ofB = Call(DSI_MDT_SCHEMAS, {S(u"B"), S(u"%"), S(u""), S(nullptr)});
-    EXPECT_EQ(Strings({"ks"}), Rows(ofB.Get(), {1}));
+    EXPECT_EQ(Strings({"ks"}), ReadRows(ofB.Get(), {1}));
 }
 
 TEST_F(DSIExtCatalogSourcesTest, RefusedRequests)
@@ -219,26 +189,7 @@ namespace QuarnDsiExtCatalogTest
 
         AutoPtr<DSIExtMetadataHelper> CreateMetadataHelper() override
         {
-            class Helper : public DSIExtMetadataHelper
-            {
-            public:
-                explicit Helper(std::vector<DSIExtMetadataIdentifier> in_procedures) : m_procedures(std::move(in_procedures)) {}
-                bool GetNextTable(DSIExtMetadataIdentifier&) override { return false; }
-                bool GetNextProcedure(DSIExtMetadataIdentifier& out_identifier) override
-                {
-                    if (m_next >= m_procedures.size())
-                    {
-                        return false;
-                    }
-                    out_identifier = m_procedures[m_next++];
-                    return true;
-                }
-
-            private:
-                std::vector<DSIExtMetadataIdentifier> m_procedures;
-                size_t m_next = 0;
-            };
-            return AutoPtr<DSIExtMetadataHelper>(new Helper(m_procedures));
+            return AutoPtr<DSIExtMetadataHelper>(new ProcedureListHelper(m_procedures));
         }
 
         std::shared_ptr<DSIExtProcedure> OpenProcedure(const quarn_wstring&, const quarn_wstring&,
@@ -275,7 +226,7 @@ namespace QuarnDsiExtCatalogTest
         std::vector<std::string> rows;
         while (all->Move(DSI_DIR_NEXT, 0))
         {
-            std::string row = Cell(all.Get(), 0) + "|" + Cell(all.Get(), 1) + "|" + Cell(all.Get(), 2);
+            std::string row = ReadCell(all.Get(), 0) + "|" + ReadCell(all.Get(), 1) + "|" + ReadCell(all.Get(), 2);
             for (const quarn_uint16 column : {3, 4, 5})
             {
                 DSIColumn* c = all->GetSelectColumns()->GetColumn(column);
@@ -305,8 +256,10 @@ namespace QuarnDsiExtCatalogTest
                   rows);
 
         AutoPtr<IResult> some = Call(DSI_MDT_PROCEDURES, {S(u"C"), S(u"ks"), any});
-        EXPECT_EQ(Strings({"C|ks|run"}), Rows(some.Get(), {0, 1, 2}));
-        // The procedure-columns list has no generic source.
+        EXPECT_EQ(Strings({"C|ks|run"}), ReadRows(some.Get(), {0, 1, 2}));
+        // Without stored-procedure support neither list is answered.
+        DSIPropertyUtilities::SetStoredProcedureSupport(&m_connection, false);
+        EXPECT_EQ("FuncNotSupported", ErrorKey([&] { Call(DSI_MDT_PROCEDURES, {any, any, any}); }));
         EXPECT_EQ("FuncNotSupported", ErrorKey([&] { Call(DSI_MDT_PROCEDURE_COLUMNS, {any, any, any, any}); }));
     }
 }

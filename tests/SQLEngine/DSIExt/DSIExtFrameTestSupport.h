@@ -6,14 +6,23 @@
 #include "../../DSI/Core/DSITestObjects.h"
 
 #include "DSI/DSIConnProperties.h"
+#include "SQLEngine/DSIExt/DSIExtMetadataHelper.h"
 #include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
 #include "SQLEngine/DSIExt/DSIExtTypeInfoMetadataSource.h"
+#include "DSI/DSIColumn.h"
+#include "DSI/DSITypeUtilities.h"
+#include "DSI/IColumns.h"
+#include "DSI/IResult.h"
 #include "Support/Exceptions/ErrorException.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace QuarnDsiExtFrameTest
 {
@@ -42,6 +51,32 @@ namespace QuarnDsiExtFrameTest
             }
             return (4 == io_row.m_dataType) ? TYPE_INFO_EMIT : TYPE_INFO_SKIP;
         }
+    };
+
+    /// Names a fixed list of procedures, in the order given, and no table.
+    class ProcedureListHelper : public DSIExtMetadataHelper
+    {
+    public:
+        explicit ProcedureListHelper(std::vector<DSIExtMetadataIdentifier> in_procedures)
+            : m_procedures(std::move(in_procedures))
+        {
+        }
+
+        bool GetNextTable(DSIExtMetadataIdentifier&) override { return false; }
+
+        bool GetNextProcedure(DSIExtMetadataIdentifier& out_identifier) override
+        {
+            if (m_next >= m_procedures.size())
+            {
+                return false;
+            }
+            out_identifier = m_procedures[m_next++];
+            return true;
+        }
+
+    private:
+        std::vector<DSIExtMetadataIdentifier> m_procedures;
+        size_t m_next = 0;
     };
 
     /// A data engine with no tables but the ones it is told to have.
@@ -83,6 +118,48 @@ namespace QuarnDsiExtFrameTest
         std::unique_ptr<TinyEngine> MakeEngine(bool in_useDefaults = true)
         {
             return std::make_unique<TinyEngine>(&m_statement, in_useDefaults);
+        }
+
+        /// Text as it reads, numbers in decimal, NULL as "<NULL>".
+        std::string ReadCell(IResult* in_result, quarn_uint16 in_column)
+        {
+            DSIColumn* column = in_result->GetSelectColumns()->GetColumn(in_column);
+            AutoPtr<SqlData> data = m_connection.GetSqlDataFactory()->CreateNewSqlData(column->GetMetadata());
+            in_result->RetrieveData(in_column, data.Get(), static_cast<quarn_uint64>(0), Quarn::DSI::RETRIEVE_ALL_DATA);
+            if (data->IsNull())
+            {
+                return "<NULL>";
+            }
+            if (data->GetMetadata()->IsAnyCharacterType())
+            {
+                return quarn_wstring(data->GetBuffer(), static_cast<quarn_int32>(data->GetLength()),
+                                     data->GetMetadata()->GetEncoding())
+                    .GetAsAnsiString(ENC_UTF8);
+            }
+            if (sizeof(quarn_int16) == data->GetMetadata()->GetOctetLength())
+            {
+                quarn_int16 value = 0;
+                std::memcpy(&value, data->GetBuffer(), sizeof(value));
+                return std::to_string(value);
+            }
+            quarn_int32 value = 0;
+            std::memcpy(&value, data->GetBuffer(), sizeof(value));
+            return std::to_string(value);
+        }
+
+        std::vector<std::string> ReadRows(IResult* in_result, const std::vector<quarn_uint16>& in_columns)
+        {
+            std::vector<std::string> rows;
+            while (in_result->Move(DSI_DIR_NEXT, 0))
+            {
+                std::string row;
+                for (const quarn_uint16 column : in_columns)
+                {
+                    row += (row.empty() ? "" : "|") + ReadCell(in_result, column);
+                }
+                rows.push_back(row);
+            }
+            return rows;
         }
 
         struct Encodings

@@ -10,10 +10,16 @@
 #include "SQLEngine/DSIExt/DSIExtMetadataHelper.h"
 #include "Support/AutoPtr.h"
 
+#include <string>
 #include <vector>
 
 namespace Quarn
 {
+namespace Support
+{
+    class SqlTypeMetadata;
+}
+
 namespace SQLEngine
 {
     class DSIExtPartiallyFilteredMetadataSource : public DSI::DSIMetadataSource
@@ -40,6 +46,35 @@ namespace SQLEngine
         bool MoveToNextMatch();
 
         const DSIExtMetadataIdentifier& GetCurrentIdentifier() const { return m_current; }
+
+        /// The current identifier's catalog, schema and name as the log
+        /// lines show them, separated by ", ".
+        std::string CurrentNamesForLog() const;
+
+        /// The octet length of a value of the type that is in_length code
+        /// units long: times the unit size for a wide-character type, the
+        /// length for a character or binary type, the type's fixed octet
+        /// length otherwise.
+        static quarn_uint32 OctetLengthOf(const Support::SqlTypeMetadata* in_type, quarn_uint32 in_length,
+                                          quarn_uint32 in_bytesPerUnit);
+
+        /// The current identifier's catalog (tag 0), schema (tag 1) or name
+        /// (the name tag) as text; false when all of it was written.
+        bool OutputIdentifierPart(quarn_int32 in_columnTag, Support::SqlData* io_data, quarn_signed_native in_offset,
+                                  quarn_signed_native in_maxSize) const;
+
+        /// SQL_DATA_TYPE, SQL_DATETIME_SUB and UNSIGNED_ATTRIBUTE, which the
+        /// column-describing walks answer alike from the type alone; the
+        /// tag must be one of the three.
+        static bool PutTypeAttribute(const Support::SqlTypeMetadata* in_type, quarn_int32 in_columnTag,
+                                     Support::SqlData* io_data);
+
+        /// The NULLABLE code of a nullability: 0 and 1 kept, anything else 2
+        /// (not known).
+        static quarn_int16 NullableCodeOf(quarn_int32 in_nullability);
+
+        /// The IS_NULLABLE text of a nullability: "YES", "NO" or empty.
+        static Support::quarn_wstring IsNullableTextOf(quarn_int32 in_nullability);
 
     private:
         static bool MatchesRestriction(const Support::quarn_wstring& in_restriction, const Support::quarn_wstring& in_value);

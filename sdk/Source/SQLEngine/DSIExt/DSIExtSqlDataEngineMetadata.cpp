@@ -114,10 +114,11 @@ namespace SQLEngine
                 }
                 return Source(new DSIExtProceduresMetadataSource(in_restrictions, GetMetadataHelper(), this));
             case DSI::DSI_MDT_PROCEDURE_COLUMNS:
-                // The generic procedure-columns source is not part of this
-                // engine; a connection that reports procedures needs its own.
-                RaiseNoCatalogSupport();
-                return Source();
+                if (!DSI::DSIPropertyUtilities::HasStoredProcedureSupport(connection))
+                {
+                    RaiseNoCatalogSupport();
+                }
+                return Source(new DSIExtProcedureColumnsMetadataSource(in_restrictions, GetMetadataHelper(), this));
             default:
                 if ((in_id < DSI::DSI_MDT_TABLES) || (in_id > DSI::DSI_MDT_USER_DEFINED_TYPES))
                 {

@@ -5,7 +5,9 @@
 #include "DSI/DSIMetadataTypes.h"
 #include "DSI/DSITypeUtilities.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
+#include "SQLEngine/DSIExt/DSIExtTableListMetadataSources.h"
 #include "Support/QuarnAssert.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Quarn
 {
@@ -88,6 +90,82 @@ namespace
             return static_cast<quarn_int16>(in_sqlType + ODBC3_TO_ODBC2);
         }
         return in_sqlType;
+    }
+
+    std::string DSIExtPartiallyFilteredMetadataSource::CurrentNamesForLog() const
+    {
+        return QuoteNameForLog(m_current.m_catalog) + ", " + QuoteNameForLog(m_current.m_schema) + ", " +
+               QuoteNameForLog(m_current.m_name);
+    }
+
+    quarn_uint32 DSIExtPartiallyFilteredMetadataSource::OctetLengthOf(const Support::SqlTypeMetadata* in_type,
+                                                                      quarn_uint32 in_length,
+                                                                      quarn_uint32 in_bytesPerUnit)
+    {
+        if (in_type->IsWideCharacterType())
+        {
+            return in_length * in_bytesPerUnit;
+        }
+        if (!in_type->IsCharacterType() && !in_type->IsBinaryType())
+        {
+            return in_type->GetOctetLength();
+        }
+        return in_length;
+    }
+
+    bool DSIExtPartiallyFilteredMetadataSource::OutputIdentifierPart(quarn_int32 in_columnTag, Support::SqlData* io_data,
+                                                                     quarn_signed_native in_offset,
+                                                                     quarn_signed_native in_maxSize) const
+    {
+        const quarn_wstring* part = &m_current.m_name;
+        if (DSI::DSI_CATALOG_NAME_COLUMN_TAG == in_columnTag)
+        {
+            part = &m_current.m_catalog;
+        }
+        else if (DSI::DSI_SCHEMA_NAME_COLUMN_TAG == in_columnTag)
+        {
+            part = &m_current.m_schema;
+        }
+        else
+        {
+            QUARN_ASSERT(m_nameTag == in_columnTag);
+        }
+        return DSIExtNameListMetadataSourceBase::OutputNameOf(*part, io_data, in_offset, in_maxSize);
+    }
+
+    bool DSIExtPartiallyFilteredMetadataSource::PutTypeAttribute(const Support::SqlTypeMetadata* in_type,
+                                                                 quarn_int32 in_columnTag, Support::SqlData* io_data)
+    {
+        switch (in_columnTag)
+        {
+            case DSI::DSI_SQL_DATA_TYPE_COLUMN_TAG:
+                return PutFixed<quarn_int16>(io_data, in_type->GetVerboseType());
+            case DSI::DSI_SQL_DATETIME_SUB_COLUMN_TAG:
+                if (0 != in_type->GetIntervalCode())
+                {
+                    return PutFixed<quarn_int16>(io_data, in_type->GetIntervalCode());
+                }
+                return PutNull(io_data);
+            default:
+                QUARN_ASSERT(DSI::DSI_UNSIGNED_ATTRIBUTE_COLUMN_TAG == in_columnTag);
+                if (in_type->IsApproximateNumericType() || in_type->IsExactNumericType() || in_type->IsIntegerType())
+                {
+                    return PutFixed<quarn_int16>(io_data, in_type->IsUnsigned() ? 1 : 0);
+                }
+                return PutNull(io_data);
+        }
+    }
+
+    quarn_int16 DSIExtPartiallyFilteredMetadataSource::NullableCodeOf(quarn_int32 in_nullability)
+    {
+        constexpr quarn_int16 NULLABLE_UNKNOWN = 2;
+        return ((0 == in_nullability) || (1 == in_nullability)) ? static_cast<quarn_int16>(in_nullability)
+                                                                : NULLABLE_UNKNOWN;
+    }
+
+    quarn_wstring DSIExtPartiallyFilteredMetadataSource::IsNullableTextOf(quarn_int32 in_nullability)
+    {
+        return quarn_wstring((1 == in_nullability) ? u"YES" : ((0 == in_nullability) ? u"NO" : u""));
     }
 
     bool DSIExtPartiallyFilteredMetadataSource::MoveToNextMatch()

@@ -31,20 +31,6 @@ namespace SQLEngine
     {
         constexpr quarn_int32 TABLE_OPEN_READ_ONLY = 0;
 
-        quarn_uint32 OctetLengthOf(const Support::SqlTypeMetadata* in_type, quarn_uint32 in_columnSize,
-                                   quarn_uint32 in_bytesPerUnit)
-        {
-            if (in_type->IsWideCharacterType())
-            {
-                return in_columnSize * in_bytesPerUnit;
-            }
-            if (!in_type->IsCharacterType() && !in_type->IsBinaryType())
-            {
-                return in_type->GetOctetLength();
-            }
-            return in_columnSize;
-        }
-
     }
 
     DSIExtColumnsMetadataSource::DSIExtColumnsMetadataSource(const DSI::DSIMetadataRestrictions& in_restrictions,
@@ -89,8 +75,7 @@ namespace SQLEngine
                     return false;
                 }
                 const DSIExtMetadataIdentifier& id = GetCurrentIdentifier();
-                const std::string names =
-                    QuoteNameForLog(id.m_catalog) + ", " + QuoteNameForLog(id.m_schema) + ", " + QuoteNameForLog(id.m_name);
+                const std::string names = CurrentNamesForLog();
                 try
                 {
                     table = m_engine->OpenTable(id.m_catalog, id.m_schema, id.m_name, TABLE_OPEN_READ_ONLY);
@@ -125,18 +110,15 @@ namespace SQLEngine
                                                   quarn_signed_native in_offset, quarn_signed_native in_maxSize)
     {
         QUARN_ASSERT((0 <= m_currentColumn) && (nullptr != m_currentColumns));
-        const DSIExtMetadataIdentifier& id = GetCurrentIdentifier();
         DSI::IColumn* column = m_currentColumns->GetColumn(static_cast<quarn_uint16>(m_currentColumn));
         Support::SqlTypeMetadata* type = column->GetMetadata();
         const quarn_uint32 columnSize = static_cast<quarn_uint32>(column->GetColumnSize());
         switch (in_columnTag)
         {
             case DSI::DSI_CATALOG_NAME_COLUMN_TAG:
-                return DSIExtNameListMetadataSourceBase::OutputNameOf(id.m_catalog, io_data, in_offset, in_maxSize);
             case DSI::DSI_SCHEMA_NAME_COLUMN_TAG:
-                return DSIExtNameListMetadataSourceBase::OutputNameOf(id.m_schema, io_data, in_offset, in_maxSize);
             case DSI::DSI_TABLE_NAME_COLUMN_TAG:
-                return DSIExtNameListMetadataSourceBase::OutputNameOf(id.m_name, io_data, in_offset, in_maxSize);
+                return OutputIdentifierPart(in_columnTag, io_data, in_offset, in_maxSize);
             case DSI::DSI_COLUMN_NAME_COLUMN_TAG:
             {
                 quarn_wstring name;
@@ -179,18 +161,11 @@ namespace SQLEngine
                 }
                 return PutNull(io_data);
             case DSI::DSI_NULLABLE_COLUMN_TAG:
-            {
-                const quarn_int32 nullable = column->IsNullable();
-                return PutFixed<quarn_int16>(io_data, static_cast<quarn_int16>((0 == nullable || 1 == nullable) ? nullable : 2));
-            }
+                return PutFixed<quarn_int16>(io_data, NullableCodeOf(column->IsNullable()));
             case DSI::DSI_SQL_DATA_TYPE_COLUMN_TAG:
-                return PutFixed<quarn_int16>(io_data, type->GetVerboseType());
             case DSI::DSI_SQL_DATETIME_SUB_COLUMN_TAG:
-                if (0 != type->GetIntervalCode())
-                {
-                    return PutFixed<quarn_int16>(io_data, type->GetIntervalCode());
-                }
-                return PutNull(io_data);
+            case DSI::DSI_UNSIGNED_ATTRIBUTE_COLUMN_TAG:
+                return PutTypeAttribute(type, in_columnTag, io_data);
             case DSI::DSI_CHAR_OCTET_LENGTH_COLUMN_TAG:
                 if (type->IsCharacterOrBinaryType())
                 {
@@ -201,16 +176,9 @@ namespace SQLEngine
                 return PutFixed<quarn_int32>(io_data, m_currentColumn + 1);
             case DSI::DSI_IS_NULLABLE_COLUMN_TAG:
             {
-                const quarn_int32 nullable = column->IsNullable();
-                const quarn_wstring text((1 == nullable) ? u"YES" : ((0 == nullable) ? u"NO" : u""));
+                const quarn_wstring text = IsNullableTextOf(column->IsNullable());
                 return DSI::DSITypeUtilities::OutputWVarCharStringData(&text, io_data, in_offset, in_maxSize);
             }
-            case DSI::DSI_UNSIGNED_ATTRIBUTE_COLUMN_TAG:
-                if (type->IsApproximateNumericType() || type->IsExactNumericType() || type->IsIntegerType())
-                {
-                    return PutFixed<quarn_int16>(io_data, type->IsUnsigned() ? 1 : 0);
-                }
-                return PutNull(io_data);
             case DSI::DSI_USER_DATA_TYPE_COLUMN_TAG:
                 return PutFixed<quarn_int16>(io_data, type->GetCustomTypeSubcode());
             case DSI::DSI_REMARKS_COLUMN_TAG:
