@@ -35,24 +35,6 @@ using namespace sql_to_c_test;
 
 constexpr unsigned char PATTERN = 0xA5;
 
-class Switches : public IConversionSettings
-{
-public:
-    Switches(bool in_keepLeadingZero, bool in_truncateZero)
-        : m_keepLeadingZero(in_keepLeadingZero), m_truncateZero(in_truncateZero)
-    {
-    }
-    bool KeepNumStringLeadingZero() override { return m_keepLeadingZero; }
-    bool TruncateNumStringZero() override { return m_truncateZero; }
-    bool PadLeadingIntervalField() override { return false; }
-    bool KeepTimestampStringFractionZero() override { return false; }
-    bool KeepTimeStringFractionZero() override { return false; }
-
-private:
-    bool m_keepLeadingZero;
-    bool m_truncateZero;
-};
-
 /// Keeps the last result posted for each row of a block.
 class RowRecordingListener : public SqlToCBulkConversionListener
 {
