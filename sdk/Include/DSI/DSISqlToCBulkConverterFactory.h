@@ -39,18 +39,23 @@ namespace DSI
             new Support::SqlToCBulkConverter<F>(in_sqlMetadata, in_cMetadata, in_connection));
     }
 
+    /// The builder of the character sources into C CHAR and C WCHAR: the
+    /// routine is chosen by the two encodings as the value-at-a-time
+    /// converter chooses it.
+    Support::AutoPtr<Support::ISqlToCBulkConverter> CreateCharToCharSqlToCBulkConverter(
+        IConnection* in_connection, const Support::SqlTypeMetadata& in_sqlMetadata,
+        const Support::SqlCTypeMetadata& in_cMetadata);
+
     namespace Impl
     {
         /// The builder of each pair of an SQL id and a C id, or null when the
-        /// pair has no column-at-a-time converter.  The source groups add
-        /// their pairs here; until then no pair has one.
+        /// pair has no column-at-a-time converter (IsSqlToCBulkPair).  Its
+        /// definition, with every routine it names, is in the factory's
+        /// source file, the only place the tables are filled.
         struct DefaultSqlToCBulkBuilderFuncGenerator
         {
             template <int SqlTypeId, int CTypeId>
-            static constexpr SqlToCBulkBuilderFunc GetBuilder()
-            {
-                return nullptr;
-            }
+            static SqlToCBulkBuilderFunc GetBuilder();
         };
     }
 
@@ -60,11 +65,7 @@ namespace DSI
     {
     public:
         /// The connection is passed to every builder; not owned.
-        explicit DSISqlToCBulkConverterFactoryForSqlRange(IConnection* in_connection)
-            : m_connection(in_connection), m_builders{}
-        {
-            FillRows(std::make_integer_sequence<int, ROW_COUNT>());
-        }
+        explicit DSISqlToCBulkConverterFactoryForSqlRange(IConnection* in_connection);
 
         Support::AutoPtr<Support::ISqlToCBulkConverter> Create(const Support::SqlTypeMetadata& in_sqlMetadata,
                                                                const Support::SqlCTypeMetadata& in_cMetadata,
@@ -116,6 +117,16 @@ namespace DSI
         IConnection* m_connection;
         SqlToCBulkBuilderFunc m_builders[ROW_COUNT][C_TYPE_COUNT];
     };
+
+    // Defined outside the class, so that the instantiations declared below
+    // are made only where the tables are filled.
+    template <typename Generator, int StartSqlType, int EndSqlType>
+    DSISqlToCBulkConverterFactoryForSqlRange<Generator, StartSqlType, EndSqlType>::
+        DSISqlToCBulkConverterFactoryForSqlRange(IConnection* in_connection)
+        : m_connection(in_connection), m_builders{}
+    {
+        FillRows(std::make_integer_sequence<int, ROW_COUNT>());
+    }
 
     /// The SQL ids of the low range end with FLOAT; DOUBLE starts the high one.
     using DSISqlToCBulkConverterFactoryForLowSqlRange =

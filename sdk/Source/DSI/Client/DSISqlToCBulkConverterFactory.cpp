@@ -1,13 +1,108 @@
-// The composite column-at-a-time converter factory and the two range
-// factories it owns, instantiated here once for every user of the header.
+// The composite column-at-a-time converter factory, the two range factories
+// it owns, instantiated here once for every user of the header, and the
+// builders of their tables: every pair of IsSqlToCBulkPair gets a converter
+// over the routine the value-at-a-time table uses for it.
 #include "DSI/DSISqlToCBulkConverterFactory.h"
 
+#include "DSI/DSISqlToCEncodings.h"
 #include "Support/QuarnAssert.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/SqlApproxNumericToCFunctor.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/SqlBinaryToCFunctor.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/SqlBitToCFunctor.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/SqlCharToCFunctor.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/SqlCharToCharFunctor.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/SqlCharToDateTimeFunctor.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/SqlCharToIntervalFunctor.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/SqlIntegerToCFunctor.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/SqlNumericToCFunctor.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/SqlToCFunctor.h"
+#include "Support/TypedDataWrapper/Conversions/SqlToCTable.h"
+
+#include <type_traits>
 
 namespace Quarn
 {
 namespace DSI
 {
+    namespace
+    {
+        constexpr bool IsCharacterSource(int in_sqlTypeId)
+        {
+            return (in_sqlTypeId >= Support::TDW_SQL_CHAR) && (in_sqlTypeId <= Support::TDW_SQL_WLONGVARCHAR);
+        }
+
+        constexpr int CountBulkPairs()
+        {
+            int count = 0;
+            for (int s = Support::TDW_SQL_CHAR; s <= Support::TDW_SQL_CUSTOM; ++s)
+            {
+                for (int c = Support::TDW_C_CHAR; c <= Support::TDW_C_CUSTOM; ++c)
+                {
+                    count += Support::IsSqlToCBulkPair(s, c) ? 1 : 0;
+                }
+            }
+            return count;
+        }
+
+        // Six character sources into the 35 C types less four C LONG cells,
+        // three binary sources into three text types, and 13 other sources
+        // into 28, 26 or 27 C types.
+        static_assert(614 == CountBulkPairs());
+
+        /// A character source into C BINARY.  With the default encoding for
+        /// binary conversion on, text not already in the connection's
+        /// string-data encoding is transcoded, which only the value-at-a-time
+        /// path does: such a column gets no converter.
+        template <int SqlTypeId>
+        Support::AutoPtr<Support::ISqlToCBulkConverter> BuildCharToBinarySqlToCBulkConverter(
+            IConnection* in_connection, const Support::SqlTypeMetadata& in_sqlMetadata,
+            const Support::SqlCTypeMetadata& in_cMetadata)
+        {
+            if (GetCharToBinaryEncoding(in_connection, in_sqlMetadata))
+            {
+                return {};
+            }
+            return BuildSqlToCBulkConverter<Support::SqlToCFunctor<SqlTypeId, Support::TDW_C_BINARY>>(
+                in_connection, in_sqlMetadata, in_cMetadata);
+        }
+    }
+
+    Support::AutoPtr<Support::ISqlToCBulkConverter> CreateCharToCharSqlToCBulkConverter(
+        IConnection* in_connection, const Support::SqlTypeMetadata& in_sqlMetadata,
+        const Support::SqlCTypeMetadata& in_cMetadata)
+    {
+        return Support::VisitCharToCharFunctor(
+            in_sqlMetadata.GetEncoding(), in_cMetadata.GetEncoding(), [&](auto in_functor) {
+                using F = typename decltype(in_functor)::type;
+                return Support::AutoPtr<Support::ISqlToCBulkConverter>(
+                    new Support::SqlToCBulkConverter<F>(in_sqlMetadata, in_cMetadata, in_connection));
+            });
+    }
+
+    template <int SqlTypeId, int CTypeId>
+    SqlToCBulkBuilderFunc Impl::DefaultSqlToCBulkBuilderFuncGenerator::GetBuilder()
+    {
+        if constexpr (!Support::IsSqlToCBulkPair(SqlTypeId, CTypeId))
+        {
+            return nullptr;
+        }
+        else if constexpr (IsCharacterSource(SqlTypeId) &&
+                           ((Support::TDW_C_CHAR == CTypeId) || (Support::TDW_C_WCHAR == CTypeId)))
+        {
+            return &CreateCharToCharSqlToCBulkConverter;
+        }
+        else if constexpr (IsCharacterSource(SqlTypeId) && (Support::TDW_C_BINARY == CTypeId))
+        {
+            return &BuildCharToBinarySqlToCBulkConverter<SqlTypeId>;
+        }
+        else
+        {
+            using F = Support::SqlToCFunctor<SqlTypeId, CTypeId>;
+            static_assert(requires { sizeof(F); }, "every column-at-a-time pair has its value-at-a-time routine");
+            return &BuildSqlToCBulkConverter<F>;
+        }
+    }
+
     template class DSISqlToCBulkConverterFactoryForSqlRange<Impl::DefaultSqlToCBulkBuilderFuncGenerator,
                                                             Support::TDW_SQL_CHAR, Support::TDW_SQL_FLOAT>;
     template class DSISqlToCBulkConverterFactoryForSqlRange<Impl::DefaultSqlToCBulkBuilderFuncGenerator,

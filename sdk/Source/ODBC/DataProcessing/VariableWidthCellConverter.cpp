@@ -3,12 +3,10 @@
 // column read again from its start.
 #include "ODBC/DataProcessing/VariableWidthCellConverter.h"
 
-#include "DSI/DSIConnProperties.h"
+#include "DSI/DSISqlToCEncodings.h"
 #include "DSI/IConnection.h"
 #include "ODBC/DataProcessing/OutputDataAnsiBinaryStrategy.h"
 #include "ODBC/DataProcessing/OutputDataWStreamStrategy.h"
-#include "Support/AttributeData.h"
-#include "Support/PlatformAbstraction/quarn_wstring.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/Conversions/SqlToCTable.h"
 #include "Support/TypedDataWrapper/SqlCData.h"
@@ -16,47 +14,14 @@
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/TypeConversionInfo.h"
 
+#include <optional>
+
 namespace Quarn
 {
 namespace ODBC
 {
     namespace VariableWidthDetail
     {
-        // An integer connection property of any integer width; in_default
-        // when the connection does not hold it.
-        quarn_int64 ReadIntegerProperty(DSI::IConnection* in_connection, quarn_int32 in_key, quarn_int64 in_default)
-        {
-            const DSI::DSIPropertyValue value = in_connection->GetProperty(in_key);
-            if (!value)
-            {
-                return in_default;
-            }
-            switch (value->GetAttributeType())
-            {
-                case Support::ATTR_INT16:
-                    return value->GetInt16Value();
-                case Support::ATTR_UINT16:
-                    return value->GetUInt16Value();
-                case Support::ATTR_INT32:
-                    return value->GetInt32Value();
-                case Support::ATTR_UINT32:
-                    return value->GetUInt32Value();
-                case Support::ATTR_INT_NATIVE:
-                    return value->GetIntNativeValue();
-                case Support::ATTR_UINT_NATIVE:
-                    return static_cast<quarn_int64>(value->GetUIntNativeValue());
-                default:
-                    return in_default;
-            }
-        }
-
-        Support::EncodingType ReadEncoding(DSI::IConnection* in_connection, quarn_int32 in_key,
-                                           Support::EncodingType in_default)
-        {
-            const quarn_int64 value = ReadIntegerProperty(in_connection, in_key, in_default);
-            return ((value < 0) || (value > Support::ENC_MAX)) ? in_default : static_cast<Support::EncodingType>(value);
-        }
-
         // Text in the source encoding reads the same in the target's.
         bool IsSameEncoding(Support::EncodingType in_source, Support::EncodingType in_target)
         {
@@ -122,21 +87,12 @@ namespace ODBC
 
         if (SQL_C_BINARY == in_cType)
         {
-            const bool defaultEncoding =
-                1 == ReadIntegerProperty(m_connection, DSI::DSI_CONN_ENABLE_DEFAULT_ENCODING_FOR_BINARY_CONVERSION, 0);
-            const Support::EncodingType narrow =
-                ReadEncoding(m_connection, DSI::DSI_CONN_STRING_DATA_ENCODING, sourceEncoding);
-            const Support::EncodingType wide =
-                ReadEncoding(m_connection, DSI::DSI_CONN_WIDE_STRING_DATA_ENCODING, sourceEncoding);
-            if (defaultEncoding && isChar && (sourceEncoding != narrow))
+            const std::optional<Support::EncodingType> transcoded =
+                DSI::GetCharToBinaryEncoding(m_connection, *source);
+            if (transcoded)
             {
-                strategy.reset(new OutputDataWStreamStrategy(m_connection, m_diagManager, adaptor, in_cType, narrow,
-                                                             m_readAhead));
-            }
-            else if (defaultEncoding && isWide && (sourceEncoding != wide))
-            {
-                strategy.reset(new OutputDataWStreamStrategy(m_connection, m_diagManager, adaptor, in_cType, wide,
-                                                             m_readAhead));
+                strategy.reset(new OutputDataWStreamStrategy(m_connection, m_diagManager, adaptor, in_cType,
+                                                             *transcoded, m_readAhead));
             }
             else
             {
@@ -152,11 +108,8 @@ namespace ODBC
         }
         else
         {
-            const Support::EncodingType target =
-                (SQL_C_WCHAR == in_cType)
-                    ? Support::quarn_wstring::GetDriverManagerEncoding()
-                    : ReadEncoding(m_connection, DSI::DSI_CONN_APP_CHAR_ENCODING,
-                                   Support::quarn_wstring::GetAppCharEncoding());
+            const Support::EncodingType target = DSI::GetSqlToCTextEncoding(
+                m_connection, (SQL_C_WCHAR == in_cType) ? Support::TDW_C_WCHAR : Support::TDW_C_CHAR);
             if (IsSameEncoding(sourceEncoding, target))
             {
                 strategy.reset(

@@ -12,24 +12,6 @@ namespace sql_numeric_to_c_test
 {
 using namespace sql_to_c_test;
 
-class Switches : public IConversionSettings
-{
-public:
-    Switches(bool in_keepLeadingZero, bool in_truncateZero)
-        : m_keepLeadingZero(in_keepLeadingZero), m_truncateZero(in_truncateZero)
-    {
-    }
-    bool KeepNumStringLeadingZero() override { return m_keepLeadingZero; }
-    bool TruncateNumStringZero() override { return m_truncateZero; }
-    bool PadLeadingIntervalField() override { return false; }
-    bool KeepTimestampStringFractionZero() override { return false; }
-    bool KeepTimeStringFractionZero() override { return false; }
-
-private:
-    bool m_keepLeadingZero;
-    bool m_truncateZero;
-};
-
 TDWExactNumericType Number(const char* in_text)
 {
     return TDWExactNumericType(in_text, static_cast<quarn_int32>(std::strlen(in_text)), false);

@@ -20,6 +20,7 @@
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlToCFunctor.h"
 #include "Support/TypedDataWrapper/ConversionResult.h"
 #include "Support/TypedDataWrapper/Conversions/SqlToCTable.h"
+#include "Support/TypedDataWrapper/IConversionSettings.h"
 #include "Support/TypedDataWrapper/SqlCData.h"
 #include "Support/TypedDataWrapper/SqlConverterFactory.h"
 #include "Support/TypedDataWrapper/SqlData.h"
@@ -111,6 +112,25 @@ inline quarn_int16 SqlCodeOf(int in_tdwSqlType)
     }
     return TDWTypeTables::GetODBCTypeForTDWType(in_tdwSqlType);
 }
+
+// The two numeric-text switches as given; the other settings off.
+class Switches : public IConversionSettings
+{
+public:
+    Switches(bool in_keepLeadingZero, bool in_truncateZero)
+        : m_keepLeadingZero(in_keepLeadingZero), m_truncateZero(in_truncateZero)
+    {
+    }
+    bool KeepNumStringLeadingZero() override { return m_keepLeadingZero; }
+    bool TruncateNumStringZero() override { return m_truncateZero; }
+    bool PadLeadingIntervalField() override { return false; }
+    bool KeepTimestampStringFractionZero() override { return false; }
+    bool KeepTimeStringFractionZero() override { return false; }
+
+private:
+    bool m_keepLeadingZero;
+    bool m_truncateZero;
+};
 
 class NullWarningListener : public IWarningListener
 {

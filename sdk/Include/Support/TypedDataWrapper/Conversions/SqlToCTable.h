@@ -2,14 +2,19 @@
 // type convert, the builder that fills the table with their creators, and
 // the creator of the character-to-character pairs, which picks the unchanged
 // copy, a tools transcoder or the general transcoder by the two encodings.
+// The column-at-a-time converters use the same pair list, less a few pairs,
+// and the same choice of character routine.
 #pragma once
 
 #include "Support/AutoPtr.h"
+#include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
 #include "Support/PlatformAbstraction/ICU/EncodingType.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/SqlCharToCharFunctor.h"
 #include "Support/TypedDataWrapper/ISqlConverters.h"
 #include "Support/TypedDataWrapper/TDWType.h"
 
 #include <array>
+#include <type_traits>
 
 namespace Quarn
 {
@@ -91,9 +96,119 @@ namespace Support
         }
     }
 
+    /// Whether the pair (SQL type id, C type id) of the SQL ids CHAR to FLOAT
+    /// has a column-at-a-time converter.  These are the converting pairs less
+    /// those whose block goes value by value: C LONG from every character
+    /// source but LONGVARCHAR and from NUMERIC and DECIMAL, and SINTEGER
+    /// into C INTERVAL MINUTE TO SECOND.
+    constexpr bool IsSqlToCBulkPair(int in_sqlTypeId, int in_cTypeId)
+    {
+        if ((in_sqlTypeId < TDW_SQL_CHAR) || (in_sqlTypeId > TDW_SQL_FLOAT) || !IsSqlToCPair(in_sqlTypeId, in_cTypeId))
+        {
+            return false;
+        }
+        if (TDW_C_LONG == in_cTypeId)
+        {
+            const bool characterSource = (in_sqlTypeId >= TDW_SQL_CHAR) && (in_sqlTypeId <= TDW_SQL_WLONGVARCHAR);
+            const bool exactSource = (TDW_SQL_NUMERIC == in_sqlTypeId) || (TDW_SQL_DECIMAL == in_sqlTypeId);
+            return !(characterSource && (TDW_SQL_LONGVARCHAR != in_sqlTypeId)) && !exactSource;
+        }
+        return !((TDW_SQL_SINTEGER == in_sqlTypeId) && (TDW_C_INTERVAL_MINUTE_TO_SECOND == in_cTypeId));
+    }
+
     /// Whether each of the 141 encodings stores US-ASCII text unchanged in
     /// one byte per character.
     extern const std::array<bool, ENC_MAX + 1> AsciiCompatibleEncodings;
+
+    /// Whether text in the source encoding already is text in the target's.
+    inline bool IsUnchangedEncoding(EncodingType in_source, EncodingType in_target)
+    {
+        return (in_source == in_target) || ((ENC_CP1252 == in_source) && (ENC_IBM_5348 == in_target)) ||
+               ((ENC_IBM_5348 == in_source) && (ENC_CP1252 == in_target)) ||
+               ((ENC_US_ASCII == in_source) && (in_target >= 0) && (in_target <= ENC_MAX) &&
+                AsciiCompatibleEncodings[static_cast<quarn_size_t>(in_target)]);
+    }
+
+    namespace SqlToCTableDetail
+    {
+        /// in_visit of the tools transcoder from S into the first of Targets
+        /// that is the target encoding; in_otherwise() when none is.
+        template <EncodingType S, typename Visit, typename Otherwise>
+        auto VisitOptimizedTargets(EncodingType, Visit&, Otherwise& in_otherwise) -> decltype(in_otherwise())
+        {
+            return in_otherwise();
+        }
+
+        template <EncodingType S, EncodingType T, EncodingType... Rest, typename Visit, typename Otherwise>
+        auto VisitOptimizedTargets(EncodingType in_target, Visit& in_visit, Otherwise& in_otherwise)
+            -> decltype(in_otherwise())
+        {
+            if (T == in_target)
+            {
+                return in_visit(std::type_identity<OptimizedSqlToCEncodingConverter<S, T>>{});
+            }
+            return VisitOptimizedTargets<S, Rest...>(in_target, in_visit, in_otherwise);
+        }
+    }
+
+    /// Calls in_visit with std::type_identity<F> of the tools transcoder F of
+    /// the encoding pair, for the thirty pairs that have one; returns
+    /// in_otherwise() for every other pair.
+    template <typename Visit, typename Otherwise>
+    auto VisitOptimizedEncodingFunctor(EncodingType in_source, EncodingType in_target, Visit&& in_visit,
+                                       Otherwise&& in_otherwise) -> decltype(in_otherwise())
+    {
+        using namespace SqlToCTableDetail;
+        switch (in_source)
+        {
+            case ENC_UTF8:
+                return VisitOptimizedTargets<ENC_UTF8, ENC_UTF16_LE, ENC_UTF16_BE, ENC_UTF32_LE, ENC_UTF32_BE,
+                                             ENC_LATIN1, ENC_CP1252, ENC_IBM_5348>(in_target, in_visit, in_otherwise);
+            case ENC_UTF16_LE:
+                return VisitOptimizedTargets<ENC_UTF16_LE, ENC_UTF8, ENC_LATIN1, ENC_CP1252, ENC_IBM_5348>(
+                    in_target, in_visit, in_otherwise);
+            case ENC_UTF16_BE:
+                return VisitOptimizedTargets<ENC_UTF16_BE, ENC_UTF8, ENC_LATIN1, ENC_CP1252, ENC_IBM_5348>(
+                    in_target, in_visit, in_otherwise);
+            case ENC_LATIN1:
+                return VisitOptimizedTargets<ENC_LATIN1, ENC_UTF8, ENC_UTF16_LE, ENC_UTF16_BE, ENC_UTF32_LE,
+                                             ENC_UTF32_BE, ENC_CP1252, ENC_IBM_5348>(in_target, in_visit,
+                                                                                     in_otherwise);
+            case ENC_CP1252:
+                return VisitOptimizedTargets<ENC_CP1252, ENC_UTF8, ENC_UTF16_LE, ENC_UTF16_BE, ENC_LATIN1>(
+                    in_target, in_visit, in_otherwise);
+            case ENC_IBM_5348:
+                return VisitOptimizedTargets<ENC_IBM_5348, ENC_UTF8, ENC_UTF16_LE, ENC_UTF16_BE, ENC_LATIN1>(
+                    in_target, in_visit, in_otherwise);
+            default:
+                return in_otherwise();
+        }
+    }
+
+    /// Calls in_visit with std::type_identity<F> of the routine F of a
+    /// character source into a character target by the two encodings: the
+    /// unchanged copy by code unit of the target, else the pair's tools
+    /// transcoder, else the general transcoder.  Both the value-at-a-time and
+    /// the column-at-a-time converters choose here.
+    template <typename Visit>
+    auto VisitCharToCharFunctor(EncodingType in_source, EncodingType in_target, Visit&& in_visit)
+        -> decltype(in_visit(std::type_identity<CharToFromWCharCvtFunctor>{}))
+    {
+        if (IsUnchangedEncoding(in_source, in_target))
+        {
+            switch (EncodingInfo::GetNumBytesInCodeUnit(in_target))
+            {
+                case 2:
+                    return in_visit(std::type_identity<CharToCharIdentEncCvtFunctor<2>>{});
+                case 4:
+                    return in_visit(std::type_identity<CharToCharIdentEncCvtFunctor<4>>{});
+                default:
+                    return in_visit(std::type_identity<CharToCharIdentEncCvtFunctor<1>>{});
+            }
+        }
+        auto general = [&in_visit]() { return in_visit(std::type_identity<CharToFromWCharCvtFunctor>{}); };
+        return VisitOptimizedEncodingFunctor(in_source, in_target, in_visit, general);
+    }
 
     /// Fills the 6561-entry table with the creator of every pair that
     /// converts and whose routine exists; the settings are not read.

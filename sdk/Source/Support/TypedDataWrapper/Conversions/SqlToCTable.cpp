@@ -88,21 +88,6 @@ namespace Support
         {
             (PutRow<TDW_SQL_CHAR + Row>(io_table, std::make_integer_sequence<int, TDW_C_GUID + 1>()), ...);
         }
-
-        /// The converter of source encoding S into the first of Targets that
-        /// equals the target encoding, or null.
-        template <EncodingType S, EncodingType... Targets>
-        ISqlToCConverter* MakeOptimized(EncodingType in_target, const SqlTypeMetadata& in_source,
-                                        const SqlCTypeMetadata& in_cTarget)
-        {
-            ISqlToCConverter* made = nullptr;
-            ((made = ((nullptr == made) && (Targets == in_target))
-                         ? new QrvSqlToCConverter<OptimizedSqlToCEncodingConverter<S, Targets>>(in_source, in_cTarget,
-                                                                                                nullptr)
-                         : made),
-             ...);
-            return made;
-        }
     }
 
     using namespace SqlToCTableDetail;
@@ -119,72 +104,26 @@ namespace Support
                                                                const SqlTypeMetadata& in_source,
                                                                const SqlCTypeMetadata& in_target)
     {
-        ISqlToCConverter* made = nullptr;
-        switch (in_sourceEncoding)
-        {
-            case ENC_UTF8:
-                made = MakeOptimized<ENC_UTF8, ENC_UTF16_LE, ENC_UTF16_BE, ENC_UTF32_LE, ENC_UTF32_BE, ENC_LATIN1,
-                                     ENC_CP1252, ENC_IBM_5348>(in_targetEncoding, in_source, in_target);
-                break;
-            case ENC_UTF16_LE:
-                made = MakeOptimized<ENC_UTF16_LE, ENC_UTF8, ENC_LATIN1, ENC_CP1252, ENC_IBM_5348>(
-                    in_targetEncoding, in_source, in_target);
-                break;
-            case ENC_UTF16_BE:
-                made = MakeOptimized<ENC_UTF16_BE, ENC_UTF8, ENC_LATIN1, ENC_CP1252, ENC_IBM_5348>(
-                    in_targetEncoding, in_source, in_target);
-                break;
-            case ENC_LATIN1:
-                made = MakeOptimized<ENC_LATIN1, ENC_UTF8, ENC_UTF16_LE, ENC_UTF16_BE, ENC_UTF32_LE, ENC_UTF32_BE,
-                                     ENC_CP1252, ENC_IBM_5348>(in_targetEncoding, in_source, in_target);
-                break;
-            case ENC_CP1252:
-                made = MakeOptimized<ENC_CP1252, ENC_UTF8, ENC_UTF16_LE, ENC_UTF16_BE, ENC_LATIN1>(
-                    in_targetEncoding, in_source, in_target);
-                break;
-            case ENC_IBM_5348:
-                made = MakeOptimized<ENC_IBM_5348, ENC_UTF8, ENC_UTF16_LE, ENC_UTF16_BE, ENC_LATIN1>(
-                    in_targetEncoding, in_source, in_target);
-                break;
-            default:
-                break;
-        }
-        return AutoPtr<ISqlToCConverter>(made);
+        return VisitOptimizedEncodingFunctor(
+            in_sourceEncoding, in_targetEncoding,
+            [&](auto in_functor) {
+                using F = typename decltype(in_functor)::type;
+                return AutoPtr<ISqlToCConverter>(new QrvSqlToCConverter<F>(in_source, in_target, nullptr));
+            },
+            []() { return AutoPtr<ISqlToCConverter>(); });
     }
 
     AutoPtr<ISqlToCConverter>& CreateCharToCharSqlToCConverter(AutoPtr<ISqlToCConverter>& out_converter,
                                                                SqlTypeMetadata* in_source,
                                                                SqlCTypeMetadata* in_target, IConversionSettings*)
     {
-        const EncodingType source = in_source->GetEncoding();
-        const EncodingType target = in_target->GetEncoding();
-        const bool unchanged =
-            (source == target) || ((ENC_CP1252 == source) && (ENC_IBM_5348 == target)) ||
-            ((ENC_IBM_5348 == source) && (ENC_CP1252 == target)) ||
-            ((ENC_US_ASCII == source) && (target >= 0) && (target <= ENC_MAX) &&
-             AsciiCompatibleEncodings[static_cast<quarn_size_t>(target)]);
-        if (unchanged)
-        {
-            switch (EncodingInfo::GetNumBytesInCodeUnit(target))
-            {
-                case 2:
-                    return CreateSqlToCConverter<CharToCharIdentEncCvtFunctor<2>>(out_converter, in_source,
-                                                                                 in_target, nullptr);
-                case 4:
-                    return CreateSqlToCConverter<CharToCharIdentEncCvtFunctor<4>>(out_converter, in_source,
-                                                                                 in_target, nullptr);
-                default:
-                    return CreateSqlToCConverter<CharToCharIdentEncCvtFunctor<1>>(out_converter, in_source,
-                                                                                 in_target, nullptr);
-            }
-        }
-        AutoPtr<ISqlToCConverter> optimized = CreateOptimizedEncodingConverter(source, target, *in_source, *in_target);
-        if (!optimized.IsNull())
-        {
-            out_converter = std::move(optimized);
-            return out_converter;
-        }
-        return CreateSqlToCConverter<CharToFromWCharCvtFunctor>(out_converter, in_source, in_target, nullptr);
+        out_converter = VisitCharToCharFunctor(in_source->GetEncoding(), in_target->GetEncoding(),
+                                               [&](auto in_functor) {
+                                                   using F = typename decltype(in_functor)::type;
+                                                   return AutoPtr<ISqlToCConverter>(
+                                                       new QrvSqlToCConverter<F>(*in_source, *in_target, nullptr));
+                                               });
+        return out_converter;
     }
 }
 }

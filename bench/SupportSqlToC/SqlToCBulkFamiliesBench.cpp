@@ -1,0 +1,252 @@
+// Benchmarks of the column-at-a-time converters of the character, bit,
+// binary, exact-numeric, integer and approximate sources: one Convert of a
+// 1,000-row column-wise block against the per-value converter of the same
+// pair called once per row, in the same run.
+#include "Support/IWarningListener.h"
+#include "Support/PlatformAbstraction/Platform.h"
+#include "Support/TypedDataWrapper/BulkSourceBlock.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/SqlApproxNumericToCFunctor.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/SqlBinaryToCFunctor.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/SqlBitToCFunctor.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/SqlIntegerToCFunctor.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/SqlNumericToCFunctor.h"
+#include "Support/TypedDataWrapper/ConversionUtilities.h"
+#include "Support/TypedDataWrapper/Conversions/SqlToCTable.h"
+#include "Support/TypedDataWrapper/SqlCData.h"
+#include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
+#include "Support/TypedDataWrapper/SqlConverterFactory.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
+#include "Support/TypedDataWrapper/SqlToCBulkConverter.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Quarn::Support;
+
+namespace sql_to_c_bulk_families_bench
+{
+constexpr quarn_uint32 ROWS = 1000;
+
+class NullWarningListener : public IWarningListener
+{
+public:
+    void Post(const PostedDiagnostic&) override {}
+};
+
+enum PairId
+{
+    SSMALLINT_TO_CHAR,
+    NUMERIC_TO_CHAR,
+    NUMERIC_TO_SLONG,
+    REAL_TO_CHAR,
+    FLOAT_TO_SBIGINT,
+    BIT_TO_CHAR,
+    VARBINARY_TO_CHAR,
+    UTF8_TO_CHAR_COPY,
+    UTF8_TO_UTF16LE,
+    UTF8_TO_LATIN1,
+    PAIR_COUNT
+};
+
+struct PairShape
+{
+    quarn_int16 m_sqlType;
+    quarn_int16 m_cType;
+    EncodingType m_targetEncoding;
+    // Bytes of one source slot and of one target element.
+    quarn_size_t m_sourceSlot;
+    quarn_size_t m_element;
+};
+
+constexpr PairShape SHAPES[PAIR_COUNT] = {
+    { SQL_SMALLINT, SQL_C_CHAR, ENC_UTF8, 2, 8 },
+    { SQL_NUMERIC, SQL_C_CHAR, ENC_UTF8, sizeof(TDWExactNumericType), 48 },
+    { SQL_NUMERIC, SQL_C_SLONG, ENC_UTF8, sizeof(TDWExactNumericType), 4 },
+    { SQL_REAL, SQL_C_CHAR, ENC_UTF8, 4, 24 },
+    { SQL_FLOAT, SQL_C_SBIGINT, ENC_UTF8, 8, 8 },
+    { SQL_BIT, SQL_C_CHAR, ENC_UTF8, 1, 2 },
+    { SQL_VARBINARY, SQL_C_CHAR, ENC_UTF8, 8, 20 },
+    { SQL_VARCHAR, SQL_C_CHAR, ENC_UTF8, 24, 32 },
+    { SQL_VARCHAR, SQL_C_WCHAR, ENC_UTF16_LE, 24, 64 },
+    { SQL_VARCHAR, SQL_C_CHAR, ENC_LATIN1, 24, 32 },
+};
+
+/// The source bytes of one row of the pair.
+std::string SourceOf(PairId in_pair, quarn_uint32 in_row)
+{
+    const auto bytes = [](const auto& in_value) {
+        return std::string(reinterpret_cast<const char*>(&in_value), sizeof(in_value));
+    };
+    switch (in_pair)
+    {
+        case SSMALLINT_TO_CHAR:
+            return bytes(static_cast<quarn_int16>(in_row * 61 - 30000));
+        case NUMERIC_TO_CHAR:
+        case NUMERIC_TO_SLONG:
+        {
+            const std::string text = std::to_string(in_row * 7919) + "." + std::to_string(in_row % 100);
+            return bytes(TDWExactNumericType(text.c_str(), static_cast<quarn_int32>(text.size()), true));
+        }
+        case REAL_TO_CHAR:
+            return bytes(static_cast<float>(in_row) * 1.25f - 17.5f);
+        case FLOAT_TO_SBIGINT:
+            return bytes(static_cast<double>(in_row) * 1e6 + 0.5);
+        case BIT_TO_CHAR:
+            return bytes(static_cast<quarn_uint8>(in_row & 1));
+        case VARBINARY_TO_CHAR:
+            return bytes(static_cast<quarn_uint64>(in_row) * 0x9E3779B97F4A7C15ULL);
+        default:
+            return "caf\xC3\xA9-" + std::to_string(1000000 + in_row * 13);
+    }
+}
+
+/// A column of 1,000 source values, its column-wise target arrays and the
+/// descriptions of the pair.
+struct Column
+{
+    explicit Column(PairId in_pair) : m_shape(SHAPES[in_pair]), m_sqlMetaFactory(ENC_UTF8, ENC_UTF16_LE)
+    {
+        Platform::InitializePlatform(false, DriverType::DRIVER);
+        m_sqlMeta.reset(m_sqlMetaFactory.CreateNewSqlTypeMetadata(m_shape.m_sqlType));
+        m_cMeta.reset(m_cMetaFactory.CreateNewSqlCTypeMetadata(m_shape.m_cType));
+        m_cMeta->SetEncoding(m_shape.m_targetEncoding);
+        if (!m_cMeta->IsFixedLength())
+        {
+            m_cMeta->SetOctetLength(static_cast<quarn_uint32>(m_shape.m_element));
+        }
+        m_data.assign(ROWS * m_shape.m_sourceSlot, '\0');
+        for (quarn_uint32 row = 0; row < ROWS; ++row)
+        {
+            const std::string value = SourceOf(in_pair, row);
+            std::memcpy(&m_data[row * m_shape.m_sourceSlot], value.data(), value.size());
+            m_lengths.push_back(static_cast<quarn_int32>(value.size()));
+        }
+        m_strided = { { BULK_LAYOUT_STRIDED, ROWS }, m_data.data(), m_shape.m_sourceSlot, m_lengths.data(),
+                      sizeof(quarn_int32) };
+        m_targets.assign(ROWS * m_shape.m_element, '\0');
+        m_indicators.assign(ROWS, 0);
+    }
+
+    ~Column() { Platform::UninitializePlatform(); }
+
+    PairShape m_shape;
+    SqlTypeMetadataFactory m_sqlMetaFactory;
+    SqlCTypeMetadataFactory m_cMetaFactory;
+    std::unique_ptr<SqlTypeMetadata> m_sqlMeta;
+    std::unique_ptr<SqlCTypeMetadata> m_cMeta;
+    std::string m_data;
+    std::vector<quarn_int32> m_lengths;
+    BulkStridedSourceBlock m_strided{};
+    std::string m_targets;
+    std::vector<SQLLEN> m_indicators;
+};
+
+template <int S, int C>
+std::unique_ptr<ISqlToCBulkConverter> Make(const Column& in_column)
+{
+    return std::make_unique<SqlToCBulkConverter<SqlToCFunctor<S, C>>>(*in_column.m_sqlMeta, *in_column.m_cMeta,
+                                                                      nullptr);
+}
+
+/// The converter the column-at-a-time table gives the pair.
+std::unique_ptr<ISqlToCBulkConverter> MakeBulkConverter(const Column& in_column, PairId in_pair)
+{
+    switch (in_pair)
+    {
+        case SSMALLINT_TO_CHAR:
+            return Make<TDW_SQL_SSMALLINT, TDW_C_CHAR>(in_column);
+        case NUMERIC_TO_CHAR:
+            return Make<TDW_SQL_NUMERIC, TDW_C_CHAR>(in_column);
+        case NUMERIC_TO_SLONG:
+            return Make<TDW_SQL_NUMERIC, TDW_C_SLONG>(in_column);
+        case REAL_TO_CHAR:
+            return Make<TDW_SQL_REAL, TDW_C_CHAR>(in_column);
+        case FLOAT_TO_SBIGINT:
+            return Make<TDW_SQL_FLOAT, TDW_C_SBIGINT>(in_column);
+        case BIT_TO_CHAR:
+            return Make<TDW_SQL_BIT, TDW_C_CHAR>(in_column);
+        case VARBINARY_TO_CHAR:
+            return Make<TDW_SQL_VARBINARY, TDW_C_CHAR>(in_column);
+        default:
+            return VisitCharToCharFunctor(
+                in_column.m_sqlMeta->GetEncoding(), in_column.m_cMeta->GetEncoding(), [&](auto in_functor) {
+                    using F = typename decltype(in_functor)::type;
+                    return std::unique_ptr<ISqlToCBulkConverter>(
+                        new SqlToCBulkConverter<F>(*in_column.m_sqlMeta, *in_column.m_cMeta, nullptr));
+                });
+    }
+}
+
+void Finish(benchmark::State& io_state)
+{
+    io_state.SetItemsProcessed(io_state.iterations() * ROWS);
+}
+
+/// One Convert of the block.  Argument: pair.
+void BM_FamilyBulkConvert(benchmark::State& io_state)
+{
+    const PairId pair = static_cast<PairId>(io_state.range(0));
+    Column column(pair);
+    std::unique_ptr<ISqlToCBulkConverter> converter = MakeBulkConverter(column, pair);
+    NullWarningListener warnings;
+    quarn_signed_native row = 1;
+    SqlToCBulkConversionListener listener(0, &row, &warnings);
+    for (auto _ : io_state)
+    {
+        row = 1;
+        benchmark::DoNotOptimize(converter->Convert(column.m_strided, column.m_targets.data(),
+                                                    static_cast<SQLLEN>(column.m_shape.m_element),
+                                                    column.m_shape.m_element, column.m_indicators.data(),
+                                                    sizeof(SQLLEN), &listener));
+        benchmark::ClobberMemory();
+    }
+    Finish(io_state);
+}
+BENCHMARK(BM_FamilyBulkConvert)->ArgName("pair")->DenseRange(SSMALLINT_TO_CHAR, PAIR_COUNT - 1);
+
+/// The per-value converter of the pair once per row into the same arrays.
+/// Argument: pair.
+void BM_FamilyPerValueConvert(benchmark::State& io_state)
+{
+    const PairId pair = static_cast<PairId>(io_state.range(0));
+    Column column(pair);
+    SqlDataFactory dataFactory;
+    std::vector<std::unique_ptr<SqlData>> sources;
+    for (quarn_uint32 row = 0; row < ROWS; ++row)
+    {
+        sources.emplace_back(dataFactory.CreateNewSqlData(column.m_sqlMeta.get()).Detach());
+        sources.back()->SetLength(static_cast<quarn_uint32>(column.m_lengths[row]));
+        std::memcpy(sources.back()->GetBuffer(), &column.m_data[row * column.m_shape.m_sourceSlot],
+                    static_cast<size_t>(column.m_lengths[row]));
+    }
+    SqlCData target(&column.m_cMetaFactory, column.m_cMeta.get());
+    target.SetBufferValid(true);
+    NullWarningListener warnings;
+    SqlConverterFactory factory;
+    AutoPtr<ISqlToCConverter> converter = factory.CreateNewSqlToCConverter(sources[0].get(), &target, &warnings);
+    for (auto _ : io_state)
+    {
+        for (quarn_uint32 row = 0; row < ROWS; ++row)
+        {
+            target.SetDataPointer(&column.m_targets[row * column.m_shape.m_element]);
+            std::unique_ptr<ConversionResult> result = converter->Convert(*sources[row], target);
+            benchmark::DoNotOptimize(result);
+            column.m_indicators[row] = target.IsNull() ? SQL_NULL_DATA : target.GetConvertedLength();
+        }
+        benchmark::ClobberMemory();
+    }
+    Finish(io_state);
+}
+BENCHMARK(BM_FamilyPerValueConvert)->ArgName("pair")->DenseRange(SSMALLINT_TO_CHAR, PAIR_COUNT - 1);
+}

@@ -1,0 +1,543 @@
+// Column-at-a-time against value-at-a-time conversion: for every pair of a
+// source family that has a column converter, the value-at-a-time table's
+// converter runs row by row and the column converter over one block of the
+// same values; every element's bytes (targets pre-filled with a pattern),
+// every length word and every row's result must agree, for NULL rows, room
+// of 0 to 3 bytes and more, both source layouts, column-wise and row-wise
+// strides, and the two numeric-text switches on and off.
+#include "../ConversionFunctors/SqlToCTestSupport.h"
+
+#include "Support/TypedDataWrapper/BulkSourceBlock.h"
+#include "Support/TypedDataWrapper/ConversionUtilities.h"
+#include "Support/TypedDataWrapper/SqlToCBulkConverter.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <optional>
+#include <utility>
+
+#include "Support/TypedDataWrapper/ConversionFunctors/SqlApproxNumericToCFunctor.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/SqlBinaryToCFunctor.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/SqlBitToCFunctor.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/SqlCharToCFunctor.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/SqlCharToCharFunctor.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/SqlCharToDateTimeFunctor.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/SqlCharToIntervalFunctor.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/SqlIntegerToCFunctor.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/SqlNumericToCFunctor.h"
+
+namespace sql_to_c_bulk_differential_test
+{
+using namespace sql_to_c_test;
+
+constexpr unsigned char PATTERN = 0xA5;
+
+/// Keeps the last result posted for each row of a block.
+class RowRecordingListener : public SqlToCBulkConversionListener
+{
+public:
+    explicit RowRecordingListener(quarn_signed_native* in_row) : SqlToCBulkConversionListener(0, in_row, &m_sink) {}
+    void Post(const ConversionResult& in_result) override { m_posted[*GetCurrentRowPointer()] = Describe(&in_result); }
+    Posted At(quarn_signed_native in_row) const
+    {
+        const auto found = m_posted.find(in_row);
+        return (m_posted.end() == found) ? NOTHING : found->second;
+    }
+
+private:
+    NullWarningListener m_sink;
+    std::map<quarn_signed_native, Posted> m_posted;
+};
+
+/// A source value's bytes; std::nullopt is a NULL row.
+using Value = std::optional<std::string>;
+
+template <typename T>
+Value Bytes(T in_value)
+{
+    return std::string(reinterpret_cast<const char*>(&in_value), sizeof(T));
+}
+
+/// Text as UTF-8 or UTF-16LE bytes.
+std::string Encode(const std::u16string& in_text, bool in_wide)
+{
+    std::string out;
+    if (in_wide)
+    {
+        for (const char16_t unit : in_text)
+        {
+            out.push_back(static_cast<char>(unit & 0xFF));
+            out.push_back(static_cast<char>(unit >> 8));
+        }
+        return out;
+    }
+    for (size_t i = 0; i < in_text.size(); ++i)
+    {
+        char32_t cp = in_text[i];
+        if ((cp >= 0xD800) && (cp < 0xDC00) && (i + 1 < in_text.size()))
+        {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (in_text[++i] - 0xDC00);
+        }
+        if (cp < 0x80)
+        {
+            out.push_back(static_cast<char>(cp));
+        }
+        else if (cp < 0x800)
+        {
+            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
+        else if (cp < 0x10000)
+        {
+            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
+        else
+        {
+            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
+    }
+    return out;
+}
+
+std::vector<Value> CharacterValues(bool in_wide)
+{
+    const std::u16string texts[] = {
+        u"", u"0", u"1", u"-1", u" 42 ", u"00012", u"-0.5", u".5", u"12.50", u"1e3", u"1e400", u"abc", u"127",
+        u"-128", u"255", u"256", u"65535", u"-32769", u"2147483648", u"-9223372036854775808",
+        u"18446744073709551615", u"18446744073709551616", u"2024-05-07", u"12:34:56", u"2024-05-07 12:34:56.5",
+        u"5", u"5 10:20:30.25", u"10:20", u"-3-2", u"12345678901234567890123456789012345678",
+        u"{01234567-89AB-CDEF-0123-456789ABCDEF}", u"\u00e9t\u00e9", u"\u20ac1", u"a\U0001F600b", u"true",
+    };
+    std::vector<Value> values;
+    for (const auto& text : texts)
+    {
+        values.push_back(Encode(text, in_wide));
+    }
+    values.push_back(std::nullopt);
+    if (in_wide)
+    {
+        values.push_back(std::string("1\0" "2", 3));   // an odd trailing byte
+    }
+    return values;
+}
+
+std::vector<Value> BitValues() { return { Bytes<quarn_uint8>(0), Bytes<quarn_uint8>(1), std::nullopt }; }
+
+std::vector<Value> BinaryValues()
+{
+    return { std::string(), std::string("\0", 1), std::string("\xAB\xCD\xEF", 3), std::string("0123456789"),
+             std::nullopt };
+}
+
+std::vector<Value> NumericValues()
+{
+    const char* texts[] = { "0", "-0", "1", "-1", "0.5", "-0.5", "2.5", "0.00012", "12.500", "127.5", "-128.5",
+                            "255.4", "65535", "-32768", "2147483648", "-9223372036854775808", "18446744073709551615",
+                            "12345678901234567890123456789012345678", "-0.12345678901234567890123456789012345678",
+                            "1E+5", "12E+30", "86400.25", "1e-7" };
+    std::vector<Value> values;
+    for (const char* text : texts)
+    {
+        values.push_back(
+            Bytes(TDWExactNumericType(text, static_cast<quarn_int32>(std::strlen(text)), true)));
+    }
+    values.push_back(std::nullopt);
+    return values;
+}
+
+template <typename T>
+std::vector<Value> IntegerValues()
+{
+    using L = std::numeric_limits<T>;
+    std::vector<Value> values = { Bytes<T>(L::min()), Bytes<T>(L::max()), Bytes<T>(0), Bytes<T>(1),
+                                  Bytes<T>(static_cast<T>(L::max() / 2)), Bytes<T>(static_cast<T>(59)),
+                                  Bytes<T>(static_cast<T>(100)), std::nullopt };
+    if constexpr (L::is_signed)
+    {
+        values.push_back(Bytes<T>(-1));
+        values.push_back(Bytes<T>(static_cast<T>(L::min() + 1)));
+    }
+    return values;
+}
+
+template <typename T>
+std::vector<Value> ApproxValues()
+{
+    using L = std::numeric_limits<T>;
+    return { Bytes<T>(0),          Bytes<T>(-T(0)),        Bytes<T>(L::quiet_NaN()), Bytes<T>(L::infinity()),
+             Bytes<T>(-L::infinity()), Bytes<T>(L::denorm_min()), Bytes<T>(L::min()),   Bytes<T>(L::max()),
+             Bytes<T>(L::lowest()), Bytes<T>(T(0.5)),      Bytes<T>(T(-1.5)),        Bytes<T>(T(2.5)),
+             Bytes<T>(T(127.5)),    Bytes<T>(T(-128.5)),   Bytes<T>(T(1e20)),        Bytes<T>(T(65535.9)),
+             Bytes<T>(T(0.1)),      Bytes<T>(T(-2147483648.0)), Bytes<T>(T(9.2233720368547758e18)),
+             Bytes<T>(T(86399.75)), std::nullopt };
+}
+
+std::vector<Value> ValuesOf(int in_sqlType)
+{
+    switch (in_sqlType)
+    {
+        case TDW_SQL_CHAR:
+        case TDW_SQL_VARCHAR:
+        case TDW_SQL_LONGVARCHAR:
+            return CharacterValues(false);
+        case TDW_SQL_WCHAR:
+        case TDW_SQL_WVARCHAR:
+        case TDW_SQL_WLONGVARCHAR:
+            return CharacterValues(true);
+        case TDW_SQL_BIT:
+            return BitValues();
+        case TDW_SQL_BINARY:
+        case TDW_SQL_VARBINARY:
+        case TDW_SQL_LONGVARBINARY:
+            return BinaryValues();
+        case TDW_SQL_NUMERIC:
+        case TDW_SQL_DECIMAL:
+            return NumericValues();
+        case TDW_SQL_STINYINT:
+            return IntegerValues<quarn_int8>();
+        case TDW_SQL_UTINYINT:
+            return IntegerValues<quarn_uint8>();
+        case TDW_SQL_SSMALLINT:
+            return IntegerValues<quarn_int16>();
+        case TDW_SQL_USMALLINT:
+            return IntegerValues<quarn_uint16>();
+        case TDW_SQL_SINTEGER:
+            return IntegerValues<quarn_int32>();
+        case TDW_SQL_UINTEGER:
+            return IntegerValues<quarn_uint32>();
+        case TDW_SQL_SBIGINT:
+            return IntegerValues<quarn_int64>();
+        case TDW_SQL_UBIGINT:
+            return IntegerValues<quarn_uint64>();
+        case TDW_SQL_REAL:
+            return ApproxValues<float>();
+        default:
+            return ApproxValues<double>();
+    }
+}
+
+bool IsUnsigned(int in_sqlType)
+{
+    return (TDW_SQL_UTINYINT == in_sqlType) || (TDW_SQL_USMALLINT == in_sqlType) ||
+           (TDW_SQL_UINTEGER == in_sqlType) || (TDW_SQL_UBIGINT == in_sqlType);
+}
+
+/// What one row gave.
+struct RowOutcome
+{
+    std::string m_element;
+    SQLLEN m_length;
+    Posted m_posted;
+    bool m_threw;
+};
+
+class SqlToCBulkDifferentialTest : public ConverterFixture
+{
+protected:
+    SqlToCBulkDifferentialTest() { InitSqlToCTable(nullptr, m_table.data()); }
+
+    /// The bulk converter of the pair, over the routine the column
+    /// converter factory names for it.
+    template <int S, int C>
+    AutoPtr<ISqlToCBulkConverter> MakeBulk(const SqlTypeMetadata& in_source, const SqlCTypeMetadata& in_target,
+                                           IConversionSettings* in_settings)
+    {
+        constexpr bool characterSource = (S >= TDW_SQL_CHAR) && (S <= TDW_SQL_WLONGVARCHAR);
+        if constexpr (characterSource && ((TDW_C_CHAR == C) || (TDW_C_WCHAR == C)))
+        {
+            return VisitCharToCharFunctor(in_source.GetEncoding(), in_target.GetEncoding(), [&](auto in_functor) {
+                using F = typename decltype(in_functor)::type;
+                return AutoPtr<ISqlToCBulkConverter>(new SqlToCBulkConverter<F>(in_source, in_target, in_settings));
+            });
+        }
+        else
+        {
+            return AutoPtr<ISqlToCBulkConverter>(
+                new SqlToCBulkConverter<SqlToCFunctor<S, C>>(in_source, in_target, in_settings));
+        }
+    }
+
+    /// Every row converted by the value-at-a-time converter of the pair.
+    std::vector<RowOutcome> RunPerValue(int in_sqlType, int in_cType, SqlTypeMetadata& in_sourceMeta,
+                                        SqlCTypeMetadata& in_targetMeta, IConversionSettings* in_settings,
+                                        const std::vector<Value>& in_values, SQLLEN in_elementLength)
+    {
+        AutoPtr<ISqlToCConverter> converter;
+        m_table[static_cast<size_t>(in_sqlType * TDW_TYPE_COUNT + in_cType)](converter, &in_sourceMeta,
+                                                                            &in_targetMeta, in_settings);
+        std::vector<RowOutcome> rows;
+        for (const Value& value : in_values)
+        {
+            std::unique_ptr<SqlData> source(m_sqlDataFactory.CreateNewSqlData(&in_sourceMeta).Detach());
+            std::string element(static_cast<size_t>(in_elementLength), static_cast<char>(PATTERN));
+            SqlCData target(&m_cMetaFactory, &in_targetMeta);
+            target.SetDataPointer(element.data());
+            target.SetBufferValid(true);
+            RowOutcome row{ {}, SQL_NULL_DATA, NOTHING, false };
+            if (!value)
+            {
+                source->SetNull(true);
+            }
+            else
+            {
+                source->SetNull(false);
+                source->SetLength(static_cast<quarn_uint32>(value->size()));
+                std::memcpy(source->GetBuffer(), value->data(), value->size());
+                try
+                {
+                    std::unique_ptr<ConversionResult> result = converter->Convert(*source, target);
+                    row.m_posted = Describe(result.get());
+                    const quarn_signed_native length = target.GetConvertedLength();
+                    row.m_length = (length < 0) ? SQLLEN{ SQL_NO_TOTAL } : SQLLEN{ length };
+                }
+                catch (...)
+                {
+                    row.m_threw = true;
+                }
+            }
+            row.m_element = element;
+            rows.push_back(row);
+        }
+        return rows;
+    }
+
+    /// The rows of one block through the column converter: layout 1 or 2,
+    /// the target and length arrays column-wise or row-wise.
+    std::vector<RowOutcome> RunBulk(ISqlToCBulkConverter& io_converter, const std::vector<Value>& in_values,
+                                    SQLLEN in_elementLength, quarn_uint32 in_layout, bool in_rowWise)
+    {
+        constexpr size_t SOURCE_STRIDE = 128;
+        const size_t count = in_values.size();
+        std::string data(count * SOURCE_STRIDE, '\0');
+        std::vector<quarn_int32> lengths(count * 2);
+        std::vector<BulkSourcePair> pairs(count);
+        std::vector<std::string> owned(count);
+        for (size_t i = 0; i < count; ++i)
+        {
+            const quarn_int32 length =
+                in_values[i] ? static_cast<quarn_int32>(in_values[i]->size()) : BULK_NULL_LENGTH;
+            if (in_values[i])
+            {
+                EXPECT_LE(in_values[i]->size(), SOURCE_STRIDE);
+                std::memcpy(&data[i * SOURCE_STRIDE], in_values[i]->data(), in_values[i]->size());
+                owned[i] = *in_values[i];
+            }
+            lengths[i * 2] = length;
+            pairs[i] = { in_values[i] ? owned[i].data() : nullptr, length };
+        }
+        const BulkStridedSourceBlock strided{ { BULK_LAYOUT_STRIDED, static_cast<quarn_uint32>(count) }, data.data(),
+                                              SOURCE_STRIDE, lengths.data(), 2 * sizeof(quarn_int32) };
+        const BulkPairsSourceBlock pairBlock{ { BULK_LAYOUT_PAIRS, static_cast<quarn_uint32>(count) },
+                                              pairs.data() };
+        const BulkSourceBlock& block = (BULK_LAYOUT_STRIDED == in_layout)
+                                           ? static_cast<const BulkSourceBlock&>(strided)
+                                           : static_cast<const BulkSourceBlock&>(pairBlock);
+
+        // Row-wise: each row is one record of its element, padding, and its
+        // length word; column-wise: two arrays.
+        const size_t element = static_cast<size_t>(in_elementLength);
+        const size_t recordSize = ((element + sizeof(SQLLEN) - 1) / sizeof(SQLLEN) + 2) * sizeof(SQLLEN);
+        std::vector<SQLLEN> records(in_rowWise ? count * recordSize / sizeof(SQLLEN) : 0);
+        std::string targets(in_rowWise ? 0 : std::max<size_t>(count * element, 1), static_cast<char>(PATTERN));
+        std::vector<SQLLEN> words(in_rowWise ? 0 : count);
+        char* target = nullptr;
+        SQLLEN* lengthWords = nullptr;
+        size_t targetStride = element;
+        size_t lengthStride = sizeof(SQLLEN);
+        if (in_rowWise)
+        {
+            std::memset(records.data(), PATTERN, records.size() * sizeof(SQLLEN));
+            target = reinterpret_cast<char*>(records.data());
+            lengthWords = reinterpret_cast<SQLLEN*>(target + recordSize - sizeof(SQLLEN));
+            targetStride = recordSize;
+            lengthStride = recordSize;
+        }
+        else
+        {
+            target = targets.data();
+            lengthWords = words.data();
+        }
+
+        quarn_signed_native rowNumber = 1;
+        RowRecordingListener listener(&rowNumber);
+        EXPECT_EQ(count, io_converter.Convert(block, target, in_elementLength, targetStride, lengthWords,
+                                              lengthStride, &listener));
+        EXPECT_EQ(static_cast<quarn_signed_native>(count + 1), rowNumber);
+        std::vector<RowOutcome> rows;
+        for (size_t i = 0; i < count; ++i)
+        {
+            SQLLEN word;
+            std::memcpy(&word, reinterpret_cast<const char*>(lengthWords) + i * lengthStride, sizeof(SQLLEN));
+            rows.push_back({ std::string(target + i * targetStride, element), word,
+                             listener.At(static_cast<quarn_signed_native>(i + 1)), false });
+        }
+        return rows;
+    }
+
+    /// Both paths over the values for one pair and one target description.
+    template <int S, int C>
+    void Compare(SqlTypeMetadata& in_sourceMeta, SqlCTypeMetadata& in_targetMeta, IConversionSettings* in_settings,
+                 std::vector<Value> in_values, SQLLEN in_elementLength)
+    {
+        const std::vector<RowOutcome> expected =
+            RunPerValue(S, C, in_sourceMeta, in_targetMeta, in_settings, in_values, in_elementLength);
+        // A value whose routine throws leaves the block with its exception,
+        // alone as in a block.
+        std::vector<Value> kept;
+        std::vector<RowOutcome> keptExpected;
+        for (size_t i = 0; i < in_values.size(); ++i)
+        {
+            if (expected[i].m_threw)
+            {
+                AutoPtr<ISqlToCBulkConverter> alone = MakeBulk<S, C>(in_sourceMeta, in_targetMeta, in_settings);
+                EXPECT_ANY_THROW(RunBulk(*alone, { in_values[i] }, in_elementLength, BULK_LAYOUT_STRIDED, false))
+                    << S << " -> " << C << " row " << i;
+                continue;
+            }
+            kept.push_back(in_values[i]);
+            keptExpected.push_back(expected[i]);
+        }
+        for (const quarn_uint32 layout : { BULK_LAYOUT_STRIDED, BULK_LAYOUT_PAIRS })
+        {
+            for (const bool rowWise : { false, true })
+            {
+                AutoPtr<ISqlToCBulkConverter> bulk = MakeBulk<S, C>(in_sourceMeta, in_targetMeta, in_settings);
+                const std::vector<RowOutcome> got = RunBulk(*bulk, kept, in_elementLength, layout, rowWise);
+                for (size_t i = 0; i < kept.size(); ++i)
+                {
+                    const RowOutcome& want = keptExpected[i];
+                    SCOPED_TRACE(testing::Message() << S << " -> " << C << " room " << in_elementLength << " layout "
+                                                    << layout << (rowWise ? " row-wise" : " column-wise") << " row "
+                                                    << i);
+                    EXPECT_EQ(want.m_length, got[i].m_length);
+                    EXPECT_EQ(want.m_posted, got[i].m_posted);
+                    EXPECT_EQ(want.m_element, got[i].m_element);
+                    m_writtenRows += (want.m_element != std::string(want.m_element.size(), static_cast<char>(PATTERN)))
+                                         ? 1
+                                         : 0;
+                }
+            }
+        }
+    }
+
+    /// One pair over the rooms and encodings that matter for its target.
+    template <int S, int C>
+    void ComparePair()
+    {
+        std::unique_ptr<SqlTypeMetadata> sourceMeta(
+            m_sqlMetaFactory.CreateNewSqlTypeMetadata(SqlCodeOf(S), IsUnsigned(S)));
+        const std::vector<Value> values = ValuesOf(S);
+        const bool text = (TDW_C_CHAR == C) || (TDW_C_WCHAR == C) || (TDW_C_BINARY == C);
+        std::vector<EncodingType> encodings = { ENC_INVALID };
+        if (TDW_C_CHAR == C)
+        {
+            encodings = { ENC_UTF8, ENC_LATIN1, ENC_CP1252, ENC_US_ASCII };
+        }
+        else if (TDW_C_WCHAR == C)
+        {
+            encodings = { ENC_UTF16_LE, ENC_UTF32_LE };
+        }
+        for (const bool keepLeadingZero : { false, true })
+        {
+            for (const bool truncateZero : { false, true })
+            {
+                Switches switches(keepLeadingZero, truncateZero);
+                for (const EncodingType encoding : encodings)
+                {
+                    const std::vector<SQLLEN> rooms =
+                        text ? std::vector<SQLLEN>{ 0, 1, 2, 3, 4, 5, 7, 9, 13, 24, 64 } : std::vector<SQLLEN>{ -1 };
+                    for (const SQLLEN room : rooms)
+                    {
+                        SqlCData target(&m_cMetaFactory, TDWTypeTables::GetODBCTypeForTDWType(C));
+                        SqlCTypeMetadata& targetMeta = *target.GetMetadata();
+                        if (ENC_INVALID != encoding)
+                        {
+                            targetMeta.SetEncoding(encoding);
+                        }
+                        if (text)
+                        {
+                            targetMeta.SetOctetLength(static_cast<quarn_uint32>(room));
+                        }
+                        const SQLLEN elementLength = text ? room : SqlToCDetail::GetTargetCapacity(targetMeta);
+                        Compare<S, C>(*sourceMeta, targetMeta, &switches, values, elementLength);
+                    }
+                }
+            }
+        }
+    }
+
+    template <int S, int... C>
+    void CompareRow(std::integer_sequence<int, C...>)
+    {
+        (
+            [this] {
+                if constexpr (IsSqlToCBulkPair(S, C))
+                {
+                    ComparePair<S, C>();
+                    ++m_comparedPairs;
+                }
+            }(),
+            ...);
+    }
+
+    /// Every pair of the SQL ids First to Last.
+    template <int First, int Last>
+    void CompareSources()
+    {
+        if constexpr (First <= Last)
+        {
+            CompareRow<First>(std::make_integer_sequence<int, TDW_C_GUID + 1>());
+            CompareSources<First + 1, Last>();
+        }
+    }
+
+    std::array<SqlToCConverterCreator, TDW_TYPE_COUNT * TDW_TYPE_COUNT> m_table{};
+    int m_comparedPairs = 0;
+    /// Rows whose element the routine wrote (a check that rows are compared).
+    int m_writtenRows = 0;
+};
+
+TEST_F(SqlToCBulkDifferentialTest, CharacterSources)
+{
+    CompareSources<TDW_SQL_CHAR, TDW_SQL_WLONGVARCHAR>();
+    // 35 targets each, less C LONG for all but LONGVARCHAR.
+    EXPECT_EQ(6 * 35 - 5, m_comparedPairs);
+    EXPECT_LT(1000, m_writtenRows);
+}
+
+TEST_F(SqlToCBulkDifferentialTest, BitAndBinarySources)
+{
+    CompareSources<TDW_SQL_BIT, TDW_SQL_LONGVARBINARY>();
+    EXPECT_EQ(31 + 3 * 3, m_comparedPairs);
+    EXPECT_LT(1000, m_writtenRows);
+}
+
+TEST_F(SqlToCBulkDifferentialTest, ExactNumericSources)
+{
+    CompareSources<TDW_SQL_NUMERIC, TDW_SQL_DECIMAL>();
+    EXPECT_EQ(2 * 30, m_comparedPairs);
+    EXPECT_LT(1000, m_writtenRows);
+}
+
+TEST_F(SqlToCBulkDifferentialTest, IntegerSources)
+{
+    CompareSources<TDW_SQL_STINYINT, TDW_SQL_UBIGINT>();
+    EXPECT_EQ(8 * 31 - 1, m_comparedPairs);
+    EXPECT_LT(1000, m_writtenRows);
+}
+
+TEST_F(SqlToCBulkDifferentialTest, ApproximateSources)
+{
+    CompareSources<TDW_SQL_REAL, TDW_SQL_FLOAT>();
+    EXPECT_EQ(2 * 31, m_comparedPairs);
+    EXPECT_LT(1000, m_writtenRows);
+}
+}
