@@ -47,6 +47,13 @@ namespace Support
 
         void WriteApproxToFloat(quarn_double64 in_value, void* io_target, IConversionListener* in_listener);
 
+        /// The fraction of a magnitude below 999999999 in units of
+        /// 10^-precision (precision 0 to 9), truncated; out_lostDigits tells
+        /// whether digits beyond the precision were dropped. A float's
+        /// fraction is scaled in single precision.
+        quarn_uint32 ScaleApproxFraction(quarn_double64 in_magnitude, bool in_isFloat, quarn_int16 in_precision,
+                                         bool& out_lostDigits);
+
         void WriteApproxInterval(quarn_double64 in_value, bool in_isFloat, quarn_int32 in_intervalCode,
                                  quarn_uint32 in_leadingPrecision, quarn_int16 in_fractionPrecision,
                                  void* io_target, IConversionListener* in_listener);

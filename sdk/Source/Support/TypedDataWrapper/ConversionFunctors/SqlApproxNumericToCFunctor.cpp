@@ -217,6 +217,26 @@ namespace Support
         }
     }
 
+    quarn_uint32 SqlToCDetail::ScaleApproxFraction(quarn_double64 in_magnitude, bool in_isFloat,
+                                                   quarn_int16 in_precision, bool& out_lostDigits)
+    {
+        const quarn_int32 places = (in_precision < 0) ? 0 : (in_precision > 9) ? 9 : in_precision;
+        // A float's fraction is scaled in single precision, as the
+        // application's value holds it (2.1f is 2.099999 at six places).
+        if (in_isFloat)
+        {
+            const quarn_double32 single = static_cast<quarn_double32>(in_magnitude);
+            const quarn_double32 part = single - std::floor(single);
+            const quarn_double32 scaled = part * static_cast<quarn_double32>(quarn_pow10(places));
+            out_lostDigits = 0.0f != (scaled - std::floor(scaled));
+            return static_cast<quarn_uint32>(scaled);
+        }
+        const quarn_double64 product =
+            (in_magnitude - std::floor(in_magnitude)) * static_cast<quarn_double64>(quarn_pow10(places));
+        out_lostDigits = 0.0 != (product - std::floor(product));
+        return static_cast<quarn_uint32>(product);
+    }
+
     void SqlToCDetail::WriteApproxInterval(quarn_double64 in_value, bool in_isFloat, quarn_int32 in_intervalCode,
                                            quarn_uint32 in_leadingPrecision, quarn_int16 in_fractionPrecision,
                                            void* io_target, IConversionListener* in_listener)
@@ -252,24 +272,8 @@ namespace Support
                 }
                 else
                 {
-                    const quarn_int32 places = (in_fractionPrecision < 0) ? 0
-                                               : (in_fractionPrecision > 9) ? 9
-                                                                            : in_fractionPrecision;
-                    quarn_double64 product;
-                    if (in_isFloat)
-                    {
-                        const quarn_double32 single = static_cast<quarn_double32>(magnitude);
-                        const quarn_double32 part = single - std::floor(single);
-                        const quarn_double32 scaled = part * static_cast<quarn_double32>(quarn_pow10(places));
-                        product = scaled;
-                        lostDigits = 0.0f != (scaled - std::floor(scaled));
-                    }
-                    else
-                    {
-                        product = (magnitude - std::floor(magnitude)) * static_cast<quarn_double64>(quarn_pow10(places));
-                        lostDigits = 0.0 != (product - std::floor(product));
-                    }
-                    interval.intval.day_second.fraction = static_cast<SQLUINTEGER>(product);
+                    interval.intval.day_second.fraction =
+                        ScaleApproxFraction(magnitude, in_isFloat, in_fractionPrecision, lostDigits);
                 }
                 if (lostDigits)
                 {

@@ -6,6 +6,7 @@
 // not built yet get no creator and are refused by the factory.
 #include "Support/TypedDataWrapper/Conversions/CToSqlTable.h"
 
+#include "Support/TypedDataWrapper/ConversionFunctors/CApproxToSqlFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/CBinaryToSqlFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/CCharToSqlFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/CCharToSqlValueFunctor.h"
@@ -93,6 +94,30 @@ namespace Support
                                (TDW_SQL_INTERVAL_MINUTE == S) || (TDW_SQL_INTERVAL_MONTH == S) ||
                                (TDW_SQL_INTERVAL_YEAR == S))
                 return Is<CIntegerToIntervalFunctor<SV, false>>{};
+            else
+                return None{};
+        }
+
+        /// The floating source SV (C FLOAT or C DOUBLE) into the SQL type S.
+        template <typename SV, int S>
+        constexpr auto ApproxFunctor()
+        {
+            if constexpr (IsTextId(S))
+                return Is<CApproxToTextFunctor<SV, IsWCharId(S)>>{};
+            else if constexpr (TDW_SQL_BIT == S)
+                return Is<CApproxToBitFunctor<SV>>{};
+            else if constexpr (IsExactId(S))
+                return Is<CApproxToExactFunctor<SV>>{};
+            else if constexpr (IsIntegerId(S))
+                return Is<CApproxToIntegerFunctor<SV, ValueType<S>>>{};
+            else if constexpr (IsApproxId(S))
+                return Is<CApproxToApproxFunctor<SV, ValueType<S>>>{};
+            else if constexpr (TDW_SQL_INTERVAL_SECOND == S)
+                return Is<CApproxToIntervalFunctor<SV, true>>{};
+            else if constexpr ((TDW_SQL_INTERVAL_DAY == S) || (TDW_SQL_INTERVAL_HOUR == S) ||
+                               (TDW_SQL_INTERVAL_MINUTE == S) || (TDW_SQL_INTERVAL_MONTH == S) ||
+                               (TDW_SQL_INTERVAL_YEAR == S))
+                return Is<CApproxToIntervalFunctor<SV, false>>{};
             else
                 return None{};
         }
@@ -187,10 +212,10 @@ namespace Support
                 return Over<CNumericToValueFunctor, typename decltype(NumericBody<S>())::type>();
             else if constexpr (TDW_C_BINARY == C)
                 return BinaryFunctor<S>();
-            else if constexpr ((TDW_C_FLOAT == C) && IsExactId(S))
-                return Is<CApproxToExactFunctor<quarn_double32>>{};
-            else if constexpr ((TDW_C_DOUBLE == C) && IsExactId(S))
-                return Is<CApproxToExactFunctor<quarn_double64>>{};
+            else if constexpr (TDW_C_FLOAT == C)
+                return ApproxFunctor<quarn_double32, S>();
+            else if constexpr (TDW_C_DOUBLE == C)
+                return ApproxFunctor<quarn_double64, S>();
             else
                 return None{};
         }
