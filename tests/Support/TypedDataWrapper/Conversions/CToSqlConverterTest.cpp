@@ -47,8 +47,9 @@ TEST(CToSqlTableTest, TheTextPairsAndTheIntegerSourcesHaveCreators)
             const bool textSource = (TDW_C_CHAR == c) || (TDW_C_WCHAR == c);
             const bool numericOrBinarySource = (TDW_C_NUMERIC == c) || (TDW_C_BINARY == c);
             const bool approxSource = (TDW_C_FLOAT == c) || (TDW_C_DOUBLE == c);
+            const bool bitOrGuidSource = (TDW_C_BIT == c) || (TDW_C_GUID == c);
             const bool expected = IsCToSqlPair(c, s) &&
-                                  (textSource || integerSource || numericOrBinarySource || approxSource);
+                                  (textSource || integerSource || numericOrBinarySource || approxSource || bitOrGuidSource);
             const CToSqlConverterCreator creator =
                 factory.GetCToSqlCreator(static_cast<TDWType>(c), static_cast<TDWType>(s));
             EXPECT_EQ(expected, nullptr != creator) << c << " x " << s;
@@ -60,8 +61,9 @@ TEST(CToSqlTableTest, TheTextPairsAndTheIntegerSourcesHaveCreators)
         }
     }
     // Text into text, the integers, text into the 34 other types, NUMERIC's
-    // 26 targets, BINARY's 40 and the 26 of FLOAT and of DOUBLE.
-    EXPECT_EQ(12 + 11 * 26 + 2 * 34 + 26 + 40 + 2 * 26, built);
+    // 26 targets, BINARY's 40, the 26 of FLOAT and of DOUBLE, BIT's 26 and
+    // GUID's 7.
+    EXPECT_EQ(12 + 11 * 26 + 2 * 34 + 26 + 40 + 2 * 26 + 26 + 7, built);
 }
 
 TEST_F(CToSqlFixture, PairsNotBuiltAreRefusedNamingBothTypes)
@@ -69,7 +71,7 @@ TEST_F(CToSqlFixture, PairsNotBuiltAreRefusedNamingBothTypes)
     const double value = 1.5;
     const std::vector<std::tuple<quarn_int16, int, std::u16string, std::u16string>> cases = {
         { SQL_C_INTERVAL_DAY, TDW_SQL_SINTEGER, u"SQL_C_INTERVAL_DAY", u"SQL_INTEGER" },
-        { SQL_C_BIT, TDW_SQL_SINTEGER, u"SQL_C_BIT", u"SQL_INTEGER" },
+        { SQL_C_INTERVAL_YEAR, TDW_SQL_SINTEGER, u"SQL_C_INTERVAL_YEAR", u"SQL_INTEGER" },
         { SQL_C_TYPE_DATE, TDW_SQL_VARCHAR, u"SQL_C_TYPE_DATE", u"SQL_VARCHAR" },
         // The default C type of TIMESTAMP is not built; the message names the bound type.
         { SQL_C_DEFAULT, TDW_SQL_TYPE_TIMESTAMP, u"SQL_C_DEFAULT", u"SQL_TYPE_TIMESTAMP" },

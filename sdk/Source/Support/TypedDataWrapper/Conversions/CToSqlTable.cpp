@@ -8,6 +8,7 @@
 
 #include "Support/TypedDataWrapper/ConversionFunctors/CApproxToSqlFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/CBinaryToSqlFunctor.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/CBitGuidToSqlFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/CCharToSqlFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/CCharToSqlValueFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/CExactNumericToSqlFunctor.h"
@@ -122,6 +123,30 @@ namespace Support
                 return None{};
         }
 
+        /// C BIT into the SQL type S: the unsigned 8-bit routine behind the
+        /// truth-value check.
+        template <int S>
+        constexpr auto BitFunctor()
+        {
+            using Integer = typename decltype(IntegerFunctor<quarn_uint8, S>())::type;
+            if constexpr (std::is_void_v<Integer>)
+                return None{};
+            else
+                return Is<CBitToSqlFunctor<Integer>>{};
+        }
+
+        /// C GUID into the SQL type S.
+        template <int S>
+        constexpr auto GuidFunctor()
+        {
+            if constexpr (IsTextId(S))
+                return Is<CGuidToTextFunctor<IsWCharId(S)>>{};
+            else if constexpr (TDW_SQL_GUID == S)
+                return Is<CGuidToGuidFunctor>{};
+            else
+                return None{};
+        }
+
         /// The body of text into the SQL type S; void for the text types.
         template <int S>
         constexpr auto TextBody()
@@ -212,6 +237,10 @@ namespace Support
                 return Over<CNumericToValueFunctor, typename decltype(NumericBody<S>())::type>();
             else if constexpr (TDW_C_BINARY == C)
                 return BinaryFunctor<S>();
+            else if constexpr (TDW_C_BIT == C)
+                return BitFunctor<S>();
+            else if constexpr (TDW_C_GUID == C)
+                return GuidFunctor<S>();
             else if constexpr (TDW_C_FLOAT == C)
                 return ApproxFunctor<quarn_double32, S>();
             else if constexpr (TDW_C_DOUBLE == C)
