@@ -15,12 +15,15 @@ value (07002) and SQLDescribeParam with and without automatic population
 are checked too.  pyodbc binds C types of its own: its execute and
 executemany give the rows CQL mode gives, floats included.  C FLOAT and C
 DOUBLE values bound as floating, integer and text parameters: a dropped
-fraction warns 01S07, a NaN into an integer gives 22003."""
+fraction warns 01S07, a NaN into an integer gives 22003.  pyodbc's bools
+(C BIT) and UUIDs (C GUID) find the rows that hold them; a C BIT byte of 2
+gives 22003."""
 
 import ctypes
 import decimal
 import os
 import sys
+import uuid
 
 import pyodbc
 
@@ -669,6 +672,59 @@ def check_floats(mode, cql, failures, tally):
         odbc.close()
 
 
+SQL_C_BIT_CODE, SQL_BIT = -7, -7
+
+
+def check_bools_and_guids(mode, failures, tally):
+    """pyodbc binds a bool as C BIT and a uuid.UUID as C GUID: the rows whose
+    column holds that value, as the whole table read back gives them, and a
+    UUID's text finds the same rows.  Through libodbc a C BIT byte of 2 is
+    no truth value: 22003."""
+    connection = pyodbc.connect(connection_string(mode), autocommit=True)
+    cursor = connection.cursor()
+    questions = []
+    for table, key, column in ((CUSTOMERS, "customer_id", "vip"), (ALL_TYPES, "id", "c_boolean"),
+                               (ALL_TYPES, "id", "c_uuid")):
+        cursor.execute(f"SELECT {key}, {column} FROM {table}")
+        stored = [(str(row[0]), row[1]) for row in cursor.fetchall()]
+        for value in sorted({value for _, value in stored if value is not None}, key=str):
+            want = sorted(k for k, v in stored if v == value)
+            if column == "c_uuid":
+                value = uuid.UUID(str(value))
+                questions.append((table, key, column, str(value), want))
+            questions.append((table, key, column, value, want))
+    if len(questions) < 6:
+        failures.append(f"mode {mode}: too few stored booleans and UUIDs: {questions}")
+    for table, key, column, value, want in questions:
+        try:
+            cursor.execute(f"SELECT {key} FROM {table} WHERE {column} = ?", (value,))
+            got = sorted(str(row[0]) for row in cursor.fetchall())
+            tally.compared += 1
+            if got != want:
+                failures.append(f"mode {mode}: pyodbc {column} = {value!r}: {got}, not {want}")
+        except pyodbc.Error as error:
+            failures.append(f"mode {mode}: pyodbc {column} = {value!r}: {error.args}")
+    connection.close()
+
+    odbc = Odbc(connection_string(mode))
+    try:
+        for byte, want in ((1, "ok"), (2, "22003")):
+            odbc.prepare(f"SELECT customer_id FROM {CUSTOMERS} WHERE vip = ?")
+            odbc.bind_c(1, SQL_C_BIT_CODE, SQL_BIT, ctypes.c_uint8(byte), 1, 0, SQLLEN(1))
+            try:
+                odbc.call("SQLExecute")
+                rows = odbc.results()
+                if want != "ok":
+                    failures.append(f"mode {mode}: C BIT {byte} ran: {rows}")
+            except RuntimeError as error:
+                if want not in str(error):
+                    failures.append(f"mode {mode}: C BIT {byte}: {error}, not {want}")
+    except RuntimeError as error:
+        failures.append(f"mode {mode}: C BIT parameters: {error}")
+    finally:
+        odbc.close()
+
+
 def main():
     try:
         cql = pyodbc.connect(connection_string(1), autocommit=True).cursor()
@@ -685,6 +741,7 @@ def main():
         check_pyodbc(mode, cql, failures)
         check_pyodbc_decimals_and_bytes(mode, cql, failures)
         check_floats(mode, cql, failures, tally)
+        check_bools_and_guids(mode, failures, tally)
 
     for failure in failures:
         print("FAIL:", failure)

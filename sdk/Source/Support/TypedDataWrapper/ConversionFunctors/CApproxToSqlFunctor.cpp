@@ -4,7 +4,6 @@
 
 #include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
-#include "Support/PlatformAbstraction/quarn_strtod.h"
 #include "Support/TypedDataWrapper/ConversionUtilities.h"
 
 #include <algorithm>
@@ -18,9 +17,6 @@ namespace Support
 {
     namespace
     {
-        /// The room DoubleToCharArrayHelper writes into (at least 25 bytes).
-        constexpr quarn_size_t APPROX_TEXT_ROOM = 28;
-
         /// The largest magnitude an interval field holds.
         constexpr quarn_double64 MAX_INTERVAL_MAGNITUDE = 999999999.0;
 
@@ -49,17 +45,10 @@ namespace Support
     void CToSqlDetail::WriteApproxColumnText(SV in_value, void* io_target, quarn_int32* io_length,
                                              EncodingType in_encoding, bool in_wide, IConversionListener* in_listener)
     {
-        constexpr quarn_uint16 digits = std::is_same_v<SV, quarn_double32> ? 7 : 15;
         const quarn_int32 width = in_wide ? EncodingInfo::GetNumBytesInCodeUnit(in_encoding) : 1;
-        quarn_int32 room = *io_length;
-        if (room < 0)
-        {
-            room = (room >= -2147483642) ? -room : 0;
-        }
-        char text[APPROX_TEXT_ROOM];
-        const quarn_int32 length =
-            static_cast<quarn_int32>(DoubleToCharArrayHelper(in_value, digits, text, sizeof(text)));
-        *io_length = width * length;
+        SqlToCDetail::ApproxTextBuffer text;
+        quarn_int32 room = 0;
+        const quarn_int32 length = SqlToCDetail::FormApproxText(in_value, text, width, io_length, room);
         if (nullptr == io_target)
         {
             return;

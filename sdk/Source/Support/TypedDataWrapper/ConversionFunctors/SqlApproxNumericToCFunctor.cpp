@@ -41,19 +41,34 @@ namespace Support
     }
 
     template <typename T>
+    quarn_int32 SqlToCDetail::FormApproxText(T in_value, ApproxTextBuffer& out_text, quarn_int32 in_width,
+                                             quarn_int32* io_length, quarn_int32& out_room)
+    {
+        constexpr quarn_uint16 digits = std::is_same_v<T, quarn_double32> ? 7 : 15;
+        out_room = *io_length;
+        if (out_room < 0)
+        {
+            out_room = (out_room >= -2147483642) ? -out_room : 0;
+        }
+        const quarn_int32 length =
+            static_cast<quarn_int32>(DoubleToCharArrayHelper(in_value, digits, out_text, sizeof(out_text)));
+        *io_length = in_width * length;
+        return length;
+    }
+
+    template quarn_int32 SqlToCDetail::FormApproxText<quarn_double32>(quarn_double32, ApproxTextBuffer&, quarn_int32,
+                                                                       quarn_int32*, quarn_int32&);
+    template quarn_int32 SqlToCDetail::FormApproxText<quarn_double64>(quarn_double64, ApproxTextBuffer&, quarn_int32,
+                                                                       quarn_int32*, quarn_int32&);
+
+    template <typename T>
     void SqlToCDetail::WriteApproxText(T in_value, void* io_target, quarn_int32* io_targetLength,
                                        EncodingType in_encoding, bool in_wide, IConversionListener* in_listener)
     {
-        constexpr quarn_uint16 digits = std::is_same_v<T, quarn_double32> ? 7 : 15;
         const quarn_int32 width = in_wide ? EncodingInfo::GetNumBytesInCodeUnit(in_encoding) : 1;
-        quarn_int32 room = *io_targetLength;
-        if (room < 0)
-        {
-            room = (room >= -2147483642) ? -room : 0;
-        }
-        char text[32];
-        const quarn_int32 length = static_cast<quarn_int32>(DoubleToCharArrayHelper(in_value, digits, text, sizeof(text)));
-        *io_targetLength = width * length;
+        ApproxTextBuffer text;
+        quarn_int32 room = 0;
+        const quarn_int32 length = FormApproxText(in_value, text, width, io_targetLength, room);
         if (nullptr == io_target)
         {
             return;
