@@ -6,6 +6,8 @@
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/SupportException.h"
 
+#include <sqltypes.h>
+
 using namespace ParamConversionTest;
 using Quarn::ODBC::ParamValueConverter;
 
@@ -148,8 +150,8 @@ TEST_F(ParamValueConverterTest, AWarningCarriesTheSetAndTheParameterAndTheValueS
 
 TEST_F(ParamValueConverterTest, APairWithoutAConverterIsRefused)
 {
-    double value = 1.5;
-    SqlCData& cValue = CValue(SQL_C_DOUBLE);
+    SQL_INTERVAL_STRUCT value{};
+    SqlCData& cValue = CValue(SQL_C_INTERVAL_DAY);
     cValue.SetDataPointer(&value);
     AutoPtr<SqlData> target = Value(SQL_INTEGER);
     bool isDefault = false;

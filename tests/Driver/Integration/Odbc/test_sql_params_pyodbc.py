@@ -13,12 +13,17 @@ integer C type.  A value out of the column's range gives 22003, text over the
 column size 22001.  Data at execution with SQLPutData, a marker without a
 value (07002) and SQLDescribeParam with and without automatic population
 are checked too.  pyodbc binds C types of its own: its execute and
-executemany give the rows CQL mode gives."""
+executemany give the rows CQL mode gives, floats included.  C FLOAT and C
+DOUBLE values bound as floating, integer and text parameters: a dropped
+fraction warns 01S07, a NaN into an integer gives 22003.  pyodbc's bools
+(C BIT) and UUIDs (C GUID) find the rows that hold them; a C BIT byte of 2
+gives 22003."""
 
 import ctypes
 import decimal
 import os
 import sys
+import uuid
 
 import pyodbc
 
@@ -596,6 +601,130 @@ def check_pyodbc_decimals_and_bytes(mode, cql, failures):
     connection.close()
 
 
+SQL_C_FLOAT_CODE, SQL_C_DOUBLE_CODE, SQL_REAL, SQL_DOUBLE = 7, 8, 7, 8
+
+
+def check_floats(mode, cql, failures, tally):
+    """pyodbc binds a float as C DOUBLE: the rows of the same question with
+    the value written in.  Through libodbc C FLOAT and C DOUBLE go into
+    floating, integer and text parameters: a whole value finds its row, a
+    dropped fraction warns 01S07, a NaN into an integer and a number whose
+    exponent does not fit the text column give 22003."""
+    connection = pyodbc.connect(connection_string(mode), autocommit=True)
+    cursor = connection.cursor()
+    questions = [
+        (f"SELECT id FROM {ALL_TYPES} WHERE c_double = ?", 3.141592653589793, "3.141592653589793"),
+        (f"SELECT id FROM {ALL_TYPES} WHERE c_float = ?", 2.5, "2.5"),
+        (f"SELECT id FROM {ALL_TYPES} WHERE c_double = ?", -1.7976931348623157e308, "-1.7976931348623157E308"),
+        (f"SELECT id FROM {ALL_TYPES} WHERE c_int = ?", 42.0, "42"),
+        ("SELECT id FROM quarn_fixture.floats WHERE d = ?", 4.9e-324, "4.9E-324"),
+        ("SELECT id FROM quarn_fixture.floats WHERE d < ?", -1e308, "-1E308"),
+    ]
+    for text, value, literal in questions:
+        try:
+            cursor.execute(text.replace("?", literal))
+            want = sorted(tuple(str(v) for v in row) for row in cursor.fetchall())
+            cursor.execute(text, (value,))
+            got = sorted(tuple(str(v) for v in row) for row in cursor.fetchall())
+            tally.compared += 1
+            if got != want or not want:
+                failures.append(f"mode {mode}: pyodbc float {value!r}: {got}, not {want}")
+        except pyodbc.Error as error:
+            failures.append(f"mode {mode}: pyodbc float {value!r}: {error.args}")
+    connection.close()
+
+    odbc = Odbc(connection_string(mode))
+    try:
+        for what, c_type, sql_type, buffer, column, want, state in (
+                ("C DOUBLE 42 as an INTEGER", SQL_C_DOUBLE_CODE, SQL_INTEGER, ctypes.c_double(42.0), "c_int",
+                 [[("1",)]], None),
+                ("C FLOAT 2.5 as a REAL", SQL_C_FLOAT_CODE, SQL_REAL, ctypes.c_float(2.5), "c_float",
+                 [[("1",)]], None),
+                ("C DOUBLE pi as a DOUBLE", SQL_C_DOUBLE_CODE, SQL_DOUBLE, ctypes.c_double(3.141592653589793),
+                 "c_double", [[("1",)]], None),
+                ("C DOUBLE 42.5 as an INTEGER", SQL_C_DOUBLE_CODE, SQL_INTEGER, ctypes.c_double(42.5), "c_int",
+                 [[("1",)]], "01S07"),
+                ("C DOUBLE NaN as an INTEGER", SQL_C_DOUBLE_CODE, SQL_INTEGER, ctypes.c_double(float("nan")),
+                 "c_int", None, "22003"),
+                ("C FLOAT infinity as a SMALLINT", SQL_C_FLOAT_CODE, SQL_SMALLINT, ctypes.c_float(float("inf")),
+                 "c_smallint", None, "22003"),
+                ("C DOUBLE 1e10 in VARCHAR(5)", SQL_C_DOUBLE_CODE, SQL_VARCHAR, ctypes.c_double(1e10), "c_text",
+                 None, "22003")):
+            odbc.prepare(f"SELECT id FROM {ALL_TYPES} WHERE {column} = ?")
+            size = 5 if sql_type == SQL_VARCHAR else 0
+            odbc.bind_c(1, c_type, sql_type, buffer, size, 0, SQLLEN(ctypes.sizeof(buffer)))
+            try:
+                rc = odbc.call("SQLExecute")
+                got = odbc.results() if want is not None else None
+                tally.compared += 1
+                if want is None:
+                    failures.append(f"mode {mode}: {what} ran")
+                elif got != want:
+                    failures.append(f"mode {mode}: {what}: {got}, not {want}")
+                elif state is not None and rc != SQL_SUCCESS_WITH_INFO:
+                    failures.append(f"mode {mode}: {what}: no {state} warning (rc {rc})")
+            except RuntimeError as error:
+                if want is not None or state not in str(error):
+                    failures.append(f"mode {mode}: {what}: {error}, not {state}")
+    except RuntimeError as error:
+        failures.append(f"mode {mode}: floating parameters: {error}")
+    finally:
+        odbc.close()
+
+
+SQL_C_BIT_CODE, SQL_BIT = -7, -7
+
+
+def check_bools_and_guids(mode, failures, tally):
+    """pyodbc binds a bool as C BIT and a uuid.UUID as C GUID: the rows whose
+    column holds that value, as the whole table read back gives them, and a
+    UUID's text finds the same rows.  Through libodbc a C BIT byte of 2 is
+    no truth value: 22003."""
+    connection = pyodbc.connect(connection_string(mode), autocommit=True)
+    cursor = connection.cursor()
+    questions = []
+    for table, key, column in ((CUSTOMERS, "customer_id", "vip"), (ALL_TYPES, "id", "c_boolean"),
+                               (ALL_TYPES, "id", "c_uuid")):
+        cursor.execute(f"SELECT {key}, {column} FROM {table}")
+        stored = [(str(row[0]), row[1]) for row in cursor.fetchall()]
+        for value in sorted({value for _, value in stored if value is not None}, key=str):
+            want = sorted(k for k, v in stored if v == value)
+            if column == "c_uuid":
+                value = uuid.UUID(str(value))
+                questions.append((table, key, column, str(value), want))
+            questions.append((table, key, column, value, want))
+    if len(questions) < 6:
+        failures.append(f"mode {mode}: too few stored booleans and UUIDs: {questions}")
+    for table, key, column, value, want in questions:
+        try:
+            cursor.execute(f"SELECT {key} FROM {table} WHERE {column} = ?", (value,))
+            got = sorted(str(row[0]) for row in cursor.fetchall())
+            tally.compared += 1
+            if got != want:
+                failures.append(f"mode {mode}: pyodbc {column} = {value!r}: {got}, not {want}")
+        except pyodbc.Error as error:
+            failures.append(f"mode {mode}: pyodbc {column} = {value!r}: {error.args}")
+    connection.close()
+
+    odbc = Odbc(connection_string(mode))
+    try:
+        for byte, want in ((1, "ok"), (2, "22003")):
+            odbc.prepare(f"SELECT customer_id FROM {CUSTOMERS} WHERE vip = ?")
+            odbc.bind_c(1, SQL_C_BIT_CODE, SQL_BIT, ctypes.c_uint8(byte), 1, 0, SQLLEN(1))
+            try:
+                odbc.call("SQLExecute")
+                rows = odbc.results()
+                if want != "ok":
+                    failures.append(f"mode {mode}: C BIT {byte} ran: {rows}")
+            except RuntimeError as error:
+                if want not in str(error):
+                    failures.append(f"mode {mode}: C BIT {byte}: {error}, not {want}")
+    except RuntimeError as error:
+        failures.append(f"mode {mode}: C BIT parameters: {error}")
+    finally:
+        odbc.close()
+
+
 def main():
     try:
         cql = pyodbc.connect(connection_string(1), autocommit=True).cursor()
@@ -611,6 +740,8 @@ def main():
         check_description(mode, failures)
         check_pyodbc(mode, cql, failures)
         check_pyodbc_decimals_and_bytes(mode, cql, failures)
+        check_floats(mode, cql, failures, tally)
+        check_bools_and_guids(mode, failures, tally)
 
     for failure in failures:
         print("FAIL:", failure)

@@ -46,10 +46,10 @@ TEST(CToSqlTableTest, TheTextPairsAndTheIntegerSourcesHaveCreators)
             const bool integerSource = (c >= TDW_C_STINYINT) && (c <= TDW_C_LONG);
             const bool textSource = (TDW_C_CHAR == c) || (TDW_C_WCHAR == c);
             const bool numericOrBinarySource = (TDW_C_NUMERIC == c) || (TDW_C_BINARY == c);
-            const bool approxIntoExact = ((TDW_C_FLOAT == c) || (TDW_C_DOUBLE == c)) &&
-                                         ((TDW_SQL_NUMERIC == s) || (TDW_SQL_DECIMAL == s));
+            const bool approxSource = (TDW_C_FLOAT == c) || (TDW_C_DOUBLE == c);
+            const bool bitOrGuidSource = (TDW_C_BIT == c) || (TDW_C_GUID == c);
             const bool expected = IsCToSqlPair(c, s) &&
-                                  (textSource || integerSource || numericOrBinarySource || approxIntoExact);
+                                  (textSource || integerSource || numericOrBinarySource || approxSource || bitOrGuidSource);
             const CToSqlConverterCreator creator =
                 factory.GetCToSqlCreator(static_cast<TDWType>(c), static_cast<TDWType>(s));
             EXPECT_EQ(expected, nullptr != creator) << c << " x " << s;
@@ -61,19 +61,20 @@ TEST(CToSqlTableTest, TheTextPairsAndTheIntegerSourcesHaveCreators)
         }
     }
     // Text into text, the integers, text into the 34 other types, NUMERIC's
-    // 26 targets, BINARY's 40 and FLOAT and DOUBLE into NUMERIC and DECIMAL.
-    EXPECT_EQ(12 + 11 * 26 + 2 * 34 + 26 + 40 + 4, built);
+    // 26 targets, BINARY's 40, the 26 of FLOAT and of DOUBLE, BIT's 26 and
+    // GUID's 7.
+    EXPECT_EQ(12 + 11 * 26 + 2 * 34 + 26 + 40 + 2 * 26 + 26 + 7, built);
 }
 
 TEST_F(CToSqlFixture, PairsNotBuiltAreRefusedNamingBothTypes)
 {
     const double value = 1.5;
     const std::vector<std::tuple<quarn_int16, int, std::u16string, std::u16string>> cases = {
-        { SQL_C_DOUBLE, TDW_SQL_SINTEGER, u"SQL_C_DOUBLE", u"SQL_INTEGER" },
-        { SQL_C_BIT, TDW_SQL_SINTEGER, u"SQL_C_BIT", u"SQL_INTEGER" },
+        { SQL_C_INTERVAL_DAY, TDW_SQL_SINTEGER, u"SQL_C_INTERVAL_DAY", u"SQL_INTEGER" },
+        { SQL_C_INTERVAL_YEAR, TDW_SQL_SINTEGER, u"SQL_C_INTERVAL_YEAR", u"SQL_INTEGER" },
         { SQL_C_TYPE_DATE, TDW_SQL_VARCHAR, u"SQL_C_TYPE_DATE", u"SQL_VARCHAR" },
-        // The default C type of DOUBLE is not built; the message names the bound type.
-        { SQL_C_DEFAULT, TDW_SQL_DOUBLE, u"SQL_C_DEFAULT", u"SQL_DOUBLE" },
+        // The default C type of TIMESTAMP is not built; the message names the bound type.
+        { SQL_C_DEFAULT, TDW_SQL_TYPE_TIMESTAMP, u"SQL_C_DEFAULT", u"SQL_TYPE_TIMESTAMP" },
         // Not a pair at all.
         { SQL_C_SLONG, TDW_SQL_TYPE_DATE, u"SQL_C_SLONG", u"SQL_TYPE_DATE" },
     };

@@ -26,6 +26,18 @@ namespace Support
         template <int SqlTypeId>
         using SqlApproxType = std::conditional_t<TDW_SQL_REAL == SqlTypeId, quarn_double32, quarn_double64>;
 
+        /// The room of a floating number's text (at least 25 bytes).
+        using ApproxTextBuffer = char[32];
+
+        /// Forms the text of the value (7 significant digits for a float, 15
+        /// for a double) and returns its characters; io_length gives the room
+        /// in bytes (a negative length counts as its magnitude, one below
+        /// -2147483642 as 0), which out_room receives, and receives
+        /// in_width times the characters.
+        template <typename T>
+        quarn_int32 FormApproxText(T in_value, ApproxTextBuffer& out_text, quarn_int32 in_width,
+                                   quarn_int32* io_length, quarn_int32& out_room);
+
         /// Writes the text of a double (P significant digits) within the room
         /// of the call: narrow, or as code units of the encoding when wide.
         template <typename T>
@@ -46,6 +58,13 @@ namespace Support
                                 quarn_int16 in_scale, void* io_target, IConversionListener* in_listener);
 
         void WriteApproxToFloat(quarn_double64 in_value, void* io_target, IConversionListener* in_listener);
+
+        /// The fraction of a magnitude below 999999999 in units of
+        /// 10^-precision (precision 0 to 9), truncated; out_lostDigits tells
+        /// whether digits beyond the precision were dropped. A float's
+        /// fraction is scaled in single precision.
+        quarn_uint32 ScaleApproxFraction(quarn_double64 in_magnitude, bool in_isFloat, quarn_int16 in_precision,
+                                         bool& out_lostDigits);
 
         void WriteApproxInterval(quarn_double64 in_value, bool in_isFloat, quarn_int32 in_intervalCode,
                                  quarn_uint32 in_leadingPrecision, quarn_int16 in_fractionPrecision,

@@ -41,19 +41,34 @@ namespace Support
     }
 
     template <typename T>
+    quarn_int32 SqlToCDetail::FormApproxText(T in_value, ApproxTextBuffer& out_text, quarn_int32 in_width,
+                                             quarn_int32* io_length, quarn_int32& out_room)
+    {
+        constexpr quarn_uint16 digits = std::is_same_v<T, quarn_double32> ? 7 : 15;
+        out_room = *io_length;
+        if (out_room < 0)
+        {
+            out_room = (out_room >= -2147483642) ? -out_room : 0;
+        }
+        const quarn_int32 length =
+            static_cast<quarn_int32>(DoubleToCharArrayHelper(in_value, digits, out_text, sizeof(out_text)));
+        *io_length = in_width * length;
+        return length;
+    }
+
+    template quarn_int32 SqlToCDetail::FormApproxText<quarn_double32>(quarn_double32, ApproxTextBuffer&, quarn_int32,
+                                                                       quarn_int32*, quarn_int32&);
+    template quarn_int32 SqlToCDetail::FormApproxText<quarn_double64>(quarn_double64, ApproxTextBuffer&, quarn_int32,
+                                                                       quarn_int32*, quarn_int32&);
+
+    template <typename T>
     void SqlToCDetail::WriteApproxText(T in_value, void* io_target, quarn_int32* io_targetLength,
                                        EncodingType in_encoding, bool in_wide, IConversionListener* in_listener)
     {
-        constexpr quarn_uint16 digits = std::is_same_v<T, quarn_double32> ? 7 : 15;
         const quarn_int32 width = in_wide ? EncodingInfo::GetNumBytesInCodeUnit(in_encoding) : 1;
-        quarn_int32 room = *io_targetLength;
-        if (room < 0)
-        {
-            room = (room >= -2147483642) ? -room : 0;
-        }
-        char text[32];
-        const quarn_int32 length = static_cast<quarn_int32>(DoubleToCharArrayHelper(in_value, digits, text, sizeof(text)));
-        *io_targetLength = width * length;
+        ApproxTextBuffer text;
+        quarn_int32 room = 0;
+        const quarn_int32 length = FormApproxText(in_value, text, width, io_targetLength, room);
         if (nullptr == io_target)
         {
             return;
@@ -217,6 +232,26 @@ namespace Support
         }
     }
 
+    quarn_uint32 SqlToCDetail::ScaleApproxFraction(quarn_double64 in_magnitude, bool in_isFloat,
+                                                   quarn_int16 in_precision, bool& out_lostDigits)
+    {
+        const quarn_int32 places = (in_precision < 0) ? 0 : (in_precision > 9) ? 9 : in_precision;
+        // A float's fraction is scaled in single precision, as the
+        // application's value holds it (2.1f is 2.099999 at six places).
+        if (in_isFloat)
+        {
+            const quarn_double32 single = static_cast<quarn_double32>(in_magnitude);
+            const quarn_double32 part = single - std::floor(single);
+            const quarn_double32 scaled = part * static_cast<quarn_double32>(quarn_pow10(places));
+            out_lostDigits = 0.0f != (scaled - std::floor(scaled));
+            return static_cast<quarn_uint32>(scaled);
+        }
+        const quarn_double64 product =
+            (in_magnitude - std::floor(in_magnitude)) * static_cast<quarn_double64>(quarn_pow10(places));
+        out_lostDigits = 0.0 != (product - std::floor(product));
+        return static_cast<quarn_uint32>(product);
+    }
+
     void SqlToCDetail::WriteApproxInterval(quarn_double64 in_value, bool in_isFloat, quarn_int32 in_intervalCode,
                                            quarn_uint32 in_leadingPrecision, quarn_int16 in_fractionPrecision,
                                            void* io_target, IConversionListener* in_listener)
@@ -252,24 +287,8 @@ namespace Support
                 }
                 else
                 {
-                    const quarn_int32 places = (in_fractionPrecision < 0) ? 0
-                                               : (in_fractionPrecision > 9) ? 9
-                                                                            : in_fractionPrecision;
-                    quarn_double64 product;
-                    if (in_isFloat)
-                    {
-                        const quarn_double32 single = static_cast<quarn_double32>(magnitude);
-                        const quarn_double32 part = single - std::floor(single);
-                        const quarn_double32 scaled = part * static_cast<quarn_double32>(quarn_pow10(places));
-                        product = scaled;
-                        lostDigits = 0.0f != (scaled - std::floor(scaled));
-                    }
-                    else
-                    {
-                        product = (magnitude - std::floor(magnitude)) * static_cast<quarn_double64>(quarn_pow10(places));
-                        lostDigits = 0.0 != (product - std::floor(product));
-                    }
-                    interval.intval.day_second.fraction = static_cast<SQLUINTEGER>(product);
+                    interval.intval.day_second.fraction =
+                        ScaleApproxFraction(magnitude, in_isFloat, in_fractionPrecision, lostDigits);
                 }
                 if (lostDigits)
                 {

@@ -6,7 +6,9 @@
 // not built yet get no creator and are refused by the factory.
 #include "Support/TypedDataWrapper/Conversions/CToSqlTable.h"
 
+#include "Support/TypedDataWrapper/ConversionFunctors/CApproxToSqlFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/CBinaryToSqlFunctor.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/CBitGuidToSqlFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/CCharToSqlFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/CCharToSqlValueFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/CExactNumericToSqlFunctor.h"
@@ -73,26 +75,84 @@ namespace Support
         template <int C>
         using CIntegerType = typename decltype(CIntegerValue<C>())::type;
 
-        /// The integer source SV into the SQL type S.
-        template <typename SV, int S>
-        constexpr auto IntegerFunctor()
+        /// The routine families of the number sources: one routine class
+        /// template per target group, over the source's value type.
+        struct IntegerRoutines
+        {
+            template <typename SV, bool Wide>
+            using Text = CIntegerToTextFunctor<SV, Wide>;
+            template <typename SV>
+            using Bit = CIntegerToBitFunctor<SV>;
+            template <typename SV>
+            using Exact = CIntegerToExactFunctor<SV>;
+            template <typename SV, typename TV>
+            using Integer = CIntegerToIntegerFunctor<SV, TV>;
+            template <typename SV, typename TV>
+            using Approx = CIntegerToApproxFunctor<SV, TV>;
+            template <typename SV, bool Second>
+            using Interval = CIntegerToIntervalFunctor<SV, Second>;
+        };
+
+        struct ApproxRoutines
+        {
+            template <typename SV, bool Wide>
+            using Text = CApproxToTextFunctor<SV, Wide>;
+            template <typename SV>
+            using Bit = CApproxToBitFunctor<SV>;
+            template <typename SV>
+            using Exact = CApproxToExactFunctor<SV>;
+            template <typename SV, typename TV>
+            using Integer = CApproxToIntegerFunctor<SV, TV>;
+            template <typename SV, typename TV>
+            using Approx = CApproxToApproxFunctor<SV, TV>;
+            template <typename SV, bool Second>
+            using Interval = CApproxToIntervalFunctor<SV, Second>;
+        };
+
+        /// The number source SV into the SQL type S through the family R.
+        template <typename R, typename SV, int S>
+        constexpr auto NumberFunctor()
         {
             if constexpr (IsTextId(S))
-                return Is<CIntegerToTextFunctor<SV, IsWCharId(S)>>{};
+                return Is<typename R::template Text<SV, IsWCharId(S)>>{};
             else if constexpr (TDW_SQL_BIT == S)
-                return Is<CIntegerToBitFunctor<SV>>{};
+                return Is<typename R::template Bit<SV>>{};
             else if constexpr (IsExactId(S))
-                return Is<CIntegerToExactFunctor<SV>>{};
+                return Is<typename R::template Exact<SV>>{};
             else if constexpr (IsIntegerId(S))
-                return Is<CIntegerToIntegerFunctor<SV, ValueType<S>>>{};
+                return Is<typename R::template Integer<SV, ValueType<S>>>{};
             else if constexpr (IsApproxId(S))
-                return Is<CIntegerToApproxFunctor<SV, ValueType<S>>>{};
+                return Is<typename R::template Approx<SV, ValueType<S>>>{};
             else if constexpr (TDW_SQL_INTERVAL_SECOND == S)
-                return Is<CIntegerToIntervalFunctor<SV, true>>{};
+                return Is<typename R::template Interval<SV, true>>{};
             else if constexpr ((TDW_SQL_INTERVAL_DAY == S) || (TDW_SQL_INTERVAL_HOUR == S) ||
                                (TDW_SQL_INTERVAL_MINUTE == S) || (TDW_SQL_INTERVAL_MONTH == S) ||
                                (TDW_SQL_INTERVAL_YEAR == S))
-                return Is<CIntegerToIntervalFunctor<SV, false>>{};
+                return Is<typename R::template Interval<SV, false>>{};
+            else
+                return None{};
+        }
+
+        /// C BIT into the SQL type S: the unsigned 8-bit routine behind the
+        /// truth-value check.
+        template <int S>
+        constexpr auto BitFunctor()
+        {
+            using Integer = typename decltype(NumberFunctor<IntegerRoutines, quarn_uint8, S>())::type;
+            if constexpr (std::is_void_v<Integer>)
+                return None{};
+            else
+                return Is<CBitToSqlFunctor<Integer>>{};
+        }
+
+        /// C GUID into the SQL type S.
+        template <int S>
+        constexpr auto GuidFunctor()
+        {
+            if constexpr (IsTextId(S))
+                return Is<CGuidToTextFunctor<IsWCharId(S)>>{};
+            else if constexpr (TDW_SQL_GUID == S)
+                return Is<CGuidToGuidFunctor>{};
             else
                 return None{};
         }
@@ -178,7 +238,7 @@ namespace Support
         constexpr auto FunctorClass()
         {
             if constexpr (!std::is_void_v<CIntegerType<C>>)
-                return IntegerFunctor<CIntegerType<C>, S>();
+                return NumberFunctor<IntegerRoutines, CIntegerType<C>, S>();
             else if constexpr (TDW_C_CHAR == C)
                 return Over<NarrowText, typename decltype(TextBody<S>())::type>();
             else if constexpr (TDW_C_WCHAR == C)
@@ -187,10 +247,14 @@ namespace Support
                 return Over<CNumericToValueFunctor, typename decltype(NumericBody<S>())::type>();
             else if constexpr (TDW_C_BINARY == C)
                 return BinaryFunctor<S>();
-            else if constexpr ((TDW_C_FLOAT == C) && IsExactId(S))
-                return Is<CApproxToExactFunctor<quarn_double32>>{};
-            else if constexpr ((TDW_C_DOUBLE == C) && IsExactId(S))
-                return Is<CApproxToExactFunctor<quarn_double64>>{};
+            else if constexpr (TDW_C_BIT == C)
+                return BitFunctor<S>();
+            else if constexpr (TDW_C_GUID == C)
+                return GuidFunctor<S>();
+            else if constexpr (TDW_C_FLOAT == C)
+                return NumberFunctor<ApproxRoutines, quarn_double32, S>();
+            else if constexpr (TDW_C_DOUBLE == C)
+                return NumberFunctor<ApproxRoutines, quarn_double64, S>();
             else
                 return None{};
         }
