@@ -67,24 +67,6 @@ namespace ZizedovirIROZ
             ThrowCOError("COConnectError", {in_text});
         }
 
-        // What a failure inside the connect says to the user. The driver's own
-        // errors there carry the client's or the check's words as their last
-        // parameter; the key's frame around them is not looked up here, and
-        // the exception's log form is no message for an application.
-        quarn_wstring ConnectFailureText(const std::exception& in_failure)
-        {
-            const auto* error = dynamic_cast<const ErrorException*>(&in_failure);
-            if (nullptr == error)
-            {
-                return quarn_wstring(in_failure.what());
-            }
-            if (!error->HasPreformattedMessage() && !error->GetParameterTexts().empty())
-            {
-                return error->GetParameterTexts().back();
-            }
-            return error->GetMessageKeyOrText();
-        }
-
         // The whole file; false when it cannot be opened or read.
         bool ReadWholeFile(const quarn_string& in_path, std::vector<char>& io_buffer)
         {
@@ -306,7 +288,7 @@ namespace ZizedovirIROZ
                 LeaveClientCount(false);
             }
             // The caller always sees one key; the specific error is its text.
-            ThrowCOError("CQLNativeError", {ConnectFailureText(e)});
+            ThrowCOError("CQLNativeError", {quarn_wstring(e.what())});
         }
     }
 

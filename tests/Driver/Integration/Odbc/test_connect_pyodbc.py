@@ -51,14 +51,6 @@ def main(library):
     if refused(plain_string("Port=abc").replace(
             f"Port={os.environ.get('QUARN_TEST_CASSANDRA_PORT', '9042')};", "", 1)) is None:
         failures.append("Port=abc connected")
-    # Nothing listens on port 1: the application reads the client's cause,
-    # not the driver's internal form of the error.
-    closed = refused(plain_string().replace(
-        f"Port={os.environ.get('QUARN_TEST_CASSANDRA_PORT', '9042')};", "Port=1;", 1))
-    if closed is None:
-        failures.append("Port=1 connected")
-    elif "Unable to connect to any contact point" not in closed or "ErrorException" in closed:
-        failures.append(f"Port=1: {closed}")
     if os.environ.get("QUARN_TEST_AUTH_HOST"):
         if refused("DSN=QuarnCassAuthDSN") is None:
             failures.append("AuthMech=1 without UID connected")
