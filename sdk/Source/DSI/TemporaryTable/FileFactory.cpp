@@ -12,6 +12,7 @@
 #include "Support/AttributeData.h"
 #include "Support/PlatformAbstraction/EncryptedRandomAccessFile.h"
 #include "Support/PlatformAbstraction/SwapFile.h"
+#include "Support/QuarnAssert.h"
 
 namespace Quarn
 {
