@@ -130,6 +130,12 @@ namespace ZizedovirIROZ
 
         // ---- writing, callable for the flushes of a statement ----
         void RetrievePrimaryKeyToIdentifyCurrentCassandraRow();
+        /// Joins a later piece of a long value to the cell's copy; a piece
+        /// that does not start where the cell's bytes end throws the
+        /// invalid-argument error.
+        void AppendPiece(quarn_uint16 in_column, const Support::SqlData& in_piece, quarn_signed_native in_offset);
+        /// Whether two values of one type hold the same bytes (or both NULL).
+        static bool IsSameValue(const Support::SqlData& in_left, const Support::SqlData& in_right);
         void PrepareAndBindCachedRows(bool in_force);
         void FlushBatchedOps(bool in_force);
         void FlushAsyncOps(bool in_force);

@@ -14,6 +14,10 @@
 
 #include <sql.h>
 
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
 namespace Quarn
 {
 namespace ZizedovirIROZ
@@ -58,6 +62,7 @@ namespace ZizedovirIROZ
         }
         ++m_currentRow;
         m_isAppend = true;
+        m_isUpdate = false;
         std::fill(m_rowValues.begin(), m_rowValues.end(), nullptr);
         if (CASS_VALUE_TYPE_LIST == m_tableMetadata.m_collectionType)
         {
@@ -79,6 +84,7 @@ namespace ZizedovirIROZ
             QR_THROW_INVALID_OPERATION("OnStartRowUpdate");
         }
         m_isUpdate = true;
+        m_isAppend = false;
         std::fill(m_rowValues.begin(), m_rowValues.end(), nullptr);
         ClearHeldValues();
         RetrievePrimaryKeyToIdentifyCurrentCassandraRow();
@@ -103,7 +109,7 @@ namespace ZizedovirIROZ
         }
     }
 
-    bool COTable::WriteData(quarn_uint16 in_column, Support::SqlData* in_value, quarn_signed_native /* in_offset */,
+    bool COTable::WriteData(quarn_uint16 in_column, Support::SqlData* in_value, quarn_signed_native in_offset,
                             bool in_isDefault)
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, WRITE_NS, WRITE_CLASS, "WriteData");
@@ -125,16 +131,30 @@ namespace ZizedovirIROZ
         {
             ThrowCOError("COInsertNullPrimaryKeyError");
         }
+        if (0 != in_offset)
+        {
+            AppendPiece(in_column, *in_value, in_offset);
+            return false;
+        }
         if (m_isUpdate && isKey)
         {
-            ThrowCOError("COUpdatePrimaryKeyError");
+            // The row's own key (an UPSERT's SET names the keys) changes
+            // nothing; any other value would move the row.
+            if (!IsSameValue(*in_value, *m_keyBuffers.at(in_column)))
+            {
+                ThrowCOError("COUpdatePrimaryKeyError");
+            }
+            return false;
         }
         if (isListIndex && !in_value->IsNull())
         {
             const quarn_int32 index = *static_cast<const quarn_int32*>(in_value->GetBuffer());
             m_listIndex = (index < 0) ? -1 : index;
         }
-        if (m_settings->EnableNullInsert || IsVirtualTable())
+        // A long value may come in pieces into the caller's one value, so the
+        // cell keeps a copy that the later pieces are joined to.
+        const bool mayContinue = in_value->GetMetadata()->IsLOBType();
+        if (!mayContinue && (m_settings->EnableNullInsert || IsVirtualTable()))
         {
             m_rowValues[in_column] = in_value;
         }
@@ -154,6 +174,44 @@ namespace ZizedovirIROZ
             m_nonNullFlags[in_column] = 1;
         }
         return false;
+    }
+
+    void COTable::AppendPiece(quarn_uint16 in_column, const Support::SqlData& in_piece, quarn_signed_native in_offset)
+    {
+        // Offset 0 started the cell with a copy of its own; every later piece
+        // continues it exactly where the bytes so far end.
+        Support::SqlData* cell = m_rowValues[in_column];
+        // The cell's copy was taken in this row, so it lies near the end.
+        const bool isOwnCopy = std::any_of(m_copiedValues.rbegin(), m_copiedValues.rend(),
+                                           [cell](const std::unique_ptr<COValueCopy>& in_copy)
+                                           { return in_copy->m_value.Get() == cell; });
+        if ((nullptr == cell) || !isOwnCopy || cell->IsNull() || in_piece.IsNull() || (in_offset < 0) ||
+            (static_cast<quarn_signed_native>(cell->GetLength()) != in_offset) ||
+            (in_piece.GetLength() > std::numeric_limits<quarn_uint32>::max() - cell->GetLength()))
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        const quarn_uint32 length = cell->GetLength();
+        cell->SetLength(length + in_piece.GetLength());
+        if ((cell->GetLength() != length + in_piece.GetLength()) || (nullptr == cell->GetBuffer()))
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        if (0 != in_piece.GetLength())
+        {
+            std::memcpy(static_cast<quarn_uint8*>(cell->GetBuffer()) + length, in_piece.GetBuffer(), in_piece.GetLength());
+        }
+    }
+
+    bool COTable::IsSameValue(const Support::SqlData& in_left, const Support::SqlData& in_right)
+    {
+        if (in_left.IsNull() || in_right.IsNull())
+        {
+            return in_left.IsNull() == in_right.IsNull();
+        }
+        return (in_left.GetLength() == in_right.GetLength()) &&
+               ((0 == in_left.GetLength()) ||
+                (0 == std::memcmp(in_left.GetBuffer(), in_right.GetBuffer(), in_left.GetLength())));
     }
 
     void COTable::BindCurrentRow(const std::vector<quarn_uint8>& in_writtenFlags,
