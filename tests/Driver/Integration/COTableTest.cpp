@@ -332,6 +332,17 @@ namespace cotable_test
         remove->OnFinishDMLBatch();
         EXPECT_TRUE(Stored(client, "SELECT id FROM " + table).empty());
 
+        // After an update, an appended row (an UPSERT's next set) writes its
+        // own keys.
+        update->OnStartDMLBatch(DSIEXT_DML_UPDATE, -1);
+        update->AppendRow();
+        update->WriteData(0, two.m_data.Get(), 0, false);
+        update->WriteData(1, two.m_data.Get(), 0, false);
+        update->WriteData(2, changed.m_data.Get(), 0, false);
+        update->OnFinishRowUpdate();
+        update->OnFinishDMLBatch();
+        EXPECT_EQ((std::vector<std::string>{"2|2|'y'"}), Stored(client, "SELECT id, ck, a FROM " + table));
+
         SharedPtr<COTable> readOnly = OpenTable(client, keyspace.m_name, "t", true);
         EXPECT_EQ("InvalidOperation", ErrorKeyOf([&] { readOnly->AppendRow(); }));
         EXPECT_EQ("InvalidOperation", ErrorKeyOf([&] { readOnly->DeleteRow(); }));
