@@ -60,6 +60,11 @@ bool Ready(benchmark::State& state) {
     state.SkipWithError("no node");
     return false;
   }
+  // The driver reads the schema when it connects, so the targets come first.
+  if (!s_odbc && (!MakeTarget(Connect(), Target("sqlcopy")) || !MakeTarget(Connect(), Target("rawcopy")))) {
+    state.SkipWithError("the target tables could not be made");
+    return false;
+  }
   if (!s_odbc) s_odbc = new Odbc(0, ";CachedRowsLimit=" + std::to_string(BatchRows()));
   if (!s_odbc->connected) {
     state.SkipWithError("no connection (is ODBCSYSINI set to the tests' configuration?)");
