@@ -123,6 +123,14 @@ def writes(mode, cql, failures):
     run(f"INSERT INTO {b}c SELECT k, data FROM {b}", 1, f"{b}c", [(1, BLOB)])
     run(f"UPDATE {b}c SET data = data WHERE k = 1", 1, f"{b}c", [(1, BLOB)])
 
+    # A virtual table's rows are the elements of its parent's collection.
+    cql.execute(f"CREATE TABLE {KEYSPACE}.n{mode} (id int PRIMARY KEY, tags set<text>)")
+    cql.execute(f"INSERT INTO {KEYSPACE}.n{mode} (id, tags) VALUES (1, {{'a', 'b'}})")
+    cursor = pyodbc.connect(plain_string(mode), autocommit=True).cursor()
+    run(f"INSERT INTO {KEYSPACE}.n{mode}_vt_tags (id, tags_value) VALUES (1, 'c')", 1, f"{KEYSPACE}.n{mode}",
+        [(1, "{'a', 'b', 'c'}")])
+    run(f"DELETE FROM {KEYSPACE}.n{mode}_vt_tags WHERE tags_value = 'a'", 1, f"{KEYSPACE}.n{mode}", [(1, "{'b', 'c'}")])
+
     log = ""
     for name in os.listdir(logs):
         with open(os.path.join(logs, name), encoding="utf-8", errors="replace") as f:
