@@ -43,6 +43,12 @@ namespace ZizedovirIROZ
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, WRITE_NS, WRITE_CLASS, "OnStartDMLBatch");
         m_writeKind = in_kind;
+        // The descriptions of the batch before may be gone: so go their copies.
+        m_copiedValues.clear();
+        m_copiedCount = 0;
+        m_copyTypeStore.clear();
+        m_copyTypes.assign(m_rowValues.size(), nullptr);
+        m_copyTypeSources.assign(m_rowValues.size(), nullptr);
         if (m_settings->EnableAsynchronousWrites)
         {
             m_client->StartAsync(m_writeContext);
@@ -73,7 +79,7 @@ namespace ZizedovirIROZ
     void COTable::ClearHeldValues()
     {
         m_readBackValues.clear();
-        m_copiedValues.clear();
+        m_copiedCount = 0;
     }
 
     void COTable::OnStartRowUpdate()
@@ -162,8 +168,7 @@ namespace ZizedovirIROZ
         {
             // The caller reuses its value for the next row; a cached row
             // needs its own copy until its statement is sent.
-            m_copiedValues.push_back(std::make_unique<COValueCopy>(*in_value));
-            m_rowValues[in_column] = m_copiedValues.back()->m_value.Get();
+            m_rowValues[in_column] = CopyValue(in_column, *in_value);
         }
         if (!m_firstRowFinished)
         {
@@ -182,9 +187,10 @@ namespace ZizedovirIROZ
         // continues it exactly where the bytes so far end.
         Support::SqlData* cell = m_rowValues[in_column];
         // The cell's copy was taken in this row, so it lies near the end.
-        const bool isOwnCopy = std::any_of(m_copiedValues.rbegin(), m_copiedValues.rend(),
-                                           [cell](const std::unique_ptr<COValueCopy>& in_copy)
-                                           { return in_copy->m_value.Get() == cell; });
+        const auto taken = m_copiedValues.rend() - static_cast<std::ptrdiff_t>(m_copiedCount);
+        const bool isOwnCopy = std::any_of(taken, m_copiedValues.rend(),
+                                           [cell](const Support::AutoPtr<Support::SqlData>& in_copy)
+                                           { return in_copy.Get() == cell; });
         if ((nullptr == cell) || !isOwnCopy || cell->IsNull() || in_piece.IsNull() || (in_offset < 0) ||
             (static_cast<quarn_signed_native>(cell->GetLength()) != in_offset) ||
             (in_piece.GetLength() > std::numeric_limits<quarn_uint32>::max() - cell->GetLength()))
@@ -201,6 +207,36 @@ namespace ZizedovirIROZ
         {
             std::memcpy(static_cast<quarn_uint8*>(cell->GetBuffer()) + length, in_piece.GetBuffer(), in_piece.GetLength());
         }
+    }
+
+    Support::SqlData* COTable::CopyValue(quarn_uint16 in_column, const Support::SqlData& in_value)
+    {
+        if (m_copyTypes.size() != m_rowValues.size())
+        {
+            m_copyTypes.assign(m_rowValues.size(), nullptr);
+            m_copyTypeSources.assign(m_rowValues.size(), nullptr);
+        }
+        if (m_copyTypeSources[in_column] != in_value.GetMetadata())
+        {
+            m_copyTypeStore.emplace_back(in_value.GetMetadata()->Clone());
+            m_copyTypes[in_column] = m_copyTypeStore.back().Get();
+            m_copyTypeSources[in_column] = in_value.GetMetadata();
+        }
+        Support::SqlTypeMetadata* type = m_copyTypes[in_column];
+        const size_t slot = m_copiedCount++;
+        if ((slot < m_copiedValues.size()) && (m_copiedValues[slot]->GetMetadata() == type))
+        {
+            AssignSqlData(*m_copiedValues[slot], in_value);
+        }
+        else if (slot < m_copiedValues.size())
+        {
+            m_copiedValues[slot] = CopySqlData(in_value, type);
+        }
+        else
+        {
+            m_copiedValues.push_back(CopySqlData(in_value, type));
+        }
+        return m_copiedValues[slot].Get();
     }
 
     bool COTable::IsSameValue(const Support::SqlData& in_left, const Support::SqlData& in_right)
