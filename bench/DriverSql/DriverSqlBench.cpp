@@ -7,6 +7,7 @@
 // sql_to_cql is the ratio of the two rates, and the CPU microseconds per row
 // of each mode show the driver's own work apart from the node's.
 #include "DriverBenchTable.h"
+#include "DriverSqlOdbc.h"
 
 #include <benchmark/benchmark.h>
 #include <sql.h>
@@ -20,28 +21,7 @@
 namespace DriverSqlBench {
 
 using namespace DriverBenchTable;
-
-struct Odbc {
-  SQLHENV env = SQL_NULL_HENV;
-  SQLHDBC dbc = SQL_NULL_HDBC;
-  bool connected = false;
-
-  explicit Odbc(int mode) {
-    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-    std::string text = Env("QUARN_BENCH_CONNECT", "DSN=QuarnCassDSN") + ";QueryMode=" + std::to_string(mode);
-    SQLCHAR out[1024];
-    SQLSMALLINT outLength = 0;
-    connected = SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS, out,
-                                               sizeof(out), &outLength, SQL_DRIVER_NOPROMPT));
-  }
-  ~Odbc() {
-    if (connected) SQLDisconnect(dbc);
-    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-    SQLFreeHandle(SQL_HANDLE_ENV, env);
-  }
-};
+using namespace DriverSqlOdbc;
 
 // The CPU seconds of the whole process (the client library's threads too).
 double ProcessCpuSeconds() {
@@ -53,14 +33,6 @@ double ProcessCpuSeconds() {
 // Made on first use and closed by main before the process exits.
 Odbc* s_sql = nullptr;
 Odbc* s_cql = nullptr;
-
-std::string Diagnostic(SQLHSTMT stmt) {
-  SQLCHAR state[6] = {0}, message[512] = {0};
-  SQLINTEGER native = 0;
-  SQLSMALLINT length = 0;
-  SQLGetDiagRec(SQL_HANDLE_STMT, stmt, 1, state, &native, message, sizeof(message), &length);
-  return std::string(reinterpret_cast<char*>(state)) + " " + reinterpret_cast<char*>(message);
-}
 
 // The bound buffers of one rowset.
 struct Rowset {

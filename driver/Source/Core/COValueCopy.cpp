@@ -16,18 +16,19 @@ namespace ZizedovirIROZ
     {
         Support::AutoPtr<Support::SqlData> copy =
                 Support::SingletonWrapperT<Support::SqlDataFactory>::GetInstance()->CreateNewSqlData(in_metadata);
-        copy->SetLength(in_source.GetLength());
-        if ((nullptr != copy->GetBuffer()) && (nullptr != in_source.GetBuffer()))
-        {
-            std::memcpy(copy->GetBuffer(), in_source.GetBuffer(), std::min(copy->GetLength(), in_source.GetLength()));
-        }
-        copy->SetNull(in_source.IsNull());
+        AssignSqlData(*copy, in_source);
         return copy;
     }
 
-    COValueCopy::COValueCopy(const Support::SqlData& in_source)
-        : m_metadata(in_source.GetMetadata()->Clone()), m_value(CopySqlData(in_source, m_metadata.Get()))
+    void AssignSqlData(Support::SqlData& io_target, const Support::SqlData& in_source)
     {
+        io_target.SetLength(in_source.GetLength());
+        if ((nullptr != io_target.GetBuffer()) && (nullptr != in_source.GetBuffer()))
+        {
+            std::memcpy(io_target.GetBuffer(), in_source.GetBuffer(),
+                        std::min(io_target.GetLength(), in_source.GetLength()));
+        }
+        io_target.SetNull(in_source.IsNull());
     }
 }
 }

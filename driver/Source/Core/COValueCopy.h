@@ -1,6 +1,6 @@
-// A copy of an SQL typed value that owns its type description too, so that
-// it stays valid after the value it was taken from (and that value's
-// description) are gone.
+// Copies of SQL typed values into values of a description the caller keeps
+// alive, so that they stay valid after the values they were taken from are
+// gone.
 #pragma once
 
 #include "Support/AutoPtr.h"
@@ -16,14 +16,8 @@ namespace ZizedovirIROZ
     Support::AutoPtr<Support::SqlData> CopySqlData(const Support::SqlData& in_source,
                                                    Support::SqlTypeMetadata* in_metadata);
 
-    struct COValueCopy
-    {
-        // Declared first so that it outlives the value.
-        Support::AutoPtr<Support::SqlTypeMetadata> m_metadata;
-        Support::AutoPtr<Support::SqlData> m_value;
-
-        // Copies the description as well as the value.
-        explicit COValueCopy(const Support::SqlData& in_source);
-    };
+    // The same null flag, length and bytes in io_target, a value of the
+    // same description as in_source's.
+    void AssignSqlData(Support::SqlData& io_target, const Support::SqlData& in_source);
 }
 }

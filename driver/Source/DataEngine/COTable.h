@@ -130,6 +130,14 @@ namespace ZizedovirIROZ
 
         // ---- writing, callable for the flushes of a statement ----
         void RetrievePrimaryKeyToIdentifyCurrentCassandraRow();
+        /// Joins a later piece of a long value to the cell's copy; a piece
+        /// that does not start where the cell's bytes end throws the
+        /// invalid-argument error.
+        void AppendPiece(quarn_uint16 in_column, const Support::SqlData& in_piece, quarn_signed_native in_offset);
+        /// A copy of the value to keep until the next flush.
+        Support::SqlData* CopyValue(quarn_uint16 in_column, const Support::SqlData& in_value);
+        /// Whether two values of one type hold the same bytes (or both NULL).
+        static bool IsSameValue(const Support::SqlData& in_left, const Support::SqlData& in_right);
         void PrepareAndBindCachedRows(bool in_force);
         void FlushBatchedOps(bool in_force);
         void FlushAsyncOps(bool in_force);
@@ -170,7 +178,17 @@ namespace ZizedovirIROZ
         const COConnectionSettings* m_settings;
         std::vector<Support::AutoPtr<Support::SqlData>> m_keyBuffers;
         std::vector<Support::AutoPtr<Support::SqlData>> m_readBackValues;
-        std::vector<std::unique_ptr<COValueCopy>> m_copiedValues;
+        // The copies of the values written since the last flush are the first
+        // m_copiedCount; the rest are kept to be written over, so a batch of
+        // the same columns as the one before allocates nothing. Each copy's
+        // description is its column's in m_copyTypes, the clone of the
+        // description the batch's values of that column came with
+        // (m_copyTypeSources, compared only), kept until the next batch.
+        std::vector<Support::AutoPtr<Support::SqlData>> m_copiedValues;
+        size_t m_copiedCount = 0;
+        std::vector<Support::SqlTypeMetadata*> m_copyTypes;
+        std::vector<const Support::SqlTypeMetadata*> m_copyTypeSources;
+        std::vector<Support::AutoPtr<Support::SqlTypeMetadata>> m_copyTypeStore;
         std::vector<quarn_uint8> m_writtenFlags;
         std::vector<quarn_uint8> m_readBackFlags;
         std::vector<quarn_uint8> m_nonNullFlags;

@@ -14,6 +14,10 @@
 
 #include <sql.h>
 
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
 namespace Quarn
 {
 namespace ZizedovirIROZ
@@ -39,6 +43,12 @@ namespace ZizedovirIROZ
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, WRITE_NS, WRITE_CLASS, "OnStartDMLBatch");
         m_writeKind = in_kind;
+        // The descriptions of the batch before may be gone: so go their copies.
+        m_copiedValues.clear();
+        m_copiedCount = 0;
+        m_copyTypeStore.clear();
+        m_copyTypes.assign(m_rowValues.size(), nullptr);
+        m_copyTypeSources.assign(m_rowValues.size(), nullptr);
         if (m_settings->EnableAsynchronousWrites)
         {
             m_client->StartAsync(m_writeContext);
@@ -58,6 +68,7 @@ namespace ZizedovirIROZ
         }
         ++m_currentRow;
         m_isAppend = true;
+        m_isUpdate = false;
         std::fill(m_rowValues.begin(), m_rowValues.end(), nullptr);
         if (CASS_VALUE_TYPE_LIST == m_tableMetadata.m_collectionType)
         {
@@ -68,7 +79,7 @@ namespace ZizedovirIROZ
     void COTable::ClearHeldValues()
     {
         m_readBackValues.clear();
-        m_copiedValues.clear();
+        m_copiedCount = 0;
     }
 
     void COTable::OnStartRowUpdate()
@@ -79,6 +90,7 @@ namespace ZizedovirIROZ
             QR_THROW_INVALID_OPERATION("OnStartRowUpdate");
         }
         m_isUpdate = true;
+        m_isAppend = false;
         std::fill(m_rowValues.begin(), m_rowValues.end(), nullptr);
         ClearHeldValues();
         RetrievePrimaryKeyToIdentifyCurrentCassandraRow();
@@ -103,7 +115,7 @@ namespace ZizedovirIROZ
         }
     }
 
-    bool COTable::WriteData(quarn_uint16 in_column, Support::SqlData* in_value, quarn_signed_native /* in_offset */,
+    bool COTable::WriteData(quarn_uint16 in_column, Support::SqlData* in_value, quarn_signed_native in_offset,
                             bool in_isDefault)
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, WRITE_NS, WRITE_CLASS, "WriteData");
@@ -125,16 +137,30 @@ namespace ZizedovirIROZ
         {
             ThrowCOError("COInsertNullPrimaryKeyError");
         }
+        if (0 != in_offset)
+        {
+            AppendPiece(in_column, *in_value, in_offset);
+            return false;
+        }
         if (m_isUpdate && isKey)
         {
-            ThrowCOError("COUpdatePrimaryKeyError");
+            // The row's own key (an UPSERT's SET names the keys) changes
+            // nothing; any other value would move the row.
+            if (!IsSameValue(*in_value, *m_keyBuffers.at(in_column)))
+            {
+                ThrowCOError("COUpdatePrimaryKeyError");
+            }
+            return false;
         }
         if (isListIndex && !in_value->IsNull())
         {
             const quarn_int32 index = *static_cast<const quarn_int32*>(in_value->GetBuffer());
             m_listIndex = (index < 0) ? -1 : index;
         }
-        if (m_settings->EnableNullInsert || IsVirtualTable())
+        // A long value may come in pieces into the caller's one value, so the
+        // cell keeps a copy that the later pieces are joined to.
+        const bool mayContinue = in_value->GetMetadata()->IsLOBType();
+        if (!mayContinue && (m_settings->EnableNullInsert || IsVirtualTable()))
         {
             m_rowValues[in_column] = in_value;
         }
@@ -142,8 +168,7 @@ namespace ZizedovirIROZ
         {
             // The caller reuses its value for the next row; a cached row
             // needs its own copy until its statement is sent.
-            m_copiedValues.push_back(std::make_unique<COValueCopy>(*in_value));
-            m_rowValues[in_column] = m_copiedValues.back()->m_value.Get();
+            m_rowValues[in_column] = CopyValue(in_column, *in_value);
         }
         if (!m_firstRowFinished)
         {
@@ -154,6 +179,75 @@ namespace ZizedovirIROZ
             m_nonNullFlags[in_column] = 1;
         }
         return false;
+    }
+
+    void COTable::AppendPiece(quarn_uint16 in_column, const Support::SqlData& in_piece, quarn_signed_native in_offset)
+    {
+        // Offset 0 started the cell with a copy of its own; every later piece
+        // continues it exactly where the bytes so far end.
+        Support::SqlData* cell = m_rowValues[in_column];
+        // The cell's copy was taken in this row, so it lies near the end.
+        const auto taken = m_copiedValues.rend() - static_cast<std::ptrdiff_t>(m_copiedCount);
+        const bool isOwnCopy = std::any_of(taken, m_copiedValues.rend(),
+                                           [cell](const Support::AutoPtr<Support::SqlData>& in_copy)
+                                           { return in_copy.Get() == cell; });
+        if ((nullptr == cell) || !isOwnCopy || cell->IsNull() || in_piece.IsNull() || (in_offset < 0) ||
+            (static_cast<quarn_signed_native>(cell->GetLength()) != in_offset) ||
+            (in_piece.GetLength() > std::numeric_limits<quarn_uint32>::max() - cell->GetLength()))
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        const quarn_uint32 length = cell->GetLength();
+        cell->SetLength(length + in_piece.GetLength());
+        if ((cell->GetLength() != length + in_piece.GetLength()) || (nullptr == cell->GetBuffer()))
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        if (0 != in_piece.GetLength())
+        {
+            std::memcpy(static_cast<quarn_uint8*>(cell->GetBuffer()) + length, in_piece.GetBuffer(), in_piece.GetLength());
+        }
+    }
+
+    Support::SqlData* COTable::CopyValue(quarn_uint16 in_column, const Support::SqlData& in_value)
+    {
+        if (m_copyTypes.size() != m_rowValues.size())
+        {
+            m_copyTypes.assign(m_rowValues.size(), nullptr);
+            m_copyTypeSources.assign(m_rowValues.size(), nullptr);
+        }
+        if (m_copyTypeSources[in_column] != in_value.GetMetadata())
+        {
+            m_copyTypeStore.emplace_back(in_value.GetMetadata()->Clone());
+            m_copyTypes[in_column] = m_copyTypeStore.back().Get();
+            m_copyTypeSources[in_column] = in_value.GetMetadata();
+        }
+        Support::SqlTypeMetadata* type = m_copyTypes[in_column];
+        const size_t slot = m_copiedCount++;
+        if ((slot < m_copiedValues.size()) && (m_copiedValues[slot]->GetMetadata() == type))
+        {
+            AssignSqlData(*m_copiedValues[slot], in_value);
+        }
+        else if (slot < m_copiedValues.size())
+        {
+            m_copiedValues[slot] = CopySqlData(in_value, type);
+        }
+        else
+        {
+            m_copiedValues.push_back(CopySqlData(in_value, type));
+        }
+        return m_copiedValues[slot].Get();
+    }
+
+    bool COTable::IsSameValue(const Support::SqlData& in_left, const Support::SqlData& in_right)
+    {
+        if (in_left.IsNull() || in_right.IsNull())
+        {
+            return in_left.IsNull() == in_right.IsNull();
+        }
+        return (in_left.GetLength() == in_right.GetLength()) &&
+               ((0 == in_left.GetLength()) ||
+                (0 == std::memcmp(in_left.GetBuffer(), in_right.GetBuffer(), in_left.GetLength())));
     }
 
     void COTable::BindCurrentRow(const std::vector<quarn_uint8>& in_writtenFlags,

@@ -313,7 +313,11 @@ namespace cotable_test
         update->OnStartDMLBatch(DSIEXT_DML_UPDATE, -1);
         ASSERT_TRUE(update->Move(Quarn::DSI::DSI_DIR_NEXT, 0));
         update->OnStartRowUpdate();
-        EXPECT_EQ("COUpdatePrimaryKeyError", ErrorKeyOf([&] { update->WriteData(1, one.m_data.Get(), 0, false); }));
+        // The row's own key changes nothing (an UPSERT's SET names it); any
+        // other value would move the row.
+        TypedValue two = IntValue(2);
+        EXPECT_EQ("COUpdatePrimaryKeyError", ErrorKeyOf([&] { update->WriteData(1, two.m_data.Get(), 0, false); }));
+        EXPECT_FALSE(update->WriteData(1, one.m_data.Get(), 0, false));
         TypedValue changed = TextValue("y");
         update->WriteData(2, changed.m_data.Get(), 0, false);
         update->OnFinishRowUpdate();
@@ -328,9 +332,81 @@ namespace cotable_test
         remove->OnFinishDMLBatch();
         EXPECT_TRUE(Stored(client, "SELECT id FROM " + table).empty());
 
+        // After an update, an appended row (an UPSERT's next set) writes its
+        // own keys.
+        update->OnStartDMLBatch(DSIEXT_DML_UPDATE, -1);
+        update->AppendRow();
+        update->WriteData(0, two.m_data.Get(), 0, false);
+        update->WriteData(1, two.m_data.Get(), 0, false);
+        update->WriteData(2, changed.m_data.Get(), 0, false);
+        update->OnFinishRowUpdate();
+        update->OnFinishDMLBatch();
+        EXPECT_EQ((std::vector<std::string>{"2|2|'y'"}), Stored(client, "SELECT id, ck, a FROM " + table));
+
         SharedPtr<COTable> readOnly = OpenTable(client, keyspace.m_name, "t", true);
         EXPECT_EQ("InvalidOperation", ErrorKeyOf([&] { readOnly->AppendRow(); }));
         EXPECT_EQ("InvalidOperation", ErrorKeyOf([&] { readOnly->DeleteRow(); }));
+    }
+
+    TEST_F(COTableTest, ALongValueWrittenInPiecesIsJoinedAndAPieceOutOfPlaceIsRefused)
+    {
+        ConnectedClient client;
+        ScratchKeyspace keyspace(client, "cd5_pieces");
+        const std::string table = "\"" + keyspace.m_name + "\".b";
+        client.Run("CREATE TABLE " + table + " (k int PRIMARY KEY, data blob)");
+        std::string blob(200000, '\0');
+        for (size_t i = 0; i < blob.size(); ++i)
+        {
+            blob[i] = static_cast<char>((i * 7 + 3) % 256);
+        }
+        constexpr size_t piece = 65532;
+
+        // Whether null insert is on (the cell keeps the caller's value) or off
+        // (the row is cached), one value arrives in pieces at its offsets.
+        for (const bool nullInsert : {true, false})
+        {
+            SCOPED_TRACE(nullInsert ? "null insert" : "cached rows");
+            client.m_settings.EnableNullInsert = nullInsert;
+            SharedPtr<COTable> t = OpenTable(client, keyspace.m_name, "b", false);
+            TypedValue key = IntValue(nullInsert ? 1 : 2);
+            TypedValue chunk(SQL_LONGVARBINARY, 1000000);
+            t->OnStartDMLBatch(DSIEXT_DML_INSERT, 1);
+            t->AppendRow();
+            t->WriteData(0, key.m_data.Get(), 0, false);
+            for (size_t offset = 0; offset < blob.size(); offset += piece)
+            {
+                const size_t length = std::min(piece, blob.size() - offset);
+                chunk.m_data->SetLength(static_cast<quarn_uint32>(length));
+                std::memcpy(chunk.m_data->GetBuffer(), blob.data() + offset, length);
+                t->WriteData(1, chunk.m_data.Get(), static_cast<quarn_signed_native>(offset), false);
+            }
+            // A piece that does not continue the bytes so far.
+            EXPECT_EQ("InvalidArgument", ErrorKeyOf([&] { t->WriteData(1, chunk.m_data.Get(), 5, false); }));
+            t->OnFinishRowUpdate();
+            t->OnFinishDMLBatch();
+        }
+        client.m_settings.EnableNullInsert = false;
+
+        auto result = client.Run("SELECT data FROM " + table);
+        int found = 0;
+        while (FetchNextRow(*result, true))
+        {
+            const CassValue* value = cass_row_get_column(cass_iterator_get_row(result->m_rowIterator.Get()), 0);
+            const cass_byte_t* bytes = nullptr;
+            size_t size = 0;
+            ASSERT_EQ(CASS_OK, cass_value_get_bytes(value, &bytes, &size));
+            EXPECT_EQ(blob, std::string(reinterpret_cast<const char*>(bytes), size));
+            ++found;
+        }
+        EXPECT_EQ(2, found);
+
+        // A first piece anywhere but at offset 0 is refused too.
+        SharedPtr<COTable> t = OpenTable(client, keyspace.m_name, "b", false);
+        TypedValue chunk(SQL_LONGVARBINARY, 10);
+        chunk.m_data->SetLength(4);
+        t->OnStartDMLBatch(DSIEXT_DML_INSERT, 1);
+        t->AppendRow();
+        EXPECT_EQ("InvalidArgument", ErrorKeyOf([&] { t->WriteData(1, chunk.m_data.Get(), 4, false); }));
     }
 
     TEST_F(COTableTest, ListElementsGoInAtTheirIndexAndIndexUpdatesAreRefusedWithoutEffect)

@@ -520,22 +520,19 @@ TEST_F(RowCountFactoryTest, TheLastFlushFailingInADestroyedExecutionReachesTheLi
     EXPECT_TRUE(m_journal.m_events.empty());
 }
 
-TEST_F(RowCountFactoryTest, StatementsWithoutTheirExecutionTreeStatementAreRefusedAtPrepare)
+TEST_F(RowCountFactoryTest, DmlStatementsAndTheirModifiedRowsFormsGetTheirFactoriesAtPrepare)
 {
     AEStatement* insert = Build(u"INSERT INTO t VALUES (?)");
-    EXPECT_EQ("execution-tree statement for Insert",
-              QuarnETreeTest::RefusedStage([&] { ETResultFactoryHelper::CreateResultFactory(insert, m_executor.get()); }));
+    EXPECT_FALSE(ETResultFactoryHelper::CreateResultFactory(insert, m_executor.get()).IsNull());
     AutoPtr<AEStatement> remove;
     {
         PSParseNode* statement = Parse(u"DELETE FROM t WHERE a = 1");
         AEStatementBuilder builder(&Engine());
         remove = builder.Build(statement);
     }
-    EXPECT_EQ("execution-tree statement for SearchedDelete",
-              QuarnETreeTest::RefusedStage([&] { ETResultFactoryHelper::CreateResultFactory(remove.Get(), m_executor.get()); }));
+    EXPECT_FALSE(ETResultFactoryHelper::CreateResultFactory(remove.Get(), m_executor.get()).IsNull());
     AEModifiedRows rows(Support::AutoPtr<AEValueList>(new AEValueList()), Support::AutoPtr<AEStatement>(insert->Clone()));
-    EXPECT_EQ("execution-tree statement for ModifiedRows",
-              QuarnETreeTest::RefusedStage([&] { ETResultFactoryHelper::CreateResultFactory(&rows, m_executor.get()); }));
+    EXPECT_FALSE(ETResultFactoryHelper::CreateResultFactory(&rows, m_executor.get()).IsNull());
 }
 }
 
@@ -581,9 +578,11 @@ namespace RowCountFactoryTests
         EXPECT_EQ(2, clauses->GetChild(0)->GetColumnIndex());
         EXPECT_EQ(0, clauses->GetChild(1)->GetColumnIndex());
 
-        // This build's materializer has no DML materializer to make a clause with.
+        // The engine's own materializer makes each clause through the DML materializer.
         ETQuarnMaterializer standard(&executor);
-        EXPECT_EQ("execution-tree node for SetClause",
-                  QuarnETreeTest::RefusedStage([&] { standard.MaterializeSetClauseList(list); }));
+        Support::AutoPtr<ETSetClauseList> built = standard.MaterializeSetClauseList(list);
+        ASSERT_EQ(2u, built->GetChildCount());
+        EXPECT_EQ(2, built->GetChild(0)->GetColumnIndex());
+        EXPECT_EQ(0, built->GetChild(1)->GetColumnIndex());
     }
 }

@@ -192,7 +192,6 @@ namespace
             {"VisitSetCatalog", [](AENodeVisitor& v, AEStatement* s) { v.VisitSetCatalog(reinterpret_cast<AESetCatalog*>(s)); }},
             {"VisitSetSchema", [](AENodeVisitor& v, AEStatement* s) { v.VisitSetSchema(reinterpret_cast<AESetSchema*>(s)); }},
             // Entries whose statement nodes are not built yet refuse naming themselves.
-            {"MaterializeInsert", [](AENodeVisitor& v, AEStatement* s) { v.VisitInsert(reinterpret_cast<AEInsert*>(s)); }},
             {"MaterializeCreateIndex",
              [](AENodeVisitor& v, AEStatement* s) { v.VisitCreateIndex(reinterpret_cast<AECreateIndex*>(s)); }},
         };

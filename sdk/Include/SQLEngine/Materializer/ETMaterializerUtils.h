@@ -25,6 +25,7 @@ namespace Support
 namespace SQLEngine
 {
     class AEBooleanExpr;
+    class DSIExtExecutorContext;
     class AENode;
     class AEQueryScope;
     class AEStatement;
@@ -143,6 +144,10 @@ namespace SQLEngine
 
         /// The same for the execution node of that relation.
         static void UpdateProxyColRefs(AENode* in_node, ETRelationalExpr* in_etRelExpr, AEQueryScope* in_queryScope);
+
+        /// Whether the connection asks for compressed temporary rows
+        /// (DSI_CONN_SHOULD_COMPRESS not 0).
+        static bool ShouldCompressRows(DSIExtExecutorContext* in_context);
 
         /// Appends one wrapper per conjunct of the AND tree of in_filter, in
         /// left-to-right order; the caller owns them. A null filter is an

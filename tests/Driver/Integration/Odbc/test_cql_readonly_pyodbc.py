@@ -1,6 +1,7 @@
 """A read-only driver (its product file says so) writes nothing to the node,
-whichever road a statement takes: refused by the SQL engine in the default
-mode, or sent as CQL in CQL mode or by the TRUNCATE TABLE rewrite.  Reads
+whichever road a statement takes: refused by the SQL engine in SQL mode and
+in the default mode (INSERT, UPDATE, DELETE and UPSERT run by the engine
+included), or sent as CQL in CQL mode or by the TRUNCATE TABLE rewrite.  Reads
 still run.  The read-only copy of the driver lives in a folder of its own
 with a product file made by the build's generator.
 
@@ -57,13 +58,24 @@ def main(library, generator, values):
             (1, f"DROP TABLE {KEYSPACE}.t"),
             (1, f"GRANT SELECT ON KEYSPACE {KEYSPACE} TO nobody"),
         ]
+        # The engine's own writes, in SQL mode and in the default mode.
+        for mode in (0, 2):
+            writes += [
+                (mode, f"INSERT INTO {KEYSPACE}.t (k, v) VALUES (4, 4), (5, 5)"),
+                (mode, f"INSERT INTO {KEYSPACE}.t SELECT k + 10, v FROM {KEYSPACE}.t"),
+                (mode, f"UPDATE {KEYSPACE}.t SET v = 9 WHERE k = 1"),
+                (mode, f"UPDATE {KEYSPACE}.t SET v = 9"),
+                (mode, f"DELETE FROM {KEYSPACE}.t WHERE k = 1"),
+                (mode, f"DELETE FROM {KEYSPACE}.t WHERE v = 1"),
+                (mode, f"UPSERT {KEYSPACE}.t SET k = 6, v = 6 WHERE k = 6"),
+            ]
         logs = os.path.join(folder, "logs")
         os.mkdir(logs)
         secret = "cd35-ReadOnly-9c1d"
         writes.append((1, f"CREATE ROLE cd35_ro WITH PASSWORD = '{secret}'"))
         readers = {mode: pyodbc.connect(f"DRIVER={{Quarn RO}};{address};QueryMode={mode};LogLevel=6;LogPath={logs}",
                                         autocommit=True)
-                   for mode in (1, 2)}
+                   for mode in (0, 1, 2)}
         for mode, text in writes:
             try:
                 readers[mode].cursor().execute(text)

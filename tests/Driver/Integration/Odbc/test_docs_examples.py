@@ -267,8 +267,6 @@ class Run:
             ("No keyspace has been specified",
              lambda: self.connect("DefaultKeyspace=no_such_keyspace", 1).execute("SELECT * FROM customers")),
             ("Syntax error in the statement", lambda: self.connect().execute("SELECT * FROM customers ALLOW FILTERING")),
-            ("execution-tree statement for Insert is not available in this build.",
-             lambda: self.connect().execute("INSERT INTO customers (customer_id) VALUES (99)")),
             ("The table or view ..mixedcase does not exist.",
              lambda: self.connect("DefaultKeyspace=quarn_fixture").execute("SELECT * FROM mixedcase")),
         ], "auth": [

@@ -3,9 +3,19 @@
 
 #include <utility>
 
+#include "SQLEngine/AEOptimizer/AEPassdownFilter.h"
 #include "SQLEngine/AEOptimizer/AERelationalExprHandler.h"
+#include "SQLEngine/AETree/AEBooleanExpr.h"
+#include "SQLEngine/AETree/AEBooleanTrue.h"
 #include "SQLEngine/AETree/AEInsert.h"
 #include "SQLEngine/AETree/AEQuery.h"
+#include "SQLEngine/AETree/AESearchedDelete.h"
+#include "SQLEngine/AETree/AESearchedUpdate.h"
+#include "SQLEngine/AETree/AESearchedUpsert.h"
+#include "SQLEngine/AETree/AETable.h"
+#include "SQLEngine/Core/DSIExtResultSet.h"
+#include "SQLEngine/DSIExt/DSIExtAbstractBooleanExprHandler.h"
+#include "SQLEngine/DSIExt/DSIExtOperationHandlerFactory.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn
@@ -54,10 +64,68 @@ namespace SQLEngine
                 }
                 break;
             }
+            case AE_NT_STMT_SEARCHEDDELETE:
+            {
+                AESearchedDelete* statement = io_node->GetAsStatement()->GetAsSearchedDelete();
+                DoPassdown(statement, statement->GetChild(1)->GetNodeType(), AE_NT_STMT_SEARCHEDDELETE);
+                break;
+            }
+            case AE_NT_STMT_SEARCHEDUPDATE:
+            case AE_NT_STMT_SEARCHEDUPSERT:
+            {
+                AERowCountStatement* statement = io_node->GetAsStatement()->GetAsRowCountStatement();
+                DoPassdown(statement, statement->GetChild(2)->GetNodeType(), io_node->GetNodeType());
+                break;
+            }
             default:
                 // DDL, INSERT DEFAULT VALUES, MERGE, procedure calls and the
                 // rest have nothing to pass down.
                 break;
+        }
+    }
+
+    void AEPassdownOpOptimizer::DoPassdown(AERowCountStatement* in_node, AENodeType in_conditionType,
+                                           AENodeType in_statementType)
+    {
+        if (AE_NT_BX_BOOLEANTRUE == in_conditionType)
+        {
+            return;
+        }
+        QUARN_ASSERT(in_node && "in_node");
+        AETable* table = in_node->GetChild(0)->GetAsRelationalExpr()->GetAsTable();
+        QUARN_ASSERT(table);
+        Support::AutoPtr<DSIExtAbstractBooleanExprHandler> handler = m_opHandlerFactory->CreateFilterHandler(table->GetTable());
+        if (handler.IsNull())
+        {
+            return;
+        }
+        const bool isDelete = (AE_NT_STMT_SEARCHEDDELETE == in_statementType);
+        AESearchedDelete* deleteNode = isDelete ? in_node->GetAsSearchedDelete() : nullptr;
+        // UPDATE and UPSERT share their base, which holds the condition third.
+        AESearchedUpdateBase* updateNode =
+            isDelete ? nullptr : static_cast<AESearchedUpdateBase*>(in_node);
+        Support::AutoPtr<AEBooleanExpr> searchCond =
+            isDelete ? deleteNode->TakeRightOperand() : updateNode->TakeThirdOperand();
+
+        Support::SharedPtr<DSIExtResultSet> filterResult;
+        AEPassdownFilter(handler.Get()).Passdown(filterResult, searchCond);
+        if (!filterResult.IsNull())
+        {
+            if (searchCond.IsNull())
+            {
+                searchCond.Reset(new AEBooleanTrue());
+            }
+            // The statement now reads and modifies the rows of the filtered result.
+            table->SetTable(filterResult);
+        }
+        QUARN_ASSERT(!searchCond.IsNull() && "!searchCond.IsNull()");
+        if (isDelete)
+        {
+            deleteNode->SetRightOperand(std::move(searchCond));
+        }
+        else
+        {
+            updateNode->SetThirdOperand(std::move(searchCond));
         }
     }
 }

@@ -82,12 +82,6 @@ namespace SQLEngine
     QUARN_ET_REFUSE_STATEMENT(CreateTableAsSelect, AECreateTableAsSelect)
     QUARN_ET_REFUSE_STATEMENT(DropIndex, AEDropIndex)
     QUARN_ET_REFUSE_STATEMENT(DropTable, AEDropTable)
-    QUARN_ET_REFUSE_STATEMENT(Insert, AEInsert)
-    QUARN_ET_REFUSE_STATEMENT(InsertDefaults, AEInsertDefaults)
-    QUARN_ET_REFUSE_STATEMENT(SearchedDelete, AESearchedDelete)
-    QUARN_ET_REFUSE_STATEMENT(SearchedUpdate, AESearchedUpdate)
-    QUARN_ET_REFUSE_STATEMENT(SearchedUpsert, AESearchedUpsert)
-    QUARN_ET_REFUSE_STATEMENT(ModifiedRows, AEModifiedRows)
 #undef QUARN_ET_REFUSE_STATEMENT
 
     Support::AutoPtr<ETStatement> ETMaterializer::MaterializeQuery(AEQuery* in_node)

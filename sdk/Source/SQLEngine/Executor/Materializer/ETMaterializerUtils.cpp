@@ -12,17 +12,20 @@
 #include "SQLEngine/AETree/AEUnaryRelationalExpr.h"
 #include "SQLEngine/AETree/AEValueExpr.h"
 #include "SQLEngine/AETree/AEValueList.h"
+#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/Materializer/ETMaterializer.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETConvert.h"
 #include "SQLEngine/ETree/ETRelationalConvert.h"
 #include "DSI/IColumn.h"
+#include "Support/AttributeData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 #include <map>
 #include <set>
 
+#include "DSI/DSIConnProperties.h"
 #include "DSI/IStatement.h"
 #include "SQLEngine/AEManipulator/AETreeManipulator.h"
 #include "SQLEngine/AETree/AEParameter.h"
@@ -163,6 +166,14 @@ namespace SQLEngine
             comparisons.push_back(std::move(comparison));
         }
         return BuildBalancedOr(std::move(comparisons), in_makeOr);
+    }
+
+    bool ETMaterializerUtils::ShouldCompressRows(DSIExtExecutorContext* in_context)
+    {
+        QUARN_ASSERT(in_context);
+        const Support::AttributeData* value =
+            in_context->GetDataEngineContext()->GetConnectionProperty(DSI::DSI_CONN_SHOULD_COMPRESS);
+        return (nullptr != value) && (0 != value->GetUInt16Value());
     }
 
     void ETMaterializerUtils::SplitFilterForPushDown(AEBooleanExpr* in_filter,

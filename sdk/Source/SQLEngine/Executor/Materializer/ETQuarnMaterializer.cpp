@@ -1,5 +1,6 @@
 // ETQuarnMaterializer: the kinds without execution nodes in this build refuse,
-// EXCEPT and INTERSECT always do, and UNPIVOT has a materializer of its own.
+// EXCEPT and INTERSECT always do, UNPIVOT has a materializer of its own and
+// SET clauses go to the DML materializer.
 #include "SQLEngine/Materializer/ETQuarnMaterializer.h"
 
 #include "SQLEngine/AETree/AENode.h"
@@ -11,6 +12,7 @@
 #include "SQLEngine/ETree/ETNode.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/ETree/ETSetClause.h"
+#include "SQLEngine/Materializer/ETDmlMaterializer.h"
 #include "SQLEngine/Materializer/ETUnpivotMaterializer.h"
 
 namespace Quarn
@@ -26,8 +28,7 @@ namespace SQLEngine
     // kinds built elsewhere in this class are left out of the list. Each one
     // refuses when it is materialized, and CheckExecutable finds it in a tree
     // when the statement is prepared.
-#define QUARN_ET_KINDS_NOT_BUILT(KIND)                                     \
-    KIND(RELATIONAL, InsertionTable, AEInsertionTable, VisitInsertionTable) \
+#define QUARN_ET_KINDS_NOT_BUILT(KIND)
 
 #define QUARN_ET_REFUSE_BOOLEAN(Name, AEClass)                                              \
     Support::AutoPtr<ETBooleanExpr> ETQuarnMaterializer::Materialize##Name(AEClass* in_node) \
@@ -119,7 +120,7 @@ namespace
     Support::AutoPtr<ETSetClause> ETQuarnMaterializer::MaterializeSetClause(AESetClause* in_node)
     {
         QUARN_ASSERT(in_node);
-        RefuseKind(u"SetClause");
+        return ETDmlMaterializer(this).Materialize(in_node);
     }
 }
 }

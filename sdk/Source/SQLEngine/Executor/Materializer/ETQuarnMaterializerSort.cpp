@@ -1,5 +1,5 @@
 // ETQuarnMaterializer: the kinds whose result depends on row order (ORDER BY,
-// DISTINCT, UNION, TOP) and the VALUES table. A node that needs an order
+// DISTINCT, UNION, TOP) and the VALUES tables. A node that needs an order
 // first adopts a compatible order the node above asked for, makes one sort,
 // and reports the order it delivers to the node above, which then makes no
 // sort of its own. Duplicates are removed by sorting on every column.
@@ -16,6 +16,7 @@
 #include "SQLEngine/AETree/AEDistinct.h"
 #include "SQLEngine/AETree/AEMetadataUtils.h"
 #include "SQLEngine/AETree/AESort.h"
+#include "SQLEngine/AETree/AEInsertionTable.h"
 #include "SQLEngine/AETree/AETableConstructor.h"
 #include "SQLEngine/AETree/AETop.h"
 #include "SQLEngine/AETree/AETopNSort.h"
@@ -341,6 +342,25 @@ namespace
         Support::AutoPtr<ETRelationalExpr> result(table);
         table->AddRow(in_node->GetOperand(), this);
         RecordOrdered(in_node, result.Get());
+        return result;
+    }
+
+    Support::AutoPtr<ETRelationalExpr> ETQuarnMaterializer::MaterializeInsertionTable(AEInsertionTable* in_node,
+                                                                                      IPushDownContainer*)
+    {
+        QUARN_ASSERT(in_node);
+        QUARN_ASSERT((in_node->GetChildCount() >= 1) && (in_node->GetColumnCount() >= 1) &&
+                     "(in_node->GetChildCount() >= 1) && (in_node->GetColumnCount() >= 1)");
+        ETTableConstructor* table = new ETTableConstructor(ColumnsOf(in_node));
+        Support::AutoPtr<ETRelationalExpr> result(table);
+        // The rows of an INSERT's VALUES are read by the insert only: nothing
+        // above reads through them, so they are not recorded.
+        for (quarn_uint32 i = 0; i < in_node->GetChildCount(); ++i)
+        {
+            AEValueList* row = in_node->GetChild(i)->GetAsValueList();
+            QUARN_ASSERT(row && "row");
+            table->AddRow(row, this);
+        }
         return result;
     }
 }

@@ -29,14 +29,6 @@ namespace SQLEngine
 {
 namespace
 {
-    /// Whether the connection asks for compressed temporary rows.
-    bool ShouldCompressRows(DSIExtExecutorContext* in_context)
-    {
-        const Support::AttributeData* value =
-            in_context->GetDataEngineContext()->GetConnectionProperty(DSI::DSI_CONN_SHOULD_COMPRESS);
-        return (nullptr != value) && (0 != value->GetUInt16Value());
-    }
-
     /// A derived table in FROM, PIVOT or UNPIVOT is read where it stands;
     /// the sub-queries of predicates are cached.
     bool IsSpecialUsage(const AESubQuery* in_node)
@@ -99,7 +91,7 @@ namespace
         {
             result.Reset(new ETRelationalCache(std::move(child),
                                                AEMetadataUtils::CreateRelationalColumnMetadata(in_node),
-                                               GetExecutorContext(), ShouldCompressRows(GetExecutorContext())));
+                                               GetExecutorContext(), ETMaterializerUtils::ShouldCompressRows(GetExecutorContext())));
         }
         else
         {
@@ -120,7 +112,7 @@ namespace
             // A plain table is read once and replayed for every outer row.
             relation.Reset(new ETRelationalCache(std::move(relation),
                                                  AEMetadataUtils::CreateRelationalColumnMetadata(operand),
-                                                 GetExecutorContext(), ShouldCompressRows(GetExecutorContext())));
+                                                 GetExecutorContext(), ETMaterializerUtils::ShouldCompressRows(GetExecutorContext())));
         }
         return Support::AutoPtr<ETBooleanExpr>(new ETExistsPredicate(std::move(relation)));
     }

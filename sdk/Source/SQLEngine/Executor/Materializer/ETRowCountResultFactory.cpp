@@ -61,12 +61,7 @@ namespace
     KIND(CreateTableAsSelect, AECreateTableAsSelect, VisitCreateTableAsSelect) \
     KIND(DropIndex, AEDropIndex, VisitDropIndex)             \
     KIND(DropTable, AEDropTable, VisitDropTable)             \
-    KIND(Insert, AEInsert, VisitInsert)                      \
-    KIND(InsertDefaults, AEInsertDefaults, VisitInsertDefaults) \
-    KIND(Merge, AEMerge, VisitMerge)                         \
-    KIND(SearchedDelete, AESearchedDelete, VisitSearchedDelete) \
-    KIND(SearchedUpdate, AESearchedUpdate, VisitSearchedUpdate) \
-    KIND(SearchedUpsert, AESearchedUpsert, VisitSearchedUpsert)
+    KIND(Merge, AEMerge, VisitMerge)
 
     class StatementNotBuiltFinder : public AENodeVisitor
     {
@@ -223,8 +218,7 @@ namespace
     void ETModifiedRowsResultFactory::CheckExecutable(AEModifiedRows* in_statement)
     {
         QUARN_ASSERT(in_statement);
-        // The rows come from the statement's own materializer.
-        ThrowEngineStageNotAvailable(Support::quarn_wstring(u"execution-tree statement for ModifiedRows"));
+        RefuseStatementNotBuilt(in_statement->GetStatement());
     }
 
     Support::AutoPtr<DSI::IColumns> ETModifiedRowsResultFactory::CreatePreparedResultMetadata()
