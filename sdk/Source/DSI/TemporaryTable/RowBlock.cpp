@@ -490,5 +490,13 @@ namespace RowBlockDetail
         Plait::deplait_free(m_deplait);
         m_deplait = nullptr;
     }
+
+    void RowBlock::SetProperties(RowBlockProperties* in_properties)
+    {
+        QUARN_ASSERT((nullptr != in_properties) && (in_properties->GetColumnCount() == m_properties->GetColumnCount()) &&
+                     (in_properties->GetMaxBlockSize() == m_properties->GetMaxBlockSize()) &&
+                     (in_properties->UseCompression() == m_properties->UseCompression()));
+        m_properties = in_properties;
+    }
 }
 }
