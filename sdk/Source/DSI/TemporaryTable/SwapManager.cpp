@@ -245,14 +245,14 @@ using namespace SwapManagerDetail;
             return true;
         }
         const quarn_uint64 blockMemory = m_blockProperties->GetBlockMemorySize();
-        if (0 == GetOwnedBlockCount())
+        const size_t count = m_minBlocks + (holderNeeded ? 1 : 0);
+        if ((0 == GetOwnedBlockCount()) && (0 < count))
         {
-            const size_t count = m_minBlocks + (holderNeeded ? 1 : 0);
             // The reservation is drawn on once; later growth asks afresh.
-            const bool fromReserve = m_hasReservation;
-            m_hasReservation = false;
             const quarn_uint32 granted = m_memoryManager->AllocateBlocks(m_memoryContext, m_memoryToken,
-                                                                         BlockCountOf(count), blockMemory, fromReserve);
+                                                                         BlockCountOf(count), blockMemory,
+                                                                         m_hasReservation);
+            m_hasReservation = false;
             try
             {
                 holderNeeded = AllocateBlocks(granted, holderNeeded);

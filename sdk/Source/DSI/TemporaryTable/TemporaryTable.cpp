@@ -127,7 +127,11 @@ namespace DSI
     {
         CheckCurrentBlock();
         QUARN_ASSERT(nullptr != in_data);
-        CheckColumn(in_column);
+        // The hidden long-data key column, last in the layout, is written too.
+        if (in_column >= m_swapManager->GetBlockProperties().GetColumnCount())
+        {
+            QUARN_THROW_INVALID_ARGUMENT();
+        }
         // Only the row being appended takes cells: a row already read back
         // from the swap device would not be written out again.
         if (!m_canWrite)
@@ -140,10 +144,13 @@ namespace DSI
             {
                 QUARN_THROW_INVALID_ARGUMENT();
             }
-            if (0 == in_offset)
+            if ((0 == in_offset) && (in_data->GetLength() <= m_maxCachedLOBSize))
             {
-                const quarn_uint32 length = std::min(in_data->GetLength(), m_maxCachedLOBSize);
-                m_currentBlock->WriteData(in_column, in_data->GetBuffer(), length);
+                m_currentBlock->WriteData(in_column, in_data);
+            }
+            else if (0 == in_offset)
+            {
+                m_currentBlock->WriteData(in_column, in_data->GetBuffer(), m_maxCachedLOBSize);
             }
             OnLongDataWritten(in_column, in_column, in_data, in_offset);
             return false;
