@@ -38,14 +38,9 @@ namespace QuarnLongDataCacheTest
         bool RetrieveSourceDataToCache(quarn_uint16 in_sourceColumn, SqlData* io_scratch, quarn_int32 in_offset,
                                        quarn_int32 in_chunkSize) override
         {
-            const std::string& value = m_values.at(in_sourceColumn);
             m_pieces.push_back(in_offset);
-            const size_t offset = static_cast<size_t>(in_offset);
-            const size_t count = std::min(value.size() - offset, static_cast<size_t>(in_chunkSize));
-            io_scratch->SetNull(false);
-            io_scratch->SetLength(static_cast<quarn_uint32>(count));
-            std::memcpy(io_scratch->GetBuffer(), value.data() + offset, count);
-            return offset + count < value.size();
+            return CopyPiece(m_values.at(in_sourceColumn), static_cast<size_t>(in_offset),
+                             static_cast<size_t>(in_chunkSize), io_scratch);
         }
     };
 

@@ -1,4 +1,4 @@
-// Helpers of the swap-storage tests: a statement's memory context, a small
+// Helpers of the swap-storage tests: a small
 // swap assistant (a cap on resident blocks, the oldest idle block given up
 // first), the process settings of one test, and the typed values of a table
 // of an integer and a text column, each cell derived from its row number.
@@ -10,6 +10,7 @@
 #include "DSI/DSIDriverSingleton.h"
 #include "DSI/IDriver.h"
 #include "DSI/IMemoryContext.h"
+#include "MemoryManager/TestMemoryContext.h"
 #include "DSI/MemoryManager.h"
 #include "DSI/TemporaryTable/ISwapAssistant.h"
 #include "DSI/TemporaryTable/RowBlock.h"
@@ -27,22 +28,7 @@ namespace QuarnSwapTest
 {
     using namespace QuarnTemporaryTableTest;
 
-    /// A statement's context: its own query ID, no timeout, a cancel flag.
-    class TestContext : public IMemoryContext
-    {
-    public:
-        explicit TestContext(quarn_uint32 in_timeout = 0) : m_timeout(in_timeout) {}
-        const std::atomic<bool>* GetCancelFlag() override { return &m_canceled; }
-        const void* GetQueryID() override { return this; }
-        quarn_uint32 GetTimeout() override { return m_timeout; }
-
-        std::atomic<bool> m_canceled{false};
-        quarn_uint32 m_timeout;
-
-    protected:
-        // Lives on the test's stack.
-        void OnFinalRelease() override {}
-    };
+    using QuarnDsiTest::TestContext;
 
     /// At most m_cap resident blocks; the oldest block that is neither being
     /// appended to nor read is given up first.
@@ -155,6 +141,17 @@ namespace QuarnSwapTest
         settings.m_maximumMemorySize = in_bytes;
         settings.m_lowMemoryThreshold = in_bytes;
         return settings;
+    }
+
+    /// Puts the piece of in_whole from in_offset, at most in_maxSize bytes,
+    /// into the value, as a data source answers; true while more remains.
+    inline bool CopyPiece(const std::string& in_whole, size_t in_offset, size_t in_maxSize, SqlData* io_value)
+    {
+        const size_t count = std::min(in_whole.size() - in_offset, in_maxSize);
+        io_value->SetNull(false);
+        io_value->SetLength(static_cast<quarn_uint32>(count));
+        std::memcpy(io_value->GetBuffer(), in_whole.data() + in_offset, count);
+        return in_offset + count < in_whole.size();
     }
 
     /// The text of a row's second cell.

@@ -58,13 +58,8 @@ namespace QuarnTemporaryTableTableTest
                                 quarn_unsigned_native in_maxSize) override
         {
             ++m_sourceReads;
-            const std::string& whole = m_whole.at(GetCurrentRow());
-            const size_t offset = static_cast<size_t>(in_offset);
-            const size_t count = std::min(whole.size() - offset, static_cast<size_t>(in_maxSize));
-            io_data->SetNull(false);
-            io_data->SetLength(static_cast<quarn_uint32>(count));
-            std::memcpy(io_data->GetBuffer(), whole.data() + offset, count);
-            return offset + count < whole.size();
+            return CopyPiece(m_whole.at(GetCurrentRow()), static_cast<size_t>(in_offset),
+                             static_cast<size_t>(in_maxSize), io_data);
         }
     };
 

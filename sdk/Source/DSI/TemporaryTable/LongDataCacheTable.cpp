@@ -13,6 +13,7 @@
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 #include <cstring>
+#include <limits>
 
 namespace Quarn
 {
@@ -91,8 +92,9 @@ namespace DSI
         }
         // Pieces are asked for in 32-bit offsets and sizes; larger sizes mean all.
         const quarn_int32 offset = QUARN_NUMERIC_CAST(quarn_int32, in_offset);
-        const quarn_int32 maxSize = (in_maxSize > static_cast<quarn_unsigned_native>(0x7FFFFFFF))
-                                        ? -1 : static_cast<quarn_int32>(in_maxSize);
+        const quarn_int32 maxSize =
+            (in_maxSize > static_cast<quarn_unsigned_native>(std::numeric_limits<quarn_int32>::max()))
+                ? -1 : static_cast<quarn_int32>(in_maxSize);
         return LongDataCache::RetrieveData(locator, io_data, offset, maxSize);
     }
 

@@ -441,6 +441,12 @@ using namespace SwapManagerDetail;
             CacheWriteDS(*victim);
         }
         m_swapDevice->FlushBlock(*victim);
+        // The victim is emptied below: nothing may go on appending to it or
+        // reading from it.
+        if (victim == m_mraBlock)
+        {
+            FinishAppending();
+        }
         if (victim == m_readBlock)
         {
             m_readBlock = nullptr;
