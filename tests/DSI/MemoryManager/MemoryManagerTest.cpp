@@ -10,6 +10,7 @@
 #include "DSI/DSIDriverSingleton.h"
 #include "DSI/MemoryManager.h"
 #include "MessageTestSupport.h"
+#include "MemoryManager/TestMemoryContext.h"
 #include "Support/Exceptions/SupportException.h"
 
 using namespace Quarn::DSI;
@@ -19,23 +20,7 @@ namespace MemoryManagerTestDetail
 {
     const quarn_uint64 MIB = 1048576ULL;
 
-    /// A statement's context for the tests: its own query ID, timeout and cancel flag.
-    class TestContext : public IMemoryContext
-    {
-    public:
-        explicit TestContext(quarn_uint32 in_timeout = 0) : m_timeout(in_timeout) {}
-
-        const std::atomic<bool>* GetCancelFlag() override { return &m_canceled; }
-        const void* GetQueryID() override { return this; }
-        quarn_uint32 GetTimeout() override { return m_timeout; }
-
-        std::atomic<bool> m_canceled{false};
-        quarn_uint32 m_timeout;
-
-    protected:
-        // Lives on the test's stack: never deleted through the count.
-        void OnFinalRelease() override {}
-    };
+    using QuarnDsiTest::TestContext;
 
     MemoryManagerSettings Settings(quarn_uint64 in_maximum, quarn_uint64 in_threshold, quarn_uint16 in_strategy = 2)
     {

@@ -1,6 +1,7 @@
 // Spill files and swap devices: the file per memory strategy and encryption
 // setting, the device per strategy, and row blocks stored on a device and
 // read back by row number, plain and encrypted, raw and compressed.
+#include "SwapTestSupport.h"
 #include "TemporaryTableTestSupport.h"
 
 #include "Core/DSITestObjects.h"
@@ -52,31 +53,7 @@ namespace QuarnSwapDeviceTest
         RowBlock m_spare;
     };
 
-    /// Strategy and encryption of the process for one test, restored after it.
-    class SettingsGuard
-    {
-    public:
-        SettingsGuard(quarn_uint16 in_strategy, std::optional<quarn_uint32> in_encrypt)
-        {
-            MemoryManager::GetInstance();
-            MemoryManagerSettings settings;
-            settings.m_strategy = in_strategy;
-            MemoryManager strategy(settings);
-            if (in_encrypt)
-            {
-                m_driver.SetProperty(DSI_DRIVER_ENCRYPT_SWAP_FILES, AttributeData::MakeNewUInt32AttributeData(*in_encrypt));
-                DSIDriverSingleton::SetInstance(&m_driver, nullptr);
-            }
-        }
-        ~SettingsGuard()
-        {
-            DSIDriverSingleton::SetInstance(nullptr, nullptr);
-            MemoryManager restore(MemoryManagerSettings{});
-        }
-
-    private:
-        QuarnDsiCoreTest::TestDriver m_driver;
-    };
+    using QuarnSwapTest::SettingsGuard;
 
     class DeviceTable
     {

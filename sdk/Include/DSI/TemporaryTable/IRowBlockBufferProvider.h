@@ -1,7 +1,9 @@
 // IRowBlockBufferProvider: what a swap device asks of the swap manager that
-// owns it: the bytes of a row block to write out, and a buffer of a stored
-// length to read a block back into.  The manager closes a writable
-// compressed block before handing out its bytes.
+// owns it (SwapManager implements it): the bytes of a row block to write
+// out, and a buffer of a stored length to read a block back into.  The
+// manager closes a writable compressed block before handing out its bytes.
+// The device knows its manager through this narrow face only, so a device
+// can be driven on its own.
 #pragma once
 
 #include "Support/PlatformAbstraction/QuarnTypes.h"

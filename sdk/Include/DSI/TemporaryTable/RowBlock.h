@@ -82,6 +82,10 @@ namespace DSI
         /// Empties the block for reuse.
         void Reset();
 
+        /// Binds the block to another table's layout of the same geometry
+        /// (a block handed from one swap manager to another); not owned.
+        void SetProperties(RowBlockProperties* in_properties);
+
         bool IsWritable() const { return !m_properties->UseCompression() || (nullptr != m_enplait); }
         bool IsReadable() const { return !m_properties->UseCompression() || (nullptr != m_deplait); }
 

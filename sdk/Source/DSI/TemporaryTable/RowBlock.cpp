@@ -226,7 +226,9 @@ namespace RowBlockDetail
             WriteData(in_column, nullptr, 0);
             return;
         }
-        WriteData(in_column, in_data->GetBuffer(), in_data->GetLength());
+        // An empty value may have no buffer at all; it is still not NULL.
+        const void* bytes = in_data->GetBuffer();
+        WriteData(in_column, (nullptr == bytes) ? RowBlockDetail::s_emptyValue : bytes, in_data->GetLength());
     }
 
     void RowBlock::WriteData(quarn_uint16 in_column, const void* in_data, quarn_uint32 in_length)
@@ -235,6 +237,12 @@ namespace RowBlockDetail
         if (m_properties->UseCompression())
         {
             QUARN_ASSERT(nullptr != m_enplait);
+            // The encoder takes a row's cells once each; a second value for a
+            // cell would shift every cell after it.
+            if (m_writtenColumns[in_column])
+            {
+                QUARN_THROW_INVALID_OPERATION("RowBlock::WriteData");
+            }
             if ((nullptr != in_data) && (in_length > static_cast<quarn_uint32>(std::numeric_limits<std::int32_t>::max())))
             {
                 QUARN_THROW_INVALID_ARGUMENT();
@@ -489,6 +497,14 @@ namespace RowBlockDetail
         std::vector<Plait::plait_cell>().swap(m_plaitDataMap);
         Plait::deplait_free(m_deplait);
         m_deplait = nullptr;
+    }
+
+    void RowBlock::SetProperties(RowBlockProperties* in_properties)
+    {
+        QUARN_ASSERT((nullptr != in_properties) && (in_properties->GetColumnCount() == m_properties->GetColumnCount()) &&
+                     (in_properties->GetMaxBlockSize() == m_properties->GetMaxBlockSize()) &&
+                     (in_properties->UseCompression() == m_properties->UseCompression()));
+        m_properties = in_properties;
     }
 }
 }

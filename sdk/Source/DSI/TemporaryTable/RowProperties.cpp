@@ -310,6 +310,8 @@ namespace RowPropertiesDetail
         {
             QUARN_THROW_INVALID_ARGUMENT();
         }
+        // The value may come from a NULL cell read before.
+        io_target->SetNull(false);
         const quarn_uint8* bytes = static_cast<const quarn_uint8*>(in_cell);
         quarn_uint32 count = in_length;
         bool hasMore = false;
