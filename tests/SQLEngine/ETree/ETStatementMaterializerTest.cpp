@@ -193,8 +193,6 @@ namespace
             {"VisitSetSchema", [](AENodeVisitor& v, AEStatement* s) { v.VisitSetSchema(reinterpret_cast<AESetSchema*>(s)); }},
             // Entries whose statement nodes are not built yet refuse naming themselves.
             {"MaterializeInsert", [](AENodeVisitor& v, AEStatement* s) { v.VisitInsert(reinterpret_cast<AEInsert*>(s)); }},
-            {"MaterializeCreateIndex",
-             [](AENodeVisitor& v, AEStatement* s) { v.VisitCreateIndex(reinterpret_cast<AECreateIndex*>(s)); }},
         };
         for (const auto& c : cases)
         {

@@ -77,11 +77,6 @@ namespace SQLEngine
     {                                                                               \
         QR_THROW_INVALID_OPERATION("Materialize" #Name);                            \
     }
-    QUARN_ET_REFUSE_STATEMENT(CreateIndex, AECreateIndex)
-    QUARN_ET_REFUSE_STATEMENT(CreateTable, AECreateTable)
-    QUARN_ET_REFUSE_STATEMENT(CreateTableAsSelect, AECreateTableAsSelect)
-    QUARN_ET_REFUSE_STATEMENT(DropIndex, AEDropIndex)
-    QUARN_ET_REFUSE_STATEMENT(DropTable, AEDropTable)
     QUARN_ET_REFUSE_STATEMENT(Insert, AEInsert)
     QUARN_ET_REFUSE_STATEMENT(InsertDefaults, AEInsertDefaults)
     QUARN_ET_REFUSE_STATEMENT(SearchedDelete, AESearchedDelete)
