@@ -41,6 +41,35 @@ namespace ZizedovirIROZ
         // read-only data source lives there.
         constexpr quarn_int32 ENGINE_SQL_COMPONENT = 4;
         constexpr const char16_t* ENGINE_READ_ONLY_KEY = u"InvalidOpDriverReadOnly";
+        constexpr const char16_t* ENGINE_TABLE_EXISTS_KEY = u"TableOrViewAlreadyExists";
+        constexpr const char16_t* ENGINE_TABLE_NOT_FOUND_KEY = u"TableOrViewNotFound";
+
+        bool StartsWithDropTable(const Support::quarn_string& in_text)
+        {
+            constexpr const char* SPACES = " \t\r\n";
+            const size_t drop = in_text.find_first_not_of(SPACES);
+            if ((Support::quarn_string::npos == drop) || !MatchesWordIgnoringCase(in_text, drop, "DROP"))
+            {
+                return false;
+            }
+            const size_t table = in_text.find_first_not_of(SPACES, drop + 4);
+            return (Support::quarn_string::npos != table) && (table > drop + 4) &&
+                   MatchesWordIgnoringCase(in_text, table, "TABLE");
+        }
+
+        // The engine's refusals that the fallback mode keeps instead of
+        // sending the text as CQL: a write on a read-only connection, and a
+        // CREATE TABLE whose table is there or a DROP TABLE whose table is
+        // not, which the node would refuse as well, with a vaguer error.
+        bool KeepsEngineRefusal(const Support::quarn_wstring& in_key, const Support::quarn_string& in_text)
+        {
+            if ((in_key == Support::quarn_wstring(ENGINE_READ_ONLY_KEY)) ||
+                (in_key == Support::quarn_wstring(ENGINE_TABLE_EXISTS_KEY)))
+            {
+                return true;
+            }
+            return (in_key == Support::quarn_wstring(ENGINE_TABLE_NOT_FOUND_KEY)) && StartsWithDropTable(in_text);
+        }
 
         // Whether the restriction names a catalog other than the driver's one.
         bool NamesOtherCatalog(const DSI::DSIMetadataRestrictions& in_restrictions, quarn_int32 in_tag)
@@ -149,7 +178,7 @@ namespace ZizedovirIROZ
         }
         catch (const Support::ErrorException& e)
         {
-            if ((CO_QUERY_MODE_SQL == mode) || (e.GetMessageKeyOrText() == Support::quarn_wstring(ENGINE_READ_ONLY_KEY)))
+            if ((CO_QUERY_MODE_SQL == mode) || KeepsEngineRefusal(e.GetMessageKeyOrText(), text))
             {
                 throw;
             }

@@ -245,6 +245,11 @@ TEST_F(ColumnFactoryFixture, TypeParametersByTypeClass)
     EXPECT_EQ(6, Create("T93", {u"6"})->GetMetadata()->GetPrecision());
 
     EXPECT_TRUE(Create("T4", {}, quarn_wstring())->IsUnnamed());
+
+    // The data source's type name as the definition wrote it, whatever SQL
+    // type it stands for.
+    EXPECT_EQ("t12", Create("t12", {})->GetMetadata()->GetTypeName().GetAsAnsiString(ENC_UTF8));
+    EXPECT_EQ("T3", decimal->GetMetadata()->GetTypeName().GetAsAnsiString(ENC_UTF8));
 }
 
 TEST_F(ColumnFactoryFixture, RefusedDefinitions)

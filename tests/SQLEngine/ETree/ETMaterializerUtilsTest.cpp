@@ -129,6 +129,40 @@ namespace
         }
     }
 
+    TEST_F(ETTypesMatchTest, EqualMetadataHasEveryFieldEqualLengthsIncluded)
+    {
+        Support::SqlTypeMetadata* utf16 = Type(SQL_VARCHAR, 10);
+        utf16->SetEncoding(Support::ENC_UTF16_LE);
+        Support::SqlTypeMetadata* custom = Type(SQL_VARCHAR, 10);
+        custom->SetCustomTypeCode(3);
+        Support::SqlTypeMetadata* unsignedInt = Type(SQL_INTEGER);
+        unsignedInt->SetUnsigned(true);
+        struct Case
+        {
+            const char* m_name;
+            Support::SqlTypeMetadata* m_first;
+            Support::SqlTypeMetadata* m_second;
+            bool m_equal;
+        };
+        const Case cases[] = {
+            {"same VARCHAR(10)", Type(SQL_VARCHAR, 10), Type(SQL_VARCHAR, 10), true},
+            // The lengths count where a conversion check may leave them out.
+            {"character lengths differ", Type(SQL_VARCHAR, 20), Type(SQL_VARCHAR, 10), false},
+            {"encodings differ", utf16, Type(SQL_VARCHAR, 10), false},
+            {"custom type codes differ", custom, Type(SQL_VARCHAR, 10), false},
+            {"signedness differs", unsignedInt, Type(SQL_INTEGER), false},
+            {"scales differ", Type(SQL_DECIMAL, -1, 10, 3), Type(SQL_DECIMAL, -1, 10, 2), false},
+            {"precisions differ", Type(SQL_TYPE_TIMESTAMP, -1, 6), Type(SQL_TYPE_TIMESTAMP, -1, 3), false},
+            {"type codes differ", Type(SQL_INTEGER), Type(SQL_SMALLINT), false},
+            {"same interval", Type(SQL_INTERVAL_DAY_TO_SECOND, 2, 3), Type(SQL_INTERVAL_DAY_TO_SECOND, 2, 3), true},
+        };
+        for (const Case& test : cases)
+        {
+            EXPECT_EQ(test.m_equal, ETMaterializerUtils::IsMetadataEqual(test.m_first, test.m_second)) << test.m_name;
+            EXPECT_EQ(test.m_equal, ETMaterializerUtils::IsMetadataEqual(test.m_second, test.m_first)) << test.m_name;
+        }
+    }
+
     /// An algebraic value of a given type.
     class TypedValue : public QuarnAETreeTest::TestValue
     {

@@ -191,9 +191,6 @@ namespace
             {"VisitRevoke", [](AENodeVisitor& v, AEStatement* s) { v.VisitRevoke(reinterpret_cast<AERevoke*>(s)); }},
             {"VisitSetCatalog", [](AENodeVisitor& v, AEStatement* s) { v.VisitSetCatalog(reinterpret_cast<AESetCatalog*>(s)); }},
             {"VisitSetSchema", [](AENodeVisitor& v, AEStatement* s) { v.VisitSetSchema(reinterpret_cast<AESetSchema*>(s)); }},
-            // Entries whose statement nodes are not built yet refuse naming themselves.
-            {"MaterializeCreateIndex",
-             [](AENodeVisitor& v, AEStatement* s) { v.VisitCreateIndex(reinterpret_cast<AECreateIndex*>(s)); }},
         };
         for (const auto& c : cases)
         {

@@ -3,11 +3,14 @@
 #pragma once
 
 #include "DSI/IColumn.h"
+#include "Support/PlatformAbstraction/quarn_wstring.h"
 
 namespace Quarn
 {
 namespace SQLEngine
 {
+    using Support::quarn_wstring;
+
     /// The sort orders of an index key column.
     enum DSIExtSortOrder : quarn_int32
     {

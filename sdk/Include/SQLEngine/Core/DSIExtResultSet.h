@@ -21,6 +21,7 @@ namespace SQLEngine
 
     class DSIExtBookmarkSource;
     class DSIExtIndex;
+    class DSIExtIndexColumn;
     class DSIExtIndexMetadata;
     class DSIExtIndexMetadataList;
 
@@ -60,9 +61,18 @@ namespace SQLEngine
                                bool in_sortedBookmarks, bool in_forBookmarks);
 
         virtual void AppendRow();
-        virtual void CreateIndex();
+
+        /// Creates the index of the name over the key columns, of the index
+        /// type the statement wrote (null when none) and unique or not; the
+        /// invalid-operation error "CreateIndex" unless a table takes indexes.
+        virtual void CreateIndex(const quarn_wstring& in_name, const std::vector<DSIExtIndexColumn>& in_columns,
+                                 const quarn_wstring& in_indexType, bool in_isUnique);
+
         virtual void DeleteRow();
-        virtual void DropIndex();
+
+        /// Drops the index of the table's list; "DropIndex" unless a table
+        /// takes indexes.
+        virtual void DropIndex(DSIExtIndexMetadata* in_index);
         virtual void ResolveColumn();
         /// On a joined table: where column in_column of the input in_source
         /// stands, or 65535 when it does not.

@@ -13,6 +13,7 @@
 #include "SQLEngine/DSIExt/DSIExtMetadataHelper.h"
 #include "SQLEngine/DSIExt/DSIExtOperationHandlerFactory.h"
 #include "SQLEngine/Core/DSIExtResultSet.h"
+#include "SQLEngine/Core/DSIExtTableWriter.h"
 #include "Support/AttributeData.h"
 #include "Support/AutoPtr.h"
 
@@ -68,8 +69,12 @@ namespace SQLEngine
         virtual void OnExecutionStarted(DSIExtExecutionContext* in_context);
         virtual void OnExecutionFinished(DSIExtExecutionContext* in_context);
 
+        /// The writer that fills a new table of the specification row by row
+        /// (the caller owns it), or null when the data source cannot make
+        /// one; "FuncNotSupported" unless a data source creates tables so.
+        virtual std::unique_ptr<DSIExtTableWriter> BeginCreateTable(TableSpecification* in_specification);
+
         /// "FuncNotSupported" unless a data source creates tables.
-        virtual void BeginCreateTable(TableSpecification* in_specification);
         virtual void CreateTable(TableSpecification* in_specification);
 
         /// Whether OpenTable finds the table.

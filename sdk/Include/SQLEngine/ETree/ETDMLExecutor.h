@@ -72,8 +72,10 @@ namespace SQLEngine
     /// piece at the request's offset and answers whether more remains. A piece
     /// the source marked as default is written as the column's default. A
     /// truncated write raises "RightDataTruncation" with the given numbers.
-    template <typename Fetch>
-    inline void WriteDMLValue(ETTable& io_table, quarn_uint16 in_column, ETDataRequest& io_request,
+    /// The target is a table node or a new table's writer: anything with the
+    /// table's WriteData.
+    template <typename Target, typename Fetch>
+    inline void WriteDMLValue(Target& io_table, quarn_uint16 in_column, ETDataRequest& io_request,
                               const Fetch& in_fetch, quarn_signed_native in_rowNumber, quarn_int32 in_columnNumber)
     {
         Support::SqlData* data = io_request.GetSqlData();

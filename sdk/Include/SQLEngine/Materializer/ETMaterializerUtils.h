@@ -77,6 +77,11 @@ namespace SQLEngine
         static bool TypesMatch(const Support::SqlTypeMetadata* in_target, const Support::SqlTypeMetadata* in_source,
                                bool in_compareLengths);
 
+        /// Whether the two descriptions name the same type: SQL type, custom
+        /// type codes, interval code, length (or interval precision),
+        /// precision, scale, signedness and encoding all equal.
+        static bool IsMetadataEqual(const Support::SqlTypeMetadata* in_first, const Support::SqlTypeMetadata* in_second);
+
         /// Puts a conversion from in_aeValueExpr's type to in_targetMetadata
         /// above io_value unless the types match; io_value then holds the
         /// conversion node, which holds the old value.

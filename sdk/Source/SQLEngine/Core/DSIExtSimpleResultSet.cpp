@@ -6,6 +6,7 @@
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/DSIExtBookmarkSource.h"
 #include "SQLEngine/Core/DSIExtIndex.h"
+#include "SQLEngine/Core/DSIExtIndexColumn.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 
 namespace Quarn
@@ -68,7 +69,8 @@ namespace SQLEngine
         QR_THROW_INVALID_OPERATION("AppendRow");
     }
 
-    void DSIExtResultSet::CreateIndex()
+    void DSIExtResultSet::CreateIndex(const quarn_wstring&, const std::vector<DSIExtIndexColumn>&, const quarn_wstring&,
+                                      bool)
     {
         QR_THROW_INVALID_OPERATION("CreateIndex");
     }
@@ -78,7 +80,7 @@ namespace SQLEngine
         QR_THROW_INVALID_OPERATION("DeleteRow");
     }
 
-    void DSIExtResultSet::DropIndex()
+    void DSIExtResultSet::DropIndex(DSIExtIndexMetadata*)
     {
         QR_THROW_INVALID_OPERATION("DropIndex");
     }

@@ -138,6 +138,10 @@ namespace SQLEngine
         Support::AutoPtr<Support::SqlTypeMetadata> type(
             Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(sqlType));
         ApplyTypeParameters(in_typeName, in_typeParameters, *type, *column);
+        // Several of the data source's types may stand for one SQL type: the
+        // column keeps the name written, which the data source's own
+        // definition of the table must name.
+        type->SetTypeName(in_typeName);
         return Support::AutoPtr<DSI::DSIResultSetColumn>(new DSI::DSIResultSetColumn(std::move(type), std::move(column)));
     }
 

@@ -177,7 +177,7 @@ namespace
         DseThrowFuncNotSupported();
     }
 
-    void DSIExtSqlDataEngine::BeginCreateTable(TableSpecification*)
+    std::unique_ptr<DSIExtTableWriter> DSIExtSqlDataEngine::BeginCreateTable(TableSpecification*)
     {
         DseThrowFuncNotSupported();
     }

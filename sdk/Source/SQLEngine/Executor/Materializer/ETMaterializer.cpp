@@ -72,18 +72,6 @@ namespace SQLEngine
         return materializer.Materialize(in_statement);
     }
 
-#define QUARN_ET_REFUSE_STATEMENT(Name, AEClass)                                    \
-    Support::AutoPtr<ETStatement> ETMaterializer::Materialize##Name(AEClass*)       \
-    {                                                                               \
-        QR_THROW_INVALID_OPERATION("Materialize" #Name);                            \
-    }
-    QUARN_ET_REFUSE_STATEMENT(CreateIndex, AECreateIndex)
-    QUARN_ET_REFUSE_STATEMENT(CreateTable, AECreateTable)
-    QUARN_ET_REFUSE_STATEMENT(CreateTableAsSelect, AECreateTableAsSelect)
-    QUARN_ET_REFUSE_STATEMENT(DropIndex, AEDropIndex)
-    QUARN_ET_REFUSE_STATEMENT(DropTable, AEDropTable)
-#undef QUARN_ET_REFUSE_STATEMENT
-
     Support::AutoPtr<ETStatement> ETMaterializer::MaterializeQuery(AEQuery* in_node)
     {
         QUARN_ASSERT(in_node);

@@ -77,6 +77,22 @@ namespace SQLEngine
                (in_target->IsUnsigned() == in_source->IsUnsigned());
     }
 
+    bool ETMaterializerUtils::IsMetadataEqual(const Support::SqlTypeMetadata* in_first,
+                                              const Support::SqlTypeMetadata* in_second)
+    {
+        QUARN_ASSERT(in_first);
+        QUARN_ASSERT(in_second);
+        return (in_first->GetSqlType() == in_second->GetSqlType()) &&
+               (in_first->GetCustomTypeCode() == in_second->GetCustomTypeCode()) &&
+               (in_first->GetCustomTypeSubcode() == in_second->GetCustomTypeSubcode()) &&
+               (in_first->GetIntervalCode() == in_second->GetIntervalCode()) &&
+               (in_first->GetLengthOrIntervalPrecision() == in_second->GetLengthOrIntervalPrecision()) &&
+               (in_first->GetPrecision() == in_second->GetPrecision()) &&
+               (in_first->GetScale() == in_second->GetScale()) &&
+               (in_first->IsUnsigned() == in_second->IsUnsigned()) &&
+               (in_first->GetEncoding() == in_second->GetEncoding());
+    }
+
     void ETMaterializerUtils::AddConversionNode(AEValueExpr* in_aeValueExpr,
                                                 const Support::SqlTypeMetadata* in_targetMetadata,
                                                 Support::AutoPtr<ETValueExpr>& io_value,

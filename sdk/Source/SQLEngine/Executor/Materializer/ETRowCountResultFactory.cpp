@@ -56,11 +56,6 @@ namespace
     // query mode then runs its text as CQL). Delete a kind's line when its
     // statement materializer runs.
 #define QUARN_ET_STATEMENTS_NOT_BUILT(KIND)                 \
-    KIND(CreateIndex, AECreateIndex, VisitCreateIndex)       \
-    KIND(CreateTable, AECreateTable, VisitCreateTable)       \
-    KIND(CreateTableAsSelect, AECreateTableAsSelect, VisitCreateTableAsSelect) \
-    KIND(DropIndex, AEDropIndex, VisitDropIndex)             \
-    KIND(DropTable, AEDropTable, VisitDropTable)             \
     KIND(Merge, AEMerge, VisitMerge)
 
     class StatementNotBuiltFinder : public AENodeVisitor

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# CREATE TABLE and DROP TABLE through isql (the narrow entry points) in the
+# SQL query modes (QueryMode=0 and 2): the engine makes and drops the table
+# on the node without falling back to CQL, the same statement again is
+# "already exists" or "does not exist" naming the bare table, CREATE TABLE AS
+# SELECT fails and makes nothing, and CREATE INDEX is not supported in SQL
+# mode and runs as CQL in the default mode. isql -b prints rows and errors and exits 0 either way, so its
+# output is what is checked; isql asks for the ODBC 2 behaviour, whose states
+# for these are S0001, S0002 and S1C00.
+set -euo pipefail
+library=$1
+source "$(dirname "$0")/connect_common.sh" "$library"
+host=${QUARN_TEST_CASSANDRA_HOST:-127.0.0.1} port=${QUARN_TEST_CASSANDRA_PORT:-9042}
+plain="DRIVER={Quarn Cassandra ODBC Driver};AuthMech=0;Host=$host;Port=$port"
+keyspace=quarn_ddl_isql
+logs=$(mktemp -d)
+fail() { echo "FAIL: $1"; echo "--- isql said:"; echo "$2"; exit 1; }
+cql() { echo "$1" | isql -v -b -k "$plain;QueryMode=1" 2>&1; }
+cleanup() { cql "DROP KEYSPACE IF EXISTS $keyspace" >/dev/null || true; rm -rf "$logs"; }
+trap cleanup EXIT
+
+out=$(cql "DROP KEYSPACE IF EXISTS $keyspace")
+out=$(cql "CREATE KEYSPACE $keyspace WITH replication = {'class': 'SimpleStrategy', 'replication_factor': 1}")
+grep -q "\[ISQL\]ERROR" <<<"$out" && fail "no keyspace" "$out"
+cql "CREATE TABLE $keyspace.t (k int PRIMARY KEY, v text)" >/dev/null
+
+# The table names of the keyspace, one a line, from system_schema in CQL mode.
+tables() {
+  cql "SELECT table_name FROM system_schema.tables WHERE keyspace_name = '$keyspace'" |
+    grep -E '^\|' | tail -n +2 | tr -d '| ' | sort
+}
+columns() {
+  cql "SELECT column_name FROM system_schema.columns WHERE keyspace_name = '$keyspace' AND table_name = '$1'" |
+    grep -E '^\|' | tail -n +2 | tr -d '| ' | sort | tr '\n' ' '
+}
+run() {  # mode, SQL text: isql's output, the driver log in $logs
+  rm -f "$logs"/*.log
+  echo "$2" | isql -v -b -k "$plain;QueryMode=$1;LogLevel=4;LogPath=$logs" 2>&1
+}
+
+for mode in 0 2; do
+  t2=t2_m$mode
+  out=$(run $mode "CREATE TABLE $keyspace.$t2 (k int, v text, PRIMARY KEY (k))")
+  grep -q "\[ISQL\]ERROR" <<<"$out" && fail "mode $mode: CREATE TABLE refused" "$out"
+  grep -q "Falling back to trying CQL" "$logs"/*.log && fail "mode $mode: CREATE TABLE fell back to CQL" "$out"
+  [[ $(columns $t2) == "k v " ]] || fail "mode $mode: the columns of $t2 on the node: $(columns $t2)" "$out"
+  out=$(run $mode "CREATE TABLE $keyspace.$t2 (k int, v text, PRIMARY KEY (k))")
+  grep -q "S0001" <<<"$out" && grep -q "$t2" <<<"$out" || fail "mode $mode: CREATE TABLE again is not S0001" "$out"
+
+  out=$(run $mode "DROP TABLE $keyspace.$t2")
+  grep -q "\[ISQL\]ERROR" <<<"$out" && fail "mode $mode: DROP TABLE refused" "$out"
+  grep -q "Falling back to trying CQL" "$logs"/*.log && fail "mode $mode: DROP TABLE fell back to CQL" "$out"
+  tables | grep -qx "$t2" && fail "mode $mode: $t2 is still on the node" "$out"
+  out=$(run $mode "DROP TABLE $keyspace.$t2")
+  grep -q "S0002" <<<"$out" && grep -q "$t2" <<<"$out" || fail "mode $mode: DROP TABLE again is not S0002" "$out"
+
+  out=$(run $mode "CREATE TABLE $keyspace.t3_m$mode AS SELECT k, v FROM $keyspace.t")
+  grep -q "\[ISQL\]ERROR" <<<"$out" || fail "mode $mode: CREATE TABLE AS SELECT ran" "$out"
+  tables | grep -qx "t3_m$mode" && fail "mode $mode: CREATE TABLE AS SELECT made a table" "$out"
+
+  out=$(run $mode "CREATE INDEX t_v_m$mode ON $keyspace.t (v)")
+  if [[ $mode == 0 ]]; then
+    grep -q "S1C00" <<<"$out" || fail "mode 0: CREATE INDEX is not S1C00" "$out"
+  else
+    grep -q "\[ISQL\]ERROR" <<<"$out" && fail "mode 2: CREATE INDEX did not run as CQL" "$out"
+    cql "SELECT index_name FROM system_schema.indexes WHERE keyspace_name = '$keyspace'" | grep -q "t_v_m2" ||
+      fail "mode 2: no index on the node" "$out"
+  fi
+done
+echo "ok"

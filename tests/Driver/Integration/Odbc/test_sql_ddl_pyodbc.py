@@ -1,0 +1,170 @@
+"""CREATE TABLE, DROP TABLE, CREATE TABLE AS SELECT and CREATE INDEX through
+pyodbc and unixODBC in the SQL query modes (QueryMode=0 and 2): the engine
+creates and drops the table on the node (system_schema, read in CQL mode, and
+SQLColumns both show it), the same statement again is 42S01 or 42S02 naming
+the bare table, CREATE TABLE AS SELECT fails when it runs and makes nothing,
+CREATE INDEX is HYC00 in SQL mode and runs as CQL in the default mode, a
+mixed-case name folds unless EnableCaseSensitive is on, and a read-only
+connection changes nothing."""
+import sys
+
+import pyodbc
+
+from sql_modes import connection_string, run_in_modes
+
+KEYSPACE = "quarn_ddl_it"
+
+
+def cql_cursor():
+    return pyodbc.connect(connection_string(1), autocommit=True).cursor()
+
+
+def tables(cql):
+    rows = cql.execute(f"SELECT table_name FROM system_schema.tables WHERE keyspace_name = '{KEYSPACE}'").fetchall()
+    return sorted(r[0] for r in rows)
+
+
+def columns(cql, table):
+    rows = cql.execute("SELECT column_name FROM system_schema.columns "
+                       f"WHERE keyspace_name = '{KEYSPACE}' AND table_name = '{table}'").fetchall()
+    return sorted(r[0] for r in rows)
+
+
+def indexes(cql):
+    rows = cql.execute(f"SELECT index_name FROM system_schema.indexes WHERE keyspace_name = '{KEYSPACE}'").fetchall()
+    return sorted(r[0] for r in rows)
+
+
+def failure_of(cursor, text):
+    """The (SQLSTATE, message) of a statement that fails, or None."""
+    try:
+        cursor.execute(text)
+    except pyodbc.Error as error:
+        return (error.args[0], str(error.args[1]) if len(error.args) > 1 else "")
+    return None
+
+
+def expect_failure(failures, where, cursor, text, state, words):
+    found = failure_of(cursor, text)
+    if found is None:
+        failures.append(f"{where}: {text!r} ran")
+    elif (state is not None and found[0] != state) or words not in found[1]:
+        failures.append(f"{where}: {text!r} failed with {found}, not {state} naming {words!r}")
+
+
+def expect_runs(failures, where, cursor, text):
+    found = failure_of(cursor, text)
+    if found is not None:
+        failures.append(f"{where}: {text!r} failed with {found}")
+
+
+def set_up():
+    cql = cql_cursor()
+    cql.execute(f"DROP KEYSPACE IF EXISTS {KEYSPACE}")
+    cql.execute(f"CREATE KEYSPACE {KEYSPACE} WITH replication = {{'class': 'SimpleStrategy', 'replication_factor': 1}}")
+    cql.execute(f"CREATE TABLE {KEYSPACE}.t (k int PRIMARY KEY, v text)")
+    cql.execute(f"INSERT INTO {KEYSPACE}.t (k, v) VALUES (1, 'one')")
+
+
+def check_create_and_drop(mode, failures):
+    where = f"mode {mode}"
+    cql = cql_cursor()
+    sql = pyodbc.connect(connection_string(mode), autocommit=True).cursor()
+    t2 = f"t2_m{mode}"
+    create = f"CREATE TABLE {KEYSPACE}.{t2} (k int, v text, PRIMARY KEY (k))"
+    expect_runs(failures, where, sql, create)
+    if columns(cql, t2) != ["k", "v"]:
+        failures.append(f"{where}: system_schema.columns of {t2}: {columns(cql, t2)}")
+    listed = sorted(r.column_name for r in sql.columns(table=t2, schema=KEYSPACE))
+    if listed != ["k", "v"]:
+        failures.append(f"{where}: SQLColumns of {t2}: {listed}")
+    expect_failure(failures, where, sql, create, "42S01", t2)
+    # The table's name alone, not qualified by its keyspace.
+    found = failure_of(sql, create)
+    if found is not None and f"{KEYSPACE}.{t2}" in found[1]:
+        failures.append(f"{where}: the error names the qualified table: {found}")
+
+    drop = f"DROP TABLE {KEYSPACE}.{t2}"
+    expect_runs(failures, where, sql, drop)
+    if t2 in tables(cql):
+        failures.append(f"{where}: {t2} is still there after DROP TABLE")
+    expect_failure(failures, where, sql, drop, "42S02", t2)
+    # A statement prepared before the table went runs into the engine's own
+    # check when it is executed.
+    expect_runs(failures, where, sql, create)
+    prepared = pyodbc.connect(connection_string(mode), autocommit=True).cursor()
+    prepared.execute(drop)
+    expect_failure(failures, where + " (re-executed)", prepared, drop, "42S02", t2)
+
+
+def check_create_table_as_select(mode, failures):
+    where = f"mode {mode}"
+    cql = cql_cursor()
+    sql = pyodbc.connect(connection_string(mode), autocommit=True).cursor()
+    t3 = f"t3_m{mode}"
+    found = failure_of(sql, f"CREATE TABLE {KEYSPACE}.{t3} AS SELECT k, v FROM {KEYSPACE}.t")
+    if found is None:
+        failures.append(f"{where}: CREATE TABLE AS SELECT ran")
+    if t3 in tables(cql):
+        failures.append(f"{where}: CREATE TABLE AS SELECT made {t3}")
+
+
+def check_create_index(mode, failures):
+    where = f"mode {mode}"
+    cql = cql_cursor()
+    sql = pyodbc.connect(connection_string(mode), autocommit=True).cursor()
+    name = f"t_v_m{mode}"
+    text = f"CREATE INDEX {name} ON {KEYSPACE}.t (v)"
+    if mode == 0:
+        expect_failure(failures, where, sql, text, "HYC00", "")
+        if name in indexes(cql):
+            failures.append(f"{where}: CREATE INDEX made {name}")
+    else:
+        expect_runs(failures, where, sql, text)
+        if name not in indexes(cql):
+            failures.append(f"{where}: no index {name} on the node: {indexes(cql)}")
+        cql.execute(f"DROP INDEX {KEYSPACE}.{name}")
+
+
+def check_letter_case(mode, failures):
+    cql = cql_cursor()
+    for sensitive, stored in ((0, f"mixt_m{mode}"), (1, f"MixT_m{mode}")):
+        where = f"mode {mode}, EnableCaseSensitive={sensitive}"
+        sql = pyodbc.connect(connection_string(mode) + f";EnableCaseSensitive={sensitive}", autocommit=True).cursor()
+        create = f"CREATE TABLE {KEYSPACE}.MixT_m{mode} (K int, PRIMARY KEY (K))"
+        expect_runs(failures, where, sql, create)
+        if stored not in tables(cql):
+            failures.append(f"{where}: {stored} is not on the node: {tables(cql)}")
+        expect_failure(failures, where, sql, create, "42S01", f"MixT_m{mode}")
+        expect_runs(failures, where, sql, f"DROP TABLE {KEYSPACE}.MixT_m{mode}")
+        if stored in tables(cql):
+            failures.append(f"{where}: {stored} is still there after DROP TABLE")
+
+
+def check_read_only(mode, failures):
+    where = f"mode {mode}, read-only"
+    cql = cql_cursor()
+    before = tables(cql)
+    sql = pyodbc.connect(connection_string(mode), autocommit=True, readonly=True).cursor()
+    for text in (f"CREATE TABLE {KEYSPACE}.ro (k int, PRIMARY KEY (k))", f"DROP TABLE {KEYSPACE}.t"):
+        if failure_of(sql, text) is None:
+            failures.append(f"{where}: {text!r} ran")
+    if tables(cql) != before:
+        failures.append(f"{where}: the keyspace changed: {before} became {tables(cql)}")
+
+
+def main():
+    try:
+        set_up()
+    except pyodbc.Error as error:
+        print(f"SKIP: no driver or node: {error}")
+        return 77
+    try:
+        return run_in_modes(check_create_and_drop, check_create_table_as_select, check_create_index,
+                            check_letter_case, check_read_only)
+    finally:
+        cql_cursor().execute(f"DROP KEYSPACE IF EXISTS {KEYSPACE}")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
