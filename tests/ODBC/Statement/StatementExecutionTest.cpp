@@ -608,6 +608,46 @@ TEST_F(StatementExecutionTest, PreparingAndEndingTheTransactionOnOtherThreadsNev
     EXPECT_FALSE(ConnectionFixture::Object(m_dbc).HasOpenCursors());
 }
 
+TEST_F(StatementExecutionTest, NamingACursorOrDescriptorAndEndingTheTransactionOnOtherThreadsNeverDeadlock)
+{
+    // SQLSetCursorName compares the name with the other statements', and
+    // SQLSetStmtAttr looks a descriptor handle up among the connection's:
+    // both under the statement-list lock, which the end of a transaction
+    // holds while it takes each statement's lock.  Were the list lock taken
+    // under the statement's own, the two threads would wait for each other.
+    ASSERT_NO_FATAL_FAILURE(ReconnectWithManualTransactions());
+    SQLHANDLE named = SQL_NULL_HANDLE;
+    SQLHANDLE descriptor = SQL_NULL_HANDLE;
+    ASSERT_EQ(SQL_SUCCESS, CI::SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &named));
+    ASSERT_EQ(SQL_SUCCESS, CI::SQLAllocHandle(SQL_HANDLE_DESC, m_dbc, &descriptor));
+    Wide first("orders_cursor");
+    Wide second("items_cursor");
+    int round = 0;
+    QuarnTest::RunAgainstEachOther(
+        "SQLSetCursorName and SQLSetStmtAttr against SQLEndTran", 3000,
+        [&] {
+            CS::SQLSetCursorNameW(named, (0 == (round % 2)) ? first.Get() : second.Get(), SQL_NTS);
+            CS::SQLSetStmtAttrW(named, SQL_ATTR_APP_ROW_DESC, (0 == (round % 2)) ? descriptor : nullptr, 0);
+            ++round;
+        },
+        [&] {
+            ExecDirect("ROWS:1");
+            CI::SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_COMMIT);
+        });
+    // The naming thread's calls did their work: its last name holds, and
+    // another statement may not take it.
+    SQLWCHAR name[32] = {};
+    SQLSMALLINT length = 0;
+    ASSERT_EQ(SQL_SUCCESS, CS::SQLGetCursorNameW(named, name, 32, &length));
+    EXPECT_EQ("items_cursor", N16(name, static_cast<size_t>(length)));
+    SQLHANDLE other = SQL_NULL_HANDLE;
+    ASSERT_EQ(SQL_SUCCESS, CI::SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &other));
+    EXPECT_EQ(SQL_ERROR, CS::SQLSetCursorNameW(other, second.Get(), SQL_NTS));
+    EXPECT_EQ("3C000", States(SQL_HANDLE_STMT, other));
+    ASSERT_EQ(SQL_SUCCESS, CI::SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK));
+    EXPECT_FALSE(ConnectionFixture::Object(m_dbc).HasOpenCursors());
+}
+
 TEST_F(StatementExecutionTest, EveryCatalogFunctionAnswersWithItsColumns)
 {
     Wide table("items");

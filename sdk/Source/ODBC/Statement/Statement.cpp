@@ -661,6 +661,10 @@ SQLRETURN Statement::SQLGetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER out_val
 
 SQLRETURN Statement::SQLSetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength)
 {
+    // A descriptor handle is looked up among the connection's statements and
+    // descriptors: the statement-list lock is taken before this statement's,
+    // the order in which the end of a transaction reaches the statements.
+    CriticalSectionLock statementList(m_connection.GetStatementLock());
     return RunFrame("SQLSetStmtAttrW", false, false, [&]() {
         QUARN_LOG_INFO(GetLog(), ST_NS, ST_CLASS, "SQLSetStmtAttrW", "Attribute: %s (%d)",
                        StatementAttributesInfo::GetAttributeLogName(in_attribute), static_cast<int>(in_attribute));
@@ -679,6 +683,10 @@ SQLRETURN Statement::SQLGetCursorNameW(SQLWCHAR* out_name, SQLSMALLINT in_buffer
 
 SQLRETURN Statement::SQLSetCursorNameW(SQLWCHAR* in_name, SQLSMALLINT in_nameLength)
 {
+    // The name is compared with the other statements' under the
+    // statement-list lock, which comes before this statement's lock (the end
+    // of a transaction takes them in that order).
+    CriticalSectionLock statementList(m_connection.GetStatementLock());
     return RunFrame("SQLSetCursorNameW", false, false, [&]() {
         m_state->SQLSetCursorNameW(in_name, in_nameLength);
         return SQL_SUCCESS;
