@@ -13,6 +13,7 @@
 #include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 #include "SQLEngine/ETree/ETIndex.h"
+#include "SQLEngine/ETree/ETMemoryManager.h"
 #include "SQLEngine/ETree/ETPushDownContainer.h"
 #include "SQLEngine/ETree/ETPushDownFilter.h"
 #include "SQLEngine/ETree/ETQuery.h"
@@ -52,7 +53,8 @@ namespace
                                         {quarn_int64(5), std::u16string(u"Gil"), quarn_int64(1)},
                                         {quarn_int64(3), std::u16string(u""), quarn_int64(4)}},
                                        {ia, ib, ic}));
-            AddTable(u"U", {{u"C", SQL_SMALLINT}}, {{quarn_int64(3)}, {quarn_int64(1)}, {std::monostate()}});
+            Add(new IndexedMemoryTable(u"U", {{u"C", SQL_SMALLINT}}, {{quarn_int64(3)}, {quarn_int64(1)}, {std::monostate()}},
+                                       {}));
             FakeIndexSpec ix{u"IX", {0}, {0}};
             ix.m_tableBookmarks = true;
             Add(new IndexedMemoryTable(u"V", {{u"X", SQL_INTEGER}}, {{quarn_int64(1)}, {quarn_int64(2)}}, {ix}));
@@ -68,10 +70,27 @@ namespace
             return static_cast<IndexedMemoryTable*>(Engine().m_tables.at(in_name).Get());
         }
 
-        /// The rows of the query, sorted (an index read keeps key order).
+        /// The rows of the query, sorted (an index read keeps key order),
+        /// read with the tree's memory reserved as a result set reserves it.
         std::vector<std::string> SortedRows(const char16_t* in_sql)
         {
-            std::vector<std::string> rows = RunRows(in_sql);
+            AutoPtr<ETStatement> tree = Materialize(Build(in_sql));
+            ETQuery* query = static_cast<ETQuery*>(tree.Get());
+            query->GetMemoryManager()->Allocate();
+            ETRelationalExpr* root = query->GetRelationalExpr();
+            std::vector<std::string> rows;
+            try
+            {
+                root->Open(ETRelationalExpr::Context());
+                ETRelationalExpr::Closer closer(*root);
+                rows = AllRows(*root);
+            }
+            catch (...)
+            {
+                query->GetMemoryManager()->Deallocate();
+                throw;
+            }
+            query->GetMemoryManager()->Deallocate();
             std::sort(rows.begin(), rows.end());
             return rows;
         }
@@ -233,6 +252,7 @@ namespace
             u"SELECT A, C FROM T WHERE C = 3",
             u"SELECT A, C FROM T WHERE C > 70000",
             u"SELECT A, B, C FROM T",
+            u"SELECT T.A, U.C FROM U, T WHERE T.A = U.C",
             u"SELECT C FROM U WHERE EXISTS (SELECT * FROM T WHERE T.A = U.C)",
             u"SELECT C FROM U WHERE C IN (SELECT A FROM T WHERE A > 1)",
             u"SELECT X FROM V WHERE X = 1",
@@ -255,8 +275,6 @@ namespace
 
     TEST_F(IndexSeekSqlTest, AnOuterRowChangesTheSeekOfTheInnerTable)
     {
-        // With index use off this join is a hash join, which the in-process
-        // runner cannot give memory; the rows are those of the data.
         IndexedEngine engine(u"Y");
         EXPECT_EQ((std::vector<std::string>{"1,1", "3,3", "3,3"}),
                   engine.SortedRows(u"SELECT T.A, U.C FROM U, T WHERE T.A = U.C"));

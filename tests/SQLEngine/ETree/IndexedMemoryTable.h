@@ -8,6 +8,7 @@
 
 #include "MemoryTable.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -99,25 +100,35 @@ namespace QuarnSqlRunTest
         quarn_int64 m_moves = 0;
     };
 
+    using IndexEntries = std::multimap<Key, quarn_int64>;
+
+    /// The entries of an index over the rows: key values to row number.
+    inline IndexEntries MakeIndexEntries(const std::vector<Row>& in_rows, const std::vector<quarn_uint16>& in_keyColumns)
+    {
+        IndexEntries entries;
+        for (size_t row = 0; row < in_rows.size(); ++row)
+        {
+            Key key;
+            for (quarn_uint16 column : in_keyColumns)
+            {
+                key.push_back(in_rows[row][column]);
+            }
+            entries.emplace(std::move(key), static_cast<quarn_int64>(row));
+        }
+        return entries;
+    }
+
     class FakeIndex : public DSIExtIndex
     {
     public:
-        FakeIndex(MemoryTable* in_table, FakeIndexMetadata* in_metadata, IndexCounters* io_counters) :
+        FakeIndex(MemoryTable* in_table, FakeIndexMetadata* in_metadata, const IndexEntries& in_entries,
+                  IndexCounters* io_counters) :
             m_table(in_table),
             m_metadata(in_metadata),
-            m_counters(io_counters)
+            m_counters(io_counters),
+            m_entries(in_entries)
         {
             ++m_counters->m_opens;
-            const std::vector<Row>& rows = in_table->GetRows();
-            for (size_t row = 0; row < rows.size(); ++row)
-            {
-                Key key;
-                for (quarn_uint16 column : in_metadata->GetSpec().m_keyColumns)
-                {
-                    key.push_back(rows[row][column]);
-                }
-                m_entries.emplace(std::move(key), static_cast<quarn_int64>(row));
-            }
         }
 
         void Open() override {}
@@ -156,11 +167,30 @@ namespace QuarnSqlRunTest
             ++m_counters->m_seeks;
             m_matches.clear();
             m_next = 0;
-            for (const auto& [key, row] : m_entries)
+            if (nullptr == in_condition)
             {
-                if ((nullptr == in_condition) || Admits(*in_condition, key))
+                for (const auto& [key, row] : m_entries)
                 {
                     m_matches.push_back(row);
+                }
+                return;
+            }
+            // The entries of the equality values are one run of the map.
+            Key prefix;
+            const std::vector<DSIExtKeySegment>& segments = in_condition->GetSegments();
+            for (quarn_uint16 i = 0; i < segments.size(); ++i)
+            {
+                prefix.push_back(Decode(i, segments[i]));
+            }
+            for (auto it = m_entries.lower_bound(prefix); it != m_entries.end(); ++it)
+            {
+                if (!std::equal(prefix.begin(), prefix.end(), it->first.begin()))
+                {
+                    break;
+                }
+                if (Admits(*in_condition, it->first))
+                {
+                    m_matches.push_back(it->second);
                 }
             }
         }
@@ -275,13 +305,14 @@ namespace QuarnSqlRunTest
         MemoryTable* m_table;
         FakeIndexMetadata* m_metadata;
         IndexCounters* m_counters;
-        std::multimap<Key, quarn_int64> m_entries;
+        const IndexEntries& m_entries;
         std::vector<quarn_int64> m_matches;
         size_t m_next = 0;
         quarn_int64 m_current = -1;
     };
 
-    /// A memory table that lists the fake indexes it was given.
+    /// A memory table that lists the fake indexes it was given (none: a plain
+    /// table whose columns are all needed).
     class IndexedMemoryTable : public MemoryTable
     {
     public:
@@ -289,6 +320,12 @@ namespace QuarnSqlRunTest
                            const std::vector<FakeIndexSpec>& in_indexes) :
             MemoryTable(in_name, in_columns, std::move(in_rows))
         {
+            // Every column is read unless the engine says otherwise, as a
+            // data store's table reports before the engine narrows it.
+            for (quarn_uint16 column = 0; column < in_columns.size(); ++column)
+            {
+                SetDataNeeded(column, true);
+            }
             for (const FakeIndexSpec& spec : in_indexes)
             {
                 GetIndexes()->AddIndexMetadata(std::make_unique<FakeIndexMetadata>(spec, GetSelectColumns()));
@@ -299,8 +336,15 @@ namespace QuarnSqlRunTest
                        bool in_forBookmarks) override
         {
             m_openedForBookmarks = m_openedForBookmarks || in_sorted || in_forBookmarks;
-            out_index = std::make_unique<FakeIndex>(this, static_cast<FakeIndexMetadata*>(in_metadata), &m_counters);
-            m_lastOpened = static_cast<FakeIndexMetadata*>(in_metadata)->GetSpec().m_name;
+            FakeIndexMetadata* metadata = static_cast<FakeIndexMetadata*>(in_metadata);
+            // The rows do not change: each index's map is built once.
+            IndexEntries& entries = m_entries[metadata];
+            if (entries.empty())
+            {
+                entries = MakeIndexEntries(GetRows(), metadata->GetSpec().m_keyColumns);
+            }
+            out_index = std::make_unique<FakeIndex>(this, metadata, entries, &m_counters);
+            m_lastOpened = metadata->GetSpec().m_name;
         }
 
         IndexCounters m_counters;
@@ -309,5 +353,8 @@ namespace QuarnSqlRunTest
 
     protected:
         ~IndexedMemoryTable() override = default;
+
+    private:
+        std::map<FakeIndexMetadata*, IndexEntries> m_entries;
     };
 }

@@ -26,8 +26,9 @@ namespace SQLEngine
         Support::AutoPtr<ETRelationalExpr> Materialize(AETable* in_node, IPushDownContainer* in_container);
 
         /// The read through one of the table's indexes, or null when there is
-        /// none to use (no container, no usable index, or only indexes that
-        /// would serve through table bookmarks).
+        /// none to use (no container, a table that is the target of a write,
+        /// no usable index, or only indexes that would serve through table
+        /// bookmarks).
         Support::AutoPtr<ETRelationalExpr> AttemptPushDown(AETable* in_node, IPushDownContainer* in_container);
 
     private:

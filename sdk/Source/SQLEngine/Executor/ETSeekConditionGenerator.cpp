@@ -52,6 +52,40 @@ namespace
         return std::make_unique<DSIExtColumnInSetCondition>(const_cast<DSIExtIndexColumn&>(column).GetMetadata());
     }
 
+    /// Reads one bound of a range. A bound whose value lies beyond every
+    /// value of the column on the open side is dropped; one beyond them on
+    /// the other side leaves no value (false); a rounded one changes its
+    /// inclusiveness so that the same whole values stay inside.
+    bool ReadBound(ETSeekConditionDataSource* in_source, bool in_isLower, bool& io_hasBound, bool& io_inclusive,
+                   DSIExtKeySegment& out_value, bool& out_changed)
+    {
+        QUARN_ASSERT(in_source);
+        ETSeekDataStatus status = ET_SEEK_DATA_EXACT;
+        out_changed = in_source->UpdateData(status);
+        switch (status)
+        {
+            case ET_SEEK_DATA_EXACT:
+                out_value = in_source->GetData();
+                return nullptr != out_value.m_data;
+            case ET_SEEK_DATA_BELOW_RANGE:
+            case ET_SEEK_DATA_ABOVE_RANGE:
+                // Below the range a lower bound admits every value, above it an upper one.
+                if (in_isLower == (ET_SEEK_DATA_BELOW_RANGE == status))
+                {
+                    io_hasBound = false;
+                    return true;
+                }
+                return false;
+            case ET_SEEK_DATA_ROUNDED_DOWN:
+            case ET_SEEK_DATA_ROUNDED_UP:
+                io_inclusive = (in_isLower == (ET_SEEK_DATA_ROUNDED_UP == status));
+                out_value = in_source->GetData();
+                return true;
+            default:
+                QR_THROW_INVALID_OPERATION("UpdateRangeData");
+        }
+    }
+
     bool IsUsableValue(ETSeekDataStatus in_status, const DSIExtKeySegment& in_segment)
     {
         return (ET_SEEK_DATA_EXACT == in_status) && (nullptr != in_segment.m_data);
@@ -316,73 +350,17 @@ namespace
         bool minInclusive = (DSIEXT_BOUND_INCLUSIVE == m_minimumType);
         bool minChanged = false;
         DSIExtKeySegment minValue;
-        if (hasMin)
+        if (hasMin && !ReadBound(m_minimumDataSource.get(), true, hasMin, minInclusive, minValue, minChanged))
         {
-            QUARN_ASSERT(m_minimumDataSource);
-            ETSeekDataStatus status = ET_SEEK_DATA_EXACT;
-            minChanged = m_minimumDataSource->UpdateData(status);
-            switch (status)
-            {
-                case ET_SEEK_DATA_EXACT:
-                    minValue = m_minimumDataSource->GetData();
-                    if (nullptr == minValue.m_data)
-                    {
-                        return ET_SEEK_CONDITION_NO_MATCH;
-                    }
-                    break;
-                case ET_SEEK_DATA_BELOW_RANGE:
-                    // Every value of the column lies above the bound.
-                    hasMin = false;
-                    break;
-                case ET_SEEK_DATA_ABOVE_RANGE:
-                    return ET_SEEK_CONDITION_NO_MATCH;
-                case ET_SEEK_DATA_ROUNDED_DOWN:
-                    minInclusive = false;
-                    minValue = m_minimumDataSource->GetData();
-                    break;
-                case ET_SEEK_DATA_ROUNDED_UP:
-                    minInclusive = true;
-                    minValue = m_minimumDataSource->GetData();
-                    break;
-                default:
-                    QR_THROW_INVALID_OPERATION("UpdateRangeData");
-            }
+            return ET_SEEK_CONDITION_NO_MATCH;
         }
-
         bool hasMax = (DSIEXT_BOUND_NONE != m_maximumType);
         bool maxInclusive = (DSIEXT_BOUND_INCLUSIVE == m_maximumType);
         bool maxChanged = false;
         DSIExtKeySegment maxValue;
-        if (hasMax)
+        if (hasMax && !ReadBound(m_maximumDataSource.get(), false, hasMax, maxInclusive, maxValue, maxChanged))
         {
-            QUARN_ASSERT(m_maximumDataSource);
-            ETSeekDataStatus status = ET_SEEK_DATA_EXACT;
-            maxChanged = m_maximumDataSource->UpdateData(status);
-            switch (status)
-            {
-                case ET_SEEK_DATA_EXACT:
-                    maxValue = m_maximumDataSource->GetData();
-                    if (nullptr == maxValue.m_data)
-                    {
-                        return ET_SEEK_CONDITION_NO_MATCH;
-                    }
-                    break;
-                case ET_SEEK_DATA_BELOW_RANGE:
-                    return ET_SEEK_CONDITION_NO_MATCH;
-                case ET_SEEK_DATA_ABOVE_RANGE:
-                    hasMax = false;
-                    break;
-                case ET_SEEK_DATA_ROUNDED_DOWN:
-                    maxInclusive = true;
-                    maxValue = m_maximumDataSource->GetData();
-                    break;
-                case ET_SEEK_DATA_ROUNDED_UP:
-                    maxInclusive = false;
-                    maxValue = m_maximumDataSource->GetData();
-                    break;
-                default:
-                    QR_THROW_INVALID_OPERATION("UpdateRangeData");
-            }
+            return ET_SEEK_CONDITION_NO_MATCH;
         }
 
         const ETSeekConditionStatus result =

@@ -80,25 +80,25 @@ namespace
             switch (node->GetNodeType())
             {
                 case AE_NT_VX_COLUMN:
-                {
-                    AEColumn* column = node->GetAsValueExpr()->GetAsColumn();
-                    AERelationalExpr* relation = column->GetNamedRelationalExpr();
-                    if ((nullptr != in_excluded) && (relation == in_excluded))
-                    {
-                        break;
-                    }
-                    AddRelation(io_sets, relation, column->GetMaterializedRelationalExpr());
-                    break;
-                }
                 case AE_NT_VX_PROXYCOLUMN:
                 {
-                    AEProxyColumn* column = node->GetAsValueExpr()->GetAsProxyColumn();
-                    AERelationalExpr* relation = column->GetRelationalExpr();
-                    if ((nullptr != in_excluded) && (relation == in_excluded))
+                    AERelationalExpr* relation = nullptr;
+                    void* recorded = nullptr;
+                    AEValueExpr* value = node->GetAsValueExpr();
+                    if (AE_NT_VX_COLUMN == node->GetNodeType())
                     {
-                        break;
+                        relation = value->GetAsColumn()->GetNamedRelationalExpr();
+                        recorded = value->GetAsColumn()->GetMaterializedRelationalExpr();
                     }
-                    AddRelation(io_sets, relation, column->GetMaterializedRelationalExpr());
+                    else
+                    {
+                        relation = value->GetAsProxyColumn()->GetRelationalExpr();
+                        recorded = value->GetAsProxyColumn()->GetMaterializedRelationalExpr();
+                    }
+                    if ((nullptr == in_excluded) || (relation != in_excluded))
+                    {
+                        AddRelation(io_sets, relation, recorded);
+                    }
                     break;
                 }
                 case AE_NT_VX_PARAMETER:

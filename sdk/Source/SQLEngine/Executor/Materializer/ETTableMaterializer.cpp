@@ -14,7 +14,6 @@
 #include "SQLEngine/ETree/ETIndex.h"
 #include "SQLEngine/ETree/ETTable.h"
 #include "SQLEngine/Materializer/ETIndexUsage.h"
-#include "SQLEngine/Core/DSIExtIndexColumn.h"
 #include "Support/AttributeData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
@@ -35,8 +34,6 @@ namespace
     /// filter fits its key.
     constexpr quarn_int32 FULL_INDEX_SCAN = DSIEXT_DATAENGINE_TRY_TABLE_PASSDOWN;
 
-    /// The index usage flag that allows reading the index's bookmarks.
-    constexpr quarn_uint32 DML_USAGE_BOOKMARKS = 2;
 
     /// Set only when the value is exactly "Y".
     bool IsExactlyYes(DSIExtDataEngineContext* in_context, quarn_int32 in_key)
@@ -106,6 +103,12 @@ namespace
         {
             return {};
         }
+        // The writes of UPDATE, DELETE and upsert reach a table node, not an
+        // index read: the target of a write is read plainly.
+        if (in_node->IsMarkedForUpdate() || in_node->IsMarkedForDelete() || in_node->IsMarkedForUpsert())
+        {
+            return {};
+        }
         // Hands the answered filters back to the container on every return.
         PushedDownFilterManager manager(in_node, in_container);
         DSIExtDataEngineContext* engine = m_materializer->GetExecutorContext()->GetDataEngineContext();
@@ -126,9 +129,6 @@ namespace
             }
         }
 
-        const bool isDmlTarget =
-            in_node->IsMarkedForUpdate() || in_node->IsMarkedForDelete() || in_node->IsMarkedForUpsert();
-        const std::set<quarn_uint16>& updated = in_node->GetUpdatedColumnIndexes();
         for (size_t position = 0; position < usable.size(); ++position)
         {
             const ProspectiveIndexUsageInfo& curr = usable[position];
@@ -142,24 +142,7 @@ namespace
                 plan.clear();
             }
 
-            // Changing a key column while reading the index by it would move
-            // rows under the read: such a table is read through bookmarks
-            // collected first.
-            bool keyUpdate = false;
-            for (const DSIExtIndexColumn& keyColumn : index->GetIndexColumns())
-            {
-                const quarn_uint16 column =
-                    ETIndexUsage::FindIndexOfColumn(in_node, const_cast<DSIExtIndexColumn&>(keyColumn));
-                if (0 != updated.count(column))
-                {
-                    keyUpdate = isDmlTarget &&
-                                (0 != (ETIndexUsage::GetDmlIndexUsage(in_node, index) & DML_USAGE_BOOKMARKS)) &&
-                                index->CanProduceSortedBookmarks();
-                    break;
-                }
-            }
-
-            if (curr.IncludesAllNeededColumns() && (plan.empty() || (position >= bookmarkLimit)) && !keyUpdate)
+            if (curr.IncludesAllNeededColumns() && (plan.empty() || (position >= bookmarkLimit)))
             {
                 std::unique_ptr<ETSeekConditionGenerator> generator;
                 if (!plan.empty())

@@ -43,6 +43,21 @@ namespace
         return const_cast<Support::SqlTypeMetadata*>(in_type);
     }
 
+    /// The status of a conversion that missed or rounded in the stated
+    /// direction; exact (that is, no status) for a direction not stated.
+    ETSeekDataStatus ByDirection(quarn_int32 in_direction, ETSeekDataStatus in_above, ETSeekDataStatus in_below)
+    {
+        switch (in_direction)
+        {
+            case Support::CONV_INFO_ABOVE:
+                return in_above;
+            case Support::CONV_INFO_BELOW:
+                return in_below;
+            default:
+                return ET_SEEK_DATA_EXACT;
+        }
+    }
+
     quarn_uint32 CodeUnitWidth(const Support::SqlTypeMetadata& in_type)
     {
         return in_type.IsAnyCharacterType() ? Support::EncodingInfo::GetNumBytesInCodeUnit(in_type.GetEncoding()) : 1;
@@ -216,31 +231,20 @@ namespace
             const Support::ConversionState state = result->GetConversionState();
             if ((Support::CONV_NUMERIC_OUT_OF_RANGE == state) || (Support::CONV_INTERVAL_FIELD_OVERFLOW == state))
             {
-                switch (result->GetOverflowInfo())
+                status = ByDirection(result->GetOverflowInfo(), ET_SEEK_DATA_ABOVE_RANGE, ET_SEEK_DATA_BELOW_RANGE);
+                if (ET_SEEK_DATA_EXACT == status)
                 {
-                    case Support::CONV_INFO_ABOVE:
-                        status = ET_SEEK_DATA_ABOVE_RANGE;
-                        break;
-                    case Support::CONV_INFO_BELOW:
-                        status = ET_SEEK_DATA_BELOW_RANGE;
-                        break;
-                    default:
-                        Support::ConversionUtilities::CheckConversionResultUnsafe(m_warningListener, result.get(), 0, -1);
-                        QR_THROW_INVALID_OPERATION("UpdateData");
+                    Support::ConversionUtilities::CheckConversionResultUnsafe(m_warningListener, result.get(), 0, -1);
+                    QR_THROW_INVALID_OPERATION("UpdateData");
                 }
             }
             else if (Support::CONV_FRACTIONAL_TRUNCATION == state)
             {
-                switch (result->GetFractionalTruncationInfo())
+                status = ByDirection(result->GetFractionalTruncationInfo(), ET_SEEK_DATA_ROUNDED_UP,
+                                     ET_SEEK_DATA_ROUNDED_DOWN);
+                if (ET_SEEK_DATA_EXACT == status)
                 {
-                    case Support::CONV_INFO_ABOVE:
-                        status = ET_SEEK_DATA_ROUNDED_UP;
-                        break;
-                    case Support::CONV_INFO_BELOW:
-                        status = ET_SEEK_DATA_ROUNDED_DOWN;
-                        break;
-                    default:
-                        QR_THROW_INVALID_OPERATION("UpdateData");
+                    QR_THROW_INVALID_OPERATION("UpdateData");
                 }
             }
             else
