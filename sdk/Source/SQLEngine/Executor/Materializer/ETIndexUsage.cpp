@@ -12,6 +12,7 @@
 #include "DSI/IColumns.h"
 #include "SQLEngine/AEManipulator/AETreeSearcher.h"
 #include "SQLEngine/AETree/AEColumn.h"
+#include "SQLEngine/AETree/AEColumnInfo.h"
 #include "SQLEngine/AETree/AEStatement.h"
 #include "SQLEngine/AETree/AETable.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
@@ -748,7 +749,7 @@ namespace
         AETable* in_table, quarn_uint16 in_column, AEValueExpr* in_value, ETMaterializer* in_materializer)
     {
         QUARN_ASSERT(in_table);
-        QUARN_ASSERT(0xFFFF != in_column);
+        QUARN_ASSERT(QR_INVALID_COLUMN_NUMBER != in_column);
         QUARN_ASSERT(in_value);
         QUARN_ASSERT(in_materializer);
         // A key value that read the sought table itself could not be known
