@@ -8,10 +8,12 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include "DSI/DSIColumn.h"
 #include "DSI/IColumn.h"
 #include "DSI/IColumns.h"
 #include "SQLEngine/AEManipulator/AETreeSearcher.h"
 #include "SQLEngine/AETree/AEColumn.h"
+#include "SQLEngine/AETree/AEBooleanExpr.h"
 #include "SQLEngine/AETree/AEColumnInfo.h"
 #include "SQLEngine/AETree/AEStatement.h"
 #include "SQLEngine/AETree/AETable.h"

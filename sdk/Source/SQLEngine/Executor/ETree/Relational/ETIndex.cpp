@@ -2,6 +2,7 @@
 // again and seeks, rewinds or stands exhausted according to what it says.
 #include "SQLEngine/ETree/ETIndex.h"
 
+#include "DSI/DSIColumn.h"
 #include "DSI/DSIResultSetColumns.h"
 #include "DSI/IColumns.h"
 #include "SQLEngine/AETree/AEColumnInfo.h"
