@@ -163,6 +163,29 @@ namespace QuarnSqlRunTest
             }
         }
 
+        /// The value of a column of the row at a position (from 0), read as
+        /// the current row's would be; the current row stays where it was.
+        bool RetrieveAt(quarn_int64 in_row, quarn_uint16 in_column, Support::SqlData* io_data,
+                        quarn_signed_native in_offset, quarn_unsigned_native in_maxSize)
+        {
+            const quarn_int64 current = m_row;
+            m_row = in_row;
+            try
+            {
+                const bool more = RetrieveData(in_column, io_data, in_offset, in_maxSize);
+                m_row = current;
+                return more;
+            }
+            catch (...)
+            {
+                m_row = current;
+                throw;
+            }
+        }
+
+        const std::vector<Row>& GetRows() const { return m_rows; }
+        const std::vector<quarn_int16>& GetColumnTypes() const { return m_types; }
+
         bool WriteData(quarn_uint16, Support::SqlData*, quarn_signed_native, bool) override { return false; }
         void AppendRow() override {}
         void DeleteRow() override {}

@@ -20,6 +20,7 @@ namespace SQLEngine
 {
     class DSIExtIndexMetadata;
     class DSIExtSeekCondition;
+    class IBookmarkComparator;
 
     /// The one question the engine asks of an index's bookmark ordering.
     class IBookmarkOrdering
@@ -53,6 +54,8 @@ namespace SQLEngine
         virtual bool ProducesSortedBookmarks() = 0;
         /// With null, before the first entry of the whole index.
         virtual void Seek(DSIExtSeekCondition* in_condition) = 0;
+        /// Null when the index's bookmarks cannot be compared (so not sorted).
+        virtual IBookmarkComparator* GetBookmarkComparator() { return nullptr; }
 
         /// The invalid-operation error while no bookmark is current.
         const quarn_uint8* GetTableBookmark() const;

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "Support/PlatformAbstraction/QuarnTypes.h"
@@ -52,6 +53,12 @@ namespace SQLEngine
         /// The lowest bit does not count.
         virtual quarn_uint32 GetUpsertSupport() = 0;
         virtual quarn_uint32 GetDeleteSupport() = 0;
+
+        /// The table column positions whose values the index stores; an
+        /// index that reports none can only produce table bookmarks.
+        virtual const std::set<quarn_uint16>& GetIncludedColumns();
+        /// Whether the engine may use the index at all.
+        virtual bool IsUsable() { return true; }
     };
 
     class DSIExtIndexMetadataList

@@ -28,7 +28,9 @@ namespace Support
     class ISqlToSqlConverter;
     class IWarningListener;
     class IWideStreamConverter;
+    class SqlConverterFactory;
     class SqlData;
+    class SqlDataFactory;
     class SqlTypeMetadata;
 }
 
@@ -110,6 +112,11 @@ namespace SQLEngine
         const Support::SqlTypeMetadata* GetSourceType() const { return m_sourceType.Get(); }
         const Support::SqlTypeMetadata* GetTargetType() const { return m_targetType.Get(); }
         DSI::IConnection* GetConnection() const { return m_connection; }
+
+        /// The converter and value factories of the connection, or the
+        /// process's when the connection (which may be null) has none.
+        static Support::SqlConverterFactory* GetConverterFactory(DSI::IConnection* in_connection);
+        static Support::SqlDataFactory* GetDataFactory(DSI::IConnection* in_connection);
 
         /// Whether the operand is a literal (or a negated one), whose
         /// converted value is kept.

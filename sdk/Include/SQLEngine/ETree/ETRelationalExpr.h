@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "SQLEngine/ETree/ETCacheInvalidationListener.h"
 #include "SQLEngine/ETree/ETCloseOnExit.h"
 #include "SQLEngine/ETree/ETNode.h"
 
@@ -21,20 +22,6 @@ namespace SQLEngine
     class ETJoin;
     class ETTable;
     class ETUpdatableRelationalExpr;
-
-    /// The flag through which a relational node or a parameter tells a
-    /// caching node that a value it depends on changed.
-    class ETCacheInvalidationListener
-    {
-    public:
-        virtual ~ETCacheInvalidationListener() = default;
-
-        void SetInvalid(bool in_invalid) { m_isInvalid = in_invalid; }
-        bool IsInvalid() const { return m_isInvalid; }
-
-    private:
-        bool m_isInvalid = false;
-    };
 
     /// What a caller asks of one move of a relational node.
     struct ETMoveRequest

@@ -1,4 +1,5 @@
-// DSIExtIndexMetadataList: checked access to the entries and lookup by name.
+// DSIExtIndexMetadataList: checked access to the entries and lookup by name,
+// and the index metadata's defaults (no included columns).
 #include "SQLEngine/Core/DSIExtIndexMetadataList.h"
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
@@ -46,6 +47,18 @@ namespace SQLEngine
             QR_THROW_INVALID_ARGUMENT();
         }
         m_entries.push_back(std::move(in_entry));
+    }
+}
+}
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+    const std::set<quarn_uint16>& DSIExtIndexMetadata::GetIncludedColumns()
+    {
+        static const std::set<quarn_uint16> s_none;
+        return s_none;
     }
 }
 }

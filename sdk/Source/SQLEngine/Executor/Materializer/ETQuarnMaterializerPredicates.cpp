@@ -2,29 +2,23 @@
 // literals and renames.
 #include "SQLEngine/Materializer/ETQuarnMaterializer.h"
 
-#include "SQLEngine/AETree/AEColumn.h"
 #include "SQLEngine/AETree/AEComparison.h"
 #include "SQLEngine/AETree/AEInPredicate.h"
 #include "SQLEngine/AETree/AEIntervalLiteral.h"
 #include "SQLEngine/AETree/AELikePredicate.h"
 #include "SQLEngine/AETree/AELiteral.h"
-#include "SQLEngine/AETree/AENamedRelationalExpr.h"
-#include "SQLEngine/AETree/AEParameter.h"
-#include "SQLEngine/AETree/AEProxyColumn.h"
 #include "SQLEngine/AETree/AEQuantifiedComparison.h"
 #include "SQLEngine/AETree/AERename.h"
 #include "SQLEngine/AETree/AEStatement.h"
-#include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/Materializer/ETComparisonMaterializer.h"
+#include "SQLEngine/ETree/ETCacheInvalidationListener.h"
 #include "SQLEngine/ETree/ETConvert.h"
 #include "SQLEngine/ETree/ETLikePredicate.h"
 #include "SQLEngine/ETree/ETLiteral.h"
 #include "SQLEngine/Materializer/ETMaterializerUtils.h"
-#include "SQLEngine/ETree/ETParameterData.h"
-#include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
@@ -35,27 +29,6 @@ namespace SQLEngine
 {
 namespace
 {
-    /// The execution relation a column of the algebraic tree reads now.
-    ETRelationalExpr* RelationOf(AEColumn* in_column)
-    {
-        void* relation = in_column->GetMaterializedRelationalExpr();
-        if ((nullptr == relation) && (nullptr != in_column->GetNamedRelationalExpr()))
-        {
-            relation = in_column->GetNamedRelationalExpr()->GetMaterializedRelationalExpr();
-        }
-        return static_cast<ETRelationalExpr*>(relation);
-    }
-
-    ETRelationalExpr* RelationOf(AEProxyColumn* in_column)
-    {
-        ETRelationalExpr* relation = in_column->GetMaterializedRelationalExpr();
-        if ((nullptr == relation) && (nullptr != in_column->GetRelationalExpr()))
-        {
-            relation = static_cast<ETRelationalExpr*>(in_column->GetRelationalExpr()->GetMaterializedRelationalExpr());
-        }
-        return relation;
-    }
-
     /// A literal of a type no literal node holds (BIT among them): its text
     /// as a character literal, converted to the type.
     Support::AutoPtr<ETValueExpr> ConvertedTextLiteral(ETMaterializer* in_materializer, const quarn_wstring& in_text,
@@ -136,40 +109,7 @@ namespace
         const ETDependencyRegistrar registrar = [statement](ETCacheInvalidationListener* in_listener,
                                                             AEValueExpr* in_expression) {
             QUARN_ASSERT(in_listener);
-            QUARN_ASSERT(in_expression);
-            for (AETreeWalker walker(in_expression); walker.HasMore();)
-            {
-                AENode* node = walker.GetNext();
-                ETRelationalExpr* relation = nullptr;
-                switch (node->GetNodeType())
-                {
-                    case AE_NT_VX_COLUMN:
-                        relation = RelationOf(node->GetAsValueExpr()->GetAsColumn());
-                        break;
-                    case AE_NT_VX_PROXYCOLUMN:
-                        relation = RelationOf(node->GetAsValueExpr()->GetAsProxyColumn());
-                        break;
-                    case AE_NT_VX_PARAMETER:
-                    {
-                        AEParameter* parameter = node->GetAsValueExpr()->GetAsParameter();
-                        if ((0xFFFF != parameter->GetIndex()) && (nullptr != statement))
-                        {
-                            statement->GetOrCreateParameterData(parameter)->RegisterCacheInvalidationListener(
-                                in_listener);
-                        }
-                        continue;
-                    }
-                    default:
-                        continue;
-                }
-                // A value whose changes could not be followed would leave a
-                // stale answer: refuse rather than guess.
-                if (nullptr == relation)
-                {
-                    QR_THROW_LOGIC_ERROR();
-                }
-                relation->RegisterCacheInvalidationListener(in_listener);
-            }
+            in_listener->RegisterDependencies(in_expression, nullptr, statement);
         };
         return Support::AutoPtr<ETBooleanExpr>(new ETLikePredicate(
             in_node, property0, Support::SharedPtr<ETValueExpr>(value.Detach()),

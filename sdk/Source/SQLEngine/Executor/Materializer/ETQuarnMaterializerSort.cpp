@@ -65,21 +65,6 @@ namespace
         return Support::AutoPtr<DSI::IColumns>(AEMetadataUtils::CreateRelationalColumnMetadata(in_operation).Detach());
     }
 
-    /// Registers the listener with the execution node of every relation the
-    /// subtree depends on.
-    void RegisterDependencies(ETCacheInvalidationListener* in_listener,
-                              const std::set<AERelationalExpr*>& in_dependencies)
-    {
-        QUARN_ASSERT(in_listener);
-        for (AERelationalExpr* curr : in_dependencies)
-        {
-            QUARN_ASSERT(curr);
-            void* currMaterialized = curr->GetMaterializedRelationalExpr();
-            QUARN_ASSERT(currMaterialized);
-            static_cast<ETRelationalExpr*>(currMaterialized)->RegisterCacheInvalidationListener(in_listener);
-        }
-    }
-
     Support::AutoPtr<ETRelationalExpr> MaterializeUnionAllHelper(ETMaterializer* in_materializer,
                                                                  IPushDownContainer* in_container, AEUnion* in_union)
     {
@@ -185,7 +170,7 @@ namespace
                                   ColumnsOf(in_relationToSort), io_specs, in_restrictedColCount,
                                   executorContext->GetCancelFlag(), executorContext);
         Support::AutoPtr<ETRelationalExpr> result(sort);
-        RegisterDependencies(sort->GetCacheInvalidationListener(), local.GetSubtreeDependencies());
+        sort->GetCacheInvalidationListener()->RegisterDependencies(local.GetSubtreeDependencies());
         return result;
     }
 

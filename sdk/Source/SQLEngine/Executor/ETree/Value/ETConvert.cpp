@@ -164,6 +164,16 @@ namespace SQLEngine
         return m_hasMoreData;
     }
 
+    SqlConverterFactory* ETConvert::GetConverterFactory(DSI::IConnection* in_connection)
+    {
+        return ConverterFactory(in_connection);
+    }
+
+    SqlDataFactory* ETConvert::GetDataFactory(DSI::IConnection* in_connection)
+    {
+        return DataFactory(in_connection);
+    }
+
     ETConvert::ETConvert(const SqlTypeMetadata* in_sourceType, SharedPtr<ETValueExpr> in_operand,
                          const SqlTypeMetadata* in_targetType, IWarningListener* in_warningListener,
                          DSI::IConnection* in_connection) :
