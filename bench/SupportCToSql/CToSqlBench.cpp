@@ -388,7 +388,8 @@ void BM_ToCharsDouble(benchmark::State& io_state)
     for (auto _ : io_state)
     {
         benchmark::DoNotOptimize(value);
-        const std::to_chars_result end = std::to_chars(text, text + sizeof(text), value, std::chars_format::general, 15);
+        const std::to_chars_result end =
+            std::to_chars(text, text + sizeof(text), value, std::chars_format::general, 15);
         benchmark::DoNotOptimize(end.ptr);
         benchmark::DoNotOptimize(text);
     }

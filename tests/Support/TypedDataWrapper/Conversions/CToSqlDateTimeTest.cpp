@@ -5,11 +5,19 @@
 // reserve, and the DATE, TIME and TIMESTAMP values with their precision checks.
 #include "CToSqlTestSupport.h"
 
+#include "Support/TypedDataWrapper/TDWDate.h"
+#include "Support/TypedDataWrapper/TDWTime.h"
+#include "Support/TypedDataWrapper/TDWTimestamp.h"
+
 #include <sqltypes.h>
 
 #include <cstdlib>
 #include <ctime>
 #include <optional>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace c_to_sql_test
 {
@@ -249,7 +257,8 @@ TEST_F(CToSqlDateTimeTest, DateAndTimeValues)
         SqlData& date = Value(TDW_SQL_TYPE_DATE);
         EXPECT_EQ(NOTHING, Convert(Date(-1, 2, 29, cType), date)) << cType;
         const TDWDate stored = ValueOf<TDWDate>(date);
-        EXPECT_EQ(std::make_tuple(-1, 2, 29), std::make_tuple(int{ stored.Year }, int{ stored.Month }, int{ stored.Day }));
+        EXPECT_EQ(std::make_tuple(-1, 2, 29),
+                  std::make_tuple(int{ stored.Year }, int{ stored.Month }, int{ stored.Day }));
         EXPECT_EQ(6, date.GetConvertedLength());
 
         SqlData& midnight = Value(TDW_SQL_TYPE_TIMESTAMP, 9);
