@@ -116,8 +116,6 @@ namespace Support
             }
         }
 
-        bool KeepsFractionZero() const { return m_keepFractionZero; }
-
     private:
         static quarn_uint32 Longest(quarn_int16 in_precision)
         {
