@@ -19,6 +19,7 @@
 #include <sqlext.h>
 
 #include <atomic>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -152,6 +153,16 @@ void Measure(benchmark::State& io_state, P& io_pair, quarn_int64 in_bytesPerValu
     Report(io_state, s_allocations.load() - before, in_bytesPerValue);
 }
 
+// The pair's text target at this column size, with its converter made again
+// and run once, so that the measured values reuse the grown target.
+void SetColumnSize(Pair& io_pair, quarn_uint32 in_columnSize)
+{
+    io_pair.m_metas.back()->SetLengthOrIntervalPrecision(in_columnSize);
+    io_pair.m_converter =
+        io_pair.m_factory.CreateNewCToSqlConverter(&io_pair.m_source, io_pair.m_target.get(), &io_pair.m_listener);
+    io_pair.m_converter->Convert(io_pair.m_source, *io_pair.m_target);
+}
+
 void BM_SlongToInteger(benchmark::State& io_state)
 {
     const quarn_int32 value = -123456;
@@ -186,8 +197,7 @@ void BM_SlongToVarchar(benchmark::State& io_state)
 {
     const quarn_int32 value = -1234567890;
     Pair pair(SQL_C_SLONG, &value, 4, SQL_VARCHAR);
-    pair.m_metas.back()->SetLengthOrIntervalPrecision(20);
-    pair.m_converter = pair.m_factory.CreateNewCToSqlConverter(&pair.m_source, pair.m_target.get(), &pair.m_listener);
+    SetColumnSize(pair, 20);
     Measure(io_state, pair, 0);
 }
 BENCHMARK(BM_SlongToVarchar);
@@ -339,4 +349,83 @@ void BM_NumericStructToDecimal(benchmark::State& io_state)
     Measure(io_state, pair, 0);
 }
 BENCHMARK(BM_NumericStructToDecimal);
+
+// Floating values into text: a fixed-point value and one in exponent form.
+// SQL-to-SQL DOUBLE into VARCHAR of the same value is the figure to stay
+// near; std::to_chars of the same digits is the floor.
+constexpr quarn_double64 DOUBLE_VALUES[] = { 3.141592653589793, -6.02214076e23 };
+
+void BM_DoubleToVarchar(benchmark::State& io_state)
+{
+    const quarn_double64 value = DOUBLE_VALUES[io_state.range(0)];
+    Pair pair(SQL_C_DOUBLE, &value, sizeof(value), SQL_VARCHAR);
+    SetColumnSize(pair, 30);
+    Measure(io_state, pair, 0);
+}
+BENCHMARK(BM_DoubleToVarchar)->Arg(0)->Arg(1);
+
+void BM_FloatToWvarchar(benchmark::State& io_state)
+{
+    const quarn_double32 value = static_cast<quarn_double32>(DOUBLE_VALUES[io_state.range(0)]);
+    Pair pair(SQL_C_FLOAT, &value, sizeof(value), SQL_WVARCHAR, ENC_UTF8, ENC_UTF16_LE);
+    SetColumnSize(pair, 30);
+    Measure(io_state, pair, 0);
+}
+BENCHMARK(BM_FloatToWvarchar)->Arg(0)->Arg(1);
+
+void BM_SqlDoubleToVarchar(benchmark::State& io_state)
+{
+    const quarn_double64 value = DOUBLE_VALUES[io_state.range(0)];
+    SqlPair pair(SQL_DOUBLE, &value, sizeof(value), SQL_VARCHAR);
+    Measure(io_state, pair, 0);
+}
+BENCHMARK(BM_SqlDoubleToVarchar)->Arg(0)->Arg(1);
+
+void BM_ToCharsDouble(benchmark::State& io_state)
+{
+    quarn_double64 value = DOUBLE_VALUES[io_state.range(0)];
+    char text[32];
+    for (auto _ : io_state)
+    {
+        benchmark::DoNotOptimize(value);
+        const std::to_chars_result end =
+            std::to_chars(text, text + sizeof(text), value, std::chars_format::general, 15);
+        benchmark::DoNotOptimize(end.ptr);
+        benchmark::DoNotOptimize(text);
+    }
+    Report(io_state, 0, 0);
+}
+BENCHMARK(BM_ToCharsDouble)->Arg(0)->Arg(1);
+
+// Sixteen-byte values kept as they are, beside a memcpy of their size.
+void BM_TimestampToTimestamp(benchmark::State& io_state)
+{
+    const SQL_TIMESTAMP_STRUCT value{ 2024, 2, 29, 13, 45, 30, 123000000 };
+    Pair pair(SQL_C_TYPE_TIMESTAMP, &value, sizeof(value), SQL_TYPE_TIMESTAMP);
+    Reshape(pair, 3, 0);
+    Measure(io_state, pair, 0);
+}
+BENCHMARK(BM_TimestampToTimestamp);
+
+void BM_GuidToGuid(benchmark::State& io_state)
+{
+    const SQLGUID value{ 0x1A2B3C4D, 0x5E6F, 0x7A8B, { 0x9C, 0xAD, 0xBE, 0xCF, 0xD0, 0xE1, 0xF2, 0xA3 } };
+    Pair pair(SQL_C_GUID, &value, sizeof(value), SQL_GUID);
+    Measure(io_state, pair, 0);
+}
+BENCHMARK(BM_GuidToGuid);
+
+void BM_Memcpy16(benchmark::State& io_state)
+{
+    unsigned char source[16] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16 };
+    unsigned char target[16];
+    for (auto _ : io_state)
+    {
+        benchmark::DoNotOptimize(source);
+        std::memcpy(target, source, sizeof(target));
+        benchmark::DoNotOptimize(target);
+    }
+    Report(io_state, 0, 0);
+}
+BENCHMARK(BM_Memcpy16);
 }

@@ -9,7 +9,12 @@
    integers and blobs (escape forms included), C NUMERIC structures bound as
    pyodbc's fast executemany binds them (descriptor fields, an array of
    sets) and C BINARY give the rows of the values written in, and the
-   refused texts their SQLSTATEs.  Exit 77 when no node answers. */
+   refused texts their SQLSTATEs.  C timestamps under both codes into DATE,
+   TIME, TIMESTAMP and text markers find the rows of the literals; month 13
+   gives 22007, a time part into DATE and digits beyond the marker's decimal
+   digits 22008, a text longer than VARCHAR(10) 22001, and a C DOUBLE NaN
+   into INTEGER 22003.  Exit 77 when no node answers. */
+#include <math.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -81,7 +86,8 @@ static void execute(SQLHSTMT stmt, Outcome* out)
         }
         SQLBindCol(stmt, 1, SQL_C_CHAR, value, sizeof(value), &indicator);
         int first = 1;
-        while (SQL_SUCCEEDED(SQLFetch(stmt)))
+        SQLRETURN fetched;
+        while (SQL_SUCCEEDED(fetched = SQLFetch(stmt)))
         {
             if (!first)
             {
@@ -89,6 +95,11 @@ static void execute(SQLHSTMT stmt, Outcome* out)
             }
             first = 0;
             strncat(out->text, (SQL_NULL_DATA == indicator) ? "NULL" : value, TEXT_MAX - 1);
+        }
+        /* A row that fails to come back is a failure, not the end. */
+        if ((SQL_NO_DATA != fetched) && ('\0' == out->state[0]))
+        {
+            first_state(stmt, out->state);
         }
         SQLFreeStmt(stmt, SQL_UNBIND);
     } while (SQL_SUCCEEDED(SQLMoreResults(stmt)));
@@ -185,12 +196,15 @@ typedef struct
 } TextCase;
 
 #define BLOB_BACK "SELECT ? FROM quarn_fixture.all_types WHERE id = 1"
+/* Rows 2 and 3 hold dates beyond year 9999, which a filter on c_date cannot
+   read, so the date questions keep to the other rows. */
+#define DATE_ROWS "id IN (1, 4) AND c_date"
 #define BLOB_COLUMN "SELECT c_blob FROM quarn_fixture.all_types WHERE id = 1"
 
 static const TextCase TEXT_CASES[] = {
-    { "c_date", SQL_TYPE_DATE, 10, 0, "2024-02-29", "c_date = {d '2024-02-29'}", "1", "" },
-    { "c_date", SQL_TYPE_DATE, 10, 0, "{d '2024-02-29'}", "c_date = {d '2024-02-29'}", "1", "" },
-    { "c_date", SQL_TYPE_DATE, 10, 0, "{ts '2024-02-29 00:00:00'}", "c_date = {d '2024-02-29'}", "1", "" },
+    { DATE_ROWS, SQL_TYPE_DATE, 10, 0, "2024-02-29", DATE_ROWS " = {d '2024-02-29'}", "1", "" },
+    { DATE_ROWS, SQL_TYPE_DATE, 10, 0, "{d '2024-02-29'}", DATE_ROWS " = {d '2024-02-29'}", "1", "" },
+    { DATE_ROWS, SQL_TYPE_DATE, 10, 0, "{ts '2024-02-29 00:00:00'}", DATE_ROWS " = {d '2024-02-29'}", "1", "" },
     { "c_time", SQL_TYPE_TIME, 8, 0, "12:00:00", "c_time = {t '12:00:00'}", "4", "" },
     { "c_time", SQL_TYPE_TIME, 8, 0, "{t '12:00:00'}", "c_time = {t '12:00:00'}", "4", "" },
     { "c_timestamp", SQL_TYPE_TIMESTAMP, 23, 3, "2024-02-29 13:45:30.123",
@@ -212,8 +226,8 @@ static const TextCase TEXT_CASES[] = {
     { "c_int", SQL_INTEGER, 10, 0, "12.5", NULL, "", "22001" },
     { "c_tinyint", SQL_TINYINT, 3, 0, "300", NULL, "", "22003" },
     { "c_double", SQL_DOUBLE, 15, 0, "1e400", NULL, "", "22003" },
-    { "c_date", SQL_TYPE_DATE, 10, 0, "2024-02-29 10:00:00", NULL, "", "22008" },
-    { "c_date", SQL_TYPE_DATE, 10, 0, "2023-02-29", NULL, "", "22018" },
+    { DATE_ROWS, SQL_TYPE_DATE, 10, 0, "2024-02-29 10:00:00", NULL, "", "22008" },
+    { DATE_ROWS, SQL_TYPE_DATE, 10, 0, "2023-02-29", NULL, "", "22018" },
     { "c_uuid", SQL_GUID, 36, 0, "123e4567-e89b-12d3-a456", NULL, "", "22003" },
     { BLOB_BACK, SQL_VARBINARY, 2, 0, "CAFEBABE", NULL, "", "22001" },
     { BLOB_BACK, SQL_VARBINARY, 8, 0, "CAFEBAB", NULL, "", "22018" },
@@ -410,6 +424,105 @@ static void check_conversions(SQLHSTMT stmt, int mode)
     EXPECT(0 == strcmp(got.text, "1"), "mode %d: 42 as four bytes: [%s] %s", mode, got.text, got.state);
 }
 
+/* A C timestamp case: the question with its marker, the marker's SQL type,
+   size and decimal digits, the value, and the rows or the SQLSTATE wanted;
+   a literal question that must give the same rows, when there is one. */
+typedef struct
+{
+    const char* question;
+    SQLSMALLINT sql_type;
+    SQLULEN column_size;
+    SQLSMALLINT digits;
+    SQL_TIMESTAMP_STRUCT value;
+    const char* literal;
+    const char* rows;
+    const char* state;
+} StampCase;
+
+#define BY_ID(condition) "SELECT id FROM quarn_fixture.all_types WHERE " condition
+#define STAMP_BACK "SELECT ? FROM quarn_fixture.all_types WHERE id = 1"
+
+static const StampCase STAMP_CASES[] = {
+    { BY_ID("c_timestamp = ?"), SQL_TYPE_TIMESTAMP, 23, 3, { 2024, 2, 29, 13, 45, 30, 123000000 },
+      BY_ID("c_timestamp = {ts '2024-02-29 13:45:30.123'}"), "1", "" },
+    { BY_ID("c_timestamp < ?"), SQL_TYPE_TIMESTAMP, 19, 0, { 1970, 1, 1, 0, 0, 0, 0 },
+      BY_ID("c_timestamp < {ts '1970-01-01 00:00:00'}"), "2|4", "" },
+    { BY_ID(DATE_ROWS " = ?"), SQL_TYPE_DATE, 10, 0, { 2024, 2, 29, 0, 0, 0, 0 },
+      BY_ID(DATE_ROWS " = {d '2024-02-29'}"), "1", "" },
+    { BY_ID("c_time = ?"), SQL_TYPE_TIME, 8, 0, { 2024, 2, 29, 12, 0, 0, 0 }, BY_ID("c_time = {t '12:00:00'}"), "4",
+      "" },
+    { STAMP_BACK, SQL_VARCHAR, 30, 0, { 2024, 2, 29, 13, 45, 30, 0 }, NULL, "2024-02-29 13:45:30", "" },
+    { STAMP_BACK, SQL_WVARCHAR, 30, 0, { -5, 2, 29, 13, 45, 30, 0 }, NULL, "-0005-02-29 13:45:30", "" },
+    { BY_ID("c_timestamp = ?"), SQL_TYPE_TIMESTAMP, 23, 3, { 2024, 13, 1, 0, 0, 0, 0 }, NULL, "", "22007" },
+    { BY_ID(DATE_ROWS " = ?"), SQL_TYPE_DATE, 10, 0, { 2024, 2, 30, 0, 0, 0, 0 }, NULL, "", "22007" },
+    { BY_ID(DATE_ROWS " = ?"), SQL_TYPE_DATE, 10, 0, { 2024, 2, 29, 10, 0, 0, 0 }, NULL, "", "22008" },
+    { BY_ID("c_timestamp = ?"), SQL_TYPE_TIMESTAMP, 23, 3, { 2024, 2, 29, 13, 45, 30, 123456789 }, NULL, "",
+      "22008" },
+    { BY_ID("c_time = ?"), SQL_TYPE_TIME, 8, 0, { 2024, 2, 29, 12, 0, 0, 500000000 }, NULL, "", "22008" },
+    { STAMP_BACK, SQL_VARCHAR, 10, 0, { 2024, 2, 29, 13, 45, 30, 0 }, NULL, "", "22001" },
+};
+
+/* C timestamps under the new and the old code into every date-time and text
+   marker, and a NaN into an integer. */
+static void check_datetimes(SQLHSTMT stmt, int mode)
+{
+    static const SQLSMALLINT codes[2] = { SQL_C_TYPE_TIMESTAMP, SQL_C_TIMESTAMP };
+    Outcome got;
+    Outcome want;
+    for (size_t i = 0; i < sizeof(STAMP_CASES) / sizeof(STAMP_CASES[0]); ++i)
+    {
+        const StampCase* c = &STAMP_CASES[i];
+        if (NULL != c->literal)
+        {
+            literal(stmt, c->literal, &want);
+            sort_rows(want.text);
+            EXPECT(0 == strcmp(want.text, c->rows), "mode %d: %s: [%s], not [%s]", mode, c->literal, want.text,
+                   c->rows);
+        }
+        for (int k = 0; k < 2; ++k)
+        {
+            SQL_TIMESTAMP_STRUCT value = c->value;
+            SQLLEN length = sizeof(value);
+            prepare(stmt, c->question);
+            SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, codes[k], c->sql_type, c->column_size, c->digits, &value,
+                             sizeof(value), &length);
+            execute(stmt, &got);
+            sort_rows(got.text);
+            EXPECT(0 == strcmp(got.text, c->rows) && 0 == strcmp(got.state, c->state),
+                   "mode %d: case %d as C type %d: %s: [%s] %s, not [%s] %s", mode, (int)i, (int)codes[k],
+                   c->question, got.text, got.state, c->rows, c->state);
+        }
+    }
+
+    /* A C DATE and a C TIME into their own markers. */
+    SQL_DATE_STRUCT date = { 2024, 2, 29 };
+    SQLLEN date_length = sizeof(date);
+    prepare(stmt, BY_ID(DATE_ROWS " = ?"));
+    SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_TYPE_DATE, SQL_TYPE_DATE, 10, 0, &date, sizeof(date),
+                     &date_length);
+    execute(stmt, &got);
+    EXPECT(0 == strcmp(got.text, "1") && got.state[0] == '\0', "mode %d: C DATE 2024-02-29: [%s] %s", mode, got.text,
+           got.state);
+    SQL_TIME_STRUCT time = { 12, 0, 0 };
+    SQLLEN time_length = sizeof(time);
+    literal(stmt, BY_ID("c_time > {t '12:00:00'}"), &want);
+    sort_rows(want.text);
+    prepare(stmt, BY_ID("c_time > ?"));
+    SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_TYPE_TIME, SQL_TYPE_TIME, 8, 0, &time, sizeof(time),
+                     &time_length);
+    execute(stmt, &got);
+    sort_rows(got.text);
+    EXPECT(0 == strcmp(got.text, want.text) && want.text[0] != '\0', "mode %d: C TIME > 12:00:00: [%s] %s, not [%s]",
+           mode, got.text, got.state, want.text);
+
+    double nan = NAN;
+    SQLLEN nan_length = sizeof(nan);
+    prepare(stmt, BY_ID("c_int = ?"));
+    SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_INTEGER, 0, 0, &nan, sizeof(nan), &nan_length);
+    execute(stmt, &got);
+    EXPECT(0 == strcmp(got.state, "22003"), "mode %d: NaN as an INTEGER: [%s] %s", mode, got.text, got.state);
+}
+
 static void check_mode(SQLHENV env, const char* connection, int mode)
 {
     SQLHDBC dbc = SQL_NULL_HDBC;
@@ -523,6 +636,7 @@ static void check_mode(SQLHENV env, const char* connection, int mode)
     EXPECT(0 == strcmp(got.state, "22001"), "mode %d: six bytes in VARCHAR(1): [%s] %s", mode, got.text, got.state);
 
     check_conversions(stmt, mode);
+    check_datetimes(stmt, mode);
 
     printf("mode %d: %d integer parameters compared\n", mode, compared);
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);

@@ -17,9 +17,11 @@ executemany give the rows CQL mode gives, floats included.  C FLOAT and C
 DOUBLE values bound as floating, integer and text parameters: a dropped
 fraction warns 01S07, a NaN into an integer gives 22003.  pyodbc's bools
 (C BIT) and UUIDs (C GUID) find the rows that hold them; a C BIT byte of 2
-gives 22003."""
+gives 22003.  pyodbc's dates, times and datetimes (C DATE, C TIME and the old
+C TIMESTAMP code) find the rows of the literals, microseconds included."""
 
 import ctypes
+import datetime
 import decimal
 import os
 import sys
@@ -601,6 +603,23 @@ def check_pyodbc_decimals_and_bytes(mode, cql, failures):
     connection.close()
 
 
+def compare_with_literals(mode, cursor, questions, failures, tally):
+    """Each (question, value, literal): the rows of the question with the
+    value bound by pyodbc equal the rows with the literal written in, and
+    there are some."""
+    for text, value, literal in questions:
+        try:
+            cursor.execute(text.replace("?", literal))
+            want = sorted(tuple(str(v) for v in row) for row in cursor.fetchall())
+            cursor.execute(text, (value,))
+            got = sorted(tuple(str(v) for v in row) for row in cursor.fetchall())
+            tally.compared += 1
+            if got != want or not want:
+                failures.append(f"mode {mode}: pyodbc {value!r} in {text}: {got}, not {want}")
+        except pyodbc.Error as error:
+            failures.append(f"mode {mode}: pyodbc {value!r} in {text}: {error.args}")
+
+
 SQL_C_FLOAT_CODE, SQL_C_DOUBLE_CODE, SQL_REAL, SQL_DOUBLE = 7, 8, 7, 8
 
 
@@ -620,17 +639,7 @@ def check_floats(mode, cql, failures, tally):
         ("SELECT id FROM quarn_fixture.floats WHERE d = ?", 4.9e-324, "4.9E-324"),
         ("SELECT id FROM quarn_fixture.floats WHERE d < ?", -1e308, "-1E308"),
     ]
-    for text, value, literal in questions:
-        try:
-            cursor.execute(text.replace("?", literal))
-            want = sorted(tuple(str(v) for v in row) for row in cursor.fetchall())
-            cursor.execute(text, (value,))
-            got = sorted(tuple(str(v) for v in row) for row in cursor.fetchall())
-            tally.compared += 1
-            if got != want or not want:
-                failures.append(f"mode {mode}: pyodbc float {value!r}: {got}, not {want}")
-        except pyodbc.Error as error:
-            failures.append(f"mode {mode}: pyodbc float {value!r}: {error.args}")
+    compare_with_literals(mode, cursor, questions, failures, tally)
     connection.close()
 
     odbc = Odbc(connection_string(mode))
@@ -725,6 +734,33 @@ def check_bools_and_guids(mode, failures, tally):
         odbc.close()
 
 
+def check_datetimes(mode, failures, tally):
+    """pyodbc binds a date as C DATE, a time as C TIME and a datetime as the
+    old C TIMESTAMP code, its fraction cut to the digits of the driver's
+    type information: each finds the rows of the same question with the
+    value written in."""
+    connection = pyodbc.connect(connection_string(mode), autocommit=True)
+    cursor = connection.cursor()
+    questions = [
+        # Rows 2 and 3 hold dates beyond year 9999, which a filter on c_date
+        # cannot read.
+        (f"SELECT id FROM {ALL_TYPES} WHERE id IN (1, 4) AND c_date = ?", datetime.date(2024, 2, 29),
+         "{d '2024-02-29'}"),
+        (f"SELECT id FROM {ALL_TYPES} WHERE c_time > ?", datetime.time(12, 0, 0), "{t '12:00:00'}"),
+        (f"SELECT id FROM {ALL_TYPES} WHERE c_time <= ?", datetime.time(12, 0, 0), "{t '12:00:00'}"),
+        (f"SELECT id FROM {ALL_TYPES} WHERE c_timestamp = ?", datetime.datetime(2024, 2, 29, 13, 45, 30, 123000),
+         "{ts '2024-02-29 13:45:30.123'}"),
+        (f"SELECT id FROM {ALL_TYPES} WHERE c_timestamp > ?", datetime.datetime(1969, 12, 31, 23, 59, 59, 998000),
+         "{ts '1969-12-31 23:59:59.998'}"),
+        (f"SELECT customer_id FROM {CUSTOMERS} WHERE signed_up = ?", datetime.datetime(2024, 2, 29, 8, 15),
+         "{ts '2024-02-29 08:15:00'}"),
+        (f"SELECT customer_id FROM {CUSTOMERS} WHERE signed_up > ?",
+         datetime.datetime(2023, 6, 21, 12, 0, 0, 500000), "{ts '2023-06-21 12:00:00.500'}"),
+    ]
+    compare_with_literals(mode, cursor, questions, failures, tally)
+    connection.close()
+
+
 def main():
     try:
         cql = pyodbc.connect(connection_string(1), autocommit=True).cursor()
@@ -742,6 +778,7 @@ def main():
         check_pyodbc_decimals_and_bytes(mode, cql, failures)
         check_floats(mode, cql, failures, tally)
         check_bools_and_guids(mode, failures, tally)
+        check_datetimes(mode, failures, tally)
 
     for failure in failures:
         print("FAIL:", failure)

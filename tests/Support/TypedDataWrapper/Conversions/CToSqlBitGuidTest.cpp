@@ -9,11 +9,6 @@
 
 namespace c_to_sql_test
 {
-namespace
-{
-constexpr quarn_uint32 MARKED_BYTES = 256;
-}
-
 class CToSqlBitGuidTest : public CToSqlFixture
 {
 protected:
@@ -26,37 +21,6 @@ protected:
         SqlCData& source = MakeSource(SQL_C_GUID, &guid, sizeof(guid));
         source.SetDataLength(in_length);
         return source;
-    }
-
-    // A target whose bytes are all 0x5A, to see what a refusal leaves.
-    SqlData& Marked(int in_sqlType, quarn_uint32 in_length = 0, EncodingType in_encoding = ENC_INVALID)
-    {
-        SqlData& target = MakeTarget(in_sqlType, in_length, in_encoding);
-        target.GetMetadata()->SetLengthOrIntervalPrecision(in_length);
-        if (target.GetMetadata()->IsCharacterType() || target.GetMetadata()->IsWideCharacterType())
-        {
-            target.SetLength(MARKED_BYTES);  // room for any reserve
-        }
-        std::memset(target.GetBuffer(), 0x5A, target.GetLength());
-        return target;
-    }
-
-    static bool Untouched(const SqlData& in_target)
-    {
-        return std::string(static_cast<const char*>(in_target.GetBuffer()), in_target.GetLength()) ==
-               std::string(in_target.GetLength(), 0x5A);
-    }
-
-    static std::string Units(const std::string& in_text, int in_width, bool in_bigEndian)
-    {
-        std::string bytes;
-        for (const char c : in_text)
-        {
-            std::string unit(static_cast<size_t>(in_width), '\0');
-            unit[in_bigEndian ? in_width - 1 : 0] = c;
-            bytes += unit;
-        }
-        return bytes;
     }
 };
 

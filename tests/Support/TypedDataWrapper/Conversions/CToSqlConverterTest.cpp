@@ -48,8 +48,9 @@ TEST(CToSqlTableTest, TheTextPairsAndTheIntegerSourcesHaveCreators)
             const bool numericOrBinarySource = (TDW_C_NUMERIC == c) || (TDW_C_BINARY == c);
             const bool approxSource = (TDW_C_FLOAT == c) || (TDW_C_DOUBLE == c);
             const bool bitOrGuidSource = (TDW_C_BIT == c) || (TDW_C_GUID == c);
-            const bool expected = IsCToSqlPair(c, s) &&
-                                  (textSource || integerSource || numericOrBinarySource || approxSource || bitOrGuidSource);
+            const bool dateTimeSource = (c >= TDW_C_TYPE_DATE) && (c <= TDW_C_TYPE_TIMESTAMP);
+            const bool expected = IsCToSqlPair(c, s) && (textSource || integerSource || numericOrBinarySource ||
+                                                         approxSource || bitOrGuidSource || dateTimeSource);
             const CToSqlConverterCreator creator =
                 factory.GetCToSqlCreator(static_cast<TDWType>(c), static_cast<TDWType>(s));
             EXPECT_EQ(expected, nullptr != creator) << c << " x " << s;
@@ -61,9 +62,9 @@ TEST(CToSqlTableTest, TheTextPairsAndTheIntegerSourcesHaveCreators)
         }
     }
     // Text into text, the integers, text into the 34 other types, NUMERIC's
-    // 26 targets, BINARY's 40, the 26 of FLOAT and of DOUBLE, BIT's 26 and
-    // GUID's 7.
-    EXPECT_EQ(12 + 11 * 26 + 2 * 34 + 26 + 40 + 2 * 26 + 26 + 7, built);
+    // 26 targets, BINARY's 40, the 26 of FLOAT and of DOUBLE, BIT's 26,
+    // GUID's 7 and the 8, 8 and 9 of DATE, TIME and TIMESTAMP.
+    EXPECT_EQ(12 + 11 * 26 + 2 * 34 + 26 + 40 + 2 * 26 + 26 + 7 + 8 + 8 + 9, built);
 }
 
 TEST_F(CToSqlFixture, PairsNotBuiltAreRefusedNamingBothTypes)
@@ -72,16 +73,17 @@ TEST_F(CToSqlFixture, PairsNotBuiltAreRefusedNamingBothTypes)
     const std::vector<std::tuple<quarn_int16, int, std::u16string, std::u16string>> cases = {
         { SQL_C_INTERVAL_DAY, TDW_SQL_SINTEGER, u"SQL_C_INTERVAL_DAY", u"SQL_INTEGER" },
         { SQL_C_INTERVAL_YEAR, TDW_SQL_SINTEGER, u"SQL_C_INTERVAL_YEAR", u"SQL_INTEGER" },
-        { SQL_C_TYPE_DATE, TDW_SQL_VARCHAR, u"SQL_C_TYPE_DATE", u"SQL_VARCHAR" },
-        // The default C type of TIMESTAMP is not built; the message names the bound type.
-        { SQL_C_DEFAULT, TDW_SQL_TYPE_TIMESTAMP, u"SQL_C_DEFAULT", u"SQL_TYPE_TIMESTAMP" },
+        { SQL_C_INTERVAL_HOUR, TDW_SQL_VARCHAR, u"SQL_C_INTERVAL_HOUR", u"SQL_VARCHAR" },
+        // The default C type of DAY is not built; the message names the bound type.
+        { SQL_C_DEFAULT, TDW_SQL_INTERVAL_DAY, u"SQL_C_DEFAULT", u"SQL_INTERVAL_DAY" },
         // Not a pair at all.
         { SQL_C_SLONG, TDW_SQL_TYPE_DATE, u"SQL_C_SLONG", u"SQL_TYPE_DATE" },
     };
     for (const auto& [cType, sqlType, sourceName, targetName] : cases)
     {
         SqlCData& source = MakeSource(cType, &value, sizeof(value));
-        SqlData& target = MakeTarget(sqlType, 10);
+        const bool interval = (sqlType >= TDW_SQL_INTERVAL_DAY) && (sqlType <= TDW_SQL_INTERVAL_YEAR_TO_MONTH);
+        SqlData& target = MakeTarget(sqlType, interval ? 2 : 10);
         try
         {
             MakeConverter(source, target);

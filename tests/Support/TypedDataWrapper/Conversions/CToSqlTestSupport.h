@@ -39,6 +39,9 @@ using sql_to_c_test::TEXT_CUT;
 using sql_to_c_test::TEXT_CUT_ERROR;
 using sql_to_sql_test::TestSettings;
 
+// The bytes of a marked target: room for the reserve of any text pair.
+constexpr quarn_uint32 MARKED_BYTES = 256;
+
 // Application values, SQL targets and their converters through a factory
 // that holds the built-in tables.
 class CToSqlFixture : public ::testing::Test
@@ -114,6 +117,38 @@ protected:
     {
         AutoPtr<ICToSqlConverter> converter = MakeConverter(in_source, io_target);
         return Convert(*converter, in_source, io_target);
+    }
+
+    // A target whose bytes are all 0x5A, to see what a refusal leaves.
+    SqlData& Marked(int in_sqlType, quarn_uint32 in_length = 0, EncodingType in_encoding = ENC_INVALID)
+    {
+        SqlData& target = MakeTarget(in_sqlType, in_length, in_encoding);
+        target.GetMetadata()->SetLengthOrIntervalPrecision(in_length);
+        if (target.GetMetadata()->IsCharacterType() || target.GetMetadata()->IsWideCharacterType())
+        {
+            target.SetLength(MARKED_BYTES);  // room for any reserve
+        }
+        std::memset(target.GetBuffer(), 0x5A, target.GetLength());
+        return target;
+    }
+
+    static bool Untouched(const SqlData& in_target)
+    {
+        return std::string(static_cast<const char*>(in_target.GetBuffer()), in_target.GetLength()) ==
+               std::string(in_target.GetLength(), 0x5A);
+    }
+
+    // The ASCII text as code units of in_width bytes.
+    static std::string Units(const std::string& in_text, int in_width, bool in_bigEndian)
+    {
+        std::string bytes;
+        for (const char c : in_text)
+        {
+            std::string unit(static_cast<size_t>(in_width), '\0');
+            unit[in_bigEndian ? in_width - 1 : 0] = c;
+            bytes += unit;
+        }
+        return bytes;
     }
 
     static std::string TextOf(const SqlData& in_target)

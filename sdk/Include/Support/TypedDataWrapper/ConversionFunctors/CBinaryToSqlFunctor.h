@@ -19,8 +19,21 @@
 #include "Support/TypedDataWrapper/Conversions/SqlToSqlConverter.h"
 #include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/TDWDate.h"
+#include "Support/TypedDataWrapper/TDWDayHourInterval.h"
+#include "Support/TypedDataWrapper/TDWDayMinuteInterval.h"
+#include "Support/TypedDataWrapper/TDWDaySecondInterval.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
+#include "Support/TypedDataWrapper/TDWGuid.h"
+#include "Support/TypedDataWrapper/TDWHourMinuteInterval.h"
+#include "Support/TypedDataWrapper/TDWHourSecondInterval.h"
+#include "Support/TypedDataWrapper/TDWMinuteSecondInterval.h"
+#include "Support/TypedDataWrapper/TDWSecondInterval.h"
+#include "Support/TypedDataWrapper/TDWSingleFieldInterval.h"
 #include "Support/TypedDataWrapper/TDWTime.h"
+#include "Support/TypedDataWrapper/TDWTimestamp.h"
 #include "Support/TypedDataWrapper/TDWType.h"
+#include "Support/TypedDataWrapper/TDWYearMonthInterval.h"
 
 #include <cstddef>
 #include <cstring>

@@ -11,6 +11,7 @@
 #include "Support/TypedDataWrapper/ConversionFunctors/CBitGuidToSqlFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/CCharToSqlFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/CCharToSqlValueFunctor.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/CDateTimeToSqlFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/CExactNumericToSqlFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/CNumericToSqlFunctor.h"
 #include "Support/TypedDataWrapper/Conversions/QrvCToSqlConverter.h"
@@ -157,6 +158,18 @@ namespace Support
                 return None{};
         }
 
+        /// C DATE, TIME or TIMESTAMP (C) into the SQL type S.
+        template <int C, int S>
+        constexpr auto DateTimeFunctor()
+        {
+            if constexpr (IsTextId(S))
+                return Is<CDateTimeToTextFunctor<C, IsWCharId(S)>>{};
+            else if constexpr (IsCToSqlPair(C, S))
+                return Is<CDateTimeToValueFunctor<C, S>>{};
+            else
+                return None{};
+        }
+
         /// The body of text into the SQL type S; void for the text types.
         template <int S>
         constexpr auto TextBody()
@@ -251,6 +264,8 @@ namespace Support
                 return BitFunctor<S>();
             else if constexpr (TDW_C_GUID == C)
                 return GuidFunctor<S>();
+            else if constexpr ((TDW_C_TYPE_DATE == C) || (TDW_C_TYPE_TIME == C) || (TDW_C_TYPE_TIMESTAMP == C))
+                return DateTimeFunctor<C, S>();
             else if constexpr (TDW_C_FLOAT == C)
                 return NumberFunctor<ApproxRoutines, quarn_double32, S>();
             else if constexpr (TDW_C_DOUBLE == C)
