@@ -113,23 +113,30 @@ inline quarn_int16 SqlCodeOf(int in_tdwSqlType)
     return TDWTypeTables::GetODBCTypeForTDWType(in_tdwSqlType);
 }
 
-// The two numeric-text switches as given; the other settings off.
+// The two numeric-text switches as given, and the interval padding and the
+// two fraction-zero switches as given (off unless named).
 class Switches : public IConversionSettings
 {
 public:
-    Switches(bool in_keepLeadingZero, bool in_truncateZero)
-        : m_keepLeadingZero(in_keepLeadingZero), m_truncateZero(in_truncateZero)
+    Switches(bool in_keepLeadingZero, bool in_truncateZero, bool in_padInterval = false,
+             bool in_keepFractionZero = false)
+        : m_keepLeadingZero(in_keepLeadingZero),
+          m_truncateZero(in_truncateZero),
+          m_padInterval(in_padInterval),
+          m_keepFractionZero(in_keepFractionZero)
     {
     }
     bool KeepNumStringLeadingZero() override { return m_keepLeadingZero; }
     bool TruncateNumStringZero() override { return m_truncateZero; }
-    bool PadLeadingIntervalField() override { return false; }
-    bool KeepTimestampStringFractionZero() override { return false; }
-    bool KeepTimeStringFractionZero() override { return false; }
+    bool PadLeadingIntervalField() override { return m_padInterval; }
+    bool KeepTimestampStringFractionZero() override { return m_keepFractionZero; }
+    bool KeepTimeStringFractionZero() override { return m_keepFractionZero; }
 
 private:
     bool m_keepLeadingZero;
     bool m_truncateZero;
+    bool m_padInterval;
+    bool m_keepFractionZero;
 };
 
 class NullWarningListener : public IWarningListener
