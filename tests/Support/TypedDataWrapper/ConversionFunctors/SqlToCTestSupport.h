@@ -27,6 +27,8 @@
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+#include "Support/TypedDataWrapper/TDWDate.h"
+#include "Support/TypedDataWrapper/TDWTime.h"
 
 namespace sql_to_c_test
 {
@@ -111,6 +113,27 @@ inline quarn_int16 SqlCodeOf(int in_tdwSqlType)
         return TDWTypeTables::GetODBCTypeForTDWType(in_tdwSqlType - TDW_SQL_INTERVAL_DAY + TDW_C_INTERVAL_DAY);
     }
     return TDWTypeTables::GetODBCTypeForTDWType(in_tdwSqlType);
+}
+
+// Date and time values with any fields, also out of range.
+inline TDWDate MakeDate(quarn_int16 in_year, quarn_uint16 in_month, quarn_uint16 in_day)
+{
+    TDWDate date;
+    date.Year = in_year;
+    date.Month = in_month;
+    date.Day = in_day;
+    return date;
+}
+
+inline TDWTime MakeTime(quarn_uint16 in_hour, quarn_uint16 in_minute, quarn_uint16 in_second,
+                        quarn_uint32 in_fraction)
+{
+    TDWTime time;
+    time.Hour = in_hour;
+    time.Minute = in_minute;
+    time.Second = in_second;
+    time.Fraction = in_fraction;
+    return time;
 }
 
 // The two numeric-text switches as given, and the interval padding and the

@@ -212,25 +212,6 @@ std::vector<Value> DoubleValues()
     return values;
 }
 
-TDWDate MakeDate(quarn_int16 in_year, quarn_uint16 in_month, quarn_uint16 in_day)
-{
-    TDWDate date;
-    date.Year = in_year;
-    date.Month = in_month;
-    date.Day = in_day;
-    return date;
-}
-
-TDWTime MakeTime(quarn_uint16 in_hour, quarn_uint16 in_minute, quarn_uint16 in_second, quarn_uint32 in_fraction)
-{
-    TDWTime time;
-    time.Hour = in_hour;
-    time.Minute = in_minute;
-    time.Second = in_second;
-    time.Fraction = in_fraction;
-    return time;
-}
-
 /// Field limits, fractions of every length, and fields out of range.
 std::vector<Value> DateTimeValues(int in_sqlType)
 {
