@@ -185,12 +185,103 @@ struct Input
     std::vector<std::optional<std::string>> m_values;
 };
 
+/// Both paths over the drawn rows: row by row, then one block.  Only the
+/// making of the two converters depends on the pair.
+void CompareBlock(const Input& in_input, SqlTypeMetadata& io_sourceMeta, SqlCData& io_target, quarn_int32 in_room,
+                  ISqlToCConverter& io_perValue, ISqlToCBulkConverter& io_bulk)
+{
+    static SqlDataFactory s_dataFactory;
+    SqlTypeMetadata* const sourceMeta = &io_sourceMeta;
+    SqlCData& target = io_target;
+    const quarn_int32 room = in_room;
+    // Row by row; a value whose routine throws is left out of the block.
+    const size_t element = static_cast<size_t>(room);
+    std::vector<std::optional<std::string>> values;
+    std::vector<std::string> elements;
+    std::vector<SQLLEN> lengths;
+    std::vector<std::string> posted;
+    for (const auto& value : in_input.m_values)
+    {
+        std::unique_ptr<SqlData> source(s_dataFactory.CreateNewSqlData(sourceMeta).Detach());
+        std::string bytes(element, '\xA5');
+        target.SetDataPointer(bytes.data());
+        target.SetBufferValid(true);
+        SQLLEN length = SQL_NULL_DATA;
+        std::string result;
+        if (value)
+        {
+            source->SetNull(false);
+            source->SetLength(static_cast<quarn_uint32>(value->size()));
+            std::memcpy(source->GetBuffer(), value->data(), value->size());
+            try
+            {
+                std::unique_ptr<ConversionResult> outcome = io_perValue.Convert(*source, target);
+                result = Describe(outcome.get());
+                length = (target.GetConvertedLength() < 0) ? SQLLEN{ SQL_NO_TOTAL } : target.GetConvertedLength();
+            }
+            catch (const ErrorException&)
+            {
+                continue;
+            }
+        }
+        else
+        {
+            source->SetNull(true);
+        }
+        values.push_back(value);
+        elements.push_back(bytes);
+        lengths.push_back(length);
+        posted.push_back(result);
+    }
+
+    const size_t count = values.size();
+    const size_t slot = 40;
+    std::string data(count * slot + 1, '\0');
+    std::vector<quarn_int32> sourceLengths(count);
+    std::vector<BulkSourcePair> pairs(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        sourceLengths[i] = values[i] ? static_cast<quarn_int32>(values[i]->size()) : BULK_NULL_LENGTH;
+        if (values[i])
+        {
+            std::memcpy(&data[i * slot], values[i]->data(), values[i]->size());
+        }
+        pairs[i] = { &data[i * slot], sourceLengths[i] };
+    }
+    const BulkStridedSourceBlock strided{ { BULK_LAYOUT_STRIDED, static_cast<quarn_uint32>(count) }, data.data(),
+                                          slot, sourceLengths.data(), sizeof(quarn_int32) };
+    const BulkPairsSourceBlock pairBlock{ { BULK_LAYOUT_PAIRS, static_cast<quarn_uint32>(count) }, pairs.data() };
+    const BulkSourceBlock& block = in_input.m_pairs ? static_cast<const BulkSourceBlock&>(pairBlock)
+                                                    : static_cast<const BulkSourceBlock&>(strided);
+    const size_t record = element + sizeof(SQLLEN) + (in_input.m_rowWise ? 7 : 0);
+    std::vector<char> targets(count * record + 1, '\xA5');
+    std::vector<char> words(count * record + sizeof(SQLLEN));
+    const size_t targetStride = in_input.m_rowWise ? record : element;
+    const size_t wordStride = in_input.m_rowWise ? record : sizeof(SQLLEN);
+    quarn_signed_native row = 1;
+    RowListener listener(&row);
+    io_bulk.Convert(block, targets.data(), room, targetStride, reinterpret_cast<SQLLEN*>(words.data()), wordStride,
+                  &listener);
+    for (size_t i = 0; i < count; ++i)
+    {
+        SQLLEN word;
+        std::memcpy(&word, &words[i * wordStride], sizeof(word));
+        const auto found = listener.m_posted.find(static_cast<quarn_signed_native>(i + 1));
+        const std::string result = (listener.m_posted.end() == found) ? std::string() : found->second;
+        if ((word != lengths[i]) || (result != posted[i]) ||
+            (0 != std::memcmp(&targets[i * targetStride], elements[i].data(), element)))
+        {
+            std::abort();
+        }
+    }
+    QuarnFuzz::NoteParsed();
+}
+
 template <int S, int C>
 void Run(const Input& in_input)
 {
     static SqlTypeMetadataFactory s_sqlFactory(ENC_UTF8, ENC_UTF16_LE);
     static SqlCTypeMetadataFactory s_cFactory;
-    static SqlDataFactory s_dataFactory;
     static std::array<SqlToCConverterCreator, TDW_TYPE_COUNT * TDW_TYPE_COUNT> s_table = [] {
         std::array<SqlToCConverterCreator, TDW_TYPE_COUNT * TDW_TYPE_COUNT> table{};
         InitSqlToCTable(nullptr, table.data());
@@ -237,87 +328,7 @@ void Run(const Input& in_input)
             new SqlToCBulkConverter<SqlToCFunctor<S, C>>(*sourceMeta, targetMeta, &settings));
     }
 
-    // Row by row; a value whose routine throws is left out of the block.
-    const size_t element = static_cast<size_t>(room);
-    std::vector<std::optional<std::string>> values;
-    std::vector<std::string> elements;
-    std::vector<SQLLEN> lengths;
-    std::vector<std::string> posted;
-    for (const auto& value : in_input.m_values)
-    {
-        std::unique_ptr<SqlData> source(s_dataFactory.CreateNewSqlData(sourceMeta.get()).Detach());
-        std::string bytes(element, '\xA5');
-        target.SetDataPointer(bytes.data());
-        target.SetBufferValid(true);
-        SQLLEN length = SQL_NULL_DATA;
-        std::string result;
-        if (value)
-        {
-            source->SetNull(false);
-            source->SetLength(static_cast<quarn_uint32>(value->size()));
-            std::memcpy(source->GetBuffer(), value->data(), value->size());
-            try
-            {
-                std::unique_ptr<ConversionResult> outcome = perValue->Convert(*source, target);
-                result = Describe(outcome.get());
-                length = (target.GetConvertedLength() < 0) ? SQLLEN{ SQL_NO_TOTAL } : target.GetConvertedLength();
-            }
-            catch (const ErrorException&)
-            {
-                continue;
-            }
-        }
-        else
-        {
-            source->SetNull(true);
-        }
-        values.push_back(value);
-        elements.push_back(bytes);
-        lengths.push_back(length);
-        posted.push_back(result);
-    }
-
-    const size_t count = values.size();
-    const size_t slot = 40;
-    std::string data(count * slot + 1, '\0');
-    std::vector<quarn_int32> sourceLengths(count);
-    std::vector<BulkSourcePair> pairs(count);
-    for (size_t i = 0; i < count; ++i)
-    {
-        sourceLengths[i] = values[i] ? static_cast<quarn_int32>(values[i]->size()) : BULK_NULL_LENGTH;
-        if (values[i])
-        {
-            std::memcpy(&data[i * slot], values[i]->data(), values[i]->size());
-        }
-        pairs[i] = { &data[i * slot], sourceLengths[i] };
-    }
-    const BulkStridedSourceBlock strided{ { BULK_LAYOUT_STRIDED, static_cast<quarn_uint32>(count) }, data.data(),
-                                          slot, sourceLengths.data(), sizeof(quarn_int32) };
-    const BulkPairsSourceBlock pairBlock{ { BULK_LAYOUT_PAIRS, static_cast<quarn_uint32>(count) }, pairs.data() };
-    const BulkSourceBlock& block = in_input.m_pairs ? static_cast<const BulkSourceBlock&>(pairBlock)
-                                                    : static_cast<const BulkSourceBlock&>(strided);
-    const size_t record = element + sizeof(SQLLEN) + (in_input.m_rowWise ? 7 : 0);
-    std::vector<char> targets(count * record + 1, '\xA5');
-    std::vector<char> words(count * record + sizeof(SQLLEN));
-    const size_t targetStride = in_input.m_rowWise ? record : element;
-    const size_t wordStride = in_input.m_rowWise ? record : sizeof(SQLLEN);
-    quarn_signed_native row = 1;
-    RowListener listener(&row);
-    bulk->Convert(block, targets.data(), room, targetStride, reinterpret_cast<SQLLEN*>(words.data()), wordStride,
-                  &listener);
-    for (size_t i = 0; i < count; ++i)
-    {
-        SQLLEN word;
-        std::memcpy(&word, &words[i * wordStride], sizeof(word));
-        const auto found = listener.m_posted.find(static_cast<quarn_signed_native>(i + 1));
-        const std::string result = (listener.m_posted.end() == found) ? std::string() : found->second;
-        if ((word != lengths[i]) || (result != posted[i]) ||
-            (0 != std::memcmp(&targets[i * targetStride], elements[i].data(), element)))
-        {
-            std::abort();
-        }
-    }
-    QuarnFuzz::NoteParsed();
+    CompareBlock(in_input, *sourceMeta, target, room, *perValue, *bulk);
 }
 
 using Runner = void (*)(const Input&);
