@@ -1,15 +1,19 @@
-// Benchmarks of the column-at-a-time converters of the character, bit,
-// binary, exact-numeric, integer and approximate sources: one Convert of a
-// 1,000-row column-wise block against the per-value converter of the same
-// pair called once per row, in the same run.
+// Benchmarks of the column-at-a-time converters of every source family:
+// character, bit, binary, exact-numeric, integer, approximate, DOUBLE,
+// date-time, interval and GUID.  One Convert of a 1,000-row column-wise block
+// against the per-value converter of the same pair called once per row, in
+// the same run, each result posted as the fetch posts it.
 #include "Support/IWarningListener.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/TypedDataWrapper/BulkSourceBlock.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlApproxNumericToCFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlBinaryToCFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlBitToCFunctor.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/SqlDateTimeToCFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlIntegerToCFunctor.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/SqlIntervalToCFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlNumericToCFunctor.h"
+#include "Support/TypedDataWrapper/ConversionResult.h"
 #include "Support/TypedDataWrapper/ConversionUtilities.h"
 #include "Support/TypedDataWrapper/Conversions/SqlToCTable.h"
 #include "Support/TypedDataWrapper/SqlCData.h"
@@ -20,7 +24,11 @@
 #include "Support/TypedDataWrapper/SqlToCBulkConverter.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+#include "Support/TypedDataWrapper/TDWDate.h"
+#include "Support/TypedDataWrapper/TDWDaySecondInterval.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
+#include "Support/TypedDataWrapper/TDWGuid.h"
+#include "Support/TypedDataWrapper/TDWTimestamp.h"
 
 #include <benchmark/benchmark.h>
 
@@ -56,6 +64,14 @@ enum PairId
     UTF8_TO_CHAR_COPY,
     UTF8_TO_UTF16LE,
     UTF8_TO_LATIN1,
+    TIMESTAMP_TO_TIMESTAMP,
+    TIMESTAMP_TO_CHAR,
+    DATE_TO_DATE,
+    GUID_TO_CHAR,
+    GUID_TO_GUID,
+    DOUBLE_TO_DOUBLE,
+    DOUBLE_TO_CHAR,
+    DAY_TO_SECOND_TO_CHAR,
     PAIR_COUNT
 };
 
@@ -80,6 +96,14 @@ constexpr PairShape SHAPES[PAIR_COUNT] = {
     { SQL_VARCHAR, SQL_C_CHAR, ENC_UTF8, 24, 32 },
     { SQL_VARCHAR, SQL_C_WCHAR, ENC_UTF16_LE, 24, 64 },
     { SQL_VARCHAR, SQL_C_CHAR, ENC_LATIN1, 24, 32 },
+    { SQL_TYPE_TIMESTAMP, SQL_C_TYPE_TIMESTAMP, ENC_UTF8, sizeof(TDWTimestamp), 16 },
+    { SQL_TYPE_TIMESTAMP, SQL_C_CHAR, ENC_UTF8, sizeof(TDWTimestamp), 32 },
+    { SQL_TYPE_DATE, SQL_C_TYPE_DATE, ENC_UTF8, sizeof(TDWDate), 6 },
+    { SQL_GUID, SQL_C_CHAR, ENC_UTF8, sizeof(TDWGuid), 40 },
+    { SQL_GUID, SQL_C_GUID, ENC_UTF8, sizeof(TDWGuid), 16 },
+    { SQL_DOUBLE, SQL_C_DOUBLE, ENC_UTF8, 8, 8 },
+    { SQL_DOUBLE, SQL_C_CHAR, ENC_UTF8, 8, 32 },
+    { SQL_INTERVAL_DAY_TO_SECOND, SQL_C_CHAR, ENC_UTF8, sizeof(TDWDaySecondInterval), 32 },
 };
 
 /// The source bytes of one row of the pair.
@@ -106,6 +130,48 @@ std::string SourceOf(PairId in_pair, quarn_uint32 in_row)
             return bytes(static_cast<quarn_uint8>(in_row & 1));
         case VARBINARY_TO_CHAR:
             return bytes(static_cast<quarn_uint64>(in_row) * 0x9E3779B97F4A7C15ULL);
+        case TIMESTAMP_TO_TIMESTAMP:
+        case TIMESTAMP_TO_CHAR:
+        {
+            TDWTimestamp timestamp;
+            timestamp.Year = static_cast<quarn_int16>(1900 + in_row % 200);
+            timestamp.Month = static_cast<quarn_uint16>(1 + in_row % 12);
+            timestamp.Day = static_cast<quarn_uint16>(1 + in_row % 28);
+            timestamp.Hour = static_cast<quarn_uint16>(in_row % 24);
+            timestamp.Minute = static_cast<quarn_uint16>(in_row % 60);
+            timestamp.Second = static_cast<quarn_uint16>((in_row * 7) % 60);
+            timestamp.Fraction = in_row * 1000u;
+            return bytes(timestamp);
+        }
+        case DATE_TO_DATE:
+        {
+            TDWDate date;
+            date.Year = static_cast<quarn_int16>(1900 + in_row % 200);
+            date.Month = static_cast<quarn_uint16>(1 + in_row % 12);
+            date.Day = static_cast<quarn_uint16>(1 + in_row % 28);
+            return bytes(date);
+        }
+        case GUID_TO_CHAR:
+        case GUID_TO_GUID:
+        {
+            TDWGuid guid("01234567-89ab-cdef-0123-456789abcdef", true);
+            guid.Data1 += in_row;
+            return bytes(guid);
+        }
+        case DOUBLE_TO_DOUBLE:
+        case DOUBLE_TO_CHAR:
+            return bytes(static_cast<double>(in_row) * 1.0625 - 300.0);
+        case DAY_TO_SECOND_TO_CHAR:
+        {
+            TDWDaySecondInterval interval;
+            interval.Day = in_row % 100;
+            interval.Hour = in_row % 24;
+            interval.Minute = in_row % 60;
+            interval.Second = (in_row * 7) % 60;
+            interval.Fraction = in_row * 1000u;
+            interval.IsNegative = 0 != (in_row & 1);
+            return bytes(interval);
+        }
         default:
             return "caf\xC3\xA9-" + std::to_string(1000000 + in_row * 13);
     }
@@ -178,6 +244,22 @@ std::unique_ptr<ISqlToCBulkConverter> MakeBulkConverter(const Column& in_column,
             return Make<TDW_SQL_BIT, TDW_C_CHAR>(in_column);
         case VARBINARY_TO_CHAR:
             return Make<TDW_SQL_VARBINARY, TDW_C_CHAR>(in_column);
+        case TIMESTAMP_TO_TIMESTAMP:
+            return Make<TDW_SQL_TYPE_TIMESTAMP, TDW_C_TYPE_TIMESTAMP>(in_column);
+        case TIMESTAMP_TO_CHAR:
+            return Make<TDW_SQL_TYPE_TIMESTAMP, TDW_C_CHAR>(in_column);
+        case DATE_TO_DATE:
+            return Make<TDW_SQL_TYPE_DATE, TDW_C_TYPE_DATE>(in_column);
+        case GUID_TO_CHAR:
+            return Make<TDW_SQL_GUID, TDW_C_CHAR>(in_column);
+        case GUID_TO_GUID:
+            return Make<TDW_SQL_GUID, TDW_C_GUID>(in_column);
+        case DOUBLE_TO_DOUBLE:
+            return Make<TDW_SQL_DOUBLE, TDW_C_DOUBLE>(in_column);
+        case DOUBLE_TO_CHAR:
+            return Make<TDW_SQL_DOUBLE, TDW_C_CHAR>(in_column);
+        case DAY_TO_SECOND_TO_CHAR:
+            return Make<TDW_SQL_INTERVAL_DAY_TO_SECOND, TDW_C_CHAR>(in_column);
         default:
             return VisitCharToCharFunctor(
                 in_column.m_sqlMeta->GetEncoding(), in_column.m_cMeta->GetEncoding(), [&](auto in_functor) {
@@ -204,6 +286,8 @@ void BM_FamilyBulkConvert(benchmark::State& io_state)
     SqlToCBulkConversionListener listener(0, &row, &warnings);
     for (auto _ : io_state)
     {
+        // Each block of a fetch starts with no rows filed.
+        listener.Clear();
         row = 1;
         benchmark::DoNotOptimize(converter->Convert(column.m_strided, column.m_targets.data(),
                                                     static_cast<SQLLEN>(column.m_shape.m_element),
@@ -215,8 +299,8 @@ void BM_FamilyBulkConvert(benchmark::State& io_state)
 }
 BENCHMARK(BM_FamilyBulkConvert)->ArgName("pair")->DenseRange(SSMALLINT_TO_CHAR, PAIR_COUNT - 1);
 
-/// The per-value converter of the pair once per row into the same arrays.
-/// Argument: pair.
+/// The per-value converter of the pair once per row into the same arrays,
+/// each result posted as the per-row fetch posts it.  Argument: pair.
 void BM_FamilyPerValueConvert(benchmark::State& io_state)
 {
     const PairId pair = static_cast<PairId>(io_state.range(0));
@@ -240,8 +324,13 @@ void BM_FamilyPerValueConvert(benchmark::State& io_state)
         for (quarn_uint32 row = 0; row < ROWS; ++row)
         {
             target.SetDataPointer(&column.m_targets[row * column.m_shape.m_element]);
-            std::unique_ptr<ConversionResult> result = converter->Convert(*sources[row], target);
-            benchmark::DoNotOptimize(result);
+            // The per-row fetch posts every result it gets back, as the
+            // block converter posts what its routine reports.
+            const std::unique_ptr<ConversionResult> result = converter->Convert(*sources[row], target);
+            if (result)
+            {
+                result->Check(&warnings, 1, static_cast<quarn_signed_native>(row) + 1, false);
+            }
             column.m_indicators[row] = target.IsNull() ? SQL_NULL_DATA : target.GetConvertedLength();
         }
         benchmark::ClobberMemory();

@@ -1,21 +1,29 @@
-// The connection's column-at-a-time table for the SQL ids CHAR to FLOAT:
-// which cells have a converter, row by row against the list of pairs; that
-// each converter runs the value-at-a-time routine of its pair; the choice of
-// character routine by encodings; and character text into C BINARY, which
-// goes value by value when the connection has it transcoded.
+// The connection's column-at-a-time table for every SQL id: which cells have
+// a converter, row by row against the list of pairs; that each converter runs
+// the value-at-a-time routine of its pair; the choice of character routine by
+// encodings; character text into C BINARY, which goes value by value when the
+// connection has it transcoded; and the state the interval, date-time and
+// GUID converters take when they are made (leading precision of a default
+// target, the padding switch, the encoding of wide text).
 #include <gtest/gtest.h>
 
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../Core/DSITestObjects.h"
 #include "DSI/DSIConnProperties.h"
 #include "DSI/DSISqlToCBulkConverterFactory.h"
 #include "Support/AttributeData.h"
+#include "Support/PlatformAbstraction/Platform.h"
+#include "Support/IWarningListener.h"
+#include "Support/TypedDataWrapper/BulkSourceBlock.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlApproxNumericToCFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlBinaryToCFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlBitToCFunctor.h"
@@ -23,13 +31,21 @@
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlCharToCharFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlCharToDateTimeFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlCharToIntervalFunctor.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/SqlDateTimeToCFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlIntegerToCFunctor.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/SqlIntervalToCFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlNumericToCFunctor.h"
+#include "Support/TypedDataWrapper/ConversionUtilities.h"
 #include "Support/TypedDataWrapper/Conversions/SqlToCTable.h"
 #include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlCTypeMetadataFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+#include "Support/TypedDataWrapper/TDWDate.h"
+#include "Support/TypedDataWrapper/TDWDaySecondInterval.h"
+#include "Support/TypedDataWrapper/TDWGuid.h"
+#include "Support/TypedDataWrapper/TDWSecondInterval.h"
+#include "Support/TypedDataWrapper/TDWSingleFieldInterval.h"
 #include "Support/TypedDataWrapper/TypeConversionInfo.h"
 
 namespace QuarnDSISqlToCBulkTableTest {
@@ -41,7 +57,7 @@ using QuarnDsiCoreTest::TestConnection;
 using QuarnDsiCoreTest::TestDriver;
 using QuarnDsiCoreTest::TestEnvironment;
 
-/// The cells of each SQL id from CHAR to FLOAT, C ids 0 to 37 left to right:
+/// The cells of each SQL id from CHAR to CUSTOM, C ids 0 to 37 left to right:
 /// x a converter, . none.  C ids: 0 CHAR, 1 BIT, 2 WCHAR, 3 BINARY,
 /// 4 NUMERIC, 5 to 15 the integers (15 LONG), 16 FLOAT, 17 DOUBLE, 18 to 20
 /// DATE, TIME, TIMESTAMP, 21 to 33 the intervals (29 MINUTE TO SECOND),
@@ -69,6 +85,26 @@ const char* const EXPECTED_ROWS[] = {
     /* 58 UBIGINT       */ "xxxxxxxxxxxxxxxxxx...xxxxxxxxxxxxx....",
     /* 59 REAL          */ "xxxxxxxxxxxxxxxxxx...xxxxxxxxxxxxx....",
     /* 60 FLOAT         */ "xxxxxxxxxxxxxxxxxx...xxxxxxxxxxxxx....",
+    /* 61 DOUBLE        */ "xxxxxxxxxxxxxxxxxx...xxxxxxxxxxxxx....",
+    /* 62 TYPE_DATE     */ "x.xx..............x.x.................",
+    /* 63 TYPE_TIME     */ "x.xx...............xx.................",
+    /* 64 TYPE_TIMESTAMP*/ "x.xx..............xxx.................",
+    /* 65 INTERVAL_DAY  */ "x.xxxxxxxxxxxxxx.....xxxxxxxxx.x......",
+    /* 66 DAY_TO_HOUR   */ "x.xx.................xxxxxxxxx.x......",
+    /* 67 DAY_TO_MINUTE */ "x.xx.................xxxxxxxxx.x......",
+    /* 68 DAY_TO_SECOND */ "x.xx.................xxxxxxxxx.x......",
+    /* 69 INTERVAL_HOUR */ "x.xxxxxxxxxxxxxx.....xxxxxxxxx.x......",
+    /* 70 HOUR_TO_MINUTE*/ "x.xx.................xxxxxxxxx.x......",
+    /* 71 HOUR_TO_SECOND*/ "x.xx.................xxxxxxxxx.x......",
+    /* 72 MINUTE        */ "x.xxxxx.xxxxxxxx.....xxxxxxxxx.x......",
+    /* 73 MIN_TO_SECOND */ "x.xx.................xxxxxxxxx.x......",
+    /* 74 MONTH         */ "x.xxxxxxxxxxxxxx..............x.xx....",
+    /* 75 SECOND        */ "x.xxxxxxxxxxxxxx.....xxxxxxxxx.x......",
+    /* 76 YEAR          */ "x.xxxxxxxxxxxxxx..............x.xx....",
+    /* 77 YEAR_TO_MONTH */ "x.xx..........................x.xx....",
+    /* 78 GUID          */ "x.xx..............................x...",
+    /* 79 NOTYPE        */ "......................................",
+    /* 80 CUSTOM        */ "......................................",
 };
 
 class DSISqlToCBulkTableTest : public ::testing::Test
@@ -76,13 +112,20 @@ class DSISqlToCBulkTableTest : public ::testing::Test
 protected:
     DSISqlToCBulkTableTest() : m_environment((SetStartupEncodings(), &m_driver)), m_connection(&m_environment) {}
 
+    // Wide text is written through the platform's converter.
+    static void SetUpTestSuite() { Platform::InitializePlatform(false, DriverType::DRIVER); }
+    static void TearDownTestSuite() { Platform::UninitializePlatform(); }
+
     SqlTypeMetadata& Sql(int in_type, EncodingType in_encoding = ENC_INVALID)
     {
-        // The low range's own type codes, so a wide source is wide; any other
-        // id on a VARCHAR description.
-        const bool low = (in_type >= TDW_SQL_CHAR) && (in_type <= TDW_SQL_FLOAT);
+        // The type's own code, so a wide source is wide and an interval has
+        // its fields; NOTYPE and the custom type on a VARCHAR description.
+        const bool low = (in_type >= TDW_SQL_CHAR) && (in_type <= TDW_SQL_GUID);
+        // An SQL interval id has the code of the C interval of its fields.
+        const bool interval = (in_type >= TDW_SQL_INTERVAL_DAY) && (in_type <= TDW_SQL_INTERVAL_YEAR_TO_MONTH);
+        const int codeId = interval ? in_type - TDW_SQL_INTERVAL_DAY + TDW_C_INTERVAL_DAY : in_type;
         m_sql.emplace_back(m_sqlFactory.CreateNewSqlTypeMetadata(
-            low ? TypeConversionInfo::GetODBCTypeForTDWType(static_cast<TDWType>(in_type)) : SQL_VARCHAR,
+            low ? TypeConversionInfo::GetODBCTypeForTDWType(static_cast<TDWType>(codeId)) : SQL_VARCHAR,
             low && ((TDW_SQL_UTINYINT == in_type) || (TDW_SQL_USMALLINT == in_type) ||
                     (TDW_SQL_UINTEGER == in_type) || (TDW_SQL_UBIGINT == in_type))));
         m_sql.back()->SetTDWType(static_cast<TDWType>(in_type));
@@ -110,6 +153,38 @@ protected:
     {
         return m_factory->Create(Sql(in_sqlType), C(in_cType), nullptr);
     }
+
+    /// What one row gave: the element's bytes (room for 80), its length
+    /// word and whether the row was filed as an error.
+    struct Row
+    {
+        std::string m_bytes;
+        SQLLEN m_length;
+        bool m_error;
+    };
+
+    template <typename T>
+    static Row ConvertOne(ISqlToCBulkConverter& io_converter, const T& in_value, SQLLEN in_elementLength)
+    {
+        char element[80];
+        std::memset(element, 0, sizeof(element));
+        SQLLEN length = 0;
+        quarn_int32 sourceLength = static_cast<quarn_int32>(sizeof(T));
+        const BulkStridedSourceBlock block{ { BULK_LAYOUT_STRIDED, 1 }, &in_value, sizeof(T), &sourceLength,
+                                            sizeof(quarn_int32) };
+        NullWarnings warnings;
+        quarn_signed_native rowNumber = 1;
+        SqlToCBulkConversionListener listener(0, &rowNumber, &warnings);
+        io_converter.Convert(block, element, in_elementLength, sizeof(element), &length, sizeof(SQLLEN), &listener);
+        const size_t written = (length < 0) ? 0 : std::min<size_t>(static_cast<size_t>(length), sizeof(element));
+        return { std::string(element, written), length, !listener.GetErrorRows().empty() };
+    }
+
+    class NullWarnings : public IWarningListener
+    {
+    public:
+        void Post(const PostedDiagnostic&) override {}
+    };
 
     /// Whether the converter of the pair runs the pair's value routine.
     template <int S, int... C>
@@ -152,10 +227,10 @@ protected:
     int m_checked = 0;
 };
 
-TEST_F(DSISqlToCBulkTableTest, EveryCellOfTheLowRangeAsListed)
+TEST_F(DSISqlToCBulkTableTest, EveryCellAsListed)
 {
-    int filled = 0;
-    for (int s = TDW_SQL_CHAR; s <= TDW_SQL_FLOAT; ++s)
+    int filled[2] = { 0, 0 };
+    for (int s = TDW_SQL_CHAR; s <= TDW_SQL_CUSTOM; ++s)
     {
         const std::string row = EXPECTED_ROWS[s - TDW_SQL_CHAR];
         ASSERT_EQ(static_cast<size_t>(TDW_C_CUSTOM + 1), row.size()) << s;
@@ -169,24 +244,27 @@ TEST_F(DSISqlToCBulkTableTest, EveryCellOfTheLowRangeAsListed)
             {
                 EXPECT_EQ(expected, !Create(s, c).IsNull()) << s << " -> " << c;
             }
-            filled += expected ? 1 : 0;
+            filled[(s > TDW_SQL_FLOAT) ? 1 : 0] += expected ? 1 : 0;
         }
     }
-    EXPECT_EQ(614, filled);
-    // The high range has no cell yet.
-    for (int s = TDW_SQL_DOUBLE; s <= TDW_SQL_CUSTOM; ++s)
+    EXPECT_EQ(614, filled[0]);
+    EXPECT_EQ(270, filled[1]);
+    // The pairs the value-at-a-time table has but whose blocks go row by row.
+    for (const auto& [s, c] : { std::pair{ TDW_SQL_INTERVAL_MINUTE, TDW_C_TINYINT },
+                                std::pair{ TDW_SQL_SINTEGER, TDW_C_INTERVAL_MINUTE_TO_SECOND },
+                                std::pair{ TDW_SQL_NUMERIC, TDW_C_LONG }, std::pair{ TDW_SQL_VARCHAR, TDW_C_LONG } })
     {
-        for (int c = TDW_C_CHAR; c <= TDW_C_GUID; ++c)
-        {
-            EXPECT_TRUE(Create(s, c).IsNull()) << s << " -> " << c;
-        }
+        EXPECT_TRUE(IsSqlToCPair(s, c)) << s << " -> " << c;
+        EXPECT_TRUE(Create(s, c).IsNull()) << s << " -> " << c;
     }
+    EXPECT_FALSE(Create(TDW_SQL_INTERVAL_MINUTE, TDW_C_STINYINT).IsNull());
+    EXPECT_FALSE(Create(TDW_SQL_INTERVAL_MINUTE, TDW_C_UTINYINT).IsNull());
 }
 
 TEST_F(DSISqlToCBulkTableTest, EveryCellRunsItsPairsValueRoutine)
 {
-    CheckRows<TDW_SQL_CHAR, TDW_SQL_FLOAT>();
-    EXPECT_EQ(614 - 12, m_checked);
+    CheckRows<TDW_SQL_CHAR, TDW_SQL_CUSTOM>();
+    EXPECT_EQ(614 - 12 + 270, m_checked);
 }
 
 TEST_F(DSISqlToCBulkTableTest, DefaultCTypeFindsTheCellOfTheDefault)
@@ -281,6 +359,125 @@ TEST_F(DSISqlToCBulkTableTest, TextIntoBinaryGoesValueByValueWhenTranscoded)
     // Binary and other sources never transcode.
     EXPECT_TRUE(binary(TDW_SQL_VARBINARY, ENC_LATIN1));
     EXPECT_TRUE(binary(TDW_SQL_SINTEGER, ENC_LATIN1));
+}
+
+TEST_F(DSISqlToCBulkTableTest, IntervalTargetsTakeTheirLeadingPrecision)
+{
+    // The leading precision bounds a C INTERVAL SECOND's total seconds: 123
+    // seconds meet 5 digits but not the 2 of a target requested as the
+    // default C type, whatever its own field holds.
+    struct Case
+    {
+        int m_cType;
+        quarn_uint32 m_targetLeading;
+        bool m_error;
+    };
+    const Case cases[] = { { TDW_C_INTERVAL_SECOND, 5, false }, { TDW_C_DEFAULT, 5, true },
+                           { TDW_C_DEFAULT, 9, true },         { TDW_C_INTERVAL_SECOND, 2, true },
+                           { TDW_C_INTERVAL_SECOND, 3, false } };
+    TDWSecondInterval seconds;
+    seconds.Second = 123;
+    for (const Case& one : cases)
+    {
+        SqlTypeMetadata& source = Sql(TDW_SQL_INTERVAL_SECOND);
+        source.SetLengthOrIntervalPrecision(5);
+        SqlCTypeMetadata& target = C(one.m_cType);
+        target.SetLengthOrIntervalPrecision(one.m_targetLeading);
+        AutoPtr<ISqlToCBulkConverter> converter = m_factory->Create(source, target, nullptr);
+        ASSERT_FALSE(converter.IsNull());
+        const Row row = ConvertOne(*converter, seconds, 28);
+        EXPECT_EQ(one.m_error, row.m_error) << one.m_cType << " " << one.m_targetLeading;
+        if (!one.m_error)
+        {
+            SQL_INTERVAL_STRUCT interval;
+            std::memcpy(&interval, row.m_bytes.data(), sizeof(interval));
+            EXPECT_EQ(123u, interval.intval.day_second.second);
+        }
+    }
+
+    // A multi-field source into another kind takes the target's own
+    // precision: one day and one minute are 86,460 seconds.
+    TDWDaySecondInterval dayMinute;
+    dayMinute.Day = 1;
+    dayMinute.Minute = 1;
+    for (const auto& [leading, error] : { std::pair{ 5u, false }, std::pair{ 4u, true } })
+    {
+        SqlTypeMetadata& source = Sql(TDW_SQL_INTERVAL_DAY_TO_SECOND);
+        source.SetLengthOrIntervalPrecision(2);
+        SqlCTypeMetadata& target = C(TDW_C_INTERVAL_SECOND);
+        target.SetLengthOrIntervalPrecision(leading);
+        AutoPtr<ISqlToCBulkConverter> converter = m_factory->Create(source, target, nullptr);
+        EXPECT_EQ(error, ConvertOne(*converter, dayMinute, 28).m_error) << leading;
+    }
+}
+
+TEST_F(DSISqlToCBulkTableTest, IntervalTextKeepsThePaddingOfItsMaking)
+{
+    const auto pad = [this](quarn_uint32 in_on) {
+        m_connection.SetProperty(DSI_CONN_PAD_LEADING_INTERVAL_FIELD, AttributeData::MakeNewUInt32AttributeData(in_on));
+    };
+    const auto make = [this](int in_sqlType, int in_cType) {
+        SqlTypeMetadata& source = Sql(in_sqlType);
+        source.SetLengthOrIntervalPrecision(4);
+        source.SetPrecision(2);
+        SqlCTypeMetadata& target = C(in_cType);
+        target.SetOctetLength(32);
+        return m_factory->Create(source, target, nullptr);
+    };
+    const TDWSingleFieldInterval days(5, true);
+    TDWDaySecondInterval seconds;
+    seconds.Day = 7;
+    seconds.Hour = 1;
+    seconds.Second = 2;
+    seconds.Fraction = 50;
+
+    pad(1);
+    AutoPtr<ISqlToCBulkConverter> padded = make(TDW_SQL_INTERVAL_DAY, TDW_C_CHAR);
+    AutoPtr<ISqlToCBulkConverter> paddedWide = make(TDW_SQL_INTERVAL_DAY, TDW_C_WCHAR);
+    AutoPtr<ISqlToCBulkConverter> paddedSeconds = make(TDW_SQL_INTERVAL_DAY_TO_SECOND, TDW_C_CHAR);
+    pad(0);
+    AutoPtr<ISqlToCBulkConverter> plain = make(TDW_SQL_INTERVAL_DAY, TDW_C_CHAR);
+    AutoPtr<ISqlToCBulkConverter> plainSeconds = make(TDW_SQL_INTERVAL_DAY_TO_SECOND, TDW_C_CHAR);
+
+    // The switch turned off later does not reach the converters made before.
+    EXPECT_EQ("-0005", ConvertOne(*padded, days, 16).m_bytes);
+    EXPECT_EQ(std::string("-\0" "0\0" "0\0" "0\0" "5\0", 10), ConvertOne(*paddedWide, days, 16).m_bytes);
+    EXPECT_EQ("0007 01:00:02.50", ConvertOne(*paddedSeconds, seconds, 32).m_bytes);
+    // Cut to its room, the text loses its tail only.
+    EXPECT_EQ("0007 01:00:02.5", ConvertOne(*paddedSeconds, seconds, 16).m_bytes.substr(0, 15));
+    EXPECT_EQ("-5", ConvertOne(*plain, days, 16).m_bytes);
+    EXPECT_EQ("7 01:00:02.50", ConvertOne(*plainSeconds, seconds, 32).m_bytes);
+}
+
+TEST_F(DSISqlToCBulkTableTest, WideTextTakesItsEncodingAsEachFamilyDoes)
+{
+    // GUIDs and intervals write the driver manager's encoding (UTF-16LE
+    // here) whatever the description names; the date-time types write the
+    // description's.
+    const auto wide = [this]() -> SqlCTypeMetadata& {
+        SqlCTypeMetadata& target = C(TDW_C_WCHAR, ENC_UTF32_LE);
+        target.SetOctetLength(80);
+        return target;
+    };
+    const TDWGuid guid("01234567-89ab-cdef-0123-456789abcdef", true);
+    AutoPtr<ISqlToCBulkConverter> guidText =
+        m_factory->Create(Sql(TDW_SQL_GUID), wide(), nullptr);
+    EXPECT_EQ(2 * 36, ConvertOne(*guidText, guid, 80).m_length);
+
+    const TDWSingleFieldInterval hours(12, false);
+    AutoPtr<ISqlToCBulkConverter> intervalText =
+        m_factory->Create(Sql(TDW_SQL_INTERVAL_HOUR), wide(), nullptr);
+    EXPECT_EQ(std::string("1\0" "2\0", 4), ConvertOne(*intervalText, hours, 16).m_bytes);
+
+    TDWDate date;
+    date.Year = 2024;
+    date.Month = 5;
+    date.Day = 7;
+    AutoPtr<ISqlToCBulkConverter> dateText =
+        m_factory->Create(Sql(TDW_SQL_TYPE_DATE), wide(), nullptr);
+    const Row row = ConvertOne(*dateText, date, 80);
+    EXPECT_EQ(4 * 10, row.m_length);
+    EXPECT_EQ(std::string("2\0\0\0" "0\0\0\0", 8), row.m_bytes.substr(0, 8));
 }
 
 } // namespace QuarnDSISqlToCBulkTableTest

@@ -2,16 +2,25 @@
 // parts into application buffers (copy, transcoding, hexadecimal), with
 // terminators, lengths and indicators, and the bounds that stop a data store
 // which never finishes a value.
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "DataProcessing/StrategyFixture.h"
+#include "DSI/DSISqlToCEncodings.h"
+#include "DSI/IColumn.h"
+#include "DSI/IColumns.h"
+#include "DSI/ISqlToCBulkConverterFactory.h"
 #include "ODBC/DataProcessing/OutputDataAnsiBinaryStrategy.h"
 #include "ODBC/DataProcessing/OutputDataCopyStrategy.h"
 #include "ODBC/DataProcessing/OutputDataWStreamStrategy.h"
 #include "ODBC/DataProcessing/OutputParamAdaptor.h"
 #include "ODBC/DataProcessing/VariableWidthCellConverter.h"
 #include "Support/Exceptions/ErrorException.h"
+#include "Support/IWarningListener.h"
+#include "Support/TypedDataWrapper/BulkSourceBlock.h"
+#include "Support/TypedDataWrapper/ConversionUtilities.h"
+#include "Support/TypedDataWrapper/ISqlToCBulkConverter.h"
 #include "Support/TypedDataWrapper/SqlCData.h"
 #include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
@@ -75,6 +84,12 @@ namespace OutputDataStrategyTestDetail
         EXPECT_EQ(in_length, in_part.m_length);
         EXPECT_EQ(in_bytes, in_part.m_bytes);
     }
+
+    class NoWarnings : public Quarn::Support::IWarningListener
+    {
+    public:
+        void Post(const Quarn::Support::PostedDiagnostic&) override {}
+    };
 
     const std::string Z1("\0", 1);
     const std::string Z2("\0\0", 2);
@@ -190,6 +205,59 @@ namespace OutputDataStrategyTestDetail
         {
             Make(SQL_VARCHAR, std::string(200000, 'q'), cType, true);
             EXPECT_EQ(SQL_NO_TOTAL, Read(11).m_length) << cType;
+        }
+    }
+
+    TEST_F(OutputDataStrategyTest, OnlyTheBlockConverterKnowsATranscodedLengthBeyondTheReadAheadBudget)
+    {
+        // The per-row fetch reads a value ahead only within its budget, so a
+        // transcoded value cut to the buffer has no total when its rest lies
+        // beyond it; the column-at-a-time converter holds the whole value and
+        // gives its length.  That is the one way the two paths differ: the
+        // bytes, the truncation and every length within the budget agree.
+        const auto viaBlock = [this](const std::string& in_text, SQLLEN in_room) {
+            Quarn::DSI::IColumn* column = m_result->GetSelectColumns()->GetColumn(0);
+            Quarn::Support::SqlCTypeMetadata* target = m_target->GetMetadata();
+            target->SetEncoding(Quarn::DSI::GetSqlToCTextEncoding(DsiConnection(), Quarn::Support::TDW_C_WCHAR));
+            target->SetOctetLength(static_cast<quarn_uint32>(in_room));
+            Quarn::Support::AutoPtr<Quarn::Support::ISqlToCBulkConverter> converter =
+                DsiConnection()->GetSqlToCBulkConverterFactory()->Create(*column->GetMetadata(), *target, nullptr);
+            EXPECT_FALSE(converter.IsNull());
+            quarn_int32 sourceLength = static_cast<quarn_int32>(in_text.size());
+            const Quarn::Support::BulkStridedSourceBlock block{ { Quarn::Support::BULK_LAYOUT_STRIDED, 1 },
+                                                                in_text.data(), in_text.size(), &sourceLength,
+                                                                sizeof(quarn_int32) };
+            NoWarnings warnings;
+            quarn_signed_native row = 1;
+            Quarn::Support::SqlToCBulkConversionListener listener(0, &row, &warnings);
+            std::memset(m_buffer, 'X', sizeof(m_buffer));
+            SQLLEN length = -99;
+            converter->Convert(block, m_buffer, in_room, sizeof(m_buffer), &length, sizeof(SQLLEN), &listener);
+            EXPECT_EQ(1u, listener.GetWarningRows().size()) << "the cut is a warning";
+            size_t end = 0;
+            while ((end < sizeof(m_buffer)) && ('X' != m_buffer[end]))
+            {
+                ++end;
+            }
+            return Part{ OUTPUT_DATA_TRUNCATED, length, std::string(m_buffer, end) };
+        };
+        // Two-byte characters: the budget holds the first value, not the second.
+        for (const size_t characters : { size_t{ 100 }, size_t{ 200000 } })
+        {
+            const bool withinBudget = characters < 1000;
+            std::string text;
+            for (size_t i = 0; i < characters; ++i)
+            {
+                text += "\xC3\xA9";
+            }
+            Make(SQL_VARCHAR, text, SQL_C_WCHAR, true);
+            const Part perRow = Read(12);
+            const Part block = viaBlock(text, 12);
+            const SQLLEN whole = static_cast<SQLLEN>(2 * characters);
+            EXPECT_EQ(OUTPUT_DATA_TRUNCATED, perRow.m_result);
+            EXPECT_EQ(perRow.m_bytes, block.m_bytes) << characters;
+            EXPECT_EQ(withinBudget ? whole : SQLLEN{ SQL_NO_TOTAL }, perRow.m_length) << characters;
+            EXPECT_EQ(whole, block.m_length) << characters;
         }
     }
 

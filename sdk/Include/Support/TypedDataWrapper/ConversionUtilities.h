@@ -80,9 +80,6 @@ namespace Support
                                             void* io_target, quarn_int32* io_targetLength,
                                             IConversionListener* in_listener);
 
-        /// Reverses the bytes from in_first to in_last inclusive.
-        static void ReverseInPlace(char* in_first, char* in_last);
-
         /// The decimal text of an integer (no terminator) into at least 20
         /// bytes; returns the character count. The most negative value of
         /// each type is written without being negated.
@@ -320,7 +317,7 @@ namespace Support
         virtual void Clear();
 
         /// Marks the current row as having a warning without a result.
-        void AddWarningRow() { m_warningRows.insert(*m_currentRow); }
+        void AddWarningRow() { m_warningRows.emplace_hint(m_warningRows.end(), *m_currentRow); }
 
         const std::set<quarn_signed_native>& GetWarningRows() const { return m_warningRows; }
         const std::set<quarn_signed_native>& GetErrorRows() const { return m_errorRows; }

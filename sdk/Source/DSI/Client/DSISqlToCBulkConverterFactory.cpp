@@ -13,7 +13,9 @@
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlCharToCharFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlCharToDateTimeFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlCharToIntervalFunctor.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/SqlDateTimeToCFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlIntegerToCFunctor.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/SqlIntervalToCFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlNumericToCFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlToCFunctor.h"
 #include "Support/TypedDataWrapper/Conversions/SqlToCTable.h"
@@ -31,10 +33,10 @@ namespace DSI
             return (in_sqlTypeId >= Support::TDW_SQL_CHAR) && (in_sqlTypeId <= Support::TDW_SQL_WLONGVARCHAR);
         }
 
-        constexpr int CountBulkPairs()
+        constexpr int CountBulkPairs(int in_firstSqlType, int in_lastSqlType)
         {
             int count = 0;
-            for (int s = Support::TDW_SQL_CHAR; s <= Support::TDW_SQL_CUSTOM; ++s)
+            for (int s = in_firstSqlType; s <= in_lastSqlType; ++s)
             {
                 for (int c = Support::TDW_C_CHAR; c <= Support::TDW_C_CUSTOM; ++c)
                 {
@@ -44,10 +46,15 @@ namespace DSI
             return count;
         }
 
-        // Six character sources into the 35 C types less four C LONG cells,
-        // three binary sources into three text types, and 13 other sources
-        // into 28, 26 or 27 C types.
-        static_assert(614 == CountBulkPairs());
+        // Low range: six character sources into the 35 C types less four C
+        // LONG cells, three binary sources into three text types, and 13
+        // other sources into 28, 26 or 27 C types.
+        static_assert(614 == CountBulkPairs(Support::TDW_SQL_CHAR, Support::TDW_SQL_FLOAT));
+        // High range: DOUBLE into 31 C types, the date-time types into 5, 5
+        // and 6, the six single-field intervals into 25 or 18 (24 for
+        // MINUTE, without C TINYINT), the seven others into 13 or 6, GUID
+        // into 4, and nothing from NOTYPE and the custom type.
+        static_assert(270 == CountBulkPairs(Support::TDW_SQL_DOUBLE, Support::TDW_SQL_CUSTOM));
 
         /// A character source into C BINARY.  With the default encoding for
         /// binary conversion on, text not already in the connection's

@@ -133,13 +133,15 @@ namespace Support
 
     void SqlToCBulkConversionListener::Post(const ConversionResult& in_result)
     {
+        // A block posts its rows in ascending order, so the end is the
+        // place of a new row and filing it costs no search of the set.
         if (in_result.Check(m_warningListener, m_column, *m_currentRow, false))
         {
-            m_errorRows.insert(*m_currentRow);
+            m_errorRows.emplace_hint(m_errorRows.end(), *m_currentRow);
         }
         else
         {
-            m_warningRows.insert(*m_currentRow);
+            m_warningRows.emplace_hint(m_warningRows.end(), *m_currentRow);
         }
     }
 

@@ -35,25 +35,6 @@ SqlToCFunctor<S, C> MakeFunctor(quarn_int16 in_sourcePrecision, quarn_int16 in_t
     return SqlToCFunctor<S, C>(*source, *target, nullptr);
 }
 
-TDWDate MakeDate(quarn_int16 y, quarn_uint16 m, quarn_uint16 d)
-{
-    TDWDate date;
-    date.Year = y;
-    date.Month = m;
-    date.Day = d;
-    return date;
-}
-
-TDWTime MakeTime(quarn_uint16 h, quarn_uint16 m, quarn_uint16 s, quarn_uint32 f)
-{
-    TDWTime time;
-    time.Hour = h;
-    time.Minute = m;
-    time.Second = s;
-    time.Fraction = f;
-    return time;
-}
-
 TDWTimestamp MakeStamp(quarn_int16 y, quarn_uint16 mo, quarn_uint16 d, quarn_uint16 h, quarn_uint16 mi,
                        quarn_uint16 s, quarn_uint32 f)
 {

@@ -27,6 +27,8 @@
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+#include "Support/TypedDataWrapper/TDWDate.h"
+#include "Support/TypedDataWrapper/TDWTime.h"
 
 namespace sql_to_c_test
 {
@@ -113,23 +115,51 @@ inline quarn_int16 SqlCodeOf(int in_tdwSqlType)
     return TDWTypeTables::GetODBCTypeForTDWType(in_tdwSqlType);
 }
 
-// The two numeric-text switches as given; the other settings off.
+// Date and time values with any fields, also out of range.
+inline TDWDate MakeDate(quarn_int16 in_year, quarn_uint16 in_month, quarn_uint16 in_day)
+{
+    TDWDate date;
+    date.Year = in_year;
+    date.Month = in_month;
+    date.Day = in_day;
+    return date;
+}
+
+inline TDWTime MakeTime(quarn_uint16 in_hour, quarn_uint16 in_minute, quarn_uint16 in_second,
+                        quarn_uint32 in_fraction)
+{
+    TDWTime time;
+    time.Hour = in_hour;
+    time.Minute = in_minute;
+    time.Second = in_second;
+    time.Fraction = in_fraction;
+    return time;
+}
+
+// The two numeric-text switches as given, and the interval padding and the
+// two fraction-zero switches as given (off unless named).
 class Switches : public IConversionSettings
 {
 public:
-    Switches(bool in_keepLeadingZero, bool in_truncateZero)
-        : m_keepLeadingZero(in_keepLeadingZero), m_truncateZero(in_truncateZero)
+    Switches(bool in_keepLeadingZero, bool in_truncateZero, bool in_padInterval = false,
+             bool in_keepFractionZero = false)
+        : m_keepLeadingZero(in_keepLeadingZero),
+          m_truncateZero(in_truncateZero),
+          m_padInterval(in_padInterval),
+          m_keepFractionZero(in_keepFractionZero)
     {
     }
     bool KeepNumStringLeadingZero() override { return m_keepLeadingZero; }
     bool TruncateNumStringZero() override { return m_truncateZero; }
-    bool PadLeadingIntervalField() override { return false; }
-    bool KeepTimestampStringFractionZero() override { return false; }
-    bool KeepTimeStringFractionZero() override { return false; }
+    bool PadLeadingIntervalField() override { return m_padInterval; }
+    bool KeepTimestampStringFractionZero() override { return m_keepFractionZero; }
+    bool KeepTimeStringFractionZero() override { return m_keepFractionZero; }
 
 private:
     bool m_keepLeadingZero;
     bool m_truncateZero;
+    bool m_padInterval;
+    bool m_keepFractionZero;
 };
 
 class NullWarningListener : public IWarningListener

@@ -4,13 +4,28 @@
 // same values; every element's bytes (targets pre-filled with a pattern),
 // every length word and every row's result must agree, for NULL rows, room
 // of 0 to 3 bytes and more, both source layouts, column-wise and row-wise
-// strides, and the two numeric-text switches on and off.
+// strides, the two numeric-text switches, the interval padding and the
+// fraction-zero switches on and off, and the source precisions that shape
+// date-time and interval text.
 #include "../ConversionFunctors/SqlToCTestSupport.h"
 
 #include "Support/TypedDataWrapper/BulkSourceBlock.h"
 #include "Support/TypedDataWrapper/ConversionUtilities.h"
 #include "Support/TypedDataWrapper/SqlToCBulkConverter.h"
+#include "Support/TypedDataWrapper/TDWDate.h"
+#include "Support/TypedDataWrapper/TDWDayHourInterval.h"
+#include "Support/TypedDataWrapper/TDWDayMinuteInterval.h"
+#include "Support/TypedDataWrapper/TDWDaySecondInterval.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
+#include "Support/TypedDataWrapper/TDWGuid.h"
+#include "Support/TypedDataWrapper/TDWHourMinuteInterval.h"
+#include "Support/TypedDataWrapper/TDWHourSecondInterval.h"
+#include "Support/TypedDataWrapper/TDWMinuteSecondInterval.h"
+#include "Support/TypedDataWrapper/TDWSecondInterval.h"
+#include "Support/TypedDataWrapper/TDWSingleFieldInterval.h"
+#include "Support/TypedDataWrapper/TDWTime.h"
+#include "Support/TypedDataWrapper/TDWTimestamp.h"
+#include "Support/TypedDataWrapper/TDWYearMonthInterval.h"
 
 #include <cmath>
 #include <cstdint>
@@ -26,7 +41,9 @@
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlCharToCharFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlCharToDateTimeFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlCharToIntervalFunctor.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/SqlDateTimeToCFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlIntegerToCFunctor.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/SqlIntervalToCFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlNumericToCFunctor.h"
 
 namespace sql_to_c_bulk_differential_test
@@ -180,6 +197,122 @@ std::vector<Value> ApproxValues()
              Bytes<T>(T(86399.75)), std::nullopt };
 }
 
+/// DOUBLE: the approximate cases and values that round at the precision of
+/// each C type: 17 significant digits of text, FLOAT's 24 bits, the edge of
+/// FLOAT's range and the integers just past 2^53.
+std::vector<Value> DoubleValues()
+{
+    std::vector<Value> values = ApproxValues<double>();
+    for (const double value : { 0.1 + 0.2, 1.0000000596046448, 123456789.12345679, 9.999999999999999e22,
+                                3.4028235677973366e38, 3.5e38, 1.4e-45, 9007199254740993.0, -0.49999999999999994,
+                                4294967295.5, 1e-300 })
+    {
+        values.push_back(Bytes(value));
+    }
+    return values;
+}
+
+/// Field limits, fractions of every length, and fields out of range.
+std::vector<Value> DateTimeValues(int in_sqlType)
+{
+    const TDWDate dates[] = { MakeDate(1, 1, 1),     MakeDate(9999, 12, 31), MakeDate(2024, 2, 29),
+                              MakeDate(2023, 2, 29), MakeDate(0, 0, 0),      MakeDate(-1, 13, 32),
+                              MakeDate(32767, 65535, 65535) };
+    const TDWTime times[] = { MakeTime(0, 0, 0, 0),          MakeTime(23, 59, 59, 999999999),
+                              MakeTime(12, 34, 56, 500000000), MakeTime(1, 2, 3, 120),
+                              MakeTime(4, 5, 6, 1),           MakeTime(7, 8, 9, 100000000),
+                              MakeTime(24, 0, 0, 0),          MakeTime(25, 61, 61, 1000000000) };
+    std::vector<Value> values;
+    if (TDW_SQL_TYPE_DATE == in_sqlType)
+    {
+        for (const TDWDate& date : dates)
+        {
+            values.push_back(Bytes(date));
+        }
+    }
+    else if (TDW_SQL_TYPE_TIME == in_sqlType)
+    {
+        for (const TDWTime& time : times)
+        {
+            values.push_back(Bytes(time));
+        }
+    }
+    else
+    {
+        for (size_t i = 0; i < std::size(times); ++i)
+        {
+            const TDWDate& date = dates[i % std::size(dates)];
+            TDWTimestamp timestamp;
+            timestamp.Year = date.Year;
+            timestamp.Month = date.Month;
+            timestamp.Day = date.Day;
+            timestamp.Hour = times[i].Hour;
+            timestamp.Minute = times[i].Minute;
+            timestamp.Second = times[i].Second;
+            timestamp.Fraction = times[i].Fraction;
+            values.push_back(Bytes(timestamp));
+        }
+    }
+    values.push_back(std::nullopt);
+    return values;
+}
+
+/// The bytes of an interval structure from its fields, leading field first,
+/// and its sign: the fields are its leading 32-bit words, the sign the byte
+/// after them.
+template <typename T>
+Value IntervalOf(std::initializer_list<quarn_uint32> in_fields, bool in_negative)
+{
+    constexpr size_t fieldBytes = sizeof(T) - sizeof(quarn_uint32);
+    quarn_uint32 fields[5] = {};
+    std::copy(in_fields.begin(), in_fields.end(), fields);
+    std::string bytes(sizeof(T), '\0');
+    std::memcpy(bytes.data(), fields, fieldBytes);
+    bytes[fieldBytes] = in_negative ? 1 : 0;
+    T check;
+    std::memcpy(static_cast<void*>(&check), bytes.data(), sizeof(T));
+    EXPECT_EQ(in_negative, check.IsNegative);
+    return bytes;
+}
+
+/// Each interval at the limits of the leading precisions 2 and 9, the
+/// largest leading field, the last value of each later field and one past
+/// it, negative values and fractions; the multi-field ones also overflow
+/// single-field targets.
+template <typename T, int FIELDS>
+std::vector<Value> IntervalValues()
+{
+    std::vector<Value> values;
+    for (const quarn_uint32 lead : { 0u, 1u, 99u, 100u, 999999999u, 1000000000u, 4294967295u })
+    {
+        for (const bool negative : { false, true })
+        {
+            values.push_back(IntervalOf<T>({ lead, 0, 0, 0, 0 }, negative));
+        }
+    }
+    if constexpr (FIELDS > 1)
+    {
+        values.push_back(IntervalOf<T>({ 12, 23, 59, 59, 999999999 }, false));
+        values.push_back(IntervalOf<T>({ 12, 24, 60, 60, 1000000000 }, true));
+        values.push_back(IntervalOf<T>({ 99, 11, 30, 5, 120 }, true));
+        values.push_back(IntervalOf<T>({ 4294967295u, 4294967295u, 4294967295u, 4294967295u, 4294967295u }, false));
+    }
+    else
+    {
+        values.push_back(IntervalOf<T>({ 59, 500000000 }, true));
+        values.push_back(IntervalOf<T>({ 7, 1 }, false));
+    }
+    values.push_back(std::nullopt);
+    return values;
+}
+
+std::vector<Value> GuidValues()
+{
+    return { Bytes(TDWGuid("01234567-89ab-cdef-0123-456789abcdef", true)),
+             Bytes(TDWGuid("00000000-0000-0000-0000-000000000000", true)),
+             Bytes(TDWGuid("ffffffff-ffff-ffff-ffff-ffffffffffff", true)), std::nullopt };
+}
+
 std::vector<Value> ValuesOf(int in_sqlType)
 {
     switch (in_sqlType)
@@ -219,8 +352,38 @@ std::vector<Value> ValuesOf(int in_sqlType)
             return IntegerValues<quarn_uint64>();
         case TDW_SQL_REAL:
             return ApproxValues<float>();
-        default:
+        case TDW_SQL_FLOAT:
             return ApproxValues<double>();
+        case TDW_SQL_DOUBLE:
+            return DoubleValues();
+        case TDW_SQL_TYPE_DATE:
+        case TDW_SQL_TYPE_TIME:
+        case TDW_SQL_TYPE_TIMESTAMP:
+            return DateTimeValues(in_sqlType);
+        case TDW_SQL_INTERVAL_DAY:
+        case TDW_SQL_INTERVAL_HOUR:
+        case TDW_SQL_INTERVAL_MINUTE:
+        case TDW_SQL_INTERVAL_MONTH:
+        case TDW_SQL_INTERVAL_YEAR:
+            return IntervalValues<TDWSingleFieldInterval, 1>();
+        case TDW_SQL_INTERVAL_SECOND:
+            return IntervalValues<TDWSecondInterval, 2>();
+        case TDW_SQL_INTERVAL_DAY_TO_HOUR:
+            return IntervalValues<TDWDayHourInterval, 2>();
+        case TDW_SQL_INTERVAL_DAY_TO_MINUTE:
+            return IntervalValues<TDWDayMinuteInterval, 3>();
+        case TDW_SQL_INTERVAL_DAY_TO_SECOND:
+            return IntervalValues<TDWDaySecondInterval, 5>();
+        case TDW_SQL_INTERVAL_HOUR_TO_MINUTE:
+            return IntervalValues<TDWHourMinuteInterval, 2>();
+        case TDW_SQL_INTERVAL_HOUR_TO_SECOND:
+            return IntervalValues<TDWHourSecondInterval, 4>();
+        case TDW_SQL_INTERVAL_MINUTE_TO_SECOND:
+            return IntervalValues<TDWMinuteSecondInterval, 3>();
+        case TDW_SQL_INTERVAL_YEAR_TO_MONTH:
+            return IntervalValues<TDWYearMonthInterval, 2>();
+        default:
+            return GuidValues();
     }
 }
 
@@ -428,12 +591,65 @@ protected:
         }
     }
 
+    /// The settings that shape the pair's output: the numeric-text switches
+    /// for the number sources, the fraction-zero switches for TIME and
+    /// TIMESTAMP, the padding for the intervals, nothing for the others.
+    static std::vector<Switches> SwitchesOf(int in_sqlType)
+    {
+        const bool interval =
+            (in_sqlType >= TDW_SQL_INTERVAL_DAY) && (in_sqlType <= TDW_SQL_INTERVAL_YEAR_TO_MONTH);
+        if (interval)
+        {
+            return { Switches(false, false, false), Switches(false, false, true) };
+        }
+        if ((TDW_SQL_TYPE_TIME == in_sqlType) || (TDW_SQL_TYPE_TIMESTAMP == in_sqlType))
+        {
+            return { Switches(false, false, false, false), Switches(false, false, false, true) };
+        }
+        if ((TDW_SQL_TYPE_DATE == in_sqlType) || (TDW_SQL_GUID == in_sqlType))
+        {
+            return { Switches(false, false) };
+        }
+        return { Switches(false, false), Switches(false, true), Switches(true, false), Switches(true, true) };
+    }
+
+    /// The source descriptions of the pair: intervals at the leading
+    /// precisions 2 and 9, and the types with a seconds fraction at the
+    /// fractional precisions 0, 3 and 9.
+    std::vector<std::unique_ptr<SqlTypeMetadata>> SourcesOf(int in_sqlType)
+    {
+        const bool interval =
+            (in_sqlType >= TDW_SQL_INTERVAL_DAY) && (in_sqlType <= TDW_SQL_INTERVAL_YEAR_TO_MONTH);
+        const bool fraction = (TDW_SQL_TYPE_TIME == in_sqlType) || (TDW_SQL_TYPE_TIMESTAMP == in_sqlType) ||
+                              (TDW_SQL_INTERVAL_SECOND == in_sqlType) ||
+                              (TDW_SQL_INTERVAL_DAY_TO_SECOND == in_sqlType) ||
+                              (TDW_SQL_INTERVAL_HOUR_TO_SECOND == in_sqlType) ||
+                              (TDW_SQL_INTERVAL_MINUTE_TO_SECOND == in_sqlType);
+        std::vector<std::unique_ptr<SqlTypeMetadata>> sources;
+        for (const quarn_uint32 leading : interval ? std::vector<quarn_uint32>{ 2, 9 } : std::vector<quarn_uint32>{ 0 })
+        {
+            for (const quarn_int16 precision :
+                 fraction ? std::vector<quarn_int16>{ 0, 3, 9 } : std::vector<quarn_int16>{ -1 })
+            {
+                sources.emplace_back(
+                    m_sqlMetaFactory.CreateNewSqlTypeMetadata(SqlCodeOf(in_sqlType), IsUnsigned(in_sqlType)));
+                if (interval)
+                {
+                    sources.back()->SetLengthOrIntervalPrecision(leading);
+                }
+                if (precision >= 0)
+                {
+                    sources.back()->SetPrecision(precision);
+                }
+            }
+        }
+        return sources;
+    }
+
     /// One pair over the rooms and encodings that matter for its target.
     template <int S, int C>
     void ComparePair()
     {
-        std::unique_ptr<SqlTypeMetadata> sourceMeta(
-            m_sqlMetaFactory.CreateNewSqlTypeMetadata(SqlCodeOf(S), IsUnsigned(S)));
         const std::vector<Value> values = ValuesOf(S);
         const bool text = (TDW_C_CHAR == C) || (TDW_C_WCHAR == C) || (TDW_C_BINARY == C);
         std::vector<EncodingType> encodings = { ENC_INVALID };
@@ -445,15 +661,14 @@ protected:
         {
             encodings = { ENC_UTF16_LE, ENC_UTF32_LE };
         }
-        for (const bool keepLeadingZero : { false, true })
+        const std::vector<SQLLEN> rooms =
+            text ? std::vector<SQLLEN>{ 0, 1, 2, 3, 4, 5, 7, 9, 13, 16, 24, 36, 37, 64 } : std::vector<SQLLEN>{ -1 };
+        for (const std::unique_ptr<SqlTypeMetadata>& sourceMeta : SourcesOf(S))
         {
-            for (const bool truncateZero : { false, true })
+            for (Switches& switches : SwitchesOf(S))
             {
-                Switches switches(keepLeadingZero, truncateZero);
                 for (const EncodingType encoding : encodings)
                 {
-                    const std::vector<SQLLEN> rooms =
-                        text ? std::vector<SQLLEN>{ 0, 1, 2, 3, 4, 5, 7, 9, 13, 24, 64 } : std::vector<SQLLEN>{ -1 };
                     for (const SQLLEN room : rooms)
                     {
                         SqlCData target(&m_cMetaFactory, TDWTypeTables::GetODBCTypeForTDWType(C));
@@ -539,5 +754,34 @@ TEST_F(SqlToCBulkDifferentialTest, ApproximateSources)
     CompareSources<TDW_SQL_REAL, TDW_SQL_FLOAT>();
     EXPECT_EQ(2 * 31, m_comparedPairs);
     EXPECT_LT(1000, m_writtenRows);
+}
+TEST_F(SqlToCBulkDifferentialTest, DoubleSources)
+{
+    CompareSources<TDW_SQL_DOUBLE, TDW_SQL_DOUBLE>();
+    EXPECT_EQ(31, m_comparedPairs);
+    EXPECT_LT(1000, m_writtenRows);
+}
+
+TEST_F(SqlToCBulkDifferentialTest, DateTimeSources)
+{
+    CompareSources<TDW_SQL_TYPE_DATE, TDW_SQL_TYPE_TIMESTAMP>();
+    EXPECT_EQ(5 + 5 + 6, m_comparedPairs);
+    EXPECT_LT(1000, m_writtenRows);
+}
+
+TEST_F(SqlToCBulkDifferentialTest, IntervalSources)
+{
+    CompareSources<TDW_SQL_INTERVAL_DAY, TDW_SQL_INTERVAL_YEAR_TO_MONTH>();
+    // DAY, HOUR and SECOND into 25; MINUTE into 24 (no C TINYINT); MONTH and
+    // YEAR into 18; YEAR TO MONTH into 6; the six other day-time ones into 13.
+    EXPECT_EQ(3 * 25 + 24 + 2 * 18 + 6 + 6 * 13, m_comparedPairs);
+    EXPECT_LT(1000, m_writtenRows);
+}
+
+TEST_F(SqlToCBulkDifferentialTest, GuidSources)
+{
+    CompareSources<TDW_SQL_GUID, TDW_SQL_CUSTOM>();
+    EXPECT_EQ(4, m_comparedPairs);
+    EXPECT_LT(100, m_writtenRows);
 }
 }

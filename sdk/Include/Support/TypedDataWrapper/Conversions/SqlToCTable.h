@@ -96,14 +96,14 @@ namespace Support
         }
     }
 
-    /// Whether the pair (SQL type id, C type id) of the SQL ids CHAR to FLOAT
-    /// has a column-at-a-time converter.  These are the converting pairs less
-    /// those whose block goes value by value: C LONG from every character
-    /// source but LONGVARCHAR and from NUMERIC and DECIMAL, and SINTEGER
-    /// into C INTERVAL MINUTE TO SECOND.
+    /// Whether the pair (SQL type id, C type id) has a column-at-a-time
+    /// converter.  These are the converting pairs less those whose block
+    /// goes value by value: C LONG from every character source but
+    /// LONGVARCHAR and from NUMERIC and DECIMAL, SINTEGER into C INTERVAL
+    /// MINUTE TO SECOND, and INTERVAL MINUTE into C TINYINT.
     constexpr bool IsSqlToCBulkPair(int in_sqlTypeId, int in_cTypeId)
     {
-        if ((in_sqlTypeId < TDW_SQL_CHAR) || (in_sqlTypeId > TDW_SQL_FLOAT) || !IsSqlToCPair(in_sqlTypeId, in_cTypeId))
+        if ((in_sqlTypeId < TDW_SQL_CHAR) || (in_sqlTypeId > TDW_SQL_CUSTOM) || !IsSqlToCPair(in_sqlTypeId, in_cTypeId))
         {
             return false;
         }
@@ -113,7 +113,8 @@ namespace Support
             const bool exactSource = (TDW_SQL_NUMERIC == in_sqlTypeId) || (TDW_SQL_DECIMAL == in_sqlTypeId);
             return !(characterSource && (TDW_SQL_LONGVARCHAR != in_sqlTypeId)) && !exactSource;
         }
-        return !((TDW_SQL_SINTEGER == in_sqlTypeId) && (TDW_C_INTERVAL_MINUTE_TO_SECOND == in_cTypeId));
+        return !((TDW_SQL_SINTEGER == in_sqlTypeId) && (TDW_C_INTERVAL_MINUTE_TO_SECOND == in_cTypeId)) &&
+               !((TDW_SQL_INTERVAL_MINUTE == in_sqlTypeId) && (TDW_C_TINYINT == in_cTypeId));
     }
 
     /// Whether each of the 141 encodings stores US-ASCII text unchanged in

@@ -21,46 +21,82 @@ namespace Quarn
 {
 namespace Support
 {
+    namespace
+    {
+        /// The magnitude of an integer as its unsigned type; the most
+        /// negative value needs no wider type.
+        template <typename T>
+        std::make_unsigned_t<T> GetMagnitude(T in_value)
+        {
+            using U = std::make_unsigned_t<T>;
+            const U bits = static_cast<U>(in_value);
+            if constexpr (std::is_signed_v<T>)
+            {
+                return (in_value < 0) ? static_cast<U>(U(0) - bits) : bits;
+            }
+            return bits;
+        }
+
+        /// The characters of the decimal text of an integer.
+        template <typename T>
+        quarn_int32 GetIntegerTextLength(T in_value)
+        {
+            quarn_int32 count = 1;
+            for (auto magnitude = GetMagnitude(in_value); magnitude >= 10u; magnitude /= 10u)
+            {
+                ++count;
+            }
+            if constexpr (std::is_signed_v<T>)
+            {
+                count += (in_value < 0) ? 1 : 0;
+            }
+            return count;
+        }
+
+        /// The decimal text of in_count characters at out_text, digits
+        /// written from the last one back, so that nothing is reversed or
+        /// copied afterwards.
+        template <typename T>
+        void WriteIntegerText(T in_value, quarn_int32 in_count, char* out_text)
+        {
+            auto magnitude = GetMagnitude(in_value);
+            char* position = out_text + in_count;
+            do
+            {
+                *--position = static_cast<char>('0' + static_cast<int>(magnitude % 10u));
+                magnitude /= 10u;
+            } while (0 != magnitude);
+            if (position != out_text)
+            {
+                *out_text = '-';
+            }
+        }
+    }
+
     template <typename T>
     quarn_int32 ConversionUtilities::FormatInteger(T in_value, char* out_text)
     {
-        using U = std::make_unsigned_t<T>;
-        char* position = out_text;
-        U magnitude = static_cast<U>(in_value);
-        if constexpr (std::is_signed_v<T>)
-        {
-            if (in_value < 0)
-            {
-                // Unsigned negation: the most negative value needs no wider type.
-                magnitude = static_cast<U>(U(0) - magnitude);
-                *position++ = '-';
-            }
-        }
-        char* firstDigit = position;
-        do
-        {
-            *position++ = static_cast<char>('0' + static_cast<int>(magnitude % 10u));
-            magnitude = static_cast<U>(magnitude / 10u);
-        } while (0 != magnitude);
-        ReverseInPlace(firstDigit, position - 1);
-        return static_cast<quarn_int32>(position - out_text);
+        const quarn_int32 count = GetIntegerTextLength(in_value);
+        WriteIntegerText(in_value, count, out_text);
+        return count;
     }
 
     template <typename T>
     bool ConversionUtilities::ConvertIntegerToChar(T in_value, char* io_buffer, quarn_int32 in_capacity,
                                                    quarn_int32& out_count, IConversionListener* in_listener)
     {
-        char text[21];
-        const quarn_int32 count = FormatInteger(in_value, text);
+        const quarn_int32 count = GetIntegerTextLength(in_value);
         if (count < in_capacity)
         {
-            std::memcpy(io_buffer, text, static_cast<quarn_size_t>(count));
+            WriteIntegerText(in_value, count, io_buffer);
             io_buffer[count] = '\0';
             out_count = count;
             return true;
         }
         // The digits never come out cut without an error: the application
         // receives NumericValOutOfRange, not a shorter number.
+        char text[21];
+        WriteIntegerText(in_value, count, text);
         const quarn_int32 placed = (in_capacity > 0) ? in_capacity : 0;
         std::memcpy(io_buffer, text, static_cast<quarn_size_t>(placed));
         out_count = placed;

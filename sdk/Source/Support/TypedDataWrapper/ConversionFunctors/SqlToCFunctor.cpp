@@ -79,15 +79,5 @@ namespace Support
         }
         *io_targetLength = available;
     }
-
-    void ConversionUtilities::ReverseInPlace(char* in_first, char* in_last)
-    {
-        while (in_first < in_last)
-        {
-            const char first = *in_first;
-            *in_first++ = *in_last;
-            *in_last-- = first;
-        }
-    }
 }
 }
