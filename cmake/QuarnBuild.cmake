@@ -33,6 +33,15 @@ if(SANITIZE)
   if(quarn_sanitizer_runtime)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${quarn_sanitizer_runtime}
                     OUTPUT_VARIABLE QUARN_SANITIZER_PRELOAD OUTPUT_STRIP_TRAILING_WHITESPACE)
+    # ASan finds the C++ run-time's throw when it starts; in a C program
+    # (python3, isql) that library only arrives with the driver, and the
+    # driver's first exception then ends the process. Preloading it second
+    # puts it there in time.
+    if(SANITIZE MATCHES "address")
+      execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++.so.6
+                      OUTPUT_VARIABLE quarn_cxx_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+      string(APPEND QUARN_SANITIZER_PRELOAD ":${quarn_cxx_runtime}")
+    endif()
   endif()
   # GCC's flow analysis under the sanitizers' instrumentation reports
   # uninitialised reads that cannot happen (std::variant moves, among others).
