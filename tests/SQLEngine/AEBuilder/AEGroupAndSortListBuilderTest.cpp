@@ -55,9 +55,10 @@ namespace GroupAndSortTests
         std::string Group(const char16_t* in_sql, DSIExtSqlDataEngine* in_engine = nullptr)
         {
             std::string text;
+            SharedPtr<AEQueryScope> scope;
             const std::string key = KeyOf([&] {
                 PSParseNode* statement = Parse(in_sql);
-                SharedPtr<AEQueryScope> scope = ScopeOver(statement, in_engine);
+                scope = ScopeOver(statement, in_engine);
                 scope->SetCurrentClause(AE_QS_GROUP_BY);
                 AEGroupListBuilder builder(scope, Find(statement, PS_NT_SELECT_LIST));
                 AutoPtr<AEValueList> list = builder.Build(Find(statement, PS_NT_GROUPBY_EXPRESSION_LIST));
@@ -68,6 +69,15 @@ namespace GroupAndSortTests
                 }
                 m_lastGroup = std::move(list);
             });
+            // The builder leaves each grouping expression in the scope's
+            // aggregation list, where the query specification would take it
+            // (or drop it when the query is refused). Nothing takes it here,
+            // and its columns hold the scope: drop it as the specification
+            // does, or scope and list keep each other alive.
+            if (!scope.IsNull())
+            {
+                scope->DropAggrList();
+            }
             return ("no error" == key) ? text : key;
         }
 

@@ -368,6 +368,39 @@ TEST_F(QueryBuilderTest, AScopeThatMayNotNameExpressionsRefusesTheFirstUnnamedOn
     EXPECT_EQ(std::vector<std::string>{"2"}, parameters);
 }
 
+TEST_F(QueryBuilderTest, AGroupedQueryLeavesItsScopeToTheCallerWhetherBuiltOrRefused)
+{
+    // The grouping and aggregate entries wait in the scope until the
+    // aggregation takes them, and their columns hold the scope: neither a
+    // built nor a refused query may leave the two holding each other.
+    const struct
+    {
+        const char16_t* sql;
+        const char* key;
+    } cases[] = {
+        {u"SELECT A, COUNT(*) FROM T GROUP BY A", "no error"},
+        {u"SELECT A + 1, SUM(C) FROM T GROUP BY A + 1 HAVING SUM(C) > 1", "no error"},
+        {u"SELECT B FROM T GROUP BY A", "NonGroupingColInSelList"},
+        {u"SELECT A, B + 1 FROM T GROUP BY A, C", "NonGroupingColInSelList"},
+        {u"SELECT A, COUNT(*) FROM T", "NonGroupingColInSelList"},
+        {u"SELECT A FROM T GROUP BY A HAVING B > 1", "NonGroupingColInSelList"},
+        {u"SELECT A FROM T GROUP BY A, (SELECT K FROM S WHERE K = B)", "AggrFnAndSubQueryInGroupBy"},
+        {u"SELECT A, (SELECT MAX(V) FROM S WHERE S.K = T.B) FROM T GROUP BY A", "NonGroupingColInSelList"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(Narrow(quarn_wstring(c.sql)));
+        SharedPtr<AEQueryScope> scope = TopScope();
+        PSParseNode* select = Parse(c.sql);
+        ASSERT_EQ(PS_NT_SELECT_STATEMENT, select->GetNonTerminalType());
+        EXPECT_EQ(c.key, KeyOf([&] {
+                      AEQuerySpecBuilder builder(scope);
+                      builder.Build(select);
+                  }));
+        EXPECT_EQ(1u, scope->GetRefCount());
+    }
+}
+
 TEST_F(QueryBuilderTest, SortKeysOutsideTheSelectListAreHiddenColumnsOfTheProjection)
 {
     const struct
