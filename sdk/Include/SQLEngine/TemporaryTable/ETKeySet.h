@@ -36,6 +36,16 @@ namespace SQLEngine
                                     const void* in_right, quarn_uint32 in_rightLength) = 0;
     };
 
+    /// The two non-NULL cells of a fixed-size comparator read as T.
+    template <typename T>
+    void ReadCells(const void* in_left, const void* in_right, T& out_left, T& out_right)
+    {
+        QUARN_ASSERT(in_left);
+        QUARN_ASSERT(in_right);
+        std::memcpy(&out_left, in_left, sizeof(T));
+        std::memcpy(&out_right, in_right, sizeof(T));
+    }
+
     /// Three-way order of two cells read as T through T's own less-than.
     /// Over float and double a NaN equals every value.
     template <typename T>
@@ -44,12 +54,9 @@ namespace SQLEngine
     public:
         quarn_int32 Compare(const void* in_left, quarn_uint32, const void* in_right, quarn_uint32) override
         {
-            QUARN_ASSERT(in_left);
-            QUARN_ASSERT(in_right);
             T left;
             T right;
-            std::memcpy(&left, in_left, sizeof(T));
-            std::memcpy(&right, in_right, sizeof(T));
+            ReadCells(in_left, in_right, left, right);
             if (left < right)
             {
                 return -1;
@@ -66,12 +73,9 @@ namespace SQLEngine
     public:
         quarn_int32 Compare(const void* in_left, quarn_uint32, const void* in_right, quarn_uint32) override
         {
-            QUARN_ASSERT(in_left);
-            QUARN_ASSERT(in_right);
             T left;
             T right;
-            std::memcpy(&left, in_left, sizeof(T));
-            std::memcpy(&right, in_right, sizeof(T));
+            ReadCells(in_left, in_right, left, right);
             if (std::isnan(left))
             {
                 return std::isnan(right) ? 0 : 1;
