@@ -1,6 +1,6 @@
 // The comparators of index key columns: the data engine's own when its
 // engine services supply one, the key-set comparator of the type otherwise,
-// with floating-point values compared ordinarily.
+// floating-point values in the key set's total order.
 #include "DSIExtFrameTestSupport.h"
 
 #include "DSI/DSIColumnMetadata.h"
@@ -19,6 +19,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace QuarnIndexComparatorTest
 {
@@ -128,6 +129,7 @@ TEST_F(ETIndexComparatorTest, WithoutTheDataEnginesOwnEveryTypeGetsItsStandardCo
         // Characters through the column's collation: the BINARY one drops
         // trailing blanks and orders code units of the type's encoding.
         AutoPtr<ETCellComparator> text = ETIndexComparator::CreateCellComparator(TypeOf(SQL_WVARCHAR).Get(), &m_column, provider);
+        EXPECT_NE(nullptr, dynamic_cast<ETTrimCharCellComparator*>(text.Get()));
         EXPECT_EQ(0, CompareText(*text, u"ab", u"ab  "));
         EXPECT_EQ(-1, CompareText(*text, u"B", u"a"));
         EXPECT_EQ(-1, CompareText(*text, u"a", u"ab"));
@@ -137,23 +139,24 @@ TEST_F(ETIndexComparatorTest, WithoutTheDataEnginesOwnEveryTypeGetsItsStandardCo
         const quarn_uint8 high[] = {0x80};
         EXPECT_EQ(-1, bytes->Compare(low, 2, high, 1));
 
-        // Floating-point keys compare ordinarily: a NaN equals every value,
-        // where the key set would put it after all of them.
+        // Floating-point keys keep the key set's total order: NaN after
+        // +infinity, equal only to another NaN; -0.0 equals +0.0.
         const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double inf = std::numeric_limits<double>::infinity();
         AutoPtr<ETCellComparator> real = ETIndexComparator::CreateCellComparator(TypeOf(SQL_REAL).Get(), &m_column, provider);
         EXPECT_EQ(-1, CompareValues<float>(*real, 1.5f, 2.5f));
-        EXPECT_EQ(0, CompareValues<float>(*real, std::nanf(""), 2.5f));
+        EXPECT_EQ(1, CompareValues<float>(*real, std::nanf(""), 2.5f));
+        EXPECT_EQ(0, CompareValues<float>(*real, std::nanf(""), std::nanf("")));
         for (const quarn_int16 type : {static_cast<quarn_int16>(SQL_FLOAT), static_cast<quarn_int16>(SQL_DOUBLE)})
         {
             AutoPtr<ETCellComparator> wide = ETIndexComparator::CreateCellComparator(TypeOf(type).Get(), &m_column, provider);
             EXPECT_EQ(1, CompareValues<double>(*wide, 2.0, -2.0));
-            EXPECT_EQ(0, CompareValues<double>(*wide, nan, -1.0));
-            EXPECT_EQ(0, CompareValues<double>(*wide, 3.0, nan));
+            EXPECT_EQ(1, CompareValues<double>(*wide, nan, inf));
+            EXPECT_EQ(-1, CompareValues<double>(*wide, 3.0, nan));
+            EXPECT_EQ(0, CompareValues<double>(*wide, nan, nan));
+            EXPECT_EQ(0, CompareValues<double>(*wide, -0.0, 0.0));
         }
     }
-    AutoPtr<ETCellComparator> sortKey = CreateKeyCellComparator(TypeOf(SQL_DOUBLE).Get(), nullptr);
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_EQ(1, CompareValues<double>(*sortKey, nan, -1.0));
 }
 
 TEST_F(ETIndexComparatorTest, ADataEnginesOwnComparatorIsAskedFirstAndKept)
@@ -173,6 +176,32 @@ TEST_F(ETIndexComparatorTest, ADataEnginesOwnComparatorIsAskedFirstAndKept)
     AutoPtr<ETCellComparator> small = ETIndexComparator::CreateCellComparator(TypeOf(SQL_SMALLINT).Get(), &m_column, services);
     EXPECT_EQ(nullptr, dynamic_cast<BackwardsInteger*>(small.Get()));
     EXPECT_EQ(-1, CompareValues<quarn_int16>(*small, -5, 3));
+    EXPECT_EQ(2, hook->m_asked);
+}
+
+TEST_F(ETIndexComparatorTest, AKeySetAsksTheDataEnginesFactoryFirstForEveryKey)
+{
+    BackwardsEngine engine(&m_statement);
+    DSIExtEngineServices* services = engine.GetContext()->GetEngineServices();
+    BackwardsIntegers* hook = dynamic_cast<BackwardsIntegers*>(services->GetCellComparatorFactory());
+    ASSERT_NE(nullptr, hook);
+    AutoPtr<SqlTypeMetadata> integer = TypeOf(SQL_INTEGER);
+    AutoPtr<SqlTypeMetadata> small = TypeOf(SQL_SMALLINT);
+    const std::vector<ETColumnKeyInfo> infos{ETColumnKeyInfo(0, integer.Get(), {}, true),
+                                             ETColumnKeyInfo(1, small.Get(), {}, false)};
+
+    ETKeySet keys(infos, services, 1);
+    ASSERT_EQ(2u, keys.GetKeys().size());
+    EXPECT_EQ(2, hook->m_asked);
+    EXPECT_NE(nullptr, dynamic_cast<BackwardsInteger*>(keys.GetKeys()[0].m_cellComparator));
+    EXPECT_EQ(1, CompareValues<quarn_int32>(*keys.GetKeys()[0].m_cellComparator, -5, 3));
+    EXPECT_EQ(nullptr, dynamic_cast<BackwardsInteger*>(keys.GetKeys()[1].m_cellComparator));
+    EXPECT_EQ(-1, CompareValues<quarn_int16>(*keys.GetKeys()[1].m_cellComparator, -5, 3));
+
+    // Without a provider the type's comparator.
+    ETKeySet standard(infos, nullptr, 1);
+    EXPECT_EQ(nullptr, dynamic_cast<BackwardsInteger*>(standard.GetKeys()[0].m_cellComparator));
+    EXPECT_EQ(-1, CompareValues<quarn_int32>(*standard.GetKeys()[0].m_cellComparator, -5, 3));
     EXPECT_EQ(2, hook->m_asked);
 }
 

@@ -8,7 +8,10 @@
 #include "IndexedMemoryTable.h"
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETIndex.h"
@@ -297,6 +300,62 @@ namespace
         ETInSCG none(Index(), {}, 0, std::move(onlyNull), nullptr);
         EXPECT_EQ(ET_SEEK_CONDITION_NO_MATCH, none.GenerateSeekCondition());
         EXPECT_THROW(ETInSCG(Index(), {}, 0, {}, nullptr), QRInvalidArgumentException);
+    }
+
+    TEST_F(SeekConditionTest, AnInListOverDoublesKeepsNaNApartFromEveryValue)
+    {
+        // A NaN must neither swallow nor be swallowed by the values beside it
+        // when the list is sorted and its equal neighbours dropped: NaN sorts
+        // after +infinity and equals only another NaN.
+        IndexedMemoryTable* table = new IndexedMemoryTable(u"D", {{u"X", SQL_DOUBLE}}, {}, {IndexOn({0}, {})});
+        Support::SharedPtr<DSIExtSimpleResultSet> tableRef(table);
+        const double nan = std::nan("");
+        const double inf = std::numeric_limits<double>::infinity();
+        struct Case
+        {
+            std::vector<double> m_values;
+            std::vector<double> m_expected; // NaN written as nan
+        };
+        const Case cases[] = {
+            {{nan, 5.0}, {5.0, nan}},
+            {{5.0, nan}, {5.0, nan}},
+            {{nan, 5.0, nan, inf, 5.0}, {5.0, inf, nan}},
+            {{-0.0, 0.0, nan}, {0.0, nan}},
+        };
+        for (const Case& c : cases)
+        {
+            ETSeekConditionDataSources values;
+            for (const double value : c.m_values)
+            {
+                values.push_back(std::make_unique<ETPlainSeekConditionDataSource>(ValueFeed::Of(value), m_double.Get(),
+                                                                                  false));
+            }
+            ETInSCG generator(table->GetIndexes()->GetIndexMetadata(0), {}, 0, std::move(values), nullptr);
+            ASSERT_EQ(ET_SEEK_CONDITION_CHANGED, generator.GenerateSeekCondition());
+            DSIExtColumnInSetCondition* inSet =
+                generator.GetGeneratedSeekCondition()->GetLastColumnCondition()->GetAsColumnInSet();
+            ASSERT_NE(nullptr, inSet);
+            std::vector<double> kept;
+            for (const DSIExtKeySegment& segment : inSet->GetSegments())
+            {
+                double value = 0;
+                EXPECT_EQ(sizeof(value), segment.m_length);
+                std::memcpy(&value, segment.m_data, sizeof(value));
+                kept.push_back(value);
+            }
+            ASSERT_EQ(c.m_expected.size(), kept.size()) << c.m_values.size();
+            for (size_t i = 0; i < kept.size(); ++i)
+            {
+                if (std::isnan(c.m_expected[i]))
+                {
+                    EXPECT_TRUE(std::isnan(kept[i])) << i;
+                }
+                else
+                {
+                    EXPECT_EQ(c.m_expected[i], kept[i]) << i;
+                }
+            }
+        }
     }
 
     TEST_F(SeekConditionTest, RangeBoundsAreRoundedDroppedOrEndTheSeek)

@@ -35,6 +35,7 @@ namespace Support
 }
 namespace SQLEngine
 {
+    class DSIExtEngineServices;
     class ETDataRequest;
     class ETKeySet;
     class ETRelationalExpr;
@@ -138,7 +139,8 @@ namespace SQLEngine
         ETMemorySortedTemporaryTable(DSI::IColumns* in_columns, const ETSortSpecs& in_sortSpecs,
                                      quarn_uint32 in_nullCollation, const std::atomic<bool>* in_isCanceled,
                                      bool in_compress, quarn_uint32 in_blockSizeHint,
-                                     DSI::IMemoryContext* in_memoryContext = nullptr);
+                                     DSI::IMemoryContext* in_memoryContext = nullptr,
+                                     DSIExtEngineServices* in_provider = nullptr);
         ~ETMemorySortedTemporaryTable() override;
 
         /// A mode outside ET_MOVE_MIN..ET_MOVE_MAX is a broken invariant; the
@@ -185,7 +187,8 @@ namespace SQLEngine
         /// fill. The other arguments are those of the sorted table.
         ETMemoryHeapTable(DSI::IColumns* in_columns, const ETSortSpecs& in_sortSpecs, quarn_uint32 in_nullCollation,
                           ETRelationalExpr* in_operand, quarn_uint32 in_rowLimit, bool in_flag,
-                          const std::atomic<bool>* in_isCanceled, DSI::IMemoryContext* in_memoryContext = nullptr);
+                          const std::atomic<bool>* in_isCanceled, DSI::IMemoryContext* in_memoryContext = nullptr,
+                          DSIExtEngineServices* in_provider = nullptr);
         ~ETMemoryHeapTable() override;
 
         /// Copies every remaining row of the operand, dropping rows that can

@@ -1,8 +1,9 @@
 // ETIndexComparator: the cell comparator of one key column of an index (a
 // temporary table's index, the key values of an IN-list seek). The data
 // engine's cell-comparator factory is asked first; without an answer the
-// column gets the key-set comparator of its type (ETKeySet.h), except that
-// REAL, FLOAT and DOUBLE compare ordinarily, a NaN equal to every value.
+// column gets the key-set comparator of its type (ETKeySet.h), character
+// columns the index's own character comparator. Floating-point keys keep the
+// key set's total order (NaN after +infinity, equal only to NaN).
 #pragma once
 
 #include "Support/AutoPtr.h"

@@ -4,11 +4,14 @@
 // comparator (ETRowComparator.h) settles NULLs and directions.
 #pragma once
 
+#include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "DSI/ICollation.h"
 #include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
+#include "Support/QuarnAssert.h"
 #include "Support/ThreadSafeSharedObject.h"
 
 namespace Quarn
@@ -19,6 +22,8 @@ namespace Support
 }
 namespace SQLEngine
 {
+    class DSIExtEngineServices;
+
     /// Compares two non-NULL cells of one type: -1, 0 or 1.
     class ETCellComparator
     {
@@ -31,6 +36,94 @@ namespace SQLEngine
                                     const void* in_right, quarn_uint32 in_rightLength) = 0;
     };
 
+    /// The two non-NULL cells of a fixed-size comparator read as T.
+    template <typename T>
+    void ReadCells(const void* in_left, const void* in_right, T& out_left, T& out_right)
+    {
+        QUARN_ASSERT(in_left);
+        QUARN_ASSERT(in_right);
+        std::memcpy(&out_left, in_left, sizeof(T));
+        std::memcpy(&out_right, in_right, sizeof(T));
+    }
+
+    /// Three-way order of two cells read as T through T's own less-than.
+    /// Over float and double a NaN equals every value.
+    template <typename T>
+    class ETCellComparatorT final : public ETCellComparator
+    {
+    public:
+        quarn_int32 Compare(const void* in_left, quarn_uint32, const void* in_right, quarn_uint32) override
+        {
+            T left;
+            T right;
+            ReadCells(in_left, in_right, left, right);
+            if (left < right)
+            {
+                return -1;
+            }
+            return (right < left) ? 1 : 0;
+        }
+    };
+
+    /// A total order of float or double cells: two NaNs are equal, a NaN
+    /// orders after every other value (+infinity included), -0.0 equals +0.0.
+    template <typename T>
+    class ETFloatCellComparatorT final : public ETCellComparator
+    {
+    public:
+        quarn_int32 Compare(const void* in_left, quarn_uint32, const void* in_right, quarn_uint32) override
+        {
+            T left;
+            T right;
+            ReadCells(in_left, in_right, left, right);
+            if (std::isnan(left))
+            {
+                return std::isnan(right) ? 0 : 1;
+            }
+            if (std::isnan(right))
+            {
+                return -1;
+            }
+            if (right > left)
+            {
+                return -1;
+            }
+            return (left > right) ? 1 : 0;
+        }
+    };
+
+    /// Unsigned bytes over the shorter length; on a common prefix the
+    /// shorter cell orders first.
+    class ETBinaryCellComparator final : public ETCellComparator
+    {
+    public:
+        quarn_int32 Compare(const void* in_left, quarn_uint32 in_leftLength, const void* in_right,
+                            quarn_uint32 in_rightLength) override;
+    };
+
+    /// Character cells in the column's encoding through the owned collator
+    /// (a null one throws the invalid-argument error).
+    class ETCharCellComparator : public ETCellComparator
+    {
+    public:
+        explicit ETCharCellComparator(Support::AutoPtr<DSI::ICollator> in_collator);
+
+        quarn_int32 Compare(const void* in_left, quarn_uint32 in_leftLength, const void* in_right,
+                            quarn_uint32 in_rightLength) override;
+
+    private:
+        Support::AutoPtr<DSI::ICollator> m_collator;
+    };
+
+    /// The character comparator of index key columns: the same comparison
+    /// through the owned collator. The encoding the collator was made for is
+    /// handed in too; it is not kept.
+    class ETTrimCharCellComparator final : public ETCharCellComparator
+    {
+    public:
+        ETTrimCharCellComparator(Support::AutoPtr<DSI::ICollator> in_collator, Support::EncodingType in_encoding);
+    };
+
     /// The comparator of a sort key over the type: NaN orders after every
     /// other floating-point value and equals another NaN; character values
     /// compare through a collator of in_collation for the type's encoding.
@@ -38,9 +131,11 @@ namespace SQLEngine
     Support::AutoPtr<ETCellComparator> CreateKeyCellComparator(const Support::SqlTypeMetadata* in_metadata,
                                                                DSI::ICollation* in_collation);
 
-    /// The ordinary comparison of REAL (in_isDouble false) or FLOAT and DOUBLE
-    /// cells, under which a NaN equals every value: what index keys use.
-    Support::AutoPtr<ETCellComparator> CreateOrdinaryFloatCellComparator(bool in_isDouble);
+    /// The data engine's own comparator for the type, or null when
+    /// in_provider is null, has no cell-comparator factory, or its factory
+    /// has nothing for the type.
+    Support::AutoPtr<ETCellComparator> CreateCustomCellComparator(DSIExtEngineServices* in_provider,
+                                                                  const Support::SqlTypeMetadata* in_metadata);
 
     /// The caller's description of one key column.
     struct ETColumnKeyInfo
@@ -72,11 +167,15 @@ namespace SQLEngine
     class ETKeySet
     {
     public:
-        /// One key per info, in order. in_nullCollation is the ODBC
-        /// SQL_NULL_COLLATION value (0 high, 1 low, 2 start, 4 end); any other
-        /// value, an empty list or a null type throws the invalid-argument
-        /// error; a type without a comparator raises "InvalidSqlDataType".
-        ETKeySet(const std::vector<ETColumnKeyInfo>& in_keyInfos, quarn_uint32 in_nullCollation);
+        /// One key per info, in order. in_provider (the statement's engine
+        /// services, may be null) is asked for each key's comparator first;
+        /// without an answer the key gets the comparator of its type.
+        /// in_nullCollation is the ODBC SQL_NULL_COLLATION value (0 high,
+        /// 1 low, 2 start, 4 end); any other value, an empty list or a null
+        /// type throws the invalid-argument error; a type without a
+        /// comparator raises "InvalidSqlDataType".
+        ETKeySet(const std::vector<ETColumnKeyInfo>& in_keyInfos, DSIExtEngineServices* in_provider,
+                 quarn_uint32 in_nullCollation);
 
         /// One ascending key, NULLs first, over a comparator the caller keeps.
         ETKeySet(ETCellComparator* in_comparator, quarn_uint16 in_column);
@@ -93,7 +192,8 @@ namespace SQLEngine
         static bool NullsFirst(quarn_uint32 in_nullCollation, bool in_isAscending);
 
     private:
-        void PrepareCellComparators(const std::vector<ETColumnKeyInfo>& in_keyInfos, quarn_uint32 in_nullCollation);
+        void PrepareCellComparators(const std::vector<ETColumnKeyInfo>& in_keyInfos, DSIExtEngineServices* in_provider,
+                                    quarn_uint32 in_nullCollation);
 
         std::vector<ETColumnKey> m_keys;
     };

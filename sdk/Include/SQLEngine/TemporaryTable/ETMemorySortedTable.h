@@ -33,6 +33,7 @@ namespace DSI
 namespace SQLEngine
 {
     class DSIExtDataEngineContext;
+    class DSIExtEngineServices;
     class ETDataRequest;
 
     /// The connection's DSI_CONN_NULL_COLLATION (NULLs low when unset).
@@ -114,7 +115,8 @@ namespace SQLEngine
         /// made over the columns' types and collations.
         ETMemorySortedTable(DSI::IColumns* in_columns, const ETSortSpecs& in_sortSpecs, quarn_uint32 in_nullCollation,
                             const std::atomic<bool>* in_cancelFlag, DSI::IMemoryContext* in_memoryContext = nullptr,
-                            DSI::MemoryManager* in_memoryManager = nullptr);
+                            DSI::MemoryManager* in_memoryManager = nullptr,
+                            DSIExtEngineServices* in_provider = nullptr);
 
         /// Keeps at most in_limit rows, the first in sort order (no limit when
         /// in_hasLimit is false); to be set before the first row is added.
@@ -221,6 +223,7 @@ namespace SQLEngine
         const std::atomic<bool>* m_cancelFlag;
         DSI::IMemoryContext* m_memoryContext;
         quarn_uint32 m_nullCollation;
+        DSIExtEngineServices* m_provider;
         quarn_int32 m_cursorType = 0;
         bool m_isTableOpened = false;
     };

@@ -1,9 +1,10 @@
 // ETRowComparator: the order and the equality of two rows on a key set. It
 // settles NULLs with each key's nulls-first flag, applies the key's
 // direction, and asks the key's cell comparator for everything else. The
-// rows are two vectors of typed values (the key's column indexes a vector),
-// or two packed rows (ETPackedRow.h); the caller compares them as rows 0
-// and 1.
+// rows come from one or two row blocks (by row number), from two vectors of
+// typed values (the key's column indexes a vector) or two packed rows
+// (ETPackedRow.h), both compared as rows 0 and 1, or from two raw row
+// buffers in a row layout.
 #pragma once
 
 #include <vector>
@@ -12,6 +13,11 @@
 
 namespace Quarn
 {
+namespace DSI
+{
+    class RowBlock;
+    class RowProperties;
+}
 namespace Support
 {
     class SqlData;
@@ -30,6 +36,10 @@ namespace SQLEngine
         /// A null key set is an assertion failure.
         explicit ETRowComparator(const ETKeySet* in_keySet);
 
+        /// Compares raw row buffers in the layout (not owned); the key set
+        /// comes through SetKeySet.
+        explicit ETRowComparator(const DSI::RowProperties* in_rowProperties);
+
         /// Installs the key set (not owned); null is an assertion failure.
         void SetKeySet(const ETKeySet* in_keySet);
         bool IsKeySetSet() const { return nullptr != m_keySet; }
@@ -37,12 +47,24 @@ namespace SQLEngine
         /// The two rows compared next (not owned).
         void SetData(const Row* in_first, const Row* in_second);
 
+        /// Block mode: the first row of a comparison comes from in_first,
+        /// the second from in_second (not owned; may be the same block).
+        void SetData(DSI::RowBlock* in_first, DSI::RowBlock* in_second);
+
+        /// Block mode with both rows from the one block.
+        void SetData(DSI::RowBlock* in_block) { SetData(in_block, in_block); }
+
         /// Two packed rows compared next (not owned).
         void SetData(const quarn_uint8* in_first, const quarn_uint8* in_second);
 
-        /// Whether row in_firstRow orders strictly before row in_secondRow;
-        /// the row numbers must be 0 (the first row) and 1 (the second).
+        /// Whether row in_firstRow orders strictly before row in_secondRow.
+        /// In block mode each must lie in its block; otherwise the row
+        /// numbers must be 0 (the first row) and 1 (the second).
         bool operator()(quarn_uint64 in_firstRow, quarn_uint64 in_secondRow) const;
+
+        /// The same over two raw row buffers in the layout given at
+        /// construction; null buffers or no layout are assertion failures.
+        bool operator()(const quarn_uint8* in_rowBuffer1, const quarn_uint8* in_rowBuffer2) const;
 
         /// Whether the two rows are equal on every key (two NULLs are equal).
         bool AreEqual(quarn_uint64 in_firstRow, quarn_uint64 in_secondRow) const;
@@ -53,16 +75,21 @@ namespace SQLEngine
         bool Less(const quarn_uint8* in_first, const quarn_uint8* in_second);
         bool Equal(const quarn_uint8* in_first, const quarn_uint8* in_second);
 
-        /// The cell of the row (null for NULL) and its length.
+        /// The cell of the row (null for NULL) and its length. A decoded
+        /// block cell stays valid until the block is changed.
         const void* GetCellData(quarn_uint32& out_length, quarn_uint16 in_column, quarn_uint64 in_rowNum,
                                 bool in_first) const;
 
     private:
+        DSI::RowBlock* m_data0 = nullptr;
+        DSI::RowBlock* m_data1 = nullptr;
         const ETKeySet* m_keySet = nullptr;
+        const DSI::RowProperties* m_rowProperties = nullptr;
         const Row* m_first = nullptr;
         const Row* m_second = nullptr;
         const quarn_uint8* m_firstPacked = nullptr;
         const quarn_uint8* m_secondPacked = nullptr;
+        bool m_isBlockMode = false;
     };
 }
 }

@@ -45,7 +45,9 @@ namespace SQLEngine
                                                                        &m_isCanceled, in_compress,
                                                                        SORTED_RESULT_BLOCK_SIZE,
                                                                        (nullptr == m_context) ? nullptr
-                                                                                              : m_context->GetMemoryContext());
+                                                                                              : m_context->GetMemoryContext(),
+                                                                       (nullptr == m_context) ? nullptr
+                                                                                              : m_context->GetEngineServices());
         CopyRows();
     }
 

@@ -266,7 +266,7 @@ namespace
         std::vector<ETColumnKeyInfo> infos{
             ETColumnKeyInfo(0, columns->GetColumn(0)->GetMetadata(), DSI::DSIBinaryCollation::GetInstance(), true),
             ETColumnKeyInfo(1, columns->GetColumn(1)->GetMetadata(), DSI::DSIBinaryCollation::GetInstance(), false)};
-        ETKeySet keys(infos, 1);
+        ETKeySet keys(infos, nullptr, 1);
         ETRowComparator comparator(&keys);
         Support::SqlDataFactory factory;
         auto cell = [&](Cell in_value) {

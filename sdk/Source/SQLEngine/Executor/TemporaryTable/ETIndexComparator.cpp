@@ -1,9 +1,9 @@
 // ETIndexComparator: the data engine's comparator or the standard one.
 #include "SQLEngine/TemporaryTable/ETIndexComparator.h"
 
+#include "DSI/DSIBinaryCollation.h"
 #include "DSI/DSIColumnMetadata.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/DSIExt/DSIExtEngineServices.h"
 #include "SQLEngine/TemporaryTable/ETKeySet.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -20,28 +20,40 @@ namespace SQLEngine
         {
             QR_THROW_INVALID_ARGUMENT();
         }
-        if ((nullptr != in_provider) && (nullptr != in_provider->GetCellComparatorFactory()))
+        Support::AutoPtr<ETCellComparator> custom = CreateCustomCellComparator(in_provider, in_metadata);
+        if (!custom.IsNull())
         {
-            Support::AutoPtr<ETCellComparator> custom =
-                in_provider->GetCellComparatorFactory()->CreateCellComparator(in_metadata);
-            if (!custom.IsNull())
-            {
-                return custom;
-            }
-        }
-        switch (in_metadata->GetSqlType())
-        {
-            case 7: // SQL_REAL
-                return CreateOrdinaryFloatCellComparator(false);
-            case 6: // SQL_FLOAT
-            case 8: // SQL_DOUBLE
-                return CreateOrdinaryFloatCellComparator(true);
-            default:
-                break;
+            return custom;
         }
         // Every column description carries a collation; a missing column
         // compares characters as the BINARY collation does.
-        return CreateKeyCellComparator(in_metadata, (nullptr == in_column) ? nullptr : in_column->m_collation.Get());
+        DSI::ICollation* collation = (nullptr == in_column) ? nullptr : in_column->m_collation.Get();
+        switch (in_metadata->GetSqlType())
+        {
+            case 1:   // SQL_CHAR
+            case 12:  // SQL_VARCHAR
+            case -1:  // SQL_LONGVARCHAR
+            case -8:  // SQL_WCHAR
+            case -9:  // SQL_WVARCHAR
+            case -10: // SQL_WLONGVARCHAR
+            {
+                Support::SharedPtr<DSI::ICollation> binary;
+                if (nullptr == collation)
+                {
+                    binary = DSI::DSIBinaryCollation::GetInstance();
+                    collation = binary.Get();
+                }
+                const Support::EncodingType encoding = in_metadata->GetEncoding();
+                return Support::AutoPtr<ETCellComparator>(
+                    new ETTrimCharCellComparator(collation->CreateCollator(encoding), encoding));
+            }
+            default:
+                // Floating-point keys take the key set's total order too: the
+                // IN-list seek sorts its values with this comparator and drops
+                // neighbours that compare equal, so a NaN equal to every value
+                // would drop the values beside it.
+                return CreateKeyCellComparator(in_metadata, collation);
+        }
     }
 }
 }

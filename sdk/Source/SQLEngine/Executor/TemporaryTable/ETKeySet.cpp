@@ -1,12 +1,12 @@
 // ETKeySet and the cell comparators of sort keys.
 #include "SQLEngine/TemporaryTable/ETKeySet.h"
 
-#include <cmath>
 #include <cstring>
 #include <type_traits>
 
 #include "DSI/DSIBinaryCollation.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
+#include "SQLEngine/DSIExt/DSIExtEngineServices.h"
 #include "SQLEngine/ETree/ETComparisonTypeDispatch.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -17,106 +17,6 @@ namespace SQLEngine
 {
 namespace
 {
-    /// Three-way order of two cells read as T through its own less-than.
-    template <typename T>
-    class KeyCellComparatorT final : public ETCellComparator
-    {
-    public:
-        quarn_int32 Compare(const void* in_left, quarn_uint32, const void* in_right, quarn_uint32) override
-        {
-            QUARN_ASSERT(in_left);
-            QUARN_ASSERT(in_right);
-            T left;
-            T right;
-            std::memcpy(&left, in_left, sizeof(T));
-            std::memcpy(&right, in_right, sizeof(T));
-            if (left < right)
-            {
-                return -1;
-            }
-            return (right < left) ? 1 : 0;
-        }
-    };
-
-    /// A total order of floating-point cells: two NaNs are equal, NaN
-    /// orders after every other value, -0.0 equals +0.0.
-    template <typename T>
-    class KeyFloatCellComparatorT final : public ETCellComparator
-    {
-    public:
-        quarn_int32 Compare(const void* in_left, quarn_uint32, const void* in_right, quarn_uint32) override
-        {
-            QUARN_ASSERT(in_left);
-            QUARN_ASSERT(in_right);
-            T left;
-            T right;
-            std::memcpy(&left, in_left, sizeof(T));
-            std::memcpy(&right, in_right, sizeof(T));
-            if (std::isnan(left))
-            {
-                return std::isnan(right) ? 0 : 1;
-            }
-            if (std::isnan(right))
-            {
-                return -1;
-            }
-            if (right > left)
-            {
-                return -1;
-            }
-            return (left > right) ? 1 : 0;
-        }
-    };
-
-    /// Unsigned bytes over the shorter length; on a common prefix the
-    /// shorter cell first.
-    class KeyBinaryCellComparator final : public ETCellComparator
-    {
-    public:
-        quarn_int32 Compare(const void* in_left, quarn_uint32 in_leftLength, const void* in_right,
-                            quarn_uint32 in_rightLength) override
-        {
-            QUARN_ASSERT(in_left);
-            QUARN_ASSERT(in_right);
-            const quarn_uint32 common = (in_leftLength < in_rightLength) ? in_leftLength : in_rightLength;
-            const int bytes = (0 == common) ? 0 : std::memcmp(in_left, in_right, common);
-            if (0 != bytes)
-            {
-                return (bytes < 0) ? -1 : 1;
-            }
-            if (in_leftLength == in_rightLength)
-            {
-                return 0;
-            }
-            return (in_leftLength < in_rightLength) ? -1 : 1;
-        }
-    };
-
-    /// Character cells through the column's collator.
-    class KeyCharCellComparator final : public ETCellComparator
-    {
-    public:
-        explicit KeyCharCellComparator(Support::AutoPtr<DSI::ICollator> in_collator) : m_collator(std::move(in_collator))
-        {
-            if (m_collator.IsNull())
-            {
-                QR_THROW_INVALID_ARGUMENT();
-            }
-        }
-
-        quarn_int32 Compare(const void* in_left, quarn_uint32 in_leftLength, const void* in_right,
-                            quarn_uint32 in_rightLength) override
-        {
-            QUARN_ASSERT(in_left);
-            QUARN_ASSERT(in_right);
-            const quarn_int32 order = m_collator->Compare(in_left, in_leftLength, in_right, in_rightLength);
-            return (order < 0) ? -1 : ((order > 0) ? 1 : 0);
-        }
-
-    private:
-        Support::AutoPtr<DSI::ICollator> m_collator;
-    };
-
     struct KeyComparatorMaker
     {
         const Support::SqlTypeMetadata* m_metadata;
@@ -125,7 +25,7 @@ namespace
         Support::AutoPtr<ETCellComparator> Char() const
         {
             return Support::AutoPtr<ETCellComparator>(
-                new KeyCharCellComparator(m_collation->CreateCollator(m_metadata->GetEncoding())));
+                new ETCharCellComparator(m_collation->CreateCollator(m_metadata->GetEncoding())));
         }
 
         template <typename T>
@@ -133,11 +33,11 @@ namespace
         {
             if constexpr (std::is_floating_point_v<T>)
             {
-                return Support::AutoPtr<ETCellComparator>(new KeyFloatCellComparatorT<T>());
+                return Support::AutoPtr<ETCellComparator>(new ETFloatCellComparatorT<T>());
             }
             else
             {
-                return Support::AutoPtr<ETCellComparator>(new KeyCellComparatorT<T>());
+                return Support::AutoPtr<ETCellComparator>(new ETCellComparatorT<T>());
             }
         }
     };
@@ -155,7 +55,7 @@ namespace
             case -2: // SQL_BINARY
             case -3: // SQL_VARBINARY
             case -4: // SQL_LONGVARBINARY
-                return Support::AutoPtr<ETCellComparator>(new KeyBinaryCellComparator());
+                return Support::AutoPtr<ETCellComparator>(new ETBinaryCellComparator());
             default:
                 break;
         }
@@ -171,13 +71,57 @@ namespace
                                         KeyComparatorMaker{in_metadata, in_collation});
     }
 
-    Support::AutoPtr<ETCellComparator> CreateOrdinaryFloatCellComparator(bool in_isDouble)
+    Support::AutoPtr<ETCellComparator> CreateCustomCellComparator(DSIExtEngineServices* in_provider,
+                                                                  const Support::SqlTypeMetadata* in_metadata)
     {
-        if (in_isDouble)
+        if ((nullptr == in_provider) || (nullptr == in_provider->GetCellComparatorFactory()))
         {
-            return Support::AutoPtr<ETCellComparator>(new KeyCellComparatorT<double>());
+            return Support::AutoPtr<ETCellComparator>();
         }
-        return Support::AutoPtr<ETCellComparator>(new KeyCellComparatorT<float>());
+        return in_provider->GetCellComparatorFactory()->CreateCellComparator(in_metadata);
+    }
+
+    quarn_int32 ETBinaryCellComparator::Compare(const void* in_left, quarn_uint32 in_leftLength, const void* in_right,
+                                                quarn_uint32 in_rightLength)
+    {
+        QUARN_ASSERT(in_left);
+        QUARN_ASSERT(in_right);
+        const quarn_uint32 common = (in_leftLength < in_rightLength) ? in_leftLength : in_rightLength;
+        const int bytes = (0 == common) ? 0 : std::memcmp(in_left, in_right, common);
+        if (0 != bytes)
+        {
+            return (bytes < 0) ? -1 : 1;
+        }
+        if (in_leftLength == in_rightLength)
+        {
+            return 0;
+        }
+        return (in_leftLength < in_rightLength) ? -1 : 1;
+    }
+
+    ETCharCellComparator::ETCharCellComparator(Support::AutoPtr<DSI::ICollator> in_collator) :
+        m_collator(std::move(in_collator))
+    {
+        if (m_collator.IsNull())
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+    }
+
+    quarn_int32 ETCharCellComparator::Compare(const void* in_left, quarn_uint32 in_leftLength, const void* in_right,
+                                              quarn_uint32 in_rightLength)
+    {
+        QUARN_ASSERT(in_left);
+        QUARN_ASSERT(in_right);
+        QUARN_ASSERT(!m_collator.IsNull());
+        const quarn_int32 order = m_collator->Compare(in_left, in_leftLength, in_right, in_rightLength);
+        return (order < 0) ? -1 : ((order > 0) ? 1 : 0);
+    }
+
+    ETTrimCharCellComparator::ETTrimCharCellComparator(Support::AutoPtr<DSI::ICollator> in_collator,
+                                                       Support::EncodingType) :
+        ETCharCellComparator(std::move(in_collator))
+    {
     }
 
     ETColumnKeyInfo::ETColumnKeyInfo(quarn_uint16 in_column, const Support::SqlTypeMetadata* in_metadata,
@@ -204,7 +148,8 @@ namespace
         }
     }
 
-    ETKeySet::ETKeySet(const std::vector<ETColumnKeyInfo>& in_keyInfos, quarn_uint32 in_nullCollation)
+    ETKeySet::ETKeySet(const std::vector<ETColumnKeyInfo>& in_keyInfos, DSIExtEngineServices* in_provider,
+                       quarn_uint32 in_nullCollation)
     {
         if (in_keyInfos.empty())
         {
@@ -212,7 +157,7 @@ namespace
         }
         try
         {
-            PrepareCellComparators(in_keyInfos, in_nullCollation);
+            PrepareCellComparators(in_keyInfos, in_provider, in_nullCollation);
         }
         catch (...)
         {
@@ -257,7 +202,8 @@ namespace
         }
     }
 
-    void ETKeySet::PrepareCellComparators(const std::vector<ETColumnKeyInfo>& in_keyInfos, quarn_uint32 in_nullCollation)
+    void ETKeySet::PrepareCellComparators(const std::vector<ETColumnKeyInfo>& in_keyInfos,
+                                          DSIExtEngineServices* in_provider, quarn_uint32 in_nullCollation)
     {
         QUARN_ASSERT(!in_keyInfos.empty());
         // Refused before any key is made.
@@ -265,7 +211,12 @@ namespace
         m_keys.reserve(in_keyInfos.size());
         for (const ETColumnKeyInfo& info : in_keyInfos)
         {
-            Support::AutoPtr<ETCellComparator> comparator = CreateKeyCellComparator(info.m_metadata, info.m_collation.Get());
+            // The data engine's own comparator first, else the one of the type.
+            Support::AutoPtr<ETCellComparator> comparator = CreateCustomCellComparator(in_provider, info.m_metadata);
+            if (comparator.IsNull())
+            {
+                comparator = CreateKeyCellComparator(info.m_metadata, info.m_collation.Get());
+            }
             m_keys.emplace_back(info.m_column, comparator.Get(), true, info.m_isAscending,
                                 NullsFirst(in_nullCollation, info.m_isAscending));
             comparator.Detach();

@@ -287,7 +287,8 @@ namespace
     ETMemorySortedTable::ETMemorySortedTable(DSI::IColumns* in_columns, const ETSortSpecs& in_sortSpecs,
                                              quarn_uint32 in_nullCollation, const std::atomic<bool>* in_cancelFlag,
                                              DSI::IMemoryContext* in_memoryContext,
-                                             DSI::MemoryManager* in_memoryManager) :
+                                             DSI::MemoryManager* in_memoryManager,
+                                             DSIExtEngineServices* in_provider) :
         m_store(in_columns, in_memoryContext, in_memoryManager), m_cancelFlag(in_cancelFlag)
     {
         QUARN_ASSERT(!in_sortSpecs.empty());
@@ -299,7 +300,7 @@ namespace
             QUARN_ASSERT(column);
             keys.emplace_back(spec.m_column, column->GetMetadata(), column->GetCollation(), spec.m_isAscending);
         }
-        m_keySet = std::make_unique<ETKeySet>(keys, in_nullCollation);
+        m_keySet = std::make_unique<ETKeySet>(keys, in_provider, in_nullCollation);
         m_comparator.SetKeySet(m_keySet.get());
 
         const Support::SqlTypeMetadata* first = in_columns->GetColumn(in_sortSpecs.front().m_column)->GetMetadata();
@@ -548,7 +549,8 @@ namespace
         m_sortSpecs(in_sortSpecs),
         m_cancelFlag(in_cancelFlag),
         m_memoryContext((nullptr == in_context) ? nullptr : in_context->GetMemoryContext()),
-        m_nullCollation(GetNullCollation(in_context))
+        m_nullCollation(GetNullCollation(in_context)),
+        m_provider((nullptr == in_context) ? nullptr : in_context->GetEngineServices())
     {
         QUARN_ASSERT(m_operand);
         QUARN_ASSERT(m_columns);
@@ -563,7 +565,8 @@ namespace
     {
         QUARN_ASSERT(m_operand->IsOpen());
         std::unique_ptr<ETMemorySortedTable> table =
-            std::make_unique<ETMemorySortedTable>(m_columns, m_sortSpecs, m_nullCollation, m_cancelFlag, m_memoryContext);
+            std::make_unique<ETMemorySortedTable>(m_columns, m_sortSpecs, m_nullCollation, m_cancelFlag,
+                                                  m_memoryContext, nullptr, m_provider);
         if (in_context.HasRowLimit())
         {
             table->SetRowLimit(true, in_context.GetRowLimit());

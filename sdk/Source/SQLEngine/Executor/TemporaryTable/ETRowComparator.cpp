@@ -1,6 +1,8 @@
 // ETRowComparator: row order and equality on a key set.
 #include "SQLEngine/TemporaryTable/ETRowComparator.h"
 
+#include "DSI/TemporaryTable/RowBlock.h"
+#include "DSI/TemporaryTable/RowProperties.h"
 #include "SQLEngine/TemporaryTable/ETKeySet.h"
 #include "SQLEngine/ETree/ETPackedRow.h"
 #include "Support/QuarnAssert.h"
@@ -10,7 +12,41 @@ namespace Quarn
 {
 namespace SQLEngine
 {
+namespace
+{
+    /// Whether the first row orders strictly before the second on the keys;
+    /// in_fetch(column, first, out length) gives a cell, null for NULL.
+    template <typename Fetch>
+    bool OrdersBefore(const ETKeySet& in_keySet, const Fetch& in_fetch)
+    {
+        for (const ETColumnKey& key : in_keySet.GetKeys())
+        {
+            QUARN_ASSERT(key.m_cellComparator);
+            quarn_uint32 firstLength = 0;
+            quarn_uint32 secondLength = 0;
+            const void* first = in_fetch(key.m_column, true, firstLength);
+            const void* second = in_fetch(key.m_column, false, secondLength);
+            if ((nullptr == first) || (nullptr == second))
+            {
+                if (first == second)
+                {
+                    continue;
+                }
+                return (nullptr == first) ? key.m_nullsFirst : !key.m_nullsFirst;
+            }
+            const quarn_int32 order = key.m_cellComparator->Compare(first, firstLength, second, secondLength);
+            if (0 != order)
+            {
+                return key.m_isAscending ? (order < 0) : (order > 0);
+            }
+        }
+        return false;
+    }
+}
+
     ETRowComparator::ETRowComparator(const ETKeySet* in_keySet) : m_keySet(in_keySet) { QUARN_ASSERT(m_keySet); }
+
+    ETRowComparator::ETRowComparator(const DSI::RowProperties* in_rowProperties) : m_rowProperties(in_rowProperties) {}
 
     void ETRowComparator::SetKeySet(const ETKeySet* in_keySet)
     {
@@ -24,6 +60,20 @@ namespace SQLEngine
         m_second = in_second;
         m_firstPacked = nullptr;
         m_secondPacked = nullptr;
+        m_data0 = nullptr;
+        m_data1 = nullptr;
+        m_isBlockMode = false;
+    }
+
+    void ETRowComparator::SetData(DSI::RowBlock* in_first, DSI::RowBlock* in_second)
+    {
+        m_first = nullptr;
+        m_second = nullptr;
+        m_firstPacked = nullptr;
+        m_secondPacked = nullptr;
+        m_data0 = in_first;
+        m_data1 = in_second;
+        m_isBlockMode = true;
     }
 
     void ETRowComparator::SetData(const quarn_uint8* in_first, const quarn_uint8* in_second)
@@ -32,12 +82,34 @@ namespace SQLEngine
         m_second = nullptr;
         m_firstPacked = in_first;
         m_secondPacked = in_second;
+        m_data0 = nullptr;
+        m_data1 = nullptr;
+        m_isBlockMode = false;
     }
 
     const void* ETRowComparator::GetCellData(quarn_uint32& out_length, quarn_uint16 in_column, quarn_uint64 in_rowNum,
                                              bool in_first) const
     {
-        QUARN_ASSERT((in_first ? 0u : 1u) == in_rowNum);
+        if (m_isBlockMode)
+        {
+            if (in_first)
+            {
+                QUARN_ASSERT(m_data0);
+                QUARN_ASSERT(m_data0->HasRow(in_rowNum));
+                return m_data0->GetCellBuffer(in_column, in_rowNum, out_length);
+            }
+            QUARN_ASSERT(m_data1);
+            QUARN_ASSERT(m_data1->HasRow(in_rowNum));
+            return m_data1->GetCellBuffer(in_column, in_rowNum, out_length);
+        }
+        if (in_first)
+        {
+            QUARN_ASSERT(0 == in_rowNum);
+        }
+        else
+        {
+            QUARN_ASSERT(1 == in_rowNum);
+        }
         const quarn_uint8* packed = in_first ? m_firstPacked : m_secondPacked;
         if (nullptr != packed)
         {
@@ -60,28 +132,20 @@ namespace SQLEngine
     bool ETRowComparator::operator()(quarn_uint64 in_firstRow, quarn_uint64 in_secondRow) const
     {
         QUARN_ASSERT(IsKeySetSet());
-        for (const ETColumnKey& key : m_keySet->GetKeys())
-        {
-            QUARN_ASSERT(key.m_cellComparator);
-            quarn_uint32 firstLength = 0;
-            quarn_uint32 secondLength = 0;
-            const void* first = GetCellData(firstLength, key.m_column, in_firstRow, true);
-            const void* second = GetCellData(secondLength, key.m_column, in_secondRow, false);
-            if ((nullptr == first) || (nullptr == second))
-            {
-                if (first == second)
-                {
-                    continue;
-                }
-                return (nullptr == first) ? key.m_nullsFirst : !key.m_nullsFirst;
-            }
-            const quarn_int32 order = key.m_cellComparator->Compare(first, firstLength, second, secondLength);
-            if (0 != order)
-            {
-                return key.m_isAscending ? (order < 0) : (order > 0);
-            }
-        }
-        return false;
+        return OrdersBefore(*m_keySet, [&](quarn_uint16 in_column, bool in_first, quarn_uint32& out_length) {
+            return GetCellData(out_length, in_column, in_first ? in_firstRow : in_secondRow, in_first);
+        });
+    }
+
+    bool ETRowComparator::operator()(const quarn_uint8* in_rowBuffer1, const quarn_uint8* in_rowBuffer2) const
+    {
+        QUARN_ASSERT(IsKeySetSet());
+        QUARN_ASSERT(in_rowBuffer1);
+        QUARN_ASSERT(in_rowBuffer2);
+        QUARN_ASSERT(m_rowProperties);
+        return OrdersBefore(*m_keySet, [&](quarn_uint16 in_column, bool in_first, quarn_uint32& out_length) {
+            return m_rowProperties->RetrieveData(in_column, in_first ? in_rowBuffer1 : in_rowBuffer2, out_length);
+        });
     }
 
     bool ETRowComparator::AreEqual(quarn_uint64 in_firstRow, quarn_uint64 in_secondRow) const

@@ -5,6 +5,7 @@
 #include "DSI/IColumns.h"
 #include "DSI/IResult.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
+#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/ETree/ETDataRequest.h"
 #include "SQLEngine/TemporaryTable/ETKeySet.h"
 #include "SQLEngine/TemporaryTable/ETMemorySortedTable.h"
@@ -98,7 +99,8 @@ namespace
             DSI::IColumn* column = m_distinctCols->GetColumn(key);
             keys.emplace_back(key, column->GetMetadata(), column->GetCollation(), true);
         }
-        m_keySet = std::make_unique<ETKeySet>(keys, GetNullCollation(in_context));
+        m_keySet = std::make_unique<ETKeySet>(
+            keys, (nullptr == in_context) ? nullptr : in_context->GetEngineServices(), GetNullCollation(in_context));
         m_comparator.SetKeySet(m_keySet.get());
     }
 

@@ -152,7 +152,8 @@ namespace SQLEngine
                                                                quarn_uint32 in_nullCollation,
                                                                const std::atomic<bool>* in_isCanceled,
                                                                bool in_compress, quarn_uint32 in_blockSizeHint,
-                                                               DSI::IMemoryContext* in_memoryContext) :
+                                                               DSI::IMemoryContext* in_memoryContext,
+                                                               DSIExtEngineServices* in_provider) :
         ETMemoryTemporaryTable(in_columns, in_compress, in_blockSizeHint, in_memoryContext),
         m_isCanceled(in_isCanceled)
     {
@@ -169,7 +170,7 @@ namespace SQLEngine
             DSI::IColumn* column = in_columns->GetColumn(spec.m_column);
             keys.emplace_back(spec.m_column, column->GetMetadata(), column->GetCollation(), spec.m_isAscending);
         }
-        m_keySet = std::make_unique<ETKeySet>(keys, in_nullCollation);
+        m_keySet = std::make_unique<ETKeySet>(keys, in_provider, in_nullCollation);
     }
 
     ETMemorySortedTemporaryTable::~ETMemorySortedTemporaryTable() = default;
@@ -296,9 +297,10 @@ namespace SQLEngine
                                          quarn_uint32 in_nullCollation, ETRelationalExpr* in_operand,
                                          quarn_uint32 in_rowLimit, bool in_flag,
                                          const std::atomic<bool>* in_isCanceled,
-                                         DSI::IMemoryContext* in_memoryContext) :
+                                         DSI::IMemoryContext* in_memoryContext,
+                                         DSIExtEngineServices* in_provider) :
         ETMemorySortedTemporaryTable(in_columns, in_sortSpecs, in_nullCollation, in_isCanceled, false, 0,
-                                     in_memoryContext),
+                                     in_memoryContext, in_provider),
         m_operand(in_operand),
         m_rowLimit(in_rowLimit),
         m_flag(in_flag),

@@ -45,7 +45,8 @@ namespace SQLEngine
         QUARN_ASSERT(in_columns);
         return std::make_unique<ETMemorySortedTemporaryTable>(in_columns, in_sortSpecs, GetNullCollation(in_context),
                                                               in_isCanceled, ShouldCompress(in_context),
-                                                              in_blockSizeHint, in_context->GetMemoryContext());
+                                                              in_blockSizeHint, in_context->GetMemoryContext(),
+                                                              in_context->GetEngineServices());
     }
 
     std::unique_ptr<ETMemoryHeapTable> ETRelationalRetriever::CreateHeapTable(DSIExtDataEngineContext* in_context,
@@ -58,7 +59,7 @@ namespace SQLEngine
         QUARN_ASSERT(in_columns);
         return std::make_unique<ETMemoryHeapTable>(in_columns, in_sortSpecs, GetNullCollation(in_context), in_operand,
                                                    in_rowLimit, in_flag, in_context->GetCancelFlag(),
-                                                   in_context->GetMemoryContext());
+                                                   in_context->GetMemoryContext(), in_context->GetEngineServices());
     }
 
     void ETRelationalRetriever::InitDataRequests(DSI::IColumns* in_columns, std::vector<ETDataRequest>& io_dataRequests)
