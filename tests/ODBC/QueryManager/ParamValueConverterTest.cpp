@@ -151,7 +151,7 @@ TEST_F(ParamValueConverterTest, AWarningCarriesTheSetAndTheParameterAndTheValueS
 TEST_F(ParamValueConverterTest, APairWithoutAConverterIsRefused)
 {
     SQL_INTERVAL_STRUCT value{};
-    SqlCData& cValue = CValue(SQL_C_INTERVAL_DAY);
+    SqlCData& cValue = CValue(SQL_C_INTERVAL_DAY_TO_HOUR);
     cValue.SetDataPointer(&value);
     AutoPtr<SqlData> target = Value(SQL_INTEGER);
     bool isDefault = false;

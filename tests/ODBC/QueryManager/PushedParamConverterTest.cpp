@@ -282,5 +282,5 @@ TEST_F(PushedParamConverterTest, APairWithoutAConverterIsRefusedWhenTheParameter
     PushedParamConverter& converter = Converter();
     AutoPtr<SqlData> target = Value(SQL_INTEGER);
     EXPECT_EQ(DIAG_RESTRICTED_DATA_TYPE_ATTR_VIOLATION,
-              Failure([&] { converter.OnNewPushedParam(5, 2, CMeta(SQL_C_INTERVAL_DAY), *target, false); }, 5, 2));
+              Failure([&] { converter.OnNewPushedParam(5, 2, CMeta(SQL_C_INTERVAL_DAY_TO_HOUR), *target, false); }, 5, 2));
 }

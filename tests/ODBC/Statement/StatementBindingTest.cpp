@@ -101,7 +101,7 @@ TEST_F(StatementBindingTest, ParameterRefusals)
         {SQL_PARAM_INPUT, 12345, SQL_VARCHAR, true, 16, "HY003"},
         {SQL_PARAM_INPUT, SQL_C_CHAR, 12345, true, 16, "HY004"},
         // No converter for the pair.
-        {SQL_PARAM_INPUT, SQL_C_INTERVAL_DAY, SQL_VARCHAR, true, 8, "07006"},
+        {SQL_PARAM_INPUT, SQL_C_INTERVAL_DAY_TO_HOUR, SQL_INTEGER, true, 8, "07006"},
         {SQL_PARAM_OUTPUT, SQL_C_CHAR, SQL_VARCHAR, false, 10, "HY009"},
         {SQL_PARAM_OUTPUT, SQL_C_CHAR, SQL_VARCHAR, false, 0, ""},
         {SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, true, -2, "HY090"},
@@ -131,6 +131,6 @@ TEST_F(StatementBindingTest, TheIpdRecordTakesSizesByTheSqlTypesClass)
     EXPECT_EQ(3, static_cast<SQLSMALLINT>(IpdField(0, SQL_DESC_COUNT)));
 
     // A refused binding leaves no record behind.
-    EXPECT_EQ(SQL_ERROR, BindParameter(SQL_PARAM_INPUT, SQL_C_INTERVAL_DAY, SQL_VARCHAR, 10, 0, buffer, 8, 4));
+    EXPECT_EQ(SQL_ERROR, BindParameter(SQL_PARAM_INPUT, SQL_C_INTERVAL_DAY_TO_HOUR, SQL_INTEGER, 10, 0, buffer, 8, 4));
     EXPECT_EQ(3, static_cast<SQLSMALLINT>(IpdField(0, SQL_DESC_COUNT)));
 }

@@ -49,8 +49,13 @@ TEST(CToSqlTableTest, TheTextPairsAndTheIntegerSourcesHaveCreators)
             const bool approxSource = (TDW_C_FLOAT == c) || (TDW_C_DOUBLE == c);
             const bool bitOrGuidSource = (TDW_C_BIT == c) || (TDW_C_GUID == c);
             const bool dateTimeSource = (c >= TDW_C_TYPE_DATE) && (c <= TDW_C_TYPE_TIMESTAMP);
+            // Interval sources are built into text, and the single-field ones
+            // into the exact numerics and integers.
+            const bool intervalSource = (c >= TDW_C_INTERVAL_DAY) && (c <= TDW_C_INTERVAL_YEAR_TO_MONTH);
+            const bool intervalBuilt = intervalSource && ((s < TDW_SQL_INTERVAL_DAY) || (s > TDW_SQL_INTERVAL_YEAR_TO_MONTH));
             const bool expected = IsCToSqlPair(c, s) && (textSource || integerSource || numericOrBinarySource ||
-                                                         approxSource || bitOrGuidSource || dateTimeSource);
+                                                         approxSource || bitOrGuidSource || dateTimeSource ||
+                                                         intervalBuilt);
             const CToSqlConverterCreator creator =
                 factory.GetCToSqlCreator(static_cast<TDWType>(c), static_cast<TDWType>(s));
             EXPECT_EQ(expected, nullptr != creator) << c << " x " << s;
@@ -63,17 +68,19 @@ TEST(CToSqlTableTest, TheTextPairsAndTheIntegerSourcesHaveCreators)
     }
     // Text into text, the integers, text into the 34 other types, NUMERIC's
     // 26 targets, BINARY's 40, the 26 of FLOAT and of DOUBLE, BIT's 26,
-    // GUID's 7 and the 8, 8 and 9 of DATE, TIME and TIMESTAMP.
-    EXPECT_EQ(12 + 11 * 26 + 2 * 34 + 26 + 40 + 2 * 26 + 26 + 7 + 8 + 8 + 9, built);
+    // GUID's 7, the 8, 8 and 9 of DATE, TIME and TIMESTAMP, the six texts of
+    // the 13 intervals and the ten numbers of the six single-field ones.
+    EXPECT_EQ(12 + 11 * 26 + 2 * 34 + 26 + 40 + 2 * 26 + 26 + 7 + 8 + 8 + 9 + 13 * 6 + 6 * 10, built);
 }
 
 TEST_F(CToSqlFixture, PairsNotBuiltAreRefusedNamingBothTypes)
 {
     const double value = 1.5;
     const std::vector<std::tuple<quarn_int16, int, std::u16string, std::u16string>> cases = {
-        { SQL_C_INTERVAL_DAY, TDW_SQL_SINTEGER, u"SQL_C_INTERVAL_DAY", u"SQL_INTEGER" },
-        { SQL_C_INTERVAL_YEAR, TDW_SQL_SINTEGER, u"SQL_C_INTERVAL_YEAR", u"SQL_INTEGER" },
-        { SQL_C_INTERVAL_HOUR, TDW_SQL_VARCHAR, u"SQL_C_INTERVAL_HOUR", u"SQL_VARCHAR" },
+        { SQL_C_INTERVAL_DAY, TDW_SQL_INTERVAL_HOUR, u"SQL_C_INTERVAL_DAY", u"SQL_INTERVAL_HOUR" },
+        { SQL_C_INTERVAL_YEAR, TDW_SQL_INTERVAL_YEAR_TO_MONTH, u"SQL_C_INTERVAL_YEAR", u"SQL_INTERVAL_YEAR_TO_MONTH" },
+        { SQL_C_INTERVAL_HOUR_TO_MINUTE, TDW_SQL_INTERVAL_MINUTE, u"SQL_C_INTERVAL_HOUR_TO_MINUTE",
+          u"SQL_INTERVAL_MINUTE" },
         // The default C type of DAY is not built; the message names the bound type.
         { SQL_C_DEFAULT, TDW_SQL_INTERVAL_DAY, u"SQL_C_DEFAULT", u"SQL_INTERVAL_DAY" },
         // Not a pair at all.

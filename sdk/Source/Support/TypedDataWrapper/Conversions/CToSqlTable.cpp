@@ -13,6 +13,7 @@
 #include "Support/TypedDataWrapper/ConversionFunctors/CCharToSqlValueFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/CDateTimeToSqlFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/CExactNumericToSqlFunctor.h"
+#include "Support/TypedDataWrapper/ConversionFunctors/CIntervalToSqlFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/CNumericToSqlFunctor.h"
 #include "Support/TypedDataWrapper/Conversions/QrvCToSqlConverter.h"
 #include "Support/TypedDataWrapper/Conversions/SqlToSqlConverter.h"
@@ -170,6 +171,22 @@ namespace Support
                 return None{};
         }
 
+        /// C interval (C) into the SQL type S: text from every interval, the
+        /// exact numerics and integers from the single-field ones.
+        template <int C, int S>
+        constexpr auto IntervalFunctor()
+        {
+            constexpr bool single = SqlToCDetail::IsSingleFieldKind(SqlToCDetail::CIntervalKind(C));
+            if constexpr (IsTextId(S))
+                return Is<CIntervalToTextFunctor<C, IsWCharId(S)>>{};
+            else if constexpr (single && IsIntegerId(S))
+                return Is<CIntervalToIntegerFunctor<C, ValueType<S>>>{};
+            else if constexpr (single && IsExactId(S))
+                return Is<CIntervalToExactFunctor<C>>{};
+            else
+                return None{};
+        }
+
         /// The body of text into the SQL type S; void for the text types.
         template <int S>
         constexpr auto TextBody()
@@ -270,6 +287,8 @@ namespace Support
                 return NumberFunctor<ApproxRoutines, quarn_double32, S>();
             else if constexpr (TDW_C_DOUBLE == C)
                 return NumberFunctor<ApproxRoutines, quarn_double64, S>();
+            else if constexpr (SqlToCDetail::IsCIntervalId(C))
+                return IntervalFunctor<C, S>();
             else
                 return None{};
         }
