@@ -69,7 +69,7 @@ namespace SQLEngine
         virtual void OnExecutionStarted(DSIExtExecutionContext* in_context);
         virtual void OnExecutionFinished(DSIExtExecutionContext* in_context);
 
-        /// The writer that fills a new table of the specification row by row
+        /// The writer that fills a new table of that definition row by row
         /// (the caller owns it), or null when the data source cannot make
         /// one; "FuncNotSupported" unless a data source creates tables so.
         virtual std::unique_ptr<DSIExtTableWriter> BeginCreateTable(TableSpecification* in_specification);

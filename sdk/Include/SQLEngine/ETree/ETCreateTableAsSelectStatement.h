@@ -25,9 +25,9 @@ namespace SQLEngine
     class ETCreateTableAsSelectStatement : public ETDdlStatement
     {
     public:
-        /// A null context is a failed consistency check; a null specification,
+        /// A null context is a failed consistency check; a null table definition,
         /// query or memory manager throws the invalid-argument error. The
-        /// query's columns must be the specification's, one for one and of
+        /// query's columns must be the definition's, one for one and of
         /// equal types (failed consistency checks otherwise). The cancel flag
         /// may be null (no cancel).
         ETCreateTableAsSelectStatement(DSIExtDataEngineContext* in_context,

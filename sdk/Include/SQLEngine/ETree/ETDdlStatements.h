@@ -77,7 +77,7 @@ namespace SQLEngine
     class ETCreateTableStatement : public ETDdlStatement
     {
     public:
-        /// A null context is a failed consistency check; a null specification
+        /// A null context is a failed consistency check; a null table definition
         /// throws the invalid-argument error.
         ETCreateTableStatement(DSIExtDataEngineContext* in_context,
                                Support::SharedPtr<TableSpecification> in_specification);

@@ -90,10 +90,10 @@ namespace SQLEngine
         QUARN_ASSERT(m_deContext);
         DSIExtSqlDataEngine* engine = m_deContext->GetDataEngine();
         QUARN_ASSERT(engine);
-        const TableSpecification& specification = *m_tableSpecification;
-        const quarn_wstring catalog = specification.GetCatalogName();
-        const quarn_wstring schema = specification.GetSchemaName();
-        const quarn_wstring table = specification.GetName();
+        const TableSpecification& definition = *m_tableSpecification;
+        const quarn_wstring catalog = definition.GetCatalogName();
+        const quarn_wstring schema = definition.GetSchemaName();
+        const quarn_wstring table = definition.GetName();
         if (engine->DoesTableExist(catalog, schema, table))
         {
             ThrowDdlNameError(QR_ERR_TABLE_OR_VIEW_ALREADY_EXISTS, table);
@@ -101,7 +101,7 @@ namespace SQLEngine
         std::unique_ptr<DSIExtTableWriter> writer = engine->BeginCreateTable(m_tableSpecification.Get());
         if (!writer)
         {
-            ThrowDdlNameError(QR_ERR_CANNOT_CREATE_TABLE, QualifiedTableName(m_deContext, specification));
+            ThrowDdlNameError(QR_ERR_CANNOT_CREATE_TABLE, QualifiedTableName(m_deContext, definition));
         }
         // On any failure below the query is closed and the memory given back
         // before the writer is deleted, unfinished.
