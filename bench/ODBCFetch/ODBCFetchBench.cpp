@@ -7,6 +7,7 @@
 // PointQuery runs a SELECT by key with the key written in, QUARN_BENCH_POINTS
 // times (10,000 by default), and reports the CPU of one query.
 #include "AllocationCounter.h"
+#include "DriverBenchReads.h"
 #include "DriverBenchTable.h"
 #include "DriverSqlOdbc.h"
 
@@ -15,8 +16,6 @@
 #include <sql.h>
 #include <sqlext.h>
 
-#include <chrono>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -24,12 +23,7 @@ namespace ODBCFetchBench {
 
 using namespace DriverBenchTable;
 using namespace DriverSqlOdbc;
-
-double ProcessCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
+using namespace DriverBenchReads;
 
 // The CPU seconds and allocations of the measured stretches of a run.
 struct Meter {
@@ -63,54 +57,16 @@ void PlainReader(benchmark::State& state) {
   double rows = 0;
   Meter meter;
   for (auto _ : state) {
-    meter.Start();
-    CassStatement* st = cass_statement_new(Select().c_str(), 0);
-    cass_statement_set_paging_size(st, kPageSize);
     cass_int64_t sum = 0;
-    bool more = true;
-    while (more) {
-      CassFuture* f = cass_session_execute(s, st);
-      const CassResult* r = cass_future_get_result(f);
-      cass_future_free(f);
-      if (!r) {
-        state.SkipWithError("query failed");
-        cass_statement_free(st);
-        return;
-      }
-      CassIterator* it = cass_iterator_from_result(r);
-      while (cass_iterator_next(it)) {
-        const CassRow* row = cass_iterator_get_row(it);
-        cass_int32_t i32;
-        cass_int64_t i64;
-        cass_double_t d;
-        cass_float_t fl;
-        cass_bool_t b;
-        CassUuid u;
-        const char* text;
-        size_t len;
-        cass_value_get_int32(cass_row_get_column(row, 0), &i32);
-        cass_value_get_int64(cass_row_get_column(row, 1), &i64);
-        sum += i32 + i64;
-        cass_value_get_int32(cass_row_get_column(row, 2), &i32);
-        cass_value_get_string(cass_row_get_column(row, 3), &text, &len);
-        sum += static_cast<cass_int64_t>(len);
-        cass_value_get_double(cass_row_get_column(row, 4), &d);
-        cass_value_get_bool(cass_row_get_column(row, 5), &b);
-        cass_value_get_int64(cass_row_get_column(row, 6), &i64);
-        cass_value_get_uuid(cass_row_get_column(row, 7), &u);
-        cass_value_get_float(cass_row_get_column(row, 8), &fl);
-        cass_value_get_string(cass_row_get_column(row, 9), &text, &len);
-        sum += i32 + b + static_cast<cass_int64_t>(d + fl) + static_cast<cass_int64_t>(u.time_and_version);
-        ++rows;
-      }
-      cass_iterator_free(it);
-      more = cass_result_has_more_pages(r);
-      if (more) cass_statement_set_paging_state(st, r);
-      cass_result_free(r);
-    }
-    benchmark::DoNotOptimize(sum);
-    cass_statement_free(st);
+    meter.Start();
+    const long long read = PlainRead(s, sum);
     meter.Stop();
+    if (read < 0) {
+      state.SkipWithError("query failed");
+      return;
+    }
+    rows += static_cast<double>(read);
+    benchmark::DoNotOptimize(sum);
   }
   Report(state, meter, rows);
 }
@@ -147,31 +103,11 @@ void GetData(benchmark::State& state) {
       SQLFreeHandle(SQL_HANDLE_STMT, stmt);
       return;
     }
-    SQLINTEGER i32;
-    SQLBIGINT i64;
-    SQLDOUBLE d;
-    SQLREAL fl;
-    SQLCHAR b, text[128];
-    SQL_TIMESTAMP_STRUCT ts;
-    SQLGUID guid;
-    SQLLEN ind;
     long long sum = 0;
     SQLRETURN rc;
     meter.Start();
     while (SQL_SUCCEEDED(rc = SQLFetch(stmt))) {
-      SQLGetData(stmt, 1, SQL_C_SLONG, &i32, 0, &ind);
-      SQLGetData(stmt, 2, SQL_C_SBIGINT, &i64, 0, &ind);
-      sum += i32 + i64;
-      SQLGetData(stmt, 3, SQL_C_SLONG, &i32, 0, &ind);
-      SQLGetData(stmt, 4, SQL_C_CHAR, text, sizeof(text), &ind);
-      sum += ind;
-      SQLGetData(stmt, 5, SQL_C_DOUBLE, &d, 0, &ind);
-      SQLGetData(stmt, 6, SQL_C_BIT, &b, 0, &ind);
-      SQLGetData(stmt, 7, SQL_C_TYPE_TIMESTAMP, &ts, 0, &ind);
-      SQLGetData(stmt, 8, SQL_C_GUID, &guid, 0, &ind);
-      SQLGetData(stmt, 9, SQL_C_FLOAT, &fl, 0, &ind);
-      SQLGetData(stmt, 10, SQL_C_CHAR, text, sizeof(text), &ind);
-      sum += i32 + b + static_cast<long long>(d + fl) + ts.second + guid.Data1 + ind;
+      sum += GetDataRow(stmt);
       ++rows;
     }
     meter.Stop();
@@ -187,33 +123,14 @@ void GetData(benchmark::State& state) {
 void BindCol(benchmark::State& state) {
   Odbc* odbc = Connection(state, static_cast<int>(state.range(0)));
   if (!odbc) return;
-  const SQLULEN n = static_cast<SQLULEN>(state.range(1));
-  std::vector<SQLINTEGER> id(n), c2(n);
-  std::vector<SQLBIGINT> c1(n);
-  std::vector<SQLDOUBLE> c4(n);
-  std::vector<SQLCHAR> c5(n), c3(n * 64), c9(n * 64);
-  std::vector<SQL_TIMESTAMP_STRUCT> c6(n);
-  std::vector<SQLGUID> c7(n);
-  std::vector<SQLREAL> c8(n);
-  std::vector<SQLLEN> ind(n * 10);
+  Rowset rowset(static_cast<SQLULEN>(state.range(1)));
   double rows = 0;
   Meter meter;
   for (auto _ : state) {
     SQLHSTMT stmt;
     SQLAllocHandle(SQL_HANDLE_STMT, odbc->dbc, &stmt);
     SQLULEN fetched = 0;
-    SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(n), 0);
-    SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
-    SQLBindCol(stmt, 1, SQL_C_SLONG, id.data(), 0, &ind[0 * n]);
-    SQLBindCol(stmt, 2, SQL_C_SBIGINT, c1.data(), 0, &ind[1 * n]);
-    SQLBindCol(stmt, 3, SQL_C_SLONG, c2.data(), 0, &ind[2 * n]);
-    SQLBindCol(stmt, 4, SQL_C_CHAR, c3.data(), 64, &ind[3 * n]);
-    SQLBindCol(stmt, 5, SQL_C_DOUBLE, c4.data(), 0, &ind[4 * n]);
-    SQLBindCol(stmt, 6, SQL_C_BIT, c5.data(), 0, &ind[5 * n]);
-    SQLBindCol(stmt, 7, SQL_C_TYPE_TIMESTAMP, c6.data(), 0, &ind[6 * n]);
-    SQLBindCol(stmt, 8, SQL_C_GUID, c7.data(), 0, &ind[7 * n]);
-    SQLBindCol(stmt, 9, SQL_C_FLOAT, c8.data(), 0, &ind[8 * n]);
-    SQLBindCol(stmt, 10, SQL_C_CHAR, c9.data(), 64, &ind[9 * n]);
+    rowset.Bind(stmt, &fetched);
     std::string query = Select();
     if (!SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(query.data()), SQL_NTS))) {
       state.SkipWithError(Diagnostic(stmt).c_str());
@@ -224,7 +141,7 @@ void BindCol(benchmark::State& state) {
     SQLRETURN rc;
     meter.Start();
     while (SQL_SUCCEEDED(rc = SQLFetch(stmt))) {
-      for (SQLULEN i = 0; i < fetched; ++i) sum += id[i] + c1[i] + c5[i];
+      sum += rowset.Sum(fetched);
       rows += static_cast<double>(fetched);
     }
     meter.Stop();
