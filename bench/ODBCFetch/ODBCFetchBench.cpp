@@ -1,12 +1,15 @@
 // The driver's own cost per row of a full read of the 10-column benchmark
 // table, in client CPU (the whole process, the client library's threads
-// included) and in allocations through operator new, next to the cass_*
-// reader paging through the same table.  The driver reads through unixODBC
+// included) and in allocations (news_: through operator new; mallocs_: every
+// allocation of the process, the news and the client library's included),
+// next to the cass_* reader paging through the same table.  The driver reads
+// through unixODBC
 // with SQLGetData on every column and with every column bound at rowsets of
 // 1 and 1,000 rows, in CQL mode (QueryMode=1) and in SQL mode (QueryMode=0).
 // PointQuery runs a SELECT by key with the key written in, QUARN_BENCH_POINTS
 // times (10,000 by default), and reports the CPU of one query.
 #include "AllocationCounter.h"
+#include "MallocCounter.h"
 #include "DriverBenchReads.h"
 #include "DriverBenchTable.h"
 #include "DriverSqlOdbc.h"
@@ -28,24 +31,27 @@ using namespace DriverBenchReads;
 // The CPU seconds and allocations of the measured stretches of a run.
 struct Meter {
   double cpu = 0;
-  long allocations = 0;
+  long allocations = 0, mallocs = 0;
   double cpuStart = 0;
-  long allocationsStart = 0;
+  long allocationsStart = 0, mallocsStart = 0;
 
   void Start() {
     cpuStart = ProcessCpuSeconds();
     allocationsStart = QuarnBench::s_allocations.load();
+    mallocsStart = QuarnBench::s_mallocs.load();
   }
   void Stop() {
     cpu += ProcessCpuSeconds() - cpuStart;
     allocations += QuarnBench::s_allocations.load() - allocationsStart;
+    mallocs += QuarnBench::s_mallocs.load() - mallocsStart;
   }
 };
 
 void Report(benchmark::State& state, const Meter& meter, double rows) {
   state.counters["rows_per_second"] = benchmark::Counter(rows, benchmark::Counter::kIsRate);
   state.counters["cpu_us_per_row"] = rows > 0 ? 1e6 * meter.cpu / rows : 0;
-  state.counters["allocs_per_row"] = rows > 0 ? static_cast<double>(meter.allocations) / rows : 0;
+  state.counters["news_per_row"] = rows > 0 ? static_cast<double>(meter.allocations) / rows : 0;
+  state.counters["mallocs_per_row"] = rows > 0 ? static_cast<double>(meter.mallocs) / rows : 0;
 }
 
 void PlainReader(benchmark::State& state) {
@@ -191,7 +197,8 @@ void PointQuery(benchmark::State& state) {
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
   }
   state.counters["cpu_us_per_query"] = queries > 0 ? 1e6 * meter.cpu / queries : 0;
-  state.counters["allocs_per_query"] = queries > 0 ? static_cast<double>(meter.allocations) / queries : 0;
+  state.counters["news_per_query"] = queries > 0 ? static_cast<double>(meter.allocations) / queries : 0;
+  state.counters["mallocs_per_query"] = queries > 0 ? static_cast<double>(meter.mallocs) / queries : 0;
   state.counters["queries_per_second"] = benchmark::Counter(queries, benchmark::Counter::kIsRate);
 }
 
