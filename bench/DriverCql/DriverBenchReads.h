@@ -21,6 +21,32 @@ inline double ProcessCpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
+// Every value of one row of the table through its typed getter; a sum of them.
+inline cass_int64_t ReadRow(const CassRow* row) {
+  cass_int32_t i32;
+  cass_int64_t i64;
+  cass_double_t d;
+  cass_float_t fl;
+  cass_bool_t b;
+  CassUuid u;
+  const char* text;
+  size_t len;
+  cass_int64_t sum = 0;
+  cass_value_get_int32(cass_row_get_column(row, 0), &i32);
+  cass_value_get_int64(cass_row_get_column(row, 1), &i64);
+  sum += i32 + i64;
+  cass_value_get_int32(cass_row_get_column(row, 2), &i32);
+  cass_value_get_string(cass_row_get_column(row, 3), &text, &len);
+  sum += static_cast<cass_int64_t>(len);
+  cass_value_get_double(cass_row_get_column(row, 4), &d);
+  cass_value_get_bool(cass_row_get_column(row, 5), &b);
+  cass_value_get_int64(cass_row_get_column(row, 6), &i64);
+  cass_value_get_uuid(cass_row_get_column(row, 7), &u);
+  cass_value_get_float(cass_row_get_column(row, 8), &fl);
+  cass_value_get_string(cass_row_get_column(row, 9), &text, &len);
+  return sum + i32 + b + static_cast<cass_int64_t>(d + fl) + static_cast<cass_int64_t>(u.time_and_version);
+}
+
 // Every value of the table through its typed getter, in pages of the
 // driver's size; the rows read, or -1 when a page fails.
 inline long long PlainRead(CassSession* s, cass_int64_t& io_sum) {
@@ -38,28 +64,7 @@ inline long long PlainRead(CassSession* s, cass_int64_t& io_sum) {
     }
     CassIterator* it = cass_iterator_from_result(r);
     while (cass_iterator_next(it)) {
-      const CassRow* row = cass_iterator_get_row(it);
-      cass_int32_t i32;
-      cass_int64_t i64;
-      cass_double_t d;
-      cass_float_t fl;
-      cass_bool_t b;
-      CassUuid u;
-      const char* text;
-      size_t len;
-      cass_value_get_int32(cass_row_get_column(row, 0), &i32);
-      cass_value_get_int64(cass_row_get_column(row, 1), &i64);
-      io_sum += i32 + i64;
-      cass_value_get_int32(cass_row_get_column(row, 2), &i32);
-      cass_value_get_string(cass_row_get_column(row, 3), &text, &len);
-      io_sum += static_cast<cass_int64_t>(len);
-      cass_value_get_double(cass_row_get_column(row, 4), &d);
-      cass_value_get_bool(cass_row_get_column(row, 5), &b);
-      cass_value_get_int64(cass_row_get_column(row, 6), &i64);
-      cass_value_get_uuid(cass_row_get_column(row, 7), &u);
-      cass_value_get_float(cass_row_get_column(row, 8), &fl);
-      cass_value_get_string(cass_row_get_column(row, 9), &text, &len);
-      io_sum += i32 + b + static_cast<cass_int64_t>(d + fl) + static_cast<cass_int64_t>(u.time_and_version);
+      io_sum += ReadRow(cass_iterator_get_row(it));
       ++rows;
     }
     cass_iterator_free(it);

@@ -93,16 +93,20 @@ Odbc* Connection(benchmark::State& state, int mode) {
   return s_connections[mode];
 }
 
-// Every value of every row through SQLGetData, one row per SQLFetch;
-// state.range(0) is the query mode.
-void GetData(benchmark::State& state) {
-  Odbc* odbc = Connection(state, static_cast<int>(state.range(0)));
+// One full read of the table per iteration: every column bound with
+// rowsets of in_rowset rows, or, with in_rowset 0, every value of every row
+// through SQLGetData, one row per SQLFetch.
+void FullRead(benchmark::State& state, int in_mode, SQLULEN in_rowset) {
+  Odbc* odbc = Connection(state, in_mode);
   if (!odbc) return;
+  Rowset rowset(in_rowset);
   double rows = 0;
   Meter meter;
   for (auto _ : state) {
     SQLHSTMT stmt;
     SQLAllocHandle(SQL_HANDLE_STMT, odbc->dbc, &stmt);
+    SQLULEN fetched = 0;
+    if (in_rowset > 0) rowset.Bind(stmt, &fetched);
     std::string query = Select();
     if (!SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(query.data()), SQL_NTS))) {
       state.SkipWithError(Diagnostic(stmt).c_str());
@@ -113,8 +117,13 @@ void GetData(benchmark::State& state) {
     SQLRETURN rc;
     meter.Start();
     while (SQL_SUCCEEDED(rc = SQLFetch(stmt))) {
-      sum += GetDataRow(stmt);
-      ++rows;
+      if (in_rowset > 0) {
+        sum += rowset.Sum(fetched);
+        rows += static_cast<double>(fetched);
+      } else {
+        sum += GetDataRow(stmt);
+        ++rows;
+      }
     }
     meter.Stop();
     if (rc != SQL_NO_DATA) state.SkipWithError(Diagnostic(stmt).c_str());
@@ -124,38 +133,13 @@ void GetData(benchmark::State& state) {
   Report(state, meter, rows);
 }
 
+// SQLGetData on every column; state.range(0) is the query mode.
+void GetData(benchmark::State& state) { FullRead(state, static_cast<int>(state.range(0)), 0); }
+
 // Every column bound, state.range(1) rows per SQLFetch; state.range(0) is
 // the query mode.
 void BindCol(benchmark::State& state) {
-  Odbc* odbc = Connection(state, static_cast<int>(state.range(0)));
-  if (!odbc) return;
-  Rowset rowset(static_cast<SQLULEN>(state.range(1)));
-  double rows = 0;
-  Meter meter;
-  for (auto _ : state) {
-    SQLHSTMT stmt;
-    SQLAllocHandle(SQL_HANDLE_STMT, odbc->dbc, &stmt);
-    SQLULEN fetched = 0;
-    rowset.Bind(stmt, &fetched);
-    std::string query = Select();
-    if (!SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(query.data()), SQL_NTS))) {
-      state.SkipWithError(Diagnostic(stmt).c_str());
-      SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-      return;
-    }
-    long long sum = 0;
-    SQLRETURN rc;
-    meter.Start();
-    while (SQL_SUCCEEDED(rc = SQLFetch(stmt))) {
-      sum += rowset.Sum(fetched);
-      rows += static_cast<double>(fetched);
-    }
-    meter.Stop();
-    if (rc != SQL_NO_DATA) state.SkipWithError(Diagnostic(stmt).c_str());
-    benchmark::DoNotOptimize(sum);
-    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-  }
-  Report(state, meter, rows);
+  FullRead(state, static_cast<int>(state.range(0)), static_cast<SQLULEN>(state.range(1)));
 }
 
 // A SELECT of one row by its key, the key written into the text, executed
