@@ -5,7 +5,9 @@
 // columns not needed left out, and a reset before the next pass.
 #include "ETreeTestSupport.h"
 
+#include <atomic>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +15,10 @@
 #include "DSI/DSIColumn.h"
 #include "DSI/DSIColumnMetadata.h"
 #include "DSI/DSIResultSetColumns.h"
+#include "DSI/IMemoryContext.h"
+#include "DSI/TemporaryTable/ISwapAssistant.h"
+#include "DSI/TemporaryTable/LongDataCacheTable.h"
+#include "DSI/TemporaryTable/RowBlock.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/TemporaryTable/ETTableInRowlist.h"
 #include "Support/Exceptions/ErrorException.h"
@@ -150,15 +156,83 @@ namespace
         }
     };
 
+    class TestMemoryContext : public DSI::IMemoryContext
+    {
+    public:
+        const std::atomic<bool>* GetCancelFlag() override { return &m_canceled; }
+        const void* GetQueryID() override { return this; }
+        quarn_uint32 GetTimeout() override { return 0; }
+        std::atomic<bool> m_canceled{false};
+
+    protected:
+        void OnFinalRelease() override {}
+    };
+
+    /// Keeps every block resident.
+    class KeepAllAssistant : public DSI::ISwapAssistant
+    {
+    public:
+        void AddBlock(DSI::RowBlock* in_block) override { m_blocks.push_back(in_block); }
+        bool CanAllocateBlock(const DSI::RowBlockProperties&) override { return true; }
+        AutoPtr<DSI::ISwapAssistant> Clone() override { return AutoPtr<DSI::ISwapAssistant>(new KeepAllAssistant()); }
+        quarn_uint64 GetBlockCount() override { return m_blocks.size(); }
+        AutoPtr<DSI::IRowBlockIterator> CreateBlockIterator() override { return AutoPtr<DSI::IRowBlockIterator>(); }
+        DSI::RowBlock* FindBlock(quarn_uint64 in_row) override
+        {
+            for (DSI::RowBlock* block : m_blocks)
+            {
+                if (block->HasRow(in_row))
+                {
+                    return block;
+                }
+            }
+            return nullptr;
+        }
+        void OnFinishAppending(DSI::RowBlock*) override {}
+        void OnFinishRetrieving(DSI::RowBlock*) override {}
+        DSI::RowBlock* ReleaseBlock() override { return nullptr; }
+        void Reset() override { m_blocks.clear(); }
+
+    private:
+        std::deque<DSI::RowBlock*> m_blocks;
+    };
+
+    /// A long-data cache table that caches the source's current value.
+    class SourceCacheTable : public DSI::LongDataCacheTable
+    {
+    public:
+        using DSI::LongDataCacheTable::LongDataCacheTable;
+        ETRelationalExpr* m_source = nullptr;
+
+    protected:
+        bool RetrieveSourceDataToCache(quarn_uint16 in_sourceColumn, Support::SqlData* io_scratch, quarn_int32 in_offset,
+                                       quarn_int32 in_chunkSize) override
+        {
+            ETDataRequest request(io_scratch, in_offset, in_chunkSize);
+            return m_source->RetrieveData(in_sourceColumn, request);
+        }
+    };
+
     /// The cache over a source, with a key buffer for the source's bookmarks when it gives them.
     struct Cache
     {
-        Cache(std::vector<std::string> in_texts, bool in_bookmarks, quarn_uint32 in_chunk = 65536) :
+        Cache(std::vector<std::string> in_texts, bool in_bookmarks, quarn_uint32 in_chunk = 65536,
+              bool in_cacheTable = false) :
             m_source(std::move(in_texts), in_bookmarks)
         {
             AutoPtr<DSI::TemporaryTableInfo> info(new DSI::TemporaryTableInfo(&m_source.m_columns));
             info->m_longDataFlags = {0, 1, 0};
-            if (in_bookmarks)
+            if (in_cacheTable)
+            {
+                std::unique_ptr<DSI::LongDataColumnMapping> mapping = DSI::LongDataCacheTable::Prepare(&m_source.m_columns);
+                AutoPtr<DSI::TemporaryTableInfo> cacheInfo(new DSI::TemporaryTableInfo(mapping->m_columns.get()));
+                SourceCacheTable* cache = new SourceCacheTable(&m_context, nullptr, std::move(mapping), std::move(cacheInfo),
+                                                               4096, AutoPtr<DSI::ISwapAssistant>(new KeepAllAssistant()),
+                                                               false);
+                cache->m_source = &m_source;
+                info->m_longDataCacheTable.Reset(cache);
+            }
+            if (in_bookmarks || in_cacheTable)
             {
                 m_keyType.Reset(Types().CreateNewSqlTypeMetadata(SQL_BINARY));
                 m_keyType->SetLengthOrIntervalPrecision(8);
@@ -205,6 +279,7 @@ namespace
             return ids;
         }
 
+        TestMemoryContext m_context;
         RowSource m_source;
         AutoPtr<Support::SqlTypeMetadata> m_keyType;
         AutoPtr<Support::SqlTypeMetadata> m_textType;
@@ -351,6 +426,45 @@ namespace
         ASSERT_TRUE(iterator.MoveToNextRow());
         EXPECT_EQ((std::pair<bool, std::string>{false, texts[0].substr(400)}), cache.Text(iterator, 400));
         EXPECT_EQ(2, cache.m_source.m_opens);
+    }
+
+    TEST(ETTableInRowlistTest, LongValuesPastThePrefixComeFromTheCacheTable)
+    {
+        std::vector<std::string> texts;
+        for (int i = 0; i < 120; ++i)
+        {
+            texts.push_back(Pattern(700 + static_cast<size_t>(i), static_cast<char>('a' + (i % 20))));
+        }
+        texts[5] = Pattern(30, 'S');  // short enough to lie whole in the row
+        Cache cache(texts, false, 8192, true);
+        RowlistBlockIterator iterator(&*cache.m_table);
+        std::vector<quarn_int32> ids;
+        for (quarn_uint64 block = 0; iterator.MoveToBlock(block); ++block)
+        {
+            while (iterator.MoveToNextRow())
+            {
+                const quarn_int32 id = cache.Id(iterator);
+                ids.push_back(id);
+                const std::string& whole = texts[static_cast<size_t>(id)];
+                if (whole.size() < 100)
+                {
+                    EXPECT_EQ((std::pair<bool, std::string>{false, whole}), cache.Text(iterator, 0, 100)) << id;
+                    continue;
+                }
+                EXPECT_EQ((std::pair<bool, std::string>{true, whole.substr(0, 100)}), cache.Text(iterator, 0, 100)) << id;
+                EXPECT_EQ((std::pair<bool, std::string>{false, whole.substr(300)}), cache.Text(iterator, 300)) << id;
+            }
+        }
+        EXPECT_EQ(Ids(120), ids);
+        // Read back from the cache table: the source is never moved back.
+        EXPECT_TRUE(cache.m_source.m_gotos.empty());
+        // Rows cached after the cache table was read still get their own values.
+        cache.m_table->ResetCache();
+        cache.m_table->OpenSource();
+        iterator.Reset();
+        ASSERT_TRUE(iterator.MoveToBlock(0));
+        ASSERT_TRUE(iterator.MoveToNextRow());
+        EXPECT_EQ((std::pair<bool, std::string>{false, texts[0].substr(650)}), cache.Text(iterator, 650));
     }
 }
 }

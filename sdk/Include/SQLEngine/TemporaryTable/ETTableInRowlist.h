@@ -9,6 +9,8 @@
 
 #include "DSI/TemporaryTable/TableInRowlist.h"
 #include "SQLEngine/ETree/ETDataRequest.h"
+#include "Support/AutoPtr.h"
+#include "Support/TypedDataWrapper/SqlData.h"
 
 #include <memory>
 #include <vector>
@@ -75,6 +77,9 @@ namespace SQLEngine
         /// data may move the source back to an earlier row.
         std::vector<quarn_uint8> m_lastRowBookmark;
         bool m_sourceMovedBack;
+        /// The value the long-data cache reads the whole value into: the
+        /// request's own value holds the prefix until the row is committed.
+        Support::AutoPtr<Support::SqlData> m_cacheScratch;
     };
 
     /// The rows of a row-list cache, one block after another.

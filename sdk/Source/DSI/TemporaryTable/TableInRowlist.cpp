@@ -473,7 +473,10 @@ namespace
         if (!m_info->m_longDataCacheTable.IsNull())
         {
             LongDataCacheTable& cache = *m_info->m_longDataCacheTable;
+            // The append makes the new row current again, whatever a read
+            // moved the cache table to; only that row takes its values.
             cache.AppendRow();
+            m_cacheTablePositioned = false;
             cache.GetBookmark(m_bookmarkBuffer.data());
         }
     }

@@ -16,6 +16,7 @@
 #include "Support/Exceptions/SupportException.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
 
 #include "quarn_trace.h"
 
@@ -192,7 +193,13 @@ namespace SQLEngine
         if ((nullptr != cache) && (0 == in_offset))
         {
             const quarn_uint16 sourceColumn = (in_column < m_storedColumns.size()) ? m_storedColumns[in_column] : in_column;
-            cache->WriteAllData(in_column, sourceColumn, in_data);
+            // The cache reads into the value it is given; the prefix cell
+            // still points at the request's value.
+            if (m_cacheScratch.IsNull() || (m_cacheScratch->GetMetadata() != in_data->GetMetadata()))
+            {
+                m_cacheScratch = Support::SqlDataFactory().CreateNewSqlData(in_data->GetMetadata());
+            }
+            cache->WriteAllData(in_column, sourceColumn, m_cacheScratch.Get());
         }
     }
 
