@@ -465,6 +465,8 @@ namespace
             {QR_FN_WEEK_ISO, Stamp(2024, 1, 8), 2},    {QR_FN_WEEK_ISO, Stamp(2020, 12, 31), 53},
             {QR_FN_WEEK_ISO, Stamp(2023, 1, 1), 52},   {QR_FN_SECOND, Stamp(2023, 1, 1, 10, 20, 30, 999000000), 30},
             {QR_FN_YEAR, Stamp(-44, 3, 15), -44},      {QR_FN_DAYOFMONTH, Stamp(2024, 2, 29), 29},
+            {QR_FN_DAYOFWEEK, Stamp(-1, 12, 31), 6},   {QR_FN_DAYOFYEAR, Stamp(-1, 12, 31), 365},
+            {QR_FN_DAYOFWEEK, Stamp(-400, 3, 1), 4},   {QR_FN_DAYOFYEAR, Stamp(-400, 3, 1), 61},
         };
         for (const Case& test : cases)
         {
@@ -473,6 +475,7 @@ namespace
                 << (&test - cases);
         }
         EXPECT_EQ(Bytes("Monday"), Eval(QR_FN_DAYNAME, SQL_VARCHAR, {Stamp(2023, 1, 2)}));
+        EXPECT_EQ(Bytes("Friday"), Eval(QR_FN_DAYNAME, SQL_VARCHAR, {Stamp(-1, 12, 31)}));
         EXPECT_EQ(Bytes("December"), Eval(QR_FN_MONTHNAME, SQL_VARCHAR, {Stamp(2023, 12, 2)}));
         EXPECT_EQ(NUL, Eval(QR_FN_WEEK_ISO, SQL_INTEGER, {Arg{SQL_TYPE_TIMESTAMP, NUL}}));
         EXPECT_EQ(NUL, Eval(QR_FN_DAYNAME, SQL_VARCHAR, {Arg{SQL_TYPE_TIMESTAMP, NUL}}));

@@ -12,6 +12,7 @@
 #include "SQLEngine/AETree/AELiteral.h"
 #include "SQLEngine/AETree/AEScalarFn.h"
 #include "SQLEngine/AETree/AEValueList.h"
+#include "SQLEngine/ETree/ETScalarUtils.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
@@ -42,29 +43,16 @@ namespace
 
     // ---- calendar ---------------------------------------------------------
 
-    bool IsLeapYear(quarn_int32 in_year) { return ((0 == in_year % 4) && (0 != in_year % 100)) || (0 == in_year % 400); }
-
-    /// 0 = Sunday ... 6 = Saturday, on the proleptic Gregorian calendar.
     int DayOfWeek(quarn_int32 in_year, quarn_int32 in_month, quarn_int32 in_day)
     {
-        // Days since 1970-01-01 (a Thursday) by the civil-from-days inverse.
-        const quarn_int64 y = in_year - ((in_month <= 2) ? 1 : 0);
-        const quarn_int64 era = ((y >= 0) ? y : (y - 399)) / 400;
-        const quarn_int64 yoe = y - era * 400;
-        const quarn_int64 mp = (in_month + 9) % 12;
-        const quarn_int64 doy = (153 * mp + 2) / 5 + in_day - 1;
-        const quarn_int64 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-        const quarn_int64 days = era * 146097 + doe - 719468;
-        const quarn_int64 weekday = (days + 4) % 7;
-        return static_cast<int>((weekday < 0) ? weekday + 7 : weekday);
+        return ETScalarUtils::CalculateDayOfWeek(static_cast<quarn_int16>(in_year), static_cast<quarn_uint16>(in_month),
+                                                 static_cast<quarn_uint16>(in_day));
     }
 
-    /// 1 ... 366.
     int DayOfYear(quarn_int32 in_year, quarn_int32 in_month, quarn_int32 in_day)
     {
-        static const int s_before[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
-        const int month = (in_month < 1) ? 1 : ((in_month > 12) ? 12 : in_month);
-        return s_before[month - 1] + in_day + (((month > 2) && IsLeapYear(in_year)) ? 1 : 0);
+        return ETScalarUtils::CalculateDayOfYear(static_cast<quarn_int16>(in_year), static_cast<quarn_uint16>(in_month),
+                                                 static_cast<quarn_uint16>(in_day));
     }
 
     const char16_t* const DAY_NAMES[7] = {u"Sunday", u"Monday", u"Tuesday", u"Wednesday", u"Thursday", u"Friday",
@@ -591,10 +579,9 @@ namespace
     quarn_int64 DaysIn(quarn_int16 in_year, quarn_uint16 in_month)
     {
         static const int s_days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-        const quarn_int32 year = (in_year < 1) ? in_year + 1 : in_year;
         if (2 == in_month)
         {
-            return IsLeapYear(year) ? 29 : 28;
+            return TDWDate::IsLeapYear(in_year) ? 29 : 28;
         }
         return s_days[((in_month >= 1) && (in_month <= 12)) ? in_month - 1 : 0];
     }
