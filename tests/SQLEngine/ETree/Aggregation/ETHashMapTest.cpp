@@ -339,12 +339,13 @@ namespace
             for (int run = 0; run < 5; ++run)
             {
                 std::vector<Record> records;
-                for (int i = 0; i < 3000; ++i)
+                for (int i = 0; i < 20000; ++i)
                 {
-                    // Key and payload lengths walk through every residue.
+                    // Short records whose lengths walk through every residue:
+                    // many chunks, and many ends of chunks.
                     Record r;
-                    r.m_key = std::to_string(run) + ":" + std::string(static_cast<size_t>(i % 13), 'k') + std::to_string(i);
-                    r.m_payload = std::string(static_cast<size_t>(alignment) * (1 + i % 7), static_cast<char>('a' + i % 26));
+                    r.m_key = std::to_string(run) + std::string(static_cast<size_t>(i % 5), 'k') + std::to_string(i);
+                    r.m_payload = std::string(static_cast<size_t>(alignment) * (1 + i % 3), static_cast<char>('a' + i % 26));
                     r.m_hash = ETHashMap::Hash(reinterpret_cast<const quarn_uint8*>(r.m_key.data()),
                                                static_cast<quarn_uint32>(r.m_key.size()));
                     records.push_back(r);
