@@ -250,7 +250,7 @@ namespace
 // the in-memory group store it replaced, in the same run. Counters: input
 // rows per second; for the map also the runs written, the merge passes and
 // the peak memory accounted to the statement.
-#include "DSI/IMemoryContext.h"
+#include "../MemManager/MemoryContextTestSupport.h"
 #include "DSI/MemoryManager.h"
 #include "ETInMemoryAggregateStore.h"
 #include "SQLEngine/TemporaryTable/ETHashAggWrapper.h"
@@ -302,28 +302,6 @@ namespace
         quarn_int64 m_row = -1;
     };
 
-    class BenchMemoryContext : public DSI::IMemoryContext
-    {
-    public:
-        const std::atomic<bool>* GetCancelFlag() override { return &m_canceled; }
-        const void* GetQueryID() override { return this; }
-        quarn_uint32 GetTimeout() override { return 0; }
-
-    protected:
-        void OnFinalRelease() override {}
-
-    private:
-        std::atomic<bool> m_canceled{false};
-    };
-
-    DSI::MemoryManagerSettings BenchBudget(quarn_uint64 in_bytes)
-    {
-        DSI::MemoryManagerSettings settings;
-        settings.m_maximumMemorySize = in_bytes;
-        settings.m_lowMemoryThreshold = in_bytes;
-        return settings;
-    }
-
     /// The four aggregates over the input's columns 1 and 2.
     struct FourAggregates
     {
@@ -365,8 +343,8 @@ namespace
         const quarn_uint64 budget = static_cast<quarn_uint64>(io_state.range(1)) * 1048576ULL;
         KeyValueText input(RowsFor(groups), groups);
         FourAggregates aggregates(&input);
-        DSI::MemoryManager manager(BenchBudget(budget));
-        BenchMemoryContext context;
+        DSI::MemoryManager manager(QuarnMemoryTest::BudgetOf(budget));
+        QuarnMemoryTest::TestContext context;
         double seconds = 0;
         quarn_uint64 peak = 0;
         double runs = 0;

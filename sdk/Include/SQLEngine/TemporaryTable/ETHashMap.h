@@ -151,6 +151,10 @@ namespace SQLEngine
         /// Empties the entries, keeping the bucket count.
         void ResetEntries();
 
+        /// Writes the gathered record bytes to the flush file once there are
+        /// enough of them, or all of them.
+        void WritePending(std::vector<quarn_uint8>& io_pending, bool in_all);
+
         /// Records a run just written from in_start to the file's position.
         void EndRun(quarn_uint64 in_start);
 

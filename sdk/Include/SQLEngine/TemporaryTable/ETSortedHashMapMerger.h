@@ -79,6 +79,11 @@ namespace SQLEngine
             /// Reads the record's hash and row into the buffer at m_loaded;
             /// returns the row's offset in the buffer.
             quarn_uint64 LoadHashAndRow(quarn_uint32 in_rowLength);
+
+            /// Reads the next record's length (at least in_minimum); false
+            /// when it does not fit behind the records already loaded. The
+            /// buffer grows for a first record longer than it.
+            bool NextRecordFits(quarn_uint32 in_minimum, quarn_uint32& out_recordLength);
             void Read(void* out_bytes, quarn_uint64 in_size);
             quarn_uint32 ReadUInt32();
             [[noreturn]] void ThrowCorrupted();

@@ -37,13 +37,6 @@ namespace
 
     const quarn_uint64 MIB = 1048576ULL;
 
-    DSI::MemoryManagerSettings Budget(quarn_uint64 in_bytes)
-    {
-        DSI::MemoryManagerSettings settings;
-        settings.m_maximumMemorySize = in_bytes;
-        settings.m_lowMemoryThreshold = in_bytes;
-        return settings;
-    }
 
     /// Rows (k BIGINT, v DOUBLE, s VARCHAR) made from the row number: k is
     /// the row mod the group count, v NULL on every 11th row, s NULL on
@@ -152,7 +145,7 @@ namespace
         Groups Run(const std::vector<Aggregate>& in_aggregates, GeneratedRows& io_rows, quarn_uint64 in_budget,
                    bool& out_spilled)
         {
-            DSI::MemoryManager manager(Budget(in_budget));
+            DSI::MemoryManager manager(QuarnMemoryTest::BudgetOf(in_budget));
             QuarnMemoryTest::TestContext context;
             std::vector<SharedPtr<ETHashAggrFnWrapper>> wrappers;
             std::vector<ETHashAggrFnWrapper*> functions;

@@ -35,13 +35,6 @@ namespace
 
     const quarn_uint64 MIB = 1048576ULL;
 
-    DSI::MemoryManagerSettings Budget(quarn_uint64 in_bytes)
-    {
-        DSI::MemoryManagerSettings settings;
-        settings.m_maximumMemorySize = in_bytes;
-        settings.m_lowMemoryThreshold = in_bytes;
-        return settings;
-    }
 
     std::string MessageKeyOf(const std::function<void()>& in_call)
     {
@@ -105,7 +98,7 @@ namespace
 
         TypeFactoryGuard m_types;
         TestContext m_context;
-        std::unique_ptr<DSI::MemoryManager> m_manager = std::make_unique<DSI::MemoryManager>(Budget(64 * MIB));
+        std::unique_ptr<DSI::MemoryManager> m_manager = std::make_unique<DSI::MemoryManager>(QuarnMemoryTest::BudgetOf(64 * MIB));
         Support::SharedPtr<ETHashAggrFnWrapper> m_count{new ETHashAggrFnWrapper(
             std::make_unique<ETCountHashAggrFn>(nullptr, ET_AGGR_FN_COUNT_STAR, 0), Support::SharedPtr<ETValueExpr>())};
         std::vector<ETHashAggrFnWrapper*> m_functions{m_count.Get()};
@@ -163,7 +156,7 @@ namespace
     TEST_F(ETHashMapTest, UnderALimitThatRefusesGrowthTheMapSpillsRunsAndEveryGroupComesOutOnceWithItsCountsAdded)
     {
         // 2 MiB for the buffer and nothing more: every full buffer is a run.
-        m_manager = std::make_unique<DSI::MemoryManager>(Budget(2 * MIB));
+        m_manager = std::make_unique<DSI::MemoryManager>(QuarnMemoryTest::BudgetOf(2 * MIB));
         std::unique_ptr<ETHashMapFixedLengAggState> map = NewMap();
         std::map<std::string, quarn_uint64> expected;
         const std::string pad(40, 'p');
@@ -195,7 +188,7 @@ namespace
     {
         // Records of about 1 KiB: readers of 50 records, about 39 of them in
         // 2 MiB; 2 MiB of rows per run gives some 45 runs.
-        m_manager = std::make_unique<DSI::MemoryManager>(Budget(2 * MIB));
+        m_manager = std::make_unique<DSI::MemoryManager>(QuarnMemoryTest::BudgetOf(2 * MIB));
         std::unique_ptr<ETHashMapFixedLengAggState> map = NewMap();
         std::map<std::string, quarn_uint64> expected;
         const std::string pad(1000, 'q');
@@ -251,7 +244,7 @@ namespace
     {
         // A manager of 64 GiB: a fifth of it is far beyond what 32-bit
         // offsets address.
-        DSI::MemoryManager big(Budget(64ULL * 1024 * MIB));
+        DSI::MemoryManager big(QuarnMemoryTest::BudgetOf(64ULL * 1024 * MIB));
         const quarn_uint64 available = big.GetAvailableMemory();
         ASSERT_EQ(64ULL * 1024 * MIB, available);
         const quarn_uint64 cap = ETHashMap::MAX_BUFFER_SIZE;
@@ -288,7 +281,7 @@ namespace
         const std::string huge(3 * MIB, 'h');
         {
             // A fifth of 10 MiB is below 3 MiB, but the manager grants it.
-            m_manager = std::make_unique<DSI::MemoryManager>(Budget(10 * MIB));
+            m_manager = std::make_unique<DSI::MemoryManager>(QuarnMemoryTest::BudgetOf(10 * MIB));
             std::unique_ptr<ETHashMapFixedLengAggState> map = NewMap();
             Add(*map, "small");
             Add(*map, huge, 2);
@@ -298,7 +291,7 @@ namespace
             EXPECT_GE(map->GetBufferSize(), huge.size());
         }
         m_manager->CleanupMemoryRecords(&m_context);
-        m_manager = std::make_unique<DSI::MemoryManager>(Budget(5 * MIB / 2));
+        m_manager = std::make_unique<DSI::MemoryManager>(QuarnMemoryTest::BudgetOf(5 * MIB / 2));
         {
             std::unique_ptr<ETHashMapFixedLengAggState> map = NewMap();
             Add(*map, "small");
@@ -306,7 +299,7 @@ namespace
         }
 
         m_manager->CleanupMemoryRecords(&m_context);
-        m_manager = std::make_unique<DSI::MemoryManager>(Budget(MIB));
+        m_manager = std::make_unique<DSI::MemoryManager>(QuarnMemoryTest::BudgetOf(MIB));
         EXPECT_EQ("HashAggInsufficientMemory", MessageKeyOf([&] { NewMap(); })) << "no first buffer";
     }
 

@@ -438,17 +438,19 @@ namespace
             pending.insert(pending.end(), length, length + 4);
             pending.insert(pending.end(), hash, hash + 4);
             pending.insert(pending.end(), row, row + rowLength);
-            if (pending.size() >= HashMapRecords::WRITE_CHUNK)
-            {
-                file.Write(pending.data(), static_cast<quarn_int64>(pending.size()));
-                pending.clear();
-            }
+            WritePending(pending, false);
         }
-        if (!pending.empty())
-        {
-            file.Write(pending.data(), static_cast<quarn_int64>(pending.size()));
-        }
+        WritePending(pending, true);
         EndRun(start);
+    }
+
+    void ETHashMap::WritePending(std::vector<quarn_uint8>& io_pending, bool in_all)
+    {
+        if (!io_pending.empty() && (in_all || (io_pending.size() >= HashMapRecords::WRITE_CHUNK)))
+        {
+            m_flushFile->Write(io_pending.data(), static_cast<quarn_int64>(io_pending.size()));
+            io_pending.clear();
+        }
     }
 
     void ETHashMap::EndRun(quarn_uint64 in_start)

@@ -131,16 +131,9 @@ namespace SQLEngine
                     append(m_allocator->GetAllocation(handles[c]), sizes[c]);
                 }
             }
-            if (pending.size() >= HashMapRecords::WRITE_CHUNK)
-            {
-                file.Write(pending.data(), static_cast<quarn_int64>(pending.size()));
-                pending.clear();
-            }
+            WritePending(pending, false);
         }
-        if (!pending.empty())
-        {
-            file.Write(pending.data(), static_cast<quarn_int64>(pending.size()));
-        }
+        WritePending(pending, true);
         EndRun(start);
         m_flushRequested = false;
     }

@@ -114,34 +114,41 @@ namespace SQLEngine
         return rowOffset;
     }
 
+    bool ETSortedHashMapMerger::HeapElement::NextRecordFits(quarn_uint32 in_minimum, quarn_uint32& out_recordLength)
+    {
+        if (m_runEnd - m_readPosition < 4)
+        {
+            ThrowCorrupted();
+        }
+        out_recordLength = ReadUInt32();
+        if ((out_recordLength < in_minimum) || (m_readPosition + 4 + out_recordLength > m_runEnd))
+        {
+            ThrowCorrupted();
+        }
+        // The hash goes to the next 4-byte boundary (up to 3 bytes on), the
+        // row to the next multiple of the alignment after it.
+        const quarn_uint64 need = static_cast<quarn_uint64>(out_recordLength) + m_merger->m_alignment + 3;
+        if (need > m_capacity - m_loaded)
+        {
+            if (0 != m_loaded)
+            {
+                return false;
+            }
+            // A record longer than the buffer.
+            GrowBuffer(2 * need);
+        }
+        return true;
+    }
+
     void ETSortedHashMapMerger::HeapElement::LoadChunk()
     {
         m_merger->FlushPending();
         m_merger->m_seekNeeded = true;
         m_file->Seek(static_cast<quarn_int64>(m_readPosition), Support::DIRECTION_FROM_START);
         m_loaded = 0;
-        while (m_readPosition < m_runEnd)
+        quarn_uint32 recordLength = 0;
+        while ((m_readPosition < m_runEnd) && NextRecordFits(4, recordLength))
         {
-            if (m_runEnd - m_readPosition < 4)
-            {
-                ThrowCorrupted();
-            }
-            const quarn_uint32 recordLength = ReadUInt32();
-            if ((recordLength < 4) || (m_readPosition + 4 + recordLength > m_runEnd))
-            {
-                ThrowCorrupted();
-            }
-            // The hash goes to the next 4-byte boundary (up to 3 bytes on),
-            // the row to the next multiple of the alignment after it.
-            const quarn_uint64 need = static_cast<quarn_uint64>(recordLength) + m_merger->m_alignment + 3;
-            if (need > m_capacity - m_loaded)
-            {
-                if (0 != m_loaded)
-                {
-                    break;
-                }
-                GrowBuffer(2 * need);
-            }
             LoadHashAndRow(recordLength - 4);
             m_readPosition += 4 + static_cast<quarn_uint64>(recordLength);
         }
@@ -422,26 +429,9 @@ namespace SQLEngine
             m_file->Seek(static_cast<quarn_int64>(m_readPosition), Support::DIRECTION_FROM_START);
             m_loaded = 0;
             const rowform* form = m_owner->m_rowForm;
-            while ((m_readPosition < m_runEnd) && !m_memoryExceeded)
+            quarn_uint32 recordLength = 0;
+            while ((m_readPosition < m_runEnd) && !m_memoryExceeded && NextRecordFits(8, recordLength))
             {
-                if (m_runEnd - m_readPosition < 4)
-                {
-                    ThrowCorrupted();
-                }
-                const quarn_uint32 recordLength = ReadUInt32();
-                if ((recordLength < 8) || (m_readPosition + 4 + recordLength > m_runEnd))
-                {
-                    ThrowCorrupted();
-                }
-                const quarn_uint64 need = static_cast<quarn_uint64>(recordLength) + m_owner->m_alignment + 3;
-                if (need > m_capacity - m_loaded)
-                {
-                    if (0 != m_loaded)
-                    {
-                        break;
-                    }
-                    GrowBuffer(2 * need);
-                }
                 // Hash, row length, row: the row length is read between the two.
                 const quarn_uint64 hashOffset = HashMapRecords::AlignUp(m_loaded, 4);
                 Read(m_buffer.get() + hashOffset, 4);
