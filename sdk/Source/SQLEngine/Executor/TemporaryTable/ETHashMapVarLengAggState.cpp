@@ -7,6 +7,7 @@
 #include "DSI/MemoryManager.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/QRSqlErrorType.h"
+#include "SQLEngine/TemporaryTable/ETHashMapEntryMerger.h"
 #include "SQLEngine/TemporaryTable/ETSortedHashMapMerger.h"
 #include "Support/QuarnAssert.h"
 #include "quarn_trace.h"
