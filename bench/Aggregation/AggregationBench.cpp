@@ -7,7 +7,10 @@
 // Counters: input rows per second, and allocations per input row.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
+#include <string>
 #include <chrono>
 #include <memory>
 #include <type_traits>
@@ -239,4 +242,223 @@ namespace
         Drain(io_state, *node, 1, sum);
     }
     BENCHMARK(BM_DoubleSum)->Unit(benchmark::kMillisecond);
+}
+
+// GROUP BY k with COUNT(*), SUM(v), AVG(v) and MIN(s) over rows (k BIGINT =
+// row mod groups, v BIGINT = row, s a short VARCHAR): the hash map of the
+// aggregation unspilled (1 GiB budget) and spilled (16 MiB budget), against
+// the in-memory group store it replaced, in the same run. Counters: input
+// rows per second; for the map also the runs written, the merge passes and
+// the peak memory accounted to the statement.
+#include "../MemManager/MemoryContextTestSupport.h"
+#include "DSI/MemoryManager.h"
+#include "ETInMemoryAggregateStore.h"
+#include "SQLEngine/TemporaryTable/ETHashAggWrapper.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+
+namespace
+{
+    class KeyValueText : public ETRelationalExpr
+    {
+    public:
+        KeyValueText(quarn_int64 in_rows, quarn_int64 in_groups) : m_rows(in_rows), m_groups(in_groups) {}
+
+        void AcceptVisitor(ETNodeVisitor*) override {}
+        ETNodeType GetNodeType() const override { return ET_NT_TABLE; }
+        quarn_size_t GetChildCount() const override { return 0; }
+        ETNode* GetChild(quarn_size_t) const override { return nullptr; }
+        quarn_wstring GetLogString() const override { return quarn_wstring(u"KeyValueText"); }
+        void Open(const Context&) override { m_row = -1; }
+        void Close() override {}
+        bool IsOpen() const override { return true; }
+        void Reset() override { m_row = -1; }
+        quarn_uint16 GetColumnCount() const override { return 3; }
+        bool GetRowCount(quarn_uint64&) override { return false; }
+        bool IsOffsetSupported() const override { return false; }
+        bool RetrieveData(quarn_uint16 in_column, ETDataRequest& io_request) override
+        {
+            if (2 == in_column)
+            {
+                char text[16];
+                const int length = std::snprintf(text, sizeof(text), "t%03d", static_cast<int>(m_row % 997));
+                return io_request.SatisfyWith(text, static_cast<quarn_uint32>(length));
+            }
+            Support::SqlData* data = io_request.GetSqlData();
+            *static_cast<quarn_int64*>(data->GetBuffer()) = (0 == in_column) ? m_row % m_groups : m_row;
+            data->SetNull(false);
+            return false;
+        }
+        bool MarkCell(quarn_uint16) override { return false; }
+        quarn_uint16 GetBookmarkSize() const override { return 0; }
+        void GetBookmark(quarn_uint8*) override {}
+        void GotoBookmark(const quarn_uint8*) override {}
+
+    protected:
+        bool DoMove(const ETMoveRequest&) override { return ++m_row < m_rows; }
+
+    private:
+        quarn_int64 m_rows;
+        quarn_int64 m_groups;
+        quarn_int64 m_row = -1;
+    };
+
+    /// The four aggregates over the input's columns 1 and 2.
+    struct FourAggregates
+    {
+        explicit FourAggregates(ETRelationalExpr* in_input)
+        {
+            m_wrappers.emplace_back(new ETHashAggrFnWrapper(std::make_unique<ETCountHashAggrFn>(nullptr, ET_AGGR_FN_COUNT_STAR, 0),
+                                                            SharedPtr<ETValueExpr>()));
+            m_wrappers.emplace_back(new ETHashAggrFnWrapper(std::make_unique<ETSumHashAggrFn<quarn_int64>>(m_bigint.Get(), 7, 0),
+                                                            SharedPtr<ETValueExpr>(new ETColumnRef(in_input, 1, false))));
+            m_wrappers.emplace_back(new ETHashAggrFnWrapper(std::make_unique<ETAvgHashAggrFn<quarn_int64>>(m_bigint.Get(), 0, 0),
+                                                            SharedPtr<ETValueExpr>(new ETColumnRef(in_input, 1, false))));
+            m_wrappers.emplace_back(new ETHashAggrFnWrapper(
+                std::make_unique<ETExtremeCharHashAggrFn>(m_varchar.Get(), 4, AutoPtr<DSI::ICollator>()),
+                SharedPtr<ETValueExpr>(new ETColumnRef(in_input, 2, false))));
+            for (const SharedPtr<ETHashAggrFnWrapper>& w : m_wrappers)
+            {
+                w->Open();
+                m_functions.push_back(w.Get());
+            }
+            AutoPtr<Support::SqlTypeMetadata> key(TypeFactoryGuard::NewType(SQL_BIGINT));
+            m_columns.AddColumn(AutoPtr<DSI::DSIColumn>(
+                new DSI::DSIColumn(std::move(key), AutoPtr<DSI::DSIColumnMetadata>(new DSI::DSIColumnMetadata()))));
+        }
+
+        AutoPtr<Support::SqlTypeMetadata> m_bigint{TypeFactoryGuard::NewType(SQL_BIGINT)};
+        AutoPtr<Support::SqlTypeMetadata> m_varchar{TypeFactoryGuard::NewType(SQL_VARCHAR)};
+        std::vector<SharedPtr<ETHashAggrFnWrapper>> m_wrappers;
+        std::vector<ETHashAggrFnWrapper*> m_functions;
+        DSI::DSIResultSetColumns m_columns{true};
+    };
+
+    quarn_int64 RowsFor(quarn_int64 in_groups) { return std::max<quarn_int64>(in_groups, 1000000); }
+
+    /// The hash map of the aggregation under a budget.
+    void BM_GroupByHashMap(benchmark::State& io_state)
+    {
+        TypeFactoryGuard types;
+        const quarn_int64 groups = io_state.range(0);
+        const quarn_uint64 budget = static_cast<quarn_uint64>(io_state.range(1)) * 1048576ULL;
+        KeyValueText input(RowsFor(groups), groups);
+        FourAggregates aggregates(&input);
+        DSI::MemoryManager manager(QuarnMemoryTest::BudgetOf(budget));
+        QuarnMemoryTest::TestContext context;
+        double seconds = 0;
+        quarn_uint64 peak = 0;
+        double runs = 0;
+        double passes = 0;
+        quarn_int64 seen = 0;
+        for (auto _ : io_state)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            std::unique_ptr<ETHashAggWrapper> wrapper = ETHashAggWrapper::Create(
+                1, 4, &aggregates.m_columns, nullptr, &input, &aggregates.m_functions, &context, &manager);
+            input.Reset();
+            seen = 0;
+            ETDataRequest count(aggregates.m_bigint.Get(), false);
+            while (wrapper->MoveToNextRow())
+            {
+                if (0 == seen)
+                {
+                    peak = std::max(peak, manager.GetQueryMemoryUsage(&context));
+                }
+                wrapper->RetrieveData(1, count);
+                ++seen;
+            }
+            peak = std::max(peak, manager.GetQueryMemoryUsage(&context));
+            runs = static_cast<double>(wrapper->GetHashMap().GetRunsWritten());
+            passes = static_cast<double>(wrapper->GetHashMap().GetMergePassCount());
+            wrapper.reset();
+            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+        io_state.counters["rows_per_s"] = static_cast<double>(RowsFor(groups) * io_state.iterations()) / seconds;
+        io_state.counters["groups"] = static_cast<double>(seen);
+        io_state.counters["runs"] = runs;
+        io_state.counters["merge_passes"] = passes;
+        io_state.counters["peak_MiB"] = static_cast<double>(peak) / 1048576.0;
+        manager.CleanupMemoryRecords(&context);
+    }
+    BENCHMARK(BM_GroupByHashMap)
+        ->Args({1000, 1024})
+        ->Args({1000000, 1024})
+        ->Args({10000000, 1024})
+        ->Args({1000, 16})
+        ->Args({1000000, 16})
+        ->Args({4000000, 16})
+        ->Args({10000000, 16})
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+
+    /// The in-memory group store the map replaced: the same key encoding,
+    /// one unordered-map entry per group and its states in one arena.
+    void BM_GroupByInMemoryStore(benchmark::State& io_state)
+    {
+        TypeFactoryGuard types;
+        const quarn_int64 groups = io_state.range(0);
+        KeyValueText input(RowsFor(groups), groups);
+        FourAggregates aggregates(&input);
+        std::vector<quarn_uint32> offsets;
+        quarn_uint32 stateBytes = 0;
+        for (ETHashAggrFnWrapper* w : aggregates.m_functions)
+        {
+            const quarn_uint32 alignment = w->GetHashAggrFn()->GetStateAlignment();
+            stateBytes = (stateBytes + alignment - 1) & ~(alignment - 1);
+            offsets.push_back(stateBytes);
+            stateBytes += w->GetHashAggrFn()->GetStateSize();
+        }
+        stateBytes = (stateBytes + 7) & ~7u;
+        std::vector<quarn_uint64> initial(stateBytes / 8);
+        for (size_t a = 0; a < aggregates.m_functions.size(); ++a)
+        {
+            aggregates.m_functions[a]->GetStateManager()->InitializeState(reinterpret_cast<quarn_uint8*>(initial.data()) + offsets[a]);
+        }
+        double seconds = 0;
+        quarn_int64 seen = 0;
+        for (auto _ : io_state)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            ETInMemoryAggregateStore store(stateBytes, 1);
+            ETAggStateAllocator allocator;
+            input.Reset();
+            ETDataRequest key(aggregates.m_bigint.Get(), false);
+            ETMoveRequest next;
+            next.m_direction = DSI::DSI_DIR_NEXT;
+            std::string keyBytes;
+            while (input.Move(next))
+            {
+                input.RetrieveData(0, key);
+                quarn_uint8 sortKey[8];
+                Support::IntegerSortKeyGetter::GetSortKey(*static_cast<const quarn_int64*>(key.GetSqlData()->GetBuffer()), sortKey);
+                keyBytes.assign(1, '\1');
+                keyBytes.append(reinterpret_cast<const char*>(sortKey), 8);
+                quarn_int64 entry = store.Find(keyBytes);
+                if (0 > entry)
+                {
+                    entry = store.Insert(keyBytes, reinterpret_cast<const quarn_uint8*>(initial.data()));
+                    std::vector<ETInMemoryAggregateStore::KeyValue>& values = store.GetKeyValues(static_cast<quarn_uint32>(entry));
+                    values[0].m_isNull = false;
+                    values[0].m_bytes.assign(static_cast<const char*>(key.GetSqlData()->GetBuffer()), 8);
+                }
+                quarn_uint8* states = store.GetStates(static_cast<quarn_uint32>(entry));
+                for (size_t a = 0; a < aggregates.m_functions.size(); ++a)
+                {
+                    aggregates.m_functions[a]->GetStateUpdater()->Update(allocator, states + offsets[a]);
+                }
+            }
+            seen = 0;
+            ETDataRequest count(aggregates.m_bigint.Get(), false);
+            while (store.MoveToNextRow())
+            {
+                aggregates.m_functions[0]->GetStateManager()->RetrieveDataFromState(
+                    allocator, count, store.GetStates(store.GetCurrentEntry()) + offsets[0]);
+                ++seen;
+            }
+            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+        io_state.counters["rows_per_s"] = static_cast<double>(RowsFor(groups) * io_state.iterations()) / seconds;
+        io_state.counters["groups"] = static_cast<double>(seen);
+    }
+    BENCHMARK(BM_GroupByInMemoryStore)->Arg(1000)->Arg(1000000)->Arg(10000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 }

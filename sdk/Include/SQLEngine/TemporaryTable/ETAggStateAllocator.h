@@ -12,10 +12,31 @@ namespace Quarn
 {
 namespace SQLEngine
 {
+    /// Asked by an ETAggStateAllocator for a higher limit when its states
+    /// would pass the one it has.
+    class AggStateMemoryAgent
+    {
+    public:
+        virtual ~AggStateMemoryAgent() = default;
+
+        /// in_extra bytes more than the limit are wanted; answers the new
+        /// limit (the allocator allocates whatever it is).
+        virtual quarn_uint64 Require(quarn_uint64 in_extra) = 0;
+    };
+
     class ETAggStateAllocator final : public IAggStateAllocator
     {
     public:
+        /// No agent, limit 0.
         ETAggStateAllocator() = default;
+        ~ETAggStateAllocator() override;
+
+        ETAggStateAllocator(const ETAggStateAllocator&) = delete;
+        ETAggStateAllocator& operator=(const ETAggStateAllocator&) = delete;
+
+        /// Frees every state and starts again with the agent (not owned, may
+        /// be null) and the limit; handles keep counting.
+        void SetAllocationListener(AggStateMemoryAgent* in_agent, quarn_uint64 in_limit);
 
         /// Handles count from 1 and are never reused.
         quarn_uint64 Create(quarn_uint64 in_size) override;
@@ -32,12 +53,18 @@ namespace SQLEngine
         /// Bytes held by live blocks.
         quarn_uint64 GetUsedBytes() const { return m_used; }
         quarn_size_t GetBlockCount() const { return m_states.size(); }
+        quarn_uint64 GetLimit() const { return m_limit; }
 
     private:
         std::vector<quarn_uint8>& Find(quarn_uint64 in_handle);
 
+        /// Asks the agent when the states would pass the limit.
+        void Account(quarn_uint64 in_size);
+
         quarn_uint64 m_lastHandle = 0;
         std::map<quarn_uint64, std::vector<quarn_uint8>> m_states;
+        AggStateMemoryAgent* m_agent = nullptr;
+        quarn_uint64 m_limit = 0;
         quarn_uint64 m_used = 0;
     };
 

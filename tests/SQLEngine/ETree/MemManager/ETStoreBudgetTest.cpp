@@ -1,11 +1,12 @@
 // The in-memory stores of the execution tree count what they hold against the
 // memory manager's budget: a sort buffer, a row cache, a temporary table, the
-// groups of a hash aggregation, the distinct values of a DISTINCT aggregate,
+// distinct values of a DISTINCT aggregate,
 // a full outer join's copy of its input and a cached table's rows that
 // outgrow a small budget stop
 // with the memory allocation error (HY001) while they hold no more than the
 // budget, give their memory back when they are cleared, and fit again
-// afterwards.
+// afterwards. The groups of a hash aggregation spill to their flush file
+// within the budget instead.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -142,10 +143,10 @@ namespace
         EXPECT_EQ(0u, m_manager.GetAllocatedMemorySize());
     }
 
-    TEST_F(ETStoreBudgetTest, HashGroupsDistinctValuesAJoinsCopyAndACachedTableStopWithHY001AndGiveTheirMemoryBack)
+    TEST_F(ETStoreBudgetTest, DistinctValuesAJoinsCopyAndACachedTableStopWithHY001WhereHashGroupsSpill)
     {
         // 100,000 distinct keys: over the 2 MiB budget as groups, as distinct
-        // values and as copied rows alike.
+        // values and as copied rows alike; only the groups spill.
         const quarn_int64 ROWS = 100000;
         ETTable big(MakeTable(4, ROWS), false);
         big.Open(ETRelationalExpr::Context());
@@ -153,8 +154,6 @@ namespace
         Support::SharedPtr<ETHashAggrFnWrapper> count(new ETHashAggrFnWrapper(
             std::make_unique<ETCountHashAggrFn>(nullptr, ET_AGGR_FN_COUNT_STAR, 0), Support::SharedPtr<ETValueExpr>()));
         const std::vector<ETHashAggrFnWrapper*> aggregates{count.Get()};
-        ETHashAggWrapper groups(1, 1, big.GetColumns(), nullptr, &big, &aggregates, &m_context, &m_manager);
-
         ETDistinctValueStore values(Support::AutoPtr<Support::ISortKeyGetter>(), Support::AutoPtr<Support::RightTrimmer>(),
                                     &m_context, &m_manager);
 
@@ -172,8 +171,6 @@ namespace
             std::function<void()> m_clear;
         };
         const std::vector<Store> stores = {
-            {"hash groups", [&] { groups.MoveToNextRow(); }, [&] { return groups.GetHeldBytes(); },
-             [&] { groups.Reset(); }},
             {"distinct values",
              [&] {
                  for (quarn_int64 v = 0; v < ROWS; ++v)
@@ -203,12 +200,29 @@ namespace
             EXPECT_EQ(0u, store.m_held());
             EXPECT_EQ(0u, m_manager.GetAllocatedMemorySize()) << "a cleared store gives its memory back";
         }
+
+        // The hash groups spill instead: all 100,000 come out once, within
+        // the budget.
+        {
+            big.Reset();
+            ETHashAggWrapperFixedLengAggState groups(1, 1, big.GetColumns(), nullptr, &big, &aggregates, &m_context,
+                                                     &m_manager);
+            quarn_uint32 groupCount = 0;
+            while (groups.MoveToNextRow())
+            {
+                ++groupCount;
+                EXPECT_LE(m_manager.GetQueryMemoryUsage(&m_context), 2 * MIB);
+            }
+            EXPECT_EQ(static_cast<quarn_uint32>(ROWS), groupCount);
+            EXPECT_TRUE(groups.GetHashMap().IsFlushed());
+        }
+        EXPECT_EQ(0u, m_manager.GetAllocatedMemorySize()) << "the map gives its memory back";
         big.Close();
 
         // 1,000 groups fit, each counted once.
         ETTable small(MakeTable(4, 1000), false);
         small.Open(ETRelationalExpr::Context());
-        ETHashAggWrapper fits(1, 1, small.GetColumns(), nullptr, &small, &aggregates, &m_context, &m_manager);
+        ETHashAggWrapperFixedLengAggState fits(1, 1, small.GetColumns(), nullptr, &small, &aggregates, &m_context, &m_manager);
         quarn_uint32 seen = 0;
         while (fits.MoveToNextRow())
         {

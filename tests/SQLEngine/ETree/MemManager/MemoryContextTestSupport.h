@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "DSI/IMemoryContext.h"
+#include "DSI/MemoryManager.h"
 
 namespace QuarnMemoryTest
 {
@@ -20,4 +21,13 @@ namespace QuarnMemoryTest
     protected:
         void OnFinalRelease() override {}
     };
+
+    /// A budget of in_bytes, all of it usable before the low-memory threshold.
+    inline Quarn::DSI::MemoryManagerSettings BudgetOf(quarn_uint64 in_bytes)
+    {
+        Quarn::DSI::MemoryManagerSettings settings;
+        settings.m_maximumMemorySize = in_bytes;
+        settings.m_lowMemoryThreshold = in_bytes;
+        return settings;
+    }
 }

@@ -31,9 +31,27 @@ namespace
     }
 }
 
+    ETAggStateAllocator::~ETAggStateAllocator() = default;
+
+    void ETAggStateAllocator::SetAllocationListener(AggStateMemoryAgent* in_agent, quarn_uint64 in_limit)
+    {
+        m_agent = in_agent;
+        m_limit = in_limit;
+        Clear();
+    }
+
+    void ETAggStateAllocator::Account(quarn_uint64 in_size)
+    {
+        if ((nullptr != m_agent) && (m_used + in_size > m_limit))
+        {
+            m_limit = m_agent->Require(m_used + in_size - m_limit);
+        }
+    }
+
     quarn_uint64 ETAggStateAllocator::Create(quarn_uint64 in_size)
     {
         const quarn_size_t size = CheckedSize(in_size);
+        Account(size);
         const quarn_uint64 handle = ++m_lastHandle;
         m_states.emplace(handle, std::vector<quarn_uint8>(size));
         m_used += size;
@@ -63,6 +81,10 @@ namespace
         const quarn_size_t size = CheckedSize(in_size);
         if (size != block.size())
         {
+            if (size > block.size())
+            {
+                Account(size - block.size());
+            }
             m_used = m_used - block.size() + size;
             std::vector<quarn_uint8>(size).swap(block);
         }

@@ -142,10 +142,9 @@ namespace SQLEngine
             }
             m_aggregateFunctions.push_back(expr->GetAsHashAggrFnWrapper());
         }
-        m_engine = std::make_unique<ETHashAggWrapper>(m_keyColumnCount,
-                                                      static_cast<quarn_uint16>(m_aggregateFunctions.size()),
-                                                      m_columns.Get(), in_context, m_leftOperand.Get(),
-                                                      &m_aggregateFunctions);
+        // The variable-length form when any function keeps variable-length states.
+        m_engine = ETHashAggWrapper::Create(m_keyColumnCount, static_cast<quarn_uint16>(m_aggregateFunctions.size()),
+                                            m_columns.Get(), in_context, m_leftOperand.Get(), &m_aggregateFunctions);
         m_engine->SetCancelFlag(in_cancelFlag);
     }
 

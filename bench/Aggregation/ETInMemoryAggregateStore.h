@@ -1,8 +1,8 @@
 // ETInMemoryAggregateStore: the groups of a hash aggregation held in memory:
 // one entry per distinct group key (the encoded key bytes), with the group's
 // key values as first read and the states of its aggregates side by side in
-// one arena. It stands where the spilling hash map of the temporary-table
-// layer goes; it never spills, so a query's groups must fit in memory.
+// one arena. It never spills. The engine's hash aggregation used it before
+// its hash map; the aggregation benchmark keeps it as the baseline.
 #pragma once
 
 #include <string>

@@ -1,5 +1,5 @@
 // The in-memory groups of a hash aggregation.
-#include "SQLEngine/TemporaryTable/ETInMemoryAggregateStore.h"
+#include "ETInMemoryAggregateStore.h"
 
 #include <cstring>
 
