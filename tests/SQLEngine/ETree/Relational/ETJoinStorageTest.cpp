@@ -59,13 +59,6 @@ namespace
         io_file->Write(bytes.data(), static_cast<quarn_int64>(bytes.size()));
     }
 
-    /// A partition file over a plain memory file.
-    Support::SharedPtr<PartitionFile> NewPartitionFile()
-    {
-        return Support::SharedPtr<PartitionFile>(new PartitionFile(
-            Support::AutoPtr<Support::IFile>(new DSI::MemoryFile(DSI::FileFactory::MEMORY_FILE_BLOCK_SIZE))));
-    }
-
     /// A one-column block holding the texts.
     std::unique_ptr<MemBlock> TextsBlock(const std::vector<std::string>& in_texts)
     {

@@ -9,12 +9,22 @@
 #include <string>
 #include <vector>
 
+#include "DSI/MemoryFile.h"
+#include "DSI/TemporaryTable/FileFactory.h"
 #include "SQLEngine/ETree/MemBlock.h"
+#include "SQLEngine/ETree/PartitionFile.h"
 
 namespace QuarnRelationalTest
 {
     using Bytes = std::optional<std::string>;
     using ByteRow = std::vector<Bytes>;
+
+    /// A partition file over a plain memory file.
+    inline Support::SharedPtr<PartitionFile> NewPartitionFile()
+    {
+        return Support::SharedPtr<PartitionFile>(new PartitionFile(
+            Support::AutoPtr<Support::IFile>(new DSI::MemoryFile(DSI::FileFactory::MEMORY_FILE_BLOCK_SIZE))));
+    }
 
     /// The block's saved form.
     inline std::vector<quarn_uint8> SavedBytes(const MemBlock& in_block)
