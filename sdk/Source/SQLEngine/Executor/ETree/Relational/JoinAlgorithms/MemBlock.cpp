@@ -44,8 +44,10 @@ namespace
 
     void MemBlock::Clear()
     {
-        // The row store cannot be emptied in place: a new one takes its place.
-        Reset();
+        // Emptied in place: a block refilled row after row keeps its areas.
+        RequireRowStore();
+        m_rowStore->Clear();
+        m_cellCount = 0;
     }
 
     bool MemBlock::CanAppendRow(bool in_useSerializedSize) const
