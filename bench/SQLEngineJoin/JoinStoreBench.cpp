@@ -11,6 +11,7 @@
 
 #include "JoinStoreTestSupport.h"
 #include "DSI/TemporaryTable/FileFactory.h"
+#include "SQLEngine/ETree/ETTable.h"
 #include "SQLEngine/ETree/HHDataSource.h"
 #include "SQLEngine/ETree/PartitionFile.h"
 #include "Support/IFile.h"
@@ -82,8 +83,14 @@ namespace
 
     const quarn_int64 ROWS = 100000;
 
-    std::unique_ptr<BytesRelation> Input()
+    /// Input 0: rows (BIGINT, VARCHAR) held in memory; 1: a data-store
+    /// table of two BIGINT columns read through ETTable.
+    std::unique_ptr<ETRelationalExpr> Input(int in_kind)
     {
+        if (1 == in_kind)
+        {
+            return std::make_unique<ETTable>(MakeTable(2, ROWS), false);
+        }
         std::vector<ByteRow> rows;
         rows.reserve(ROWS);
         for (quarn_int64 i = 0; i < ROWS; ++i)
@@ -93,22 +100,24 @@ namespace
         return std::make_unique<BytesRelation>(std::vector<quarn_int16>{SQL_BIGINT, SQL_VARCHAR}, std::move(rows));
     }
 
-    /// 0: the input read directly; 1: through HHRelationalDataSource.
+    /// Arguments: the input (as above); 0 read directly, 1 through
+    /// HHRelationalDataSource (the row copied into the block, read from it).
     void BM_HashJoinSourceRows(benchmark::State& io_state)
     {
-        const bool throughSource = (1 == io_state.range(0));
+        const int kind = static_cast<int>(io_state.range(0));
+        const bool throughSource = (1 == io_state.range(1));
         TypeFactoryGuard types;
-        std::unique_ptr<BytesRelation> input = Input();
+        std::unique_ptr<ETRelationalExpr> input = Input(kind);
         const HHDataSource::DataNeededMap map = {0, 1, 2};
         HHRelationalDataSource source(input.get(), nullptr, &map, 3, Support::SharedPtr<PartitionFile>());
         MemBlock block(3, 64);
         block.AddAllocatedMemory(1u << 20);
         source.SetCache(&block);
-        Support::AutoPtr<Support::SqlTypeMetadata> bigint(TypeFactoryGuard::NewType(SQL_BIGINT));
-        Support::AutoPtr<Support::SqlTypeMetadata> text(TypeFactoryGuard::NewType(SQL_VARCHAR));
-        text->SetLengthOrIntervalPrecision(20);
-        ETDataRequest id(bigint.Get(), false);
-        ETDataRequest name(text.Get(), false);
+        Support::AutoPtr<Support::SqlTypeMetadata> first(TypeFactoryGuard::NewType(SQL_BIGINT));
+        Support::AutoPtr<Support::SqlTypeMetadata> second(
+            input->GetColumn(1)->GetMetadata()->Clone());
+        ETDataRequest id(first.Get(), false);
+        ETDataRequest name(second.Get(), false);
         const ETMoveRequest next = MoveOf(DSI::DSI_DIR_NEXT, 1);
         quarn_int64 rows = 0;
         for (auto _ : io_state)
@@ -132,7 +141,6 @@ namespace
             {
                 while (input->Move(next))
                 {
-                    name.GetSqlData()->SetLength(0);
                     input->RetrieveData(0, id);
                     input->RetrieveData(1, name);
                     bytes += 8 + name.GetSqlData()->GetLength();
@@ -140,10 +148,12 @@ namespace
                 }
             }
             benchmark::DoNotOptimize(bytes);
+            input->Reset();
             input->Close();
         }
         io_state.SetItemsProcessed(rows);
-        io_state.SetLabel(throughSource ? "HHRelationalDataSource" : "input directly");
+        io_state.SetLabel(std::string(0 == kind ? "rows in memory, " : "data-store table, ") +
+                          (throughSource ? "HHRelationalDataSource" : "input directly"));
     }
-    BENCHMARK(BM_HashJoinSourceRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+    BENCHMARK(BM_HashJoinSourceRows)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 }
