@@ -4,11 +4,16 @@
 #include "JoinStoreTestSupport.h"
 #include "../ETreeTestSupport.h"
 
+#include <algorithm>
 #include <cstring>
+#include <tuple>
 
 #include "DSI/DSIException.h"
 #include "DSI/MemoryFile.h"
 #include "DSI/TemporaryTable/FileFactory.h"
+#include "SQLEngine/ETree/ETConditionedJoin.h"
+#include "SQLEngine/ETree/ETJoinAlgorithm.h"
+#include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "SQLEngine/ETree/HHDataSource.h"
 #include "SQLEngine/ETree/JoinLongDataCache.h"
 #include "SQLEngine/ETree/JoinUnit.h"
@@ -52,6 +57,106 @@ namespace
         }
         return text;
     }
+
+    /// Column 0 = column 2 of the join's row, both BIGINT; UNKNOWN for a NULL.
+    class KeysEqual : public ETBooleanExpr
+    {
+    public:
+        explicit KeysEqual(ETRelationalExpr* in_join) : m_join(in_join)
+        {
+            m_type.Reset(TypeFactoryGuard::NewType(SQL_BIGINT));
+            m_request = std::make_unique<ETDataRequest>(m_type.Get(), false);
+        }
+        void AcceptVisitor(ETNodeVisitor* in_visitor) override { in_visitor->VisitComparison(this); }
+        ETNodeType GetNodeType() const override { return ET_NT_COMPARISON; }
+        quarn_size_t GetChildCount() const override { return 0; }
+        ETNode* GetChild(quarn_size_t) const override { QR_THROW_INVALID_ARGUMENT(); }
+        quarn_wstring GetLogString() const override { return quarn_wstring(u"KeysEqual"); }
+        void Open() override {}
+        void Close() override {}
+        bool IsOpen() const override { return true; }
+        ETBoolean Evaluate() override
+        {
+            m_join->RetrieveData(0, *m_request);
+            if (m_request->GetSqlData()->IsNull())
+            {
+                return ET_UNKNOWN;
+            }
+            const quarn_int64 left = BigIntOf(m_request->GetSqlData());
+            m_join->RetrieveData(2, *m_request);
+            if (m_request->GetSqlData()->IsNull())
+            {
+                return ET_UNKNOWN;
+            }
+            return (left == BigIntOf(m_request->GetSqlData())) ? ET_TRUE : ET_FALSE;
+        }
+
+    private:
+        ETRelationalExpr* m_join;
+        Support::AutoPtr<Support::SqlTypeMetadata> m_type;
+        std::unique_ptr<ETDataRequest> m_request;
+    };
+
+TEST_F(ETHashJoinSourceTest, AFullOuterBlockJoinOfLongValuesDeliversThemThroughTheCachesBlockAfterBlock)
+{
+    // The slave side (left) holds one row per block under its minimum
+    // memory, so its long-data cache is renewed for every block.
+    auto text = [](quarn_int64 in_key) { return PatternText(3000 + static_cast<size_t>(in_key), 'A' + static_cast<char>(in_key)); };
+    std::vector<ByteRow> leftRows;
+    for (quarn_int64 key = 1; key <= 6; ++key)
+    {
+        leftRows.push_back({BigIntBytes(key), (5 == key) ? Bytes() : Bytes(text(key))});
+    }
+    std::vector<ByteRow> rightRows;
+    for (quarn_int64 key : {2, 4, 6, 8})
+    {
+        rightRows.push_back({BigIntBytes(key), text(key + 10)});
+    }
+    Support::AutoPtr<ETRelationalExpr> left(new BytesRelation({SQL_BIGINT, SQL_LONGVARCHAR}, leftRows));
+    Support::AutoPtr<ETRelationalExpr> right(new BytesRelation({SQL_BIGINT, SQL_LONGVARCHAR}, rightRows));
+    std::atomic<bool> canceled(false);
+    std::unique_ptr<IJoinAlgorithm> algorithm(
+        new NBJoinAlgorithm(nullptr, nullptr, left.Get(), right.Get(), ET_JOIN_FULL_OUTER, &canceled));
+    ETConditionedJoin join(Support::AutoPtr<ETBooleanExpr>(), std::move(left), std::move(right), std::move(algorithm),
+                           &canceled);
+    join.SetCondition(Support::AutoPtr<ETBooleanExpr>(new KeysEqual(&join)));
+    const quarn_uint64 minimum = join.GetMinimumMemory();
+    EXPECT_EQ(minimum, join.AssignMemory(minimum));
+
+    using Joined = std::tuple<quarn_int64, std::string, quarn_int64, std::string>;
+    std::vector<Joined> expected;
+    for (quarn_int64 key = 1; key <= 6; ++key)
+    {
+        const bool matched = (0 == key % 2);
+        expected.emplace_back(key, (5 == key) ? std::string("NULL") : text(key), matched ? key : -1,
+                              matched ? text(key + 10) : std::string("NULL"));
+    }
+    expected.emplace_back(-1, "NULL", 8, text(18));
+    std::sort(expected.begin(), expected.end());
+
+    Support::AutoPtr<Support::SqlTypeMetadata> bigint(TypeFactoryGuard::NewType(SQL_BIGINT));
+    Support::AutoPtr<Support::SqlTypeMetadata> longText(TypeFactoryGuard::NewType(SQL_LONGVARCHAR));
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        SCOPED_TRACE(pass);
+        join.Open(ETRelationalExpr::Context());
+        std::vector<Joined> rows;
+        while (join.Move(MoveOf(DSI::DSI_DIR_NEXT, 1)))
+        {
+            ETDataRequest key(bigint.Get(), false);
+            join.RetrieveData(0, key);
+            const quarn_int64 leftKey = key.GetSqlData()->IsNull() ? -1 : BigIntOf(key.GetSqlData());
+            join.RetrieveData(2, key);
+            const quarn_int64 rightKey = key.GetSqlData()->IsNull() ? -1 : BigIntOf(key.GetSqlData());
+            rows.emplace_back(leftKey, Text(ReadWhole(join, 1, longText.Get(), 1024)), rightKey,
+                              Text(ReadWhole(join, 3, longText.Get(), 1024)));
+        }
+        std::sort(rows.begin(), rows.end());
+        EXPECT_EQ(expected, rows);
+        join.Close();
+        join.AssignMemory(minimum);
+    }
+}
 
 TEST_F(ETHashJoinSourceTest, ARowReadBackFromThePartitionFileIsTheRowTheRelationalSourceProduced)
 {
