@@ -31,6 +31,13 @@ namespace Quarn
         /// The stored bytes of a cell (meaningless when Len is not positive).
         const unsigned char* Data(uint32_t in_row, uint32_t in_col) const;
 
+        /// Drops every value; the areas keep their capacity.
+        void Clear()
+        {
+            m_values.clear();
+            m_data.clear();
+        }
+
         /// Bytes Save writes.
         size_t SaveSize() const;
 

@@ -5,13 +5,13 @@
 // and can list their rows that never matched.
 //
 // InMemJoinUnit buffers a block of its input's rows in a MemBlock (the needed
-// columns only; long values are kept whole), within the memory the tree's
-// memory manager gave it. RelationWrapperJoinUnit streams its input; for a
-// full outer join it copies the input once and remembers which of its rows
-// ever matched. Both keep everything in memory; the copy grows with the
-// input, so it counts against the memory budget and stops with the memory
-// allocation error (HY001) when the budget refuses, until spill storage
-// takes such rows.
+// columns only; a long value goes to the unit's long-data cache and the block
+// keeps its 8-byte locator), within the memory the tree's memory manager gave
+// it. RelationWrapperJoinUnit streams its input; for a full outer join it
+// copies the input once and remembers in a paged RowTracker which of its rows
+// ever matched. The copy is kept in memory; it grows with the input, so it
+// counts against the memory budget and stops with the memory allocation
+// error (HY001) when the budget refuses.
 #pragma once
 
 #include <atomic>
@@ -22,6 +22,7 @@
 #include "SQLEngine/ETree/ETDataRequest.h"
 #include "SQLEngine/ETree/ETMemoryReservation.h"
 #include "SQLEngine/ETree/MemBlock.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
 
 namespace Quarn
@@ -35,6 +36,8 @@ namespace SQLEngine
 {
     class DSIExtDataEngineContext;
     class ETRelationalExpr;
+    class JoinLongDataCache;
+    class RowTracker;
 
     class JoinUnit
     {
@@ -96,7 +99,8 @@ namespace SQLEngine
         void StartUnmatched() override { m_currentRow = -1; }
         bool HasUnmatchedRows() override;
 
-        /// Forgets the rows and the match flags; the block keeps its allowance.
+        /// Forgets the rows and the match flags; the block keeps its allowance
+        /// and the long values go with a new long-data cache.
         void Reset();
 
         void GiveMemory(quarn_uint64 in_bytes);
@@ -109,14 +113,25 @@ namespace SQLEngine
         quarn_uint64 GetRowCount() const { return m_numOfRows; }
         quarn_uint64 GetAllowance() const { return m_block->GetAllocatedMemory(); }
 
+        /// The cache of the long values (null without a long-data column).
+        JoinLongDataCache* GetLongDataCache() const { return m_longDataCache.get(); }
+
+        /// The bytes still owed for the long-data cache (negative), else 0.
+        quarn_int64 GetMemoryBalance() const { return m_memoryBalance; }
+
     private:
         quarn_int64 NextUnmatchedRow(quarn_int64 in_from) const;
 
         quarn_int32 m_currentRow;
         std::vector<bool> m_matchFlags;
+        quarn_int64 m_memoryBalance;
         std::unique_ptr<MemBlock> m_block;
         std::map<quarn_uint16, quarn_uint16> m_columnIndexMap;
         std::vector<ETDataRequest> m_columnBuffers;
+        std::vector<bool> m_longDataFlags;
+        std::unique_ptr<JoinLongDataCache> m_longDataCache;
+        Support::AutoPtr<Support::SqlTypeMetadata> m_referenceType;
+        std::unique_ptr<ETDataRequest> m_referenceValue;
         quarn_uint16 m_inputColumnCount;
         quarn_uint64 m_numOfRows;
     };
@@ -161,6 +176,9 @@ namespace SQLEngine
         quarn_uint64 AssignMemory(quarn_uint64 in_bytes);
         quarn_uint64 GetMinimumMemory() const { return m_memoryRequired; }
 
+        /// The match bits (null unless open and tracking).
+        RowTracker* GetTracker() const { return m_tracker.get(); }
+
         /// The rows copied, and the bytes counted against the budget for them.
         quarn_uint64 GetCopiedRowCount() const { return m_copiedRowCount; }
         quarn_uint64 GetCopiedBytes() const { return m_copyReservation.GetHeld(); }
@@ -172,7 +190,7 @@ namespace SQLEngine
         DSIExtDataEngineContext* m_statementContext;
         ETRelationalExpr* m_relation;
         quarn_int64 m_rowIndex;
-        std::vector<bool> m_matched;
+        std::unique_ptr<RowTracker> m_tracker;
         bool m_tracking;
         bool m_firstMove;
         quarn_uint64 m_memoryTaken;

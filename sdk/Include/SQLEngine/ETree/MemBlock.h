@@ -1,7 +1,8 @@
 // MemBlock: whole rows of a fixed number of columns kept by a join as
 // length-prefixed byte cells, with the memory accounting by which the join
 // algorithms decide when a block is full. DummyMemBlock only counts the rows
-// of an input of which no column is needed.
+// of an input of which no column is needed. MemBlockIterator hands out the
+// blocks of a sequence of block pointers one after the other.
 #pragma once
 
 #include <memory>
@@ -68,6 +69,9 @@ namespace SQLEngine
         virtual quarn_uint32 GetNumRows() const;
         virtual quarn_uint16 GetNumCols() const;
 
+        /// A cell's length (-1 for NULL).
+        quarn_int32 GetCellLength(quarn_uint16 in_column, quarn_uint32 in_row) const;
+
         /// The sum of a row's cell lengths (a NULL cell adds -1).
         virtual quarn_int64 GetRowSize(quarn_uint32 in_row) const;
 
@@ -115,6 +119,27 @@ namespace SQLEngine
     private:
         quarn_uint16 m_dummyColumnCount;
         quarn_uint32 m_writtenCells;
+    };
+
+    /// The blocks between two positions of a contiguous sequence of block
+    /// pointers (not owned), in order.
+    class MemBlockIterator
+    {
+    public:
+        /// An end before the begin throws the invalid-argument error.
+        MemBlockIterator(MemBlock* const* in_begin, MemBlock* const* in_end);
+        virtual ~MemBlockIterator() = default;
+
+        /// The block at the current position, then one further; the caller
+        /// compares with the end itself.
+        MemBlock* Next() { return *m_current++; }
+        bool IsAtEnd() const { return m_current == m_end; }
+        MemBlock* const* GetCurrent() const { return m_current; }
+        MemBlock* const* GetEnd() const { return m_end; }
+
+    private:
+        MemBlock* const* m_current;
+        MemBlock* const* m_end;
     };
 }
 }

@@ -1,14 +1,24 @@
-// The join units of the nested-block join: the buffering slave unit and the
-// streaming master unit, whose copy of a full outer join's input counts
-// against the memory budget.
+// The join units of the nested-block join: the buffering slave unit, whose
+// long values go to a long-data cache, and the streaming master unit, whose
+// copy of a full outer join's input counts against the memory budget and
+// whose match bits are paged out by a RowTracker.
 #include "SQLEngine/ETree/JoinUnit.h"
+
+#include "JoinValues.h"
 
 #include <algorithm>
 
 #include "DSI/IColumn.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
+#include "SQLEngine/ETree/JoinLongDataCache.h"
+#include "SQLEngine/ETree/RowTracker.h"
 #include "SQLEngine/Core/QROperationCanceledException.h"
+#include "Support/SingletonWrapperT.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+
+#include <sql.h>
+#include <sqlext.h>
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
@@ -32,6 +42,13 @@ namespace
         return request;
     }
 
+    /// What the row store spends on one cell beside its bytes.
+    const quarn_uint64 JOIN_CELL_OVERHEAD = 8;
+
+}
+
+namespace JoinValues
+{
     /// The most bytes a request asks of a stored cell: a fixed-size value is
     /// always delivered whole, whatever size the request names.
     quarn_int32 JoinPieceSize(const ETDataRequest& in_request)
@@ -46,9 +63,6 @@ namespace
         }
         return static_cast<quarn_int32>(std::min<quarn_int64>(maxSize, 0x7FFFFFFF));
     }
-
-    /// What the row store spends on one cell beside its bytes.
-    const quarn_uint64 JOIN_CELL_OVERHEAD = 8;
 
     /// Clears a buffer's NULL mark and length before a value is read into it.
     void ResetSqlData(Support::SqlData* io_sqlData)
@@ -100,6 +114,8 @@ namespace
     }
 }
 
+using namespace JoinValues;
+
     quarn_uint64 EstimateJoinCellWidth(Support::SqlTypeMetadata* in_metadata, quarn_uint64 in_longDataCap)
     {
         QUARN_ASSERT(in_metadata);
@@ -120,7 +136,7 @@ namespace
     // InMemJoinUnit.
 
     InMemJoinUnit::InMemJoinUnit(ETRelationalExpr* in_input) :
-        m_currentRow(-1), m_inputColumnCount(0), m_numOfRows(0)
+        m_currentRow(-1), m_memoryBalance(0), m_inputColumnCount(0), m_numOfRows(0)
     {
         QUARN_ASSERT(in_input);
         m_inputColumnCount = in_input->GetColumnCount();
@@ -132,9 +148,19 @@ namespace
                 continue;
             }
             Support::SqlTypeMetadata* metadata = in_input->GetColumn(column)->GetMetadata();
+            const bool isLong = metadata->IsLOBType();
+            if (isLong && (nullptr == m_longDataCache))
+            {
+                m_longDataCache = std::make_unique<JoinLongDataCache>(in_input);
+                m_referenceType.Reset(Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()
+                                          ->CreateNewSqlTypeMetadata(SQL_BINARY));
+                m_referenceType->SetLengthOrIntervalPrecision(DSI::LongDataCache::LOCATOR_LENGTH);
+                m_referenceValue = std::make_unique<ETDataRequest>(m_referenceType.Get(), false);
+            }
             m_columnIndexMap[column] = static_cast<quarn_uint16>(m_columnBuffers.size());
             m_columnBuffers.emplace_back(metadata, false);
-            m_columnBuffers.back().SetMaxSize(-1);
+            m_columnBuffers.back().SetMaxSize(isLong ? static_cast<quarn_int64>(m_longDataCache->GetSize()) : -1);
+            m_longDataFlags.push_back(isLong);
             rowSize += EstimateJoinCellWidth(metadata, JOIN_LONG_DATA_CAP);
         }
         if (m_columnBuffers.empty())
@@ -144,6 +170,11 @@ namespace
         else
         {
             m_block = std::make_unique<MemBlock>(static_cast<quarn_uint16>(m_columnBuffers.size()), rowSize);
+        }
+        if (nullptr != m_longDataCache)
+        {
+            // The cache's memory is owed until the first offers repay it.
+            m_memoryBalance = -static_cast<quarn_int64>(m_longDataCache->GetSize());
         }
     }
 
@@ -167,12 +198,30 @@ namespace
             }
             return;
         }
+        if (nullptr != m_longDataCache)
+        {
+            m_longDataCache->SetSource(in_input);
+        }
         std::vector<quarn_uint8> scratch;
         for (const auto& entry : m_columnIndexMap)
         {
             ETDataRequest& buffer = m_columnBuffers[entry.second];
-            RetrieveWhole(in_input, entry.first, buffer, scratch);
-            m_block->WriteData(buffer.GetSqlData());
+            if (!m_longDataFlags[entry.second])
+            {
+                RetrieveWhole(in_input, entry.first, buffer, scratch);
+                m_block->WriteData(buffer.GetSqlData());
+                continue;
+            }
+            // A long value goes to the cache whole; the block keeps its locator.
+            ResetSqlData(buffer.GetSqlData());
+            buffer.SetOffset(0);
+            in_input->RetrieveData(entry.first, buffer);
+            if (buffer.GetSqlData()->IsNull())
+            {
+                m_block->WriteData(nullptr, MemBlock::NULL_CELL);
+                continue;
+            }
+            m_block->WriteData(m_longDataCache->CacheData(entry.first, buffer.GetSqlData()));
         }
     }
 
@@ -185,8 +234,22 @@ namespace
         }
         const auto found = m_columnIndexMap.find(in_column);
         QUARN_ASSERT(found != m_columnIndexMap.end());
-        return m_block->RetrieveData(found->second, static_cast<quarn_uint32>(m_currentRow), io_request.GetSqlData(),
-                                     static_cast<quarn_uint32>(io_request.GetOffset()), JoinPieceSize(io_request));
+        const quarn_uint32 row = static_cast<quarn_uint32>(m_currentRow);
+        if (!m_longDataFlags[found->second])
+        {
+            return m_block->RetrieveData(found->second, row, io_request.GetSqlData(),
+                                         static_cast<quarn_uint32>(io_request.GetOffset()), JoinPieceSize(io_request));
+        }
+        Support::SqlData* reference = m_referenceValue->GetSqlData();
+        const bool hasMoreData = m_block->RetrieveData(found->second, row, reference, 0, -1);
+        QUARN_ASSERT(!hasMoreData);
+        if (reference->IsNull())
+        {
+            io_request.GetSqlData()->SetNull(true);
+            return false;
+        }
+        return m_longDataCache->RetrieveData(reference, io_request.GetSqlData(),
+                                             static_cast<quarn_int32>(io_request.GetOffset()), JoinPieceSize(io_request));
     }
 
     void InMemJoinUnit::Clear()
@@ -248,19 +311,41 @@ namespace
         m_numOfRows = 0;
         m_matchFlags.clear();
         m_block->Reset();
+        if (nullptr != m_longDataCache)
+        {
+            // The values of the rows forgotten go with their cache's file.
+            ETRelationalExpr* source = m_longDataCache->GetSource();
+            m_longDataCache.reset();
+            m_longDataCache = std::make_unique<JoinLongDataCache>(source);
+        }
     }
 
     void InMemJoinUnit::GiveMemory(quarn_uint64 in_bytes)
     {
-        // Long values are kept in the block itself, so the unit owes nothing
-        // for a long-data cache: the whole offer goes to the block.
-        if (0 != in_bytes)
+        quarn_uint64 passOn = in_bytes;
+        if (m_memoryBalance < 0)
         {
-            m_block->AddAllocatedMemory(in_bytes);
+            // The long-data cache is paid for first; while it is, the block's
+            // allowance stays as it is.
+            m_memoryBalance += static_cast<quarn_int64>(std::min<quarn_uint64>(in_bytes, 0x7FFFFFFFFFFFFFFFull));
+            if (m_memoryBalance <= 0)
+            {
+                return;
+            }
+            passOn = static_cast<quarn_uint64>(m_memoryBalance);
+            m_memoryBalance = 0;
+        }
+        if (0 != passOn)
+        {
+            m_block->AddAllocatedMemory(passOn);
         }
     }
 
-    quarn_uint64 InMemJoinUnit::GetMinimumMemory() const { return m_block->GetRequiredMemory(); }
+    quarn_uint64 InMemJoinUnit::GetMinimumMemory() const
+    {
+        const quarn_uint64 cache = (nullptr == m_longDataCache) ? 0 : m_longDataCache->GetSize();
+        return cache + m_block->GetRequiredMemory();
+    }
 
     void InMemJoinUnit::ReleaseBlockMemory() { m_block->ClearAllocatedMemory(); }
 
@@ -322,7 +407,11 @@ namespace
         m_relation->Open(ETRelationalExpr::Context());
         if (m_tracking)
         {
-            m_matched.clear();
+            if (nullptr != m_tracker)
+            {
+                m_tracker->ReleaseFile();
+            }
+            m_tracker = std::make_unique<RowTracker>(JOIN_TRACKER_PAGE);
             if (!m_copiedColumns.empty())
             {
                 CopyInput();
@@ -413,14 +502,9 @@ namespace
 
     void RelationWrapperJoinUnit::Match()
     {
-        if (m_tracking && (m_rowIndex >= 0))
+        if ((nullptr != m_tracker) && (m_rowIndex >= 0))
         {
-            const size_t row = static_cast<size_t>(m_rowIndex);
-            if (m_matched.size() <= row)
-            {
-                m_matched.resize(row + 1, false);
-            }
-            m_matched[row] = true;
+            m_tracker->SetBit(static_cast<quarn_uint64>(m_rowIndex));
         }
     }
 
@@ -430,8 +514,8 @@ namespace
         {
             QR_THROW_INVALID_ARGUMENT();
         }
-        const size_t row = static_cast<size_t>(m_rowIndex);
-        return (row >= m_matched.size()) || !m_matched[row];
+        QUARN_ASSERT(nullptr != m_tracker);
+        return (m_rowIndex < 0) || !m_tracker->IsBitSet(static_cast<quarn_uint64>(m_rowIndex));
     }
 
     void RelationWrapperJoinUnit::ResetRelation()
@@ -450,7 +534,8 @@ namespace
         ResetRelation();
         if (m_tracking)
         {
-            m_matched.clear();
+            QUARN_ASSERT(nullptr != m_tracker);
+            m_tracker->ClearAll();
         }
     }
 
@@ -460,7 +545,7 @@ namespace
         {
             m_relation->Close();
         }
-        m_matched.clear();
+        m_tracker.reset();
         m_copiedRows.reset();
         m_copiedRowCount = 0;
         m_copyReservation.Clear();

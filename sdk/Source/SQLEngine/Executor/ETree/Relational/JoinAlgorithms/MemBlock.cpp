@@ -44,8 +44,10 @@ namespace
 
     void MemBlock::Clear()
     {
-        // The row store cannot be emptied in place: a new one takes its place.
-        Reset();
+        // Emptied in place: a block refilled row after row keeps its areas.
+        RequireRowStore();
+        m_rowStore->Clear();
+        m_cellCount = 0;
     }
 
     bool MemBlock::CanAppendRow(bool in_useSerializedSize) const
@@ -146,6 +148,21 @@ namespace
         {
             QR_THROW_INVALID_OPERATION("Load");
         }
+        // Every cell must lie in the data area: a saved block read back from
+        // a file is refused here rather than by the row store, which ends
+        // the process.
+        for (quarn_uint32 cell = 0; cell < cells; ++cell)
+        {
+            quarn_uint32 offset = 0;
+            quarn_int32 length = 0;
+            std::memcpy(&offset, in_buffer + 4 + 8 * static_cast<quarn_uint64>(cell), 4);
+            std::memcpy(&length, in_buffer + 8 + 8 * static_cast<quarn_uint64>(cell), 4);
+            if ((length < -1) ||
+                ((length > 0) && (static_cast<quarn_uint64>(offset) + static_cast<quarn_uint64>(length) > dataLength)))
+            {
+                QR_THROW_INVALID_OPERATION("Load");
+            }
+        }
         std::unique_ptr<RowStore> loaded = NewRowStore(m_columnCount);
         if (loaded->Load(in_buffer, static_cast<size_t>(in_length)) != in_length)
         {
@@ -182,6 +199,12 @@ namespace
 
     quarn_uint16 MemBlock::GetNumCols() const { return (nullptr == m_rowStore) ? 0 : m_columnCount; }
 
+    quarn_int32 MemBlock::GetCellLength(quarn_uint16 in_column, quarn_uint32 in_row) const
+    {
+        RequireRowStore();
+        return m_rowStore->Len(in_row, in_column);
+    }
+
     quarn_int64 MemBlock::GetRowSize(quarn_uint32 in_row) const
     {
         RequireRowStore();
@@ -211,6 +234,15 @@ namespace
     {
         RequireRowStore();
         return m_cellCount * 8 + m_rowStore->DataSize() + m_rowStore->AlignCount() + MEM_BLOCK_OVERHEAD;
+    }
+
+    MemBlockIterator::MemBlockIterator(MemBlock* const* in_begin, MemBlock* const* in_end) :
+        m_current(in_begin), m_end(in_end)
+    {
+        if (in_end < in_begin)
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
     }
 
     DummyMemBlock::DummyMemBlock(quarn_uint16 in_columnCount) :
