@@ -47,10 +47,7 @@ namespace ForwardOnlyCursorTestDetail
         void Open(std::vector<std::vector<Cell>> in_rows,
                   const std::vector<SQLSMALLINT>& in_types = {SQL_INTEGER, SQL_VARCHAR})
         {
-            m_cursor.reset();
-            m_result = std::make_unique<MemoryResult>(DsiConnection(), in_types, std::move(in_rows));
-            m_cursor = std::make_unique<ForwardOnlyCursor>(*m_statement, m_result.get(), Diag(), false, false);
-            m_bindings = std::make_unique<TestRowBindings>(DsiConnection());
+            OpenResult(std::move(in_rows), in_types, false, 1024, false);
         }
 
         /// A result that delivers blocks of in_blockRows rows; with
@@ -59,9 +56,15 @@ namespace ForwardOnlyCursorTestDetail
         void OpenWithBlocks(std::vector<std::vector<Cell>> in_rows, const std::vector<SQLSMALLINT>& in_types,
                             quarn_uint32 in_blockRows = 1024, bool in_restrictGetData = false)
         {
+            OpenResult(std::move(in_rows), in_types, true, in_blockRows, in_restrictGetData);
+        }
+
+        void OpenResult(std::vector<std::vector<Cell>> in_rows, const std::vector<SQLSMALLINT>& in_types,
+                        bool in_blocks, quarn_uint32 in_blockRows, bool in_restrictGetData)
+        {
             m_cursor.reset();
             m_result = std::make_unique<MemoryResult>(DsiConnection(), in_types, std::move(in_rows));
-            m_result->m_blocks = true;
+            m_result->m_blocks = in_blocks;
             m_result->m_blockRows = in_blockRows;
             m_cursor = std::make_unique<ForwardOnlyCursor>(*m_statement, m_result.get(), Diag(), false,
                                                            in_restrictGetData);

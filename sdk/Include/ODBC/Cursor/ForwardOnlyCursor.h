@@ -6,6 +6,7 @@
 
 #include <array>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "ODBC/Cursor/Cursor.h"
@@ -50,6 +51,9 @@ namespace ODBC
                        SQLULEN* out_rowsFetched, SQLRETURN& out_returnCode);
         // Asks the result and makes the wrappers; false to fall back.
         bool BuildBulkConverters(IRowBindings* in_bindings);
+        // The bound columns with their records and stamps, to tell whether
+        // the wrappers made for them still fit.
+        std::vector<std::tuple<quarn_uint16, const void*, quarn_uint64>> BoundColumnStamps() const;
         BulkColumnAddresses GetBulkAddresses(quarn_uint16 in_column, IRowBindings* in_bindings);
         // The row statuses and truncations of a delivered block rowset.
         SQLRETURN FinishBulkRowset(quarn_uint64 in_fetched, SQLUSMALLINT* io_rowStatus);
@@ -65,6 +69,7 @@ namespace ODBC
         quarn_uint64 m_maxRows = 0;
         quarn_uint64 m_rowsetRowCount = 1;
         std::unique_ptr<SqlToCBulkConverterList> m_bulkConverters;
+        std::vector<std::tuple<quarn_uint16, const void*, quarn_uint64>> m_bulkStamps;
         std::vector<SQLUSMALLINT> m_bulkRowStatus;
         bool m_bulkInUse = false;
         bool m_bulkNeedsRebuild = true;

@@ -136,6 +136,20 @@ namespace ODBC
         return addresses;
     }
 
+    std::vector<std::tuple<quarn_uint16, const void*, quarn_uint64>> ForwardOnlyCursor::BoundColumnStamps() const
+    {
+        std::vector<std::tuple<quarn_uint16, const void*, quarn_uint64>> stamps;
+        for (quarn_uint16 column = 1; column <= m_highestBoundRecord; ++column)
+        {
+            const BoundColumnState& state = m_boundColumns[column];
+            if (nullptr != state.m_target)
+            {
+                stamps.emplace_back(column, state.m_record, state.m_stamp.value_or(0));
+            }
+        }
+        return stamps;
+    }
+
     bool ForwardOnlyCursor::BuildBulkConverters(IRowBindings* in_bindings)
     {
         std::vector<quarn_uint16> columns;
@@ -171,6 +185,7 @@ namespace ODBC
                     index, source, target, GetBulkAddresses(column, in_bindings), m_diagMgr, info, factory));
             }
             m_bulkConverters = std::move(list);
+            m_bulkStamps = BoundColumnStamps();
             m_bulkNeedsRebuild = false;
             return true;
         }
@@ -202,6 +217,12 @@ namespace ODBC
                 m_bulkNeedsRebuild = true;
             }
             return false;
+        }
+        // A change of the bindings that left every bound record as it was
+        // (the array size, say) keeps the wrappers.
+        if (m_bulkNeedsRebuild && m_bulkInUse && m_bulkConverters && (BoundColumnStamps() == m_bulkStamps))
+        {
+            m_bulkNeedsRebuild = false;
         }
         if (m_bulkNeedsRebuild || !m_bulkInUse)
         {
