@@ -119,7 +119,7 @@ namespace SortedBenchDetail
         DSIResultType GetResultType() override { return RESULT_SET; }
         bool HasRowCount() override { return false; }
         IColumns* GetSelectColumns() override { return &m_columns; }
-        bool IsBulkFetchSupported(quarn_unsigned_native) override { return false; }
+        bool IsBulkFetchSupported(const std::vector<quarn_uint16>&) override { return false; }
         void SetCursorType(quarn_int32) override {}
         void SetFetchRowsetSize(quarn_unsigned_native) override {}
         bool Move(quarn_int32, quarn_signed_native) override { return ++m_position < m_rows.size(); }

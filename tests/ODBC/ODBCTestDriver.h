@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -28,6 +30,7 @@
 #include "DSI/DSIResultSetColumns.h"
 #include "DSI/DSIResults.h"
 #include "DSI/DSISimpleResultSet.h"
+#include "DSI/DSIStagedBlockFiller.h"
 #include "DSI/DSIStatement.h"
 #include "DSI/DSITypeUtilities.h"
 #include "DSI/IParameterDescriptions.h"
@@ -87,6 +90,34 @@ namespace QuarnOdbcTest
         Events().m_recorder(in_event, in_argument);
     }
 
+    /// A column of a typed result: its SQL type code and description, and
+    /// the bytes of its value in each row as the data store holds them
+    /// (std::nullopt for NULL): the value structure of a fixed-size type,
+    /// the encoded text of a character type.
+    struct TypedColumn
+    {
+        SQLSMALLINT m_sqlType = SQL_INTEGER;
+        bool m_unsigned = false;
+        /// 0 keeps the type's standard length (or leading precision).
+        quarn_uint32 m_length = 0;
+        /// -1 keeps the type's standard precision and scale.
+        quarn_int16 m_precision = -1;
+        quarn_int16 m_scale = -1;
+        std::vector<std::optional<std::string>> m_values;
+    };
+
+    /// The result of the statement word "TYPED"; "TYPED NOBLOCKS" refuses
+    /// block fetching.  Blocks hold at most m_blockRows rows and end once
+    /// their character and binary values hold m_blockBytes bytes.
+    struct TypedResult
+    {
+        std::vector<TypedColumn> m_columns;
+        quarn_uint32 m_blockRows = DSIStagedBlockFiller::DEFAULT_BLOCK_ROWS;
+        quarn_size_t m_blockBytes = DSIStagedBlockFiller::DEFAULT_BYTE_BUDGET;
+        /// The blocks the results delivered and the rows in them.
+        quarn_uint64 m_blocksFetched = 0;
+    };
+
     /// How the test data store behaves; the in-process tests change it, the
     /// driver library keeps the defaults.
     struct DataStoreConfig
@@ -112,6 +143,8 @@ namespace QuarnOdbcTest
         int m_cancels = 0;
         /// The parameter count every prepared statement demands.
         quarn_uint16 m_parameters = 0;
+        /// What "TYPED" returns.
+        TypedResult m_typed;
         /// "ECHO": the 32-bit input values of each set the executor read (-1 for NULL); it writes
         /// 100 * set number + parameter number into every output parameter.
         std::vector<std::vector<quarn_int32>> m_inputsSeen;
@@ -156,7 +189,8 @@ namespace QuarnOdbcTest
     constexpr quarn_unsigned_native TEST_MAX_QUERY_TIMEOUT = 30;
 
     /// A result set of rows (id INTEGER NOT NULL, name VARCHAR(20)): row n
-    /// holds n and "row n".
+    /// holds n and "row n".  Or a typed result, whose columns and values
+    /// are given; it delivers blocks unless told to refuse them.
     class TestResultSet : public DSISimpleResultSet
     {
     public:
@@ -164,6 +198,26 @@ namespace QuarnOdbcTest
         {
             AddColumn(u"id", SQL_INTEGER, 0, 0);
             AddColumn(u"name", SQL_VARCHAR, 20, 1);
+        }
+
+        TestResultSet(TypedResult& io_typed, bool in_refuseBlocks)
+            : m_columns(true), m_rows(0), m_typed(&io_typed), m_refuseBlocks(in_refuseBlocks)
+        {
+            quarn_uint16 number = 0;
+            for (const TypedColumn& column : io_typed.m_columns)
+            {
+                const std::string name = "c" + std::to_string(++number);
+                AddColumn(Quarn::Support::quarn_wstring(name.c_str()).GetAsPlatformWString().c_str(),
+                          column.m_sqlType, column.m_length, 1, column.m_unsigned, column.m_precision,
+                          column.m_scale);
+                m_rows = std::max<quarn_uint32>(m_rows, static_cast<quarn_uint32>(column.m_values.size()));
+            }
+            m_filler = std::make_unique<DSIStagedBlockFiller>(this, io_typed.m_blockRows, io_typed.m_blockBytes);
+        }
+
+        bool IsBulkFetchSupported(const std::vector<quarn_uint16>&) override
+        {
+            return (nullptr != m_typed) && !m_refuseBlocks;
         }
 
         IColumns* GetSelectColumns() override { return &m_columns; }
@@ -178,6 +232,10 @@ namespace QuarnOdbcTest
         bool RetrieveData(quarn_uint16 in_column, Quarn::Support::SqlData* io_data, quarn_signed_native in_offset,
                           quarn_unsigned_native in_maxSize) override
         {
+            if (nullptr != m_typed)
+            {
+                return RetrieveTyped(in_column, io_data, in_offset, in_maxSize);
+            }
             io_data->SetNull(false);
             if (0 == in_column)
             {
@@ -191,19 +249,73 @@ namespace QuarnOdbcTest
 
     protected:
         void DoCloseCursor() override {}
-        bool MoveToNextRow() override { return ++m_position <= m_rows; }
+        bool MoveToNextRow() override
+        {
+            // Once past the end, the position stays there.
+            if (m_position > m_rows)
+            {
+                return false;
+            }
+            return ++m_position <= m_rows;
+        }
+
+        quarn_unsigned_native DoBulkFetch(quarn_unsigned_native in_rowsetSize, IBulkBindings* in_bindings) override
+        {
+            if ((nullptr == m_typed) || m_refuseBlocks)
+            {
+                return DSISimpleResultSet::DoBulkFetch(in_rowsetSize, in_bindings);
+            }
+            const quarn_unsigned_native fetched =
+                m_filler->Fill(in_rowsetSize, in_bindings, [this] { return MoveToNextRow(); });
+            if (0 != fetched)
+            {
+                ++m_typed->m_blocksFetched;
+            }
+            return fetched;
+        }
 
     private:
+        bool RetrieveTyped(quarn_uint16 in_column, Quarn::Support::SqlData* io_data, quarn_signed_native in_offset,
+                           quarn_unsigned_native in_maxSize)
+        {
+            const std::vector<std::optional<std::string>>& values = m_typed->m_columns.at(in_column).m_values;
+            if ((m_position < 1) || (m_position > values.size()) || !values[m_position - 1])
+            {
+                io_data->SetNull(true);
+                return false;
+            }
+            const std::string& value = *values[m_position - 1];
+            io_data->SetNull(false);
+            if (!io_data->GetMetadata()->IsCharacterOrBinaryType())
+            {
+                std::memcpy(io_data->GetBuffer(), value.data(), std::min<size_t>(value.size(), io_data->GetLength()));
+                return false;
+            }
+            const quarn_signed_native maxSize = (static_cast<quarn_unsigned_native>(-1) == in_maxSize)
+                                                    ? RETRIEVE_ALL_DATA
+                                                    : static_cast<quarn_signed_native>(in_maxSize);
+            return DSITypeUtilities::OutputVarBinaryData(value.data(), value.size(), io_data, in_offset, maxSize);
+        }
+
         void AddColumn(const char16_t* in_name, quarn_int16 in_sqlType, quarn_uint32 in_length,
-                       quarn_int32 in_nullable)
+                       quarn_int32 in_nullable, bool in_unsigned = false, quarn_int16 in_precision = -1,
+                       quarn_int16 in_scale = -1)
         {
             Quarn::Support::SqlTypeMetadataFactory* factory =
                 Quarn::Support::SingletonWrapperT<Quarn::Support::SqlTypeMetadataFactory>::GetInstance();
             Quarn::Support::AutoPtr<Quarn::Support::SqlTypeMetadata> metadata(
-                factory->CreateNewSqlTypeMetadata(in_sqlType));
+                factory->CreateNewSqlTypeMetadata(in_sqlType, in_unsigned));
             if (0 != in_length)
             {
                 metadata->SetLengthOrIntervalPrecision(in_length);
+            }
+            if (in_precision >= 0)
+            {
+                metadata->SetPrecision(in_precision);
+            }
+            if (in_scale >= 0)
+            {
+                metadata->SetScale(in_scale);
             }
             Quarn::Support::AutoPtr<DSIColumnMetadata> column(new DSIColumnMetadata(DSIBinaryCollation::GetInstance()));
             column->m_name = quarn_wstring(in_name);
@@ -220,6 +332,9 @@ namespace QuarnOdbcTest
         DSIResultSetColumns m_columns;
         quarn_uint32 m_rows;
         quarn_uint32 m_position = 0;
+        TypedResult* m_typed = nullptr;
+        bool m_refuseBlocks = true;
+        std::unique_ptr<DSIStagedBlockFiller> m_filler;
     };
 
     /// A statement text is a list of the results it produces, in order:
@@ -515,7 +630,12 @@ namespace QuarnOdbcTest
             m_results.Clear();
             for (const std::string& word : m_words)
             {
-                if (0 == word.rfind("ROWS:", 0))
+                if ("TYPED" == word)
+                {
+                    m_results.AddResult(
+                        Quarn::Support::AutoPtr<IResult>(new TestResultSet(StoreConfig().m_typed, Has("NOBLOCKS"))));
+                }
+                else if (0 == word.rfind("ROWS:", 0))
                 {
                     m_results.AddResult(Quarn::Support::AutoPtr<IResult>(
                         new TestResultSet(static_cast<quarn_uint32>(std::stoul(word.substr(5))))));

@@ -22,7 +22,7 @@ namespace DSI
         using IResult::RetrieveData;
         void MarkCell(const void* in_cellMark) override;
         DSIResultType GetResultType() override { return RESULT_SET; }
-        bool IsBulkFetchSupported(quarn_unsigned_native) override { return false; }
+        bool IsBulkFetchSupported(const std::vector<quarn_uint16>&) override { return false; }
         void SetCursorType(quarn_int32 in_cursorType) override;
         void SetFetchRowsetSize(quarn_unsigned_native) override {}
 
@@ -65,7 +65,7 @@ namespace DSI
         void MarkCell(const void* in_cellMark) override;
         DSIResultType GetResultType() override { return ROW_COUNT; }
         IColumns* GetSelectColumns() override { return nullptr; }
-        bool IsBulkFetchSupported(quarn_unsigned_native) override { return false; }
+        bool IsBulkFetchSupported(const std::vector<quarn_uint16>&) override { return false; }
         void SetCursorType(quarn_int32 in_cursorType) override;
         void SetFetchRowsetSize(quarn_unsigned_native in_rowsetSize) override;
         bool Move(quarn_int32 in_direction, quarn_signed_native in_offset) override;

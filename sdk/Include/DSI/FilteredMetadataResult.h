@@ -43,7 +43,7 @@ namespace DSI
         bool TryGetRowCount(quarn_uint64& out_rowCount) override;
         quarn_unsigned_native GetRowCount() override;
         IColumns* GetSelectColumns() override { return m_columns.Get(); }
-        bool IsBulkFetchSupported(quarn_unsigned_native) override { return false; }
+        bool IsBulkFetchSupported(const std::vector<quarn_uint16>&) override { return false; }
 
         /// Forward only: "CursorTypeNotSupported" for any other type.
         void SetCursorType(quarn_int32 in_cursorType) override;

@@ -4,6 +4,8 @@
 
 #include "Support/PlatformAbstraction/quarn_wstring.h"
 
+#include <vector>
+
 namespace Quarn
 {
 namespace Support
@@ -42,7 +44,6 @@ namespace DSI
         static const ExecutedSQLInfo& GetEmpty();
     };
 
-    /// The bulk bindings a cursor passes to BulkFetch; their shape is the cursor's.
     class IBulkBindings;
 
     class IResult
@@ -50,6 +51,10 @@ namespace DSI
     public:
         virtual ~IResult() = default;
 
+        /// Up to in_rowsetSize rows, each bound column a block at a time
+        /// through the bindings' Convert; the number of rows fetched, 0 at
+        /// the end.  Only after IsBulkFetchSupported said yes for the
+        /// bindings' columns.
         virtual quarn_unsigned_native BulkFetch(quarn_unsigned_native in_rowsetSize, IBulkBindings* in_bindings) = 0;
         virtual void CloseCursor() = 0;
         virtual bool SetDataNeeded(quarn_uint16 in_column, bool in_needed) = 0;
@@ -75,7 +80,9 @@ namespace DSI
         virtual quarn_unsigned_native GetRowCount();
 
         virtual IColumns* GetSelectColumns() = 0;
-        virtual bool IsBulkFetchSupported(quarn_unsigned_native in_rowsetSize) = 0;
+        /// Whether BulkFetch can deliver these columns (0-based indexes, in
+        /// ascending order) a block at a time.
+        virtual bool IsBulkFetchSupported(const std::vector<quarn_uint16>& in_columns) = 0;
         virtual void SetCursorType(quarn_int32 in_cursorType) = 0;
         virtual void SetFetchRowsetSize(quarn_unsigned_native in_rowsetSize) = 0;
 

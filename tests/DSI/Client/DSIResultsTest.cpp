@@ -158,7 +158,7 @@ namespace QuarnDsiResultsTest
         EXPECT_TRUE(set.GetDataNeeded(4));
 
         EXPECT_EQ(RESULT_SET, set.GetResultType());
-        EXPECT_FALSE(set.IsBulkFetchSupported(10));
+        EXPECT_FALSE(set.IsBulkFetchSupported({0}));
         set.SetCursorType(DSI_FORWARD_ONLY);
         ExpectDsiError([&set] { set.SetCursorType(3); }, u"CursorTypeNotSupported", u"3");
         ExpectDsiError([&set] { set.MarkCell(nullptr); }, u"CellmarkingNotSupported", nullptr);

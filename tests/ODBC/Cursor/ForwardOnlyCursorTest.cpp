@@ -47,9 +47,27 @@ namespace ForwardOnlyCursorTestDetail
         void Open(std::vector<std::vector<Cell>> in_rows,
                   const std::vector<SQLSMALLINT>& in_types = {SQL_INTEGER, SQL_VARCHAR})
         {
+            OpenResult(std::move(in_rows), in_types, false, 1024, false);
+        }
+
+        /// A result that delivers blocks of in_blockRows rows; with
+        /// in_restrictGetData only the columns after the last bound one are
+        /// left to SQLGetData.
+        void OpenWithBlocks(std::vector<std::vector<Cell>> in_rows, const std::vector<SQLSMALLINT>& in_types,
+                            quarn_uint32 in_blockRows = 1024, bool in_restrictGetData = false)
+        {
+            OpenResult(std::move(in_rows), in_types, true, in_blockRows, in_restrictGetData);
+        }
+
+        void OpenResult(std::vector<std::vector<Cell>> in_rows, const std::vector<SQLSMALLINT>& in_types,
+                        bool in_blocks, quarn_uint32 in_blockRows, bool in_restrictGetData)
+        {
             m_cursor.reset();
             m_result = std::make_unique<MemoryResult>(DsiConnection(), in_types, std::move(in_rows));
-            m_cursor = std::make_unique<ForwardOnlyCursor>(*m_statement, m_result.get(), Diag(), false, false);
+            m_result->m_blocks = in_blocks;
+            m_result->m_blockRows = in_blockRows;
+            m_cursor = std::make_unique<ForwardOnlyCursor>(*m_statement, m_result.get(), Diag(), false,
+                                                           in_restrictGetData);
             m_bindings = std::make_unique<TestRowBindings>(DsiConnection());
         }
 
@@ -57,26 +75,6 @@ namespace ForwardOnlyCursorTestDetail
         {
             Diag()->Clear();
             return m_cursor->FetchRowset(SQL_FETCH_NEXT, 0, in_rowsetSize, m_bindings.get(), out_status, out_fetched);
-        }
-
-        /// The diagnostics as "state@row,column" items.
-        std::string Posted()
-        {
-            std::string text;
-            for (SQLSMALLINT i = 1;; ++i)
-            {
-                SQLWCHAR state[6] = {};
-                SQLLEN row = 0;
-                SQLINTEGER column = 0;
-                if (SQL_NO_DATA == Diag()->SQLGetDiagRecW(i, state, nullptr, nullptr, 0, nullptr))
-                {
-                    return text;
-                }
-                Diag()->SQLGetDiagFieldW(i, SQL_DIAG_ROW_NUMBER, &row, 0, nullptr);
-                Diag()->SQLGetDiagFieldW(i, SQL_DIAG_COLUMN_NUMBER, &column, 0, nullptr);
-                text += (text.empty() ? "" : " ") + N16(state, 5) + "@" + std::to_string(row) + "," +
-                        std::to_string(column);
-            }
         }
 
         std::unique_ptr<MemoryResult> m_result;
@@ -246,6 +244,68 @@ namespace ForwardOnlyCursorTestDetail
         EXPECT_EQ(SQL_NULL_DATA, indicators[3]);
     }
 
+    TEST_F(ForwardOnlyCursorTest, AWarningOfAWholeCellConversionMakesItsRowSuccessWithInfo)
+    {
+        // 1.5 loses its fraction in an integer buffer (01S07); 2.0 does not.
+        Open({{Bytes(1.5)}, {Bytes(2.0)}, {Bytes(-7.25)}}, {SQL_DOUBLE});
+        SQLINTEGER ids[3] = {};
+        SQLLEN lengths[3] = {};
+        m_bindings->Bind(1, SQL_C_SLONG, ids, 0, lengths);
+        SQLUSMALLINT status[3] = {9, 9, 9};
+        ASSERT_EQ(SQL_SUCCESS_WITH_INFO, Fetch(3, status, nullptr));
+        EXPECT_EQ(SQL_ROW_SUCCESS_WITH_INFO, status[0]);
+        EXPECT_EQ(SQL_ROW_SUCCESS, status[1]);
+        EXPECT_EQ(SQL_ROW_SUCCESS_WITH_INFO, status[2]);
+        EXPECT_EQ(1, ids[0]);
+        EXPECT_EQ(-7, ids[2]);
+        EXPECT_EQ("01S07@1,1 01S07@3,1", Posted());
+    }
+
+    TEST_F(ForwardOnlyCursorTest, AValueAfterANullClearsASeparateIndicator)
+    {
+        // Whole-cell and part-wise deliveries alike: a NULL has length 0
+        // beside its separate indicator, and the shared buffer ends with
+        // the length.
+        struct Case
+        {
+            const char* m_name;
+            SQLSMALLINT m_sqlType;
+            SQLSMALLINT m_cType;
+            Cell m_value;
+            SQLLEN m_length;
+        };
+        const Case cases[] = {
+            {"integer", SQL_INTEGER, SQL_C_SLONG, Bytes(SQLINTEGER(5)), 4},
+            {"double into text", SQL_DOUBLE, SQL_C_CHAR, Bytes(2.5), 3},
+            {"text", SQL_VARCHAR, SQL_C_CHAR, Cell("abc"), 3},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.m_name);
+            for (const bool shared : {false, true})
+            {
+                Open({{Cell()}, {c.m_value}}, {c.m_sqlType});
+                char buffer[16] = {};
+                SQLLEN length = 77;
+                SQLLEN indicator = 77;
+                m_bindings->BindSeparately(1, c.m_cType, buffer, sizeof(buffer), &length,
+                                           shared ? &length : &indicator);
+                ASSERT_EQ(SQL_SUCCESS, Fetch(1));
+                EXPECT_EQ(SQL_NULL_DATA, shared ? length : indicator);
+                if (!shared)
+                {
+                    EXPECT_EQ(0, length);
+                }
+                ASSERT_EQ(SQL_SUCCESS, Fetch(1));
+                EXPECT_EQ(c.m_length, length);
+                if (!shared)
+                {
+                    EXPECT_EQ(0, indicator);
+                }
+            }
+        }
+    }
+
     TEST_F(ForwardOnlyCursorTest, RebindingBetweenRowsetsIsNoticed)
     {
         Open(NumberedRows(3));
@@ -390,7 +450,7 @@ namespace ForwardOnlyCursorTestDetail
             char buffer[16] = {};
             SQLLEN length = 0;
             const SQLRETURN rc = m_cursor->GetData(nullptr, c.m_column, c.m_cType, buffer, c.m_bufferLength, &length);
-            EXPECT_EQ(c.m_callWarns && (SQL_C_CHAR == c.m_cType) ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS, rc);
+            EXPECT_EQ(c.m_callWarns ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS, rc);
             // What the statement answers SQL_SUCCESS_WITH_INFO on.
             EXPECT_EQ(c.m_callWarns, Diag()->HasWarning());
             EXPECT_NE(std::string::npos, Posted().find(c.m_posted)) << Posted();
@@ -412,5 +472,269 @@ namespace ForwardOnlyCursorTestDetail
         EXPECT_EQ(SQL_ROW_SUCCESS, status);
         EXPECT_FALSE(Diag()->HasWarning());
         EXPECT_STREQ("0", text);
+    }
+
+    // The block path.
+
+    TEST_F(ForwardOnlyCursorTest, TheBlockPathFillsRowsetsAndTheirStatusesAcrossBlocks)
+    {
+        // Blocks of 2 rows under rowsets of 3: each rowset takes two blocks.
+        OpenWithBlocks(NumberedRows(7), {SQL_INTEGER, SQL_VARCHAR}, 2);
+        SQLINTEGER ids[3] = {};
+        SQLLEN idLengths[3] = {};
+        char names[3][10] = {};
+        SQLLEN nameLengths[3] = {};
+        m_bindings->Bind(1, SQL_C_SLONG, ids, 0, idLengths);
+        m_bindings->Bind(2, SQL_C_CHAR, names, 10, nameLengths);
+        SQLUSMALLINT status[3] = {9, 9, 9};
+        SQLULEN fetched = 99;
+
+        ASSERT_EQ(SQL_SUCCESS, Fetch(3, status, &fetched));
+        EXPECT_EQ(3u, fetched);
+        EXPECT_EQ(3, ids[2]);
+        EXPECT_STREQ("name2", names[1]);
+        EXPECT_EQ(5, nameLengths[1]);
+        EXPECT_EQ(static_cast<SQLLEN>(sizeof(SQLINTEGER)), idLengths[0]);
+        EXPECT_EQ(1u, m_cursor->GetRowNumber());
+        ASSERT_EQ(SQL_SUCCESS, Fetch(3, status, &fetched));
+        EXPECT_EQ(4, ids[0]);
+        EXPECT_EQ(SQL_NULL_DATA, nameLengths[0]);
+        EXPECT_EQ(4u, m_cursor->GetRowNumber());
+
+        // The result ends inside the third rowset.
+        ASSERT_EQ(SQL_SUCCESS, Fetch(3, status, &fetched));
+        EXPECT_EQ(1u, fetched);
+        EXPECT_EQ(7, ids[0]);
+        EXPECT_EQ(SQL_ROW_SUCCESS, status[0]);
+        EXPECT_EQ(SQL_ROW_NOROW, status[1]);
+        EXPECT_EQ(SQL_ROW_NOROW, status[2]);
+        status[0] = 9;
+        EXPECT_EQ(SQL_NO_DATA, Fetch(3, status, &fetched));
+        EXPECT_EQ(0u, fetched);
+        EXPECT_EQ(SQL_ROW_NOROW, status[0]);
+        EXPECT_THROW(m_cursor->GetRowNumber(), Quarn::Support::ErrorException);
+        // One question for the whole result, and no row went row by row.
+        EXPECT_EQ(1u, m_result->m_askedForBlocks.size());
+        EXPECT_EQ((std::vector<quarn_uint16>{0, 1}), m_result->m_askedForBlocks[0]);
+        EXPECT_EQ(0, m_result->m_retrievals - 2 * 7);
+    }
+
+    TEST_F(ForwardOnlyCursorTest, AnEmptyResultOnTheBlockPathMarksEveryRowAbsent)
+    {
+        OpenWithBlocks({}, {SQL_INTEGER});
+        SQLINTEGER ids[2] = {};
+        m_bindings->Bind(1, SQL_C_SLONG, ids, 0, nullptr);
+        SQLUSMALLINT status[2] = {9, 9};
+        SQLULEN fetched = 99;
+        EXPECT_EQ(SQL_NO_DATA, Fetch(2, status, &fetched));
+        EXPECT_EQ(0u, fetched);
+        EXPECT_EQ(SQL_ROW_NOROW, status[0]);
+        EXPECT_EQ(SQL_ROW_NOROW, status[1]);
+    }
+
+    TEST_F(ForwardOnlyCursorTest, TheRowNumberOfABlockRowsetIsItsFirstRow)
+    {
+        OpenWithBlocks(NumberedRows(25), {SQL_INTEGER}, 4);
+        SQLINTEGER ids[10] = {};
+        m_bindings->Bind(1, SQL_C_SLONG, ids, 0, nullptr);
+        EXPECT_THROW(m_cursor->GetRowNumber(), Quarn::Support::ErrorException);
+        ASSERT_EQ(SQL_SUCCESS, Fetch(10));
+        ASSERT_EQ(SQL_SUCCESS, Fetch(10));
+        EXPECT_EQ(11u, m_cursor->GetRowNumber());
+        EXPECT_EQ(11, ids[0]);
+        EXPECT_EQ(20, ids[9]);
+    }
+
+    TEST_F(ForwardOnlyCursorTest, WhenTheBlockPathIsChosen)
+    {
+        struct Case
+        {
+            const char* m_name;
+            bool m_restrictGetData;
+            bool m_bindLast;
+            SQLULEN m_rowsetSize;
+            bool m_blocks;
+        };
+        const Case cases[] = {
+            {"a rowset of several rows", false, false, 2, true},
+            {"one row, SQLGetData unrestricted", false, true, 1, false},
+            {"one row, restricted, last column unbound", true, false, 1, false},
+            {"one row, restricted, last column bound", true, true, 1, true},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.m_name);
+            OpenWithBlocks(NumberedRows(4), {SQL_INTEGER, SQL_VARCHAR}, 1024, c.m_restrictGetData);
+            SQLINTEGER ids[2] = {};
+            char names[2][10] = {};
+            SQLLEN nameLengths[2] = {};
+            m_bindings->Bind(1, SQL_C_SLONG, ids, 0, nullptr);
+            if (c.m_bindLast)
+            {
+                m_bindings->Bind(2, SQL_C_CHAR, names, 10, nameLengths);
+            }
+            ASSERT_EQ(SQL_SUCCESS, Fetch(c.m_rowsetSize));
+            EXPECT_EQ(c.m_blocks ? 1 : 0, m_result->m_bulkFetches);
+            EXPECT_EQ(1, ids[0]);
+            // SQLGetData follows only a rowset fetched row by row.
+            char buffer[10] = {};
+            SQLLEN length = 0;
+            if (c.m_blocks)
+            {
+                EXPECT_THROW(m_cursor->GetData(nullptr, 2, SQL_C_CHAR, buffer, 10, &length),
+                             Quarn::Support::ErrorException);
+            }
+            else
+            {
+                EXPECT_EQ(SQL_SUCCESS, m_cursor->GetData(nullptr, 2, SQL_C_CHAR, buffer, 10, &length));
+                EXPECT_STREQ("name1", buffer);
+            }
+        }
+    }
+
+    TEST_F(ForwardOnlyCursorTest, BlockWrappersAreReusedUntilTheBindingsChange)
+    {
+        OpenWithBlocks(NumberedRows(20), {SQL_INTEGER, SQL_VARCHAR});
+        SQLINTEGER ids[4] = {};
+        SQLINTEGER shifted[8] = {};
+        m_bindings->Bind(1, SQL_C_SLONG, ids, 0, nullptr);
+        ASSERT_EQ(SQL_SUCCESS, Fetch(2));
+        ASSERT_EQ(SQL_SUCCESS, Fetch(2));
+        EXPECT_EQ(1u, m_result->m_askedForBlocks.size());
+        EXPECT_EQ(3, ids[0]);
+
+        // A new bind offset only moves the addresses.
+        SQLLEN offset = reinterpret_cast<char*>(&shifted[2]) - reinterpret_cast<char*>(ids);
+        m_bindings->m_bindOffset = &offset;
+        ASSERT_EQ(SQL_SUCCESS, Fetch(2));
+        EXPECT_EQ(1u, m_result->m_askedForBlocks.size());
+        EXPECT_EQ(5, shifted[2]);
+        EXPECT_EQ(6, shifted[3]);
+        m_bindings->m_bindOffset = nullptr;
+
+        // Binding another column builds them again, for both columns.
+        char names[2][10] = {};
+        SQLLEN nameLengths[2] = {};
+        m_bindings->Bind(2, SQL_C_CHAR, names, 10, nameLengths);
+        ASSERT_EQ(SQL_SUCCESS, Fetch(2));
+        ASSERT_EQ(2u, m_result->m_askedForBlocks.size());
+        EXPECT_EQ((std::vector<quarn_uint16>{0, 1}), m_result->m_askedForBlocks[1]);
+        EXPECT_EQ(7, ids[0]);
+        EXPECT_STREQ("name7", names[0]);
+
+        // A rowset of one row goes row by row, and the next larger one
+        // asks again.
+        ASSERT_EQ(SQL_SUCCESS, Fetch(1));
+        EXPECT_EQ(9, ids[0]);
+        ASSERT_EQ(SQL_SUCCESS, Fetch(2));
+        EXPECT_EQ(3u, m_result->m_askedForBlocks.size());
+        EXPECT_EQ(10, ids[0]);
+    }
+
+    TEST_F(ForwardOnlyCursorTest, ARefusedOrUnconvertibleBlockFallsBackToTheRows)
+    {
+        // The result refuses: asked again at every rowset, rows delivered.
+        Open(NumberedRows(6));
+        SQLINTEGER ids[2] = {};
+        m_bindings->Bind(1, SQL_C_SLONG, ids, 0, nullptr);
+        ASSERT_EQ(SQL_SUCCESS, Fetch(2));
+        ASSERT_EQ(SQL_SUCCESS, Fetch(2));
+        EXPECT_EQ(2u, m_result->m_askedForBlocks.size());
+        EXPECT_EQ(0, m_result->m_bulkFetches);
+        EXPECT_EQ(3, ids[0]);
+
+        // A pair with a per-value converter but no column converter: the
+        // block path is off, silently, and the per-row converter runs (its
+        // leading precision of 0 holds no minute, so every row is 22015).
+        OpenWithBlocks({{Bytes(SQLINTEGER(5))}, {Bytes(SQLINTEGER(7))}}, {SQL_INTEGER});
+        SQL_INTERVAL_STRUCT values[2] = {};
+        m_bindings->Bind(1, SQL_C_INTERVAL_MINUTE_TO_SECOND, values, 0, nullptr);
+        SQLUSMALLINT status[2] = {9, 9};
+        ASSERT_EQ(SQL_ERROR, Fetch(2, status));
+        EXPECT_EQ(1u, m_result->m_askedForBlocks.size());
+        EXPECT_EQ(0, m_result->m_bulkFetches);
+        EXPECT_EQ(SQL_ROW_ERROR, status[1]);
+        EXPECT_EQ("22015@1,1 22015@2,1", Posted());
+        EXPECT_NE(std::string::npos, DriverLogText().find("Exception thrown during")) << DriverLogText();
+    }
+
+    TEST_F(ForwardOnlyCursorTest, AnErrorOfALaterColumnOutweighsATruncationOnBothPaths)
+    {
+        // Row 2: column 1 is cut, column 2 holds no number.
+        const std::vector<std::vector<Cell>> rows = {
+            {Cell("ab"), Cell("1")}, {Cell("abcdef"), Cell("x")}, {Cell("cd"), Cell("3")}};
+        for (const bool blocks : {false, true})
+        {
+            SCOPED_TRACE(blocks ? "block path" : "per-row path");
+            if (blocks)
+            {
+                OpenWithBlocks(rows, {SQL_VARCHAR, SQL_VARCHAR});
+            }
+            else
+            {
+                Open(rows, {SQL_VARCHAR, SQL_VARCHAR});
+            }
+            char texts[3][4] = {};
+            SQLLEN textLengths[3] = {};
+            SQLINTEGER numbers[3] = {};
+            m_bindings->Bind(1, SQL_C_CHAR, texts, 4, textLengths);
+            m_bindings->Bind(2, SQL_C_SLONG, numbers, 0, nullptr);
+            SQLUSMALLINT status[3] = {9, 9, 9};
+            ASSERT_EQ(SQL_SUCCESS_WITH_INFO, Fetch(3, status));
+            EXPECT_EQ(blocks ? 1 : 0, m_result->m_bulkFetches);
+            EXPECT_EQ(SQL_ROW_SUCCESS, status[0]);
+            EXPECT_EQ(SQL_ROW_ERROR, status[1]);
+            EXPECT_EQ(SQL_ROW_SUCCESS, status[2]);
+            EXPECT_STREQ("abc", texts[1]);
+            EXPECT_EQ(6, textLengths[1]);
+            EXPECT_EQ(3, numbers[2]);
+            EXPECT_EQ("22018@2,2 01004@2,1", Posted());
+
+            // Every row failing is an error.
+            if (blocks)
+            {
+                OpenWithBlocks({{Cell("x")}, {Cell("y")}}, {SQL_VARCHAR});
+            }
+            else
+            {
+                Open({{Cell("x")}, {Cell("y")}}, {SQL_VARCHAR});
+            }
+            m_bindings->Bind(1, SQL_C_SLONG, numbers, 0, nullptr);
+            EXPECT_EQ(SQL_ERROR, Fetch(2, status));
+            EXPECT_EQ(SQL_ROW_ERROR, status[0]);
+            EXPECT_EQ(SQL_ROW_ERROR, status[1]);
+        }
+    }
+
+    TEST_F(ForwardOnlyCursorTest, BlockPathWarningsNullsAndIndicators)
+    {
+        OpenWithBlocks({{Bytes(1.5), Cell()}, {Bytes(2.0), Cell("b")}}, {SQL_DOUBLE, SQL_VARCHAR});
+        SQLINTEGER numbers[2] = {};
+        char texts[2][4] = {};
+        SQLLEN lengths[2] = {77, 77};
+        SQLLEN indicators[2] = {77, 77};
+        m_bindings->Bind(1, SQL_C_SLONG, numbers, 0, nullptr);
+        m_bindings->BindSeparately(2, SQL_C_CHAR, texts, 4, lengths, indicators);
+        SQLUSMALLINT status[2] = {9, 9};
+        ASSERT_EQ(SQL_SUCCESS_WITH_INFO, Fetch(2, status));
+        EXPECT_EQ(1, m_result->m_bulkFetches);
+        // 01S07 makes its row a row with info.
+        EXPECT_EQ(SQL_ROW_SUCCESS_WITH_INFO, status[0]);
+        EXPECT_EQ(SQL_ROW_SUCCESS, status[1]);
+        EXPECT_EQ("01S07@1,1", Posted());
+        // Separate buffers: a NULL has length 0 and indicator SQL_NULL_DATA,
+        // a value indicator 0.
+        EXPECT_EQ(0, lengths[0]);
+        EXPECT_EQ(SQL_NULL_DATA, indicators[0]);
+        EXPECT_EQ(1, lengths[1]);
+        EXPECT_EQ(0, indicators[1]);
+
+        // Without an indicator a NULL is 22002 for its row.
+        OpenWithBlocks({{Cell("a")}, {Cell()}}, {SQL_VARCHAR});
+        m_bindings->Bind(1, SQL_C_CHAR, texts, 4, nullptr);
+        ASSERT_EQ(SQL_SUCCESS_WITH_INFO, Fetch(2, status));
+        EXPECT_EQ(SQL_ROW_SUCCESS, status[0]);
+        EXPECT_EQ(SQL_ROW_ERROR, status[1]);
+        EXPECT_EQ("22002@2,1", Posted());
     }
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "DSI/DSIColumnMetadata.h"
 #include "DSI/DSIResultSetColumns.h"
 #include "DSI/DSISimpleResultSet.h"
+#include "DSI/DSIStagedBlockFiller.h"
 #include "DSI/DSITypeUtilities.h"
 #include "DSI/IConnection.h"
 #include "Support/IWarningListener.h"
@@ -51,6 +53,12 @@ namespace QuarnOdbcTest
         }
 
         bool HasRowCount() override { return false; }
+        /// With m_blocks the result delivers blocks of m_blockRows rows.
+        bool IsBulkFetchSupported(const std::vector<quarn_uint16>& in_columns) override
+        {
+            m_askedForBlocks.push_back(in_columns);
+            return m_blocks;
+        }
         Quarn::DSI::IColumns* GetSelectColumns() override { return &m_columns; }
 
         using DSISimpleResultSet::RetrieveData;
@@ -110,6 +118,11 @@ namespace QuarnOdbcTest
 
         Quarn::DSI::DSIResultSetColumns m_columns;
         std::vector<std::vector<Cell>> m_rows;
+        bool m_blocks = false;
+        quarn_uint32 m_blockRows = 1024;
+        /// The column sets the cursor asked about, and the BulkFetch calls.
+        std::vector<std::vector<quarn_uint16>> m_askedForBlocks;
+        int m_bulkFetches = 0;
         size_t m_position = 0;
         int m_retrievals = 0;
         int m_closes = 0;
@@ -119,6 +132,16 @@ namespace QuarnOdbcTest
         Quarn::Support::IWarningListener* m_roundingListener = nullptr;
 
     protected:
+        quarn_unsigned_native DoBulkFetch(quarn_unsigned_native in_rows, Quarn::DSI::IBulkBindings* in_bindings) override
+        {
+            ++m_bulkFetches;
+            if (!m_filler)
+            {
+                m_filler = std::make_unique<Quarn::DSI::DSIStagedBlockFiller>(this, m_blockRows);
+            }
+            return m_filler->Fill(in_rows, in_bindings, [this] { return MoveToNextRow(); });
+        }
+
         void DoCloseCursor() override { ++m_closes; }
         bool MoveToNextRow() override
         {
@@ -130,6 +153,9 @@ namespace QuarnOdbcTest
             ++m_position;
             return true;
         }
+
+    private:
+        std::unique_ptr<Quarn::DSI::DSIStagedBlockFiller> m_filler;
     };
 
     /// The bytes of a fixed-size value.

@@ -6,6 +6,7 @@
 #include "DataProcessing/MemoryResult.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Driver/Driver.h"
+#include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "ODBC/Statement/Statement.h"
 
 namespace QuarnOdbcTest
@@ -30,6 +31,26 @@ namespace QuarnOdbcTest
         std::string PostedStates()
         {
             return States(SQL_HANDLE_STMT, m_stmt);
+        }
+
+        /// The diagnostics as "state@row,column" items.
+        std::string Posted()
+        {
+            std::string text;
+            for (SQLSMALLINT i = 1;; ++i)
+            {
+                SQLWCHAR state[6] = {};
+                SQLLEN row = 0;
+                SQLINTEGER column = 0;
+                if (SQL_NO_DATA == Diag()->SQLGetDiagRecW(i, state, nullptr, nullptr, 0, nullptr))
+                {
+                    return text;
+                }
+                Diag()->SQLGetDiagFieldW(i, SQL_DIAG_ROW_NUMBER, &row, 0, nullptr);
+                Diag()->SQLGetDiagFieldW(i, SQL_DIAG_COLUMN_NUMBER, &column, 0, nullptr);
+                text += (text.empty() ? "" : " ") + N16(state, 5) + "@" + std::to_string(row) + "," +
+                        std::to_string(column);
+            }
         }
 
         SQLHANDLE m_stmt = SQL_NULL_HANDLE;

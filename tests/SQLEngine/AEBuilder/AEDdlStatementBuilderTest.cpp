@@ -124,7 +124,7 @@ namespace DdlBuilderTests
         void MarkCell(const void*) override {}
         DSI::DSIResultType GetResultType() override { return DSI::RESULT_SET; }
         bool HasRowCount() override { return false; }
-        bool IsBulkFetchSupported(quarn_unsigned_native) override { return false; }
+        bool IsBulkFetchSupported(const std::vector<quarn_uint16>&) override { return false; }
         void SetFetchRowsetSize(quarn_unsigned_native) override {}
 
         bool m_hasColumns = true;

@@ -150,7 +150,7 @@ namespace QuarnAETreeTest
         void MarkCell(const void*) override {}
         DSI::DSIResultType GetResultType() override { return DSI::RESULT_SET; }
         bool HasRowCount() override { return false; }
-        bool IsBulkFetchSupported(quarn_unsigned_native) override { return false; }
+        bool IsBulkFetchSupported(const std::vector<quarn_uint16>&) override { return false; }
         void SetCursorType(quarn_int32) override {}
         void SetFetchRowsetSize(quarn_unsigned_native) override {}
         bool Move(quarn_int32, quarn_signed_native) override { return false; }

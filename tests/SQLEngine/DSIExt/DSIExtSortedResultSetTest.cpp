@@ -97,7 +97,7 @@ namespace QuarnDsiExtSortedTest
         DSIResultType GetResultType() override { return Quarn::DSI::RESULT_SET; }
         bool HasRowCount() override { return false; }
         IColumns* GetSelectColumns() override { return &m_columns; }
-        bool IsBulkFetchSupported(quarn_unsigned_native) override { return false; }
+        bool IsBulkFetchSupported(const std::vector<quarn_uint16>&) override { return false; }
         void SetCursorType(quarn_int32) override {}
         void SetFetchRowsetSize(quarn_unsigned_native) override {}
         bool Move(quarn_int32, quarn_signed_native) override
@@ -331,7 +331,7 @@ TEST_F(DSIExtSortedResultSetTest, TheCursorIsForwardOnlyAndItsFirstMoveGoesToThe
     std::string parameter;
     EXPECT_EQ("CursorTypeNotSupported", ErrorKey([&] { sorted->SetCursorType(1); }, &parameter));
     EXPECT_EQ("1", parameter);
-    EXPECT_FALSE(sorted->IsBulkFetchSupported(10));
+    EXPECT_FALSE(sorted->IsBulkFetchSupported({0}));
     EXPECT_EQ("FuncNotSupported", ErrorKey([&] { sorted->BulkFetch(10, nullptr); }));
 
     // Whatever the first move asks, it reaches the first sorted row.

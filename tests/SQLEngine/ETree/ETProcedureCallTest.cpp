@@ -130,7 +130,7 @@ namespace ProcedureCallTests
             return true;
         }
         DSI::IColumns* GetSelectColumns() override { return m_isRowSet ? &m_columns : nullptr; }
-        bool IsBulkFetchSupported(quarn_unsigned_native) override { return false; }
+        bool IsBulkFetchSupported(const std::vector<quarn_uint16>&) override { return false; }
         void SetCursorType(quarn_int32) override { ++m_cursorTypes; }
         void SetFetchRowsetSize(quarn_unsigned_native) override {}
         bool Move(quarn_int32, quarn_signed_native) override

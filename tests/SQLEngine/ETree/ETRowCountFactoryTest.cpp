@@ -120,7 +120,7 @@ namespace RowCountFactoryTests
             return true;
         }
         DSI::IColumns* GetSelectColumns() override { return nullptr; }
-        bool IsBulkFetchSupported(quarn_unsigned_native) override { return false; }
+        bool IsBulkFetchSupported(const std::vector<quarn_uint16>&) override { return false; }
         void SetCursorType(quarn_int32) override {}
         void SetFetchRowsetSize(quarn_unsigned_native) override {}
         bool Move(quarn_int32, quarn_signed_native) override { return false; }

@@ -73,7 +73,7 @@ namespace DSI
         /// The adapter's column list where the shape has one, else the wrapped one.
         IColumns* GetSelectColumns() override;
 
-        bool IsBulkFetchSupported(quarn_unsigned_native) override { return false; }
+        bool IsBulkFetchSupported(const std::vector<quarn_uint16>&) override { return false; }
         void SetCursorType(quarn_int32 in_cursorType) override;
         void SetFetchRowsetSize(quarn_unsigned_native in_rowsetSize) override;
         bool Move(quarn_int32 in_direction, quarn_signed_native in_offset) override;

@@ -20,7 +20,7 @@ namespace DSI
         void MarkCell(const void*) override {}
         DSIResultType GetResultType() override { return RESULT_SET; }
         bool HasRowCount() override { return true; }
-        bool IsBulkFetchSupported(quarn_unsigned_native) override { return false; }
+        bool IsBulkFetchSupported(const std::vector<quarn_uint16>&) override { return false; }
 
         /// Adds a row, which becomes the current row.
         virtual void AppendRow() = 0;

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <array>
+#include <memory>
+#include <tuple>
+#include <vector>
 
 #include "ODBC/Cursor/Cursor.h"
 
@@ -12,6 +15,9 @@ namespace Quarn
 {
 namespace ODBC
 {
+    struct BulkColumnAddresses;
+    class SqlToCBulkConverterList;
+
     class ForwardOnlyCursor final : public Cursor
     {
     public:
@@ -38,6 +44,20 @@ namespace ODBC
         // scrolling is allowed; HY106 otherwise.
         void SkipRows(SQLSMALLINT in_orientation, SQLLEN in_offset);
 
+        // The block path: when the result delivers the bound columns in
+        // blocks, the whole rowset through one wrapper per bound column;
+        // false when the rowset is left to the per-row path.
+        bool FetchBulk(quarn_uint64 in_rows, IRowBindings* in_bindings, SQLUSMALLINT* out_rowStatus,
+                       SQLULEN* out_rowsFetched, SQLRETURN& out_returnCode);
+        // Asks the result and makes the wrappers; false to fall back.
+        bool BuildBulkConverters(IRowBindings* in_bindings);
+        // The bound columns with their records and stamps, to tell whether
+        // the wrappers made for them still fit.
+        std::vector<std::tuple<quarn_uint16, const void*, quarn_uint64>> BoundColumnStamps() const;
+        BulkColumnAddresses GetBulkAddresses(quarn_uint16 in_column, IRowBindings* in_bindings);
+        // The row statuses and truncations of a delivered block rowset.
+        SQLRETURN FinishBulkRowset(quarn_uint64 in_fetched, SQLUSMALLINT* io_rowStatus);
+
         quarn_uint64 LastRowNumber() const
         {
             return (0 == m_rowsetStart) ? 0 : m_rowsetStart + m_rowsetRowCount - 1;
@@ -48,6 +68,11 @@ namespace ODBC
         quarn_uint64 m_rowsetStart = 0;
         quarn_uint64 m_maxRows = 0;
         quarn_uint64 m_rowsetRowCount = 1;
+        std::unique_ptr<SqlToCBulkConverterList> m_bulkConverters;
+        std::vector<std::tuple<quarn_uint16, const void*, quarn_uint64>> m_bulkStamps;
+        std::vector<SQLUSMALLINT> m_bulkRowStatus;
+        bool m_bulkInUse = false;
+        bool m_bulkNeedsRebuild = true;
         bool m_limitFromSemantics = false;
         bool m_scrollingRejected = true;
     };

@@ -45,8 +45,10 @@ namespace ODBC
         /// factory's exception.
         void SetTarget(Support::SqlCData* in_target);
 
-        /// 0, or 1 for a NULL value without an indicator pointer.  Warnings
-        /// of the conversion are posted for the row and column; errors thrown.
+        /// An OutputDataResult: complete, NULL without an indicator pointer,
+        /// or warned when the conversion posted a warning for the row and
+        /// column; errors are thrown.  A non-NULL value sets a separate
+        /// indicator to 0.
         quarn_int32 ConvertFixedWidthType(SQLLEN* io_length, SQLLEN* io_indicator, quarn_signed_native in_row);
 
         quarn_int16 GetTargetCType() const { return m_targetCType; }

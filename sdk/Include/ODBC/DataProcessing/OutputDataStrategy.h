@@ -36,7 +36,10 @@ namespace ODBC
         /// The value is NULL and there is no indicator to say so.
         OUTPUT_DATA_NULL_WITHOUT_INDICATOR = 1,
         /// The buffer holds a part; more of the value remains.
-        OUTPUT_DATA_TRUNCATED = 2
+        OUTPUT_DATA_TRUNCATED = 2,
+        /// The whole value is in the buffer and its conversion posted a
+        /// warning (01S07, say) for the row and column.
+        OUTPUT_DATA_WARNED = 3
     };
 
     class OutputDataStrategy
@@ -74,7 +77,7 @@ namespace ODBC
 
         /// The first chunk of the value was NULL: the target is marked NULL
         /// and the indicator (when given) says so.
-        OutputDataResult DeliverNull(SQLLEN* io_indicator);
+        OutputDataResult DeliverNull(SQLLEN* io_length, SQLLEN* io_indicator);
 
         /// A chunk, checked: NULL after the first is "InvalidSrcData".
         Support::SqlData* GetChunk(quarn_uint64 in_offset, quarn_int32 in_maxSize);

@@ -41,9 +41,9 @@ namespace ODBC
         bool TryGetRowCount(quarn_uint64& out_rowCount) override { return m_result->TryGetRowCount(out_rowCount); }
         quarn_unsigned_native GetRowCount() override { return m_result->GetRowCount(); }
         DSI::IColumns* GetSelectColumns() override { return m_result->GetSelectColumns(); }
-        bool IsBulkFetchSupported(quarn_unsigned_native in_rowsetSize) override
+        bool IsBulkFetchSupported(const std::vector<quarn_uint16>& in_columns) override
         {
-            return m_result->IsBulkFetchSupported(in_rowsetSize);
+            return m_result->IsBulkFetchSupported(in_columns);
         }
         void SetCursorType(quarn_int32 in_cursorType) override { m_result->SetCursorType(in_cursorType); }
         void SetFetchRowsetSize(quarn_unsigned_native in_rowsetSize) override

@@ -40,7 +40,7 @@ namespace SQLEngine
         quarn_unsigned_native BulkFetch(quarn_unsigned_native in_rowsetSize, DSI::IBulkBindings* in_bindings) override;
         void MarkCell(const void* in_cellMark) override;
         DSI::DSIResultType GetResultType() override { return DSI::RESULT_SET; }
-        bool IsBulkFetchSupported(quarn_unsigned_native /* in_rowsetSize */) override { return false; }
+        bool IsBulkFetchSupported(const std::vector<quarn_uint16>&) override { return false; }
         void SetFetchRowsetSize(quarn_unsigned_native /* in_rowsetSize */) override {}
 
         virtual void GetCatalogName(quarn_wstring& out_name) = 0;

@@ -46,7 +46,7 @@ namespace SQLEngine
 
         /// "FuncNotSupported".
         quarn_unsigned_native BulkFetch(quarn_unsigned_native in_rowsetSize, DSI::IBulkBindings* in_bindings) override;
-        bool IsBulkFetchSupported(quarn_unsigned_native) override { return false; }
+        bool IsBulkFetchSupported(const std::vector<quarn_uint16>&) override { return false; }
 
         /// Drops the sorted rows.
         void CloseCursor() override;

@@ -20,7 +20,7 @@ namespace SQLEngine
         bool SetDataNeeded(quarn_uint16, bool) override { return true; }
         bool GetDataNeeded(quarn_uint16) override { return true; }
         void SetFetchRowsetSize(quarn_unsigned_native) override {}
-        bool IsBulkFetchSupported(quarn_unsigned_native) override { return false; }
+        bool IsBulkFetchSupported(const std::vector<quarn_uint16>&) override { return false; }
 
         // Each refuses naming itself unless the result is of that kind.
         virtual ETProcedureResult* GetAsProcedureResult();

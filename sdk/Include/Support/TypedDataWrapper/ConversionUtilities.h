@@ -318,6 +318,8 @@ namespace Support
 
         /// Marks the current row as having a warning without a result.
         void AddWarningRow() { m_warningRows.emplace_hint(m_warningRows.end(), *m_currentRow); }
+        /// Marks the current row as failed, for an error posted otherwise.
+        void AddErrorRow() { m_errorRows.emplace_hint(m_errorRows.end(), *m_currentRow); }
 
         const std::set<quarn_signed_native>& GetWarningRows() const { return m_warningRows; }
         const std::set<quarn_signed_native>& GetErrorRows() const { return m_errorRows; }

@@ -401,6 +401,10 @@ namespace ODBC
                     AddTruncatedCell(in_row, column);
                     hasWarning = true;
                 }
+                else if (OUTPUT_DATA_WARNED == result)
+                {
+                    hasWarning = true;
+                }
             }
             catch (...)
             {
@@ -613,6 +617,8 @@ namespace ODBC
             {
                 case OUTPUT_DATA_COMPLETE:
                     return SQL_SUCCESS;
+                case OUTPUT_DATA_WARNED:
+                    return SQL_SUCCESS_WITH_INFO;
                 case OUTPUT_DATA_NULL_WITHOUT_INDICATOR:
                     m_diagMgr->PostError(Support::DIAG_INDICATOR_VAR_REQD, ODBC_ERROR, u"NullIndPtrNotSupplied", {}, 1,
                                          in_column);

@@ -11,11 +11,21 @@
 #include "DSI/IResult.h"
 #include "DSI/IStatement.h"
 #include "DSI/ODBCSemantics.h"
+#include "DSI/DSISqlToCEncodings.h"
+#include "DSI/IConnection.h"
+#include "ODBC/DataProcessing/SqlToCBulkConverterWrapper.h"
 #include "ODBC/ODBCExceptions.h"
 #include "ODBC/Statement/Statement.h"
 #include "Support/AttributeData.h"
 #include "Support/Exceptions/ErrorException.h"
+#include "Support/Exceptions/SupportError.h"
+#include "Support/Exceptions/SupportException.h"
+#include "Support/Logging/QuarnLog.h"
 #include "Support/QuarnAssert.h"
+#include "Support/TypedDataWrapper/SqlCData.h"
+#include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/TypeConversionInfo.h"
 
 namespace Quarn
 {
@@ -46,6 +56,43 @@ namespace ODBC
             QUARN_THROW(Support::ErrorException(Support::DIAG_FETCH_TYPE_OUT_OF_RANGE, ODBC_ERROR,
                                                 u"FetchTypeNotSupported"));
         }
+
+        SQLLEN* AtOffset(SQLLEN* in_pointer, SQLLEN in_offset)
+        {
+            return (nullptr == in_pointer)
+                       ? nullptr
+                       : reinterpret_cast<SQLLEN*>(reinterpret_cast<quarn_uint8*>(in_pointer) + in_offset);
+        }
+
+        // The target description the column's converter is made for: the
+        // bound one, with text written in the encoding the per-row
+        // strategies write it in.  A character value that the per-row path
+        // transcodes into C BINARY has no block form.
+        Support::SqlCTypeMetadata BulkTargetMetadata(DSI::IConnection* in_connection,
+                                                     const Support::SqlTypeMetadata& in_source,
+                                                     const Support::SqlCTypeMetadata& in_target,
+                                                     const Support::TypeConversionInfo* in_info)
+        {
+            Support::SqlCTypeMetadata target(in_target);
+            Support::TDWType cType = target.GetTDWType();
+            if (Support::TDW_C_DEFAULT == cType)
+            {
+                cType = Support::TypeConversionInfo::GetCDefaultType(in_source.GetTDWType());
+            }
+            if ((Support::TDW_C_CHAR == cType) || (Support::TDW_C_WCHAR == cType))
+            {
+                target.SetEncoding(DSI::GetSqlToCTextEncoding(in_connection, cType));
+            }
+            else if ((Support::TDW_C_BINARY == cType) && in_source.IsCharacterOrBinaryType() &&
+                     DSI::GetCharToBinaryEncoding(in_connection, in_source))
+            {
+                const std::vector<Support::quarn_wstring> parameters{in_info->GetNameStringForTypeMetadata(&in_source),
+                                                                     in_info->GetNameStringForTypeMetadata(&in_target)};
+                QUARN_THROW(Support::InvalidTypeConversionException(
+                    Support::SupportError(Support::QU_ERR_DATA_CONV_ALG_NOT_SUPPORTED), parameters));
+            }
+            return target;
+        }
     }
 
     ForwardOnlyCursor::ForwardOnlyCursor(Statement& in_statement, DSI::IResult* in_result,
@@ -69,6 +116,227 @@ namespace ODBC
     }
 
     ForwardOnlyCursor::~ForwardOnlyCursor() = default;
+
+    BulkColumnAddresses ForwardOnlyCursor::GetBulkAddresses(quarn_uint16 in_column, IRowBindings* in_bindings)
+    {
+        const BoundColumnState& state = m_boundColumns[in_column];
+        const SQLLEN* offsetPointer = in_bindings->GetBindOffsetPointer();
+        const SQLLEN bindOffset = (nullptr == offsetPointer) ? 0 : *offsetPointer;
+        const Support::SqlCTypeMetadata* metadata = state.m_target->GetMetadata();
+        BulkColumnAddresses addresses;
+        char* data = static_cast<char*>(state.m_target->GetDataPointer());
+        addresses.m_data = (nullptr == data) ? nullptr : data + bindOffset;
+        addresses.m_elementSize = metadata->IsFixedLength() ? static_cast<SQLLEN>(metadata->GetValueSize())
+                                                            : static_cast<SQLLEN>(metadata->GetOctetLength());
+        // PrepareBoundColumns has set the strides of this rowset.
+        addresses.m_dataStride = static_cast<quarn_size_t>(state.m_dataStride);
+        addresses.m_lengthStride = static_cast<quarn_size_t>(state.m_lengthStride);
+        addresses.m_octetLength = ForwardOnlyDetail::AtOffset(state.m_record->GetOctetLengthPointer(), bindOffset);
+        addresses.m_indicator = ForwardOnlyDetail::AtOffset(state.m_record->GetIndicatorPointer(), bindOffset);
+        return addresses;
+    }
+
+    std::vector<std::tuple<quarn_uint16, const void*, quarn_uint64>> ForwardOnlyCursor::BoundColumnStamps() const
+    {
+        std::vector<std::tuple<quarn_uint16, const void*, quarn_uint64>> stamps;
+        for (quarn_uint16 column = 1; column <= m_highestBoundRecord; ++column)
+        {
+            const BoundColumnState& state = m_boundColumns[column];
+            if (nullptr != state.m_target)
+            {
+                stamps.emplace_back(column, state.m_record, state.m_stamp.value_or(0));
+            }
+        }
+        return stamps;
+    }
+
+    bool ForwardOnlyCursor::BuildBulkConverters(IRowBindings* in_bindings)
+    {
+        std::vector<quarn_uint16> columns;
+        for (quarn_uint16 column = 1; column <= m_highestBoundRecord; ++column)
+        {
+            if (nullptr != m_boundColumns[column].m_target)
+            {
+                columns.push_back(static_cast<quarn_uint16>(column - 1));
+            }
+        }
+        m_bulkNeedsRebuild = true;
+        m_bulkInUse = !columns.empty() && m_result->IsBulkFetchSupported(columns);
+        if (!m_bulkInUse)
+        {
+            return false;
+        }
+        try
+        {
+            auto list = std::make_unique<SqlToCBulkConverterList>();
+            const Support::TypeConversionInfo* info = m_dsiConnection->GetTypeConversionInfo();
+            if (nullptr == info)
+            {
+                info = &Support::TypeConversionInfo::GetDefaultInstance();
+            }
+            DSI::ISqlToCBulkConverterFactory* factory = m_dsiConnection->GetSqlToCBulkConverterFactory();
+            for (const quarn_uint16 index : columns)
+            {
+                const quarn_uint16 column = static_cast<quarn_uint16>(index + 1);
+                const Support::SqlTypeMetadata& source = *m_columnTypes[index].m_metadata;
+                const Support::SqlCTypeMetadata target = ForwardOnlyDetail::BulkTargetMetadata(
+                    m_dsiConnection, source, *m_boundColumns[column].m_target->GetMetadata(), info);
+                list->m_wrappers.push_back(std::make_unique<SqlToCBulkConverterWrapper>(
+                    index, source, target, GetBulkAddresses(column, in_bindings), m_diagMgr, info, factory));
+            }
+            m_bulkConverters = std::move(list);
+            m_bulkStamps = BoundColumnStamps();
+            m_bulkNeedsRebuild = false;
+            return true;
+        }
+        catch (...)
+        {
+            QUARN_LOG_WARNING(m_statement.GetLog(), "Quarn::ODBC", "ForwardOnlyCursor", "FetchBulk",
+                              "Exception thrown during %s", "making the column converters of the block fetch");
+            m_bulkInUse = false;
+            m_bulkConverters.reset();
+            return false;
+        }
+    }
+
+    bool ForwardOnlyCursor::FetchBulk(quarn_uint64 in_rows, IRowBindings* in_bindings, SQLUSMALLINT* out_rowStatus,
+                                      SQLULEN* out_rowsFetched, SQLRETURN& out_returnCode)
+    {
+        if ((0 == in_rows) || (nullptr == in_bindings))
+        {
+            return false;
+        }
+        // With the last column bound no column of the row is left for
+        // SQLGetData, so even a single row may go column-wise.
+        const bool allBound = m_restrictGetData && (m_highestBoundRecord == m_columnCount);
+        if ((1 == in_rows) && !allBound)
+        {
+            if (m_bulkInUse)
+            {
+                m_bulkInUse = false;
+                m_bulkNeedsRebuild = true;
+            }
+            return false;
+        }
+        // A change of the bindings that left every bound record as it was
+        // (the array size, say) keeps the wrappers.
+        if (m_bulkNeedsRebuild && m_bulkInUse && m_bulkConverters && (BoundColumnStamps() == m_bulkStamps))
+        {
+            m_bulkNeedsRebuild = false;
+        }
+        if (m_bulkNeedsRebuild || !m_bulkInUse)
+        {
+            if (!BuildBulkConverters(in_bindings))
+            {
+                return false;
+            }
+        }
+        else
+        {
+            for (const std::unique_ptr<SqlToCBulkConverterWrapper>& wrapper : m_bulkConverters->m_wrappers)
+            {
+                const quarn_uint16 column = static_cast<quarn_uint16>(wrapper->GetColumnIndex() + 1);
+                wrapper->SetAddresses(GetBulkAddresses(column, in_bindings));
+            }
+        }
+
+        quarn_uint64 fetched = 0;
+        quarn_unsigned_native delivered = 0;
+        do
+        {
+            delivered = m_result->BulkFetch(static_cast<quarn_unsigned_native>(in_rows - fetched),
+                                            m_bulkConverters.get());
+            fetched += delivered;
+        } while ((0 != delivered) && (fetched < in_rows));
+        QUARN_ASSERT(fetched <= in_rows);
+
+        // The per-row offsets stand after the rowset, as if it had been
+        // fetched row by row.
+        for (const std::unique_ptr<SqlToCBulkConverterWrapper>& wrapper : m_bulkConverters->m_wrappers)
+        {
+            BoundColumnState& state = m_boundColumns[wrapper->GetColumnIndex() + 1];
+            state.m_lengthOffset += state.m_lengthStride * static_cast<SQLLEN>(fetched);
+            state.m_target->SetOffset(state.m_target->GetOffset() + state.m_dataStride * static_cast<SQLLEN>(fetched));
+        }
+        if (nullptr != out_rowsFetched)
+        {
+            *out_rowsFetched = static_cast<SQLULEN>(fetched);
+        }
+        if (0 == fetched)
+        {
+            m_location = AFTER_RESULT_SET;
+            out_returnCode = SQL_NO_DATA;
+        }
+        else
+        {
+            m_rowsetStart = (0 == m_rowsetStart) ? 1 : m_rowsetStart + m_rowsetRowCount;
+            m_rowsetRowCount = fetched;
+            m_location = (fetched < in_rows) ? AFTER_RESULT_SET : ON_ROWSET;
+            out_returnCode = FinishBulkRowset(fetched, out_rowStatus);
+        }
+        if (nullptr != out_rowStatus)
+        {
+            std::fill(out_rowStatus + fetched, out_rowStatus + in_rows, static_cast<SQLUSMALLINT>(SQL_ROW_NOROW));
+        }
+        return true;
+    }
+
+    SQLRETURN ForwardOnlyCursor::FinishBulkRowset(quarn_uint64 in_fetched, SQLUSMALLINT* io_rowStatus)
+    {
+        SQLUSMALLINT* status = io_rowStatus;
+        if (nullptr == status)
+        {
+            m_bulkRowStatus.resize(in_fetched);
+            status = m_bulkRowStatus.data();
+        }
+        std::fill(status, status + in_fetched, static_cast<SQLUSMALLINT>(SQL_ROW_SUCCESS));
+        // Errors take precedence over warnings whichever column reported
+        // them, as on the per-row path.
+        quarn_uint64 errorRows = 0;
+        bool hasWarning = false;
+        const auto& wrappers = m_bulkConverters->m_wrappers;
+        for (const std::unique_ptr<SqlToCBulkConverterWrapper>& wrapper : wrappers)
+        {
+            for (const quarn_signed_native row : wrapper->GetListener().GetErrorRows())
+            {
+                QUARN_ASSERT(row >= 1);
+                if ((static_cast<quarn_uint64>(row) <= in_fetched) && (SQL_ROW_ERROR != status[row - 1]))
+                {
+                    status[row - 1] = SQL_ROW_ERROR;
+                    ++errorRows;
+                }
+            }
+        }
+        std::vector<TruncatedCell> truncated;
+        for (const std::unique_ptr<SqlToCBulkConverterWrapper>& wrapper : wrappers)
+        {
+            for (const quarn_signed_native row : wrapper->GetListener().GetWarningRows())
+            {
+                QUARN_ASSERT(row >= 1);
+                if ((static_cast<quarn_uint64>(row) <= in_fetched) && (SQL_ROW_SUCCESS == status[row - 1]))
+                {
+                    status[row - 1] = SQL_ROW_SUCCESS_WITH_INFO;
+                    hasWarning = true;
+                }
+            }
+            const quarn_uint16 column = static_cast<quarn_uint16>(wrapper->GetColumnIndex() + 1);
+            for (const quarn_uint32 row : wrapper->GetListener().GetTruncatedRows())
+            {
+                truncated.push_back({row, column});
+            }
+            wrapper->GetListener().ClearTruncatedRows();
+        }
+        // In the order the per-row path posts them: row by row.
+        std::stable_sort(truncated.begin(), truncated.end(), [](const TruncatedCell& in_a, const TruncatedCell& in_b) {
+            return in_a.m_row < in_b.m_row;
+        });
+        PostTruncationWarnings(truncated.data(), static_cast<quarn_uint32>(truncated.size()));
+        if (errorRows == in_fetched)
+        {
+            return SQL_ERROR;
+        }
+        return ((0 != errorRows) || hasWarning) ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
+    }
 
     quarn_uint64 ForwardOnlyCursor::GetRowNumber()
     {
@@ -179,7 +447,10 @@ namespace ODBC
             m_getDataAllowed.clear();
             return SQL_NO_DATA;
         }
-        ValidateBoundColumns(in_bindings);
+        if (ValidateBoundColumns(in_bindings))
+        {
+            m_bulkNeedsRebuild = true;
+        }
 
         quarn_uint64 rows = in_rowsetSize;
         if (0 != m_maxRows)
@@ -209,6 +480,12 @@ namespace ODBC
         }
         PrepareBoundColumns(in_bindings);
 
+        SQLRETURN bulkReturnCode = SQL_SUCCESS;
+        if (FetchBulk(rows, in_bindings, out_rowStatus, out_rowsFetched, bulkReturnCode))
+        {
+            m_getDataAllowed.clear();
+            return bulkReturnCode;
+        }
         if (m_needToUpdateConvertersForBoundColumns)
         {
             CreateConverters();

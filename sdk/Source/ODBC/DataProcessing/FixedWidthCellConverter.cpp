@@ -5,6 +5,7 @@
 #include "DSI/IConnection.h"
 #include "DSI/IResult.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
+#include "ODBC/DataProcessing/OutputDataStrategy.h"
 #include "ODBC/ODBCExceptions.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/ISqlConverters.h"
@@ -59,23 +60,36 @@ namespace ODBC
         }
         const bool unknown = (SQL_NO_TOTAL == total) || (total > static_cast<quarn_int64>(m_source->GetLength()));
         std::unique_ptr<Support::ConversionResult> result = m_converter->Convert(*m_source, *m_target);
+        bool warned = false;
         if (result)
         {
+            // Errors are thrown; what comes back was posted as a warning.
             result->Check(m_diagManager, static_cast<quarn_uint16>(m_columnIndex + 1), in_row, true);
+            warned = true;
+        }
+        const bool isNull = m_target->IsNull();
+        if (!isNull && (nullptr != io_indicator))
+        {
+            // Before the length, so that a shared buffer ends with the
+            // length; a separate one must not keep an earlier row's NULL.
+            *io_indicator = 0;
         }
         if (nullptr != io_length)
         {
-            *io_length = unknown ? SQL_NO_TOTAL : static_cast<SQLLEN>(m_target->GetConvertedLength());
+            // A NULL's length beside a separate indicator is 0.
+            *io_length = (isNull && (nullptr != io_indicator) && (io_indicator != io_length)) ? 0
+                         : unknown ? SQL_NO_TOTAL
+                                   : static_cast<SQLLEN>(m_target->GetConvertedLength());
         }
-        if (m_target->IsNull())
+        if (isNull)
         {
             if (nullptr == io_indicator)
             {
-                return 1;
+                return OUTPUT_DATA_NULL_WITHOUT_INDICATOR;
             }
             *io_indicator = SQL_NULL_DATA;
         }
-        return 0;
+        return warned ? OUTPUT_DATA_WARNED : OUTPUT_DATA_COMPLETE;
     }
 }
 }

@@ -91,7 +91,7 @@ namespace ODBC
             Support::SqlData* chunk = GetChunk(static_cast<quarn_uint64>(m_sourceOffset), asked);
             if (chunk->IsNull())
             {
-                return DeliverNull(io_indicator);
+                return DeliverNull(io_length, io_indicator);
             }
             if (chunk->GetLength() > static_cast<quarn_uint32>(asked))
             {

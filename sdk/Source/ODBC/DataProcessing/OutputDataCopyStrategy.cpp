@@ -58,7 +58,7 @@ namespace ODBC
                 if (chunk->IsNull())
                 {
                     m_sourceHasMore = false;
-                    return DeliverNull(io_indicator);
+                    return DeliverNull(io_length, io_indicator);
                 }
                 m_lastChunk = chunk;
                 const quarn_uint32 length = chunk->GetLength();
@@ -102,7 +102,7 @@ namespace ODBC
             if (chunk->IsNull())
             {
                 m_sourceHasMore = false;
-                return DeliverNull(io_indicator);
+                return DeliverNull(io_length, io_indicator);
             }
             m_lastChunk = chunk;
             if (0 != chunk->GetLength())

@@ -57,13 +57,18 @@ namespace ODBC
         return in_first + in_second;
     }
 
-    OutputDataResult OutputDataStrategy::DeliverNull(SQLLEN* io_indicator)
+    OutputDataResult OutputDataStrategy::DeliverNull(SQLLEN* io_length, SQLLEN* io_indicator)
     {
         m_target->SetNull(true);
         m_dataRemaining = false;
         if (nullptr == io_indicator)
         {
             return OUTPUT_DATA_NULL_WITHOUT_INDICATOR;
+        }
+        if ((nullptr != io_length) && (io_length != io_indicator))
+        {
+            // A NULL's length beside a separate indicator is 0.
+            *io_length = 0;
         }
         *io_indicator = SQL_NULL_DATA;
         return OUTPUT_DATA_COMPLETE;

@@ -72,7 +72,7 @@ namespace ODBC
                 Support::SqlData* chunk = GetChunk(static_cast<quarn_uint64>(m_sourceOffset), m_chunkSize);
                 if (chunk->IsNull())
                 {
-                    return DeliverNull(io_indicator);
+                    return DeliverNull(io_length, io_indicator);
                 }
                 const quarn_uint32 length = chunk->GetLength();
                 if ((length > static_cast<quarn_uint32>(m_chunkSize)) || ((0 == length) && m_adaptor->DataRemaining()))

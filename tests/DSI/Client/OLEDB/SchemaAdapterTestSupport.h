@@ -220,7 +220,7 @@ namespace QuarnOleDbTest
             return true;
         }
         IColumns* GetSelectColumns() override { return &m_columns; }
-        bool IsBulkFetchSupported(quarn_unsigned_native) override { return true; }
+        bool IsBulkFetchSupported(const std::vector<quarn_uint16>&) override { return true; }
         void SetCursorType(quarn_int32 in_cursorType) override { m_log->m_cursorTypes.push_back(in_cursorType); }
         void SetFetchRowsetSize(quarn_unsigned_native) override { ++m_log->m_rowsetSizes; }
         bool Move(quarn_int32, quarn_signed_native) override

@@ -112,7 +112,7 @@ namespace QuarnSchemaResultAdapterTest
         quarn_uint64 count = 0;
         EXPECT_TRUE(adapter->TryGetRowCount(count));
         EXPECT_EQ(1u, count);
-        EXPECT_FALSE(adapter->IsBulkFetchSupported(10));
+        EXPECT_FALSE(adapter->IsBulkFetchSupported({0}));
         adapter->MarkCell(nullptr);
         EXPECT_EQ(1, m_log.m_markCells);
 
