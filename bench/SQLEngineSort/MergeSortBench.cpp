@@ -17,7 +17,7 @@
 #include "DSI/DSIBinaryCollation.h"
 #include "DSI/DSIColumn.h"
 #include "DSI/DSIResultSetColumns.h"
-#include "DSI/IMemoryContext.h"
+#include "ETree/MemManager/MemoryContextTestSupport.h"
 #include "DSI/MemoryManager.h"
 #include "DSI/TemporaryTable/SwapManager.h"
 #include "SQLEngine/TemporaryTable/ETKeySet.h"
@@ -34,18 +34,6 @@ namespace
     constexpr quarn_uint64 ROWS = 1000000;
     constexpr quarn_uint64 HINT = 65536;
     constexpr quarn_uint32 MAX_BLOCKS = 256;
-
-    class Context : public DSI::IMemoryContext
-    {
-    public:
-        const std::atomic<bool>* GetCancelFlag() override { return &m_canceled; }
-        const void* GetQueryID() override { return this; }
-        quarn_uint32 GetTimeout() override { return 0; }
-        std::atomic<bool> m_canceled{false};
-
-    protected:
-        void OnFinalRelease() override {}
-    };
 
     void AddColumn(DSI::DSIResultSetColumns& io_columns, quarn_int16 in_type, quarn_uint32 in_size)
     {
@@ -80,7 +68,7 @@ namespace
         settings.m_maximumMemorySize = budget;
         settings.m_lowMemoryThreshold = budget;
         DSI::MemoryManager memory(settings);
-        Context context;
+        QuarnMemoryTest::TestContext context;
         std::mt19937 random(5);
         quarn_uint64 passes = 0;
         quarn_uint64 fanIn = 0;

@@ -7,7 +7,6 @@
 #include "SQLEngine/ETree/ETRelationalRetriever.h"
 #include "SQLEngine/TemporaryTable/ETLongDataCacheTable.h"
 #include "Support/QuarnAssert.h"
-#include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 
 #include <limits>
@@ -20,15 +19,6 @@ namespace
 {
     constexpr quarn_uint64 NO_ROW = ~static_cast<quarn_uint64>(0);
 
-    Support::SqlDataFactory* DataFactory()
-    {
-        if (Support::SingletonWrapperT<Support::SqlDataFactory>::HasInstance())
-        {
-            return Support::SingletonWrapperT<Support::SqlDataFactory>::GetInstance();
-        }
-        static Support::SqlDataFactory s_factory;
-        return &s_factory;
-    }
 }
 
     ETTemporaryTable::ETTemporaryTable(DSI::IMemoryContext* in_memoryContext,
@@ -160,7 +150,7 @@ namespace
             Support::SqlTypeMetadata* type = in_data->GetMetadata();
             if (m_cacheScratch.IsNull() || (m_cacheScratch->GetMetadata() != type))
             {
-                m_cacheScratch = DataFactory()->CreateNewSqlData(type);
+                m_cacheScratch = DSI::LongDataCache::GetDataFactory(nullptr)->CreateNewSqlData(type);
             }
             const auto found = m_columnIndexMap.find(in_column);
             cache->WriteAllData(in_column, (m_columnIndexMap.end() == found) ? in_sourceColumn : found->second,

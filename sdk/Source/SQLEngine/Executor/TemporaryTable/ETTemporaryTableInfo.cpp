@@ -10,7 +10,6 @@
 #include "SQLEngine/TemporaryTable/ETMSSwapAssistant.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "Support/QuarnAssert.h"
-#include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
@@ -21,38 +20,6 @@ namespace Quarn
 {
 namespace SQLEngine
 {
-namespace
-{
-    Support::SqlTypeMetadataFactory* TypeFactory(DSI::IConnection* in_connection)
-    {
-        if (nullptr != in_connection)
-        {
-            return in_connection->GetSqlTypeMetadataFactory();
-        }
-        if (Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::HasInstance())
-        {
-            return Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance();
-        }
-        // Before start-up (tools, tests): a binary type has no encoding to set.
-        static Support::SqlTypeMetadataFactory s_factory(Support::ENC_UTF8, Support::ENC_UTF8);
-        return &s_factory;
-    }
-
-    Support::SqlDataFactory* DataFactory(DSI::IConnection* in_connection)
-    {
-        if (nullptr != in_connection)
-        {
-            return in_connection->GetSqlDataFactory();
-        }
-        if (Support::SingletonWrapperT<Support::SqlDataFactory>::HasInstance())
-        {
-            return Support::SingletonWrapperT<Support::SqlDataFactory>::GetInstance();
-        }
-        static Support::SqlDataFactory s_factory;
-        return &s_factory;
-    }
-}
-
     /// Where the long values of the described table come from.
     struct ETTemporaryTableInfo::Source
     {
@@ -143,13 +110,13 @@ namespace
             m_longDataKeyLength = static_cast<quarn_uint16>(keyLength);
 
             Support::AutoPtr<Support::SqlTypeMetadata> keyType(
-                TypeFactory(in_source.m_connection)->CreateNewSqlTypeMetadata(SQL_BINARY, false, Support::TDW_BUFFER_OWNED));
+                DSI::LongDataCache::GetTypeFactory(in_source.m_connection)->CreateNewSqlTypeMetadata(SQL_BINARY, false, Support::TDW_BUFFER_OWNED));
             keyType->SetLengthOrIntervalPrecision(keyLength);
             Support::AutoPtr<DSI::DSIColumnMetadata> keyMetadata(new DSI::DSIColumnMetadata());
             keyMetadata->m_columnLength = keyLength;
             DSI::DSIResultSetColumn* keyColumn = new DSI::DSIResultSetColumn(std::move(keyType), std::move(keyMetadata));
             m_keyColumn.Reset(keyColumn);
-            m_keyBuffer.Reset(DataFactory(in_source.m_connection)->CreateNewSqlData(keyColumn->GetMetadata()).Detach());
+            m_keyBuffer.Reset(DSI::LongDataCache::GetDataFactory(in_source.m_connection)->CreateNewSqlData(keyColumn->GetMetadata()).Detach());
             m_keyBuffer->SetNull(false);
             m_keyBuffer->SetLength(keyLength);
         }
