@@ -138,7 +138,7 @@ namespace
         {
             if (!m_srcSwapMgr->AllocateToMinimumNumberOfOwnedBlocks())
             {
-                QUARN_THROW(DSI::DSIException(Support::DIAG_GENERAL_ERROR, quarn_wstring(u"DSIMemAllocErr")));
+                QUARN_THROW(DSI::DSIException(Support::DIAG_GENERAL_ERROR, Support::quarn_wstring(u"DSIMemAllocErr")));
             }
             m_srcSwapMgr->FinishAppending();
             m_srcSwapMgr->FinishRetrieving(nullptr);
@@ -250,7 +250,7 @@ namespace
             if (!m_srcSwapMgr->AllocateToMinimumNumberOfOwnedBlocks())
             {
                 QUARN_THROW(Support::ErrorException(Support::DIAG_MEM_MGMT_ERR, DSI::DSI_ERROR,
-                                                    quarn_wstring(u"DSIMemAllocErr"), -1, -1));
+                                                    Support::quarn_wstring(u"DSIMemAllocErr"), -1, -1));
             }
             const quarn_uint64 groupSize = std::min<quarn_uint64>(m_maxBlocks, m_srcSwapMgr->GetOwnedBlockCount());
             std::vector<std::pair<quarn_uint64, quarn_uint64>> output(1, std::make_pair(0, 0));

@@ -15,6 +15,7 @@
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
 #include <sql.h>
+#include <sqlext.h>
 
 namespace Quarn
 {
