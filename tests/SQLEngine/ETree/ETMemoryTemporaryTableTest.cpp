@@ -160,7 +160,7 @@ namespace MemoryTemporaryTableTests
     {
         MakeColumns(SQL_LONGVARCHAR);
         const std::string longValue = std::string(300, 'a') + std::string(300, 'b') + "end";
-        std::unique_ptr<ETMemoryTemporaryTable> table = ETRelationalRetriever::CreateTable(&m_columns, true, 16384);
+        auto table = std::make_unique<ETMemoryTemporaryTable>(&m_columns, true, 16384);
         EXPECT_TRUE(table->IsCompressed());
         EXPECT_EQ(16384u, table->GetBlockSizeHint());
 
@@ -193,7 +193,7 @@ namespace MemoryTemporaryTableTests
     TEST_F(MemoryTemporaryTableTest, AValueLongerThanItsColumnIsCutAndReportedAndItsRowStays)
     {
         MakeColumns(SQL_VARCHAR, 4);
-        std::unique_ptr<ETMemoryTemporaryTable> table = ETRelationalRetriever::CreateTable(&m_columns, false, 0);
+        auto table = std::make_unique<ETMemoryTemporaryTable>(&m_columns, false, 0);
         EXPECT_EQ("RightDataTruncation",
                   KeyOf([&] { Drain({ { 1, std::string("abcd") }, { 2, std::string("abcdef") } }, *table); }));
         EXPECT_EQ((std::vector<std::string>{ "1|abcd", "2|abcd" }), Walk(*table));

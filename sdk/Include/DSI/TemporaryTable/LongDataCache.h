@@ -14,6 +14,11 @@
 
 namespace Quarn
 {
+namespace Support
+{
+    class SqlDataFactory;
+    class SqlTypeMetadataFactory;
+}
 namespace DSI
 {
     class IConnection;
@@ -27,6 +32,11 @@ namespace DSI
         static constexpr quarn_int32 DEFAULT_CHUNK_SIZE = 1048576;
         /// The greatest end position a locator can describe.
         static constexpr quarn_uint64 MAX_END_POSITION = 0xFFFFFFFFULL;
+
+        /// The connection's factories (may be null: the process's, or before
+        /// start-up ones of their own).
+        static Support::SqlTypeMetadataFactory* GetTypeFactory(IConnection* in_connection);
+        static Support::SqlDataFactory* GetDataFactory(IConnection* in_connection);
 
         /// Types and values from the connection's factories, else the
         /// process's; the file from FileFactory.

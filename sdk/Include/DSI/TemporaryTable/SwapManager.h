@@ -62,6 +62,9 @@ namespace DSI
         quarn_uint64 GetBlockCount() const { return m_blockCount; }
         quarn_uint64 GetOwnedBlockCount() const { return m_blocksInService.size() + m_blockPool.size(); }
         size_t GetMinBlocks() const { return m_minBlocks; }
+        /// The blocks this manager keeps owned; a lower minimum frees nothing
+        /// by itself, a higher one is reached by AllocateToMinimumNumberOfOwnedBlocks.
+        void SetMinBlocks(size_t in_minBlocks) { m_minBlocks = in_minBlocks; }
         bool HasCoderHolder() const { return nullptr != m_cacheDS; }
         bool HasSwapDevice() const { return !m_swapDevice.IsNull(); }
         const RowBlockProperties& GetBlockProperties() const { return *m_blockProperties; }

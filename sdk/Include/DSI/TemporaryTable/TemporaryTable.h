@@ -87,6 +87,8 @@ namespace DSI
 
         quarn_uint64 GetRowCount() const { return m_swapManager->GetRowCount(); }
         quarn_uint64 GetCurrentRow() const { return m_currentRow; }
+        /// A move has been made since the table was built or closed.
+        bool IsCursorStarted() const { return m_cursorStarted; }
         SwapManager& GetSwapManager() { return *m_swapManager; }
         TemporaryTableInfo& GetInfo() { return *m_info; }
 

@@ -3,16 +3,19 @@
 // the statement's cancel flag before every row and refusing to truncate a
 // value silently. The table needs AppendRow() (opens a new last row) and
 // WriteData(column, SqlData*, offset), true when the value was truncated.
-// The table makers hand out the in-memory tables (ETMemoryTemporaryTable.h)
-// until the executor has swap storage.
+// CreateTable hands out the executor's swap-backed temporary table; the
+// sorted and heap forms are still the in-memory tables
+// (ETMemoryTemporaryTable.h).
 #pragma once
 
 #include <atomic>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "DSI/IColumn.h"
 #include "DSI/IColumns.h"
+#include "DSI/TemporaryTable/ITemporaryTable.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETDataRequest.h"
 #include "SQLEngine/ETree/ETMemoryTemporaryTable.h"
@@ -22,19 +25,36 @@
 
 namespace Quarn
 {
+namespace DSI
+{
+    class IMemoryContext;
+    class IStatement;
+    class MemoryManager;
+}
 namespace SQLEngine
 {
     class DSIExtDataEngineContext;
+    class ETTemporaryTable;
 
     class ETRelationalRetriever
     {
     public:
         /// A table for rows of in_columns (not null, not owned), in the order
-        /// appended. The compression flag and row-block size hint are the
-        /// table's; the swap-backed table's other settings (its swap-block
-        /// allowance first) have no meaning in memory and are not taken.
-        static std::unique_ptr<ETMemoryTemporaryTable> CreateTable(DSI::IColumns* in_columns, bool in_compress,
-                                                                   quarn_uint32 in_blockSizeHint);
+        /// appended, in blocks of about in_blockSizeHint bytes, of which it
+        /// owns at least in_minBlocks and keeps at most in_swapBlocks
+        /// resident (under memory strategy 2; else the budget alone limits
+        /// it). in_source (may be null, not owned) is the node the table is
+        /// filled from: with in_useSourceBookmarks its bookmarks find long
+        /// values again, else (or when it has none) a long-data cache table
+        /// keeps them. The statement (may be null) gives the factories of the
+        /// cache; a null memory manager is the process's.
+        static std::unique_ptr<ETTemporaryTable> CreateTable(DSI::IStatement* in_statement,
+                                                             DSI::IMemoryContext* in_memoryContext,
+                                                             DSI::IColumns* in_columns, ETRelationalExpr* in_source,
+                                                             bool in_compress, quarn_uint64 in_blockSizeHint,
+                                                             quarn_uint64 in_swapBlocks, size_t in_minBlocks,
+                                                             bool in_useSourceBookmarks,
+                                                             DSI::MemoryManager* in_memoryManager = nullptr);
 
         /// A table sorted on in_sortSpecs. From in_context (not null): the
         /// compression flag (DSI_CONN_SHOULD_COMPRESS not 0) and the null
@@ -80,6 +100,7 @@ namespace SQLEngine
             QUARN_ASSERT(io_table);
             QUARN_ASSERT(in_isCanceled);
 
+            constexpr bool KEEPS_PREFIX = std::is_convertible_v<Table*, DSI::ITemporaryTable*>;
             std::vector<ETDataRequest> requests;
             InitDataRequests(in_columns, requests);
             ETMoveRequest next;
@@ -99,17 +120,28 @@ namespace SQLEngine
                     ETDataRequest& request = requests[column];
                     request.GetSqlData()->SetNull(false);
                     request.SetOffset(0);
-                    // A long value comes in pieces of the request's size; each
-                    // piece goes to the table at its offset, so the cell holds
-                    // the whole value and not its first piece only.
+                    // A long value comes in pieces of the request's size. A
+                    // table that holds values whole takes each piece at its
+                    // offset; a data store temporary table keeps the first
+                    // piece in the row and finds the rest itself.
                     for (;;)
                     {
                         const bool hasMore = in_relExpr->RetrieveData(column, request);
-                        if (io_table->WriteData(column, request.GetSqlData(), request.GetOffset()))
+                        bool truncated = false;
+                        if constexpr (KEEPS_PREFIX)
+                        {
+                            truncated = io_table->WriteData(column, request.GetSqlData(), 0);
+                        }
+                        else
+                        {
+                            truncated = io_table->WriteData(column, request.GetSqlData(), request.GetOffset());
+                        }
+                        if (truncated)
                         {
                             QR_THROW(QRSqlErrorException(QR_ERR_RIGHT_DATA_TRUNCATION));
                         }
-                        if (!hasMore || request.GetSqlData()->IsNull() || (0 == request.GetSqlData()->GetLength()))
+                        if (KEEPS_PREFIX || !hasMore || request.GetSqlData()->IsNull() ||
+                            (0 == request.GetSqlData()->GetLength()))
                         {
                             break;
                         }

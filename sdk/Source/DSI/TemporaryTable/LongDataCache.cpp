@@ -29,35 +29,6 @@ namespace DSI
 {
 namespace LongDataCacheDetail
 {
-    Support::SqlTypeMetadataFactory* TypeFactory(IConnection* in_connection)
-    {
-        if (nullptr != in_connection)
-        {
-            return in_connection->GetSqlTypeMetadataFactory();
-        }
-        if (Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::HasInstance())
-        {
-            return Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance();
-        }
-        // Before start-up (tools, tests): a binary type has no encoding to set.
-        static Support::SqlTypeMetadataFactory s_factory(Support::ENC_UTF8, Support::ENC_UTF8);
-        return &s_factory;
-    }
-
-    Support::SqlDataFactory* DataFactory(IConnection* in_connection)
-    {
-        if (nullptr != in_connection)
-        {
-            return in_connection->GetSqlDataFactory();
-        }
-        if (Support::SingletonWrapperT<Support::SqlDataFactory>::HasInstance())
-        {
-            return Support::SingletonWrapperT<Support::SqlDataFactory>::GetInstance();
-        }
-        static Support::SqlDataFactory s_factory;
-        return &s_factory;
-    }
-
     quarn_uint32 ReadU32(const quarn_uint8* in_bytes)
     {
         return static_cast<quarn_uint32>(in_bytes[0]) | (static_cast<quarn_uint32>(in_bytes[1]) << 8) |
@@ -74,6 +45,36 @@ namespace LongDataCacheDetail
 }
 
 using namespace LongDataCacheDetail;
+
+    Support::SqlTypeMetadataFactory* LongDataCache::GetTypeFactory(IConnection* in_connection)
+    {
+        if (nullptr != in_connection)
+        {
+            return in_connection->GetSqlTypeMetadataFactory();
+        }
+        if (Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::HasInstance())
+        {
+            return Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance();
+        }
+        // Before start-up (tools, tests): a binary type has no encoding to set.
+        static Support::SqlTypeMetadataFactory s_factory(Support::ENC_UTF8, Support::ENC_UTF8);
+        return &s_factory;
+    }
+
+    Support::SqlDataFactory* LongDataCache::GetDataFactory(IConnection* in_connection)
+    {
+        if (nullptr != in_connection)
+        {
+            return in_connection->GetSqlDataFactory();
+        }
+        if (Support::SingletonWrapperT<Support::SqlDataFactory>::HasInstance())
+        {
+            return Support::SingletonWrapperT<Support::SqlDataFactory>::GetInstance();
+        }
+        static Support::SqlDataFactory s_factory;
+        return &s_factory;
+    }
+
 
     LongDataCache::LongDataCache(IConnection* in_connection) : LongDataCache(in_connection, FileFactory::Create(nullptr))
     {
@@ -94,9 +95,9 @@ using namespace LongDataCacheDetail;
         // A new file is empty; a file handed over may hold bytes already.
         const quarn_int64 end = m_file->Seek(0, Support::DIRECTION_FROM_END);
         m_endPosition = (end > 0) ? static_cast<quarn_uint64>(end) : 0;
-        m_locatorType.Reset(TypeFactory(in_connection)->CreateNewSqlTypeMetadata(SQL_BINARY));
+        m_locatorType.Reset(GetTypeFactory(in_connection)->CreateNewSqlTypeMetadata(SQL_BINARY));
         m_locatorType->SetLengthOrIntervalPrecision(LOCATOR_LENGTH);
-        m_locator = DataFactory(in_connection)->CreateNewSqlData(m_locatorType.Get());
+        m_locator = GetDataFactory(in_connection)->CreateNewSqlData(m_locatorType.Get());
         m_locator->SetNull(false);
         m_locator->SetLength(LOCATOR_LENGTH);
         std::memset(m_locator->GetBuffer(), 0, LOCATOR_LENGTH);

@@ -5,7 +5,9 @@
 #include "DSI/DSIColumn.h"
 #include "DSI/DSIConnProperties.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "SQLEngine/TemporaryTable/ETMSSwapAssistant.h"
 #include "SQLEngine/TemporaryTable/ETMemorySortedTable.h"
+#include "SQLEngine/TemporaryTable/ETTemporaryTable.h"
 #include "Support/AttributeData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
@@ -29,12 +31,18 @@ namespace SQLEngine
         }
     }
 
-    std::unique_ptr<ETMemoryTemporaryTable> ETRelationalRetriever::CreateTable(DSI::IColumns* in_columns,
-                                                                               bool in_compress,
-                                                                               quarn_uint32 in_blockSizeHint)
+    std::unique_ptr<ETTemporaryTable> ETRelationalRetriever::CreateTable(
+        DSI::IStatement* in_statement, DSI::IMemoryContext* in_memoryContext, DSI::IColumns* in_columns,
+        ETRelationalExpr* in_source, bool in_compress, quarn_uint64 in_blockSizeHint, quarn_uint64 in_swapBlocks,
+        size_t in_minBlocks, bool in_useSourceBookmarks, DSI::MemoryManager* in_memoryManager)
     {
         QUARN_ASSERT(in_columns);
-        return std::make_unique<ETMemoryTemporaryTable>(in_columns, in_compress, in_blockSizeHint);
+        Support::AutoPtr<ETTemporaryTableInfo> info(new ETTemporaryTableInfo(
+            in_statement, in_memoryContext, in_compress, in_columns, in_source, !in_useSourceBookmarks, in_memoryManager));
+        Support::AutoPtr<DSI::ISwapAssistant> assistant(
+            new ETMSSwapAssistant(ETMSSwapAssistant::GetBlockLimit(in_swapBlocks, in_memoryManager), in_memoryManager));
+        return std::make_unique<ETTemporaryTable>(in_memoryContext, std::move(info), in_source, in_blockSizeHint,
+                                                  in_minBlocks, std::move(assistant), in_compress, in_memoryManager);
     }
 
     std::unique_ptr<ETMemorySortedTemporaryTable> ETRelationalRetriever::CreateTable(
