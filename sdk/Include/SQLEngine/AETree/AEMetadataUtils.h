@@ -67,6 +67,11 @@ namespace SQLEngine
         static void CoerceCollationMetadata(quarn_int32 in_operatorId, const DSI::DSIColumnMetadata* in_left,
                                             const DSI::DSIColumnMetadata* in_right, DSI::DSIColumnMetadata* io_result);
 
+        /// A character-string literal, or a marker whose type (the bound one,
+        /// after a binding) is a character type: in a comparison either takes
+        /// the other side's type, as text written in the statement does.
+        static bool IsComparedAsCharacterLiteral(AEValueExpr* in_value);
+
         /// The type both values are compared in; a character literal takes
         /// the other side's type.
         static Support::AutoPtr<Support::SqlTypeMetadata> CoerceTypeMetadataForComparison(

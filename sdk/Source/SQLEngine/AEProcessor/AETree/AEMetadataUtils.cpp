@@ -443,12 +443,22 @@ namespace
         {
             QR_THROW_INVALID_ARGUMENT();
         }
-        auto isCharLiteral = [](AEValueExpr* in_expr) {
-            return (AE_NT_VX_LITERAL == in_expr->GetNodeType()) &&
-                   (PS_LITERAL_CHAR_STR == in_expr->GetAsLiteral()->GetLiteralType());
-        };
-        return CoerceTypeMetadataForComparison(in_left->GetMetadata(), in_right->GetMetadata(), isCharLiteral(in_left),
-                                               isCharLiteral(in_right));
+        return CoerceTypeMetadataForComparison(in_left->GetMetadata(), in_right->GetMetadata(),
+                                               IsComparedAsCharacterLiteral(in_left), IsComparedAsCharacterLiteral(in_right));
+    }
+
+    bool AEMetadataUtils::IsComparedAsCharacterLiteral(AEValueExpr* in_value)
+    {
+        QUARN_ASSERT(in_value);
+        switch (in_value->GetNodeType())
+        {
+            case AE_NT_VX_LITERAL:
+                return PS_LITERAL_CHAR_STR == in_value->GetAsLiteral()->GetLiteralType();
+            case AE_NT_VX_PARAMETER:
+                return in_value->GetMetadata()->IsAnyCharacterType();
+            default:
+                return false;
+        }
     }
 
     Support::AutoPtr<Support::SqlTypeMetadata> AEMetadataUtils::CoerceTypeMetadataSetOp(const Support::SqlTypeMetadata* in_left,

@@ -69,6 +69,8 @@ namespace
         SetColumnMetadata(column.Detach());
     }
 
+    void AEComparison::UpdateMetadata(DSIExtDataEngineContext*) { InitializeMetadata(); }
+
     void AEComparison::AcceptVisitor(AENodeVisitor& in_visitor) { in_visitor.VisitComparison(this); }
 
     AEComparison* AEComparison::Clone() const { return new AEComparison(*this); }

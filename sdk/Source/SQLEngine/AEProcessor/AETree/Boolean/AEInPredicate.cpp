@@ -207,6 +207,8 @@ namespace SQLEngine
         SetColumnMetadata(column.Detach());
     }
 
+    void AEInPredicate::UpdateMetadata(DSIExtDataEngineContext*) { InitializeMetadata(); }
+
     void AEInPredicate::AcceptVisitor(AENodeVisitor& in_visitor) { in_visitor.VisitInPredicate(this); }
     AEInPredicate* AEInPredicate::Clone() const { return new AEInPredicate(*this); }
     quarn_wstring AEInPredicate::GetLogString() const { return quarn_wstring(u"AEInPredicate"); }
