@@ -18,6 +18,7 @@
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
+#include "Support/TypedDataWrapper/TDWTimestamp.h"
 
 #include <algorithm>
 #include <cstring>
@@ -109,6 +110,16 @@ namespace
         return std::make_shared<BoundValue>(in_number, SQL_TYPE_DATE,
                                             BytesOf(Support::TDWDate(quarn_wstring(in_value), true)));
     }
+    /// As SQLBindParameter describes a timestamp of column size 23 and 3 decimal digits.
+    std::shared_ptr<BoundValue> Stamp(quarn_uint16 in_number, const char16_t* in_value)
+    {
+        auto value = std::make_shared<BoundValue>(in_number, SQL_TYPE_TIMESTAMP,
+                                                  BytesOf(Support::TDWTimestamp(quarn_wstring(in_value), true)));
+        value->GetMetadata()->SetPrecision(3);
+        value->GetMetadata()->SetScale(3);
+        value->GetMetadata()->SetLengthOrIntervalPrecision(23);
+        return value;
+    }
     std::shared_ptr<BoundValue> Text(quarn_uint16 in_number, const std::string& in_value)
     {
         return std::make_shared<BoundValue>(in_number, SQL_VARCHAR, in_value);
@@ -176,7 +187,9 @@ namespace
             AddDefaultTables();
             AddTable(u"D", {{u"K", SQL_INTEGER}, {u"SIGNUP", SQL_TYPE_DATE}, {u"STAMP", SQL_TYPE_TIMESTAMP}},
                      {{quarn_int64(1), std::u16string(u"2024-01-30"), std::u16string(u"2024-01-30 10:00:00")},
-                      {quarn_int64(2), std::u16string(u"2024-03-01"), std::u16string(u"2024-03-01 12:30:00")}});
+                      {quarn_int64(2), std::u16string(u"2024-03-01"), std::u16string(u"2024-03-01 12:30:00")},
+                      {quarn_int64(3), std::u16string(u"9999-01-01"), std::u16string(u"9999-01-01 00:00:00")},
+                      {quarn_int64(4), std::u16string(u"1900-01-01"), std::u16string(u"1969-12-31 23:59:59.999")}});
         }
 
         /// The rows of one execution, each as its cells joined by "|", sorted;
@@ -269,8 +282,8 @@ namespace
 
     TEST_F(ETBoundMarkerTypesTest, AComparisonOverAMarkerComparesInTheTypeOfTheBoundValueAsWithTheLiteral)
     {
-        // A is INTEGER: at prepare every marker here takes that type; the
-        // values bound are of other types and must not be cut into it.
+        // A is INTEGER: the values bound are of other types and must not be
+        // cut into it.
         struct Case
         {
             const char* m_sql;
@@ -302,6 +315,11 @@ namespace
             {"SELECT B FROM T WHERE ? > ALL (SELECT A FROM T WHERE A IS NOT NULL)", [] { return Set{Double(1, 4.5)}; },
              {"4.5E0"}, {"Al", "Bob", "Gina", "Gus", "NULL"}},
             {"SELECT B FROM T WHERE ? = ANY (SELECT A FROM T)", [] { return Set{Double(1, 1.5)}; }, {"1.5E0"}, {}},
+            // A bound type the column has too compares as the column's.
+            {"SELECT K FROM D WHERE STAMP = ?", [] { return Set{Stamp(1, u"2024-03-01 12:30:00.000")}; },
+             {"{ts '2024-03-01 12:30:00.000'}"}, {"2"}},
+            {"SELECT K FROM D WHERE STAMP > ?", [] { return Set{Stamp(1, u"2024-01-30 10:00:00.001")}; },
+             {"{ts '2024-01-30 10:00:00.001'}"}, {"2", "3"}},
             {"SELECT A, CASE A WHEN ? THEN 'y' ELSE 'n' END FROM T WHERE A < 3",
              [] { return Set{Double(1, 1.5)}; }, {"1.5E0"}, {"1|n", "2|n"}},
         };
@@ -311,7 +329,7 @@ namespace
             SCOPED_TRACE(literal);
             EXPECT_EQ(c.m_rows, LiteralRows(literal));
             AutoPtr<DSI::IQueryExecutor> executor = Engine().Prepare(quarn_wstring(c.m_sql));
-            ASSERT_EQ(std::vector<quarn_int16>(c.m_literals.size(), SQL_INTEGER), MarkerTypes());
+            ASSERT_EQ(c.m_literals.size(), MarkerTypes().size());
             EXPECT_EQ(c.m_rows, Rows(*executor, c.m_set()));
         }
     }

@@ -11,6 +11,7 @@
 #include "DSI/DSIResultSetColumns.h"
 #include "DSI/IColumn.h"
 #include "DSI/ICollation.h"
+#include "SQLEngine/AETree/AEBooleanExpr.h"
 #include "SQLEngine/AETree/AELiteral.h"
 #include "SQLEngine/AETree/AEQueryOperation.h"
 #include "SQLEngine/AETree/AESemantics.h"
@@ -445,6 +446,18 @@ namespace
         }
         return CoerceTypeMetadataForComparison(in_left->GetMetadata(), in_right->GetMetadata(),
                                                IsComparedAsCharacterLiteral(in_left), IsComparedAsCharacterLiteral(in_right));
+    }
+
+    void AEMetadataUtils::KeepSameDatetimeType(Support::AutoPtr<Support::SqlTypeMetadata> in_before,
+                                               AEBooleanExpr* io_predicate)
+    {
+        QUARN_ASSERT(io_predicate);
+        const Support::SqlTypeMetadata* now = io_predicate->GetMetadata();
+        if (!in_before.IsNull() && (nullptr != now) && in_before->IsDatetimeType() &&
+            (in_before->GetSqlType() == now->GetSqlType()))
+        {
+            io_predicate->SetMetadata(in_before.Detach());
+        }
     }
 
     bool AEMetadataUtils::IsComparedAsCharacterLiteral(AEValueExpr* in_value)

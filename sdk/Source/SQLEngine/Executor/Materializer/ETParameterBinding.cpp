@@ -43,7 +43,16 @@ namespace
     {
         if (Support::SqlTypeMetadata* described = in_source->GetMetadata())
         {
-            return Support::AutoPtr<Support::SqlTypeMetadata>(described->Clone());
+            Support::AutoPtr<Support::SqlTypeMetadata> type(described->Clone());
+            // A date-time's fraction digits are its precision; the decimal
+            // digits an application gives may stand in the scale too, which
+            // a date-time of the engine never has (a comparison with a column
+            // would otherwise convert every value of the column).
+            if (type->IsDatetimeType())
+            {
+                type->SetScale(0);
+            }
+            return type;
         }
         return Support::AutoPtr<Support::SqlTypeMetadata>(
             Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(

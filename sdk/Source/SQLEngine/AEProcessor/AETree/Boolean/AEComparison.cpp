@@ -69,7 +69,12 @@ namespace
         SetColumnMetadata(column.Detach());
     }
 
-    void AEComparison::UpdateMetadata(DSIExtDataEngineContext*) { InitializeMetadata(); }
+    void AEComparison::UpdateMetadata(DSIExtDataEngineContext*)
+    {
+        Support::AutoPtr<Support::SqlTypeMetadata> before(GetMetadata()->Clone());
+        InitializeMetadata();
+        AEMetadataUtils::KeepSameDatetimeType(std::move(before), this);
+    }
 
     void AEComparison::AcceptVisitor(AENodeVisitor& in_visitor) { in_visitor.VisitComparison(this); }
 

@@ -156,7 +156,9 @@ namespace
     void AEQuantifiedComparison::UpdateMetadata(DSIExtDataEngineContext* in_context)
     {
         QUARN_ASSERT(in_context);
+        Support::AutoPtr<Support::SqlTypeMetadata> before(GetMetadata()->Clone());
         InitializeMetadata(in_context);
+        AEMetadataUtils::KeepSameDatetimeType(std::move(before), this);
     }
 
     void AEQuantifiedComparison::AcceptVisitor(AENodeVisitor& in_visitor) { in_visitor.VisitQuantifiedComparison(this); }
