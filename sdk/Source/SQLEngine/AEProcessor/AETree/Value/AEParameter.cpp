@@ -397,6 +397,9 @@ namespace
             AENode* parent = in_currentNode->GetParent();
             return (nullptr == parent) ? nullptr : GetSiblingMetadata(parent, in_currentNode);
         }
+        case AE_NT_BX_COMPARISON:
+        case AE_NT_BX_IN:
+        case AE_NT_BX_LIKE:
         case AE_NT_VX_ADD:
         case AE_NT_VX_SUBTRACT:
         case AE_NT_VX_MULTIPLY:
@@ -412,21 +415,10 @@ namespace
             {
                 return nullptr;
             }
-            return ArithmeticOperandType(in_currentNode, in_previousNode, MetadataOfNode(child));
-        }
-        case AE_NT_BX_COMPARISON:
-        case AE_NT_BX_IN:
-        case AE_NT_BX_LIKE:
-        {
-            AENode* child = in_currentNode->GetChild(0);
-            if (child == in_previousNode)
+            if (in_currentNode->IsValueExpr())
             {
-                child = in_currentNode->GetChild(1);
-            }
-            QUARN_ASSERT(NULL != child);
-            if (AEUtils::IsParameterOrNegatedParameter(child))
-            {
-                return nullptr;
+                // An arithmetic operation: its operands are value expressions.
+                return ArithmeticOperandType(in_currentNode, in_previousNode, MetadataOfNode(child));
             }
             if (AE_NT_VALUELIST == child->GetNodeType())
             {
