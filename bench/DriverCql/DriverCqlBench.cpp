@@ -5,6 +5,7 @@
 // The table (cass_it.drivercql_<rows>) is made and filled on first use.  The
 // peak resident memory of the process is reported with each run: run once
 // with 200,000 and once with 2,000,000 rows to see that it stays flat.
+#include "DriverBenchReads.h"
 #include "DriverBenchTable.h"
 
 #include <benchmark/benchmark.h>
@@ -22,6 +23,7 @@
 namespace DriverCqlBench {
 
 using namespace DriverBenchTable;
+using namespace DriverBenchReads;
 
 // The cass_* reader: pages of kPageSize rows one after the other, each value
 // through its typed getter.
@@ -33,52 +35,14 @@ void RawCassReader(benchmark::State& state) {
   }
   size_t rows = 0;
   for (auto _ : state) {
-    CassStatement* st = cass_statement_new(Select().c_str(), 0);
-    cass_statement_set_paging_size(st, kPageSize);
     cass_int64_t sum = 0;
-    bool more = true;
-    while (more) {
-      CassFuture* f = cass_session_execute(s, st);
-      const CassResult* r = cass_future_get_result(f);
-      cass_future_free(f);
-      if (!r) {
-        state.SkipWithError("query failed");
-        cass_statement_free(st);
-        return;
-      }
-      CassIterator* it = cass_iterator_from_result(r);
-      while (cass_iterator_next(it)) {
-        const CassRow* row = cass_iterator_get_row(it);
-        cass_int32_t i32;
-        cass_int64_t i64;
-        cass_double_t d;
-        cass_float_t fl;
-        cass_bool_t b;
-        CassUuid u;
-        const char* text;
-        size_t len;
-        cass_value_get_int32(cass_row_get_column(row, 0), &i32);
-        cass_value_get_int64(cass_row_get_column(row, 1), &i64);
-        sum += i32 + i64;
-        cass_value_get_int32(cass_row_get_column(row, 2), &i32);
-        cass_value_get_string(cass_row_get_column(row, 3), &text, &len);
-        sum += static_cast<cass_int64_t>(len);
-        cass_value_get_double(cass_row_get_column(row, 4), &d);
-        cass_value_get_bool(cass_row_get_column(row, 5), &b);
-        cass_value_get_int64(cass_row_get_column(row, 6), &i64);
-        cass_value_get_uuid(cass_row_get_column(row, 7), &u);
-        cass_value_get_float(cass_row_get_column(row, 8), &fl);
-        cass_value_get_string(cass_row_get_column(row, 9), &text, &len);
-        sum += i32 + b + static_cast<cass_int64_t>(d + fl) + static_cast<cass_int64_t>(u.time_and_version);
-        ++rows;
-      }
-      cass_iterator_free(it);
-      more = cass_result_has_more_pages(r);
-      if (more) cass_statement_set_paging_state(st, r);
-      cass_result_free(r);
+    const long long read = PlainRead(s, sum);
+    if (read < 0) {
+      state.SkipWithError("query failed");
+      return;
     }
+    rows += static_cast<size_t>(read);
     benchmark::DoNotOptimize(sum);
-    cass_statement_free(st);
   }
   state.counters["rows_per_second"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
   state.counters["peak_rss_mib"] = PeakRssMiB();
@@ -142,30 +106,10 @@ void OdbcGetData(benchmark::State& state) {
       SQLFreeHandle(SQL_HANDLE_STMT, stmt);
       return;
     }
-    SQLINTEGER i32;
-    SQLBIGINT i64;
-    SQLDOUBLE d;
-    SQLREAL fl;
-    SQLCHAR b, text[128];
-    SQL_TIMESTAMP_STRUCT ts;
-    SQLGUID guid;
-    SQLLEN ind;
     long long sum = 0;
     SQLRETURN rc;
     while (SQL_SUCCEEDED(rc = SQLFetch(stmt))) {
-      SQLGetData(stmt, 1, SQL_C_SLONG, &i32, 0, &ind);
-      SQLGetData(stmt, 2, SQL_C_SBIGINT, &i64, 0, &ind);
-      sum += i32 + i64;
-      SQLGetData(stmt, 3, SQL_C_SLONG, &i32, 0, &ind);
-      SQLGetData(stmt, 4, SQL_C_CHAR, text, sizeof(text), &ind);
-      sum += ind;
-      SQLGetData(stmt, 5, SQL_C_DOUBLE, &d, 0, &ind);
-      SQLGetData(stmt, 6, SQL_C_BIT, &b, 0, &ind);
-      SQLGetData(stmt, 7, SQL_C_TYPE_TIMESTAMP, &ts, 0, &ind);
-      SQLGetData(stmt, 8, SQL_C_GUID, &guid, 0, &ind);
-      SQLGetData(stmt, 9, SQL_C_FLOAT, &fl, 0, &ind);
-      SQLGetData(stmt, 10, SQL_C_CHAR, text, sizeof(text), &ind);
-      sum += i32 + b + static_cast<long long>(d + fl) + ts.second + guid.Data1 + ind;
+      sum += GetDataRow(stmt);
       ++rows;
     }
     if (rc != SQL_NO_DATA) state.SkipWithError(Diagnostic(SQL_HANDLE_STMT, stmt).c_str());
@@ -189,32 +133,13 @@ void OdbcBindCol(benchmark::State& state) {
     state.SkipWithError("the driver does not offer SQLBindCol");
     return;
   }
-  const SQLULEN rowset = static_cast<SQLULEN>(state.range(0));
-  std::vector<SQLINTEGER> id(rowset), c2(rowset);
-  std::vector<SQLBIGINT> c1(rowset);
-  std::vector<SQLDOUBLE> c4(rowset);
-  std::vector<SQLCHAR> c5(rowset), c3(rowset * 64), c9(rowset * 64);
-  std::vector<SQL_TIMESTAMP_STRUCT> c6(rowset);
-  std::vector<SQLGUID> c7(rowset);
-  std::vector<SQLREAL> c8(rowset);
-  std::vector<SQLLEN> ind(rowset * 10);
+  Rowset rowset(static_cast<SQLULEN>(state.range(0)));
   size_t rows = 0;
   for (auto _ : state) {
     SQLHSTMT stmt;
     SQLAllocHandle(SQL_HANDLE_STMT, odbc.dbc, &stmt);
     SQLULEN fetched = 0;
-    SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(rowset), 0);
-    SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
-    SQLBindCol(stmt, 1, SQL_C_SLONG, id.data(), 0, &ind[0 * rowset]);
-    SQLBindCol(stmt, 2, SQL_C_SBIGINT, c1.data(), 0, &ind[1 * rowset]);
-    SQLBindCol(stmt, 3, SQL_C_SLONG, c2.data(), 0, &ind[2 * rowset]);
-    SQLBindCol(stmt, 4, SQL_C_CHAR, c3.data(), 64, &ind[3 * rowset]);
-    SQLBindCol(stmt, 5, SQL_C_DOUBLE, c4.data(), 0, &ind[4 * rowset]);
-    SQLBindCol(stmt, 6, SQL_C_BIT, c5.data(), 0, &ind[5 * rowset]);
-    SQLBindCol(stmt, 7, SQL_C_TYPE_TIMESTAMP, c6.data(), 0, &ind[6 * rowset]);
-    SQLBindCol(stmt, 8, SQL_C_GUID, c7.data(), 0, &ind[7 * rowset]);
-    SQLBindCol(stmt, 9, SQL_C_FLOAT, c8.data(), 0, &ind[8 * rowset]);
-    SQLBindCol(stmt, 10, SQL_C_CHAR, c9.data(), 64, &ind[9 * rowset]);
+    rowset.Bind(stmt, &fetched);
     std::string query = Select();
     if (!SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(query.data()), SQL_NTS))) {
       state.SkipWithError(Diagnostic(SQL_HANDLE_STMT, stmt).c_str());
@@ -224,7 +149,7 @@ void OdbcBindCol(benchmark::State& state) {
     long long sum = 0;
     SQLRETURN rc;
     while (SQL_SUCCEEDED(rc = SQLFetch(stmt))) {
-      for (SQLULEN i = 0; i < fetched; ++i) sum += id[i] + c1[i] + c5[i];
+      sum += rowset.Sum(fetched);
       rows += fetched;
     }
     if (rc != SQL_NO_DATA) state.SkipWithError(Diagnostic(SQL_HANDLE_STMT, stmt).c_str());

@@ -6,6 +6,7 @@
 // a shared machine; the reported time is the SQL read's, the counter
 // sql_to_cql is the ratio of the two rates, and the CPU microseconds per row
 // of each mode show the driver's own work apart from the node's.
+#include "DriverBenchReads.h"
 #include "DriverBenchTable.h"
 #include "DriverSqlOdbc.h"
 
@@ -14,7 +15,6 @@
 #include <sqlext.h>
 
 #include <chrono>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -22,33 +22,11 @@ namespace DriverSqlBench {
 
 using namespace DriverBenchTable;
 using namespace DriverSqlOdbc;
-
-// The CPU seconds of the whole process (the client library's threads too).
-double ProcessCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
+using namespace DriverBenchReads;
 
 // Made on first use and closed by main before the process exits.
 Odbc* s_sql = nullptr;
 Odbc* s_cql = nullptr;
-
-// The bound buffers of one rowset.
-struct Rowset {
-  explicit Rowset(SQLULEN size)
-      : size(size), id(size), c2(size), c1(size), c4(size), c5(size), c3(size * 64), c9(size * 64), c6(size),
-        c7(size), c8(size), ind(size * 10) {}
-  SQLULEN size;
-  std::vector<SQLINTEGER> id, c2;
-  std::vector<SQLBIGINT> c1;
-  std::vector<SQLDOUBLE> c4;
-  std::vector<SQLCHAR> c5, c3, c9;
-  std::vector<SQL_TIMESTAMP_STRUCT> c6;
-  std::vector<SQLGUID> c7;
-  std::vector<SQLREAL> c8;
-  std::vector<SQLLEN> ind;
-};
 
 // One full read with every column bound; the rows read, or -1 with the
 // diagnostic in out_error.
@@ -56,19 +34,7 @@ long long ReadAll(Odbc& odbc, Rowset& r, std::string& out_error) {
   SQLHSTMT stmt;
   SQLAllocHandle(SQL_HANDLE_STMT, odbc.dbc, &stmt);
   SQLULEN fetched = 0;
-  const SQLULEN n = r.size;
-  SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(n), 0);
-  SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
-  SQLBindCol(stmt, 1, SQL_C_SLONG, r.id.data(), 0, &r.ind[0 * n]);
-  SQLBindCol(stmt, 2, SQL_C_SBIGINT, r.c1.data(), 0, &r.ind[1 * n]);
-  SQLBindCol(stmt, 3, SQL_C_SLONG, r.c2.data(), 0, &r.ind[2 * n]);
-  SQLBindCol(stmt, 4, SQL_C_CHAR, r.c3.data(), 64, &r.ind[3 * n]);
-  SQLBindCol(stmt, 5, SQL_C_DOUBLE, r.c4.data(), 0, &r.ind[4 * n]);
-  SQLBindCol(stmt, 6, SQL_C_BIT, r.c5.data(), 0, &r.ind[5 * n]);
-  SQLBindCol(stmt, 7, SQL_C_TYPE_TIMESTAMP, r.c6.data(), 0, &r.ind[6 * n]);
-  SQLBindCol(stmt, 8, SQL_C_GUID, r.c7.data(), 0, &r.ind[7 * n]);
-  SQLBindCol(stmt, 9, SQL_C_FLOAT, r.c8.data(), 0, &r.ind[8 * n]);
-  SQLBindCol(stmt, 10, SQL_C_CHAR, r.c9.data(), 64, &r.ind[9 * n]);
+  r.Bind(stmt, &fetched);
   std::string query = Select();
   if (!SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(query.data()), SQL_NTS))) {
     out_error = Diagnostic(stmt);
@@ -78,7 +44,7 @@ long long ReadAll(Odbc& odbc, Rowset& r, std::string& out_error) {
   long long rows = 0, sum = 0;
   SQLRETURN rc;
   while (SQL_SUCCEEDED(rc = SQLFetch(stmt))) {
-    for (SQLULEN i = 0; i < fetched; ++i) sum += r.id[i] + r.c1[i] + r.c5[i];
+    sum += r.Sum(fetched);
     rows += static_cast<long long>(fetched);
   }
   if (rc != SQL_NO_DATA) {

@@ -1,6 +1,8 @@
 // Rows per second of a 10,000-row, 10-column table read to the end through
 // cass_*: every value of every row goes through its typed getter.  The table
 // (cass_it.bench10) is made and filled on first use.
+#include "DriverBenchReads.h"
+
 #include <benchmark/benchmark.h>
 #include <cass.h>
 
@@ -130,28 +132,7 @@ void ReadThroughGetters(benchmark::State& state) {
     CassIterator* it = cass_iterator_from_result(r);
     cass_int64_t sum = 0;
     while (cass_iterator_next(it)) {
-      const CassRow* row = cass_iterator_get_row(it);
-      cass_int32_t i32;
-      cass_int64_t i64;
-      cass_double_t d;
-      cass_float_t fl;
-      cass_bool_t b;
-      CassUuid u;
-      const char* text;
-      size_t len;
-      cass_value_get_int32(cass_row_get_column(row, 0), &i32);
-      cass_value_get_int64(cass_row_get_column(row, 1), &i64);
-      sum += i32 + i64;
-      cass_value_get_int32(cass_row_get_column(row, 2), &i32);
-      cass_value_get_string(cass_row_get_column(row, 3), &text, &len);
-      sum += static_cast<cass_int64_t>(len);
-      cass_value_get_double(cass_row_get_column(row, 4), &d);
-      cass_value_get_bool(cass_row_get_column(row, 5), &b);
-      cass_value_get_int64(cass_row_get_column(row, 6), &i64);
-      cass_value_get_uuid(cass_row_get_column(row, 7), &u);
-      cass_value_get_float(cass_row_get_column(row, 8), &fl);
-      cass_value_get_string(cass_row_get_column(row, 9), &text, &len);
-      sum += i32 + b + static_cast<cass_int64_t>(d + fl) + static_cast<cass_int64_t>(u.time_and_version);
+      sum += DriverBenchReads::ReadRow(cass_iterator_get_row(it));
       ++rows;
     }
     benchmark::DoNotOptimize(sum);

@@ -16,6 +16,7 @@
 #include "Support/TypedDataWrapper/TDWTime.h"
 
 #include <arpa/inet.h>
+#include <cstring>
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlucode.h>
@@ -446,11 +447,19 @@ namespace ZizedovirIROZ
         {
         case CASS_VALUE_TYPE_UUID:
         case CASS_VALUE_TYPE_TIMEUUID:
-            text = ReadGuid(in_value, in_log, in_sqlType, UUID_TEXT).ToString();
-            break;
+        {
+            // The text forms of a UUID and an address fit a buffer of their own.
+            char guid[Support::TDWGuid::TEXT_LENGTH];
+            ReadGuid(in_value, in_log, in_sqlType, UUID_TEXT).ToCharArray(guid, false);
+            return DSI::DSITypeUtilities::OutputVarBinaryData(guid, sizeof(guid), io_data, in_offset, in_maxSize);
+        }
         case CASS_VALUE_TYPE_INET:
-            ConvertCassInetToString(ReadTyped<CassInet, cass_value_get_inet>(in_value, in_log, in_sqlType, INET_TEXT), text);
-            break;
+        {
+            char address[INET_TEXT_CAPACITY];
+            const quarn_size_t length = FormatCassInet(
+                ReadTyped<CassInet, cass_value_get_inet>(in_value, in_log, in_sqlType, INET_TEXT), address);
+            return DSI::DSITypeUtilities::OutputVarBinaryData(address, length, io_data, in_offset, in_maxSize);
+        }
         case CASS_VALUE_TYPE_LIST:
         case CASS_VALUE_TYPE_MAP:
         case CASS_VALUE_TYPE_SET:
@@ -758,18 +767,25 @@ namespace ZizedovirIROZ
 
     void CODataConverter::ConvertCassInetToString(const CassInet& in_inet, quarn_string& out_text)
     {
-        char buffer[INET6_ADDRSTRLEN];
+        char buffer[INET_TEXT_CAPACITY];
+        const quarn_size_t length = FormatCassInet(in_inet, buffer);
+        out_text.assign(buffer, length);
+    }
+
+    quarn_size_t CODataConverter::FormatCassInet(const CassInet& in_inet, char* out_text)
+    {
+        static_assert(INET_TEXT_CAPACITY >= INET6_ADDRSTRLEN);
         const char* text = nullptr;
         switch (in_inet.address_length)
         {
         case 0:
-            out_text.clear();
-            return;
+            out_text[0] = '\0';
+            return 0;
         case CASS_INET_V4_LENGTH:
-            text = inet_ntop(AF_INET, in_inet.address, buffer, sizeof(buffer));
+            text = inet_ntop(AF_INET, in_inet.address, out_text, INET_TEXT_CAPACITY);
             break;
         case CASS_INET_V6_LENGTH:
-            text = inet_ntop(AF_INET6, in_inet.address, buffer, sizeof(buffer));
+            text = inet_ntop(AF_INET6, in_inet.address, out_text, INET_TEXT_CAPACITY);
             break;
         default:
             ThrowCOError("CORetrieveFailed", {u"16", u"Unrecognized format"});
@@ -778,7 +794,7 @@ namespace ZizedovirIROZ
         {
             ThrowCOError("CORetrieveFailed", {u"16", DecimalParameter(errno)});
         }
-        out_text = text;
+        return std::strlen(out_text);
     }
 }
 }

@@ -54,6 +54,13 @@ namespace ZizedovirIROZ
         // The address text; the output is replaced.
         static void ConvertCassInetToString(const CassInet& in_inet, Support::quarn_string& out_text);
 
+        // The text form of an address into out_text (room for an IPv6
+        // address and its terminator); its length, 0 for an empty address.
+        static quarn_size_t FormatCassInet(const CassInet& in_inet, char* out_text);
+
+        // Room for the text of any address FormatCassInet writes.
+        static constexpr quarn_size_t INET_TEXT_CAPACITY = 46;
+
         // ---- write direction ----
         // Binds the record's values to parameter in_index of the context's
         // bound statement, or, without a context, appends them to the

@@ -464,6 +464,8 @@ namespace ZizedovirIROZ
     void CassandraClient::SubmitStatementInternal(const quarn_string& in_query, StatementContext& io_context,
                                                   bool in_prepareOnly)
     {
+        // A page read ahead belongs to the result this execution replaces.
+        io_context.m_nextPage.Reset();
         io_context.m_statement.Reset();
         io_context.m_prepared.Reset();
         CassFutureHandle future;
@@ -537,6 +539,7 @@ namespace ZizedovirIROZ
         {
             cass_statement_set_request_timeout(statement, static_cast<cass_uint64_t>(io_context.m_queryTimeout) * 1000);
         }
+        io_context.m_nextPage.Reset();
         CassFutureHandle future(cass_session_execute(m_session.Get(), statement));
         cass_future_wait(future.Get());
         if (CASS_OK != cass_future_error_code(future.Get()))

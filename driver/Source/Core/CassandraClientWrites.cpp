@@ -222,6 +222,7 @@ namespace ZizedovirIROZ
         }
         cass_batch_set_consistency(io_context.m_batch.Get(),
                                    static_cast<CassConsistency>(m_settings->TunableConsistency));
+        io_context.m_nextPage.Reset();
         CassFutureHandle future(cass_session_execute_batch(m_session.Get(), io_context.m_batch.Get()));
         cass_future_wait(future.Get());
         if (CASS_OK != cass_future_error_code(future.Get()))

@@ -251,6 +251,7 @@ namespace ZizedovirIROZ
         }
         m_selectContext.m_elementIterator.Reset();
         m_selectContext.m_rowIterator.Reset();
+        m_selectContext.m_nextPage.Reset();
         m_selectContext.m_result.Reset();
         m_selectContext.m_elementFlags[0] = false;
         m_selectContext.m_elementIndex = -1;

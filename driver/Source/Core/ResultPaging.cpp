@@ -1,4 +1,5 @@
-// Result paging and the row stepping of virtual tables.
+// Result paging, with the next page read ahead for contexts that ask for
+// it, and the row stepping of virtual tables.
 #include "Core/ResultPaging.h"
 
 #include "Core/CassandraClient.h"
@@ -18,6 +19,20 @@ namespace ZizedovirIROZ
         bool HasMorePages(const StatementContext& io_context)
         {
             return io_context.m_result && cass_result_has_more_pages(io_context.m_result.Get());
+        }
+
+        // Asks for the page after the current one, when the context reads
+        // ahead and no request is on its way.  The request copies the
+        // statement: the current page stays readable meanwhile.
+        void RequestNextPage(StatementContext& io_context)
+        {
+            if (!io_context.m_readAhead || io_context.m_nextPage || !io_context.m_statement ||
+                (nullptr == io_context.m_session) || !HasMorePages(io_context))
+            {
+                return;
+            }
+            cass_statement_set_paging_state(io_context.m_statement.Get(), io_context.m_result.Get());
+            io_context.m_nextPage.Reset(cass_session_execute(io_context.m_session, io_context.m_statement.Get()));
         }
 
         // The number of result columns one user-defined map value fills.
@@ -83,17 +98,25 @@ namespace ZizedovirIROZ
 
     void ExecuteWithPagingState(StatementContext& io_context)
     {
-        cass_statement_set_paging_state(io_context.m_statement.Get(), io_context.m_result.Get());
+        // The page read ahead when there is one; it was asked for with the
+        // statement's request timeout, which bounds this wait as before.
+        CassFutureHandle future(std::move(io_context.m_nextPage));
+        if (!future)
+        {
+            cass_statement_set_paging_state(io_context.m_statement.Get(), io_context.m_result.Get());
+            future.Reset(cass_session_execute(io_context.m_session, io_context.m_statement.Get()));
+        }
         io_context.m_rowIterator.Reset();
         io_context.m_result.Reset();
-        CassFutureHandle future(cass_session_execute(io_context.m_session, io_context.m_statement.Get()));
         cass_future_wait(future.Get());
         if (CASS_OK != cass_future_error_code(future.Get()))
         {
             ThrowFutureError(future.Get(), "COExecutionFailed");
         }
         io_context.m_result.Reset(cass_future_get_result(future.Get()));
+        future.Reset();
         io_context.m_rowIterator.Reset(cass_iterator_from_result(io_context.m_result.Get()));
+        RequestNextPage(io_context);
     }
 
     bool FetchNextRow(StatementContext& io_context, bool in_mayFetchPages)
@@ -105,6 +128,10 @@ namespace ZizedovirIROZ
                 return false;
             }
             io_context.m_rowIterator.Reset(cass_iterator_from_result(io_context.m_result.Get()));
+            if (in_mayFetchPages)
+            {
+                RequestNextPage(io_context);
+            }
         }
 
         if (!io_context.m_flattenCollection)

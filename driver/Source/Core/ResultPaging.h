@@ -13,7 +13,9 @@ namespace ZizedovirIROZ
     // mode).  Callers pass EnablePaging as in_mayFetchPages.
     bool FetchNextRow(StatementContext& io_context, bool in_mayFetchPages);
 
-    // Replaces the context's result and row iterator by the next page.
+    // Replaces the context's result and row iterator by the next page.  A
+    // context that reads ahead (m_readAhead) takes the page already asked
+    // for and asks for the one after it.
     void ExecuteWithPagingState(StatementContext& io_context);
 }
 }

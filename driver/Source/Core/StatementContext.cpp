@@ -7,6 +7,7 @@ namespace ZizedovirIROZ
 {
     StatementContext::~StatementContext()
     {
+        m_nextPage.Reset();
         m_elementIterator.Reset();
         m_rowIterator.Reset();
         m_result.Reset();
@@ -33,6 +34,7 @@ namespace ZizedovirIROZ
     void ResetStatementContext(StatementContext& io_context)
     {
         io_context.m_session = nullptr;
+        io_context.m_nextPage.Reset();
         io_context.m_result.Reset();
         io_context.m_prepared.Reset();
         io_context.m_statement.Reset();
@@ -55,6 +57,8 @@ namespace ZizedovirIROZ
             return;
         }
         io_target.m_session = io_source.m_session;
+        io_target.m_nextPage = std::move(io_source.m_nextPage);
+        io_target.m_readAhead = io_source.m_readAhead;
         io_target.m_result = std::move(io_source.m_result);
         io_target.m_prepared = std::move(io_source.m_prepared);
         io_target.m_statement = std::move(io_source.m_statement);

@@ -1,5 +1,5 @@
-// The state of one statement against Cassandra: its result, prepared and
-// bound statement, row and element iterators, batch and asynchronous queue,
+// The state of one statement against Cassandra: its result and the page
+// after it on its way, prepared and bound statement, row and element iterators, batch and asynchronous queue,
 // and the fields of the row stepping of virtual tables.  The caller owns it;
 // the Cassandra client fills it.
 #pragma once
@@ -55,6 +55,10 @@ namespace ZizedovirIROZ
         std::vector<CassStatementHandle> m_batchStatements;
         CassBatchHandle m_batch;
         CassIteratorHandle m_rowIterator;
+        // The page after m_result, asked for as m_result arrived when
+        // m_readAhead is set; dropped whenever m_result is replaced otherwise.
+        CassFutureHandle m_nextPage;
+        bool m_readAhead = false;
         CassIteratorHandle m_elementIterator;
         const COTableMetadata* m_tableMetadata = nullptr;
         const std::vector<COColumnMetadata>* m_columnRecords = nullptr;

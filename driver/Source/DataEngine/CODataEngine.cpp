@@ -154,6 +154,8 @@ namespace ZizedovirIROZ
         // later SQLPrepare on the statement prepares on the server again.
         const bool prepare = std::exchange(m_prepare, true);
         Support::quarn_string text = in_sqlQuery.GetAsAnsiString(Support::ENC_UTF8);
+        const Support::quarn_string& separator = m_settings->VTTableNameSeparator;
+        const bool namesVirtualTable = !separator.empty() && (Support::quarn_string::npos != text.find(separator));
         StripStatementTerminators(text);
 
         const quarn_uint32 mode = m_settings->QueryMode;
@@ -162,9 +164,6 @@ namespace ZizedovirIROZ
             return PrepareAsCql(text, prepare);
         }
 
-        const Support::quarn_string& separator = m_settings->VTTableNameSeparator;
-        const bool namesVirtualTable =
-            !separator.empty() && (Support::quarn_string::npos != in_sqlQuery.GetAsAnsiString(Support::ENC_UTF8).find(separator));
         if (!namesVirtualTable && RewriteTruncateTable(text))
         {
             return PrepareAsCql(text, prepare);

@@ -208,6 +208,9 @@ namespace ZizedovirIROZ
                            MaskedForLog(query).c_str());
             m_client->ExecuteStatementDirect(query, m_readContext);
             m_readContext.m_session = m_client->GetSession();
+            // A table is read to its end or closed: its next page is asked
+            // for while the current one is read.
+            m_readContext.m_readAhead = true;
             m_isStarted = true;
         }
         const bool onRow = FetchNextRow(m_readContext, m_settings->EnablePaging);
@@ -233,6 +236,7 @@ namespace ZizedovirIROZ
     {
         io_context.m_rowIterator.Reset();
         io_context.m_elementIterator.Reset();
+        io_context.m_nextPage.Reset();
         io_context.m_result.Reset();
         io_context.m_elementIndex = -1;
         io_context.m_elementFlags[0] = false;

@@ -1,5 +1,6 @@
 // Statements through the client: direct and prepared execution, their
-// failures, page sizes, unpaged results and result descriptions.
+// failures, page sizes, the page read ahead, unpaged results and result
+// descriptions.
 #include "ClientTestSupport.h"
 
 #include "DSI/DSIColumn.h"
@@ -62,22 +63,67 @@ namespace
         };
         for (const PageCase& c : cases)
         {
-            COConnectionSettings settings = PlainSettings();
-            settings.RowsPerPage = c.m_rowsPerPage;
-            ConnectedClient client(settings);
-            auto context = client.Run("SELECT ck FROM quarn_paging.wide WHERE pk = 0 AND ck < " + std::to_string(c.m_rows));
-            size_t rows = 0;
-            std::vector<size_t> pages = StepPages(*context, true, rows);
-            // A last page may come back empty when the previous one ended
-            // exactly at the end of the data.
-            if (!pages.empty() && (0 == pages.back()))
+            for (const bool readAhead : {false, true})
             {
-                pages.pop_back();
+                SCOPED_TRACE(readAhead ? "reading ahead" : "page by page");
+                COConnectionSettings settings = PlainSettings();
+                settings.RowsPerPage = c.m_rowsPerPage;
+                ConnectedClient client(settings);
+                auto context =
+                    client.Run("SELECT ck FROM quarn_paging.wide WHERE pk = 0 AND ck < " + std::to_string(c.m_rows));
+                context->m_readAhead = readAhead;
+                size_t rows = 0;
+                std::vector<size_t> pages = StepPages(*context, true, rows);
+                // A last page may come back empty when the previous one ended
+                // exactly at the end of the data.
+                if (!pages.empty() && (0 == pages.back()))
+                {
+                    pages.pop_back();
+                }
+                EXPECT_EQ(static_cast<size_t>(c.m_rows), rows) << c.m_rowsPerPage;
+                EXPECT_EQ(c.m_pages, pages) << c.m_rowsPerPage;
+                EXPECT_FALSE(FetchNextRow(*context, true)) << "an exhausted result stays exhausted";
+                EXPECT_FALSE(context->m_nextPage) << "no page is asked for past the last";
             }
-            EXPECT_EQ(static_cast<size_t>(c.m_rows), rows) << c.m_rowsPerPage;
-            EXPECT_EQ(c.m_pages, pages) << c.m_rowsPerPage;
-            EXPECT_FALSE(FetchNextRow(*context, true)) << "an exhausted result stays exhausted";
         }
+    }
+
+    TEST_F(StatementPagingTest, ReadingAheadHoldsOnePageOnItsWayAndDropsItWithTheResult)
+    {
+        COConnectionSettings settings = PlainSettings();
+        settings.RowsPerPage = 100;
+        ConnectedClient client(settings);
+        auto context = client.Run("SELECT ck FROM quarn_paging.wide WHERE pk = 0 AND ck < 1000");
+        context->m_readAhead = true;
+        ASSERT_TRUE(FetchNextRow(*context, true));
+        // The second page is asked for as the first is read, once.
+        ASSERT_TRUE(context->m_nextPage);
+        const CassFuture* second = context->m_nextPage.Get();
+        for (int row = 2; row <= 100; ++row)
+        {
+            ASSERT_TRUE(FetchNextRow(*context, true)) << row;
+        }
+        EXPECT_EQ(second, context->m_nextPage.Get());
+        ASSERT_TRUE(FetchNextRow(*context, true));
+        cass_int32_t ck = -1;
+        cass_value_get_int32(cass_row_get_column(cass_iterator_get_row(context->m_rowIterator.Get()), 0), &ck);
+        EXPECT_EQ(100, ck);
+        EXPECT_TRUE(context->m_nextPage) << "the third page is on its way";
+
+        // A new execution in the context drops the page of the old result.
+        context->m_rowIterator.Reset();
+        client->ExecuteStatementDirect("SELECT ck FROM quarn_paging.wide WHERE pk = 0 AND ck < 150", *context);
+        EXPECT_FALSE(context->m_nextPage);
+        size_t rows = 0;
+        StepPages(*context, true, rows);
+        EXPECT_EQ(150u, rows);
+
+        // Without page fetching nothing is asked for.
+        auto unpaged = client.Run("SELECT ck FROM quarn_paging.wide WHERE pk = 0 AND ck < 1000");
+        unpaged->m_readAhead = true;
+        StepPages(*unpaged, false, rows);
+        EXPECT_EQ(100u, rows);
+        EXPECT_FALSE(unpaged->m_nextPage);
     }
 
     TEST_F(StatementPagingTest, UnpagedStatementReturnsEveryRow)

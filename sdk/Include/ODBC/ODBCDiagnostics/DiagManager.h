@@ -175,8 +175,12 @@ namespace ODBC
         Support::quarn_wstring m_truncationMessage;
         quarn_int32 m_truncationNativeCode = -1;
         bool m_isTruncationMessageCached = false;
-        bool m_hasError = false;
-        bool m_hasWarning = false;
+        // Written under m_lock, read without it: every call asks for them.
+        std::atomic<bool> m_hasError{false};
+        std::atomic<bool> m_hasWarning{false};
+        // Nothing posted and no flag raised since the last Clear, which then
+        // has nothing to do; written under m_lock.
+        std::atomic<bool> m_isClear{true};
         // How many SourceValueScopes are open; counted without the lock, as
         // the scopes wrap every value a fetch reads.
         std::atomic<quarn_uint32> m_sourceValueDepth{0};

@@ -65,6 +65,15 @@ namespace ODBC
             return semantics;
         }
 
+        // An error of one column of the current row (row number 0).
+        [[noreturn]] void ThrowColumnError(Support::DiagState in_state, const char16_t* in_key, quarn_uint16 in_column)
+        {
+            Support::ErrorException error(in_state, ODBC_ERROR, in_key);
+            error.SetRowNumber(0, true);
+            error.SetColumnNumber(in_column, true);
+            QUARN_THROW(error);
+        }
+
         // The element size of a bound buffer: the fixed size of its C type or its length.
         SQLLEN ElementSize(Support::SqlCData* in_target)
         {
@@ -418,26 +427,21 @@ namespace ODBC
 
     void Cursor::CheckForGetDataErrors(quarn_uint16 in_column)
     {
+        // The exceptions are made only on the way out: a call that passes
+        // these checks allocates nothing here.
         if (0 == in_column)
         {
             QUARN_THROW(Support::ErrorException(Support::DIAG_INVALID_DSCPTR_INDEX, ODBC_ERROR,
                                                 u"BookmarkColumnNotSupported"));
         }
-        Support::ErrorException badColumn(Support::DIAG_INVALID_DSCPTR_INDEX, ODBC_ERROR, u"InvalidColNumInResultSet");
-        badColumn.SetRowNumber(0, true);
-        badColumn.SetColumnNumber(in_column, true);
         if ((in_column > m_columnCount) || (in_column >= m_getDataAllowed.size()) || !m_getDataAllowed[in_column])
         {
-            QUARN_THROW(badColumn);
+            ThrowColumnError(Support::DIAG_INVALID_DSCPTR_INDEX, u"InvalidColNumInResultSet", in_column);
         }
         if (m_restrictGetData && (m_lastGetDataColumn > in_column))
         {
             m_noDataAllowed = false;
-            Support::ErrorException order(Support::DIAG_INVALID_DSCPTR_INDEX, ODBC_ERROR,
-                                          u"NotAllowedToGetSpecifiedColumn");
-            order.SetRowNumber(0, true);
-            order.SetColumnNumber(in_column, true);
-            QUARN_THROW(order);
+            ThrowColumnError(Support::DIAG_INVALID_DSCPTR_INDEX, u"NotAllowedToGetSpecifiedColumn", in_column);
         }
         if (ON_ROWSET != m_location)
         {
@@ -468,10 +472,10 @@ namespace ODBC
             if (fromBindings && (nullptr != in_bindings))
             {
                 Support::CriticalSection* lock = in_bindings->GetSharedLock();
-                std::unique_ptr<Support::CriticalSectionLock> guard;
+                std::optional<Support::CriticalSectionLock> guard;
                 if (nullptr != lock)
                 {
-                    guard = std::make_unique<Support::CriticalSectionLock>(*lock);
+                    guard.emplace(*lock);
                 }
                 record = in_bindings->GetRecord(in_column);
             }
@@ -543,20 +547,14 @@ namespace ODBC
                                           "Tried to fetch past the end of a column?");
                         return SQL_NO_DATA;
                     }
-                    Support::ErrorException order(Support::DIAG_INVALID_DSCPTR_INDEX, ODBC_ERROR,
-                                                  u"NotAllowedToGetSpecifiedColumn");
-                    order.SetRowNumber(0, true);
-                    order.SetColumnNumber(in_column, true);
-                    QUARN_THROW(order);
+                    ThrowColumnError(Support::DIAG_INVALID_DSCPTR_INDEX, u"NotAllowedToGetSpecifiedColumn",
+                                     in_column);
                 }
                 if (state.m_variable->ResolveCType(cType) != state.m_variable->GetStrategy()->GetCType())
                 {
                     keepConverter = true;
-                    Support::ErrorException change(Support::DIAG_GENERAL_ERROR, ODBC_ERROR,
-                                                   u"ChangeTypesInMultipartSQLGetDataNotSupported");
-                    change.SetRowNumber(0, true);
-                    change.SetColumnNumber(in_column, true);
-                    QUARN_THROW(change);
+                    ThrowColumnError(Support::DIAG_GENERAL_ERROR, u"ChangeTypesInMultipartSQLGetDataNotSupported",
+                                     in_column);
                 }
                 if (targetChanged)
                 {

@@ -199,10 +199,12 @@ void DiagManager::SetFlag(bool in_isError)
 {
     if (in_isError)
     {
+        m_isClear.store(false, std::memory_order_release);
         m_hasError = true;
     }
     else if (0 == m_sourceValueDepth)
     {
+        m_isClear.store(false, std::memory_order_release);
         m_hasWarning = true;
     }
 }
@@ -239,6 +241,7 @@ void DiagManager::PostDiagnostic(quarn_signed_native in_row, quarn_int32 in_colu
     QUARN_TRACE(3, "Row=%zd Column=%d DiagState=%d SQLState=%s NativeErrorCode=%d Message=%s",
                 static_cast<ssize_t>(in_row), in_column, static_cast<int>(in_diagState), in_sqlState.GetState(),
                 in_nativeErrorCode, Narrow(text).c_str());
+    m_isClear.store(false, std::memory_order_release);
     DiagRecord& record = m_pool.Acquire(m_records);
     QUARN_ASSERT(&record == m_records.back().get());
     try
@@ -499,22 +502,26 @@ const quarn_wstring& DiagManager::GetTruncationMessage()
 
 void DiagManager::Clear()
 {
+    // Every call clears the diagnostics of its handle first; most find none.
+    if (m_isClear.load(std::memory_order_acquire))
+    {
+        return;
+    }
     CriticalSectionLock lock(m_lock);
     m_pool.Release(m_records);
     m_hasError = false;
     m_hasWarning = false;
+    m_isClear.store(true, std::memory_order_release);
 }
 
 bool DiagManager::HasError()
 {
-    CriticalSectionLock lock(m_lock);
-    return m_hasError;
+    return m_hasError.load(std::memory_order_acquire);
 }
 
 bool DiagManager::HasWarning()
 {
-    CriticalSectionLock lock(m_lock);
-    return m_hasWarning;
+    return m_hasWarning.load(std::memory_order_acquire);
 }
 
 quarn_int32 DiagManager::GetRecordCount()

@@ -1,0 +1,212 @@
+// The driver's own cost per row of a full read of the 10-column benchmark
+// table, in client CPU (the whole process, the client library's threads
+// included) and in allocations (news_: through operator new; mallocs_: every
+// allocation of the process, the news and the client library's included),
+// next to the cass_* reader paging through the same table.  The driver reads
+// through unixODBC
+// with SQLGetData on every column and with every column bound at rowsets of
+// 1 and 1,000 rows, in CQL mode (QueryMode=1) and in SQL mode (QueryMode=0).
+// PointQuery runs a SELECT by key with the key written in, QUARN_BENCH_POINTS
+// times (10,000 by default), and reports the CPU of one query.
+#include "AllocationCounter.h"
+#include "MallocCounter.h"
+#include "DriverBenchReads.h"
+#include "DriverBenchTable.h"
+#include "DriverSqlOdbc.h"
+
+#include <benchmark/benchmark.h>
+#include <cass.h>
+#include <sql.h>
+#include <sqlext.h>
+
+#include <string>
+#include <vector>
+
+namespace ODBCFetchBench {
+
+using namespace DriverBenchTable;
+using namespace DriverSqlOdbc;
+using namespace DriverBenchReads;
+
+// The CPU seconds and allocations of the measured stretches of a run.
+struct Meter {
+  double cpu = 0;
+  long allocations = 0, mallocs = 0;
+  double cpuStart = 0;
+  long allocationsStart = 0, mallocsStart = 0;
+
+  void Start() {
+    cpuStart = ProcessCpuSeconds();
+    allocationsStart = QuarnBench::s_allocations.load();
+    mallocsStart = QuarnBench::s_mallocs.load();
+  }
+  void Stop() {
+    cpu += ProcessCpuSeconds() - cpuStart;
+    allocations += QuarnBench::s_allocations.load() - allocationsStart;
+    mallocs += QuarnBench::s_mallocs.load() - mallocsStart;
+  }
+};
+
+void Report(benchmark::State& state, const Meter& meter, double rows) {
+  state.counters["rows_per_second"] = benchmark::Counter(rows, benchmark::Counter::kIsRate);
+  state.counters["cpu_us_per_row"] = rows > 0 ? 1e6 * meter.cpu / rows : 0;
+  state.counters["news_per_row"] = rows > 0 ? static_cast<double>(meter.allocations) / rows : 0;
+  state.counters["mallocs_per_row"] = rows > 0 ? static_cast<double>(meter.mallocs) / rows : 0;
+}
+
+void PlainReader(benchmark::State& state) {
+  CassSession* s = Connect();
+  if (!s) {
+    state.SkipWithError("no node");
+    return;
+  }
+  double rows = 0;
+  Meter meter;
+  for (auto _ : state) {
+    cass_int64_t sum = 0;
+    meter.Start();
+    const long long read = PlainRead(s, sum);
+    meter.Stop();
+    if (read < 0) {
+      state.SkipWithError("query failed");
+      return;
+    }
+    rows += static_cast<double>(read);
+    benchmark::DoNotOptimize(sum);
+  }
+  Report(state, meter, rows);
+}
+
+// One connection per query mode for the whole run, closed by main.
+Odbc* s_connections[2] = {nullptr, nullptr};
+
+Odbc* Connection(benchmark::State& state, int mode) {
+  if (!Connect()) {
+    state.SkipWithError("no node");
+    return nullptr;
+  }
+  if (!s_connections[mode]) s_connections[mode] = new Odbc(mode);
+  if (!s_connections[mode]->connected) {
+    state.SkipWithError("no connection (is ODBCSYSINI set to the tests' configuration?)");
+    return nullptr;
+  }
+  return s_connections[mode];
+}
+
+// One full read of the table per iteration: every column bound with
+// rowsets of in_rowset rows, or, with in_rowset 0, every value of every row
+// through SQLGetData, one row per SQLFetch.
+void FullRead(benchmark::State& state, int in_mode, SQLULEN in_rowset) {
+  Odbc* odbc = Connection(state, in_mode);
+  if (!odbc) return;
+  Rowset rowset(in_rowset);
+  double rows = 0;
+  Meter meter;
+  for (auto _ : state) {
+    SQLHSTMT stmt;
+    SQLAllocHandle(SQL_HANDLE_STMT, odbc->dbc, &stmt);
+    SQLULEN fetched = 0;
+    if (in_rowset > 0) rowset.Bind(stmt, &fetched);
+    std::string query = Select();
+    if (!SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(query.data()), SQL_NTS))) {
+      state.SkipWithError(Diagnostic(stmt).c_str());
+      SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+      return;
+    }
+    long long sum = 0;
+    SQLRETURN rc;
+    meter.Start();
+    while (SQL_SUCCEEDED(rc = SQLFetch(stmt))) {
+      if (in_rowset > 0) {
+        sum += rowset.Sum(fetched);
+        rows += static_cast<double>(fetched);
+      } else {
+        sum += GetDataRow(stmt);
+        ++rows;
+      }
+    }
+    meter.Stop();
+    if (rc != SQL_NO_DATA) state.SkipWithError(Diagnostic(stmt).c_str());
+    benchmark::DoNotOptimize(sum);
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+  }
+  Report(state, meter, rows);
+}
+
+// SQLGetData on every column; state.range(0) is the query mode.
+void GetData(benchmark::State& state) { FullRead(state, static_cast<int>(state.range(0)), 0); }
+
+// Every column bound, state.range(1) rows per SQLFetch; state.range(0) is
+// the query mode.
+void BindCol(benchmark::State& state) {
+  FullRead(state, static_cast<int>(state.range(0)), static_cast<SQLULEN>(state.range(1)));
+}
+
+// A SELECT of one row by its key, the key written into the text, executed
+// QUARN_BENCH_POINTS times on one statement; state.range(0) is the query
+// mode.  cpu_us_per_query is the whole process's CPU of one execution with
+// its fetch and SQLGetData of its first three columns.
+void PointQuery(benchmark::State& state) {
+  Odbc* odbc = Connection(state, static_cast<int>(state.range(0)));
+  if (!odbc) return;
+  const int points = std::atoi(Env("QUARN_BENCH_POINTS", "10000").c_str());
+  const int rows = Rows();
+  double queries = 0;
+  Meter meter;
+  for (auto _ : state) {
+    SQLHSTMT stmt;
+    SQLAllocHandle(SQL_HANDLE_STMT, odbc->dbc, &stmt);
+    meter.Start();
+    long long sum = 0;
+    for (int i = 0; i < points; ++i) {
+      std::string query = Select() + " WHERE id = " + std::to_string((i * 7919) % rows);
+      if (!SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(query.data()), SQL_NTS))) {
+        state.SkipWithError(Diagnostic(stmt).c_str());
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        return;
+      }
+      SQLBIGINT value;
+      SQLLEN ind;
+      while (SQL_SUCCEEDED(SQLFetch(stmt))) {
+        for (SQLUSMALLINT c = 1; c <= 3; ++c) {
+          SQLGetData(stmt, c, SQL_C_SBIGINT, &value, 0, &ind);
+          sum += value;
+        }
+      }
+      SQLCloseCursor(stmt);
+      ++queries;
+    }
+    meter.Stop();
+    benchmark::DoNotOptimize(sum);
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+  }
+  state.counters["cpu_us_per_query"] = queries > 0 ? 1e6 * meter.cpu / queries : 0;
+  state.counters["news_per_query"] = queries > 0 ? static_cast<double>(meter.allocations) / queries : 0;
+  state.counters["mallocs_per_query"] = queries > 0 ? static_cast<double>(meter.mallocs) / queries : 0;
+  state.counters["queries_per_second"] = benchmark::Counter(queries, benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(PlainReader)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(GetData)->ArgName("mode")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BindCol)
+    ->ArgNames({"mode", "rowset"})
+    ->Args({1, 1})
+    ->Args({1, 1000})
+    ->Args({0, 1})
+    ->Args({0, 1000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK(PointQuery)->ArgName("mode")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+}  // namespace ODBCFetchBench
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  delete ODBCFetchBench::s_connections[0];
+  delete ODBCFetchBench::s_connections[1];
+  benchmark::Shutdown();
+  return 0;
+}
