@@ -18,7 +18,11 @@ DOUBLE values bound as floating, integer and text parameters: a dropped
 fraction warns 01S07, a NaN into an integer gives 22003.  pyodbc's bools
 (C BIT) and UUIDs (C GUID) find the rows that hold them; a C BIT byte of 2
 gives 22003.  pyodbc's dates, times and datetimes (C DATE, C TIME and the old
-C TIMESTAMP code) find the rows of the literals, microseconds included."""
+C TIMESTAMP code) find the rows of the literals, microseconds included.
+Floats, integers beyond 32 bits and Decimals against the int key find what
+their literals find (nothing for 2.5 or 2^40).  executemany writes rows with
+fast_executemany off and on, read back in CQL mode value by value, and an
+INSERT of more decimal places than the column holds warns 01S07."""
 
 import ctypes
 import datetime
