@@ -13,6 +13,7 @@
 #include "Support/TypedDataWrapper/SupportSingletonFactory.h"
 #include "Support/TypedDataWrapper/SqlConverterFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
 
 #include <cstring>
 #include <functional>
@@ -201,6 +202,27 @@ namespace
         static std::shared_ptr<ValueSource> WideText(quarn_uint16 in_number, const std::string& in_utf8)
         {
             return std::make_shared<ValueSource>(in_number, SQL_WVARCHAR, WideBytes(in_utf8));
+        }
+        static std::shared_ptr<ValueSource> Big(quarn_uint16 in_number, quarn_int64 in_value)
+        {
+            return std::make_shared<ValueSource>(in_number, SQL_BIGINT,
+                                                 std::string(reinterpret_cast<const char*>(&in_value), sizeof(in_value)));
+        }
+        static std::shared_ptr<ValueSource> Double(quarn_uint16 in_number, double in_value)
+        {
+            return std::make_shared<ValueSource>(in_number, SQL_DOUBLE,
+                                                 std::string(reinterpret_cast<const char*>(&in_value), sizeof(in_value)));
+        }
+        /// A NUMERIC value as the ODBC layer hands it over: the engine's exact number.
+        static std::shared_ptr<ValueSource> Numeric(quarn_uint16 in_number, const char* in_text)
+        {
+            const Quarn::Support::TDWExactNumericType value(in_text, static_cast<quarn_int32>(std::strlen(in_text)), true);
+            auto source = std::make_shared<ValueSource>(in_number, SQL_NUMERIC,
+                                                        std::string(reinterpret_cast<const char*>(&value), sizeof(value)));
+            // As SQLBindParameter describes it: its column size and decimal digits.
+            source->GetMetadata()->SetPrecision(static_cast<quarn_int16>(value.GetPrecision()));
+            source->GetMetadata()->SetScale(static_cast<quarn_int16>(std::max(0, value.GetScale())));
+            return source;
         }
         static std::shared_ptr<ValueSource> Null(quarn_uint16 in_number, quarn_int16 in_type)
         {
@@ -513,6 +535,26 @@ namespace
              [] { return Set{std::make_shared<ValueSource>(1, SQL_BIT, std::string(1, '\1'))}; }, {"1"}, 2},
             {"SELECT customer_id FROM quarn_demo.customers WHERE signed_up > ?",
              [] { return Set{Text(1, "2024-01-01 00:00:00")}; }, {"'2024-01-01 00:00:00'"}, 2},
+            // Values of other types against the int key are compared in their
+            // own type, as the literals are: none is cut to fit the key.
+            {"SELECT name FROM quarn_demo.customers WHERE customer_id = ?", [] { return Set{Double(1, 2.5)}; },
+             {"2.5E0"}, 0},
+            {"SELECT name FROM quarn_demo.customers WHERE customer_id = ?", [] { return Set{Double(1, 2.0)}; },
+             {"2.0E0"}, 1},
+            {"SELECT name FROM quarn_demo.customers WHERE customer_id = ?",
+             [] { return Set{Big(1, 1099511627778LL)}; }, {"1099511627778"}, 0},
+            {"SELECT name FROM quarn_demo.customers WHERE customer_id = ?", [] { return Set{Numeric(1, "2.5")}; },
+             {"2.5"}, 0},
+            {"SELECT name FROM quarn_demo.customers WHERE customer_id = ?", [] { return Set{Numeric(1, "4")}; },
+             {"4"}, 1},
+            {"SELECT name FROM quarn_demo.customers WHERE customer_id = ?", [] { return Set{WideText(1, "3")}; },
+             {"'3'"}, 1},
+            {"SELECT customer_id FROM quarn_demo.customers WHERE customer_id IN (?, ?)",
+             [] { return Set{Double(1, 2.5), Big(2, 3)}; }, {"2.5E0", "3"}, 1},
+            {"SELECT customer_id FROM quarn_demo.customers WHERE customer_id BETWEEN ? AND ?",
+             [] { return Set{Double(1, 1.5), Double(2, 3.5)}; }, {"1.5E0", "3.5E0"}, 2},
+            {"SELECT customer_id FROM quarn_demo.customers WHERE customer_id < ?",
+             [] { return Set{Big(1, 1099511627778LL)}; }, {"1099511627778"}, 5},
         };
         for (const char16_t* mode : MODES)
         {
@@ -546,20 +588,30 @@ namespace
     }
 
     // The marker compared with the int key is described as INTEGER; a value
-    // bound as a BIGINT beyond 32 bits does not fit that description and
-    // fails the execution as out of range, in both modes.
-    TEST_F(SqlEngineParameterTest, AValueBeyondTheDescribedTypeIsOutOfRange)
+    // bound beyond what the key holds is compared as itself by the engine
+    // (the key cannot hold it, so Cassandra is not asked for it) and finds
+    // nothing, in both modes; the next value of the key's type goes down again.
+    TEST_F(SqlEngineParameterTest, AValueBeyondTheDescribedTypeFindsNothingAndStaysWithTheEngine)
     {
         for (const char16_t* mode : MODES)
         {
             Open(mode);
             SCOPED_TRACE(quarn_wstring(mode).GetAsAnsiString(ENC_UTF8));
-            const quarn_int64 big = 1099511627779LL;
             AutoPtr<Quarn::DSI::IQueryExecutor> executor = Prepare("SELECT name FROM quarn_demo.customers WHERE customer_id = ?");
-            // The error that ended the set stands in its rows.
-            EXPECT_EQ((Rows{{"error NumericValOutOfRange"}}),
-                      RunOne(*executor, Set{std::make_shared<ValueSource>(
-                                            1, SQL_BIGINT, std::string(reinterpret_cast<const char*>(&big), 8))}));
+            m_linesSeen = 0;
+            for (const std::function<Set()>& set : std::vector<std::function<Set()>>{
+                     [] { return Set{Big(1, 1099511627779LL)}; }, [] { return Set{Double(1, 3.5)}; }})
+            {
+                EXPECT_TRUE(RunOne(*executor, set()).empty());
+                for (const std::string& query : ReadQueries())
+                {
+                    EXPECT_EQ(std::string::npos, query.find("WHERE")) << query;
+                }
+            }
+            EXPECT_EQ(1u, RunOne(*executor, {Int(1, 3)}).size());
+            const std::vector<std::string> queries = ReadQueries();
+            ASSERT_EQ(1u, queries.size());
+            EXPECT_NE(std::string::npos, queries[0].find("WHERE \"customer_id\"  =  3 ")) << queries[0];
         }
     }
 

@@ -592,4 +592,94 @@ TEST_F(ProcedureCallTest, AReturnValueMarkerOfAProcedureWithoutOneGetsNoPosition
     ASSERT_EQ(1u, m_rows->m_calls.size());
     EXPECT_EQ((std::vector<Input>{{0, false, true, "4"}, {1, false, true, "5"}}), m_rows->m_calls[0]);
 }
+
+    /// An output of one parameter set: its own buffer, made in the type it
+    /// describes, holding 99 until something writes it.
+    class OutputSource : public Source
+    {
+    public:
+        OutputSource(quarn_uint16 in_number, quarn_int16 in_sqlType, bool in_isChanged) :
+            Source(in_number, 0), m_sqlType(in_sqlType), m_isChanged(in_isChanged)
+        {
+            m_direction = DSI::DSI_PARAM_OUTPUT;
+            m_type.Reset(Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
+                in_sqlType));
+            m_buffer = Support::SqlDataFactory().CreateNewSqlData(m_type.Get());
+            std::memset(m_buffer->GetBuffer(), 0, m_buffer->GetLength());
+            *static_cast<quarn_uint8*>(m_buffer->GetBuffer()) = 99;
+            m_buffer->SetNull(false);
+        }
+        quarn_int16 GetSQLType() override { return m_sqlType; }
+        Support::SqlTypeMetadata* GetMetadata() override { return m_type.Get(); }
+        bool IsMetadataChanged() override { return m_isChanged; }
+        Support::SqlData* GetSqlDataForOutput() override { return m_buffer.Get(); }
+
+        quarn_int16 m_sqlType;
+        bool m_isChanged;
+        Support::AutoPtr<Support::SqlTypeMetadata> m_type;
+        Support::AutoPtr<Support::SqlData> m_buffer;
+    };
+
+TEST_F(ProcedureCallTest, EachSetsOutputBufferIsTheOneItsCallWrites)
+{
+    // rows returns no value: the return-value marker's output is NULL, and
+    // it must be this set's buffer, not the first set's.
+    AEProcedureCall* call = Build(u"{? = call rows(?, ?)}");
+    ETProcedureResultFactory factory(call, m_executor.get(), false, false);
+    OutputSource first(1, SQL_INTEGER, false), second(1, SQL_INTEGER, false);
+    Source a(2, 4), b(3, 5), c(2, 6);
+    Support::AutoPtr<ETResultFactory::Execution> execution = factory.CreateStatementExecution(2, false, nullptr);
+    execution->ExecuteCurrentParameterSet(1, {&a, &b}, {&first}, nullptr);
+    EXPECT_TRUE(first.m_buffer->IsNull());
+    EXPECT_FALSE(second.m_buffer->IsNull());
+    execution->ExecuteCurrentParameterSet(2, {&c, &b}, {&second}, nullptr);
+    EXPECT_TRUE(second.m_buffer->IsNull());
+    factory.MakeResults(std::move(execution), nullptr, m_results);
+    ASSERT_EQ(2u, m_rows->m_calls.size());
+    EXPECT_EQ((std::vector<Input>{{0, false, true, "6"}, {1, false, true, "5"}}), m_rows->m_calls[1]);
+}
+
+TEST_F(ProcedureCallTest, AnOutputTakesTheDescriptionItsSourceChangedToOnlyWhenMaterializing)
+{
+    // The return-value marker of rows is INTEGER from the prepare.
+    AEProcedureCall* call = Build(u"{? = call rows(?, ?)}");
+    ETProcedureResultFactory factory(call, m_executor.get(), false, false);
+    AEParameter* parameter = Procedures().GetContext()->GetAllParameters().front();
+    ASSERT_EQ(1, parameter->GetIndex());
+    Source a(2, 4), b(3, 5);
+    const struct
+    {
+        const char* m_what;
+        bool m_anyChanged;
+        bool m_sourceChanged;
+        quarn_int16 m_expected;
+    } runs[] = {
+        {"first execution, the source unchanged", false, false, SQL_INTEGER},
+        {"changed, but the execution is told nothing changed", false, true, SQL_INTEGER},
+        {"changed, and the execution materializes", true, true, SQL_BIGINT},
+    };
+    for (const auto& run : runs)
+    {
+        SCOPED_TRACE(run.m_what);
+        OutputSource marker(1, SQL_BIGINT, run.m_sourceChanged);
+        Support::AutoPtr<ETResultFactory::Execution> execution =
+            factory.CreateStatementExecution(1, run.m_anyChanged, nullptr);
+        execution->ExecuteCurrentParameterSet(1, {&a, &b}, {&marker}, nullptr);
+        EXPECT_EQ(run.m_expected, parameter->GetMetadata()->GetSqlType());
+        EXPECT_EQ(marker.m_buffer.Get(), parameter->GetOutputData());
+        EXPECT_TRUE(marker.m_buffer->IsNull());
+        factory.MakeResults(std::move(execution), nullptr, m_results);
+        m_results.Clear();
+    }
+}
+
+TEST_F(ProcedureCallTest, AnOutputWithoutASourceIsRefused)
+{
+    AEProcedureCall* call = Build(u"{? = call rows(?, ?)}");
+    ETProcedureResultFactory factory(call, m_executor.get(), false, false);
+    Source a(2, 4), b(3, 5);
+    Support::AutoPtr<ETResultFactory::Execution> execution = factory.CreateStatementExecution(1, false, nullptr);
+    EXPECT_THROW(execution->ExecuteCurrentParameterSet(1, {&a, &b}, {}, nullptr), QRInvalidArgumentException);
+    EXPECT_TRUE(m_rows->m_calls.empty());
+}
 }

@@ -30,6 +30,10 @@ namespace SQLEngine
         AENodeType GetNodeType() const override { return AE_NT_BX_COMPARISON; }
         quarn_wstring GetLogString() const override;
 
+        /// Works out the compared type again over the operands' present
+        /// types (a marker's bound type, after a binding).
+        void UpdateMetadata(DSIExtDataEngineContext* in_context) override;
+
         /// In order for the same operator; crossed for the same comparison
         /// written with its sides swapped (a < b against b > a).
         quarn_uint32 GetChildPairings(const AENode* in_another) const override;

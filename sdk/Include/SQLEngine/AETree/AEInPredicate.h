@@ -33,6 +33,9 @@ namespace SQLEngine
         bool IsPredicate() const override { return true; }
         AE_OVERRIDE_DOWNCAST(InPredicate)
 
+        /// Works out the common type again over the operands' present types.
+        void UpdateMetadata(DSIExtDataEngineContext* in_context) override;
+
         Support::SqlTypeMetadata* GetCoercedMetadata() { return GetMetadata(); }
         DSI::DSIColumnMetadata* GetCoercedColumnMetadata() { return GetColumnMetadata(); }
 

@@ -28,6 +28,7 @@ namespace Support
 
 namespace SQLEngine
 {
+    class AEBooleanExpr;
     class AEQueryOperation;
     class AEValueExpr;
     class ICoercionHandler;
@@ -66,6 +67,18 @@ namespace SQLEngine
 
         static void CoerceCollationMetadata(quarn_int32 in_operatorId, const DSI::DSIColumnMetadata* in_left,
                                             const DSI::DSIColumnMetadata* in_right, DSI::DSIColumnMetadata* io_result);
+
+        /// A character-string literal, or a marker whose type (the bound one,
+        /// after a binding) is a character type: in a comparison either takes
+        /// the other side's type, as text written in the statement does.
+        static bool IsComparedAsCharacterLiteral(AEValueExpr* in_value);
+
+        /// After a binding, the compared type worked out again: a date-time
+        /// compared as the same date-time type keeps the one it had (only
+        /// the attributes of the bound description differ, and a column's
+        /// values need no conversion for them); any other type is taken.
+        static void KeepSameDatetimeType(Support::AutoPtr<Support::SqlTypeMetadata> in_before,
+                                         AEBooleanExpr* io_predicate);
 
         /// The type both values are compared in; a character literal takes
         /// the other side's type.

@@ -57,6 +57,10 @@ namespace SQLEngine
         /// The bound input; refused while the tree is offered for passdown.
         Support::SqlData* GetInputData(quarn_int32& out_length) const;
         void SetInputData(Support::SqlData* in_data, quarn_int32 in_length);
+        /// The buffer an output, input/output or return-value parameter
+        /// receives its value in (borrowed from the parameter source).
+        Support::SqlData* GetOutputData() const { return m_outputData; }
+        void SetOutputData(Support::SqlData* in_data) { m_outputData = in_data; }
         quarn_int32 GetSourceValue() const { return m_sourceValue; }
         void SetSourceValue(quarn_int32 in_value) { m_sourceValue = in_value; }
 
@@ -83,12 +87,16 @@ namespace SQLEngine
         bool InferFromArgumentList(AENode* in_list, AENode* in_owner);
         void InferFromProcedure(AENode* in_list, AEProcedure* in_procedure);
         Support::SqlTypeMetadata* SiblingInValueList(AENode* in_list, AENode* in_previousNode);
+        Support::SqlTypeMetadata* ArithmeticOperandType(AENode* in_operation, AENode* in_previousNode,
+                                                        Support::SqlTypeMetadata* in_other);
+        Support::SqlTypeMetadata* NullTestedValueType(AENode* in_nullTest);
         Support::SqlTypeMetadata* SearchedCaseResult(AENode* in_case);
         Support::SqlTypeMetadata* SimpleWhenClauseSibling(AENode* in_clause, AENode* in_previousNode);
         Support::SqlTypeMetadata* SimpleCaseSibling(AENode* in_case, AENode* in_previousNode);
 
         quarn_int32 m_paramType = 1;
         Support::SqlData* m_inputData = nullptr;
+        Support::SqlData* m_outputData = nullptr;
         quarn_int32 m_sourceValue = 0;
         quarn_uint16 m_index;
         quarn_int32 m_inputLength = 0;
@@ -99,6 +107,9 @@ namespace SQLEngine
         bool m_useDefaultValue;
         bool m_isVariable = false;
         bool m_useMaxLiteralLengths = false;
+        /// A type the marker's place asks for that no operand has (an
+        /// integer beside a date, for instance); only while inferring.
+        Support::AutoPtr<Support::SqlTypeMetadata> m_placeType;
     };
 }
 }

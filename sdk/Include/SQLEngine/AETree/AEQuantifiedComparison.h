@@ -37,6 +37,9 @@ namespace SQLEngine
         AENodeType GetNodeType() const override { return AE_NT_BX_QUANTIFIEDCOMPARISON; }
         quarn_wstring GetLogString() const override;
 
+        /// Works out the compared type again over the operands' present types.
+        void UpdateMetadata(DSIExtDataEngineContext* in_context) override;
+
         bool IsPredicate() const override { return true; }
         AE_OVERRIDE_DOWNCAST(QuantifiedComparison)
 

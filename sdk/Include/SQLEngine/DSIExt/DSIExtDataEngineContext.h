@@ -90,7 +90,9 @@ namespace SQLEngine
         void RegisterParameter(AEParameter* in_parameter, bool in_takesDefaultValue);
         /// Forgets the registered parameters (a new text is being prepared).
         void ClearParameters();
+        /// Every parameter node registered, a marker built twice with each node.
         const std::vector<AEParameter*>& GetParameters() const { return m_parameters; }
+        const std::vector<AEParameter*>& GetAllParameters() const { return m_parameters; }
         const std::vector<AEParameter*>& GetNonDefaultParameters() const { return m_nonDefaultParameters; }
         const std::vector<AEParameter*>& GetDefaultParameters() const { return m_defaultParameters; }
 

@@ -151,6 +151,7 @@ namespace SQLEngine
     private:
         AEParameter* StatementParameter(DSI::IParameterSource* in_source) const;
         void UpdateAEParameters(const std::vector<DSI::IParameterSource*>& in_inputs,
+                                const std::vector<DSI::IParameterSource*>& in_outputs,
                                 const DSIExtPushedParamMap* in_pushedData, bool in_isMaterializing,
                                 bool in_isExecutedBefore);
 

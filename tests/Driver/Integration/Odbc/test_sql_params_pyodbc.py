@@ -18,7 +18,11 @@ DOUBLE values bound as floating, integer and text parameters: a dropped
 fraction warns 01S07, a NaN into an integer gives 22003.  pyodbc's bools
 (C BIT) and UUIDs (C GUID) find the rows that hold them; a C BIT byte of 2
 gives 22003.  pyodbc's dates, times and datetimes (C DATE, C TIME and the old
-C TIMESTAMP code) find the rows of the literals, microseconds included."""
+C TIMESTAMP code) find the rows of the literals, microseconds included.
+Floats, integers beyond 32 bits and Decimals against the int key find what
+their literals find (nothing for 2.5 or 2^40).  executemany writes rows with
+fast_executemany off and on, read back in CQL mode value by value, and an
+INSERT of more decimal places than the column holds warns 01S07."""
 
 import ctypes
 import datetime
@@ -462,6 +466,10 @@ DESCRIBED = (
     (f"SELECT customer_id FROM {CUSTOMERS} WHERE vip = ?", (-7, 1, 0)),  # SQL_BIT
     (f"SELECT TOP ? customer_id FROM {CUSTOMERS}", (SQL_BIGINT, None, 0)),
     (f"SELECT ? FROM {CUSTOMERS}", (SQL_INTEGER, 10, 0)),  # nothing to compare with
+    # The type the marker's place asks for: COALESCE gives one of its
+    # operands, a timestamp is moved by a number of days.
+    (f"SELECT COALESCE(?, name) FROM {CUSTOMERS}", (SQL_VARCHAR, 4000, 0)),
+    (f"SELECT customer_id FROM {CUSTOMERS} WHERE signed_up + ? > {{ts '2024-01-01 00:00:00'}}", (SQL_INTEGER, 10, 0)),
 )
 
 
@@ -640,6 +648,20 @@ def check_floats(mode, cql, failures, tally):
         ("SELECT id FROM quarn_fixture.floats WHERE d < ?", -1e308, "-1E308"),
     ]
     compare_with_literals(mode, cursor, questions, failures, tally)
+    # A value the int key cannot hold is compared as itself, as its literal
+    # is: 2.5, 2^40 and Decimal('2.5') find nothing, 3.0 finds customer 3.
+    for value, literal in ((2.5, "2.5E0"), (3.0, "3.0E0"), (1 << 40, str(1 << 40)),
+                           (decimal.Decimal("2.5"), "2.5"), (decimal.Decimal("4"), "4")):
+        try:
+            cursor.execute(KEY_FILTER.replace("?", literal))
+            want = [tuple(row) for row in cursor.fetchall()]
+            cursor.execute(KEY_FILTER, (value,))
+            got = [tuple(row) for row in cursor.fetchall()]
+            tally.compared += 1
+            if got != want or len(want) != (1 if value in (3, 4) else 0):
+                failures.append(f"mode {mode}: pyodbc {value!r} against the int key: {got}, not {want}")
+        except pyodbc.Error as error:
+            failures.append(f"mode {mode}: pyodbc {value!r} against the int key: {error.args}")
     connection.close()
 
     odbc = Odbc(connection_string(mode))
@@ -761,6 +783,68 @@ def check_datetimes(mode, failures, tally):
     connection.close()
 
 
+WRITES = "quarn_sql_params"
+SQL_DECIMAL = 3
+
+
+def check_writes(mode, cql, failures, tally):
+    """executemany of INSERTs with fast_executemany off and on: CQL mode reads
+    back every value as it was bound.  Through libodbc an INSERT of more
+    decimal places than the column's scale warns 01S07 and writes the value
+    cut to the scale."""
+    table = f"{WRITES}.w{mode}"
+    cql.execute(f"CREATE TABLE {table} (k int PRIMARY KEY, t text, d double, ts timestamp, dec decimal)")
+    connection = pyodbc.connect(connection_string(mode), autocommit=True)
+    cursor = connection.cursor()
+    written = {}
+    for fast, first in ((False, 0), (True, 100)):
+        rows = [(first + i, f"text {i} é😀" if i % 3 else "", i * 0.25 - 1.5,
+                 datetime.datetime(2024, 1, 1 + i, 12, 30, 15, 250000),
+                 decimal.Decimal(f"{i}.{i:04d}")) for i in range(1, 8)]
+        rows.append((first + 9, None, None, None, None))
+        cursor.fast_executemany = fast
+        try:
+            cursor.executemany(f"INSERT INTO {table} (k, t, d, ts, dec) VALUES (?, ?, ?, ?, ?)", rows)
+            tally.compared += 1
+            written.update({row[0]: row for row in rows})
+        except pyodbc.Error as error:
+            failures.append(f"mode {mode}: executemany INSERT (fast {fast}): {error.args}")
+    cursor.fast_executemany = False
+    cql.execute(f"SELECT k, t, d, ts, dec FROM {table}")
+    stored = {row[0]: tuple(row) for row in cql.fetchall()}
+    for key, row in sorted(written.items()):
+        back = stored.get(key)
+        want = (row[0], row[1], row[2], row[3], row[4])
+        if back is None or back[:3] != want[:3] or back[3] != want[3] or \
+                (back[4] is None) != (want[4] is None) or (want[4] is not None and decimal.Decimal(back[4]) != want[4]):
+            failures.append(f"mode {mode}: row {key} written by executemany reads back as {back}, not {want}")
+    connection.close()
+
+    odbc = Odbc(connection_string(mode))
+    try:
+        odbc.prepare(f"INSERT INTO {table} (k, dec) VALUES (?, ?)")
+        odbc.bind(1, 50)
+        text = b"1.123456789012"
+        buffer = ctypes.create_string_buffer(text)
+        indicator = SQLLEN(len(text))
+        odbc.kept += [buffer, indicator]
+        # DECIMAL(38, 12): the column holds 10 places.
+        odbc.call("SQLBindParameter", 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, 38, 12,
+                  ctypes.cast(buffer, ctypes.c_void_p), len(text), ctypes.byref(indicator))
+        rc = odbc.call("SQLExecute")
+        state = odbc.state(SQL_HANDLE_STMT, odbc.stmt)[0] if rc == SQL_SUCCESS_WITH_INFO else None
+        if state != "01S07":
+            failures.append(f"mode {mode}: INSERT of 12 decimal places: rc {rc}, state {state}, not 01S07")
+    except RuntimeError as error:
+        failures.append(f"mode {mode}: INSERT of 12 decimal places: {error}")
+    finally:
+        odbc.close()
+    cql.execute(f"SELECT dec FROM {table} WHERE k = 50")
+    got = [decimal.Decimal(row[0]) for row in cql.fetchall()]
+    if got != [decimal.Decimal("1.1234567890")]:
+        failures.append(f"mode {mode}: the decimal cut to the scale reads back as {got}")
+
+
 def main():
     try:
         cql = pyodbc.connect(connection_string(1), autocommit=True).cursor()
@@ -769,7 +853,10 @@ def main():
         return 77
     failures = []
     tally = Tally()
+    cql.execute(f"DROP KEYSPACE IF EXISTS {WRITES}")
+    cql.execute(f"CREATE KEYSPACE {WRITES} WITH replication = {{'class': 'SimpleStrategy', 'replication_factor': 1}}")
     for mode in (0, 2):
+        check_writes(mode, cql, failures, tally)
         check_values(mode, cql, failures, tally)
         check_sets_and_pieces(mode, cql, failures, tally)
         check_integer_columns(mode, failures, tally)
@@ -780,6 +867,7 @@ def main():
         check_bools_and_guids(mode, failures, tally)
         check_datetimes(mode, failures, tally)
 
+    cql.execute(f"DROP KEYSPACE {WRITES}")
     for failure in failures:
         print("FAIL:", failure)
     if not failures:

@@ -6,12 +6,14 @@
 // modified-rows forms.
 #include "ETDmlTestSupport.h"
 
+#include <cstring>
 #include <functional>
 
 #include "DSI/DSIResultSetColumns.h"
 #include "DSI/DSIReturnEscapeClause.h"
 #include "SQLEngine/ETree/ETNodeType.h"
 #include "SQLEngine/ETree/ETRowCountStatement.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
 
 namespace QuarnDmlTest
 {
@@ -109,6 +111,54 @@ namespace
             ASSERT_EQ(ET_NT_INSERT, statement->GetNodeType());
             EXPECT_EQ(c.m_count, RunCount(statement.Get()));
             EXPECT_EQ(c.m_rows, table->RowsText());
+        }
+    }
+
+    /// The keys of what the execution posted, "warning " or "error " before each.
+    class PostedKeys : public Support::IWarningListener
+    {
+    public:
+        void Post(const Support::PostedDiagnostic& in_diagnostic) override
+        {
+            m_keys.push_back((in_diagnostic.m_isError ? "error " : "warning ") +
+                             in_diagnostic.m_messageKey.GetAsAnsiString(Support::ENC_UTF8));
+        }
+        Texts m_keys;
+    };
+
+    TEST_F(ETDmlMaterializerTest, ADecimalWithMorePlacesThanItsColumnIsWrittenRoundedAndWarns)
+    {
+        // D holds 4 decimal places: a value with more is written with 4 and
+        // the INSERT warns of the dropped digits; one that fits does not.
+        struct Case
+        {
+            const char16_t* m_sql;
+            const char* m_written;
+            Texts m_posted;
+        };
+        const Case cases[] = {
+            {u"INSERT INTO R VALUES (1, 1.23456789)", "1.2345", {"warning FractionalTrunc"}},
+            {u"INSERT INTO R VALUES (1, 1.25)", "1.2500", {}},
+            {u"INSERT INTO R VALUES (1, 1.2345)", "1.2345", {}},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(QuarnAETreeTest::Narrow(quarn_wstring(c.m_sql)));
+            RecordingTable* table = Target({{u"A", SQL_INTEGER}, {u"D", SQL_DECIMAL, false, 18, 4}});
+            Engine().m_tables["R"] = SharedPtr<DSIExtResultSet>(m_table.Get());
+            PostedKeys posted;
+            m_executor->SetWarningListener(&posted);
+            AutoPtr<ETStatement> statement = Statement(c.m_sql);
+            EXPECT_EQ(1u, RunCount(statement.Get()));
+            m_executor->SetWarningListener(&m_listener);
+            ASSERT_EQ(1u, table->StoredRows().size());
+            const std::string* bytes = std::get_if<std::string>(&table->StoredRows()[0][1]);
+            ASSERT_NE(nullptr, bytes);
+            ASSERT_EQ(sizeof(Support::TDWExactNumericType), bytes->size());
+            Support::TDWExactNumericType written;
+            std::memcpy(static_cast<void*>(&written), bytes->data(), bytes->size());
+            EXPECT_EQ(c.m_written, written.ToString(true));
+            EXPECT_EQ(c.m_posted, posted.m_keys);
         }
     }
 

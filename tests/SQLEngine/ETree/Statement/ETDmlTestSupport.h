@@ -105,6 +105,9 @@ namespace QuarnDmlTest
             m_failOccurrence = in_occurrence;
         }
 
+        /// Every row as stored, deleted ones too.
+        const std::vector<Row>& StoredRows() { return MutableRows(); }
+
         /// The rows not deleted, each as its cells joined by "|".
         std::vector<std::string> RowsText()
         {

@@ -11,6 +11,7 @@
 #include "DSI/DSIResultSetColumns.h"
 #include "DSI/IColumn.h"
 #include "DSI/ICollation.h"
+#include "SQLEngine/AETree/AEBooleanExpr.h"
 #include "SQLEngine/AETree/AELiteral.h"
 #include "SQLEngine/AETree/AEQueryOperation.h"
 #include "SQLEngine/AETree/AESemantics.h"
@@ -443,12 +444,34 @@ namespace
         {
             QR_THROW_INVALID_ARGUMENT();
         }
-        auto isCharLiteral = [](AEValueExpr* in_expr) {
-            return (AE_NT_VX_LITERAL == in_expr->GetNodeType()) &&
-                   (PS_LITERAL_CHAR_STR == in_expr->GetAsLiteral()->GetLiteralType());
-        };
-        return CoerceTypeMetadataForComparison(in_left->GetMetadata(), in_right->GetMetadata(), isCharLiteral(in_left),
-                                               isCharLiteral(in_right));
+        return CoerceTypeMetadataForComparison(in_left->GetMetadata(), in_right->GetMetadata(),
+                                               IsComparedAsCharacterLiteral(in_left), IsComparedAsCharacterLiteral(in_right));
+    }
+
+    void AEMetadataUtils::KeepSameDatetimeType(Support::AutoPtr<Support::SqlTypeMetadata> in_before,
+                                               AEBooleanExpr* io_predicate)
+    {
+        QUARN_ASSERT(io_predicate);
+        const Support::SqlTypeMetadata* now = io_predicate->GetMetadata();
+        if (!in_before.IsNull() && (nullptr != now) && in_before->IsDatetimeType() &&
+            (in_before->GetSqlType() == now->GetSqlType()))
+        {
+            io_predicate->SetMetadata(in_before.Detach());
+        }
+    }
+
+    bool AEMetadataUtils::IsComparedAsCharacterLiteral(AEValueExpr* in_value)
+    {
+        QUARN_ASSERT(in_value);
+        switch (in_value->GetNodeType())
+        {
+            case AE_NT_VX_LITERAL:
+                return PS_LITERAL_CHAR_STR == in_value->GetAsLiteral()->GetLiteralType();
+            case AE_NT_VX_PARAMETER:
+                return in_value->GetMetadata()->IsAnyCharacterType();
+            default:
+                return false;
+        }
     }
 
     Support::AutoPtr<Support::SqlTypeMetadata> AEMetadataUtils::CoerceTypeMetadataSetOp(const Support::SqlTypeMetadata* in_left,

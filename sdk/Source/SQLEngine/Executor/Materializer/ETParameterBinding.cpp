@@ -43,7 +43,16 @@ namespace
     {
         if (Support::SqlTypeMetadata* described = in_source->GetMetadata())
         {
-            return Support::AutoPtr<Support::SqlTypeMetadata>(described->Clone());
+            Support::AutoPtr<Support::SqlTypeMetadata> type(described->Clone());
+            // A date-time's fraction digits are its precision; the decimal
+            // digits an application gives may stand in the scale too, which
+            // a date-time of the engine never has (a comparison with a column
+            // would otherwise convert every value of the column).
+            if (type->IsDatetimeType())
+            {
+                type->SetScale(0);
+            }
+            return type;
         }
         return Support::AutoPtr<Support::SqlTypeMetadata>(
             Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
@@ -166,7 +175,7 @@ namespace
                 }
             }
         }
-        UpdateAEParameters(in_inputs, in_pushedData, in_isMaterializing, in_isExecutedBefore);
+        UpdateAEParameters(in_inputs, in_outputs, in_pushedData, in_isMaterializing, in_isExecutedBefore);
         if (!in_isMaterializing || m_executorContext->GetDataEngineContext()->GetParameters().empty())
         {
             return;
@@ -199,6 +208,7 @@ namespace
     }
 
     void ETResultFactory::UpdateAEParameters(const std::vector<DSI::IParameterSource*>& in_inputs,
+                                             const std::vector<DSI::IParameterSource*>& in_outputs,
                                              const DSIExtPushedParamMap* in_pushedData, bool in_isMaterializing,
                                              bool in_isExecutedBefore)
     {
@@ -206,17 +216,30 @@ namespace
         Support::SqlDataFactory factory;
         const std::vector<AEParameter*>& implicitDefaults =
             m_executorContext->GetDataEngineContext()->GetDefaultParameters();
-        for (AEParameter* parameter : m_executorContext->GetDataEngineContext()->GetParameters())
+        for (AEParameter* parameter : m_executorContext->GetDataEngineContext()->GetAllParameters())
         {
             QUARN_ASSERT(parameter);
             const quarn_int32 type = parameter->GetParamType();
-            if ((DSI::DSI_PARAM_INPUT != type) && (DSI::DSI_PARAM_INPUT_OUTPUT != type))
-            {
-                continue;
-            }
             // A parameter the engine added for an argument the call left out
             // (empty parentheses) has no marker, so no source: it keeps its default.
             if (implicitDefaults.end() != std::find(implicitDefaults.begin(), implicitDefaults.end(), parameter))
+            {
+                continue;
+            }
+            if (DSI::DSI_PARAM_INPUT != type)
+            {
+                // The output part: the buffer this set's value is written to,
+                // and for an output or a return value the type its source
+                // describes now. An input/output parameter's type is its
+                // input's.
+                DSI::IParameterSource* output = GetParameterSource(in_outputs, parameter->GetIndex());
+                if ((DSI::DSI_PARAM_INPUT_OUTPUT != type) && in_isMaterializing && output->IsMetadataChanged())
+                {
+                    parameter->SetMetadata(SourceType(output));
+                }
+                parameter->SetOutputData(output->GetSqlDataForOutput());
+            }
+            if ((DSI::DSI_PARAM_INPUT != type) && (DSI::DSI_PARAM_INPUT_OUTPUT != type))
             {
                 continue;
             }

@@ -69,6 +69,13 @@ namespace
         SetColumnMetadata(column.Detach());
     }
 
+    void AEComparison::UpdateMetadata(DSIExtDataEngineContext*)
+    {
+        Support::AutoPtr<Support::SqlTypeMetadata> before(GetMetadata()->Clone());
+        InitializeMetadata();
+        AEMetadataUtils::KeepSameDatetimeType(std::move(before), this);
+    }
+
     void AEComparison::AcceptVisitor(AENodeVisitor& in_visitor) { in_visitor.VisitComparison(this); }
 
     AEComparison* AEComparison::Clone() const { return new AEComparison(*this); }

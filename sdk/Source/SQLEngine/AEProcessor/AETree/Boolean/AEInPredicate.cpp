@@ -207,6 +207,13 @@ namespace SQLEngine
         SetColumnMetadata(column.Detach());
     }
 
+    void AEInPredicate::UpdateMetadata(DSIExtDataEngineContext*)
+    {
+        Support::AutoPtr<Support::SqlTypeMetadata> before(GetMetadata()->Clone());
+        InitializeMetadata();
+        AEMetadataUtils::KeepSameDatetimeType(std::move(before), this);
+    }
+
     void AEInPredicate::AcceptVisitor(AENodeVisitor& in_visitor) { in_visitor.VisitInPredicate(this); }
     AEInPredicate* AEInPredicate::Clone() const { return new AEInPredicate(*this); }
     quarn_wstring AEInPredicate::GetLogString() const { return quarn_wstring(u"AEInPredicate"); }

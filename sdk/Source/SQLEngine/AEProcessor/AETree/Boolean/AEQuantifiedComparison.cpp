@@ -34,12 +34,6 @@ namespace
     {
         return (SQL_TINYINT == in_type) || (SQL_SMALLINT == in_type) || (SQL_INTEGER == in_type) || (SQL_BIGINT == in_type);
     }
-
-    bool IsCharacterLiteral(AEValueExpr* in_value)
-    {
-        return (AE_NT_VX_LITERAL == in_value->GetNodeType()) &&
-               (PS_LITERAL_CHAR_STR == in_value->GetAsLiteral()->GetLiteralType());
-    }
 }
 
     AEQuantifiedComparison::AEQuantifiedComparison(DSIExtDataEngineContext* in_context, QRComparisonType in_compType,
@@ -118,7 +112,7 @@ namespace
         {
             AESemantics::ValidatePredicateOperands(leftType->GetSqlType(), rightSqlType, AE_PREDICATE_COMPARISON);
             const quarn_int16 resultType =
-                IsCharacterLiteral(left)
+                AEMetadataUtils::IsComparedAsCharacterLiteral(left)
                     ? rightSqlType
                     : AESqlTypesLookupTable::GetEntry(AE_LTC_BOOLEAN_OP, leftType, query->GetColumn(count - 1)->GetMetadata());
             const bool isUnsigned = IsIntegerResult(resultType) ? (leftType->IsUnsigned() && allUnsigned) : true;
@@ -157,6 +151,14 @@ namespace
         handler->CoerceComparisonColumnMetadata(leftColumn, rightColumn, column.Get());
         SetMetadata(result.Detach());
         SetColumnMetadata(column.Detach());
+    }
+
+    void AEQuantifiedComparison::UpdateMetadata(DSIExtDataEngineContext* in_context)
+    {
+        QUARN_ASSERT(in_context);
+        Support::AutoPtr<Support::SqlTypeMetadata> before(GetMetadata()->Clone());
+        InitializeMetadata(in_context);
+        AEMetadataUtils::KeepSameDatetimeType(std::move(before), this);
     }
 
     void AEQuantifiedComparison::AcceptVisitor(AENodeVisitor& in_visitor) { in_visitor.VisitQuantifiedComparison(this); }

@@ -97,7 +97,13 @@ namespace
             {
                 length = static_cast<quarn_int32>(std::min<quarn_uint32>(static_cast<quarn_uint32>(length), input->GetLength()));
             }
-            entry.Reset(new ETParameterData(bytes, length, useDefault, in_parameter->GetSourceValue()));
+            entry.Reset(new ETParameterData(bytes, length, useDefault, in_parameter->GetSourceValue(),
+                                            in_parameter->GetOutputData()));
+        }
+        else if (nullptr != in_parameter->GetOutputData())
+        {
+            // The nodes of one number share the data; the buffer is this set's.
+            entry->SetOutputData(in_parameter->GetOutputData());
         }
         return entry;
     }

@@ -79,6 +79,7 @@ namespace
         : AETerminalExprT<AEValueExpr>(in_other),
           m_paramType(in_other.m_paramType),
           m_inputData(in_other.m_inputData),
+          m_outputData(in_other.m_outputData),
           m_sourceValue(in_other.m_sourceValue),
           m_index(in_other.m_index),
           m_inputLength(in_other.m_inputLength),
@@ -235,6 +236,7 @@ namespace
             return;
         }
         AdoptType(sibling, sibling->GetLengthOrIntervalPrecision(), sibling->GetOctetLength(), true);
+        m_placeType.Reset();
     }
 
     bool AEParameter::InferFromArgumentList(AENode* in_list, AENode* in_owner)
@@ -413,6 +415,11 @@ namespace
             {
                 return nullptr;
             }
+            if (in_currentNode->IsValueExpr())
+            {
+                // An arithmetic operation: its operands are value expressions.
+                return ArithmeticOperandType(in_currentNode, in_previousNode, MetadataOfNode(child));
+            }
             if (AE_NT_VALUELIST == child->GetNodeType())
             {
                 return GetSiblingMetadata(child, in_currentNode);
@@ -485,7 +492,78 @@ namespace
         {
             return GetSiblingMetadata(owner, in_list);
         }
+        if (AE_NT_BX_NULL == ownerType)
+        {
+            return NullTestedValueType(owner);
+        }
         return nullptr;
+    }
+
+    Support::SqlTypeMetadata* AEParameter::ArithmeticOperandType(AENode* in_operation, AENode* in_previousNode,
+                                                                 Support::SqlTypeMetadata* in_other)
+    {
+        // The other operand's type, unless that type cannot stand on both
+        // sides of the operator: a date or timestamp is moved by a number of
+        // days, a time by a time interval, and an interval is multiplied or
+        // divided by a number.
+        QUARN_ASSERT(in_other);
+        const AENodeType kind = in_operation->GetNodeType();
+        const bool markerOnRight = (in_operation->GetChild(1) == in_previousNode);
+        const bool additive = (AE_NT_VX_ADD == kind) || (AE_NT_VX_SUBTRACT == kind);
+        const quarn_int16 other = in_other->GetSqlType();
+        quarn_int16 placeType = 0;
+        if (additive && ((SQL_TYPE_DATE == other) || (SQL_TYPE_TIMESTAMP == other)) &&
+            ((AE_NT_VX_ADD == kind) || markerOnRight))
+        {
+            placeType = SQL_INTEGER;
+        }
+        else if (additive && (SQL_TYPE_TIME == other) && markerOnRight)
+        {
+            placeType = SQL_INTERVAL_HOUR_TO_SECOND;
+        }
+        else if (!additive && Support::GetProcessSqlDataTypeUtilities()->IsIntervalType(other) &&
+                 ((AE_NT_VX_MULTIPLY == kind) || markerOnRight))
+        {
+            placeType = SQL_INTEGER;
+        }
+        if (0 == placeType)
+        {
+            return in_other;
+        }
+        m_placeType.Reset(Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
+            placeType, false, Support::TDW_BUFFER_OWNED));
+        return m_placeType.Get();
+    }
+
+    Support::SqlTypeMetadata* AEParameter::NullTestedValueType(AENode* in_nullTest)
+    {
+        // COALESCE and its kin test a value for NULL, then give it: a marker
+        // tested in a WHEN condition whose result is the same marker takes
+        // the type of the CASE's results.
+        AENode* condition = in_nullTest;
+        AENode* above = condition->GetParent();
+        while ((nullptr != above) && (AE_NT_BX_NOT == above->GetNodeType()))
+        {
+            condition = above;
+            above = above->GetParent();
+        }
+        if ((nullptr == above) || (AE_NT_VX_SEARCHEDWHENCLAUSE != above->GetNodeType()) ||
+            (above->GetChild(0) != condition))
+        {
+            return nullptr;
+        }
+        AENode* result = above->GetChild(1);
+        if ((nullptr == result) || !result->IsEqual(this))
+        {
+            return nullptr;
+        }
+        AENode* list = above->GetParent();
+        AENode* searchedCase = (nullptr == list) ? nullptr : list->GetParent();
+        if (nullptr == searchedCase)
+        {
+            AE_THROW_INVALID_AET();
+        }
+        return SearchedCaseResult(searchedCase);
     }
 
     Support::SqlTypeMetadata* AEParameter::SearchedCaseResult(AENode* in_case)

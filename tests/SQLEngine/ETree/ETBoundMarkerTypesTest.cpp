@@ -1,0 +1,408 @@
+// Markers through the in-process engine: the type a marker takes at prepare
+// comes from its place, so that a text that runs with a literal there
+// prepares with a marker; after a binding, the comparisons over a marker work
+// out their compared type from the bound type, so a bound value gives the
+// rows the same value written in as a literal gives.
+#include "ETSqlRunSupport.h"
+
+#include "ParameterSourceStub.h"
+
+#include "DSI/IColumns.h"
+#include "DSI/IParameterSet.h"
+#include "DSI/IQueryExecutor.h"
+#include "DSI/IResult.h"
+#include "SQLEngine/AETree/AEParameter.h"
+#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/SingletonWrapperT.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+#include "Support/TypedDataWrapper/TDWDate.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
+#include "Support/TypedDataWrapper/TDWTimestamp.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+// A namespace of their own: the unity batch holds other tests with helpers
+// of the same names.
+namespace QuarnSqlRunTest::BoundMarkerTypes
+{
+namespace
+{
+    /// One input of one set: a type and the bytes of its value (none: NULL).
+    class BoundValue : public QuarnTesting::ParameterSourceStub
+    {
+    public:
+        BoundValue(quarn_uint16 in_number, quarn_int16 in_sqlType, std::string in_bytes, quarn_int16 in_precision = 0,
+                   quarn_int16 in_scale = 0) :
+            m_number(in_number), m_bytes(std::move(in_bytes))
+        {
+            m_type.Reset(
+                Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
+                    in_sqlType));
+            if (m_type->IsCharacterOrBinaryType() || m_type->IsWideCharacterType())
+            {
+                const quarn_uint32 bytes = std::max<quarn_uint32>(1, static_cast<quarn_uint32>(m_bytes.size()));
+                m_type->SetLengthOrIntervalPrecision(m_type->IsWideCharacterType() ? std::max(1u, bytes / 2) : bytes);
+                m_type->SetOctetLength(bytes);
+            }
+            if (0 != in_precision)
+            {
+                m_type->SetPrecision(in_precision);
+                m_type->SetScale(in_scale);
+            }
+        }
+
+        quarn_uint16 GetParameterNumber() override { return m_number; }
+        DSI::DSIParameterType GetParameterType() override { return DSI::DSI_PARAM_INPUT; }
+        quarn_int16 GetSQLType() override { return m_type->GetSqlType(); }
+        bool IsUnsigned() override { return m_type->IsUnsigned(); }
+        Support::SqlTypeMetadata* GetMetadata() override { return m_type.Get(); }
+        bool IsMetadataChanged() override { return true; }
+        Support::SqlData* GetSqlDataForOutput() override { return nullptr; }
+        bool IsPushedValue() override { return false; }
+        bool IsNull() override { return false; }
+        bool IsInputDefaultValue() override { return false; }
+        const void* GetInputData(quarn_uint32& io_length) override
+        {
+            io_length = static_cast<quarn_uint32>(m_bytes.size());
+            return m_bytes.data();
+        }
+
+    private:
+        quarn_uint16 m_number;
+        AutoPtr<Support::SqlTypeMetadata> m_type;
+        std::string m_bytes;
+    };
+
+    template <typename T>
+    std::string BytesOf(const T& in_value)
+    {
+        return std::string(reinterpret_cast<const char*>(&in_value), sizeof(in_value));
+    }
+
+    using Set = std::vector<std::shared_ptr<BoundValue>>;
+
+    std::shared_ptr<BoundValue> Int(quarn_uint16 in_number, quarn_int32 in_value)
+    {
+        return std::make_shared<BoundValue>(in_number, SQL_INTEGER, BytesOf(in_value));
+    }
+    std::shared_ptr<BoundValue> Big(quarn_uint16 in_number, quarn_int64 in_value)
+    {
+        return std::make_shared<BoundValue>(in_number, SQL_BIGINT, BytesOf(in_value));
+    }
+    std::shared_ptr<BoundValue> Double(quarn_uint16 in_number, double in_value)
+    {
+        return std::make_shared<BoundValue>(in_number, SQL_DOUBLE, BytesOf(in_value));
+    }
+    std::shared_ptr<BoundValue> Numeric(quarn_uint16 in_number, const char* in_text, quarn_int16 in_precision,
+                                        quarn_int16 in_scale)
+    {
+        const Support::TDWExactNumericType value(in_text, static_cast<quarn_int32>(std::strlen(in_text)), true);
+        return std::make_shared<BoundValue>(in_number, SQL_NUMERIC, BytesOf(value), in_precision, in_scale);
+    }
+    std::shared_ptr<BoundValue> Date(quarn_uint16 in_number, const char16_t* in_value)
+    {
+        return std::make_shared<BoundValue>(in_number, SQL_TYPE_DATE,
+                                            BytesOf(Support::TDWDate(quarn_wstring(in_value), true)));
+    }
+    /// As SQLBindParameter describes a timestamp of column size 23 and 3 decimal digits.
+    std::shared_ptr<BoundValue> Stamp(quarn_uint16 in_number, const char16_t* in_value)
+    {
+        auto value = std::make_shared<BoundValue>(in_number, SQL_TYPE_TIMESTAMP,
+                                                  BytesOf(Support::TDWTimestamp(quarn_wstring(in_value), true)));
+        value->GetMetadata()->SetPrecision(3);
+        value->GetMetadata()->SetScale(3);
+        value->GetMetadata()->SetLengthOrIntervalPrecision(23);
+        return value;
+    }
+    std::shared_ptr<BoundValue> Text(quarn_uint16 in_number, const std::string& in_value)
+    {
+        return std::make_shared<BoundValue>(in_number, SQL_VARCHAR, in_value);
+    }
+    std::shared_ptr<BoundValue> LongText(quarn_uint16 in_number, const std::string& in_value)
+    {
+        return std::make_shared<BoundValue>(in_number, SQL_LONGVARCHAR, in_value);
+    }
+
+    /// One set of inputs; the iterator is its own set.
+    class OneSet : public DSI::IParameterSet, public DSI::IParameterSetIter
+    {
+    public:
+        explicit OneSet(Set in_values) : m_values(std::move(in_values)) {}
+
+        void GetParameters(std::vector<DSI::IParameterSource*>& out_parameters) override
+        {
+            out_parameters.clear();
+            for (const auto& value : m_values)
+            {
+                out_parameters.push_back(value.get());
+            }
+        }
+        quarn_uint16 GetParameterCount() override { return static_cast<quarn_uint16>(m_values.size()); }
+        bool Next() override { return !std::exchange(m_moved, true); }
+        DSI::IParameterSet* GetCurrentParameterSet() override { return this; }
+        quarn_uint32 GetCurrentParameterSetNumber() override { return 1; }
+        quarn_uint32 GetParameterSetCount() override { return 1; }
+        bool IsEmpty() override { return false; }
+
+    private:
+        Set m_values;
+        bool m_moved = false;
+    };
+
+    class OneStatus : public DSI::IParameterSetStatusSet
+    {
+    public:
+        DSI::DSIParamSetStatus GetStatus(quarn_uint32) override { return m_status; }
+        void SetStatus(quarn_uint32, DSI::DSIParamSetStatus in_status) override { m_status = in_status; }
+        quarn_uint32 GetStatusSetCount() override { return 1; }
+        bool IsEmpty() override { return false; }
+
+        DSI::DSIParamSetStatus m_status = DSI::DSI_PARAM_SET_UNUSED;
+    };
+
+    class FirstError : public Support::IWarningListener
+    {
+    public:
+        void Post(const Support::PostedDiagnostic& in_diagnostic) override
+        {
+            if (in_diagnostic.m_isError && m_key.empty())
+            {
+                m_key = QuarnAETreeTest::Narrow(in_diagnostic.m_messageKey);
+            }
+        }
+        std::string m_key;
+    };
+
+    class ETBoundMarkerTypesTest : public SqlRunFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            AddDefaultTables();
+            AddTable(u"D", {{u"K", SQL_INTEGER}, {u"SIGNUP", SQL_TYPE_DATE}, {u"STAMP", SQL_TYPE_TIMESTAMP}},
+                     {{quarn_int64(1), std::u16string(u"2024-01-30"), std::u16string(u"2024-01-30 10:00:00")},
+                      {quarn_int64(2), std::u16string(u"2024-03-01"), std::u16string(u"2024-03-01 12:30:00")},
+                      {quarn_int64(3), std::u16string(u"9999-01-01"), std::u16string(u"9999-01-01 00:00:00")},
+                      {quarn_int64(4), std::u16string(u"1900-01-01"), std::u16string(u"1969-12-31 23:59:59.999")}});
+        }
+
+        /// The rows of one execution, each as its cells joined by "|", sorted;
+        /// a failure gives the key of its error as the only row.
+        std::vector<std::string> Rows(DSI::IQueryExecutor& io_executor, Set in_values)
+        {
+            OneSet inputs(std::move(in_values));
+            OneSet outputs{Set{}};
+            OneStatus status;
+            FirstError error;
+            std::vector<std::string> rows;
+            try
+            {
+                io_executor.Execute(&error, &inputs, &outputs, &status);
+                DSI::IResults* results = io_executor.GetResults();
+                DSI::IResult* result = (nullptr == results) ? nullptr : results->GetCurrentResult();
+                if ((DSI::DSI_PARAM_SET_ERROR == status.m_status) || (nullptr == result))
+                {
+                    return {"error " + error.m_key};
+                }
+                result->SetCursorType(SQL_CURSOR_FORWARD_ONLY);
+                DSI::IColumns* columns = result->GetSelectColumns();
+                struct Closer
+                {
+                    DSI::IResult* m_result;
+                    ~Closer() { m_result->CloseCursor(); }
+                } closer{result};
+                while (result->Move(DSI::DSI_DIR_NEXT, 0))
+                {
+                    std::string row;
+                    for (quarn_uint16 i = 0; i < columns->GetColumnCount(); ++i)
+                    {
+                        ETDataRequest cell(columns->GetColumn(i)->GetMetadata(), false);
+                        Support::SqlData* data = cell.GetSqlData();
+                        data->SetNull(false);
+                        result->RetrieveData(i, data, static_cast<quarn_signed_native>(0),
+                                           static_cast<quarn_unsigned_native>(DSI::RETRIEVE_ALL_DATA));
+                        row += (0 == i ? "" : "|") + CellText(*data);
+                    }
+                    rows.push_back(row);
+                }
+            }
+            catch (const Support::ErrorException& e)
+            {
+                return {"error " + QuarnAETreeTest::Narrow(e.GetMessageKeyOrText())};
+            }
+            std::sort(rows.begin(), rows.end());
+            return rows;
+        }
+
+        /// The rows of the text with the values written in, or the key of the
+        /// error that stopped it.
+        std::vector<std::string> LiteralRows(const std::string& in_sql)
+        {
+            try
+            {
+                AutoPtr<DSI::IQueryExecutor> executor = Engine().Prepare(quarn_wstring(in_sql.c_str()));
+                return Rows(*executor, {});
+            }
+            catch (const Support::ErrorException& e)
+            {
+                return {"error " + QuarnAETreeTest::Narrow(e.GetMessageKeyOrText())};
+            }
+        }
+
+        /// The prepared text's marker types by number, as the executor describes them.
+        std::vector<quarn_int16> MarkerTypes()
+        {
+            std::vector<quarn_int16> types;
+            for (AEParameter* parameter : Engine().GetContext()->GetNonDefaultParameters())
+            {
+                types.push_back(parameter->GetMetadata()->GetSqlType());
+            }
+            return types;
+        }
+    };
+
+    /// The text with each marker replaced by the literal, in order.
+    std::string WithLiterals(const std::string& in_sql, const std::vector<std::string>& in_literals)
+    {
+        std::string text;
+        size_t next = 0;
+        for (char c : in_sql)
+        {
+            text += ('?' == c) ? in_literals.at(next++) : std::string(1, c);
+        }
+        EXPECT_EQ(next, in_literals.size()) << in_sql;
+        return text;
+    }
+
+    TEST_F(ETBoundMarkerTypesTest, AComparisonOverAMarkerComparesInTheTypeOfTheBoundValueAsWithTheLiteral)
+    {
+        // A is INTEGER: the values bound are of other types and must not be
+        // cut into it.
+        struct Case
+        {
+            const char* m_sql;
+            std::function<Set()> m_set;
+            std::vector<std::string> m_literals;
+            std::vector<std::string> m_rows;
+        };
+        const Case cases[] = {
+            {"SELECT B FROM T WHERE A = ?", [] { return Set{Double(1, 2.5)}; }, {"2.5E0"}, {}},
+            {"SELECT B FROM T WHERE A = ?", [] { return Set{Double(1, 2.0)}; }, {"2.0E0"}, {"Bob"}},
+            {"SELECT B FROM T WHERE A = ?", [] { return Set{Big(1, 1099511627778LL)}; }, {"1099511627778"}, {}},
+            {"SELECT B FROM T WHERE A < ?", [] { return Set{Big(1, 1099511627778LL)}; }, {"1099511627778"},
+             {"Bob", "Gina", "Gus", "NULL"}},
+            {"SELECT B FROM T WHERE A = ?", [] { return Set{Numeric(1, "2.5", 2, 1)}; }, {"2.5"}, {}},
+            {"SELECT B FROM T WHERE A = ?", [] { return Set{Numeric(1, "3.0", 2, 1)}; }, {"3.0"}, {"Gus"}},
+            {"SELECT B FROM T WHERE A <> ?", [] { return Set{Double(1, 2.5)}; }, {"2.5E0"},
+             {"Bob", "Gina", "Gus", "NULL"}},
+            // Text against the number is converted to the number's type, as
+            // a character literal is.
+            {"SELECT B FROM T WHERE A = ?", [] { return Set{Text(1, "2")}; }, {"'2'"}, {"Bob"}},
+            {"SELECT B FROM T WHERE ? = A", [] { return Set{LongText(1, "3")}; }, {"'3'"}, {"Gus"}},
+            {"SELECT B FROM T WHERE A BETWEEN ? AND ?", [] { return Set{Double(1, 1.5), Double(2, 2.5)}; },
+             {"1.5E0", "2.5E0"}, {"Bob"}},
+            {"SELECT B FROM T WHERE A NOT BETWEEN ? AND ?", [] { return Set{Double(1, 1.5), Double(2, 3.5)}; },
+             {"1.5E0", "3.5E0"}, {"Gina", "NULL"}},
+            {"SELECT B FROM T WHERE A IN (?, ?)", [] { return Set{Double(1, 2.5), Double(2, 3.0)}; },
+             {"2.5E0", "3.0E0"}, {"Gus"}},
+            {"SELECT B FROM T WHERE A IN (?)", [] { return Set{Big(1, 4294967297LL)}; }, {"4294967297"}, {}},
+            {"SELECT B FROM T WHERE ? > ALL (SELECT A FROM T WHERE A IS NOT NULL)", [] { return Set{Double(1, 4.5)}; },
+             {"4.5E0"}, {"Al", "Bob", "Gina", "Gus", "NULL"}},
+            {"SELECT B FROM T WHERE ? = ANY (SELECT A FROM T)", [] { return Set{Double(1, 1.5)}; }, {"1.5E0"}, {}},
+            // A bound type the column has too compares as the column's.
+            {"SELECT K FROM D WHERE STAMP = ?", [] { return Set{Stamp(1, u"2024-03-01 12:30:00.000")}; },
+             {"{ts '2024-03-01 12:30:00.000'}"}, {"2"}},
+            {"SELECT K FROM D WHERE STAMP > ?", [] { return Set{Stamp(1, u"2024-01-30 10:00:00.001")}; },
+             {"{ts '2024-01-30 10:00:00.001'}"}, {"2", "3"}},
+            {"SELECT A, CASE A WHEN ? THEN 'y' ELSE 'n' END FROM T WHERE A < 3",
+             [] { return Set{Double(1, 1.5)}; }, {"1.5E0"}, {"1|n", "2|n"}},
+        };
+        for (const Case& c : cases)
+        {
+            const std::string literal = WithLiterals(c.m_sql, c.m_literals);
+            SCOPED_TRACE(literal);
+            EXPECT_EQ(c.m_rows, LiteralRows(literal));
+            AutoPtr<DSI::IQueryExecutor> executor = Engine().Prepare(quarn_wstring(c.m_sql));
+            ASSERT_EQ(c.m_literals.size(), MarkerTypes().size());
+            EXPECT_EQ(c.m_rows, Rows(*executor, c.m_set()));
+        }
+    }
+
+    TEST_F(ETBoundMarkerTypesTest, TheSamePreparedTextComparesEachBindingInItsOwnType)
+    {
+        // An INTEGER binding after a DOUBLE one is compared as an integer
+        // again, and the other way round.
+        AutoPtr<DSI::IQueryExecutor> executor = Engine().Prepare(quarn_wstring(u"SELECT B FROM T WHERE A = ?"));
+        EXPECT_EQ(std::vector<std::string>{"Bob"}, Rows(*executor, {Int(1, 2)}));
+        EXPECT_EQ(std::vector<std::string>{}, Rows(*executor, {Double(1, 2.5)}));
+        EXPECT_EQ(std::vector<std::string>{"Gus"}, Rows(*executor, {Int(1, 3)}));
+        EXPECT_EQ(std::vector<std::string>{}, Rows(*executor, {Big(1, 4294967298LL)}));
+        EXPECT_EQ(std::vector<std::string>{"Bob"}, Rows(*executor, {Text(1, "2")}));
+    }
+
+    TEST_F(ETBoundMarkerTypesTest, AMarkerTakesTheTypeItsPlaceAsksForAndPreparesWhereALiteralRuns)
+    {
+        struct Case
+        {
+            const char* m_sql;
+            std::vector<quarn_int16> m_types;
+            std::function<Set()> m_set;
+            std::vector<std::string> m_literals;
+        };
+        const Case cases[] = {
+            // COALESCE and NULLIF give one of their operands: the marker is
+            // of the other operands' type.
+            {"SELECT COALESCE(?, B) FROM T WHERE A = 1", {SQL_VARCHAR}, [] { return Set{Text(1, "x")}; }, {"'x'"}},
+            {"SELECT COALESCE(B, ?) FROM T WHERE A = 4", {SQL_VARCHAR}, [] { return Set{Text(1, "x")}; }, {"'x'"}},
+            {"SELECT COALESCE(?, ?, B) FROM T WHERE A = 2", {SQL_VARCHAR, SQL_VARCHAR},
+             [] { return Set{Text(1, "x"), Text(2, "y")}; }, {"'x'", "'y'"}},
+            {"SELECT NULLIF(?, B) FROM T WHERE A = 2", {SQL_VARCHAR}, [] { return Set{Text(1, "Bob")}; }, {"'Bob'"}},
+            {"SELECT NULLIF(B, ?) FROM T WHERE A = 2", {SQL_VARCHAR}, [] { return Set{Text(1, "x")}; }, {"'x'"}},
+            {"SELECT CASE WHEN A = 1 THEN ? ELSE B END FROM T WHERE A < 3", {SQL_VARCHAR},
+             [] { return Set{Text(1, "one")}; }, {"'one'"}},
+            {"SELECT CASE A WHEN 1 THEN B ELSE ? END FROM T WHERE A < 3", {SQL_VARCHAR},
+             [] { return Set{Text(1, "other")}; }, {"'other'"}},
+            // A number of days beside a date or a timestamp.
+            {"SELECT K FROM D WHERE SIGNUP + ? > {d '2024-02-15'}", {SQL_INTEGER}, [] { return Set{Int(1, 20)}; },
+             {"20"}},
+            {"SELECT K FROM D WHERE ? + SIGNUP > {d '2024-02-15'}", {SQL_INTEGER}, [] { return Set{Int(1, 20)}; },
+             {"20"}},
+            {"SELECT K FROM D WHERE SIGNUP - ? < {d '2024-01-15'}", {SQL_INTEGER}, [] { return Set{Int(1, 20)}; },
+             {"20"}},
+            {"SELECT K FROM D WHERE STAMP + ? > {ts '2024-02-15 00:00:00'}", {SQL_INTEGER},
+             [] { return Set{Int(1, 20)}; }, {"20"}},
+            {"SELECT K FROM D WHERE SIGNUP + -? < {d '2024-01-15'}", {SQL_INTEGER}, [] { return Set{Int(1, 20)}; },
+             {"20"}},
+            // A date less a date is a number: the marker there is a date.
+            {"SELECT K FROM D WHERE ? - SIGNUP > 10", {SQL_TYPE_DATE}, [] { return Set{Date(1, u"2024-03-05")}; },
+             {"{d '2024-03-05'}"}},
+        };
+        for (const Case& c : cases)
+        {
+            const std::string literal = WithLiterals(c.m_sql, c.m_literals);
+            SCOPED_TRACE(c.m_sql);
+            const std::vector<std::string> expected = LiteralRows(literal);
+            ASSERT_FALSE(expected.empty());
+            ASSERT_NE(0u, expected.front().rfind("error", 0)) << expected.front();
+            AutoPtr<DSI::IQueryExecutor> executor;
+            try
+            {
+                executor = Engine().Prepare(quarn_wstring(c.m_sql));
+            }
+            catch (const Support::ErrorException& e)
+            {
+                ADD_FAILURE() << QuarnAETreeTest::Narrow(e.GetMessageKeyOrText());
+                continue;
+            }
+            EXPECT_EQ(c.m_types, MarkerTypes());
+            EXPECT_EQ(expected, Rows(*executor, c.m_set()));
+        }
+    }
+}
+}
