@@ -762,7 +762,7 @@ SQLLEN LeadingPrecisionOfColumnSize(const SqlTypeMetadata& in_metadata, SQLULEN 
     const SQLULEN others = in_metadata.GetColumnSize(quarn_uint32{0}) - in_metadata.GetLengthOrIntervalPrecision();
     if (in_columnSize <= others)
     {
-        QUARN_THROW(ErrorException(DIAG_INVALID_PRECISION_OR_SCALE, ODBC_ERROR, u"InvalidLeadingPrecision"));
+        QUARN_THROW(ErrorException(DIAG_INVALID_PRECISION_OR_SCALE, SUPPORT_ERROR, u"InvalidLeadingPrecision"));
     }
     return static_cast<SQLLEN>(std::min(in_columnSize - others, MAX_INTERVAL_LEADING_PRECISION));
 }
