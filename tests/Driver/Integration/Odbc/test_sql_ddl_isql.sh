@@ -63,8 +63,15 @@ for mode in 0 2; do
     grep -q "S1C00" <<<"$out" || fail "mode 0: CREATE INDEX is not S1C00" "$out"
   else
     grep -q "\[ISQL\]ERROR" <<<"$out" && fail "mode 2: CREATE INDEX did not run as CQL" "$out"
-    cql "SELECT index_name FROM system_schema.indexes WHERE keyspace_name = '$keyspace'" | grep -q "t_v_m2" ||
-      fail "mode 2: no index on the node" "$out"
+    # The node lists a new index once its schema change has settled, which
+    # can take a moment after CREATE INDEX returns.
+    listed=0
+    for _ in $(seq 1 20); do
+      cql "SELECT index_name FROM system_schema.indexes WHERE keyspace_name = '$keyspace'" | grep -q "t_v_m2" &&
+        { listed=1; break; }
+      sleep 0.5
+    done
+    [[ $listed == 1 ]] || fail "mode 2: no index on the node" "$out"
   fi
 done
 echo "ok"
