@@ -7,6 +7,7 @@ CREATE INDEX is HYC00 in SQL mode and runs as CQL in the default mode, a
 mixed-case name folds unless EnableCaseSensitive is on, and a read-only
 connection changes nothing."""
 import sys
+import time
 
 import pyodbc
 
@@ -121,6 +122,11 @@ def check_create_index(mode, failures):
             failures.append(f"{where}: CREATE INDEX made {name}")
     else:
         expect_runs(failures, where, sql, text)
+        # The node lists a new index once its schema change has settled.
+        for _ in range(20):
+            if name in indexes(cql):
+                break
+            time.sleep(0.5)
         if name not in indexes(cql):
             failures.append(f"{where}: no index {name} on the node: {indexes(cql)}")
         cql.execute(f"DROP INDEX {KEYSPACE}.{name}")
