@@ -8,6 +8,7 @@
 // the reader's cells, and reading them again needs a View or a Move.
 #include "DSI/TemporaryTable/TableInRowlist.h"
 
+#include "DSI/DSIColumn.h"
 #include "DSI/DSIDriverSingleton.h"
 #include "DSI/DSIException.h"
 #include "DSI/IColumn.h"
@@ -25,6 +26,7 @@
 
 #include "buf.h"
 #include "filemap.h"
+#include "quarn_trace.h"
 #include "rowform.h"
 #include "rowlist.h"
 
