@@ -19,6 +19,7 @@
 #include "ODBC/Descriptor/ImplParamDescriptor.h"
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
+#include "ODBC/QueryManager/ExecutionContext.h"
 #include "ODBC/QueryManager/InputParamSetIter.h"
 #include "ODBC/QueryManager/OutputParamSetIter.h"
 #include "ODBC/QueryManager/ParameterSetStatusSet.h"
@@ -268,6 +269,29 @@ TEST_F(ParamSetIterTest, LengthsOfPackedRowsAreReadWhereverTheyLie)
     EXPECT_TRUE(number.IsNull());
     EXPECT_FALSE(inputs->Next());
     RowWise(SQL_BIND_BY_COLUMN, nullptr);
+}
+
+// A warning of an input conversion marks its set in the status array, and
+// the data store's plain success afterwards keeps the mark.
+TEST_F(ParamSetIterTest, AConversionWarningMarksItsSetInTheStatusArray)
+{
+    Describe(1, SQL_INTEGER, SQL_PARAM_INPUT);
+    SQLDOUBLE numbers[3] = {7, 8.5, 9};
+    Bind(1, SQL_C_DOUBLE, 0, numbers, nullptr, nullptr);
+    SQLUSMALLINT statuses[3] = {99, 99, 99};
+    ExecutionContext context(3, nullptr, true, statuses);
+    context.MakeParameterIterators(*m_connection, Diag(), Apd(), Ipd(), 1);
+    Quarn::DSI::IParameterSetIter* inputs = context.GetInputs();
+    for (quarn_uint32 set = 1; set <= 3; ++set)
+    {
+        ASSERT_TRUE(inputs->Next());
+        context.m_statuses.SetStatus(set, Quarn::DSI::DSI_PARAM_SET_SUCCESS);
+    }
+    EXPECT_FALSE(inputs->Next());
+    EXPECT_EQ(SQL_PARAM_SUCCESS, statuses[0]);
+    EXPECT_EQ(SQL_PARAM_SUCCESS_WITH_INFO, statuses[1]);
+    EXPECT_EQ(SQL_PARAM_SUCCESS, statuses[2]);
+    EXPECT_EQ("01S07@2,1", Posted());
 }
 
 TEST_F(ParamSetIterTest, WhatTheLengthAndIndicatorMakeOfAnInputValue)
