@@ -41,49 +41,14 @@ inline std::string Table() { return "cass_it.driverblocks_" + std::to_string(Dri
 inline std::string Select() { return "SELECT id, c1, c2, c3, c4, c5, c6, c7, c8, c9 FROM " + Table(); }
 
 inline void Fill(CassSession* s, int rows) {
-  using DriverBenchTable::Ok;
-  CassStatement* count = cass_statement_new(("SELECT COUNT(*) FROM " + Table()).c_str(), 0);
-  cass_statement_set_request_timeout(count, 120000);
-  CassFuture* cf = cass_session_execute(s, count);
-  const CassResult* r = cass_future_get_result(cf);
-  cass_int64_t have = 0;
-  if (r) cass_value_get_int64(cass_row_get_column(cass_result_first_row(r), 0), &have);
-  cass_result_free(r);
-  cass_future_free(cf);
-  cass_statement_free(count);
-  if (have >= rows) return;
-  CassFuture* pf = cass_session_prepare(
-      s, ("INSERT INTO " + Table() + " (id, c1, c2, c3, c4, c5, c6, c7, c8, c9) VALUES (?,?,?,?,?,?,?,?,?,?)").c_str());
-  const CassPrepared* p = cass_future_get_prepared(pf);
-  cass_future_free(pf);
-  std::vector<CassFuture*> pending;
-  for (int i = 0; i < rows; ++i) {
-    CassStatement* st = cass_prepared_bind(p);
-    cass_statement_bind_int32(st, 0, i);
-    cass_statement_bind_int64(st, 1, i * 1000003LL);
-    cass_statement_bind_int32(st, 2, -i);
-    cass_statement_bind_string(st, 3, ("label-" + std::to_string(i)).c_str());
-    cass_statement_bind_double(st, 4, i / 7.0);
-    cass_statement_bind_bool(st, 5, i % 2 ? cass_true : cass_false);
-    cass_statement_bind_int64(st, 6, 1700000000000LL + i);
-    cass_statement_bind_uuid(st, 7, CassUuid{static_cast<cass_uint64_t>(i), 0x8000000000000000ULL});
-    cass_statement_bind_float(st, 8, i * 0.5f);
+  DriverBenchTable::FillTable(s, Table(), rows, [](CassStatement* st, int i) {
+    DriverBenchTable::BindSharedColumns(st, i);
     // i * 3 hundredths, big-endian two's complement.
     const cass_int32_t unscaled = i * 3;
     const cass_byte_t varint[4] = {static_cast<cass_byte_t>(unscaled >> 24), static_cast<cass_byte_t>(unscaled >> 16),
                                    static_cast<cass_byte_t>(unscaled >> 8), static_cast<cass_byte_t>(unscaled)};
     cass_statement_bind_decimal(st, 9, varint, sizeof(varint), 2);
-    pending.push_back(cass_session_execute(s, st));
-    cass_statement_free(st);
-    if (pending.size() == 512 || i == rows - 1) {
-      for (CassFuture* f : pending) {
-        Ok(f, "insert");
-        cass_future_free(f);
-      }
-      pending.clear();
-    }
-  }
-  cass_prepared_free(p);
+  });
 }
 
 // The session of DriverBenchTable with this table made and filled.
@@ -102,77 +67,19 @@ inline CassSession* Connect() {
 // Every value of the table through its typed getter, in pages of the
 // driver's size; the rows read, or -1 when a page fails.
 inline long long RawRead(CassSession* s, cass_int64_t& io_sum) {
-  CassStatement* st = cass_statement_new(Select().c_str(), 0);
-  cass_statement_set_paging_size(st, DriverBenchTable::kPageSize);
-  long long rows = 0;
-  bool more = true;
-  while (more) {
-    CassFuture* f = cass_session_execute(s, st);
-    const CassResult* r = cass_future_get_result(f);
-    cass_future_free(f);
-    if (!r) {
-      cass_statement_free(st);
-      return -1;
-    }
-    CassIterator* it = cass_iterator_from_result(r);
-    while (cass_iterator_next(it)) {
-      const CassRow* row = cass_iterator_get_row(it);
-      const cass_byte_t* varint;
-      size_t size;
-      cass_int32_t scale;
-      cass_value_get_decimal(cass_row_get_column(row, 9), &varint, &size, &scale);
-      // The first nine columns as the other table's reader reads them.
-      io_sum += DriverBenchReads::ReadRow(row) + static_cast<cass_int64_t>(size) + scale;
-      ++rows;
-    }
-    cass_iterator_free(it);
-    more = cass_result_has_more_pages(r);
-    if (more) cass_statement_set_paging_state(st, r);
-    cass_result_free(r);
-  }
-  cass_statement_free(st);
-  return rows;
+  return DriverBenchReads::PlainRead(s, io_sum, Select(), [](const CassRow* row) {
+    const cass_byte_t* varint;
+    size_t size;
+    cass_int32_t scale;
+    cass_value_get_decimal(cass_row_get_column(row, 9), &varint, &size, &scale);
+    // The first nine columns as the other table's reader reads them.
+    return DriverBenchReads::ReadRow(row) + static_cast<cass_int64_t>(size) + scale;
+  });
 }
 
-// The 10 columns of a rowset, column-wise; the decimal as a double, which
-// keeps every value whole (no fraction is cut, so no row has a warning).
-struct Rowset {
-  explicit Rowset(SQLULEN size)
-      : size(size), id(size), c2(size), c1(size), c4(size), c9(size), c5(size), c3(size * 64), c6(size), c7(size),
-        c8(size), ind(size * 10) {}
-
-  void Bind(SQLHSTMT stmt, SQLULEN* out_fetched) {
-    const SQLULEN n = size;
-    SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(n), 0);
-    SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, out_fetched, 0);
-    SQLBindCol(stmt, 1, SQL_C_SLONG, id.data(), 0, &ind[0 * n]);
-    SQLBindCol(stmt, 2, SQL_C_SBIGINT, c1.data(), 0, &ind[1 * n]);
-    SQLBindCol(stmt, 3, SQL_C_SLONG, c2.data(), 0, &ind[2 * n]);
-    SQLBindCol(stmt, 4, SQL_C_CHAR, c3.data(), 64, &ind[3 * n]);
-    SQLBindCol(stmt, 5, SQL_C_DOUBLE, c4.data(), 0, &ind[4 * n]);
-    SQLBindCol(stmt, 6, SQL_C_BIT, c5.data(), 0, &ind[5 * n]);
-    SQLBindCol(stmt, 7, SQL_C_TYPE_TIMESTAMP, c6.data(), 0, &ind[6 * n]);
-    SQLBindCol(stmt, 8, SQL_C_GUID, c7.data(), 0, &ind[7 * n]);
-    SQLBindCol(stmt, 9, SQL_C_FLOAT, c8.data(), 0, &ind[8 * n]);
-    SQLBindCol(stmt, 10, SQL_C_DOUBLE, c9.data(), 0, &ind[9 * n]);
-  }
-
-  long long Sum(SQLULEN in_rows) const {
-    long long sum = 0;
-    for (SQLULEN i = 0; i < in_rows; ++i) sum += id[i] + c1[i] + c5[i] + static_cast<long long>(c9[i]);
-    return sum;
-  }
-
-  SQLULEN size;
-  std::vector<SQLINTEGER> id, c2;
-  std::vector<SQLBIGINT> c1;
-  std::vector<SQLDOUBLE> c4, c9;
-  std::vector<SQLCHAR> c5, c3;
-  std::vector<SQL_TIMESTAMP_STRUCT> c6;
-  std::vector<SQLGUID> c7;
-  std::vector<SQLREAL> c8;
-  std::vector<SQLLEN> ind;
-};
+// The rowset of the other table's reads serves: the decimal is read as
+// text, which keeps every value whole, so no row has a warning.
+using DriverBenchReads::Rowset;
 
 // One connection through the driver manager; the query mode is appended.
 struct Connection {

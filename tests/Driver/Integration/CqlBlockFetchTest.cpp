@@ -5,7 +5,7 @@
 // strided layout with the value size RetrieveData stores, the text in
 // (value, length) pairs, the decimal staged; no block runs past its page;
 // the cancel flag stops a block fetch at its next row.
-#include "../ConnectionTestSupport.h"
+#include "SqlEngineTestSupport.h"
 
 #include "DSI/DSIColumn.h"
 #include "DSI/MemoryManager.h"
@@ -26,32 +26,13 @@
 
 namespace CqlBlockFetchTestDetail
 {
-    using namespace DriverTest;
-    using Quarn::DSI::IResult;
+    using namespace SqlEngineTesting;
     using Quarn::Support::BulkSourceBlock;
 
     constexpr quarn_unsigned_native PAGE_ROWS = 700;
     constexpr size_t TABLE_ROWS = 2500;
     const char* const SELECT = "SELECT id, c_bigint, c_int, c_text, c_double, c_bool, c_ts, c_uuid, c_float, "
                                "c_decimal FROM quarn_blocks.items";
-
-    class IgnoredWarnings : public Quarn::Support::IWarningListener
-    {
-    public:
-        void Post(const Quarn::Support::PostedDiagnostic&) override {}
-    };
-
-    class OneSetStatus : public Quarn::DSI::IParameterSetStatusSet
-    {
-    public:
-        Quarn::DSI::DSIParamSetStatus GetStatus(quarn_uint32) override { return m_status; }
-        void SetStatus(quarn_uint32, Quarn::DSI::DSIParamSetStatus in_status) override { m_status = in_status; }
-        quarn_uint32 GetStatusSetCount() override { return 1; }
-        bool IsEmpty() override { return false; }
-
-    private:
-        Quarn::DSI::DSIParamSetStatus m_status = Quarn::DSI::DSI_PARAM_SET_UNUSED;
-    };
 
     using Cell = std::optional<std::string>;
 
@@ -121,11 +102,6 @@ namespace CqlBlockFetchTestDetail
             m_engines.clear();
             m_statement.reset();
             m_connection.reset();
-        }
-
-        static quarn_wstring Wide(const std::string& in_text)
-        {
-            return quarn_wstring(in_text.data(), static_cast<quarn_int32>(in_text.size()), ENC_UTF8);
         }
 
         /// The open result of the query, run on a data engine of its own.
