@@ -36,6 +36,21 @@ namespace CqlBlockFetchTestDetail
 
     using Cell = std::optional<std::string>;
 
+    constexpr size_t UUID_COLUMN = 7;
+
+    /// The bytes of a cell that carry its value.  A GUID value is the 16
+    /// bytes of the GUID and its validity flag; the padding after the flag
+    /// is whatever the copy left there, on either path.
+    Cell ValueBytes(size_t in_column, const Cell& in_cell)
+    {
+        constexpr size_t GUID_VALUE_BYTES = 16 + 1;
+        if ((UUID_COLUMN != in_column) || !in_cell || (in_cell->size() < GUID_VALUE_BYTES))
+        {
+            return in_cell;
+        }
+        return Cell(in_cell->substr(0, GUID_VALUE_BYTES));
+    }
+
     /// Every column of the result: the cells of each block and the layout
     /// and size of every block.
     class RecordingBindings : public Quarn::DSI::IBulkBindings
@@ -190,7 +205,8 @@ TEST_F(CqlBlockFetchTest, BlocksHoldWhatRetrieveDataGivesAndStopAtPageEnds)
         size_t nulls = 0;
         for (size_t row = 0; row < want[column].size(); ++row)
         {
-            ASSERT_EQ(want[column][row], bindings.m_cells[column][row]) << "row " << row + 1;
+            ASSERT_EQ(ValueBytes(column, want[column][row]), ValueBytes(column, bindings.m_cells[column][row]))
+                << "row " << row + 1;
             nulls += want[column][row] ? 0 : 1;
         }
         EXPECT_EQ((0 == column) ? 0u : 1u, (nulls > 0) ? 1u : 0u) << "NULLs in every column but the key";
