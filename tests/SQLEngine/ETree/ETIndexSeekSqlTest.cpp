@@ -17,6 +17,8 @@
 #include "SQLEngine/ETree/ETIndex.h"
 #include "SQLEngine/ETree/ETIndexedTable.h"
 #include "SQLEngine/ETree/ETRowCountStatement.h"
+#include "SQLEngine/ETree/ETScreeningPredicate.h"
+#include "SQLEngine/Materializer/ETQuarnMaterializer.h"
 #include "Support/AttributeData.h"
 #include "SQLEngine/ETree/ETMemoryManager.h"
 #include "SQLEngine/ETree/ETPushDownContainer.h"
@@ -37,7 +39,9 @@ namespace
     /// column, U (C SMALLINT) without indexes, V (X INTEGER) whose only
     /// index serves through table bookmarks, and W (A, B, C INTEGER) whose
     /// indexes WA on A (sorted bookmarks, which it keeps while UPDATE changes
-    /// A) and WB on B each hold only their key and give table bookmarks.
+    /// A) and WB on B each hold only their key and give table bookmarks, and
+    /// S (A INTEGER, B VARCHAR, D SMALLINT) whose index SA on A holds every
+    /// column and gives table bookmarks in no order.
     class IndexedEngine : public SqlRunFixture
     {
     public:
@@ -79,6 +83,16 @@ namespace
             }
             Add(new IndexedMemoryTable(u"W", {{u"A", SQL_INTEGER}, {u"B", SQL_INTEGER}, {u"C", SQL_INTEGER}},
                                        std::move(rows), {wa, wb}));
+            FakeIndexSpec sa{u"SA", {0}, {0, 1, 2}};
+            sa.m_tableBookmarks = true;
+            Add(new IndexedMemoryTable(u"S", {{u"A", SQL_INTEGER}, {u"B", SQL_VARCHAR}, {u"D", SQL_SMALLINT}},
+                                       {{quarn_int64(1), std::u16string(u"box"), quarn_int64(0)},
+                                        {quarn_int64(1), std::u16string(u"ax"), quarn_int64(2)},
+                                        {quarn_int64(2), std::u16string(u"fox"), quarn_int64(5)},
+                                        {quarn_int64(1), std::u16string(u"zoo"), quarn_int64(4)},
+                                        {quarn_int64(1), std::monostate(), quarn_int64(3)},
+                                        {quarn_int64(1), std::u16string(u"xx"), std::monostate()}},
+                                       {sa}));
         }
 
         void TestBody() override {}
@@ -87,6 +101,32 @@ namespace
         using SqlRunFixture::RunRows;
 
         void AddIndexedTable(IndexedMemoryTable* in_table) { Add(in_table); }
+
+        /// The screening predicate of the conditions over a whole-index read
+        /// of S's index, made as the statement's materialization makes it.
+        std::unique_ptr<ETScreeningPredicate> Screen(AEStatement* in_statement, AETable* in_table,
+                                                     const std::vector<AEBooleanExpr*>& in_exprs,
+                                                     std::unique_ptr<ETIndex>& out_index)
+        {
+            IndexedMemoryTable* s = Table("S");
+            std::unique_ptr<DSIExtIndex> opened;
+            s->OpenIndex(opened, s->GetIndexes()->GetIndexMetadata(0), false, true);
+            out_index = std::make_unique<ETIndex>(SharedPtr<DSIExtSimpleResultSet>(s), std::move(opened), nullptr, false);
+            m_executor->SetCurrentlyMaterializingStatement(in_statement);
+            ETQuarnMaterializer materializer(m_executor.Get());
+            try
+            {
+                std::unique_ptr<ETScreeningPredicate> predicate =
+                    ETIndexUsage::MaterializeScreeningPredicates(in_table, out_index.get(), in_exprs, &materializer);
+                m_executor->SetCurrentlyMaterializingStatement(nullptr);
+                return predicate;
+            }
+            catch (...)
+            {
+                m_executor->SetCurrentlyMaterializingStatement(nullptr);
+                throw;
+            }
+        }
 
         IndexedMemoryTable* Table(const char* in_name)
         {
@@ -322,6 +362,11 @@ namespace
             u"SELECT C FROM W WHERE B = 0",
             u"SELECT A, C FROM W WHERE A = 9 AND B = 0",
             u"SELECT W.C, U.C FROM U, W WHERE W.A = U.C AND W.B = 10",
+            u"SELECT B, D FROM S WHERE A = 1 AND B > 'a' AND B LIKE '%x%'",
+            u"SELECT B, D FROM S WHERE A = 1 AND D > 1",
+            // Screening by an outer row: each row of U screens anew.
+            u"SELECT C FROM U WHERE EXISTS (SELECT * FROM S WHERE S.A = 1 AND S.D > U.C)",
+            u"SELECT C FROM U WHERE C IN (SELECT D FROM S WHERE S.A = 1 AND S.D >= U.C)",
         };
         IndexedEngine on(u"Y");
         IndexedEngine off(u"N");
@@ -736,6 +781,46 @@ namespace
         }
         // A column that is no key updates through a plain table read.
         EXPECT_EQ(1u, engine.RunCount(u"UPDATE Z SET B = 5"));
+    }
+
+    TEST_F(IndexSeekSqlTest, ScreeningConditionsAreAndedTheLaterFirstAndAnsweredByTheSource)
+    {
+        IndexedEngine engine(u"Y");
+        const char16_t* sql = u"SELECT B, D FROM S WHERE A = 1 AND B > 'a' AND B LIKE '%x%'";
+        const std::vector<ETNodeType> types = engine.NodeTypes(sql);
+        EXPECT_FALSE(IndexedEngine::Has(types, ET_NT_SELECT));
+        // SA gives unsorted bookmarks: they are sorted; both conditions on B
+        // screen the index rows.
+        ETNode* sorted = engine.Find(ET_NT_SORTED_BOOKMARK_SOURCE);
+        ASSERT_NE(nullptr, sorted);
+        ASSERT_EQ(2u, sorted->GetChild(0)->GetChildCount());
+        EXPECT_EQ(ET_NT_AND, sorted->GetChild(0)->GetChild(1)->GetNodeType());
+        EXPECT_EQ((std::vector<std::string>{"ax,2", "box,0", "xx,NULL"}), engine.SortedRows(sql));
+
+        // Built directly in either order, the later condition is the left operand.
+        AEStatement* statement = engine.Build(sql);
+        auto [table, conjuncts] = engine.PartsOf(statement, u"S");
+        AEBooleanExpr* like = nullptr;
+        AEBooleanExpr* comparison = nullptr;
+        for (AEBooleanExpr* conjunct : conjuncts)
+        {
+            (AE_NT_BX_LIKE == conjunct->GetNodeType() ? like : comparison) = conjunct;
+        }
+        ASSERT_NE(nullptr, like);
+        ASSERT_NE(nullptr, comparison);
+        const std::pair<std::vector<AEBooleanExpr*>, ETNodeType> orders[] = {
+            {{comparison, like}, ET_NT_LIKE_PREDICATE},
+            {{like, comparison}, ET_NT_COMPARISON},
+        };
+        for (const auto& [list, left] : orders)
+        {
+            std::unique_ptr<ETIndex> index;
+            std::unique_ptr<ETScreeningPredicate> predicate = engine.Screen(statement, table, list, index);
+            ASSERT_EQ(ET_NT_AND, predicate->GetBooleanExpr()->GetNodeType());
+            EXPECT_EQ(left, predicate->GetBooleanExpr()->GetChild(0)->GetNodeType());
+        }
+        std::unique_ptr<ETIndex> index;
+        EXPECT_THROW(engine.Screen(statement, table, {}, index), QRInvalidArgumentException);
     }
 }
 }
