@@ -5,13 +5,14 @@
 // timed).
 #include <benchmark/benchmark.h>
 
+#include "IndexedMemoryTable.h"
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
 
-#include "SQLEngine/Core/IBookmarkComparator.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
@@ -25,20 +26,8 @@ namespace
 
     constexpr quarn_int64 BOOKMARKS = 1000000;
 
-    class RowNumberComparator : public IBookmarkComparator
-    {
-    public:
-        quarn_int32 Compare(const void* in_left, quarn_uint32, const void* in_right, quarn_uint32) override
-        {
-            quarn_int64 left = 0;
-            quarn_int64 right = 0;
-            std::memcpy(&left, in_left, sizeof(left));
-            std::memcpy(&right, in_right, sizeof(right));
-            return (left < right) ? -1 : ((right < left) ? 1 : 0);
-        }
-        quarn_uint16 GetBookmarkLength() override { return sizeof(quarn_int64); }
-        bool CanOrderBookmarks() override { return true; }
-    };
+    /// Row-number bookmarks as the fake indexed tables of the tests have them.
+    using QuarnSqlRunTest::RowNumberComparator;
 
     /// A data-engine context without a statement, whose memory context the
     /// cache counts against.

@@ -4,7 +4,7 @@
 // the refusals, and ETIndexedTable reading the rows its source names.
 #include "ETValueTestSupport.h"
 #include "IndexedMemoryTable.h"
-#include "../AETree/AETreeTestSupport.h"
+#include "../AEBuilder/AEBuilderTestSupport.h"
 
 #include <cstring>
 #include <string>
@@ -18,7 +18,6 @@
 #include "SQLEngine/ETree/ETIndexedTable.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "SQLEngine/ETree/ETScreeningPredicate.h"
-#include "Support/Exceptions/ErrorException.h"
 
 namespace QuarnETreeTest
 {
@@ -113,22 +112,9 @@ namespace
 
     std::string KeyAndFirstParameter(const std::function<void()>& in_call)
     {
-        try
-        {
-            in_call();
-        }
-        catch (const Support::ErrorException& e)
-        {
-            std::string key;
-            e.GetLocalizableDiagnostic().GetMessageKey().GetAsAnsiString(key);
-            std::string parameter;
-            if (!e.GetParameterTexts().empty())
-            {
-                e.GetParameterTexts()[0].GetAsAnsiString(parameter);
-            }
-            return key + ":" + parameter;
-        }
-        return "no error";
+        std::vector<std::string> parameters;
+        const std::string key = QuarnAEBuilderTest::KeyOf(in_call, &parameters);
+        return key + ":" + (parameters.empty() ? std::string() : parameters[0]);
     }
 
     /// The answers of a screening condition, one per evaluation, in turn.

@@ -16,7 +16,6 @@
 #include "SQLEngine/ETree/ETBookmarkSource.h"
 #include "SQLEngine/ETree/ETIndex.h"
 #include "SQLEngine/ETree/ETIndexedTable.h"
-#include "SQLEngine/ETree/ETRowCountStatement.h"
 #include "SQLEngine/ETree/ETScreeningPredicate.h"
 #include "SQLEngine/Materializer/ETQuarnMaterializer.h"
 #include "Support/AttributeData.h"
@@ -177,13 +176,7 @@ namespace
             SetConnection(DSI::DSI_CONN_DATA_SOURCE_READ_ONLY,
                           Support::AttributeData::MakeNewWStringAttributeData(quarn_wstring(u"N")));
             m_tree = Materialize(Build(in_sql));
-            ETRowCountStatement* statement = m_tree->GetAsRowCountStatement();
-            statement->BeginExecution(1);
-            statement->ExecuteCurrentParamSet();
-            quarn_uint64 count = 0;
-            EXPECT_TRUE(statement->GetRowCount(count));
-            statement->EndExecution();
-            return count;
+            return SqlRunFixture::RunCount(m_tree.Get());
         }
 
         /// The first node of the type in the statement's tree, in pre-order.
