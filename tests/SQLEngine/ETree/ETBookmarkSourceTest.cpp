@@ -49,6 +49,14 @@ namespace
         {
         }
 
+        ~ListSource() override
+        {
+            if (nullptr != m_destroyed)
+            {
+                m_destroyed->push_back(m_bookmarks.empty() ? -1 : m_bookmarks.front());
+            }
+        }
+
         void AcceptVisitor(ETNodeVisitor* in_visitor) override { in_visitor->DefaultVisit(this); }
         ETNodeType GetNodeType() const override { return ET_NT_INDEX_BOOKMARK_SOURCE; }
         quarn_size_t GetChildCount() const override { return 0; }
@@ -90,6 +98,8 @@ namespace
         int m_closes = 0;
         int m_moves = 0;
         int m_position = -1;
+        /// Where the first bookmark is noted when the source goes.
+        Bookmarks* m_destroyed = nullptr;
     };
 
     quarn_int64 RowOf(const quarn_uint8* in_bookmark)
@@ -260,6 +270,19 @@ namespace
         firstList->m_changed = true;
         secondList->m_changed = false;
         EXPECT_TRUE(intersection.Reset());
+    }
+
+    TEST_F(BookmarkSourceTest, AnIntersectionDeletedThroughTheTablesInterfaceDeletesTheSecondSourceThenTheFirst)
+    {
+        Bookmarks destroyed;
+        auto first = std::make_unique<ListSource>(Bookmarks{1}, true);
+        auto second = std::make_unique<ListSource>(Bookmarks{2}, true);
+        first->m_destroyed = &destroyed;
+        second->m_destroyed = &destroyed;
+        std::unique_ptr<DSIExtBookmarkSource> source(
+            new ETBookmarkSourceIntersection(std::move(first), std::move(second), m_context, false));
+        source.reset();
+        EXPECT_EQ((Bookmarks{2, 1}), destroyed);
     }
 
     TEST_F(BookmarkSourceTest, SourcesOfDifferentBookmarkLengthsOrNoSourceAreRefused)
