@@ -57,7 +57,7 @@ namespace
 }
 
     /// A block of one input as a join unit.
-    class CBJoinAlgorithm::Cursor : public JoinUnit
+    class CBJoinAlgorithm::Cursor final : public JoinUnit
     {
     public:
         explicit Cursor(ETTableInRowlist* in_table) : m_cursor(in_table) {}
