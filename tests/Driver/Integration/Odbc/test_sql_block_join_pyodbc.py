@@ -1,8 +1,9 @@
 """Inner joins without equality keys through pyodbc and unixODBC in query
 modes 0 and 2 against the node: the engine joins them pair of blocks by pair
 of blocks.  The tables of the test's own keyspace hold a few thousand rows
-each, written in CQL mode and read back in CQL mode, and every answer is
-worked out again here from those rows.  Selecting only the integer columns
+each (one text of 100,000 characters among them), written in CQL mode and
+read back in CQL mode, and every answer is worked out again here from those
+rows.  Selecting only the integer columns
 keeps each side in one block; selecting the long text columns as well cuts
 both sides into many blocks; a table without rows joins to nothing from
 either side.  The engine's low-level trace (TR4CE) shows how many blocks
@@ -19,6 +20,7 @@ KEYSPACE = "quarn_block_join_e2e"
 LEFT_ROWS = 2000
 RIGHT_ROWS = 1500
 TEXT_LENGTH = 500
+LONG_TEXT_LENGTH = 100000
 # Pairs with a.x + GAP < b.y are rare: a few hundred rows.
 GAP = 98500
 
@@ -57,6 +59,8 @@ def create(cql):
                 f"'{text_of(rng)}')" for k in range(count)]
         for start in range(0, len(rows), 20):
             cql.execute("BEGIN UNLOGGED BATCH " + "; ".join(rows[start:start + 20]) + "; APPLY BATCH")
+    # One text far past the prefix a cached row keeps, in many joined rows.
+    cql.execute(f"INSERT INTO {KEYSPACE}.b (k, y, s) VALUES ({RIGHT_ROWS}, 99999, '{'z' * LONG_TEXT_LENGTH}')")
 
 
 def read_back(cql):
@@ -158,7 +162,7 @@ def main():
         cursor = cql.cursor()
         create(cursor)
         left, right = read_back(cursor)
-        if (len(left), len(right)) != (LEFT_ROWS, RIGHT_ROWS):
+        if (len(left), len(right)) != (LEFT_ROWS, RIGHT_ROWS + 1):
             failures.append(f"read back {len(left)} and {len(right)} rows")
         for mode in (0, 2):
             check_mode(mode, left, right, failures)
