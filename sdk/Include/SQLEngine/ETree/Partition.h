@@ -94,6 +94,8 @@ namespace SQLEngine
         quarn_uint32 GetBlockSize() const { return m_blockSize; }
         quarn_uint32 GetRowsPerBlock() const { return m_rowsPerBlock; }
         quarn_uint64 GetAssignedMemBlocks() const { return m_numOfAssignedMemBlocks; }
+        const std::vector<quarn_uint16>* GetKeyColumns() const { return m_keyColumns; }
+        std::mt19937* GetRandomEngine() const { return m_randomEngine; }
 
     protected:
         std::unique_ptr<RowHasher> NewRepartitionHasher() const;

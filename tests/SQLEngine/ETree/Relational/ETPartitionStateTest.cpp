@@ -1,0 +1,380 @@
+// The hash join's partition states driven directly: the slave table's
+// buckets, probes and candidate order, NULL keys, unmatched rows, the grant
+// the slave needs for its partition, keys equal in their comparison but not
+// in their bytes, and the hash bits a table takes.
+#include "PartitionStateTestSupport.h"
+#include "../ETreeTestSupport.h"
+
+#include "SQLEngine/Core/QROperationCanceledException.h"
+#include "Support/Hashing/DSIBinaryHasher.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
+
+namespace QuarnRelationalTest
+{
+namespace
+{
+    /// ASCII letters compare and hash alike in either case.
+    class CaseBlindCollation : public DSI::ICollation
+    {
+    public:
+        class Collator : public DSI::ICollator
+        {
+        public:
+            quarn_int32 Compare(const void* in_first, quarn_uint32 in_firstLength, const void* in_second,
+                                quarn_uint32 in_secondLength) override
+            {
+                const std::string first = Lower(in_first, in_firstLength);
+                const std::string second = Lower(in_second, in_secondLength);
+                return (first < second) ? -1 : ((second < first) ? 1 : 0);
+            }
+        };
+
+        class Hasher : public Support::IHasher
+        {
+        public:
+            quarn_uint64 Hash(const void* in_data, quarn_size_t in_length) override
+            {
+                const std::string lower = Lower(in_data, static_cast<quarn_uint32>(in_length));
+                return Support::DSIBinaryHasher::Hash(lower.data(), lower.size(), m_seed);
+            }
+            quarn_uint32 SetSeed(quarn_uint32 in_seed) override { return m_seed = in_seed; }
+
+        private:
+            quarn_uint32 m_seed = 0;
+        };
+
+        static std::string Lower(const void* in_bytes, quarn_uint32 in_length)
+        {
+            std::string text(static_cast<const char*>(in_bytes), in_length);
+            std::transform(text.begin(), text.end(), text.begin(), [](char c) { return static_cast<char>(std::tolower(c)); });
+            return text;
+        }
+
+        bool IsSameCollation(ICollation* in_other) override { return this == in_other; }
+        const quarn_wstring& GetName() override { return m_binary->GetName(); }
+        const Support::TDWGuid& GetId() override { return m_binary->GetId(); }
+        Support::AutoPtr<DSI::ICollator> CreateCollator(Support::EncodingType) override
+        {
+            return Support::AutoPtr<DSI::ICollator>(new Collator());
+        }
+        Support::AutoPtr<DSI::ILikeMatcher> CreateLikeMatcher(const void* in_pattern, quarn_int32 in_patternLength,
+                                                              const void* in_escape, quarn_int32 in_escapeLength,
+                                                              Support::EncodingType in_encoding) override
+        {
+            return m_binary->CreateLikeMatcher(in_pattern, in_patternLength, in_escape, in_escapeLength, in_encoding);
+        }
+        Support::AutoPtr<Support::IHasher> CreateHasher(Support::EncodingType) override
+        {
+            return Support::AutoPtr<Support::IHasher>(new Hasher());
+        }
+        Support::AutoPtr<Support::ISortKeyGetter> CreateSortKeyGetter(Support::EncodingType in_encoding) override
+        {
+            return m_binary->CreateSortKeyGetter(in_encoding);
+        }
+        bool IsSupported(quarn_int32, quarn_int32) override { return true; }
+
+    private:
+        Support::SharedPtr<DSI::ICollation> m_binary = DSI::DSIBinaryCollation::GetInstance();
+    };
+
+    std::string DecimalBytes(quarn_int16 in_value, quarn_int16 in_scale)
+    {
+        const Support::TDWExactNumericType value(in_value, in_scale);
+        return std::string(reinterpret_cast<const char*>(&value), sizeof(value));
+    }
+
+    /// Rows of (key BIGINT, payload VARCHAR); a NULL key is an empty optional.
+    std::vector<ByteRow> KeyedRows(const std::vector<std::optional<quarn_int64>>& in_keys, const std::string& in_tag)
+    {
+        std::vector<ByteRow> rows;
+        for (size_t i = 0; i < in_keys.size(); ++i)
+        {
+            rows.push_back({in_keys[i] ? Bytes(BigIntBytes(*in_keys[i])) : Bytes(), in_tag + std::to_string(i)});
+        }
+        return rows;
+    }
+
+    class ETPartitionStateTest : public ::testing::Test
+    {
+    protected:
+        ETPartitionStateTest() :
+            m_file(NewPartitionFile()),
+            m_bigint(TypeFactoryGuard::NewType(SQL_BIGINT)),
+            m_varchar(TypeFactoryGuard::NewType(SQL_VARCHAR)),
+            m_keys(m_bigint.Get(), DSI::DSIBinaryCollation::GetInstance())
+        {
+            m_varchar->SetLengthOrIntervalPrecision(20);
+        }
+
+        /// The payloads of the slave's rows that match the master's current row.
+        static std::vector<std::string> Matches(SlavePartitionState& io_slave, HHDataSource& io_master,
+                                                Support::SqlTypeMetadata* in_payloadType)
+        {
+            std::vector<std::string> payloads;
+            io_slave.StartMatch(&io_master);
+            while (io_slave.MoveToNextRow())
+            {
+                payloads.push_back(CellText(ReadWhole(io_slave, 1, in_payloadType)));
+            }
+            return payloads;
+        }
+
+        /// A master partition whose data source stands on its rows one after the other.
+        struct Probe
+        {
+            std::unique_ptr<Partition> m_partition;
+            std::unique_ptr<MemBlock> m_block;
+
+            bool Next()
+            {
+                return m_partition->GetDataSource()->Move(MoveOf(DSI::DSI_DIR_NEXT, 1));
+            }
+        };
+
+        Probe MakeProbe(JoinSide& io_side, const std::vector<ByteRow>& in_rows, const std::vector<quarn_uint64>& in_hashes)
+        {
+            Probe probe;
+            probe.m_partition = io_side.Written(in_rows, in_hashes, 10, &m_engine, 64, 8180);
+            probe.m_block = std::make_unique<MemBlock>(io_side.m_columns, 64);
+            probe.m_block->AddAllocatedMemory(8180);
+            probe.m_partition->GetDataSource()->Reset();
+            probe.m_partition->GetDataSource()->SetCache(probe.m_block.get());
+            return probe;
+        }
+
+        TypeFactoryGuard m_types;
+        Support::SharedPtr<PartitionFile> m_file;
+        std::mt19937 m_engine{5489};
+        Support::AutoPtr<Support::SqlTypeMetadata> m_bigint;
+        Support::AutoPtr<Support::SqlTypeMetadata> m_varchar;
+        KeyComparator m_keys;
+    };
+
+TEST_F(ETPartitionStateTest, ASlaveStateTakesAGrantThatHoldsItsPartitionAndRefusesOneThatCannot)
+{
+    // A partition of 3 blocks: one block reads the records, 3 hold them.
+    JoinSide slaveSide({SQL_BIGINT, SQL_VARCHAR}, {}, m_file);
+    JoinSide masterSide({SQL_BIGINT, SQL_VARCHAR}, {}, m_file);
+    const std::vector<ByteRow> rows = KeyedRows({1, 2, 3, 4, 5, 6, 7}, "s");
+    const std::vector<quarn_uint64> hashes = {10, 20, 30, 40, 50, 60, 70};
+    std::unique_ptr<Partition> master = masterSide.Written({}, {}, 1, &m_engine, 64, 8180);
+    struct Case
+    {
+        quarn_uint64 m_grant;
+        const char* m_outcome;
+    } cases[] = {{0, "refused"}, {1, "refused"}, {2, "internal error"}, {3, "internal error"}, {4, "loaded"}, {5, "loaded"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.m_grant);
+        std::unique_ptr<Partition> partition = slaveSide.Written(rows, hashes, 3, &m_engine, 64, 8180);
+        std::string outcome;
+        try
+        {
+            SlavePartitionState slave(*partition, master.get(), &m_keys.m_comparator, c.m_grant, false);
+            outcome = "loaded";
+            EXPECT_EQ(7u, slave.GetRowCount());
+            EXPECT_EQ(Partition::SLAVE_PARTITION, slave.GetState());
+            EXPECT_EQ(c.m_grant, slave.ReleaseMemory());
+            EXPECT_EQ(0u, slave.GetAssignedMemBlocks());
+        }
+        catch (const QRInvalidArgumentException&)
+        {
+            outcome = "refused";
+        }
+        catch (const QRLogicErrorException&)
+        {
+            outcome = "internal error";
+        }
+        EXPECT_EQ(c.m_outcome, outcome);
+    }
+}
+
+TEST_F(ETPartitionStateTest, TheTableTakesTheBitsAfterThoseConsumedOrANewHashWhenTheyRunOut)
+{
+    struct Case
+    {
+        size_t m_rows;
+        quarn_uint8 m_remainingBits;
+        quarn_uint32 m_buckets;
+        quarn_uint8 m_shift;
+        bool m_storesHash;
+        quarn_uint8 m_remainingAfter;
+    } cases[] = {
+        {1, 60, 2, 8, false, 55},   {5, 60, 8, 8, false, 53},  {8, 60, 16, 8, false, 52},
+        {40, 10, 64, 58, false, 0}, {5, 4, 8, 4, true, 57},    {1, 2, 2, 4, true, 59},
+        {5, 7, 8, 61, false, 0},    {5, 6, 8, 4, true, 57},
+    };
+    JoinSide side({SQL_BIGINT, SQL_VARCHAR}, {}, m_file);
+    std::unique_ptr<Partition> master = side.Written({}, {}, 1, &m_engine, 64, 8180);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.m_rows << " rows, " << int(c.m_remainingBits) << " bits");
+        std::vector<std::optional<quarn_int64>> keys;
+        std::vector<quarn_uint64> hashes;
+        for (size_t i = 0; i < c.m_rows; ++i)
+        {
+            keys.push_back(static_cast<quarn_int64>(i));
+            hashes.push_back(0x9E3779B97F4A7C15ull * (i + 1));
+        }
+        std::unique_ptr<Partition> partition =
+            side.Written(KeyedRows(keys, "r"), hashes, 4, &m_engine, 64, 8180, c.m_remainingBits);
+        SlavePartitionState slave(*partition, master.get(), &m_keys.m_comparator, 20, false);
+        EXPECT_EQ(c.m_buckets, slave.GetBucketCount());
+        EXPECT_EQ(c.m_shift, slave.GetTableShift());
+        EXPECT_EQ(c.m_storesHash, slave.IsStoringHashInBlock());
+        EXPECT_EQ(c.m_remainingAfter, slave.GetRemainingHashBits());
+        if (c.m_storesHash)
+        {
+            continue;
+        }
+        // Each row sits in the bucket of its stored hash, in load order.
+        for (quarn_uint32 bucket = 0; bucket < c.m_buckets; ++bucket)
+        {
+            quarn_uint32 previous = 0;
+            for (const auto& entry : slave.GetBucket(bucket))
+            {
+                const size_t row = entry.first * 4 + entry.second;
+                EXPECT_EQ(bucket, (hashes[row] >> c.m_shift) & (c.m_buckets - 1));
+                EXPECT_LE(previous, row);
+                previous = static_cast<quarn_uint32>(row);
+            }
+        }
+    }
+
+    // An empty partition builds no table: nothing is a candidate or unmatched.
+    std::unique_ptr<Partition> empty = side.Written({}, {}, 1, &m_engine, 64, 8180, 30);
+    SlavePartitionState none(*empty, master.get(), &m_keys.m_comparator, 2, false);
+    EXPECT_EQ(0u, none.GetBucketCount());
+    EXPECT_EQ(nullptr, none.GetTableHasher());
+    EXPECT_EQ(26, none.GetRemainingHashBits());
+    Probe probe = MakeProbe(side, KeyedRows({1}, "m"), {1});
+    ASSERT_TRUE(probe.Next());
+    EXPECT_TRUE(Matches(none, *probe.m_partition->GetDataSource(), m_varchar.Get()).empty());
+    EXPECT_FALSE(none.HasUnmatchedRows());
+}
+
+TEST_F(ETPartitionStateTest, OnlyCandidatesWithEqualKeysMatchAndANullKeyMatchesNothing)
+{
+    // Keys 1 and 2 share a hash (and so a bucket), as do the NULL keys.
+    JoinSide slaveSide({SQL_BIGINT, SQL_VARCHAR}, {}, m_file);
+    JoinSide masterSide({SQL_BIGINT, SQL_VARCHAR}, {}, m_file);
+    std::unique_ptr<Partition> slavePartition = slaveSide.Written(
+        KeyedRows({1, 2, 3, std::nullopt, 2}, "s"), {7 << 8, 7 << 8, 9 << 8, 5 << 8, 7 << 8}, 2, &m_engine, 64, 8180);
+    Probe probe = MakeProbe(masterSide, KeyedRows({2, std::nullopt, 1, 4, std::nullopt}, "m"),
+                            {7 << 8, 5 << 8, 7 << 8, 9 << 8, 7 << 8});
+    SlavePartitionState slave(*slavePartition, probe.m_partition.get(), &m_keys.m_comparator, 4, false);
+    const std::vector<std::vector<std::string>> expected = {
+        {"s1", "s4"}, // key 2: both, in load order; key 1 of the bucket is skipped
+        {},           // NULL against NULL
+        {"s0"},       // key 1
+        {},           // a bucket of key 3 only
+        {},           // NULL against the bucket of 1, 2, 2
+    };
+    for (const std::vector<std::string>& matches : expected)
+    {
+        ASSERT_TRUE(probe.Next());
+        EXPECT_EQ(matches, Matches(slave, *probe.m_partition->GetDataSource(), m_varchar.Get()));
+    }
+    // No further candidate without a new master row.
+    EXPECT_FALSE(slave.MoveToNextRow());
+}
+
+TEST_F(ETPartitionStateTest, UnmatchedRowsComeInBlockAndRowOrder)
+{
+    JoinSide side({SQL_BIGINT, SQL_VARCHAR}, {}, m_file);
+    std::unique_ptr<Partition> partition =
+        side.Written(KeyedRows({1, 2, 3, 4, 5}, "s"), {1 << 8, 2 << 8, 3 << 8, 4 << 8, 5 << 8}, 3, &m_engine, 64, 8180);
+    Probe probe = MakeProbe(side, KeyedRows({2, 4}, "m"), {2 << 8, 4 << 8});
+    SlavePartitionState slave(*partition, probe.m_partition.get(), &m_keys.m_comparator, 3, false);
+    EXPECT_TRUE(slave.HasUnmatchedRows());
+    while (probe.Next())
+    {
+        slave.StartMatch(probe.m_partition->GetDataSource());
+        while (slave.MoveToNextRow())
+        {
+            slave.Match();
+        }
+    }
+    std::vector<std::string> unmatched;
+    slave.StartUnmatched();
+    while (slave.MoveToNextUnmatchedRow())
+    {
+        unmatched.push_back(CellText(ReadWhole(slave, 1, m_varchar.Get())));
+    }
+    EXPECT_EQ((std::vector<std::string>{"s0", "s2", "s4"}), unmatched) << "across the block boundary";
+    EXPECT_TRUE(slave.HasUnmatchedRows());
+
+    // Every row matched: none is left.
+    slave.StartUnmatched();
+    while (slave.MoveToNextUnmatchedRow())
+    {
+        slave.Match();
+    }
+    EXPECT_FALSE(slave.HasUnmatchedRows());
+    slave.StartUnmatched();
+    EXPECT_FALSE(slave.MoveToNextUnmatchedRow());
+}
+
+TEST_F(ETPartitionStateTest, ARehashedTableMatchesKeysEqualInTheirComparisonButNotInTheirBytes)
+{
+    // With 2 bits left the table hashes the key values anew, through the
+    // column's hasher; the stored hashes are meaningless then.
+    Support::SharedPtr<DSI::ICollation> caseBlind(new CaseBlindCollation());
+    Support::AutoPtr<Support::SqlTypeMetadata> decimal(TypeFactoryGuard::NewType(SQL_DECIMAL));
+    struct Case
+    {
+        const char* m_name;
+        quarn_int16 m_type;
+        Support::SharedPtr<DSI::ICollation> m_collation;
+        Support::SqlTypeMetadata* m_keyType;
+        std::vector<Bytes> m_slaveKeys;
+        std::vector<Bytes> m_masterKeys;
+        std::vector<std::vector<std::string>> m_matches;
+    } cases[] = {
+        {"case-blind text", SQL_VARCHAR, caseBlind, m_varchar.Get(),
+         {std::string("abc"), std::string("Other"), std::string("ABC"), Bytes()},
+         {std::string("aBc"), std::string("other"), std::string("abd"), Bytes()},
+         {{"s0", "s2"}, {"s1"}, {}, {}}},
+        {"decimals of two scales", SQL_DECIMAL, DSI::DSIBinaryCollation::GetInstance(), decimal.Get(),
+         {DecimalBytes(10, 1), DecimalBytes(25, 1), DecimalBytes(100, 2)},
+         {DecimalBytes(1000, 3), DecimalBytes(250, 2), DecimalBytes(3, 0)},
+         {{"s0", "s2"}, {"s1"}, {}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.m_name);
+        JoinSide slaveSide({c.m_type, SQL_VARCHAR}, {}, m_file, c.m_collation);
+        JoinSide masterSide({c.m_type, SQL_VARCHAR}, {}, m_file, c.m_collation);
+        KeyComparator comparator(c.m_keyType, c.m_collation);
+        auto rows = [](const std::vector<Bytes>& in_keys, const std::string& in_tag) {
+            std::vector<ByteRow> rows;
+            for (size_t i = 0; i < in_keys.size(); ++i)
+            {
+                rows.push_back({in_keys[i], in_tag + std::to_string(i)});
+            }
+            return rows;
+        };
+        // Stored hashes that all differ: a match can only come from the new hash.
+        std::vector<quarn_uint64> slaveHashes;
+        for (size_t i = 0; i < c.m_slaveKeys.size(); ++i)
+        {
+            slaveHashes.push_back(i);
+        }
+        std::unique_ptr<Partition> partition =
+            slaveSide.Written(rows(c.m_slaveKeys, "s"), slaveHashes, 2, &m_engine, 64, 8180, 2);
+        std::vector<quarn_uint64> masterHashes(c.m_masterKeys.size(), 99);
+        Probe probe = MakeProbe(masterSide, rows(c.m_masterKeys, "m"), masterHashes);
+        SlavePartitionState slave(*partition, probe.m_partition.get(), &comparator.m_comparator, 5, false);
+        ASSERT_TRUE(slave.IsStoringHashInBlock());
+        for (const std::vector<std::string>& matches : c.m_matches)
+        {
+            ASSERT_TRUE(probe.Next());
+            EXPECT_EQ(matches, Matches(slave, *probe.m_partition->GetDataSource(), m_varchar.Get()));
+            // The master row now carries the new hash as well.
+            probe.m_partition->GetDataSource()->SetReadFromInfoColumn(true);
+            EXPECT_NE(99u, probe.m_partition->GetDataSource()->ReadInfoColumn());
+        }
+    }
+}
+}
+}
