@@ -1,13 +1,18 @@
 // The hash join's partition states driven directly: the slave table's
 // buckets, probes and candidate order, NULL keys, unmatched rows, the grant
 // the slave needs for its partition, keys equal in their comparison but not
-// in their bytes, and the hash bits a table takes.
+// in their bytes, and the hash bits a table takes; the split of a slave
+// partition into sub-partitions within its grant, spilling the largest,
+// keeping partitions for later passes, rehashing when the bits run out, and
+// never writing a block past a record.
 #include "PartitionStateTestSupport.h"
 #include "../ETreeTestSupport.h"
 
 #include "SQLEngine/Core/QROperationCanceledException.h"
 #include "Support/Hashing/DSIBinaryHasher.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
+
+#include <cstdio>
 
 namespace QuarnRelationalTest
 {
@@ -140,6 +145,37 @@ namespace
             probe.m_partition->GetDataSource()->Reset();
             probe.m_partition->GetDataSource()->SetCache(probe.m_block.get());
             return probe;
+        }
+
+        /// The payloads (column 1) and stored hashes of a partition's rows.
+        static std::vector<std::pair<std::string, quarn_uint64>> ReadBack(Partition& io_partition,
+                                                                          Support::SqlTypeMetadata* in_payloadType)
+        {
+            HHDataSource* source = io_partition.GetDataSource();
+            MemBlock block(source->GetNumColumns(), 64);
+            block.AddAllocatedMemory(1u << 20);
+            source->SetCache(&block);
+            std::vector<std::pair<std::string, quarn_uint64>> rows;
+            while (source->Move(MoveOf(DSI::DSI_DIR_NEXT, 1)))
+            {
+                rows.emplace_back(CellText(ReadWhole(*source, 1, in_payloadType)), source->ReadInfoColumn());
+            }
+            source->ReleaseMemBlock();
+            return rows;
+        }
+
+        /// Row i: key i, payload "p" and i in 3 digits, hash in_hash(i).
+        template <typename HashOf>
+        static void NumberedRows(size_t in_count, HashOf in_hash, std::vector<ByteRow>& out_rows,
+                                 std::vector<quarn_uint64>& out_hashes)
+        {
+            for (size_t i = 0; i < in_count; ++i)
+            {
+                char payload[8];
+                std::snprintf(payload, sizeof(payload), "p%03u", static_cast<unsigned>(i));
+                out_rows.push_back({BigIntBytes(static_cast<quarn_int64>(i)), std::string(payload)});
+                out_hashes.push_back(in_hash(i));
+            }
         }
 
         TypeFactoryGuard m_types;
@@ -375,6 +411,204 @@ TEST_F(ETPartitionStateTest, ARehashedTableMatchesKeysEqualInTheirComparisonButN
             EXPECT_NE(99u, probe.m_partition->GetDataSource()->ReadInfoColumn());
         }
     }
+}
+TEST_F(ETPartitionStateTest, ASplitThatFitsItsBlocksWritesNothingAndReleasesItsPartition)
+{
+    // Row i goes to sub-partition i % 4 (bits 8 on); 3 rows fill a block.
+    JoinSide side({SQL_BIGINT, SQL_VARCHAR}, {}, m_file);
+    std::vector<ByteRow> rows;
+    std::vector<quarn_uint64> hashes;
+    NumberedRows(12, [](size_t i) { return static_cast<quarn_uint64>(i % 4) << 8; }, rows, hashes);
+    std::unique_ptr<Partition> partition = side.Written(rows, hashes, 5, &m_engine, 64, 200);
+    const quarn_uint64 number = partition->GetPartitionNumber();
+    std::unique_ptr<Partition> master = side.Written({}, {}, 1, &m_engine, 64, 200);
+    SlaveRepartitionState slave(*partition, master.get(), &m_keys.m_comparator, 6, false, 4, nullptr);
+    EXPECT_EQ(Partition::SLAVE_REPARTITION, slave.GetState());
+    EXPECT_FALSE(m_file->HasPartition(number)) << "its records were released as they were read";
+    EXPECT_EQ(12u, slave.GetRowCount());
+    EXPECT_EQ(4u, slave.GetNumLoadedBlocks());
+    for (quarn_uint32 index = 0; index < 4; ++index)
+    {
+        EXPECT_TRUE(slave.HasMemoryBlocks(index));
+        EXPECT_FALSE(slave.HasSpilledPartition(index));
+    }
+    EXPECT_TRUE(slave.TakeSpilledPartitions().empty());
+    EXPECT_TRUE(slave.TakeKeptPartitions().empty());
+    EXPECT_EQ(3u, slave.GetRowsPerBlock());
+    // The table takes the bits after the sub-partition's: 12 rows, 16 buckets.
+    EXPECT_EQ(16u, slave.GetBucketCount());
+    EXPECT_EQ(10, slave.GetTableShift());
+    EXPECT_EQ(6u, slave.ReleaseMemory());
+}
+
+TEST_F(ETPartitionStateTest, ASplitIntoMoreSubPartitionsThanBlocksStaysWithinItsGrant)
+{
+    // 16 sub-partitions and 4 blocks for rows: every spill must free a
+    // block, even one of a sub-partition whose only block still has room.
+    struct Case
+    {
+        quarn_uint64 m_grant;
+        size_t m_rows;
+    } cases[] = {{5, 48}, {2, 48}, {3, 100}, {17, 40}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.m_grant);
+        JoinSide side({SQL_BIGINT, SQL_VARCHAR}, {}, m_file);
+        std::vector<ByteRow> rows;
+        std::vector<quarn_uint64> hashes;
+        NumberedRows(c.m_rows, [](size_t i) { return (static_cast<quarn_uint64>(i % 16) << 8) | (i % 7); }, rows,
+                     hashes);
+        std::unique_ptr<Partition> partition = side.Written(rows, hashes, 5, &m_engine, 64, 200);
+        std::unique_ptr<Partition> master = side.Written({}, {}, 1, &m_engine, 64, 200);
+        SlaveRepartitionState slave(*partition, master.get(), &m_keys.m_comparator, c.m_grant, false, 16, nullptr);
+        EXPECT_LE(slave.GetCreatedBlockCount(), c.m_grant - 1);
+        EXPECT_LE(slave.GetNumLoadedBlocks(), c.m_grant - 1);
+        // Every row is in memory or in the partition of its sub-partition, once.
+        quarn_uint64 rowsSeen = slave.GetRowCount();
+        PartitionMap spilled = slave.TakeSpilledPartitions();
+        for (auto& entry : spilled)
+        {
+            EXPECT_FALSE(slave.HasMemoryBlocks(entry.first));
+            EXPECT_EQ(52, entry.second->GetRemainingHashBits()) << "the bits after those of the split";
+            for (const auto& row : ReadBack(*entry.second, m_varchar.Get()))
+            {
+                const size_t i = static_cast<size_t>(std::stoul(row.first.substr(1)));
+                EXPECT_EQ(entry.first, i % 16) << row.first;
+                EXPECT_EQ(hashes[i], row.second);
+                ++rowsSeen;
+            }
+        }
+        EXPECT_EQ(c.m_rows, rowsSeen);
+    }
+}
+
+TEST_F(ETPartitionStateTest, TheLargestSubPartitionIsWrittenFirstTheLowerIndexOnATie)
+{
+    // Two free blocks: sub-partitions 5 and 2 fill one each, then 7 needs one.
+    JoinSide side({SQL_BIGINT, SQL_VARCHAR}, {}, m_file);
+    std::vector<ByteRow> rows;
+    std::vector<quarn_uint64> hashes;
+    const quarn_uint64 order[] = {5, 5, 5, 2, 2, 2, 7};
+    NumberedRows(7, [&](size_t i) { return order[i] << 8; }, rows, hashes);
+    std::unique_ptr<Partition> partition = side.Written(rows, hashes, 7, &m_engine, 64, 200);
+    std::unique_ptr<Partition> master = side.Written({}, {}, 1, &m_engine, 64, 200);
+    SlaveRepartitionState slave(*partition, master.get(), &m_keys.m_comparator, 3, false, 8, nullptr);
+    EXPECT_TRUE(slave.HasSpilledPartition(2));
+    EXPECT_FALSE(slave.HasSpilledPartition(5));
+    EXPECT_TRUE(slave.HasMemoryBlocks(5));
+    EXPECT_TRUE(slave.HasMemoryBlocks(7));
+    EXPECT_EQ(4u, slave.GetRowCount());
+}
+
+TEST_F(ETPartitionStateTest, KeptPartitionsPutEverySubPartitionInTheFileAndStillJoinTheInMemoryRows)
+{
+    JoinSide side({SQL_BIGINT, SQL_VARCHAR}, {}, m_file);
+    std::vector<ByteRow> rows;
+    std::vector<quarn_uint64> hashes;
+    // Sub-partition 0 gets 9 rows (3 blocks), 1 to 3 get 2 rows each.
+    NumberedRows(15, [](size_t i) { return static_cast<quarn_uint64>((i < 9) ? 0 : 1 + i % 3) << 8; }, rows, hashes);
+    std::unique_ptr<Partition> partition = side.Written(rows, hashes, 5, &m_engine, 64, 200);
+    Probe probe = MakeProbe(side, KeyedRows({10, 0}, "m"), {2 << 8, 0});
+    SlaveRepartitionState slave(*partition, probe.m_partition.get(), &m_keys.m_comparator, 5, true, 4, nullptr);
+    EXPECT_TRUE(slave.HasSpilledPartition(0));
+    for (quarn_uint32 index = 1; index < 4; ++index)
+    {
+        EXPECT_TRUE(slave.HasKeptPartition(index));
+        EXPECT_TRUE(slave.HasMemoryBlocks(index));
+        EXPECT_FALSE(slave.HasSpilledPartition(index));
+    }
+    // Key 10 lies in memory (sub-partition 2); its row is joined at once.
+    ASSERT_TRUE(probe.Next());
+    EXPECT_EQ((std::vector<std::string>{"p010"}), Matches(slave, *probe.m_partition->GetDataSource(), m_varchar.Get()));
+    PartitionMap kept = slave.TakeKeptPartitions();
+    ASSERT_EQ(3u, kept.size());
+    EXPECT_EQ(2u, ReadBack(*kept.at(2), m_varchar.Get()).size());
+    PartitionMap spilled = slave.TakeSpilledPartitions();
+    ASSERT_EQ(1u, spilled.size());
+    EXPECT_EQ(9u, ReadBack(*spilled.at(0), m_varchar.Get()).size());
+    EXPECT_FALSE(slave.HasKeptPartition(2)) << "taken";
+}
+
+TEST_F(ETPartitionStateTest, ASplitNoticesACancelWhenItRunsShortOfBlocks)
+{
+    std::atomic<bool> cancel(true);
+    for (const quarn_uint64 grant : {10u, 3u})
+    {
+        SCOPED_TRACE(grant);
+        JoinSide side({SQL_BIGINT, SQL_VARCHAR}, {}, m_file);
+        std::vector<ByteRow> rows;
+        std::vector<quarn_uint64> hashes;
+        NumberedRows(12, [](size_t i) { return static_cast<quarn_uint64>(i % 4) << 8; }, rows, hashes);
+        std::unique_ptr<Partition> partition = side.Written(rows, hashes, 5, &m_engine, 64, 200);
+        std::unique_ptr<Partition> master = side.Written({}, {}, 1, &m_engine, 64, 200);
+        std::string outcome = "done";
+        try
+        {
+            SlaveRepartitionState slave(*partition, master.get(), &m_keys.m_comparator, grant, false, 4, &cancel);
+        }
+        catch (const QRSqlEngineException& e)
+        {
+            outcome = e.GetMessageKeyOrText().GetAsAnsiString(Support::ENC_UTF8);
+        }
+        EXPECT_EQ((10u == grant) ? "done" : "OperationCanceled", outcome) << "read only when blocks run short";
+    }
+}
+
+TEST_F(ETPartitionStateTest, ASplitOfAUsedUpHashRehashesTheKeysWithNewSeeds)
+{
+    // 2 bits left: the sub-partition comes from bits 4 on of a new hash; a
+    // new sub-partition's histogram reads the lowest 4 bits of that hash.
+    JoinSide side({SQL_BIGINT, SQL_VARCHAR}, {}, m_file);
+    std::vector<ByteRow> rows;
+    std::vector<quarn_uint64> stored;
+    NumberedRows(30, [](size_t) { return 0; }, rows, stored);
+    std::unique_ptr<Partition> partition = side.Written(rows, stored, 5, &m_engine, 64, 200, 2);
+    std::unique_ptr<Partition> master = side.Written({}, {}, 1, &m_engine, 64, 200);
+    std::mt19937 seeds = m_engine;
+    const quarn_uint32 seed = static_cast<quarn_uint32>(seeds());
+    SlaveRepartitionState slave(*partition, master.get(), &m_keys.m_comparator, 4, false, 8, nullptr);
+    EXPECT_EQ(4, slave.GetRepartitionHasher()->GetShift());
+    EXPECT_TRUE(slave.GetRepartitionHasher()->IsComputingHash());
+    PartitionMap spilled = slave.TakeSpilledPartitions();
+    ASSERT_FALSE(spilled.empty());
+    for (auto& entry : spilled)
+    {
+        EXPECT_EQ(57, entry.second->GetRemainingHashBits());
+        std::vector<quarn_uint64> histogram(16, 0);
+        for (const auto& row : ReadBack(*entry.second, m_varchar.Get()))
+        {
+            const quarn_int64 key = static_cast<quarn_int64>(std::stoul(row.first.substr(1)));
+            const quarn_uint64 hash = Support::DSIBinaryHasher::Hash(&key, sizeof(key), seed);
+            EXPECT_EQ(hash, row.second) << "the new hash goes with the row";
+            EXPECT_EQ(entry.first, (hash >> 4) & 7);
+            histogram[hash & 15] += 8 + 4 + 8;
+        }
+        EXPECT_EQ(histogram, entry.second->GetHistogram());
+    }
+}
+
+TEST_F(ETPartitionStateTest, ASplitNeverWritesABlockPastARecordOfThePartitionFile)
+{
+    // The row estimate is 8 bytes and each block may use 1 MiB: only the
+    // record's payload (8180 bytes) limits a block of rows of 1 KiB.
+    JoinSide side({SQL_BIGINT, SQL_VARCHAR}, {}, m_file);
+    std::vector<ByteRow> rows;
+    std::vector<quarn_uint64> hashes;
+    for (quarn_int64 i = 0; i < 60; ++i)
+    {
+        rows.push_back({BigIntBytes(i), std::string(1000, static_cast<char>('a' + i % 26))});
+        hashes.push_back(static_cast<quarn_uint64>(i % 2) << 8);
+    }
+    std::unique_ptr<Partition> partition = side.Written(rows, hashes, 5, &m_engine, 8, 1u << 20);
+    std::unique_ptr<Partition> master = side.Written({}, {}, 1, &m_engine, 8, 1u << 20);
+    SlaveRepartitionState slave(*partition, master.get(), &m_keys.m_comparator, 3, false, 2, nullptr);
+    EXPECT_EQ(7u, slave.GetRowsPerBlock()) << "7 rows of 1024 bytes and the block's 8";
+    quarn_uint64 rowsSeen = slave.GetRowCount();
+    for (auto& entry : slave.TakeSpilledPartitions())
+    {
+        rowsSeen += ReadBack(*entry.second, m_varchar.Get()).size();
+    }
+    EXPECT_EQ(60u, rowsSeen);
 }
 }
 }
