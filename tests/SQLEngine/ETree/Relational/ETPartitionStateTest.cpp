@@ -10,7 +10,6 @@
 
 #include "SQLEngine/Core/QROperationCanceledException.h"
 #include "Support/Hashing/DSIBinaryHasher.h"
-#include "Support/TypedDataWrapper/TDWExactNumericType.h"
 
 #include <cstdio>
 
@@ -18,76 +17,6 @@ namespace QuarnRelationalTest
 {
 namespace
 {
-    /// ASCII letters compare and hash alike in either case.
-    class CaseBlindCollation : public DSI::ICollation
-    {
-    public:
-        class Collator : public DSI::ICollator
-        {
-        public:
-            quarn_int32 Compare(const void* in_first, quarn_uint32 in_firstLength, const void* in_second,
-                                quarn_uint32 in_secondLength) override
-            {
-                const std::string first = Lower(in_first, in_firstLength);
-                const std::string second = Lower(in_second, in_secondLength);
-                return (first < second) ? -1 : ((second < first) ? 1 : 0);
-            }
-        };
-
-        class Hasher : public Support::IHasher
-        {
-        public:
-            quarn_uint64 Hash(const void* in_data, quarn_size_t in_length) override
-            {
-                const std::string lower = Lower(in_data, static_cast<quarn_uint32>(in_length));
-                return Support::DSIBinaryHasher::Hash(lower.data(), lower.size(), m_seed);
-            }
-            quarn_uint32 SetSeed(quarn_uint32 in_seed) override { return m_seed = in_seed; }
-
-        private:
-            quarn_uint32 m_seed = 0;
-        };
-
-        static std::string Lower(const void* in_bytes, quarn_uint32 in_length)
-        {
-            std::string text(static_cast<const char*>(in_bytes), in_length);
-            std::transform(text.begin(), text.end(), text.begin(), [](char c) { return static_cast<char>(std::tolower(c)); });
-            return text;
-        }
-
-        bool IsSameCollation(ICollation* in_other) override { return this == in_other; }
-        const quarn_wstring& GetName() override { return m_binary->GetName(); }
-        const Support::TDWGuid& GetId() override { return m_binary->GetId(); }
-        Support::AutoPtr<DSI::ICollator> CreateCollator(Support::EncodingType) override
-        {
-            return Support::AutoPtr<DSI::ICollator>(new Collator());
-        }
-        Support::AutoPtr<DSI::ILikeMatcher> CreateLikeMatcher(const void* in_pattern, quarn_int32 in_patternLength,
-                                                              const void* in_escape, quarn_int32 in_escapeLength,
-                                                              Support::EncodingType in_encoding) override
-        {
-            return m_binary->CreateLikeMatcher(in_pattern, in_patternLength, in_escape, in_escapeLength, in_encoding);
-        }
-        Support::AutoPtr<Support::IHasher> CreateHasher(Support::EncodingType) override
-        {
-            return Support::AutoPtr<Support::IHasher>(new Hasher());
-        }
-        Support::AutoPtr<Support::ISortKeyGetter> CreateSortKeyGetter(Support::EncodingType in_encoding) override
-        {
-            return m_binary->CreateSortKeyGetter(in_encoding);
-        }
-        bool IsSupported(quarn_int32, quarn_int32) override { return true; }
-
-    private:
-        Support::SharedPtr<DSI::ICollation> m_binary = DSI::DSIBinaryCollation::GetInstance();
-    };
-
-    std::string DecimalBytes(quarn_int16 in_value, quarn_int16 in_scale)
-    {
-        const Support::TDWExactNumericType value(in_value, in_scale);
-        return std::string(reinterpret_cast<const char*>(&value), sizeof(value));
-    }
-
     /// Rows of (key BIGINT, payload VARCHAR); a NULL key is an empty optional.
     std::vector<ByteRow> KeyedRows(const std::vector<std::optional<quarn_int64>>& in_keys, const std::string& in_tag)
     {
