@@ -2,11 +2,14 @@
 // hash join pairs them: a master split drops, joins, writes or passes on each
 // row by its bucket, and a join through one or two levels of splits gives
 // the nested-block join's rows for every join kind, NULL keys on both sides,
-// and keys equal in their comparison but not in their bytes.
+// and keys equal in their comparison but not in their bytes; the fallback of
+// a skewed pair gives them too, with the key equalities as its filters.
 #include "PartitionedJoinTestSupport.h"
 #include "../ETreeTestSupport.h"
 
 #include <cstdio>
+
+#include "SQLEngine/ETree/NBFallBackJoinAlgorithm.h"
 
 namespace QuarnRelationalTest
 {
@@ -269,6 +272,86 @@ TEST_F(ETPartitionedJoinTest, SplitJoinsMatchKeysEqualInTheirComparisonButNotInT
             EXPECT_GT(expected.size(), 200u) << "most keys found a partner";
         }
     }
+}
+TEST_F(ETPartitionedJoinTest, TheFallbackOfASkewedPairGivesTheNestedBlockJoinsRowsThroughItsKeyFilters)
+{
+    // Nearly every row has key 5; NULLs and keys without a partner on both
+    // sides. The fallback's slave blocks hold a few rows each: many passes.
+    std::vector<Bytes> leftKeys(40, Bytes(BigIntBytes(5)));
+    std::vector<Bytes> rightKeys(30, Bytes(BigIntBytes(5)));
+    for (int i = 0; i < 3; ++i)
+    {
+        leftKeys.push_back(Bytes());
+        rightKeys.push_back(Bytes());
+    }
+    leftKeys.push_back(BigIntBytes(6));
+    rightKeys.push_back(BigIntBytes(7));
+    std::vector<Support::SqlTypeMetadata*> types = {m_bigint.Get(), m_varchar.Get(), m_bigint.Get(), m_varchar.Get()};
+    for (quarn_uint32 kind : {ET_JOIN_INNER, ET_JOIN_LEFT_OUTER, ET_JOIN_RIGHT_OUTER, ET_JOIN_FULL_OUTER})
+    {
+        SCOPED_TRACE(kind);
+        JoinSide left({SQL_BIGINT, SQL_VARCHAR}, RowsOf(leftKeys, "l"), m_file);
+        JoinSide right({SQL_BIGINT, SQL_VARCHAR}, RowsOf(rightKeys, "r"), m_file);
+        const std::vector<TextRow> expected = NestedBlockRows(kind, left, right, types);
+        const std::vector<quarn_uint64> leftHashes(leftKeys.size(), 0);
+        const std::vector<quarn_uint64> rightHashes(rightKeys.size(), 0);
+        std::unique_ptr<Partition> leftPartition =
+            left.Written(RowsOf(leftKeys, "l"), leftHashes, 5, &m_engine, 64, 8180);
+        std::unique_ptr<Partition> rightPartition =
+            right.Written(RowsOf(rightKeys, "r"), rightHashes, 5, &m_engine, 64, 8180);
+        NBFallBackJoinAlgorithm* fallback =
+            new NBFallBackJoinAlgorithm(nullptr, leftPartition->GetDataSource(), rightPartition->GetDataSource(), kind,
+                                        64, 64, 8180, nullptr, NoCustomFunctors(), nullptr);
+        fallback->AddFilter(0, 0, QR_COMP_EQ);
+        NullMemoryAgent agent;
+        fallback->SetMemManagerAgent(&agent);
+        const quarn_uint64 minimum = fallback->GetMinimumMemory();
+        // The read blocks come first, from an offer that holds both.
+        EXPECT_EQ(100u, fallback->AssignMemory(100)) << "too little for the read blocks: all to the slave blocks";
+        EXPECT_EQ(minimum - 100 + 400, fallback->AssignMemory(minimum - 100 + 400));
+        std::unique_ptr<ETConditionedJoin> join = JoinNode(left, right, std::unique_ptr<IJoinAlgorithm>(fallback));
+        const std::vector<TextRow> rows = AllRows(*join, types);
+        EXPECT_EQ(expected.size(), rows.size());
+        EXPECT_EQ(expected, rows);
+        EXPECT_EQ(nullptr, leftPartition->GetDataSource()->GetMemBlock()) << "closing gave the read blocks back";
+    }
+}
+
+TEST_F(ETPartitionedJoinTest, TheFallbackRefusesAFilterOtherThanEqualityAndStopsOnACancel)
+{
+    JoinSide left({SQL_BIGINT, SQL_VARCHAR}, {}, m_file);
+    JoinSide right({SQL_BIGINT, SQL_VARCHAR}, {}, m_file);
+    const std::vector<Bytes> keys(50, Bytes(BigIntBytes(1)));
+    const std::vector<quarn_uint64> hashes(keys.size(), 0);
+    std::unique_ptr<Partition> leftPartition = left.Written(RowsOf(keys, "l"), hashes, 5, &m_engine, 64, 8180);
+    std::unique_ptr<Partition> rightPartition = right.Written(RowsOf(keys, "r"), hashes, 5, &m_engine, 64, 8180);
+    std::atomic<bool> cancel(false);
+    NBFallBackJoinAlgorithm* fallback =
+        new NBFallBackJoinAlgorithm(nullptr, leftPartition->GetDataSource(), rightPartition->GetDataSource(),
+                                    ET_JOIN_INNER, 64, 64, 8180, nullptr, NoCustomFunctors(), &cancel);
+    EXPECT_THROW(fallback->AddFilter(0, 0, QR_COMP_LT), QRInvalidArgumentException);
+    fallback->AddFilter(0, 0, QR_COMP_EQ);
+    NullMemoryAgent agent;
+    EXPECT_EQ(0u, agent.Require(1));
+    fallback->SetMemManagerAgent(&agent);
+    fallback->AssignMemory(fallback->GetMinimumMemory());
+    std::unique_ptr<ETConditionedJoin> join = JoinNode(left, right, std::unique_ptr<IJoinAlgorithm>(fallback));
+    join->Open(ETRelationalExpr::Context());
+    ASSERT_TRUE(join->Move(MoveOf(DSI::DSI_DIR_NEXT, 1)));
+    cancel = true;
+    std::string outcome = "no error";
+    try
+    {
+        while (join->Move(MoveOf(DSI::DSI_DIR_NEXT, 1)))
+        {
+        }
+    }
+    catch (const QRSqlEngineException& e)
+    {
+        outcome = e.GetMessageKeyOrText().GetAsAnsiString(Support::ENC_UTF8);
+    }
+    EXPECT_EQ("OperationCanceled", outcome);
+    join->Close();
 }
 }
 }
