@@ -252,10 +252,11 @@ namespace QuarnRelationalTest
         return &functors;
     }
 
-    /// The nested-block join of the two inputs on key 0 = key 0, compared as
-    /// the left key column's type and collation.
-    inline std::vector<TextRow> NestedBlockRows(quarn_uint32 in_joinKind, JoinSide& io_left, JoinSide& io_right,
-                                                const std::vector<Support::SqlTypeMetadata*>& in_types)
+    /// The nested-block join of copies of the two inputs on key 0 = key 0,
+    /// compared as the left key column's type and collation, with room for
+    /// its slave operand in one block.
+    inline std::unique_ptr<ETConditionedJoin> NestedBlockJoin(quarn_uint32 in_joinKind, JoinSide& io_left,
+                                                              JoinSide& io_right)
     {
         BytesRelation* left = new BytesRelation(io_left.m_types, io_left.m_relation.m_rows);
         BytesRelation* right = new BytesRelation(io_right.m_types, io_right.m_relation.m_rows);
@@ -273,13 +274,22 @@ namespace QuarnRelationalTest
             new NBJoinAlgorithm(nullptr, nullptr, left, right, in_joinKind, nullptr));
         const quarn_uint16 rightKey = static_cast<quarn_uint16>(io_left.m_types.size());
         DSI::IColumn* key = left->GetColumn(0);
-        ETConditionedJoin join(Support::AutoPtr<ETBooleanExpr>(), Support::AutoPtr<ETRelationalExpr>(left),
-                               Support::AutoPtr<ETRelationalExpr>(right), std::move(algorithm), nullptr);
-        join.SetCondition(ETComparisonFactory::MakeNewComparison(
+        std::unique_ptr<ETConditionedJoin> join = std::make_unique<ETConditionedJoin>(
+            Support::AutoPtr<ETBooleanExpr>(), Support::AutoPtr<ETRelationalExpr>(left),
+            Support::AutoPtr<ETRelationalExpr>(right), std::move(algorithm), nullptr);
+        join->SetCondition(ETComparisonFactory::MakeNewComparison(
             QR_COMP_EQ, key->GetMetadata(), key->GetColumnMetadata(),
-            Support::SharedPtr<ETValueExpr>(new ETColumnRef(&join, 0, false)),
-            Support::SharedPtr<ETValueExpr>(new ETColumnRef(&join, rightKey, false)), NoCustomFunctors(), false));
-        join.AssignMemory(join.GetMinimumMemory() + (1u << 20));
-        return AllRows(join, in_types);
+            Support::SharedPtr<ETValueExpr>(new ETColumnRef(join.get(), 0, false)),
+            Support::SharedPtr<ETValueExpr>(new ETColumnRef(join.get(), rightKey, false)), NoCustomFunctors(), false));
+        const quarn_uint64 slaveBytes = 64 * (io_left.m_relation.m_rows.size() + io_right.m_relation.m_rows.size());
+        join->AssignMemory(join->GetMinimumMemory() + slaveBytes + (1u << 20));
+        return join;
+    }
+
+    /// The rows of that nested-block join, sorted.
+    inline std::vector<TextRow> NestedBlockRows(quarn_uint32 in_joinKind, JoinSide& io_left, JoinSide& io_right,
+                                                const std::vector<Support::SqlTypeMetadata*>& in_types)
+    {
+        return AllRows(*NestedBlockJoin(in_joinKind, io_left, io_right), in_types);
     }
 }
