@@ -100,6 +100,14 @@ namespace SQLEngine
     protected:
         std::unique_ptr<RowHasher> NewRepartitionHasher() const;
 
+        /// The blocks granted, which the partition no longer holds.
+        quarn_uint64 TakeAssignedBlocks()
+        {
+            const quarn_uint64 blocks = m_numOfAssignedMemBlocks;
+            m_numOfAssignedMemBlocks = 0;
+            return blocks;
+        }
+
         quarn_uint32 m_kind;
         Partition* m_pairedPartion;
         std::unique_ptr<HHDataSource> m_dataSource;

@@ -62,9 +62,7 @@ namespace SQLEngine
     {
         m_dataSource->ReleaseMemBlock();
         m_readBlock.reset();
-        const quarn_uint64 blocks = m_numOfAssignedMemBlocks;
-        m_numOfAssignedMemBlocks = 0;
-        return blocks;
+        return TakeAssignedBlocks();
     }
 
     // MasterRepartitionState.
@@ -216,9 +214,7 @@ namespace SQLEngine
         m_dataSource->ReleaseMemBlock();
         m_allBlocks.clear();
         m_bucketBlocks.clear();
-        const quarn_uint64 blocks = m_numOfAssignedMemBlocks;
-        m_numOfAssignedMemBlocks = 0;
-        return blocks;
+        return TakeAssignedBlocks();
     }
 
     PartitionMap MasterRepartitionState::TakeSpilledPartitions() { return PartitionWrites::TakePartitions(m_partitions); }

@@ -346,9 +346,7 @@ namespace
         m_dataSource->ReleaseMemBlock();
         m_cacheBlock.reset();
         m_memBlocks.clear();
-        const quarn_uint64 blocks = m_numOfAssignedMemBlocks;
-        m_numOfAssignedMemBlocks = 0;
-        return blocks;
+        return TakeAssignedBlocks();
     }
 }
 }
