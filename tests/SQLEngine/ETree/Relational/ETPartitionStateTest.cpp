@@ -510,7 +510,7 @@ TEST_F(ETPartitionStateTest, ASplitOfAUsedUpHashRehashesTheKeysWithNewSeeds)
             const quarn_uint64 hash = Support::DSIBinaryHasher::Hash(&key, sizeof(key), seed);
             EXPECT_EQ(hash, row.second) << "the new hash goes with the row";
             EXPECT_EQ(entry.first, (hash >> 4) & 7);
-            histogram[hash & 15] += 8 + 4 + 8;
+            histogram[hash & 15] += 3 * 8 + 8 + 4 + 8;
         }
         EXPECT_EQ(histogram, entry.second->GetHistogram());
     }
@@ -538,6 +538,31 @@ TEST_F(ETPartitionStateTest, ASplitNeverWritesABlockPastARecordOfThePartitionFil
         rowsSeen += ReadBack(*entry.second, m_varchar.Get()).size();
     }
     EXPECT_EQ(60u, rowsSeen);
+}
+TEST_F(ETPartitionStateTest, AWrittenSubPartitionOfOneKeyIsNotWorthSplittingAgain)
+{
+    // Sub-partitions 0 and 1 (bits 8 on) are written: 0 holds one key, whose
+    // rows all fall in one bucket of its histogram (the lowest 4 bits); 1
+    // holds keys spread over all 16.
+    JoinSide side({SQL_BIGINT, SQL_VARCHAR}, {}, m_file);
+    std::vector<ByteRow> rows;
+    std::vector<quarn_uint64> hashes;
+    NumberedRows(48, [](size_t i) { return (0 == i % 2) ? 3 : ((1u << 8) | (i / 2 % 16)); }, rows, hashes);
+    for (size_t i = 0; i < rows.size(); i += 2)
+    {
+        rows[i][0] = BigIntBytes(7);
+    }
+    std::unique_ptr<Partition> partition = side.Written(rows, hashes, 5, &m_engine, 64, 200);
+    std::unique_ptr<Partition> master = side.Written({}, {}, 1, &m_engine, 64, 200);
+    SlaveRepartitionState slave(*partition, master.get(), &m_keys.m_comparator, 3, false, 4, nullptr);
+    PartitionMap spilled = slave.TakeSpilledPartitions();
+    ASSERT_EQ(2u, spilled.size());
+    const Partition& oneKey = *spilled.at(0);
+    const Partition& spread = *spilled.at(1);
+    EXPECT_EQ(24u * 44, oneKey.GetHistogram()[3]) << "the rows' saved bytes";
+    EXPECT_EQ(oneKey.GetTotalBytes(), 24u * 44 + 8 * oneKey.GetBlockCount()) << "and each block's own 8";
+    EXPECT_FALSE(oneKey.IsWorthRepartitioning());
+    EXPECT_TRUE(spread.IsWorthRepartitioning());
 }
 }
 }

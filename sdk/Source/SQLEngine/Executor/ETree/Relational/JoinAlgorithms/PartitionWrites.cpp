@@ -104,9 +104,15 @@ namespace
             keys.SetReadFromInfoColumn(true);
             io_view.SetRowNum(0, row);
             const quarn_uint32 bucket = histogramHasher->Hash(keys, nullptr);
-            // A row of NULLs only may sum below 0: it adds nothing.
-            io_partition.UpdateRepartitionHistogram(
-                bucket, static_cast<quarn_uint64>(std::max<quarn_int64>(0, in_block.GetRowSize(row))));
+            // The row's bytes as the block stores them, the measure of the
+            // partition's total: a partition of one key then shows as one
+            // bucket of nearly all its bytes, however narrow its rows.
+            quarn_uint64 bytes = SAVED_CELL_ENTRY * in_block.GetNumCols();
+            for (quarn_uint16 column = 0; column < in_block.GetNumCols(); ++column)
+            {
+                bytes += static_cast<quarn_uint64>(std::max<quarn_int32>(0, in_block.GetCellLength(column, row)));
+            }
+            io_partition.UpdateRepartitionHistogram(bucket, bytes);
         }
         io_partition.GetDataSource()->WriteBlock(&in_block);
     }

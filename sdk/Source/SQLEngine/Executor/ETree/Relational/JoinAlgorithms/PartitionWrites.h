@@ -35,7 +35,7 @@ namespace PartitionWrites
     std::unique_ptr<Partition> NewBucketPartition(HHDataSource& in_source, const Partition& in_parent,
                                                   quarn_uint8 in_remainingBits);
 
-    /// Counts the block in the partition, adds each row's bytes to the
+    /// Counts the block in the partition, adds each row's saved bytes to the
     /// partition's histogram (the view is pointed at the block) and writes
     /// the block through the partition's data source.
     void WriteBlockToPartition(Partition& io_partition, MemBlock& in_block, IndexRowView& io_view,
