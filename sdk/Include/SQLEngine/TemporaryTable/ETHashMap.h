@@ -14,6 +14,7 @@
 // bytes (see ETHashMapVarLengAggState).
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -102,6 +103,10 @@ namespace SQLEngine
         /// Empties the map, its runs and its flush file for the next use.
         void Reset();
 
+        /// The statement's cancel flag (not owned; may be null), polled by
+        /// the merge passes over the runs.
+        void SetCancelFlag(const std::atomic<bool>* in_cancelFlag) { m_cancelFlag = in_cancelFlag; }
+
         /// The key's hash.
         static quarn_uint32 Hash(const quarn_uint8* in_key, quarn_uint32 in_keyLength);
 
@@ -167,6 +172,7 @@ namespace SQLEngine
 
         DSI::MemoryManager* Manager() const { return m_manager; }
         DSI::IMemoryContext* Requester() const { return m_requester; }
+        const std::atomic<bool>* CancelFlag() const { return m_cancelFlag; }
 
         std::vector<Bucket> m_buckets;
         quarn_uint32 m_entryCount;
@@ -203,6 +209,7 @@ namespace SQLEngine
         std::unique_ptr<OwnContext> m_ownContext;
         DSI::IMemoryContext* m_requester;
         DSI::MemoryManager* m_manager;
+        const std::atomic<bool>* m_cancelFlag = nullptr;
         quarn_uint32 m_token;
         quarn_uint64 m_reservedBytes;
     };

@@ -557,7 +557,7 @@ namespace
         m_merger.reset();
         m_merger = std::make_unique<ETSortedHashMapMergerFixedLengAggState>(
             m_rowForm, m_alignment, m_averageRecordLength, m_runs, m_entryMerger.get(), m_flushFile.Get(),
-            GetReservedBytes(), m_allocator);
+            GetReservedBytes(), m_allocator, CancelFlag());
     }
 }
 }
