@@ -112,7 +112,9 @@ namespace SQLEngine
 
         /// The size a store of in_current bytes may grow to for in_extra
         /// more: doubled until it holds them, within in_fraction of
-        /// in_available and below in_cap; in_current when that is too little.
+        /// in_available and below in_cap (the limit itself where cutting the
+        /// doubled size back to the limit falls below the need); in_current
+        /// when the limit is too little.
         static quarn_uint64 GrowSize(quarn_uint64 in_current, quarn_uint64 in_extra, double in_fraction,
                                      quarn_uint64 in_available, quarn_uint64 in_cap);
 

@@ -287,6 +287,9 @@ namespace
             // A small manager: doubling passes a fifth, cut back, never below the need.
             {2 * MIB, 1 * MIB, 15 * MIB, 3 * MIB},
             {2 * MIB, 3 * MIB, 20 * MIB, 2 * MIB},
+            // Cut back below the need near the limit: straight to the limit,
+            // not by the one row (a copy of the buffer at every insertion).
+            {3 * MIB, 100, 16 * MIB, static_cast<quarn_uint64>(16.0 * MIB * 0.2)},
         };
         for (const Case& c : cases)
         {
