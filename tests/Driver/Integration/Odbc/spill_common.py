@@ -122,9 +122,14 @@ def peak_rss_kib(in_pid="self"):
 
 
 def reset_peak_rss():
-    """The peak resident size starts again from the present one (Linux 4.0 on)."""
-    with open("/proc/self/clear_refs", "w") as refs:
-        refs.write("5")
+    """The peak resident size starts again from the present one (Linux 4.0
+    on); False where the system does not let it."""
+    try:
+        with open("/proc/self/clear_refs", "w") as refs:
+            refs.write("5")
+        return True
+    except OSError:
+        return False
 
 
 def plain(in_value):

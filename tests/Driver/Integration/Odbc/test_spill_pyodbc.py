@@ -61,7 +61,7 @@ def fetch_to_file(in_cursor, in_first, in_path):
 def run_query(in_connection, in_sql, in_path, in_swap, in_spills):
     import pyodbc
     result = {}
-    sc.reset_peak_rss()
+    peak_reset = sc.reset_peak_rss()
     start = time.monotonic()
     cursor = in_connection.cursor()
     try:
@@ -76,7 +76,7 @@ def run_query(in_connection, in_sql, in_path, in_swap, in_spills):
     cursor.close()
     result["after"] = len(sc.swap_files("self", in_swap))
     result["seconds"] = round(time.monotonic() - start, 1)
-    result["hwm_kib"] = sc.peak_rss_kib()
+    result["hwm_kib"] = sc.peak_rss_kib() if peak_reset else None
     return result
 
 
@@ -169,6 +169,8 @@ def check(in_set, in_reports, in_folders, failures):
                 if quarter:
                     if "error" in quarter:
                         failures.append(f"{what}, over a quarter: {quarter['error']}")
+                    elif got["hwm_kib"] is None:
+                        print(f"{what}: the peak resident size cannot be reset here; not compared")
                     elif got["hwm_kib"] > sc.RSS_RATIO * quarter["hwm_kib"]:
                         failures.append(f"{what}: peak resident size {got['hwm_kib']} KiB over {sc.ROWS} rows, "
                                         f"{quarter['hwm_kib']} KiB over {sc.ROWS // 4}")
