@@ -529,25 +529,35 @@ namespace
                       Walk(reader, *pieces.GetColumns()));
             wrapper.Close();
 
-            // 21 bytes for a column of 20 that is no key: kept whole (the heap
-            // table gives way to the sorted table, which reads the rows again).
-            const std::string wide(21, 'x');
-            Rows tooLong({{2, wide}, {1, "short"}}, SQL_VARCHAR, 20);
-            SortedTemporaryTableWrapper keeping(&m_context, &tooLong, tooLong.GetColumns(), {Spec(0)}, &m_cancel);
+            // A column wider than a row keeps of long data, no key: a value
+            // longer than its declared 300 bytes is kept whole (the heap table
+            // gives way to the sorted table, which reads the rows again).
+            const std::string wide(400, 'x');
+            Rows overLong({{2, wide}, {1, "short"}}, SQL_VARCHAR, 300);
+            SortedTemporaryTableWrapper keeping(&m_context, &overLong, overLong.GetColumns(), {Spec(0)}, &m_cancel);
             keeping.Open(context);
             keeping.Sort();
             EXPECT_FALSE(keeping.IsHeapMode());
             WrapperReader kept{keeping};
-            EXPECT_EQ((std::vector<std::string>{"1|short", "2|" + wide}), Walk(kept, *tooLong.GetColumns()));
+            EXPECT_EQ((std::vector<std::string>{"1|short", "2|" + wide}), Walk(kept, *overLong.GetColumns()));
             keeping.Close();
 
-            // A key is held whole in its row: one longer than its cell (the
-            // declared size, at least 256 bytes) is refused, never cut.
-            Rows longKey({{1, std::string(257, 'k')}, {2, "b"}}, SQL_VARCHAR, 20);
-            SortedTemporaryTableWrapper refusing(&m_context, &longKey, longKey.GetColumns(), {Spec(1)}, &m_cancel);
-            refusing.Open(context);
-            EXPECT_EQ("TempTableCellOverflow", ErrorKey([&] { refusing.Sort(); }));
-            refusing.Close();
+            // Narrow cells hold their declared size, and a key is compared
+            // whole: a longer value is refused, never cut.
+            struct Refused
+            {
+                quarn_uint16 key;
+                std::string value;
+            };
+            for (const Refused& r : {Refused{0, std::string(21, 'n')}, Refused{1, std::string(21, 'k')}})
+            {
+                Rows tooLong({{1, r.value}, {2, "b"}}, SQL_VARCHAR, 20);
+                SortedTemporaryTableWrapper refusing(&m_context, &tooLong, tooLong.GetColumns(), {Spec(r.key)},
+                                                     &m_cancel);
+                refusing.Open(context);
+                EXPECT_EQ("TempTableCellOverflow", ErrorKey([&] { refusing.Sort(); })) << r.key;
+                refusing.Close();
+            }
         }
     }
 }

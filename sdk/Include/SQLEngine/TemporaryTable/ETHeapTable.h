@@ -103,7 +103,8 @@ namespace SQLEngine
 
         /// Whether the source has a next row (the move tells its listeners).
         bool MoveSource();
-        void ReadSourceRow(quarn_uint8* io_slot);
+        /// Reads the source's columns in_first up to in_end into the slot.
+        void ReadSourceRow(quarn_uint8* io_slot, quarn_uint16 in_first, quarn_uint16 in_end);
 
         quarn_uint32 m_heapSize;
         quarn_uint32 m_size;

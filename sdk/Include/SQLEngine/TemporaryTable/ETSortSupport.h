@@ -36,17 +36,22 @@ namespace SQLEngine
 
     /// The columns of a sorted temporary table that holds rows of a source's
     /// columns, and its sort keys. A text or binary column that is no sort
-    /// key is kept as long data: its first bytes in the row, the whole value
-    /// in the table's long-data cache, so that no value is refused for its
-    /// length. A text or binary key is held whole in the row, in a cell of
-    /// its declared size but of at least MIN_KEY_LENGTH; a longer value is
-    /// refused ("TempTableCellOverflow"). A hidden last column numbers the
-    /// rows as appended and is the last key, so rows equal on every key keep
-    /// the order they came in.
+    /// key and whose cell would be wider than LONG_DATA_WIDTH bytes, or of
+    /// no declared size, is kept as long data: its first bytes in the row,
+    /// the whole value in the table's long-data cache, so that no value is
+    /// refused for its length and rows stay narrow. Other columns keep cells
+    /// of their declared size; a text or binary key of no declared size gets
+    /// MIN_KEY_LENGTH. A value longer than its cell is refused
+    /// ("TempTableCellOverflow"), never cut: a key is compared whole, so it
+    /// is held whole in the row. A hidden last column numbers the rows as
+    /// appended and is the last key, so rows equal on every key keep the
+    /// order they came in.
     class ETSortTableColumns
     {
     public:
         static constexpr quarn_uint32 MIN_KEY_LENGTH = 256;
+        /// The bytes of a long value that a temporary table keeps in the row.
+        static constexpr quarn_uint32 LONG_DATA_WIDTH = 256;
 
         /// The source columns are not owned; their count is the hidden column's index.
         ETSortTableColumns(DSI::IColumns* in_columns, const ETSortSpecs& in_sortSpecs);

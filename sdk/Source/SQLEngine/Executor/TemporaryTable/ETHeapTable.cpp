@@ -168,11 +168,10 @@ namespace ETHeapTableDetail
         return m_srcRelExpr->Move(next);
     }
 
-    void ETHeapTable::ReadSourceRow(quarn_uint8* io_slot)
+    void ETHeapTable::ReadSourceRow(quarn_uint8* io_slot, quarn_uint16 in_first, quarn_uint16 in_end)
     {
         // Every cell is written: a slot reused after a dropped row keeps nothing of it.
-        const quarn_uint16 count = m_columns->GetColumnCount();
-        for (quarn_uint16 column = 0; column < count; ++column)
+        for (quarn_uint16 column = in_first; column < in_end; ++column)
         {
             Support::SqlData* value = m_scratch[column].Get();
             ReadWholeCell(*m_srcRelExpr, column, value);
@@ -213,7 +212,7 @@ namespace ETHeapTableDetail
         while ((m_rows.size() < m_heapSize) && MoveSource())
         {
             quarn_uint8* slot = slots + m_rows.size() * m_rowLength;
-            ReadSourceRow(slot);
+            ReadSourceRow(slot, 0, count);
             m_rows.push_back(slot);
         }
         if (m_isExactCount && (m_rows.size() < m_heapSize))
@@ -247,13 +246,21 @@ namespace ETHeapTableDetail
             // takes each further row.
             std::make_heap(m_rows.begin(), m_rows.end(), less);
             quarn_uint8* receiving = slots + static_cast<quarn_uint64>(m_heapSize) * m_rowLength;
+            // The columns up to the last key decide whether a row is kept;
+            // the others are read only for a row that is.
+            quarn_uint16 keyEnd = 0;
+            for (const ETColumnKey& key : m_keySet->GetKeys())
+            {
+                keyEnd = std::max<quarn_uint16>(keyEnd, static_cast<quarn_uint16>(key.m_column + 1));
+            }
             do
             {
-                ReadSourceRow(receiving);
+                ReadSourceRow(receiving, 0, keyEnd);
                 if (less(m_rows.front(), receiving))
                 {
                     continue;
                 }
+                ReadSourceRow(receiving, keyEnd, count);
                 std::pop_heap(m_rows.begin(), m_rows.end(), less);
                 quarn_uint8* leaving = m_rows.back();
                 m_rows.back() = receiving;

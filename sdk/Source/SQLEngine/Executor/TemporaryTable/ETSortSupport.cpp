@@ -13,6 +13,8 @@
 #include "DSI/IColumn.h"
 #include "DSI/IColumns.h"
 #include "DSI/TemporaryTable/ITemporaryTable.h"
+#include "DSI/TemporaryTable/RowProperties.h"
+#include "DSI/TemporaryTable/TemporaryTable.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
@@ -131,14 +133,15 @@ namespace ETSortSupportDetail
             Support::AutoPtr<DSI::DSIColumnMetadata> description(column->GetColumnMetadata()->Clone());
             if (type->IsCharacterOrBinaryType() && !type->IsLOBType())
             {
+                const quarn_uint32 width = DSI::RowProperties::GetMaxColumnWidth(column, LONG_DATA_WIDTH);
                 if (ETSortSupportDetail::IsKey(in_sortSpecs, index))
                 {
-                    if (column->GetColumnSize() < MIN_KEY_LENGTH)
+                    if (0 == width)
                     {
                         description->m_columnLength = MIN_KEY_LENGTH;
                     }
                 }
-                else
+                else if ((0 == width) || (LONG_DATA_WIDTH < width))
                 {
                     const quarn_int16 longType = type->IsWideCharacterType()
                                                      ? static_cast<quarn_int16>(SQL_WLONGVARCHAR)
