@@ -1,7 +1,8 @@
 // ORDER BY over rows of (INTEGER key in pseudo-random order, VARCHAR(16),
 // VARCHAR(16)): the sort node over its swap-managed tables against the
 // in-memory sort it replaced (StandInSort.h), both from the fill to the last
-// row read; TOP 100 over the order through the heap table. Counters: input
+// row read; TOP 100 over the order through the heap table; DISTINCT over the
+// sort of rows of 1000 keys. Counters: input
 // rows per second; the peak of the memory the process's memory manager
 // accounted while the rows were held, and whether the table went to a swap
 // file. The budget and the encryption of swap files are the process's, set
@@ -34,6 +35,7 @@
 #include "DSI/DSITypeUtilities.h"
 #include "DSI/MemoryManager.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/ETree/ETDistinctMove.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "SQLEngine/ETree/ETSort.h"
 #include "SQLEngine/ETree/ETTop.h"
@@ -76,7 +78,8 @@ namespace
     class TextRows : public ETRelationalExpr
     {
     public:
-        explicit TextRows(quarn_int64 in_rows) : m_rows(in_rows), m_columns(true)
+        /// Keys modulo in_keys when it is not 0.
+        explicit TextRows(quarn_int64 in_rows, quarn_uint32 in_keys = 0) : m_rows(in_rows), m_keys(in_keys), m_columns(true)
         {
             static Support::SqlTypeMetadataFactory s_factory(Support::ENC_UTF8, Support::ENC_UTF8);
             for (const quarn_int16 type : {static_cast<quarn_int16>(SQL_INTEGER), static_cast<quarn_int16>(SQL_VARCHAR),
@@ -121,7 +124,7 @@ namespace
             {
                 quarn_uint64 x = static_cast<quarn_uint64>(m_row + 1) * 0x9E3779B97F4A7C15ULL;
                 x ^= x >> 29;
-                const quarn_int32 key = static_cast<quarn_int32>(x);
+                const quarn_int32 key = (0 == m_keys) ? static_cast<quarn_int32>(x) : static_cast<quarn_int32>(x % m_keys);
                 std::memcpy(data->GetBuffer(), &key, sizeof(key));
                 data->SetNull(false);
                 return false;
@@ -136,6 +139,7 @@ namespace
 
     private:
         quarn_int64 m_rows;
+        quarn_uint32 m_keys;
         quarn_int64 m_row = -1;
         DSI::DSIResultSetColumns m_columns;
         std::string m_text;
@@ -151,10 +155,12 @@ namespace
         }
     };
 
-    Support::AutoPtr<DSI::IColumns> CopyColumns(DSI::IColumns& in_columns)
+    /// The first in_count columns (0: all).
+    Support::AutoPtr<DSI::IColumns> CopyColumns(DSI::IColumns& in_columns, quarn_uint16 in_count = 0)
     {
         Support::AutoPtr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));
-        for (quarn_uint16 c = 0; c < in_columns.GetColumnCount(); ++c)
+        const quarn_uint16 count = (0 == in_count) ? in_columns.GetColumnCount() : in_count;
+        for (quarn_uint16 c = 0; c < count; ++c)
         {
             DSI::IColumn* column = in_columns.GetColumn(c);
             columns->AddColumn(Support::AutoPtr<DSI::DSIColumn>(new DSI::DSIResultSetColumn(
@@ -194,7 +200,8 @@ namespace
             static_cast<double>(DSI::MemoryManager::GetInstance()->GetMaximumMemorySize()) / 1048576.0;
     }
 
-    /// Args: rows, compress (0/1), row limit (0: none).
+    /// Args: rows, compress (0/1), row limit (0: none), distinct keys (0:
+    /// every key; else SELECT DISTINCT of the key over that many values).
     void BM_ETSort(benchmark::State& io_state)
     {
         InstallDriver();
@@ -205,10 +212,11 @@ namespace
         std::atomic<bool> cancel{false};
         const quarn_int64 rows = io_state.range(0);
         const quarn_int64 limit = io_state.range(2);
+        const quarn_uint32 distinct = static_cast<quarn_uint32>(io_state.range(3));
         quarn_uint64 peak = 0;
         for (auto _ : io_state)
         {
-            TextRows* operand = new TextRows(rows);
+            TextRows* operand = new TextRows(rows, distinct);
             Support::AutoPtr<DSI::IColumns> columns = CopyColumns(*operand->GetColumns());
             Support::AutoPtr<ETRelationalExpr> root(new ETSort(context, Support::AutoPtr<ETRelationalExpr>(operand),
                                                                std::move(columns), ETSortSpecs{AESortSpec{0, true}}, 0,
@@ -216,6 +224,12 @@ namespace
             if (0 != limit)
             {
                 root.Reset(new ETTop(std::move(root), QuarnRelationalTest::FixedValue::BigInt(limit), false));
+            }
+            if (0 != distinct)
+            {
+                Support::AutoPtr<DSI::IColumns> keyColumns = CopyColumns(*operand->GetColumns(), 1);
+                root.Reset(new ETDistinctMove(std::move(root), std::move(keyColumns), std::vector<quarn_uint16>{0},
+                                              context, false));
             }
             Support::AutoPtr<Support::SqlTypeMetadata> keyType(operand->GetColumn(0)->GetMetadata()->Clone());
             Support::AutoPtr<Support::SqlTypeMetadata> textType(operand->GetColumn(1)->GetMetadata()->Clone());
@@ -275,7 +289,8 @@ namespace
 
     BENCHMARK(BM_StandInSort)->ArgNames({"rows", "limit"})->Args({1000000, 0})->Args({1000000, 100})
         ->Unit(benchmark::kMillisecond)->Iterations(3);
-    BENCHMARK(BM_ETSort)->ArgNames({"rows", "compress", "limit"})
-        ->Args({1000000, 0, 0})->Args({1000000, 1, 0})->Args({1000000, 0, 100})->Args({4000000, 0, 0})
+    BENCHMARK(BM_ETSort)->ArgNames({"rows", "compress", "limit", "distinct"})
+        ->Args({1000000, 0, 0, 0})->Args({1000000, 1, 0, 0})->Args({1000000, 0, 100, 0})->Args({4000000, 0, 0, 0})
+        ->Args({1000000, 0, 0, 1000})
         ->Unit(benchmark::kMillisecond)->Iterations(3);
 }
