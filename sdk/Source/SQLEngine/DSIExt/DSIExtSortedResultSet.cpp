@@ -15,6 +15,7 @@
 #include "SQLEngine/ETree/ETDataRequest.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/TemporaryTable/ETSortSupport.h"
+#include "SQLEngine/TemporaryTable/ETStandaloneMemoryContext.h"
 #include "SQLEngine/TemporaryTable/ETSortedTemporaryTable.h"
 #include "SQLEngine/TemporaryTable/ETTemporaryTableInfo.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
@@ -33,18 +34,8 @@ namespace SQLEngine
         const quarn_uint32 SORTED_RESULT_BLOCKS = 8;
     }
 
-    class DSIExtSortedResultSet::OwnContext final : public DSI::IMemoryContext
+    class DSIExtSortedResultSet::OwnContext final : public ETStandaloneMemoryContext
     {
-    public:
-        const std::atomic<bool>* GetCancelFlag() override { return &m_canceled; }
-        const void* GetQueryID() override { return this; }
-        quarn_uint32 GetTimeout() override { return 0; }
-
-    protected:
-        void OnFinalRelease() override {}
-
-    private:
-        std::atomic<bool> m_canceled{false};
     };
 
     DSIExtSortedResultSet::DSIExtSortedResultSet(DSI::IStatement* in_statement, DSIExtDataEngineContext* in_context,
