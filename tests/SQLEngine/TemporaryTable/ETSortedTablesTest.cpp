@@ -3,7 +3,7 @@
 // blocks of a spilled table too), its refusals and its re-fill after
 // CloseCursor; the sorted wrapper's choice of buffer by long data, row
 // length, row limit and row count, its reopening and rewinding, and the
-// 4-byte bookmark it refuses to wrap; and a value longer than its column.
+// 4-byte bookmark it refuses to wrap; and values longer than their column.
 #include "ETSwapTestSupport.h"
 
 #include <memory>
@@ -510,7 +510,7 @@ namespace
         }
     }
 
-    TEST_F(SortedTablesTest, AValueLongerThanItsColumnIsRefusedAndAPiecewiseValueIsKeptWhole)
+    TEST_F(SortedTablesTest, ValuesLongerThanTheirColumnOrHandedOutInPiecesAreSortedWhole)
     {
         for (const bool heap : {true, false})
         {
@@ -542,21 +542,20 @@ namespace
             EXPECT_EQ((std::vector<std::string>{"1|short", "2|" + wide}), Walk(kept, *overLong.GetColumns()));
             keeping.Close();
 
-            // Narrow cells hold their declared size, and a key is compared
-            // whole: a longer value is refused, never cut.
-            struct Refused
+            // Narrow cells and keys longer than their declared size: the sort
+            // reads the rows again into a table with room for them.
+            for (const quarn_uint16 key : {0, 1})
             {
-                quarn_uint16 key;
-                std::string value;
-            };
-            for (const Refused& r : {Refused{0, std::string(21, 'n')}, Refused{1, std::string(21, 'k')}})
-            {
-                Rows tooLong({{1, r.value}, {2, "b"}}, SQL_VARCHAR, 20);
-                SortedTemporaryTableWrapper refusing(&m_context, &tooLong, tooLong.GetColumns(), {Spec(r.key)},
-                                                     &m_cancel);
-                refusing.Open(context);
-                EXPECT_EQ("TempTableCellOverflow", ErrorKey([&] { refusing.Sort(); })) << r.key;
-                refusing.Close();
+                const std::string value(5000, static_cast<char>('a' + key));
+                Rows longer({{2, value}, {1, "b"}, {3, std::string(30, 'c')}}, SQL_VARCHAR, 20);
+                SortedTemporaryTableWrapper again(&m_context, &longer, longer.GetColumns(), {Spec(key)}, &m_cancel);
+                again.Open(context);
+                again.Sort();
+                WrapperReader reader{again};
+                EXPECT_EQ((std::vector<std::string>{"1|b", "2|" + value, "3|" + std::string(30, 'c')}),
+                          Walk(reader, *longer.GetColumns()))
+                    << key;
+                again.Close();
             }
         }
     }

@@ -3,8 +3,9 @@
 // data, and the rows expected by the row limit or the operand's own count
 // fit 2 MiB) or else a sorted temporary table in swap-managed blocks that
 // the external merge sort orders; then it fills, sorts and reads it. A
-// value too long for the heap table's cell sends the sort to a sorted
-// table, which reads the operand again from its start.
+// value too long for its cell (text longer than its declared size) sends the
+// sort to a sorted table made with room for it, which reads the operand
+// again from its start: long values are kept whole, never cut.
 #pragma once
 
 #include <atomic>
@@ -81,8 +82,10 @@ namespace SQLEngine
         void MakeSortedTable();
 
         /// Appends every remaining operand row, values whole (long values
-        /// as far as the table keeps them in its rows).
-        void FillSortedTable();
+        /// as far as the table keeps them in its rows). False when a value
+        /// did not fit its cell and the table's columns now give it room:
+        /// the table is to be made again and filled from the start.
+        bool FillSortedTable();
 
         /// The sorted table's columns and keys; they outlive the table.
         std::unique_ptr<ETSortTableColumns> m_tableColumns;

@@ -111,7 +111,7 @@ namespace ETSortSupportDetail
 }
 
     ETSortTableColumns::ETSortTableColumns(DSI::IColumns* in_columns, const ETSortSpecs& in_sortSpecs) :
-        m_columns(std::make_unique<DSI::DSIResultSetColumns>(true)),
+        m_source(in_columns),
         m_sortSpecs(in_sortSpecs),
         m_ordinalColumn(0)
     {
@@ -125,47 +125,95 @@ namespace ETSortSupportDetail
             }
         }
         m_keptAsLongData.assign(count, false);
+        m_cellLengths.assign(count, 0);
         for (quarn_uint16 index = 0; index < count; ++index)
         {
             DSI::IColumn* column = in_columns->GetColumn(index);
-            Support::SqlTypeMetadata* type = column->GetMetadata();
-            Support::AutoPtr<Support::SqlTypeMetadata> metadata(type->Clone());
-            Support::AutoPtr<DSI::DSIColumnMetadata> description(column->GetColumnMetadata()->Clone());
-            if (type->IsCharacterOrBinaryType() && !type->IsLOBType())
+            const Support::SqlTypeMetadata* type = column->GetMetadata();
+            if (!type->IsCharacterOrBinaryType() || type->IsLOBType())
             {
-                const quarn_uint32 width = DSI::RowProperties::GetMaxColumnWidth(column, LONG_DATA_WIDTH);
-                if (ETSortSupportDetail::IsKey(in_sortSpecs, index))
-                {
-                    if (0 == width)
-                    {
-                        description->m_columnLength = MIN_KEY_LENGTH;
-                    }
-                }
-                else if ((0 == width) || (LONG_DATA_WIDTH < width))
-                {
-                    const quarn_int16 longType = type->IsWideCharacterType()
-                                                     ? static_cast<quarn_int16>(SQL_WLONGVARCHAR)
-                                                     : (type->IsCharacterType() ? static_cast<quarn_int16>(SQL_LONGVARCHAR)
-                                                                                : static_cast<quarn_int16>(SQL_LONGVARBINARY));
-                    metadata.Reset(ETSortSupportDetail::NewType(longType));
-                    metadata->SetEncoding(type->GetEncoding());
-                    m_keptAsLongData[index] = true;
-                }
+                continue;
             }
-            m_columns->AddColumn(Support::AutoPtr<DSI::DSIColumn>(
-                new DSI::DSIResultSetColumn(std::move(metadata), std::move(description))));
+            const quarn_uint32 width = DSI::RowProperties::GetMaxColumnWidth(column, LONG_DATA_WIDTH);
+            if (ETSortSupportDetail::IsKey(in_sortSpecs, index))
+            {
+                m_cellLengths[index] = (0 == width) ? MIN_KEY_LENGTH : 0;
+            }
+            else
+            {
+                m_keptAsLongData[index] = (0 == width) || (LONG_DATA_WIDTH < width);
+            }
         }
         m_ordinalColumn = count;
-        Support::AutoPtr<DSI::DSIColumnMetadata> ordinal(new DSI::DSIColumnMetadata());
-        ordinal->m_name = quarn_wstring(u"ROW_ORDINAL");
-        m_columns->AddColumn(Support::AutoPtr<DSI::DSIColumn>(new DSI::DSIResultSetColumn(
-            Support::AutoPtr<Support::SqlTypeMetadata>(ETSortSupportDetail::NewType(SQL_BIGINT)), std::move(ordinal))));
         AESortSpec last;
         last.m_column = m_ordinalColumn;
         last.m_isAscending = true;
         m_sortSpecs.push_back(last);
+        Build();
+    }
+
+    void ETSortTableColumns::Build()
+    {
+        m_columns = std::make_unique<DSI::DSIResultSetColumns>(true);
+        for (quarn_uint16 index = 0; index < m_ordinalColumn; ++index)
+        {
+            DSI::IColumn* column = m_source->GetColumn(index);
+            Support::SqlTypeMetadata* type = column->GetMetadata();
+            Support::AutoPtr<Support::SqlTypeMetadata> metadata(type->Clone());
+            Support::AutoPtr<DSI::DSIColumnMetadata> description(column->GetColumnMetadata()->Clone());
+            if (m_keptAsLongData[index])
+            {
+                const quarn_int16 longType = type->IsWideCharacterType()
+                                                 ? static_cast<quarn_int16>(SQL_WLONGVARCHAR)
+                                                 : (type->IsCharacterType() ? static_cast<quarn_int16>(SQL_LONGVARCHAR)
+                                                                            : static_cast<quarn_int16>(SQL_LONGVARBINARY));
+                metadata.Reset(ETSortSupportDetail::NewType(longType));
+                metadata->SetEncoding(type->GetEncoding());
+            }
+            else if (0 != m_cellLengths[index])
+            {
+                description->m_columnLength = static_cast<quarn_unsigned_native>(m_cellLengths[index]);
+            }
+            m_columns->AddColumn(Support::AutoPtr<DSI::DSIColumn>(
+                new DSI::DSIResultSetColumn(std::move(metadata), std::move(description))));
+        }
+        Support::AutoPtr<DSI::DSIColumnMetadata> ordinal(new DSI::DSIColumnMetadata());
+        ordinal->m_name = quarn_wstring(u"ROW_ORDINAL");
+        m_columns->AddColumn(Support::AutoPtr<DSI::DSIColumn>(new DSI::DSIResultSetColumn(
+            Support::AutoPtr<Support::SqlTypeMetadata>(ETSortSupportDetail::NewType(SQL_BIGINT)), std::move(ordinal))));
         Support::SqlDataFactory factory;
         m_ordinal = factory.CreateNewSqlData(m_columns->GetColumn(m_ordinalColumn)->GetMetadata());
+    }
+
+    bool ETSortTableColumns::MakeRoomFor(quarn_uint16 in_column, quarn_uint64 in_length)
+    {
+        if ((in_column >= m_ordinalColumn) || m_keptAsLongData[in_column])
+        {
+            return false;
+        }
+        DSI::IColumn* column = m_source->GetColumn(in_column);
+        if (!column->GetMetadata()->IsCharacterOrBinaryType())
+        {
+            return false;
+        }
+        if (!ETSortSupportDetail::IsKey(m_sortSpecs, in_column))
+        {
+            m_keptAsLongData[in_column] = true;
+        }
+        else
+        {
+            // Twice the value's bytes, as characters of the column: room for
+            // it in any encoding, and for somewhat longer ones after it.
+            const quarn_uint64 length = 2 * in_length;
+            if ((length <= m_cellLengths[in_column]) || (length <= column->GetColumnSize()) ||
+                (MAX_CELL_LENGTH < length))
+            {
+                return false;
+            }
+            m_cellLengths[in_column] = length;
+        }
+        Build();
+        return true;
     }
 
     ETSortTableColumns::~ETSortTableColumns() = default;

@@ -116,7 +116,7 @@ namespace SortedWrapperDetail
                                                            SORT_HINT_BLOCK_SIZE, SORT_MAX_BLOCKS, m_cancelFlag);
     }
 
-    void SortedTemporaryTableWrapper::FillSortedTable()
+    bool SortedTemporaryTableWrapper::FillSortedTable()
     {
         std::vector<ETDataRequest> requests;
         ETRelationalRetriever::InitDataRequests(m_columns, requests);
@@ -128,7 +128,7 @@ namespace SortedWrapperDetail
             CheckAndThrowIfCanceled(*m_cancelFlag);
             if (!m_operand->Move(next))
             {
-                return;
+                return true;
             }
             m_sortedTable->AppendRow();
             for (quarn_uint16 column = 0; column < requests.size(); ++column)
@@ -148,7 +148,19 @@ namespace SortedWrapperDetail
                     // A value handed out in pieces is written whole.
                     ReadWholeCell(*m_operand, column, value);
                 }
-                m_sortedTable->WriteData(column, value, 0);
+                try
+                {
+                    m_sortedTable->WriteData(column, value, 0);
+                }
+                catch (const DSI::DSIException& e)
+                {
+                    if ((quarn_wstring(u"TempTableCellOverflow") != e.GetMessageKeyOrText()) ||
+                        !m_tableColumns->MakeRoomFor(column, value->GetLength()))
+                    {
+                        throw;
+                    }
+                    return false;
+                }
             }
             m_tableColumns->WriteOrdinal(*m_sortedTable, row);
         }
@@ -179,7 +191,14 @@ namespace SortedWrapperDetail
             m_operand->Reset();
             MakeSortedTable();
         }
-        FillSortedTable();
+        // A value too long for its cell: the table is made again over columns
+        // with room for it, and the operand read again from its start.
+        while (!FillSortedTable())
+        {
+            m_sortedTable.reset();
+            m_operand->Reset();
+            MakeSortedTable();
+        }
         m_sortedTable->Sort();
     }
 
