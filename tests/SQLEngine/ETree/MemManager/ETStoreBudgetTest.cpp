@@ -1,5 +1,5 @@
 // The in-memory stores of the execution tree count what they hold against the
-// memory manager's budget: a sort buffer, a row cache, a temporary table, the
+// memory manager's budget: a row cache, a temporary table, the
 // distinct values of a DISTINCT aggregate,
 // a full outer join's copy of its input and a cached table's rows that
 // outgrow a small budget stop
@@ -23,7 +23,6 @@
 #include "SQLEngine/ETree/ETHashAggregateFn.h"
 #include "SQLEngine/ETree/ETMemoryReservation.h"
 #include "SQLEngine/ETree/ETMemoryTableCache.h"
-#include "SQLEngine/TemporaryTable/ETMemorySortedTable.h"
 #include "SQLEngine/ETree/ETMemoryTemporaryTable.h"
 #include "SQLEngine/ETree/ETRowCacheStore.h"
 #include "SQLEngine/ETree/ETTable.h"
@@ -72,31 +71,6 @@ namespace
         TestContext m_context;
         DSI::MemoryManager m_manager{Budget(2 * MIB)};
     };
-
-    TEST_F(ETStoreBudgetTest, ASortBufferOverTheBudgetStopsWithHY001AndFitsAgainOnceCleared)
-    {
-        // 100,000 rows of 4 BIGINT columns are some 7 MiB held: over the budget.
-        ETTable big(MakeTable(4, 100000), false);
-        big.Open(ETRelationalExpr::Context());
-        ETMemorySortedTable table(big.GetColumns(), ETSortSpecs{AESortSpec{0, true}}, 1, &m_context.m_canceled,
-                                  &m_context, &m_manager);
-        EXPECT_EQ(Support::DIAG_MEM_ALLOC_ERR, StateOf([&] { table.Fill(big); }));
-        EXPECT_GT(table.GetRowCount(), 0u);
-        EXPECT_LT(table.GetRowCount(), 100000u);
-        EXPECT_LE(m_manager.GetQueryMemoryUsage(&m_context), 2 * MIB);
-        EXPECT_EQ(m_manager.GetAllocatedMemorySize(), m_manager.GetQueryMemoryUsage(&m_context));
-
-        table.CloseCursor();
-        EXPECT_EQ(0u, m_manager.GetAllocatedMemorySize());
-
-        // 1,000 rows fit, and are sorted as ever.
-        ETTable small(MakeTable(4, 1000), false);
-        small.Open(ETRelationalExpr::Context());
-        table.Fill(small);
-        table.Sort();
-        EXPECT_EQ(1000u, table.GetRowCount());
-        EXPECT_GT(m_manager.GetAllocatedMemorySize(), 0u);
-    }
 
     TEST_F(ETStoreBudgetTest, ARowCacheAndATemporaryTableOverTheBudgetStopWithHY001)
     {

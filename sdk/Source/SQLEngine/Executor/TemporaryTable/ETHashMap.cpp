@@ -1,6 +1,7 @@
 // The hash map of the hash aggregation: lookup, insertion, buffer growth,
 // sorting and flushing of runs, and iteration.
 #include "SQLEngine/TemporaryTable/ETHashMap.h"
+#include "SQLEngine/TemporaryTable/ETStandaloneMemoryContext.h"
 
 #include <algorithm>
 #include <atomic>
@@ -44,18 +45,8 @@ namespace
 }
 
     /// The requester of a map made outside a statement.
-    class ETHashMap::OwnContext final : public DSI::IMemoryContext
+    class ETHashMap::OwnContext final : public ETStandaloneMemoryContext
     {
-    public:
-        const std::atomic<bool>* GetCancelFlag() override { return &m_canceled; }
-        const void* GetQueryID() override { return this; }
-        quarn_uint32 GetTimeout() override { return 0; }
-
-    protected:
-        void OnFinalRelease() override {}
-
-    private:
-        std::atomic<bool> m_canceled{false};
     };
 
     ETHashMap::ETHashMap(const rowform* in_rowForm, quarn_uint32 in_alignment,
