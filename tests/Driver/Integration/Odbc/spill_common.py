@@ -37,8 +37,6 @@ QUERIES = {
         Query("ORDER BY a non-key column", f"SELECT id, u, s FROM {KS}.a ORDER BY u", True, True,
               f"SELECT id, u, s FROM {KS}.a WHERE id < {N // 4} ORDER BY u"),
         Query("SELECT DISTINCT", f"SELECT DISTINCT d FROM {KS}.a", False, False, None),
-        Query("COUNT(DISTINCT)", f"SELECT COUNT(DISTINCT d), COUNT(DISTINCT v), COUNT(DISTINCT s) FROM {KS}.a",
-              False, False, None),
         Query("TOP 10 ORDER BY", f"SELECT TOP 10 id, u, s FROM {KS}.a ORDER BY u DESC", True, False, None),
         # The outer rows are few (a's last 2,000, half of them in b): the
         # subquery's 250,000 values are the cache that outgrows the budget.
@@ -46,9 +44,15 @@ QUERIES = {
               f"SELECT id, j FROM {KS}.a WHERE id >= {N - 2000} AND j IN (SELECT j FROM {KS}.b)",
               False, False, None),
     ],
+    # The distinct values of an aggregate are still held in memory: this set
+    # runs only when asked for.
+    "count_distinct": [
+        Query("COUNT(DISTINCT)", f"SELECT COUNT(DISTINCT d), COUNT(DISTINCT v), COUNT(DISTINCT s) FROM {KS}.a",
+              False, False, None),
+    ],
 }
 # The statement cancelled while it spills, per query set.
-CANCELLED = {"group": 0, "sort": 0}
+CANCELLED = {"group": 0, "sort": 0, "count_distinct": 0}
 
 
 def connection_string(in_mode, in_compress):

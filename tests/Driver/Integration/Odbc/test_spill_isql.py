@@ -1,4 +1,4 @@
-"""The statements of test_spill_pyodbc.py ("group" or "sort") through isql,
+"""The statements of test_spill_pyodbc.py ("group", "sort" or "count_distinct") through isql,
 one isql process a statement, in QueryMode=0 and 2: with the default budget
 (the reference) and with MemoryManagerMemoryLimit=16 and EncryptSwapFile=1
 in isql's own driver-wide settings, each statement gives the reference's

@@ -3,8 +3,9 @@ to end through pyodbc and unixODBC over the spill fixture (quarn_spill), in
 SQL mode and SQL with CQL fallback (QueryMode=0 and 2):
 
 - "group": GROUP BY with one group a row and with 10 groups;
-- "sort": ORDER BY a non-key column, SELECT DISTINCT, COUNT(DISTINCT ...),
-  TOP 10 ... ORDER BY and an uncorrelated IN (SELECT ...).
+- "sort": ORDER BY a non-key column, SELECT DISTINCT, TOP 10 ... ORDER BY
+  and an uncorrelated IN (SELECT ...);
+- "count_distinct": COUNT(DISTINCT ...).
 
 Each runs in a process of its own per setting (the driver reads its
 driver-wide settings when it is loaded): once with the default budget, the
