@@ -56,6 +56,11 @@ namespace SQLEngine
                                                              bool in_useSourceBookmarks,
                                                              DSI::MemoryManager* in_memoryManager = nullptr);
 
+        /// Whether the connection asks for compressed tables
+        /// (DSI_CONN_SHOULD_COMPRESS, 16 or 32 bits wide, not 0); no context
+        /// or no property does not.
+        static bool ShouldCompress(DSIExtDataEngineContext* in_context);
+
         /// A table sorted on in_sortSpecs. From in_context (not null): the
         /// compression flag (DSI_CONN_SHOULD_COMPRESS not 0) and the null
         /// collation (DSI_CONN_NULL_COLLATION; NULLs low when the connection
