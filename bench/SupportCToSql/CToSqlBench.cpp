@@ -428,4 +428,63 @@ void BM_Memcpy16(benchmark::State& io_state)
     Report(io_state, 0, 0);
 }
 BENCHMARK(BM_Memcpy16);
+
+// C intervals: a day to second as text and as an SQL interval, and a second
+// into DECIMAL, beside the SQL-to-SQL day to second into VARCHAR.
+SQL_INTERVAL_STRUCT DaySecond()
+{
+    SQL_INTERVAL_STRUCT value;
+    std::memset(&value, 0, sizeof(value));
+    value.interval_type = SQL_IS_DAY_TO_SECOND;
+    value.interval_sign = SQL_TRUE;
+    value.intval.day_second.day = 12;
+    value.intval.day_second.hour = 13;
+    value.intval.day_second.minute = 45;
+    value.intval.day_second.second = 30;
+    value.intval.day_second.fraction = 123456;
+    return value;
+}
+
+void BM_DaySecondToVarchar(benchmark::State& io_state)
+{
+    const SQL_INTERVAL_STRUCT value = DaySecond();
+    Pair pair(SQL_C_INTERVAL_DAY_TO_SECOND, &value, sizeof(value), SQL_VARCHAR);
+    SetColumnSize(pair, 40);
+    Measure(io_state, pair, 0);
+}
+BENCHMARK(BM_DaySecondToVarchar);
+
+void BM_DaySecondToDaySecond(benchmark::State& io_state)
+{
+    const SQL_INTERVAL_STRUCT value = DaySecond();
+    Pair pair(SQL_C_INTERVAL_DAY_TO_SECOND, &value, sizeof(value), SQL_INTERVAL_DAY_TO_SECOND);
+    Measure(io_state, pair, 0);
+}
+BENCHMARK(BM_DaySecondToDaySecond);
+
+void BM_SecondToDecimal(benchmark::State& io_state)
+{
+    SQL_INTERVAL_STRUCT value = DaySecond();
+    value.interval_type = SQL_IS_SECOND;
+    value.intval.day_second.second = 1234567;
+    Pair pair(SQL_C_INTERVAL_SECOND, &value, sizeof(value), SQL_DECIMAL);
+    Reshape(pair, 18, 6);
+    Measure(io_state, pair, 0);
+}
+BENCHMARK(BM_SecondToDecimal);
+
+void BM_SqlDaySecondToVarchar(benchmark::State& io_state)
+{
+    // The SQL value structure: day, hour, minute, second, fraction, then the sign.
+    unsigned char value[24] = {};
+    const quarn_uint32 fields[5] = { 12, 13, 45, 30, 123456 };
+    std::memcpy(value, fields, sizeof(fields));
+    value[20] = 1;
+    SqlPair pair(SQL_INTERVAL_DAY_TO_SECOND, value, sizeof(value), SQL_VARCHAR);
+    pair.m_metas.back()->SetLengthOrIntervalPrecision(40);
+    pair.m_converter = pair.m_factory.CreateNewSqlToSqlConverter(pair.m_source.get(), pair.m_target.get(), &pair.m_listener);
+    pair.m_converter->Convert(*pair.m_source, *pair.m_target);
+    Measure(io_state, pair, 0);
+}
+BENCHMARK(BM_SqlDaySecondToVarchar);
 }

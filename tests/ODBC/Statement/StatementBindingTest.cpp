@@ -134,3 +134,54 @@ TEST_F(StatementBindingTest, TheIpdRecordTakesSizesByTheSqlTypesClass)
     EXPECT_EQ(SQL_ERROR, BindParameter(SQL_PARAM_INPUT, SQL_C_INTERVAL_DAY_TO_HOUR, SQL_INTEGER, 10, 0, buffer, 8, 4));
     EXPECT_EQ(3, static_cast<SQLSMALLINT>(IpdField(0, SQL_DESC_COUNT)));
 }
+
+TEST_F(StatementBindingTest, AnIntervalsColumnSizeGivesItsLeadingPrecision)
+{
+    char buffer[40] = {};
+    struct Case
+    {
+        SQLSMALLINT m_sqlType;
+        SQLULEN m_columnSize;
+        SQLSMALLINT m_digits;
+        SQLLEN m_leading; // 0: refused with HY104
+    };
+    // The column size counts the leading digits, three characters for each
+    // further field and, with seconds of a precision above 0, the point and
+    // its digits.
+    const Case cases[] = {
+        {SQL_INTERVAL_DAY, 3, 0, 3},
+        {SQL_INTERVAL_DAY, 1, 0, 1},
+        {SQL_INTERVAL_DAY, 0, 0, 0},
+        {SQL_INTERVAL_YEAR_TO_MONTH, 5, 0, 2},
+        {SQL_INTERVAL_YEAR_TO_MONTH, 3, 0, 0},
+        {SQL_INTERVAL_DAY_TO_HOUR, 4, 0, 1},
+        {SQL_INTERVAL_DAY_TO_MINUTE, 10, 0, 4},
+        {SQL_INTERVAL_DAY_TO_MINUTE, 6, 0, 0},
+        {SQL_INTERVAL_DAY_TO_SECOND, 11, 0, 2},
+        {SQL_INTERVAL_DAY_TO_SECOND, 18, 6, 2},
+        {SQL_INTERVAL_DAY_TO_SECOND, 16, 6, 0},
+        {SQL_INTERVAL_HOUR_TO_MINUTE, 12, 0, 9},
+        {SQL_INTERVAL_HOUR_TO_SECOND, 13, 3, 3},
+        {SQL_INTERVAL_MINUTE_TO_SECOND, 5, 0, 2},
+        {SQL_INTERVAL_SECOND, 9, 6, 2},
+        {SQL_INTERVAL_SECOND, 7, 6, 0},
+        // Nine digits fill a field: a larger size gives nine (and the IPD's size is that of nine).
+        {SQL_INTERVAL_MONTH, 40, 0, 9},
+    };
+    for (const Case& c : cases)
+    {
+        const SQLRETURN rc =
+            BindParameter(SQL_PARAM_INPUT, SQL_C_CHAR, c.m_sqlType, c.m_columnSize, c.m_digits, buffer, sizeof(buffer));
+        const std::string name = std::to_string(c.m_sqlType) + " of size " + std::to_string(c.m_columnSize);
+        if (0 == c.m_leading)
+        {
+            EXPECT_EQ(SQL_ERROR, rc) << name;
+            EXPECT_EQ("HY104", StmtStates()) << name;
+            continue;
+        }
+        ASSERT_EQ(SQL_SUCCESS, rc) << name << " " << StmtStates();
+        EXPECT_EQ(c.m_leading, IpdField(1, SQL_DESC_DATETIME_INTERVAL_PRECISION)) << name;
+        const SQLULEN size = (SQL_INTERVAL_MONTH == c.m_sqlType) ? 9 : c.m_columnSize;
+        EXPECT_EQ(size, static_cast<SQLULEN>(IpdField(1, SQL_DESC_LENGTH))) << name;
+    }
+}

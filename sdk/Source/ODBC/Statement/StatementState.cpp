@@ -17,6 +17,7 @@
 #include "ODBC/Descriptor/AppDescriptor.h"
 #include "ODBC/Descriptor/ImplParamDescriptor.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "DSI/DSIConnProperties.h"
@@ -746,6 +747,27 @@ void StatementState::SQLBindCol(SQLUSMALLINT in_column, SQLSMALLINT in_cType, SQ
     }
 }
 
+namespace
+{
+/// The largest leading precision of an SQL interval: its fields hold nine digits.
+constexpr SQLULEN MAX_INTERVAL_LEADING_PRECISION = 9;
+
+/// The leading precision that an interval's column size leaves after its
+/// further fields and, with seconds, the point and the seconds precision
+/// already set in the metadata: HY104 when nothing is left for it. A size
+/// beyond nine leading digits gives nine.
+SQLLEN LeadingPrecisionOfColumnSize(const SqlTypeMetadata& in_metadata, SQLULEN in_columnSize)
+{
+    // The column size of the type at leading precision 0 is the room of everything but the leading field.
+    const SQLULEN others = in_metadata.GetColumnSize(quarn_uint32{0}) - in_metadata.GetLengthOrIntervalPrecision();
+    if (in_columnSize <= others)
+    {
+        QUARN_THROW(ErrorException(DIAG_INVALID_PRECISION_OR_SCALE, ODBC_ERROR, u"InvalidLeadingPrecision"));
+    }
+    return static_cast<SQLLEN>(std::min(in_columnSize - others, MAX_INTERVAL_LEADING_PRECISION));
+}
+}
+
 void StatementState::SQLBindParameter(SQLUSMALLINT in_parameter, SQLSMALLINT in_ioType, SQLSMALLINT in_cType,
                                       SQLSMALLINT in_sqlType, SQLULEN in_columnSize, SQLSMALLINT in_decimalDigits,
                                       SQLPOINTER in_value, SQLLEN in_bufferLength, SQLLEN* in_lengthOrIndicator)
@@ -828,11 +850,19 @@ void StatementState::SQLBindParameter(SQLUSMALLINT in_parameter, SQLSMALLINT in_
         {
             implRecord.SetField(SQL_DESC_PRECISION, &precision, 0);
         }
-        else if (metadata.IsTimeOrTimestampType() ||
-                 ((SQL_INTERVAL_SECOND == in_sqlType) || (SQL_INTERVAL_DAY_TO_SECOND == in_sqlType) ||
-                  (SQL_INTERVAL_HOUR_TO_SECOND == in_sqlType) || (SQL_INTERVAL_MINUTE_TO_SECOND == in_sqlType)))
+        else if (metadata.IsTimeOrTimestampType())
         {
             implRecord.SetField(SQL_DESC_PRECISION, &digits, 0);
+        }
+        else if (metadata.IsIntervalType())
+        {
+            if ((SQL_INTERVAL_SECOND == in_sqlType) || (SQL_INTERVAL_DAY_TO_SECOND == in_sqlType) ||
+                (SQL_INTERVAL_HOUR_TO_SECOND == in_sqlType) || (SQL_INTERVAL_MINUTE_TO_SECOND == in_sqlType))
+            {
+                implRecord.SetField(SQL_DESC_PRECISION, &digits, 0);
+            }
+            SQLLEN leading = LeadingPrecisionOfColumnSize(metadata, in_columnSize);
+            implRecord.SetField(SQL_DESC_DATETIME_INTERVAL_PRECISION, &leading, 0);
         }
         // The binding is complete only once the data pointer is set.
         appRecord.SetField(SQL_DESC_DATA_PTR, in_value);

@@ -13,7 +13,13 @@
    TIME, TIMESTAMP and text markers find the rows of the literals; month 13
    gives 22007, a time part into DATE and digits beyond the marker's decimal
    digits 22008, a text longer than VARCHAR(10) 22001, and a C DOUBLE NaN
-   into INTEGER 22003.  Exit 77 when no node answers. */
+   into INTEGER 22003.  Each of the thirteen C interval types into VARCHAR,
+   the single-field ones into INTEGER, and each into its own interval
+   marker, whose leading precision the column size sets, give the text of
+   the interval and the rows of the interval written in; a field out of its
+   range gives 22015, a too wide leading field 22015, an integer beyond
+   INTEGER 22003, a text beyond its VARCHAR 22001 and a second's dropped
+   fraction 01S07.  Exit 77 when no node answers. */
 #include <math.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -523,6 +529,156 @@ static void check_datetimes(SQLHSTMT stmt, int mode)
     EXPECT(0 == strcmp(got.state, "22003"), "mode %d: NaN as an INTEGER: [%s] %s", mode, got.text, got.state);
 }
 
+/* A C interval case: the C type, the value (sign, then the fields from the
+   year or day on), the SQL interval of the same fields with the column size
+   and decimal digits of its marker, the interval literal, and the text the
+   value has in VARCHAR(40); the INTEGER it gives (NULL for the multi-field
+   types). */
+typedef struct
+{
+    SQLSMALLINT c_type;
+    SQLSMALLINT sign;
+    SQLUINTEGER fields[5];
+    SQLSMALLINT sql_type;
+    SQLULEN column_size;
+    SQLSMALLINT digits;
+    const char* literal;
+    const char* text;
+    const char* integer;
+} IntervalCase;
+
+static const IntervalCase INTERVAL_CASES[] = {
+    { SQL_C_INTERVAL_YEAR, 0, { 5 }, SQL_INTERVAL_YEAR, 2, 0, "INTERVAL '5' YEAR", "5", "5" },
+    { SQL_C_INTERVAL_MONTH, 1, { 0, 14 }, SQL_INTERVAL_MONTH, 2, 0, "INTERVAL -'14' MONTH", "-14", "-14" },
+    { SQL_C_INTERVAL_DAY, 1, { 7 }, SQL_INTERVAL_DAY, 2, 0, "INTERVAL -'7' DAY", "-7", "-7" },
+    { SQL_C_INTERVAL_HOUR, 0, { 0, 25 }, SQL_INTERVAL_HOUR, 2, 0, "INTERVAL '25' HOUR", "25", "25" },
+    { SQL_C_INTERVAL_MINUTE, 0, { 0, 0, 90 }, SQL_INTERVAL_MINUTE, 2, 0, "INTERVAL '90' MINUTE", "90", "90" },
+    { SQL_C_INTERVAL_SECOND, 0, { 0, 0, 0, 12, 0 }, SQL_INTERVAL_SECOND, 9, 6, "INTERVAL '12.000000' SECOND(2, 6)",
+      "12.000000", "12" },
+    { SQL_C_INTERVAL_YEAR_TO_MONTH, 0, { 3, 7 }, SQL_INTERVAL_YEAR_TO_MONTH, 5, 0, "INTERVAL '3-07' YEAR TO MONTH",
+      "3-07", NULL },
+    { SQL_C_INTERVAL_DAY_TO_HOUR, 0, { 3, 4 }, SQL_INTERVAL_DAY_TO_HOUR, 5, 0, "INTERVAL '3 04' DAY TO HOUR",
+      "3 04", NULL },
+    { SQL_C_INTERVAL_DAY_TO_MINUTE, 1, { 3, 4, 5 }, SQL_INTERVAL_DAY_TO_MINUTE, 8, 0,
+      "INTERVAL -'3 04:05' DAY TO MINUTE", "-3 04:05", NULL },
+    { SQL_C_INTERVAL_DAY_TO_SECOND, 0, { 3, 4, 5, 6, 7 }, SQL_INTERVAL_DAY_TO_SECOND, 18, 6,
+      "INTERVAL '3 04:05:06.000007' DAY TO SECOND(6)", "3 04:05:06.000007", NULL },
+    { SQL_C_INTERVAL_HOUR_TO_MINUTE, 0, { 0, 10, 30 }, SQL_INTERVAL_HOUR_TO_MINUTE, 5, 0,
+      "INTERVAL '10:30' HOUR TO MINUTE", "10:30", NULL },
+    { SQL_C_INTERVAL_HOUR_TO_SECOND, 0, { 0, 1, 2, 3, 4 }, SQL_INTERVAL_HOUR_TO_SECOND, 15, 6,
+      "INTERVAL '1:02:03.000004' HOUR TO SECOND(6)", "1:02:03.000004", NULL },
+    { SQL_C_INTERVAL_MINUTE_TO_SECOND, 0, { 0, 0, 90, 15, 5 }, SQL_INTERVAL_MINUTE_TO_SECOND, 12, 6,
+      "INTERVAL '90:15.000005' MINUTE TO SECOND(6)", "90:15.000005", NULL },
+};
+
+#define ON_CUSTOMER_1 " FROM quarn_demo.customers WHERE customer_id = 1"
+
+static SQL_INTERVAL_STRUCT interval_of(SQLSMALLINT sign, const SQLUINTEGER* fields)
+{
+    SQL_INTERVAL_STRUCT value;
+    memset(&value, 0, sizeof(value));
+    value.interval_sign = sign;
+    value.intval.day_second.day = fields[0];
+    value.intval.day_second.hour = fields[1];
+    value.intval.day_second.minute = fields[2];
+    value.intval.day_second.second = fields[3];
+    value.intval.day_second.fraction = fields[4];
+    return value;
+}
+
+/* One C interval bound as the only marker of the question. */
+static void bind_interval(SQLHSTMT stmt, const char* question, SQLSMALLINT c_type, SQL_INTERVAL_STRUCT* value,
+                          SQLSMALLINT sql_type, SQLULEN column_size, SQLSMALLINT digits, SQLLEN* length, Outcome* out)
+{
+    *length = sizeof(*value);
+    prepare(stmt, question);
+    SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, c_type, sql_type, column_size, digits, value, sizeof(*value), length);
+    execute(stmt, out);
+}
+
+/* The thirteen C interval types into text, integers and their own intervals. */
+static void check_intervals(SQLHSTMT stmt, int mode)
+{
+    char text[512];
+    Outcome got;
+    Outcome want;
+    SQLLEN length = 0;
+    for (size_t i = 0; i < sizeof(INTERVAL_CASES) / sizeof(INTERVAL_CASES[0]); ++i)
+    {
+        const IntervalCase* c = &INTERVAL_CASES[i];
+        SQL_INTERVAL_STRUCT value = interval_of(c->sign, c->fields);
+        bind_interval(stmt, "SELECT CAST(? AS VARCHAR(40))" ON_CUSTOMER_1, c->c_type, &value, SQL_VARCHAR, 40, 0,
+                      &length, &got);
+        EXPECT(0 == strcmp(got.text, c->text) && got.state[0] == '\0', "mode %d: C type %d into VARCHAR: [%s] %s, not [%s]",
+               mode, (int)c->c_type, got.text, got.state, c->text);
+        if (NULL != c->integer)
+        {
+            snprintf(text, sizeof(text), "SELECT CAST(%s AS INTEGER)" ON_CUSTOMER_1, c->integer);
+            literal(stmt, text, &want);
+            bind_interval(stmt, "SELECT CAST(? AS INTEGER)" ON_CUSTOMER_1, c->c_type, &value, SQL_INTEGER, 0, 0,
+                          &length, &got);
+            EXPECT(0 == strcmp(got.text, want.text) && 0 == strcmp(want.text, c->integer) && got.state[0] == '\0',
+                   "mode %d: C type %d into INTEGER: [%s] %s, not [%s]", mode, (int)c->c_type, got.text, got.state,
+                   want.text);
+        }
+        snprintf(text, sizeof(text), "SELECT %s" ON_CUSTOMER_1, c->literal);
+        literal(stmt, text, &want);
+        bind_interval(stmt, "SELECT ?" ON_CUSTOMER_1, c->c_type, &value, c->sql_type, c->column_size, c->digits,
+                      &length, &got);
+        EXPECT(0 == strcmp(got.text, want.text) && want.text[0] != '\0' && got.state[0] == '\0',
+               "mode %d: C type %d into its own interval: [%s] %s, not [%s] of %s", mode, (int)c->c_type, got.text,
+               got.state, want.text, c->literal);
+    }
+
+    /* The marker's column size sets its leading precision: 150 days need 3. */
+    literal(stmt, "SELECT INTERVAL '150' DAY(3)" ON_CUSTOMER_1, &want);
+    const SQLUINTEGER days[5] = { 150 };
+    SQL_INTERVAL_STRUCT value = interval_of(0, days);
+    bind_interval(stmt, "SELECT ?" ON_CUSTOMER_1, SQL_C_INTERVAL_DAY, &value, SQL_INTERVAL_DAY, 3, 0, &length, &got);
+    EXPECT(0 == strcmp(got.text, want.text) && want.text[0] != '\0',
+           "mode %d: 150 days as INTERVAL DAY(3): [%s] %s, not [%s]", mode, got.text, got.state, want.text);
+    bind_interval(stmt, "SELECT ?" ON_CUSTOMER_1, SQL_C_INTERVAL_DAY, &value, SQL_INTERVAL_DAY, 2, 0, &length, &got);
+    EXPECT(0 == strcmp(got.state, "22015"), "mode %d: 150 days as INTERVAL DAY(2): [%s] %s", mode, got.text,
+           got.state);
+    SQLINTEGER count = 150;
+    SQLLEN count_length = sizeof(count);
+    prepare(stmt, "SELECT ?" ON_CUSTOMER_1);
+    SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTERVAL_DAY, 3, 0, &count, 0, &count_length);
+    execute(stmt, &got);
+    EXPECT(0 == strcmp(got.text, want.text) && got.state[0] == '\0',
+           "mode %d: SQL_C_SLONG 150 as INTERVAL DAY(3): [%s] %s, not [%s]", mode, got.text, got.state, want.text);
+
+    /* An hour of 30 after the day is no interval: refused into every target. */
+    const SQLUINTEGER thirty[5] = { 1, 30 };
+    value = interval_of(0, thirty);
+    bind_interval(stmt, "SELECT ?" ON_CUSTOMER_1, SQL_C_INTERVAL_DAY_TO_HOUR, &value, SQL_INTERVAL_DAY_TO_HOUR, 5, 0,
+                  &length, &got);
+    EXPECT(0 == strcmp(got.state, "22015"), "mode %d: 1 day 30 hours as an interval: [%s] %s", mode, got.text,
+           got.state);
+    bind_interval(stmt, "SELECT CAST(? AS VARCHAR(40))" ON_CUSTOMER_1, SQL_C_INTERVAL_DAY_TO_HOUR, &value, SQL_VARCHAR,
+                  40, 0, &length, &got);
+    EXPECT(0 == strcmp(got.state, "22015"), "mode %d: 1 day 30 hours as text: [%s] %s", mode, got.text, got.state);
+
+    /* Beyond INTEGER, beyond the VARCHAR, and a second's fraction dropped. */
+    const SQLUINTEGER many[5] = { 0, 3000000000u };
+    value = interval_of(0, many);
+    bind_interval(stmt, "SELECT CAST(? AS INTEGER)" ON_CUSTOMER_1, SQL_C_INTERVAL_MONTH, &value, SQL_INTEGER, 0, 0,
+                  &length, &got);
+    EXPECT(0 == strcmp(got.state, "22003"), "mode %d: 3e9 months as an INTEGER: [%s] %s", mode, got.text, got.state);
+    const SQLUINTEGER stamp[5] = { 3, 4, 5, 6, 7 };
+    value = interval_of(0, stamp);
+    bind_interval(stmt, "SELECT CAST(? AS VARCHAR(40))" ON_CUSTOMER_1, SQL_C_INTERVAL_DAY_TO_SECOND, &value,
+                  SQL_VARCHAR, 5, 0, &length, &got);
+    EXPECT(0 == strcmp(got.state, "22001"), "mode %d: a day to second in VARCHAR(5): [%s] %s", mode, got.text,
+           got.state);
+    const SQLUINTEGER half[5] = { 0, 0, 0, 12, 500000 };
+    value = interval_of(0, half);
+    bind_interval(stmt, "SELECT CAST(? AS INTEGER)" ON_CUSTOMER_1, SQL_C_INTERVAL_SECOND, &value, SQL_INTEGER, 0, 0,
+                  &length, &got);
+    EXPECT(0 == strcmp(got.text, "12") && 0 == strcmp(got.state, "01S07"), "mode %d: 12.5 s as an INTEGER: [%s] %s",
+           mode, got.text, got.state);
+}
+
 static void check_mode(SQLHENV env, const char* connection, int mode)
 {
     SQLHDBC dbc = SQL_NULL_HDBC;
@@ -637,6 +793,7 @@ static void check_mode(SQLHENV env, const char* connection, int mode)
 
     check_conversions(stmt, mode);
     check_datetimes(stmt, mode);
+    check_intervals(stmt, mode);
 
     printf("mode %d: %d integer parameters compared\n", mode, compared);
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);

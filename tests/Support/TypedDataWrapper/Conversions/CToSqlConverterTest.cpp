@@ -1,8 +1,12 @@
-// The C-to-SQL creator table (which pairs convert, which are built, the
-// refusal of the others with both type names) and the converter frame
-// (nulls, reported lengths, a target sized and shrunk, the last result
-// returned, the length the ODBC layer never lets through).
+// The C-to-SQL creator table (which pairs convert, a converter made and
+// used for each, the refusal of every other pair with both type names) and
+// the converter frame (nulls, reported lengths, a target sized and shrunk,
+// the last result returned, the length the ODBC layer never lets through).
 #include "CToSqlTestSupport.h"
+
+#include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
+
+#include <sqltypes.h>
 
 namespace c_to_sql_test
 {
@@ -31,7 +35,7 @@ TEST(CToSqlTableTest, TheConvertiblePairsAreThe789OfTheGrid)
     EXPECT_FALSE(IsCToSqlPair(TDW_C_CHAR, TDW_SQL_NOTYPE));
 }
 
-TEST(CToSqlTableTest, TheTextPairsAndTheIntegerSourcesHaveCreators)
+TEST(CToSqlTableTest, EveryConvertiblePairHasACreatorAndTheTextPairsShareOne)
 {
     SqlConverterFactory factory;
     const CToSqlConverterCreator textCreator = factory.GetCToSqlCreator(TDW_C_CHAR, TDW_SQL_VARCHAR);
@@ -41,24 +45,11 @@ TEST(CToSqlTableTest, TheTextPairsAndTheIntegerSourcesHaveCreators)
     {
         for (int s = 0; s < TDW_TYPE_COUNT; ++s)
         {
-            const bool textPair = ((TDW_C_CHAR == c) || (TDW_C_WCHAR == c)) && (s >= TDW_SQL_CHAR) &&
-                                  (s <= TDW_SQL_WLONGVARCHAR);
-            const bool integerSource = (c >= TDW_C_STINYINT) && (c <= TDW_C_LONG);
-            const bool textSource = (TDW_C_CHAR == c) || (TDW_C_WCHAR == c);
-            const bool numericOrBinarySource = (TDW_C_NUMERIC == c) || (TDW_C_BINARY == c);
-            const bool approxSource = (TDW_C_FLOAT == c) || (TDW_C_DOUBLE == c);
-            const bool bitOrGuidSource = (TDW_C_BIT == c) || (TDW_C_GUID == c);
-            const bool dateTimeSource = (c >= TDW_C_TYPE_DATE) && (c <= TDW_C_TYPE_TIMESTAMP);
-            // Interval sources are built into text, and the single-field ones
-            // into the exact numerics and integers.
-            const bool intervalSource = (c >= TDW_C_INTERVAL_DAY) && (c <= TDW_C_INTERVAL_YEAR_TO_MONTH);
-            const bool intervalBuilt = intervalSource && ((s < TDW_SQL_INTERVAL_DAY) || (s > TDW_SQL_INTERVAL_YEAR_TO_MONTH));
-            const bool expected = IsCToSqlPair(c, s) && (textSource || integerSource || numericOrBinarySource ||
-                                                         approxSource || bitOrGuidSource || dateTimeSource ||
-                                                         intervalBuilt);
             const CToSqlConverterCreator creator =
                 factory.GetCToSqlCreator(static_cast<TDWType>(c), static_cast<TDWType>(s));
-            EXPECT_EQ(expected, nullptr != creator) << c << " x " << s;
+            EXPECT_EQ(IsCToSqlPair(c, s), nullptr != creator) << c << " x " << s;
+            const bool textPair = ((TDW_C_CHAR == c) || (TDW_C_WCHAR == c)) && (s >= TDW_SQL_CHAR) &&
+                                  (s <= TDW_SQL_WLONGVARCHAR);
             if (textPair)
             {
                 EXPECT_EQ(textCreator, creator) << "one creator serves the twelve text pairs";
@@ -66,24 +57,66 @@ TEST(CToSqlTableTest, TheTextPairsAndTheIntegerSourcesHaveCreators)
             built += (nullptr != creator) ? 1 : 0;
         }
     }
-    // Text into text, the integers, text into the 34 other types, NUMERIC's
-    // 26 targets, BINARY's 40, the 26 of FLOAT and of DOUBLE, BIT's 26,
-    // GUID's 7, the 8, 8 and 9 of DATE, TIME and TIMESTAMP, the six texts of
-    // the 13 intervals and the ten numbers of the six single-field ones.
-    EXPECT_EQ(12 + 11 * 26 + 2 * 34 + 26 + 40 + 2 * 26 + 26 + 7 + 8 + 8 + 9 + 13 * 6 + 6 * 10, built);
+    EXPECT_EQ(789, built);
 }
 
-TEST_F(CToSqlFixture, PairsNotBuiltAreRefusedNamingBothTypes)
+// Every C type id against every SQL type id through the factory: each pair
+// of the grid makes its converter from the types' default descriptions and
+// converts a value of zero bytes (whatever it posts), and every other pair
+// is refused with "DataConvAlgorithmNotSupported" naming both types.
+TEST_F(CToSqlFixture, EveryPairMakesItsConverterAndEveryOtherIsRefused)
+{
+    const char zeros[sizeof(SQL_INTERVAL_STRUCT)] = {};
+    int made = 0;
+    for (int c = TDW_C_CHAR; c <= TDW_C_GUID; ++c)
+    {
+        const quarn_int16 cCode = TDWTypeTables::GetODBCTypeForTDWType(c);
+        for (int s = TDW_SQL_CHAR; s <= TDW_SQL_GUID; ++s)
+        {
+            const bool text = (TDW_C_CHAR == c) || (TDW_C_WCHAR == c);
+            SqlCData& source = MakeSource(cCode, zeros, text ? 0 : static_cast<quarn_int32>(sizeof(zeros)));
+            // C TINYINT, SHORT and LONG arrive as the ids of UTINYINT, SSHORT and SLONG.
+            const int id = source.GetMetadata()->GetTDWType();
+            const bool interval = (s >= TDW_SQL_INTERVAL_DAY) && (s <= TDW_SQL_INTERVAL_YEAR_TO_MONTH);
+            SqlData& target = MakeTarget(s, interval ? 2 : 40);
+            if (IsCToSqlPair(id, s))
+            {
+                AutoPtr<ICToSqlConverter> converter;
+                EXPECT_NO_THROW(converter = MakeConverter(source, target)) << c << " x " << s;
+                if (!converter.IsNull())
+                {
+                    EXPECT_NO_THROW(converter->Convert(source, target)) << c << " x " << s;
+                    ++made;
+                }
+                continue;
+            }
+            try
+            {
+                MakeConverter(source, target);
+                ADD_FAILURE() << c << " x " << s << " is no pair";
+            }
+            catch (const InvalidTypeConversionException& e)
+            {
+                EXPECT_EQ(quarn_wstring(u"DataConvAlgorithmNotSupported"), e.GetMessageKeyOrText());
+                ASSERT_EQ(2u, e.GetParameterTexts().size());
+                EXPECT_EQ(quarn_wstring(TDWTypeTables::GetCTypeName(id)), e.GetParameterTexts()[0]) << c;
+                EXPECT_EQ(quarn_wstring(SqlDataTypeUtilities::GetSqlTypeName(SqlCodeOf(s))), e.GetParameterTexts()[1])
+                    << s;
+            }
+        }
+    }
+    // The three ids that no code names count with their stand-ins, which have as many pairs.
+    EXPECT_EQ(789, made);
+}
+
+TEST_F(CToSqlFixture, PairsOutsideTheGridAreRefusedNamingBothTypes)
 {
     const double value = 1.5;
     const std::vector<std::tuple<quarn_int16, int, std::u16string, std::u16string>> cases = {
-        { SQL_C_INTERVAL_DAY, TDW_SQL_INTERVAL_HOUR, u"SQL_C_INTERVAL_DAY", u"SQL_INTERVAL_HOUR" },
-        { SQL_C_INTERVAL_YEAR, TDW_SQL_INTERVAL_YEAR_TO_MONTH, u"SQL_C_INTERVAL_YEAR", u"SQL_INTERVAL_YEAR_TO_MONTH" },
-        { SQL_C_INTERVAL_HOUR_TO_MINUTE, TDW_SQL_INTERVAL_MINUTE, u"SQL_C_INTERVAL_HOUR_TO_MINUTE",
-          u"SQL_INTERVAL_MINUTE" },
-        // The default C type of DAY is not built; the message names the bound type.
-        { SQL_C_DEFAULT, TDW_SQL_INTERVAL_DAY, u"SQL_C_DEFAULT", u"SQL_INTERVAL_DAY" },
-        // Not a pair at all.
+        { SQL_C_INTERVAL_DAY_TO_HOUR, TDW_SQL_SINTEGER, u"SQL_C_INTERVAL_DAY_TO_HOUR", u"SQL_INTEGER" },
+        { SQL_C_INTERVAL_MONTH, TDW_SQL_INTERVAL_DAY, u"SQL_C_INTERVAL_MONTH", u"SQL_INTERVAL_DAY" },
+        { SQL_C_INTERVAL_HOUR, TDW_SQL_INTERVAL_YEAR_TO_MONTH, u"SQL_C_INTERVAL_HOUR", u"SQL_INTERVAL_YEAR_TO_MONTH" },
+        { SQL_C_INTERVAL_YEAR_TO_MONTH, TDW_SQL_DECIMAL, u"SQL_C_INTERVAL_YEAR_TO_MONTH", u"SQL_DECIMAL" },
         { SQL_C_SLONG, TDW_SQL_TYPE_DATE, u"SQL_C_SLONG", u"SQL_TYPE_DATE" },
     };
     for (const auto& [cType, sqlType, sourceName, targetName] : cases)

@@ -106,41 +106,6 @@ protected:
         target.GetMetadata()->SetPrecision(in_precision);
         return target;
     }
-
-    // One text case: the column, what is posted, the bytes the target holds
-    // ("" with untouched: the marks stay), its length and converted length.
-    struct TextCase
-    {
-        const char* name;
-        SqlCData* source;
-        int sqlType;
-        quarn_uint32 columnSize;
-        EncodingType encoding;
-        Posted posted;
-        std::string bytes;
-        bool untouched;
-        quarn_uint32 length;
-        quarn_int32 converted;
-    };
-
-    void ExpectTexts(const std::vector<TextCase>& in_cases)
-    {
-        for (const TextCase& c : in_cases)
-        {
-            SqlData& target = Marked(c.sqlType, c.columnSize, c.encoding);
-            EXPECT_EQ(c.posted, Convert(*c.source, target)) << c.name;
-            if (c.untouched)
-            {
-                EXPECT_TRUE(Untouched(target)) << c.name << ": nothing written";
-            }
-            else
-            {
-                EXPECT_EQ(c.bytes, TextOf(target)) << c.name;
-            }
-            EXPECT_EQ(c.length, target.GetLength()) << c.name;
-            EXPECT_EQ(c.converted, target.GetConvertedLength()) << c.name;
-        }
-    }
 };
 
 TEST_F(CToSqlDateTimeTest, DateText)

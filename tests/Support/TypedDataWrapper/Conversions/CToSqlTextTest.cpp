@@ -7,7 +7,7 @@
 
 namespace c_to_sql_test
 {
-struct TextCase
+struct CopyCase
 {
     const char* name;
     quarn_int16 cType;
@@ -37,7 +37,7 @@ TEST_F(CToSqlTextTest, CopyAndTranscodeUnderTheByteLimit)
     const std::string ten(10, 'b');
     const std::string thousand(1000, 'c');
     const std::string grin = "\xF0\x9F\x98\x80"; // one code point outside the basic plane
-    const std::vector<TextCase> cases = {
+    const std::vector<CopyCase> cases = {
         // UTF-8 column of 10: 40 bytes, more than 10 characters, pass; 41 do not.
         { "utf8 at limit", SQL_C_CHAR, ENC_UTF8, TDW_SQL_VARCHAR, ENC_UTF8, 10, forty, NOTHING, forty, 40, 40 },
         { "utf8 over limit", SQL_C_CHAR, ENC_UTF8, TDW_SQL_VARCHAR, ENC_UTF8, 10, forty + "x", TEXT_CUT_ERROR, "",
@@ -65,7 +65,7 @@ TEST_F(CToSqlTextTest, CopyAndTranscodeUnderTheByteLimit)
           NOTHING, grin, 4, 4 },
         { "empty transcoding", SQL_C_WCHAR, ENC_UTF16_LE, TDW_SQL_VARCHAR, ENC_UTF8, 5, "", NOTHING, "", 0, 0 },
     };
-    for (const TextCase& c : cases)
+    for (const CopyCase& c : cases)
     {
         SqlCData& source = MakeSource(c.cType, c.text.data(), static_cast<quarn_int32>(c.text.size()),
                                       c.sourceEncoding);

@@ -1,7 +1,8 @@
 // The routines of the thirteen C interval parameters (the application's
 // interval structure) into their SQL targets: the interval's literal text in
-// a character column of any width and encoding, and the value of a
-// single-field interval as an integer or an exact number.
+// a character column of any width and encoding, the value of a single-field
+// interval as an integer or an exact number, and the same span in the fields
+// of an SQL interval of its group.
 //
 // The structure's sign counts only when it is 1; which of its fields are read
 // follows the C type alone, never the structure's own type code. Text is
@@ -15,6 +16,7 @@
 #include "Support/PlatformAbstraction/QuarnTypes.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlIntervalToCFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlToCFunctor.h"
+#include "Support/TypedDataWrapper/Conversions/IntervalFields.h"
 #include "Support/TypedDataWrapper/IConversionSettings.h"
 #include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -29,6 +31,14 @@ namespace Quarn
 namespace Support
 {
     class IConversionListener;
+
+    /// The fraction in_fraction in units of ten to the minus in_sourcePrecision
+    /// seconds, in units of ten to the minus in_targetPrecision. What cannot be
+    /// carried exactly (a negative precision, a fraction into or out of
+    /// precision 0, digits cut or a product beyond 32 bits) is
+    /// IntervalFieldOverflow/2 and gives 0.
+    quarn_uint32 RescaleIntervalFraction(quarn_uint32 in_fraction, quarn_int16 in_sourcePrecision,
+                                         quarn_int16 in_targetPrecision, IConversionListener* in_listener);
 
     namespace CToSqlDetail
     {
@@ -64,6 +74,21 @@ namespace Support
         void WriteCIntervalText(int in_kind, const void* in_source, quarn_uint32 in_leadingPrecision,
                                 quarn_int16 in_precision, bool in_pad, void* io_target, quarn_int32* io_length,
                                 bool in_wide, EncodingType in_encoding, IConversionListener* in_listener);
+
+        /// The C interval of the kind into the SQL interval in_targetId of its
+        /// group, every field of the target written. A field after the
+        /// leading one out of its range, or a fraction with more digits than
+        /// the source precision, is IntervalFieldOverflow/2 with nothing
+        /// written. Otherwise the target is written whatever is posted, in
+        /// this order: a leading total beyond 32 bits or the target leading
+        /// precision (stored as 0), a non-zero part finer than the target's
+        /// last unit, a fraction that does not rescale (all /2), and last a
+        /// leading field wider than the target leading precision (/0, or /1
+        /// when negative).
+        void WriteCIntervalInterval(int in_kind, int in_targetId, const void* in_source,
+                                    quarn_int16 in_sourcePrecision, quarn_int16 in_targetPrecision,
+                                    quarn_uint32 in_targetLeadingPrecision, void* io_target, quarn_int32* io_length,
+                                    IConversionListener* in_listener);
 
         /// The leading field of a single-field C interval into an integer of
         /// the range [in_min, in_max]; out of range is NumericValOutOfRange,
@@ -172,6 +197,36 @@ namespace Support
         quarn_int16 m_precision;
         quarn_uint32 m_integerDigits;
         quarn_int16 m_scale;
+    };
+
+    /// The C interval C into the SQL interval S (type ids) of its group.
+    template <int C, int S>
+    class CIntervalToIntervalFunctor
+    {
+    public:
+        CIntervalToIntervalFunctor(const SqlCTypeMetadata& in_source, const SqlTypeMetadata& in_target,
+                                   IConversionSettings*)
+            : m_sourcePrecision(in_source.GetPrecision()),
+              m_targetPrecision(in_target.GetPrecision()),
+              m_targetLeadingPrecision(in_target.GetLengthOrIntervalPrecision())
+        {
+            CToSqlDetail::CheckCIntervalPrecisions(in_source.GetLengthOrIntervalPrecision(), m_sourcePrecision);
+        }
+
+        quarn_uint32 GetTargetSize(quarn_int32) const { return SqlToSqlDetail::IntervalSizeOf(S); }
+
+        void operator()(const void* in_source, quarn_int32, void* io_target, quarn_int32* io_targetLength,
+                        IConversionListener* in_listener) const
+        {
+            CToSqlDetail::WriteCIntervalInterval(SqlToCDetail::CIntervalKind(C), S, in_source, m_sourcePrecision,
+                                                 m_targetPrecision, m_targetLeadingPrecision, io_target,
+                                                 io_targetLength, in_listener);
+        }
+
+    private:
+        quarn_int16 m_sourcePrecision;
+        quarn_int16 m_targetPrecision;
+        quarn_uint32 m_targetLeadingPrecision;
     };
 }
 }

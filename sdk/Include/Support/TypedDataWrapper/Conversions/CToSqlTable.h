@@ -1,7 +1,7 @@
 // The converter factory's C-to-SQL table: which pairs of a C type and an SQL
 // type convert (789 of them), and the builder that stores the creator of
-// every pair whose converter is built. A pair without a creator is refused
-// by the factory with "DataConvAlgorithmNotSupported" naming both types.
+// every one of them. Any other pair has no creator and is refused by the
+// factory with "DataConvAlgorithmNotSupported" naming both types.
 #pragma once
 
 #include "Support/TypedDataWrapper/ISqlConverters.h"

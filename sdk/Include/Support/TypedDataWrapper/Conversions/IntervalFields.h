@@ -124,6 +124,56 @@ namespace Support
             bytes[offset] = in_fields.isNegative ? 1 : 0;
         }
 
+        /// How many of a unit make one of the unit before it.
+        constexpr quarn_uint64 UnitsPerPrevious(bool in_yearMonth, int in_unit)
+        {
+            return in_yearMonth ? 12 : ((1 == in_unit) ? 24 : 60);
+        }
+
+        /// The fields of the shape in_from re-mapped onto the shape in_to of
+        /// the same group: the source's leading field spreads into coarser
+        /// target units, or the source's coarser fields fold into the
+        /// target's leading field (in 64 bits, unchecked); the other fields
+        /// keep their place. True when a non-zero part of the source has no
+        /// place in the target.
+        inline bool RemapIntervalUnits(const IntervalShape& in_from, const IntervalShape& in_to,
+                                       const IntervalFields& in_source, IntervalFields& out_target)
+        {
+            out_target = IntervalFields();
+            out_target.isNegative = in_source.isNegative;
+            quarn_uint64* unit = out_target.unit;
+            for (int u = in_from.lead; u <= in_from.last; ++u)
+            {
+                unit[u] = in_source.unit[u];
+            }
+            for (int u = in_from.lead; u > in_to.lead; --u)
+            {
+                const quarn_uint64 per = UnitsPerPrevious(in_from.yearMonth, u);
+                unit[u - 1] += unit[u] / per;
+                unit[u] %= per;
+            }
+            for (int u = in_from.lead + 1; u <= in_to.lead; ++u)
+            {
+                unit[u] += unit[u - 1] * UnitsPerPrevious(in_from.yearMonth, u);
+                unit[u - 1] = 0;
+            }
+            bool lost = false;
+            for (int u = in_to.last + 1; u < 4; ++u)
+            {
+                lost = lost || (0 != unit[u]);
+                unit[u] = 0;
+            }
+            if (in_to.seconds)
+            {
+                out_target.fraction = in_source.fraction;
+            }
+            else
+            {
+                lost = lost || (0 != in_source.fraction);
+            }
+            return lost;
+        }
+
         /// True when the leading unit has more digits than the leading
         /// precision allows (or does not fit the 32-bit field at all).
         inline bool ExceedsLeadingPrecision(quarn_uint64 in_leading, quarn_uint32 in_leadingPrecision)

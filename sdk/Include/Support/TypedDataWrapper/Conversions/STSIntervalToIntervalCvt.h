@@ -19,59 +19,16 @@ namespace Support
 {
     namespace SqlToSqlDetail
     {
-        /// How many of a unit make one of the unit before it.
-        constexpr quarn_uint64 UnitsPerPrevious(bool in_yearMonth, int in_unit)
-        {
-            return in_yearMonth ? 12 : ((1 == in_unit) ? 24 : 60);
-        }
-
-        /// The field functor of the pair S -> T (type ids): the source's
-        /// leading field spreads into coarser target units, or the source's
-        /// coarser fields fold into the target's leading field; the other
-        /// fields keep their place. True when a non-zero part of the source
-        /// has no place in the target.
+        /// The field functor of the pair S -> T (type ids), over the one
+        /// re-mapping of the two shapes.
         template <int S, int T>
         struct RemapIntervalFields
         {
-            static constexpr IntervalShape FROM = ShapeOf(S);
-            static constexpr IntervalShape TO = ShapeOf(T);
-            static_assert(FROM.yearMonth == TO.yearMonth, "interval groups never mix");
+            static_assert(ShapeOf(S).yearMonth == ShapeOf(T).yearMonth, "interval groups never mix");
 
             bool operator()(const IntervalFields& in_source, IntervalFields& out_target) const
             {
-                out_target = IntervalFields();
-                out_target.isNegative = in_source.isNegative;
-                quarn_uint64* unit = out_target.unit;
-                for (int u = FROM.lead; u <= FROM.last; ++u)
-                {
-                    unit[u] = in_source.unit[u];
-                }
-                for (int u = FROM.lead; u > TO.lead; --u)
-                {
-                    const quarn_uint64 per = UnitsPerPrevious(FROM.yearMonth, u);
-                    unit[u - 1] += unit[u] / per;
-                    unit[u] %= per;
-                }
-                for (int u = FROM.lead + 1; u <= TO.lead; ++u)
-                {
-                    unit[u] += unit[u - 1] * UnitsPerPrevious(FROM.yearMonth, u);
-                    unit[u - 1] = 0;
-                }
-                bool lost = false;
-                for (int u = TO.last + 1; u < 4; ++u)
-                {
-                    lost = lost || (0 != unit[u]);
-                    unit[u] = 0;
-                }
-                if (TO.seconds)
-                {
-                    out_target.fraction = in_source.fraction;
-                }
-                else
-                {
-                    lost = lost || (0 != in_source.fraction);
-                }
-                return lost;
+                return RemapIntervalUnits(ShapeOf(S), ShapeOf(T), in_source, out_target);
             }
         };
 

@@ -14,6 +14,7 @@
 
 #include <sqltypes.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -60,12 +61,9 @@ namespace Support
             return fields;
         }
 
-        bool HasFieldsInRange(const IntervalShape& in_shape, const IntervalFields& in_fields)
+        /// Hour, minute, second or month after the leading field within their bounds.
+        bool HasLowerFieldsInRange(const IntervalShape& in_shape, const IntervalFields& in_fields)
         {
-            if (in_fields.unit[in_shape.lead] > LARGEST_FIELD)
-            {
-                return false;
-            }
             for (int unit = in_shape.lead + 1; unit <= in_shape.last; ++unit)
             {
                 if (in_fields.unit[unit] > LargestLowerUnit(in_shape.yearMonth, unit))
@@ -73,7 +71,18 @@ namespace Support
                     return false;
                 }
             }
-            return !in_shape.seconds || (in_fields.fraction <= LARGEST_FIELD);
+            return true;
+        }
+
+        bool HasFieldsInRange(const IntervalShape& in_shape, const IntervalFields& in_fields)
+        {
+            return (in_fields.unit[in_shape.lead] <= LARGEST_FIELD) && HasLowerFieldsInRange(in_shape, in_fields) &&
+                   (!in_shape.seconds || (in_fields.fraction <= LARGEST_FIELD));
+        }
+
+        void PostFieldOverflow(IConversionListener* in_listener)
+        {
+            in_listener->Post(ConversionResult::MAKE_INTERVAL_FIELD_OVERFLOW(CONV_INFO_NOT_APPLICABLE));
         }
 
         /// A dropped fraction follows the sign: 0 for a negative value, else 1.
@@ -82,6 +91,42 @@ namespace Support
             in_listener->Post(
                 ConversionResult::MAKE_FRACTIONAL_TRUNCATION(in_isNegative ? CONV_INFO_ABOVE : CONV_INFO_BELOW));
         }
+    }
+
+    quarn_uint32 RescaleIntervalFraction(quarn_uint32 in_fraction, quarn_int16 in_sourcePrecision,
+                                         quarn_int16 in_targetPrecision, IConversionListener* in_listener)
+    {
+        const auto refuse = [in_listener]() {
+            PostFieldOverflow(in_listener);
+            return 0u;
+        };
+        if ((in_sourcePrecision < 0) || (in_targetPrecision < 0))
+        {
+            return refuse();
+        }
+        if ((0 == in_sourcePrecision) || (0 == in_targetPrecision))
+        {
+            return (0 == in_fraction) ? 0u : refuse();
+        }
+        if (in_sourcePrecision == in_targetPrecision)
+        {
+            return in_fraction;
+        }
+        if (in_sourcePrecision > in_targetPrecision)
+        {
+            // Beyond 10^19 every 32-bit fraction but 0 loses digits alike.
+            const quarn_int32 places = std::min(in_sourcePrecision - in_targetPrecision, 19);
+            const quarn_uint64 divisor = quarn_pow10(places);
+            return (0 != in_fraction % divisor) ? refuse() : static_cast<quarn_uint32>(in_fraction / divisor);
+        }
+        // 10^10 and more never fits 32 bits, not even as the factor of a zero fraction.
+        const quarn_int32 places = in_targetPrecision - in_sourcePrecision;
+        if (places > 9)
+        {
+            return refuse();
+        }
+        const quarn_uint64 factor = quarn_pow10(places);
+        return (in_fraction > 0xFFFFFFFFull / factor) ? refuse() : static_cast<quarn_uint32>(in_fraction * factor);
     }
 
     void CToSqlDetail::CheckCIntervalPrecisions(quarn_uint32 in_leadingPrecision, quarn_int16 in_precision)
@@ -142,6 +187,53 @@ namespace Support
             std::memcpy(io_target, text, static_cast<size_t>(length));
         }
         *io_length = length * width;
+    }
+
+    void CToSqlDetail::WriteCIntervalInterval(int in_kind, int in_targetId, const void* in_source,
+                                              quarn_int16 in_sourcePrecision, quarn_int16 in_targetPrecision,
+                                              quarn_uint32 in_targetLeadingPrecision, void* io_target,
+                                              quarn_int32* io_length, IConversionListener* in_listener)
+    {
+        const IntervalShape from = ShapeOfKind(in_kind);
+        const IntervalShape to = SqlToSqlDetail::ShapeOf(in_targetId);
+        QUARN_ASSERT(from.yearMonth == to.yearMonth);
+        const IntervalFields source = ReadCFields(in_kind, in_source);
+        // The precision was checked to lie within 0 to 9 when the converter was made.
+        if (!HasLowerFieldsInRange(from, source) ||
+            (from.seconds && (in_sourcePrecision > 0) &&
+             (source.fraction >= quarn_pow10(static_cast<quarn_int32>(in_sourcePrecision)))))
+        {
+            PostFieldOverflow(in_listener);
+            return;
+        }
+        IntervalFields target;
+        const bool lost = SqlToSqlDetail::RemapIntervalUnits(from, to, source, target);
+        quarn_uint64& leading = target.unit[to.lead];
+        if ((to.lead > from.lead) &&
+            ((leading > 0xFFFFFFFFull) || (NumberConverter::GetNumberOfDigits(leading) > in_targetLeadingPrecision)))
+        {
+            // A total of coarser fields that the target's leading field cannot hold.
+            PostFieldOverflow(in_listener);
+            leading = 0;
+        }
+        if (lost)
+        {
+            PostFieldOverflow(in_listener);
+        }
+        if (from.seconds && to.seconds)
+        {
+            target.fraction =
+                RescaleIntervalFraction(source.fraction, in_sourcePrecision, in_targetPrecision, in_listener);
+        }
+        const quarn_int32 size = SqlToSqlDetail::IntervalSizeOf(in_targetId);
+        std::memset(io_target, 0, static_cast<size_t>(size));
+        SqlToSqlDetail::WriteIntervalFields(to, target, io_target);
+        *io_length = size;
+        if (NumberConverter::GetNumberOfDigits(leading) > in_targetLeadingPrecision)
+        {
+            in_listener->Post(ConversionResult::MAKE_INTERVAL_FIELD_OVERFLOW(target.isNegative ? CONV_INFO_BELOW
+                                                                                               : CONV_INFO_ABOVE));
+        }
     }
 
     bool CToSqlDetail::ReadCIntervalForInteger(int in_kind, const void* in_source, quarn_int64 in_min,

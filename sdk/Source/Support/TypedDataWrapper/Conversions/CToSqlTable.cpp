@@ -2,8 +2,8 @@
 // each pair of type ids by the groups of its two sides and their value
 // types; the builder stores the creator of that routine's converter for
 // every convertible pair that has one, so the table is a compile-time
-// function of the routine classes, not a list. Pairs whose converters are
-// not built yet get no creator and are refused by the factory.
+// function of the routine classes, not a list. Every convertible pair has
+// a creator; the factory refuses every other pair.
 #include "Support/TypedDataWrapper/Conversions/CToSqlTable.h"
 
 #include "Support/TypedDataWrapper/ConversionFunctors/CApproxToSqlFunctor.h"
@@ -172,17 +172,22 @@ namespace Support
         }
 
         /// C interval (C) into the SQL type S: text from every interval, the
-        /// exact numerics and integers from the single-field ones.
+        /// exact numerics and integers from the single-field ones, and the
+        /// intervals of its own group.
         template <int C, int S>
         constexpr auto IntervalFunctor()
         {
-            constexpr bool single = SqlToCDetail::IsSingleFieldKind(SqlToCDetail::CIntervalKind(C));
+            constexpr int kind = SqlToCDetail::CIntervalKind(C);
+            constexpr bool single = SqlToCDetail::IsSingleFieldKind(kind);
             if constexpr (IsTextId(S))
                 return Is<CIntervalToTextFunctor<C, IsWCharId(S)>>{};
             else if constexpr (single && IsIntegerId(S))
                 return Is<CIntervalToIntegerFunctor<C, ValueType<S>>>{};
             else if constexpr (single && IsExactId(S))
                 return Is<CIntervalToExactFunctor<C>>{};
+            else if constexpr (IsIntervalId(S) &&
+                               (SqlToCDetail::IsYearMonthKind(kind) == SqlToSqlDetail::ShapeOf(S).yearMonth))
+                return Is<CIntervalToIntervalFunctor<C, S>>{};
             else
                 return None{};
         }
