@@ -12,6 +12,7 @@
 #include "DSI/TemporaryTable/FileFactory.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/QRSqlErrorType.h"
+#include "SQLEngine/ETree/ETOwnMemoryContext.h"
 #include "SQLEngine/TemporaryTable/ETHashMapEntryMerger.h"
 #include "SQLEngine/TemporaryTable/ETSortedHashMapMerger.h"
 #include "Support/QuarnAssert.h"
@@ -43,21 +44,6 @@ namespace
     }
 }
 
-    /// The requester of a map made outside a statement.
-    class ETHashMap::OwnContext final : public DSI::IMemoryContext
-    {
-    public:
-        const std::atomic<bool>* GetCancelFlag() override { return &m_canceled; }
-        const void* GetQueryID() override { return this; }
-        quarn_uint32 GetTimeout() override { return 0; }
-
-    protected:
-        void OnFinalRelease() override {}
-
-    private:
-        std::atomic<bool> m_canceled{false};
-    };
-
     ETHashMap::ETHashMap(const rowform* in_rowForm, quarn_uint32 in_alignment,
                          std::unique_ptr<ETHashMapEntryMerger> in_entryMerger, ETAggStateAllocator* in_allocator,
                          DSI::IMemoryContext* in_requester, DSI::MemoryManager* in_manager) :
@@ -86,7 +72,7 @@ namespace
         m_columnCount = rowform_colcount(m_rowForm);
         if (nullptr == m_requester)
         {
-            m_ownContext = std::make_unique<OwnContext>();
+            m_ownContext = std::make_unique<ETOwnMemoryContext>();
             m_requester = m_ownContext.get();
         }
         m_token = DSI::MemoryManager::GetUniqueMemoryToken();
