@@ -5,12 +5,11 @@ an uncorrelated IN (SELECT ...), a table the plan reads twice and a full
 outer join give every value whole, as the table's plain rows do.  The text
 values are 5000 and 20000 characters long (one of them not ASCII), short,
 empty and NULL."""
-import os
 import sys
 
 import pyodbc
 
-from sql_modes import SKIP, connection_string
+from sql_modes import SKIP, connection_string, run_in_modes
 
 KEYSPACE = "quarn_long_text_it"
 LONG = "L" * 4990 + "0123456789"
@@ -32,27 +31,43 @@ def load(cql):
 
 
 def cases():
-    """(name, SQL, the rows as a sorted list), worked out from A and B."""
+    """(name, SQL, the rows in any order), worked out from A and B."""
     texts_b = {t for _, t in B.values() if t is not None}
     yield ("IN over long text",
            f"SELECT id, t FROM {KEYSPACE}.a WHERE t IN (SELECT t FROM {KEYSPACE}.b)",
-           sorted((k, t) for k, (_, t) in A.items() if t in texts_b))
+           [(k, t) for k, (_, t) in A.items() if t in texts_b])
     yield ("IN over keys, long text outside",
            f"SELECT id, t FROM {KEYSPACE}.a WHERE id IN (SELECT id FROM {KEYSPACE}.b)",
-           sorted((k, t) for k, (_, t) in A.items() if k in B))
+           [(k, t) for k, (_, t) in A.items() if k in B])
     yield ("a table read twice",
            f"SELECT x.id, y.id, y.t FROM {KEYSPACE}.a x JOIN {KEYSPACE}.a y ON x.g = y.g",
-           sorted((i, j, tj) for i, (gi, _) in A.items() for j, (gj, tj) in A.items() if gi == gj))
+           [(i, j, tj) for i, (gi, _) in A.items() for j, (gj, tj) in A.items() if gi == gj])
     outer = [(i, j, ti, tj) for i, (_, ti) in A.items() for j, (_, tj) in B.items() if i == j]
     outer += [(i, None, ti, None) for i, (_, ti) in A.items() if i not in B]
     outer += [(None, j, None, tj) for j, (_, tj) in B.items() if j not in A]
     yield ("a full outer join",
            f"SELECT x.id, y.id, x.t, y.t FROM {KEYSPACE}.a x FULL OUTER JOIN {KEYSPACE}.b y ON x.id = y.id",
-           sorted(outer, key=repr))
+           outer)
 
 
 def shown(rows):
     return [tuple(f"<{len(v)} chars>" if isinstance(v, str) and len(v) > 20 else v for v in row) for row in rows]
+
+
+def check(mode, failures):
+    for extra in ("", ";StringColumnLength=64"):
+        where = f"mode {mode}{extra}"
+        connection = pyodbc.connect(connection_string(mode) + extra, autocommit=True)
+        cursor = connection.cursor()
+        for name, sql, expected in cases():
+            try:
+                rows = [tuple(row) for row in cursor.execute(sql).fetchall()]
+            except pyodbc.Error as error:
+                failures.append(f"{where}, {name}: failed with {error.args}")
+                continue
+            if sorted(rows, key=repr) != sorted(expected, key=repr):
+                failures.append(f"{where}, {name}: {shown(rows)}, not {shown(expected)}")
+        connection.close()
 
 
 def main():
@@ -62,27 +77,10 @@ def main():
         print(f"SKIP: no driver or node: {error}")
         return SKIP
     load(cql)
-    failures = []
-    for mode in (0, 2):
-        for extra in ("", ";StringColumnLength=64"):
-            where = f"mode {mode}{extra}"
-            connection = pyodbc.connect(connection_string(mode) + extra, autocommit=True)
-            cursor = connection.cursor()
-            for name, sql, expected in cases():
-                try:
-                    rows = [tuple(row) for row in cursor.execute(sql).fetchall()]
-                except pyodbc.Error as error:
-                    failures.append(f"{where}, {name}: failed with {error.args}")
-                    continue
-                rows = sorted(rows, key=repr) if name == "a full outer join" else sorted(rows)
-                if rows != expected:
-                    failures.append(f"{where}, {name}: {shown(rows)}, not {shown(expected)}")
-            connection.close()
-    cql.execute(f"DROP KEYSPACE IF EXISTS {KEYSPACE}")
-    for failure in failures:
-        print("FAIL:", failure)
-    print("ok" if not failures else f"{len(failures)} failures")
-    return 1 if failures else 0
+    try:
+        return run_in_modes(check)
+    finally:
+        cql.execute(f"DROP KEYSPACE IF EXISTS {KEYSPACE}")
 
 
 if __name__ == "__main__":
