@@ -144,7 +144,8 @@ namespace
 TEST(ETCachesOverTemporaryTablesTest, ACachedTableReplaysItsRowsFromItsTemporaryTable)
 {
     TypeFactoryGuard types;
-    const quarn_int64 ROWS = 70000;
+    // Two BIGINT columns cached: some 87,000 rows fill a 2 MiB block.
+    const quarn_int64 ROWS = 200000;
     Support::SharedPtr<FakeTable> data = MakeTable(3, ROWS);
     data->SetDataNeeded(1, false);
     ETCachedTable table(nullptr, data, false, false);
