@@ -1,11 +1,11 @@
 // The in-memory stores of the execution tree count what they hold against the
-// memory manager's budget: a sort buffer, a row cache, a temporary table, the
-// distinct values of a DISTINCT aggregate and a cached table's rows that
-// outgrow a small budget stop with the memory allocation error (HY001) while
-// they hold no more than the budget, give their memory back when they are
-// cleared, and fit again afterwards. The groups of a hash aggregation spill
-// to their flush file within the budget instead, and so does a full outer
-// join's copy of its input.
+// memory manager's budget: a sort buffer, a temporary table and the distinct
+// values of a DISTINCT aggregate that outgrow a small budget stop with the
+// memory allocation error (HY001) while they hold no more than the budget,
+// give their memory back when they are cleared, and fit again afterwards.
+// The groups of a hash aggregation spill to their flush file within the
+// budget instead, and so does a full outer join's copy of its input (the
+// caches of sub-queries and cached tables: ETCachesOverTemporaryTablesTest).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -21,10 +21,8 @@
 #include "SQLEngine/ETree/ETHashAggrFnWrapper.h"
 #include "SQLEngine/ETree/ETHashAggregateFn.h"
 #include "SQLEngine/ETree/ETMemoryReservation.h"
-#include "SQLEngine/ETree/ETMemoryTableCache.h"
 #include "SQLEngine/TemporaryTable/ETMemorySortedTable.h"
 #include "SQLEngine/ETree/ETMemoryTemporaryTable.h"
-#include "SQLEngine/ETree/ETRowCacheStore.h"
 #include "SQLEngine/ETree/ETTable.h"
 #include "SQLEngine/ETree/JoinUnit.h"
 #include "Support/Exceptions/ErrorException.h"
@@ -97,21 +95,10 @@ namespace
         EXPECT_GT(m_manager.GetAllocatedMemorySize(), 0u);
     }
 
-    TEST_F(ETStoreBudgetTest, ARowCacheAndATemporaryTableOverTheBudgetStopWithHY001)
+    TEST_F(ETStoreBudgetTest, ATemporaryTableCountsAgainstTheProcessBudgetOfItsContext)
     {
         ETTable big(MakeTable(4, 100000), false);
         big.Open(ETRelationalExpr::Context());
-        {
-            ETRowCacheStore cache(big.GetColumns(), &m_context, &m_manager);
-            EXPECT_EQ(Support::DIAG_MEM_ALLOC_ERR, StateOf([&] { cache.Fill(&big, &m_context.m_canceled); }));
-            EXPECT_GT(cache.GetRowCount(), 0u);
-            EXPECT_LE(m_manager.GetQueryMemoryUsage(&m_context), 2 * MIB);
-            // The rows read before the refusal are whole.
-            ASSERT_TRUE(cache.Move(4, static_cast<quarn_signed_native>(cache.GetRowCount() - 1)));
-        }
-        EXPECT_EQ(0u, m_manager.GetAllocatedMemorySize()) << "a store gone gives its memory back";
-
-        // A temporary table counts against the process budget of its context.
         ETMemoryTemporaryTable temporary(big.GetColumns(), false, 0, &m_context);
         DSI::MemoryManager* process = DSI::MemoryManager::GetInstance();
         const quarn_uint64 before = process->GetQueryMemoryUsage(&m_context);
@@ -142,7 +129,7 @@ namespace
         EXPECT_EQ(0u, m_manager.GetAllocatedMemorySize());
     }
 
-    TEST_F(ETStoreBudgetTest, DistinctValuesAndACachedTableStopWithHY001WhereHashGroupsSpill)
+    TEST_F(ETStoreBudgetTest, DistinctValuesStopWithHY001WhereHashGroupsSpill)
     {
         // 100,000 distinct keys: over the 2 MiB budget as groups and as
         // distinct values alike; only the groups spill.
@@ -155,9 +142,6 @@ namespace
         const std::vector<ETHashAggrFnWrapper*> aggregates{count.Get()};
         ETDistinctValueStore values(Support::AutoPtr<Support::ISortKeyGetter>(), Support::AutoPtr<Support::RightTrimmer>(),
                                     &m_context, &m_manager);
-
-        std::unique_ptr<ETMemoryTableCache> cached = std::make_unique<ETMemoryTableCache>(
-            big.GetColumns(), &big, &m_context.m_canceled, &m_context, &m_manager);
 
         struct Store
         {
@@ -176,13 +160,6 @@ namespace
                  }
              },
              [&] { return values.GetHeldBytes(); }, [&] { values.Reset(); }},
-            {"cached table",
-             [&] {
-                 while (cached->Fill())
-                 {
-                 }
-             },
-             [&] { return cached ? cached->GetRowCount() : 0; }, [&] { cached.reset(); }},
         };
         for (const Store& store : stores)
         {
