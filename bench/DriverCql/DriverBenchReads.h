@@ -10,6 +10,7 @@
 #include <sqlext.h>
 
 #include <ctime>
+#include <string>
 #include <vector>
 
 namespace DriverBenchReads {
@@ -47,10 +48,13 @@ inline cass_int64_t ReadRow(const CassRow* row) {
   return sum + i32 + b + static_cast<cass_int64_t>(d + fl) + static_cast<cass_int64_t>(u.time_and_version);
 }
 
-// Every value of the table through its typed getter, in pages of the
-// driver's size; the rows read, or -1 when a page fails.
-inline long long PlainRead(CassSession* s, cass_int64_t& io_sum) {
-  CassStatement* st = cass_statement_new(DriverBenchTable::Select().c_str(), 0);
+// Every row of the query in pages of the driver's size, each through
+// in_read (ReadRow by default, over the table); the rows read, or -1 when a
+// page fails.
+template <typename Read = cass_int64_t (*)(const CassRow*)>
+inline long long PlainRead(CassSession* s, cass_int64_t& io_sum, const std::string& in_select = DriverBenchTable::Select(),
+                           Read in_read = ReadRow) {
+  CassStatement* st = cass_statement_new(in_select.c_str(), 0);
   cass_statement_set_paging_size(st, DriverBenchTable::kPageSize);
   long long rows = 0;
   bool more = true;
@@ -64,7 +68,7 @@ inline long long PlainRead(CassSession* s, cass_int64_t& io_sum) {
     }
     CassIterator* it = cass_iterator_from_result(r);
     while (cass_iterator_next(it)) {
-      io_sum += ReadRow(cass_iterator_get_row(it));
+      io_sum += in_read(cass_iterator_get_row(it));
       ++rows;
     }
     cass_iterator_free(it);

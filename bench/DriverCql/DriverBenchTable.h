@@ -53,8 +53,24 @@ inline bool Run(CassSession* s, const std::string& cql) {
   return ok;
 }
 
-inline void Fill(CassSession* s, int rows) {
-  CassStatement* count = cass_statement_new(("SELECT COUNT(*) FROM " + Table()).c_str(), 0);
+// Binds columns 0 to 8 of row i, which both benchmark tables share.
+inline void BindSharedColumns(CassStatement* st, int i) {
+  cass_statement_bind_int32(st, 0, i);
+  cass_statement_bind_int64(st, 1, i * 1000003LL);
+  cass_statement_bind_int32(st, 2, -i);
+  cass_statement_bind_string(st, 3, ("label-" + std::to_string(i)).c_str());
+  cass_statement_bind_double(st, 4, i / 7.0);
+  cass_statement_bind_bool(st, 5, i % 2 ? cass_true : cass_false);
+  cass_statement_bind_int64(st, 6, 1700000000000LL + i);
+  cass_statement_bind_uuid(st, 7, CassUuid{static_cast<cass_uint64_t>(i), 0x8000000000000000ULL});
+  cass_statement_bind_float(st, 8, i * 0.5f);
+}
+
+// Fills the table (columns id, c1 to c9) up to the rows unless it has them
+// already; in_bind binds the values of row i.
+template <typename Bind>
+inline void FillTable(CassSession* s, const std::string& table, int rows, Bind in_bind) {
+  CassStatement* count = cass_statement_new(("SELECT COUNT(*) FROM " + table).c_str(), 0);
   cass_statement_set_request_timeout(count, 120000);
   CassFuture* cf = cass_session_execute(s, count);
   const CassResult* r = cass_future_get_result(cf);
@@ -65,22 +81,13 @@ inline void Fill(CassSession* s, int rows) {
   cass_statement_free(count);
   if (have >= rows) return;
   CassFuture* pf = cass_session_prepare(
-      s, ("INSERT INTO " + Table() + " (id, c1, c2, c3, c4, c5, c6, c7, c8, c9) VALUES (?,?,?,?,?,?,?,?,?,?)").c_str());
+      s, ("INSERT INTO " + table + " (id, c1, c2, c3, c4, c5, c6, c7, c8, c9) VALUES (?,?,?,?,?,?,?,?,?,?)").c_str());
   const CassPrepared* p = cass_future_get_prepared(pf);
   cass_future_free(pf);
   std::vector<CassFuture*> pending;
   for (int i = 0; i < rows; ++i) {
     CassStatement* st = cass_prepared_bind(p);
-    cass_statement_bind_int32(st, 0, i);
-    cass_statement_bind_int64(st, 1, i * 1000003LL);
-    cass_statement_bind_int32(st, 2, -i);
-    cass_statement_bind_string(st, 3, ("label-" + std::to_string(i)).c_str());
-    cass_statement_bind_double(st, 4, i / 7.0);
-    cass_statement_bind_bool(st, 5, i % 2 ? cass_true : cass_false);
-    cass_statement_bind_int64(st, 6, 1700000000000LL + i);
-    cass_statement_bind_uuid(st, 7, CassUuid{static_cast<cass_uint64_t>(i), 0x8000000000000000ULL});
-    cass_statement_bind_float(st, 8, i * 0.5f);
-    cass_statement_bind_string(st, 9, "a somewhat longer text value for every row");
+    in_bind(st, i);
     pending.push_back(cass_session_execute(s, st));
     cass_statement_free(st);
     if (pending.size() == 512 || i == rows - 1) {
@@ -92,6 +99,13 @@ inline void Fill(CassSession* s, int rows) {
     }
   }
   cass_prepared_free(p);
+}
+
+inline void Fill(CassSession* s, int rows) {
+  FillTable(s, Table(), rows, [](CassStatement* st, int i) {
+    BindSharedColumns(st, i);
+    cass_statement_bind_string(st, 9, "a somewhat longer text value for every row");
+  });
 }
 
 inline CassSession* Connect() {

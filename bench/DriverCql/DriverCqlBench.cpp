@@ -7,6 +7,7 @@
 // with 200,000 and once with 2,000,000 rows to see that it stays flat.
 #include "DriverBenchReads.h"
 #include "DriverBenchTable.h"
+#include "DriverBlockFetch.h"
 
 #include <benchmark/benchmark.h>
 #include <cass.h>
@@ -160,9 +161,14 @@ void OdbcBindCol(benchmark::State& state) {
   state.counters["peak_rss_mib"] = PeakRssMiB();
 }
 
+// Client CPU per row of a full read of the block table in CQL mode: the
+// block path against the per-row reference, the cass_* reader as the floor.
+void BlockFetchCpuPerRow(benchmark::State& state) { DriverBlockFetch::CpuPerRow(state, 1); }
+
 BENCHMARK(RawCassReader)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(OdbcGetData)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(OdbcBindCol)->Arg(1)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BlockFetchCpuPerRow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace DriverCqlBench
 

@@ -8,6 +8,7 @@
 // of each mode show the driver's own work apart from the node's.
 #include "DriverBenchReads.h"
 #include "DriverBenchTable.h"
+#include "DriverBlockFetch.h"
 #include "DriverSqlOdbc.h"
 
 #include <benchmark/benchmark.h>
@@ -107,6 +108,12 @@ void SqlAgainstCqlBindCol(benchmark::State& state) {
   state.counters["peak_rss_mib"] = PeakRssMiB();
 }
 
+// Client CPU per row of a full read of the block table in SQL mode: the
+// engine's staged blocks against the per-row reference, the cass_* reader
+// as the floor.
+void SqlBlockFetchCpuPerRow(benchmark::State& state) { DriverBlockFetch::CpuPerRow(state, 0); }
+
+BENCHMARK(SqlBlockFetchCpuPerRow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(SqlAgainstCqlBindCol)->Arg(1)->Arg(1000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 }  // namespace DriverSqlBench

@@ -67,6 +67,12 @@ namespace ZizedovirIROZ
             return *static_cast<T*>(io_data->GetBuffer());
         }
 
+        template <typename T>
+        T& TargetAs(void* out_value)
+        {
+            return *static_cast<T*>(out_value);
+        }
+
         // Big-endian two's complement bytes into an exact numeric value.
         Support::TDWExactNumericType DecodeVarint(const cass_byte_t* in_bytes, size_t in_size, cass_int32_t in_scale)
         {
@@ -362,6 +368,117 @@ namespace ZizedovirIROZ
         }
     }
 
+    bool CODataConverter::DecodeFixedValue(const CassValue* in_value, quarn_int16 in_sqlType, void* out_value,
+                                           Support::ILogger* in_log)
+    {
+        switch (in_sqlType)
+        {
+        case SQL_BIT:
+            TargetAs<quarn_uint8>(out_value) =
+                (cass_true == ReadTyped<cass_bool_t, cass_value_get_bool>(in_value, in_log, in_sqlType, BIT_TEXT)) ? 1 : 0;
+            return true;
+        case SQL_TINYINT:
+            TargetAs<cass_int8_t>(out_value) = ReadTyped<cass_int8_t, cass_value_get_int8>(in_value, in_log, in_sqlType, TINYINT_TEXT);
+            return true;
+        case SQL_SMALLINT:
+            TargetAs<cass_int16_t>(out_value) =
+                ReadTyped<cass_int16_t, cass_value_get_int16>(in_value, in_log, in_sqlType, SMALLINT_TEXT);
+            return true;
+        case SQL_INTEGER:
+            TargetAs<cass_int32_t>(out_value) =
+                ReadTyped<cass_int32_t, cass_value_get_int32>(in_value, in_log, in_sqlType, INTEGER_TEXT);
+            return true;
+        case SQL_BIGINT:
+            TargetAs<cass_int64_t>(out_value) =
+                ReadTyped<cass_int64_t, cass_value_get_int64>(in_value, in_log, in_sqlType, BIGINT_TEXT);
+            return true;
+        case SQL_REAL:
+            TargetAs<cass_float_t>(out_value) = ReadTyped<cass_float_t, cass_value_get_float>(in_value, in_log, in_sqlType, REAL_TEXT);
+            return true;
+        case SQL_FLOAT:
+        case SQL_DOUBLE:
+            TargetAs<cass_double_t>(out_value) =
+                ReadTyped<cass_double_t, cass_value_get_double>(in_value, in_log, in_sqlType, FLOAT_TEXT);
+            return true;
+        case SQL_GUID:
+            TargetAs<Support::TDWGuid>(out_value) = ReadGuid(in_value, in_log, in_sqlType, GUID_TEXT);
+            return true;
+        case SQL_DATE:
+        case SQL_TYPE_DATE:
+            TargetAs<Support::TDWDate>(out_value) =
+                DayNumberToDate(ReadTyped<cass_uint32_t, cass_value_get_uint32>(in_value, in_log, in_sqlType, DATE_TEXT));
+            return true;
+        case SQL_TIME:
+        case SQL_TYPE_TIME:
+            TargetAs<Support::TDWTime>(out_value) =
+                NanosecondsToTime(ReadTyped<cass_int64_t, cass_value_get_int64>(in_value, in_log, in_sqlType, TIME_TEXT));
+            return true;
+        case SQL_TIMESTAMP:
+        case SQL_TYPE_TIMESTAMP:
+            TargetAs<Support::TDWTimestamp>(out_value) = MillisecondsToUtc(
+                ReadTyped<cass_int64_t, cass_value_get_int64>(in_value, in_log, in_sqlType, TIMESTAMP_TEXT));
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    quarn_size_t CODataConverter::GetDirectValueSize(quarn_int32 in_valueType, quarn_int16 in_sqlType)
+    {
+        switch (in_valueType)
+        {
+        case CASS_VALUE_TYPE_INT:
+            return (SQL_INTEGER == in_sqlType) ? sizeof(cass_int32_t) : 0;
+        case CASS_VALUE_TYPE_BIGINT:
+            return (SQL_BIGINT == in_sqlType) ? sizeof(cass_int64_t) : 0;
+        case CASS_VALUE_TYPE_SMALL_INT:
+            return (SQL_SMALLINT == in_sqlType) ? sizeof(cass_int16_t) : 0;
+        case CASS_VALUE_TYPE_TINY_INT:
+            return (SQL_TINYINT == in_sqlType) ? sizeof(cass_int8_t) : 0;
+        case CASS_VALUE_TYPE_DOUBLE:
+            return ((SQL_DOUBLE == in_sqlType) || (SQL_FLOAT == in_sqlType)) ? sizeof(cass_double_t) : 0;
+        case CASS_VALUE_TYPE_FLOAT:
+            return (SQL_REAL == in_sqlType) ? sizeof(cass_float_t) : 0;
+        case CASS_VALUE_TYPE_BOOLEAN:
+            return (SQL_BIT == in_sqlType) ? sizeof(quarn_uint8) : 0;
+        case CASS_VALUE_TYPE_TIMESTAMP:
+            return ((SQL_TYPE_TIMESTAMP == in_sqlType) || (SQL_TIMESTAMP == in_sqlType)) ? sizeof(Support::TDWTimestamp)
+                                                                                          : 0;
+        case CASS_VALUE_TYPE_DATE:
+            return ((SQL_TYPE_DATE == in_sqlType) || (SQL_DATE == in_sqlType)) ? sizeof(Support::TDWDate) : 0;
+        case CASS_VALUE_TYPE_TIME:
+            return ((SQL_TYPE_TIME == in_sqlType) || (SQL_TIME == in_sqlType)) ? sizeof(Support::TDWTime) : 0;
+        case CASS_VALUE_TYPE_UUID:
+        case CASS_VALUE_TYPE_TIMEUUID:
+            return (SQL_GUID == in_sqlType) ? sizeof(Support::TDWGuid) : 0;
+        default:
+            return 0;
+        }
+    }
+
+    bool CODataConverter::IsDirectBytesPair(quarn_int32 in_valueType, quarn_int16 in_sqlType)
+    {
+        switch (in_valueType)
+        {
+        case CASS_VALUE_TYPE_TEXT:
+        case CASS_VALUE_TYPE_VARCHAR:
+        case CASS_VALUE_TYPE_ASCII:
+            return (SQL_VARCHAR == in_sqlType) || (SQL_WVARCHAR == in_sqlType);
+        case CASS_VALUE_TYPE_BLOB:
+            return (SQL_VARBINARY == in_sqlType) || (SQL_LONGVARBINARY == in_sqlType);
+        default:
+            return false;
+        }
+    }
+
+    void CODataConverter::ReadDirectBytes(const CassValue* in_value, quarn_int16 in_sqlType,
+                                          const cass_byte_t*& out_bytes, size_t& out_size, Support::ILogger* in_log)
+    {
+        const GetterText& text = ((SQL_VARBINARY == in_sqlType) || (SQL_LONGVARBINARY == in_sqlType)) ? BINARY_TEXT
+                                                                                                        : STRING_TEXT;
+        ReadValueBytes(in_value, out_bytes, out_size, in_sqlType, in_log, text.m_method, text.m_text);
+    }
+
     bool CODataConverter::ConvertCassValueToSqlData(quarn_int32 in_valueType, const CassValue* in_value,
                                                     quarn_int16 in_sqlType, Support::SqlData* io_data,
                                                     quarn_signed_native in_offset, quarn_signed_native in_maxSize,
@@ -374,64 +491,23 @@ namespace ZizedovirIROZ
             return false;
         }
 
+        if (DecodeFixedValue(in_value, in_sqlType, io_data->GetBuffer(), in_log))
+        {
+            return false;
+        }
         const cass_byte_t* bytes = nullptr;
         size_t size = 0;
         switch (in_sqlType)
         {
-        case SQL_BIT:
-            TargetBufferAs<quarn_uint8>(io_data) =
-                (cass_true == ReadTyped<cass_bool_t, cass_value_get_bool>(in_value, in_log, in_sqlType, BIT_TEXT)) ? 1 : 0;
-            return false;
-        case SQL_TINYINT:
-            TargetBufferAs<cass_int8_t>(io_data) = ReadTyped<cass_int8_t, cass_value_get_int8>(in_value, in_log, in_sqlType, TINYINT_TEXT);
-            return false;
-        case SQL_SMALLINT:
-            TargetBufferAs<cass_int16_t>(io_data) =
-                ReadTyped<cass_int16_t, cass_value_get_int16>(in_value, in_log, in_sqlType, SMALLINT_TEXT);
-            return false;
-        case SQL_INTEGER:
-            TargetBufferAs<cass_int32_t>(io_data) =
-                ReadTyped<cass_int32_t, cass_value_get_int32>(in_value, in_log, in_sqlType, INTEGER_TEXT);
-            return false;
-        case SQL_BIGINT:
-            TargetBufferAs<cass_int64_t>(io_data) =
-                ReadTyped<cass_int64_t, cass_value_get_int64>(in_value, in_log, in_sqlType, BIGINT_TEXT);
-            return false;
-        case SQL_REAL:
-            TargetBufferAs<cass_float_t>(io_data) = ReadTyped<cass_float_t, cass_value_get_float>(in_value, in_log, in_sqlType, REAL_TEXT);
-            return false;
-        case SQL_FLOAT:
-        case SQL_DOUBLE:
-            TargetBufferAs<cass_double_t>(io_data) =
-                ReadTyped<cass_double_t, cass_value_get_double>(in_value, in_log, in_sqlType, FLOAT_TEXT);
-            return false;
         case SQL_DECIMAL:
             TargetBufferAs<Support::TDWExactNumericType>(io_data) = ReadDecimal(in_value, in_log, in_sqlType);
             return false;
         case SQL_NUMERIC:
             TargetBufferAs<Support::TDWExactNumericType>(io_data) = ReadVarint(in_value, in_log, in_sqlType);
             return false;
-        case SQL_GUID:
-            TargetBufferAs<Support::TDWGuid>(io_data) = ReadGuid(in_value, in_log, in_sqlType, GUID_TEXT);
-            return false;
-        case SQL_DATE:
-        case SQL_TYPE_DATE:
-            TargetBufferAs<Support::TDWDate>(io_data) =
-                DayNumberToDate(ReadTyped<cass_uint32_t, cass_value_get_uint32>(in_value, in_log, in_sqlType, DATE_TEXT));
-            return false;
-        case SQL_TIME:
-        case SQL_TYPE_TIME:
-            TargetBufferAs<Support::TDWTime>(io_data) =
-                NanosecondsToTime(ReadTyped<cass_int64_t, cass_value_get_int64>(in_value, in_log, in_sqlType, TIME_TEXT));
-            return false;
-        case SQL_TIMESTAMP:
-        case SQL_TYPE_TIMESTAMP:
-            TargetBufferAs<Support::TDWTimestamp>(io_data) = MillisecondsToUtc(
-                ReadTyped<cass_int64_t, cass_value_get_int64>(in_value, in_log, in_sqlType, TIMESTAMP_TEXT));
-            return false;
         case SQL_VARBINARY:
         case SQL_LONGVARBINARY:
-            ReadValueBytes(in_value, bytes, size, in_sqlType, in_log, BINARY_TEXT.m_method, BINARY_TEXT.m_text);
+            ReadDirectBytes(in_value, in_sqlType, bytes, size, in_log);
             return DSI::DSITypeUtilities::OutputVarBinaryData(bytes, size, io_data, in_offset, in_maxSize);
         case SQL_VARCHAR:
         case SQL_WVARCHAR:
@@ -472,7 +548,7 @@ namespace ZizedovirIROZ
             ConvertTupleToString(in_value, limit, text);
             break;
         default:
-            ReadValueBytes(in_value, bytes, size, in_sqlType, in_log, STRING_TEXT.m_method, STRING_TEXT.m_text);
+            ReadDirectBytes(in_value, in_sqlType, bytes, size, in_log);
             return DSI::DSITypeUtilities::OutputVarBinaryData(bytes, size, io_data, in_offset, in_maxSize);
         }
         return DSI::DSITypeUtilities::OutputVarBinaryData(text.data(), text.size(), io_data, in_offset, in_maxSize);

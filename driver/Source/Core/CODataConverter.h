@@ -39,6 +39,25 @@ namespace ZizedovirIROZ
                                               quarn_signed_native in_offset, quarn_signed_native in_maxSize,
                                               Support::ILogger* in_log);
 
+        // The fixed-size SQL types: a non-null value into out_value in the
+        // form RetrieveData stores it; false for any other SQL type.
+        static bool DecodeFixedValue(const CassValue* in_value, quarn_int16 in_sqlType, void* out_value,
+                                     Support::ILogger* in_log);
+
+        // The size of the value DecodeFixedValue writes for a column of this
+        // Cassandra type shown as this SQL type, when a block fetch takes it
+        // straight from the page; 0 for the pairs that go through SqlData.
+        static quarn_size_t GetDirectValueSize(quarn_int32 in_valueType, quarn_int16 in_sqlType);
+
+        // Whether the column's values are the page's own bytes (text, ascii
+        // and blob shown as character or binary data).
+        static bool IsDirectBytesPair(quarn_int32 in_valueType, quarn_int16 in_sqlType);
+
+        // The bytes of a non-null character or binary value where they lie in
+        // the page, valid while the page lives.
+        static void ReadDirectBytes(const CassValue* in_value, quarn_int16 in_sqlType, const cass_byte_t*& out_bytes,
+                                    size_t& out_size, Support::ILogger* in_log);
+
         // The text form of a value; the output is replaced.
         static void ConvertCassValueToString(quarn_int32 in_valueType, const CassValue* in_value, quarn_uint32 in_limit,
                                              Support::quarn_string& out_text);

@@ -11,6 +11,8 @@
 #include "DataEngine/COTypeMapper.h"
 
 #include "DSI/DSIResultSetColumns.h"
+#include "DSI/MemoryManager.h"
+#include "Support/PlatformAbstraction/ICU/ODBCStringConverter.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
@@ -190,6 +192,25 @@ namespace ZizedovirIROZ
                                        ? quarn_wstring(cass_error_desc(code))
                                        : quarn_wstring(message, static_cast<quarn_int32>(length));
         ThrowCOError(in_messageKey, {ClientDecimalText(static_cast<quarn_int64>(code)), text});
+    }
+
+    void WaitForAnswer(CassFuture* in_future, const std::atomic<bool>* in_canceled)
+    {
+        if (nullptr == in_canceled)
+        {
+            cass_future_wait(in_future);
+            return;
+        }
+        // A tenth of a second between looks at the flag: soon enough for a
+        // user's cancel, rare enough to cost nothing beside the wait.
+        constexpr cass_duration_t WAIT_SLICE_US = 100000;
+        while (!cass_future_wait_timed(in_future, WAIT_SLICE_US))
+        {
+            if (in_canceled->load(std::memory_order_acquire))
+            {
+                throw DSI::OperationCanceledException(Support::ODBC_ERROR, quarn_wstring(u"OperationCanceled"));
+            }
+        }
     }
 
     // ---------------------------------------------------------------- life
@@ -490,7 +511,7 @@ namespace ZizedovirIROZ
             }
             future.Reset(cass_session_execute(m_session.Get(), statement));
         }
-        cass_future_wait(future.Get());
+        WaitForAnswer(future.Get(), in_prepareOnly ? nullptr : io_context.m_canceled);
         if (CASS_OK != cass_future_error_code(future.Get()))
         {
             io_context.m_statement.Reset();
@@ -541,7 +562,7 @@ namespace ZizedovirIROZ
         }
         io_context.m_nextPage.Reset();
         CassFutureHandle future(cass_session_execute(m_session.Get(), statement));
-        cass_future_wait(future.Get());
+        WaitForAnswer(future.Get(), io_context.m_canceled);
         if (CASS_OK != cass_future_error_code(future.Get()))
         {
             ThrowFutureError(future.Get(), "COExecutionFailed");

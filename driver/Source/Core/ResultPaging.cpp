@@ -99,7 +99,8 @@ namespace ZizedovirIROZ
     void ExecuteWithPagingState(StatementContext& io_context)
     {
         // The page read ahead when there is one; it was asked for with the
-        // statement's request timeout, which bounds this wait as before.
+        // statement's request timeout, which bounds this wait as before, and
+        // a cancel of the statement ends it.
         CassFutureHandle future(std::move(io_context.m_nextPage));
         if (!future)
         {
@@ -108,7 +109,7 @@ namespace ZizedovirIROZ
         }
         io_context.m_rowIterator.Reset();
         io_context.m_result.Reset();
-        cass_future_wait(future.Get());
+        WaitForAnswer(future.Get(), io_context.m_canceled);
         if (CASS_OK != cass_future_error_code(future.Get()))
         {
             ThrowFutureError(future.Get(), "COExecutionFailed");

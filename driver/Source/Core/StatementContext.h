@@ -12,6 +12,7 @@
 
 #include <uv.h>
 
+#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -76,6 +77,10 @@ namespace ZizedovirIROZ
         // Seconds of the statement's query timeout; 0 leaves the client
         // library's default request timeout.
         quarn_uint32 m_queryTimeout = 0;
+        // The statement's cancel flag, when a wait for the node's answer is
+        // to end on a cancel ("OperationCanceled"); null waits for the
+        // answer or the request timeout.
+        const std::atomic<bool>* m_canceled = nullptr;
     };
 
     // Releases everything the context holds from the client library and

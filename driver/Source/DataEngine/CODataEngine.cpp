@@ -156,6 +156,7 @@ namespace ZizedovirIROZ
         Support::quarn_string text = in_sqlQuery.GetAsAnsiString(Support::ENC_UTF8);
         const Support::quarn_string& separator = m_settings->VTTableNameSeparator;
         const bool namesVirtualTable = !separator.empty() && (Support::quarn_string::npos != text.find(separator));
+        const size_t unstrippedLength = text.size();
         StripStatementTerminators(text);
 
         const quarn_uint32 mode = m_settings->QueryMode;
@@ -172,6 +173,12 @@ namespace ZizedovirIROZ
         try
         {
             m_isMetadataOnly = false;
+            // Nothing stripped: the engine reads the application's text as it
+            // came, without converting it back from UTF-8.
+            if (text.size() == unstrippedLength)
+            {
+                return PrepareWithSqlEngine(in_sqlQuery);
+            }
             return PrepareWithSqlEngine(Support::quarn_wstring(text.data(), static_cast<quarn_int32>(text.size()),
                                                                Support::ENC_UTF8));
         }

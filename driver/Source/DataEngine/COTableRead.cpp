@@ -4,6 +4,8 @@
 #include "DataEngine/COTable.h"
 
 #include "Core/ResultPaging.h"
+#include "DataEngine/CODataEngine.h"
+#include "DataEngine/CQLRequestErrors.h"
 
 #include "DSI/DSIStatementTextMasker.h"
 
@@ -206,14 +208,23 @@ namespace ZizedovirIROZ
             const Support::quarn_string query = BuildSelectQuery();
             QUARN_LOG_INFO(m_log, READ_NS, READ_CLASS, "MoveToNextRow", "Reading the rows with the CQL query: %s",
                            MaskedForLog(query).c_str());
-            m_client->ExecuteStatementDirect(query, m_readContext);
+            // The statement's query timeout bounds each request of the read,
+            // and its cancel ends a wait for a page.  Both are taken as the
+            // read starts: the application may set them after the prepare.
+            if (nullptr != m_dataEngine)
+            {
+                m_readContext.m_canceled = m_dataEngine->GetContext()->GetCancelFlag();
+                m_readContext.m_queryTimeout = StatementQueryTimeout(m_dataEngine->GetParentStatement());
+            }
+            RunClientRequest([&]() { m_client->ExecuteStatementDirect(query, m_readContext); });
             m_readContext.m_session = m_client->GetSession();
             // A table is read to its end or closed: its next page is asked
             // for while the current one is read.
             m_readContext.m_readAhead = true;
             m_isStarted = true;
         }
-        const bool onRow = FetchNextRow(m_readContext, m_settings->EnablePaging);
+        bool onRow = false;
+        RunClientRequest([&]() { onRow = FetchNextRow(m_readContext, m_settings->EnablePaging); });
         if (IsVirtualTable() && m_readContext.m_elementFlags[1])
         {
             // The read has just left a base row: its element changes may go.

@@ -78,6 +78,23 @@ namespace ZizedovirIROZ
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, RESULT_NS, RESULT_CLASS, "MoveToNextRow");
         ThrowIfCanceled();
+        if (!StartRows())
+        {
+            return false;
+        }
+        while (!cass_iterator_next(m_context->m_rowIterator.Get()))
+        {
+            if (!m_nextPage)
+            {
+                return false;
+            }
+            TakeNextPage();
+        }
+        return true;
+    }
+
+    bool CQLResultSet::StartRows()
+    {
         if (!m_context->m_rowIterator)
         {
             if (!m_context->m_result)
@@ -90,14 +107,6 @@ namespace ZizedovirIROZ
             {
                 RequestNextPage();
             }
-        }
-        while (!cass_iterator_next(m_context->m_rowIterator.Get()))
-        {
-            if (!m_nextPage)
-            {
-                return false;
-            }
-            TakeNextPage();
         }
         return true;
     }

@@ -2,7 +2,10 @@
 // page from the Cassandra result held in the executor's statement context.
 // With paging on, the next page is requested as soon as a page arrives, so
 // that the node works while the application reads; at most two pages are
-// held at a time.
+// held at a time.  Bound columns are also delivered a block at a time:
+// values of the common fixed-size types and the bytes of text and blob
+// columns straight from the current page, the others through a staged fill.
+// A block never runs past its page, whose bytes it may point into.
 #pragma once
 
 #include "Core/CassHandle.h"
@@ -13,9 +16,16 @@
 #include "Support/Logging/ILogger.h"
 
 #include <atomic>
+#include <memory>
+#include <vector>
 
 namespace Quarn
 {
+namespace DSI
+{
+    class DSIStagedBlockFiller;
+}
+
 namespace ZizedovirIROZ
 {
     class CassandraClient;
@@ -29,7 +39,7 @@ namespace ZizedovirIROZ
         // may be null.
         CQLResultSet(StatementContext* in_context, CassandraClient* in_client, Support::ILogger* in_log,
                      const std::atomic<bool>* in_canceled = nullptr, DSI::IStatement* in_statement = nullptr);
-        ~CQLResultSet() override = default;
+        ~CQLResultSet() override;
 
         using DSISimpleResultSet::RetrieveData;
         bool RetrieveData(quarn_uint16 in_column, Support::SqlData* io_data, quarn_signed_native in_offset,
@@ -39,12 +49,33 @@ namespace ZizedovirIROZ
         bool HasRowCount() override { return false; }
         quarn_unsigned_native GetRowCount() override;
         DSI::IColumns* GetSelectColumns() override;
+        // Every column of the result can be delivered in blocks.
+        bool IsBulkFetchSupported(const std::vector<quarn_uint16>& in_columns) override;
 
     protected:
         void DoCloseCursor() override;
         bool MoveToNextRow() override;
+        // Up to in_rowsetSize rows, never past the end of the current page.
+        quarn_unsigned_native DoBulkFetch(quarn_unsigned_native in_rowsetSize,
+                                          DSI::IBulkBindings* in_bindings) override;
 
     private:
+        struct BlockColumn;
+        class StagedBindings;
+
+        // The first row read makes the page iterator and asks for the next
+        // page; false when the result has no rows at all.
+        bool StartRows();
+        // Makes the block columns when the bound columns differ from the
+        // last block fetch's.
+        void PrepareBlockColumns(DSI::IBulkBindings* in_bindings);
+        // Steps to the next row of the current page, past empty pages while
+        // the block is still empty; false at the end of the block's page.
+        bool NextBlockRow(quarn_uint32 in_blockRow);
+        // Hands rows in_start to in_start + in_rows - 1 of the direct
+        // columns among bindings in_from to in_to - 1 to the bindings.
+        void ConvertDirect(quarn_uint16 in_from, quarn_uint16 in_to, quarn_uint32 in_start, quarn_uint32 in_rows);
+
         void ThrowIfCanceled() const;
         // Asks for the page after the current one, when Cassandra has one.
         void RequestNextPage();
@@ -61,6 +92,10 @@ namespace ZizedovirIROZ
         quarn_int32 m_rowCount = -1;
         // Cached per cursor: the setting cannot change while rows are read.
         bool m_paging = false;
+        std::vector<std::unique_ptr<BlockColumn>> m_blockColumns;
+        // The bindings of the columns read through SqlData, and their fill.
+        std::unique_ptr<StagedBindings> m_stagedBindings;
+        std::unique_ptr<DSI::DSIStagedBlockFiller> m_stagedFiller;
     };
 }
 }

@@ -5,6 +5,7 @@
 
 #include "DSI/DSIException.h"
 #include "SQLEngine/Core/DSIExtBookmarkSource.h"
+#include "SQLEngine/Core/IBookmarkComparator.h"
 #include "Support/Exceptions/ErrorException.h"
 
 #include <gtest/gtest.h>
@@ -73,10 +74,27 @@ namespace
         quarn_uint16 m_bookmarkSize;
     };
 
+    class ByteComparator : public IBookmarkComparator
+    {
+    public:
+        quarn_int32 Compare(const void* in_left, quarn_uint32, const void* in_right, quarn_uint32) override
+        {
+            return *static_cast<const quarn_uint8*>(in_left) - *static_cast<const quarn_uint8*>(in_right);
+        }
+        quarn_uint16 GetBookmarkLength() override { return 1; }
+        bool CanOrderBookmarks() override { return true; }
+    };
+
     class ListSource : public DSIExtBookmarkSource
     {
     public:
-        explicit ListSource(std::vector<quarn_uint8> in_bookmarks) : m_bookmarks(std::move(in_bookmarks)) {}
+        explicit ListSource(std::vector<quarn_uint8> in_bookmarks) :
+            DSIExtBookmarkSource(&m_byteComparator), m_bookmarks(std::move(in_bookmarks))
+        {
+        }
+
+        bool AreBookmarksSorted() override { return false; }
+        bool GetBookmarkSourceFlag() override { return false; }
 
         bool MoveNext() override
         {
@@ -88,13 +106,15 @@ namespace
             m_currentBookmark = &m_bookmarks[m_position];
             return true;
         }
-        void Reset() override
+        bool Reset() override
         {
             m_position = -1;
             m_currentBookmark = nullptr;
+            return false;
         }
 
     private:
+        ByteComparator m_byteComparator;
         std::vector<quarn_uint8> m_bookmarks;
         int m_position = -1;
     };

@@ -12,7 +12,13 @@
 #include "SQLEngine/AETree/AETable.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/Core/DSIExtDataEngineProperties.h"
+#include "DSI/DSIConnProperties.h"
+#include "SQLEngine/ETree/ETBookmarkSource.h"
 #include "SQLEngine/ETree/ETIndex.h"
+#include "SQLEngine/ETree/ETIndexedTable.h"
+#include "SQLEngine/ETree/ETScreeningPredicate.h"
+#include "SQLEngine/Materializer/ETQuarnMaterializer.h"
+#include "Support/AttributeData.h"
 #include "SQLEngine/ETree/ETMemoryManager.h"
 #include "SQLEngine/ETree/ETPushDownContainer.h"
 #include "SQLEngine/ETree/ETPushDownFilter.h"
@@ -29,8 +35,12 @@ namespace
 
     /// The engine over T (A INTEGER, B VARCHAR, C SMALLINT) with the indexes
     /// IA on A, IB on B (which seeks NULL) and IC on C, each holding every
-    /// column, U (C SMALLINT) without indexes, and V (X INTEGER) whose only
-    /// index would serve through table bookmarks.
+    /// column, U (C SMALLINT) without indexes, V (X INTEGER) whose only
+    /// index serves through table bookmarks, and W (A, B, C INTEGER) whose
+    /// indexes WA on A (sorted bookmarks, which it keeps while UPDATE changes
+    /// A) and WB on B each hold only their key and give table bookmarks, and
+    /// S (A INTEGER, B VARCHAR, D SMALLINT) whose index SA on A holds every
+    /// column and gives table bookmarks in no order.
     class IndexedEngine : public SqlRunFixture
     {
     public:
@@ -58,12 +68,64 @@ namespace
             FakeIndexSpec ix{u"IX", {0}, {0}};
             ix.m_tableBookmarks = true;
             Add(new IndexedMemoryTable(u"V", {{u"X", SQL_INTEGER}}, {{quarn_int64(1)}, {quarn_int64(2)}}, {ix}));
+            FakeIndexSpec wa{u"WA", {0}, {0}};
+            wa.m_tableBookmarks = true;
+            wa.m_sortedBookmarks = true;
+            wa.m_keepsBookmarkOrder = true;
+            wa.m_updateUsage = 1 | 2;
+            FakeIndexSpec wb{u"WB", {1}, {1}};
+            wb.m_tableBookmarks = true;
+            std::vector<Row> rows;
+            for (quarn_int64 r = 0; r < 12; ++r)
+            {
+                rows.push_back({quarn_int64(r % 4), quarn_int64((r % 3) * 10), quarn_int64(r)});
+            }
+            Add(new IndexedMemoryTable(u"W", {{u"A", SQL_INTEGER}, {u"B", SQL_INTEGER}, {u"C", SQL_INTEGER}},
+                                       std::move(rows), {wa, wb}));
+            FakeIndexSpec sa{u"SA", {0}, {0, 1, 2}};
+            sa.m_tableBookmarks = true;
+            Add(new IndexedMemoryTable(u"S", {{u"A", SQL_INTEGER}, {u"B", SQL_VARCHAR}, {u"D", SQL_SMALLINT}},
+                                       {{quarn_int64(1), std::u16string(u"box"), quarn_int64(0)},
+                                        {quarn_int64(1), std::u16string(u"ax"), quarn_int64(2)},
+                                        {quarn_int64(2), std::u16string(u"fox"), quarn_int64(5)},
+                                        {quarn_int64(1), std::u16string(u"zoo"), quarn_int64(4)},
+                                        {quarn_int64(1), std::monostate(), quarn_int64(3)},
+                                        {quarn_int64(1), std::u16string(u"xx"), std::monostate()}},
+                                       {sa}));
         }
 
         void TestBody() override {}
 
         using SqlRunFixture::Build;
         using SqlRunFixture::RunRows;
+
+        void AddIndexedTable(IndexedMemoryTable* in_table) { Add(in_table); }
+
+        /// The screening predicate of the conditions over a whole-index read
+        /// of S's index, made as the statement's materialization makes it.
+        std::unique_ptr<ETScreeningPredicate> Screen(AEStatement* in_statement, AETable* in_table,
+                                                     const std::vector<AEBooleanExpr*>& in_exprs,
+                                                     std::unique_ptr<ETIndex>& out_index)
+        {
+            IndexedMemoryTable* s = Table("S");
+            std::unique_ptr<DSIExtIndex> opened;
+            s->OpenIndex(opened, s->GetIndexes()->GetIndexMetadata(0), false, true);
+            out_index = std::make_unique<ETIndex>(SharedPtr<DSIExtSimpleResultSet>(s), std::move(opened), nullptr, false);
+            m_executor->SetCurrentlyMaterializingStatement(in_statement);
+            ETQuarnMaterializer materializer(m_executor.Get());
+            try
+            {
+                std::unique_ptr<ETScreeningPredicate> predicate =
+                    ETIndexUsage::MaterializeScreeningPredicates(in_table, out_index.get(), in_exprs, &materializer);
+                m_executor->SetCurrentlyMaterializingStatement(nullptr);
+                return predicate;
+            }
+            catch (...)
+            {
+                m_executor->SetCurrentlyMaterializingStatement(nullptr);
+                throw;
+            }
+        }
 
         IndexedMemoryTable* Table(const char* in_name)
         {
@@ -103,6 +165,22 @@ namespace
             Collect(static_cast<ETQuery*>(m_tree.Get())->GetRelationalExpr(), types);
             return types;
         }
+
+        /// The first node of the type in the tree NodeTypes made last, in pre-order.
+        ETNode* Find(ETNodeType in_type) { return FindIn(static_cast<ETQuery*>(m_tree.Get())->GetRelationalExpr(), in_type); }
+
+        /// Runs a row-count statement once; its count.
+        quarn_uint64 RunCount(const char16_t* in_sql)
+        {
+            SetConnection(DSI::DSI_CONN_ACCESS_MODE, Support::AttributeData::MakeNewUInt32AttributeData(0));
+            SetConnection(DSI::DSI_CONN_DATA_SOURCE_READ_ONLY,
+                          Support::AttributeData::MakeNewWStringAttributeData(quarn_wstring(u"N")));
+            m_tree = Materialize(Build(in_sql));
+            return SqlRunFixture::RunCount(m_tree.Get());
+        }
+
+        /// The first node of the type in the statement's tree, in pre-order.
+        ETNode* FindInStatement(ETNodeType in_type) { return FindIn(m_tree.Get(), in_type); }
 
         static bool Has(const std::vector<ETNodeType>& in_types, ETNodeType in_type)
         {
@@ -171,6 +249,22 @@ namespace
             io_conjuncts.push_back(in_expr);
         }
 
+        static ETNode* FindIn(ETNode* in_node, ETNodeType in_type)
+        {
+            if (in_type == in_node->GetNodeType())
+            {
+                return in_node;
+            }
+            for (quarn_size_t i = 0; i < in_node->GetChildCount(); ++i)
+            {
+                if (ETNode* found = FindIn(in_node->GetChild(i), in_type))
+                {
+                    return found;
+                }
+            }
+            return nullptr;
+        }
+
         static void Collect(ETNode* in_node, std::vector<ETNodeType>& io_types)
         {
             io_types.push_back(in_node->GetNodeType());
@@ -211,8 +305,6 @@ namespace
             {u"Y", u"N", u"SELECT A FROM T", false, false},
             // Only the condition on A is the index's; the one on C stays above.
             {u"Y", u"Y", u"SELECT A FROM T WHERE A = 3 AND C = 4", true, true},
-            // An index that would serve through table bookmarks is passed over.
-            {u"Y", u"Y", u"SELECT X FROM V WHERE X = 1", false, true},
             // A table without indexes.
             {u"Y", u"Y", u"SELECT C FROM U WHERE C = 1", false, true},
         };
@@ -256,6 +348,18 @@ namespace
             u"SELECT C FROM U WHERE EXISTS (SELECT * FROM T WHERE T.A = U.C)",
             u"SELECT C FROM U WHERE C IN (SELECT A FROM T WHERE A > 1)",
             u"SELECT X FROM V WHERE X = 1",
+            u"SELECT X FROM V WHERE X = 3",
+            u"SELECT A, B, C FROM W WHERE A = 2 AND B = 20",
+            u"SELECT A, B, C FROM W WHERE A = 1 AND B = 10 AND C > 3",
+            u"SELECT A, C FROM W WHERE A = 3",
+            u"SELECT C FROM W WHERE B = 0",
+            u"SELECT A, C FROM W WHERE A = 9 AND B = 0",
+            u"SELECT W.C, U.C FROM U, W WHERE W.A = U.C AND W.B = 10",
+            u"SELECT B, D FROM S WHERE A = 1 AND B > 'a' AND B LIKE '%x%'",
+            u"SELECT B, D FROM S WHERE A = 1 AND D > 1",
+            // Screening by an outer row: each row of U screens anew.
+            u"SELECT C FROM U WHERE EXISTS (SELECT * FROM S WHERE S.A = 1 AND S.D > U.C)",
+            u"SELECT C FROM U WHERE C IN (SELECT D FROM S WHERE S.A = 1 AND S.D >= U.C)",
         };
         IndexedEngine on(u"Y");
         IndexedEngine off(u"N");
@@ -576,6 +680,140 @@ namespace
             }
             EXPECT_TRUE(container.GetSubtreeDependencies().empty());
         }
+    }
+
+    TEST_F(IndexSeekSqlTest, AnIndexThatGivesTableBookmarksReadsTheTableThroughThem)
+    {
+        IndexedEngine engine(u"Y");
+        const std::vector<ETNodeType> types = engine.NodeTypes(u"SELECT X FROM V WHERE X = 1");
+        EXPECT_TRUE(IndexedEngine::Has(types, ET_NT_INDEXED_TABLE));
+        EXPECT_TRUE(IndexedEngine::Has(types, ET_NT_INDEX_BOOKMARK_SOURCE));
+        EXPECT_FALSE(IndexedEngine::Has(types, ET_NT_TABLE));
+        // The seek answers the filter.
+        EXPECT_FALSE(IndexedEngine::Has(types, ET_NT_SELECT));
+        EXPECT_EQ((std::vector<std::string>{"1"}), engine.SortedRows(u"SELECT X FROM V WHERE X = 1"));
+        EXPECT_EQ((std::vector<quarn_int64>{0}), engine.Table("V")->m_bookmarksRead);
+    }
+
+    TEST_F(IndexSeekSqlTest, TwoIndexesIntersectTheirBookmarksTheLowerRankedSourceFirst)
+    {
+        IndexedEngine engine(u"Y");
+        const std::vector<ETNodeType> types = engine.NodeTypes(u"SELECT A, B, C FROM W WHERE A = 2 AND B = 20");
+        EXPECT_FALSE(IndexedEngine::Has(types, ET_NT_SELECT));
+        ETNode* intersection = engine.Find(ET_NT_BOOKMARK_SOURCE_INTERSECTION);
+        ASSERT_NE(nullptr, intersection);
+        EXPECT_EQ(ET_NT_INDEXED_TABLE, engine.Find(ET_NT_INDEXED_TABLE)->GetNodeType());
+        // WA ranks first (its bookmarks are sorted): its source is the second
+        // operand, read as it is; WB's unsorted bookmarks are sorted first.
+        ETNode* first = intersection->GetChild(0);
+        ASSERT_EQ(ET_NT_SORTED_BOOKMARK_SOURCE, first->GetNodeType());
+        ASSERT_EQ(ET_NT_INDEX_BOOKMARK_SOURCE, first->GetChild(0)->GetNodeType());
+        ETNode* second = intersection->GetChild(1);
+        ASSERT_EQ(ET_NT_INDEX_BOOKMARK_SOURCE, second->GetNodeType());
+        auto indexName = [](ETNode* in_source) {
+            return QuarnAETreeTest::Narrow(
+                static_cast<ETIndexBookmarkSource*>(in_source)->GetIndex()->GetIndex()->GetMetadata()->GetName());
+        };
+        EXPECT_EQ("WB", indexName(first->GetChild(0)));
+        EXPECT_EQ("WA", indexName(second));
+
+        // Row 2 alone holds A = 2 and B = 20 (r mod 4 = 2, r mod 3 = 2).
+        EXPECT_EQ((std::vector<std::string>{"2,20,2"}), engine.SortedRows(u"SELECT A, B, C FROM W WHERE A = 2 AND B = 20"));
+        EXPECT_EQ((std::vector<std::string>{"1,10,1"}),
+                  engine.SortedRows(u"SELECT A, B, C FROM W WHERE A = 1 AND B = 10 AND C < 5"));
+    }
+
+    TEST_F(IndexSeekSqlTest, AKeyUpdatingUpdateCollectsItsBookmarksBeforeTheFirstWrite)
+    {
+        struct Case
+        {
+            const char16_t* m_sql;
+            bool m_collected;
+        };
+        const Case cases[] = {
+            {u"UPDATE W SET A = A + 10 WHERE A = 2", true},
+            // C is no key: the bookmarks stream as the rows are written.
+            {u"UPDATE W SET C = 0 WHERE A = 2", false},
+        };
+        for (const Case& test : cases)
+        {
+            SCOPED_TRACE(QuarnAETreeTest::Narrow(quarn_wstring(test.m_sql)));
+            IndexedEngine engine(u"Y");
+            EXPECT_EQ(3u, engine.RunCount(test.m_sql));
+            EXPECT_EQ(test.m_collected, nullptr != engine.FindInStatement(ET_NT_CACHED_BOOKMARK_SOURCE));
+            ASSERT_NE(nullptr, engine.FindInStatement(ET_NT_INDEXED_TABLE));
+            IndexedMemoryTable* table = engine.Table("W");
+            EXPECT_EQ((std::vector<quarn_int64>{2, 6, 10}), table->m_bookmarksRead);
+            // Three entries and the move that found no fourth.
+            EXPECT_EQ(4, table->m_counters.m_moves);
+            EXPECT_EQ(test.m_collected ? 4 : 1, table->m_movesAtFirstWrite);
+        }
+    }
+
+    TEST_F(IndexSeekSqlTest, AKeyUpdateNoIndexCanCollectBookmarksForIsRefused)
+    {
+        // The only index of the table holds every column and fits no filter:
+        // a whole-index read would walk the key the UPDATE changes.
+        IndexedEngine engine(u"Y");
+        FakeIndexSpec spec{u"ZA", {0}, {0, 1}};
+        spec.m_tableBookmarks = true;
+        spec.m_keepsBookmarkOrder = true;
+        spec.m_updateUsage = 1 | 2;
+        engine.AddIndexedTable(new IndexedMemoryTable(u"Z", {{u"A", SQL_INTEGER}, {u"B", SQL_INTEGER}},
+                                                      {{quarn_int64(1), quarn_int64(2)}}, {spec}));
+        try
+        {
+            engine.RunCount(u"UPDATE Z SET A = 5");
+            ADD_FAILURE() << "no error";
+        }
+        catch (const QRInvalidOperationException& e)
+        {
+            std::string parameter;
+            e.GetParameterTexts().at(0).GetAsAnsiString(parameter);
+            EXPECT_EQ("MaterializeTable", parameter);
+        }
+        // A column that is no key updates through a plain table read.
+        EXPECT_EQ(1u, engine.RunCount(u"UPDATE Z SET B = 5"));
+    }
+
+    TEST_F(IndexSeekSqlTest, ScreeningConditionsAreAndedTheLaterFirstAndAnsweredByTheSource)
+    {
+        IndexedEngine engine(u"Y");
+        const char16_t* sql = u"SELECT B, D FROM S WHERE A = 1 AND B > 'a' AND B LIKE '%x%'";
+        const std::vector<ETNodeType> types = engine.NodeTypes(sql);
+        EXPECT_FALSE(IndexedEngine::Has(types, ET_NT_SELECT));
+        // SA gives unsorted bookmarks: they are sorted; both conditions on B
+        // screen the index rows.
+        ETNode* sorted = engine.Find(ET_NT_SORTED_BOOKMARK_SOURCE);
+        ASSERT_NE(nullptr, sorted);
+        ASSERT_EQ(2u, sorted->GetChild(0)->GetChildCount());
+        EXPECT_EQ(ET_NT_AND, sorted->GetChild(0)->GetChild(1)->GetNodeType());
+        EXPECT_EQ((std::vector<std::string>{"ax,2", "box,0", "xx,NULL"}), engine.SortedRows(sql));
+
+        // Built directly in either order, the later condition is the left operand.
+        AEStatement* statement = engine.Build(sql);
+        auto [table, conjuncts] = engine.PartsOf(statement, u"S");
+        AEBooleanExpr* like = nullptr;
+        AEBooleanExpr* comparison = nullptr;
+        for (AEBooleanExpr* conjunct : conjuncts)
+        {
+            (AE_NT_BX_LIKE == conjunct->GetNodeType() ? like : comparison) = conjunct;
+        }
+        ASSERT_NE(nullptr, like);
+        ASSERT_NE(nullptr, comparison);
+        const std::pair<std::vector<AEBooleanExpr*>, ETNodeType> orders[] = {
+            {{comparison, like}, ET_NT_LIKE_PREDICATE},
+            {{like, comparison}, ET_NT_COMPARISON},
+        };
+        for (const auto& [list, left] : orders)
+        {
+            std::unique_ptr<ETIndex> index;
+            std::unique_ptr<ETScreeningPredicate> predicate = engine.Screen(statement, table, list, index);
+            ASSERT_EQ(ET_NT_AND, predicate->GetBooleanExpr()->GetNodeType());
+            EXPECT_EQ(left, predicate->GetBooleanExpr()->GetChild(0)->GetNodeType());
+        }
+        std::unique_ptr<ETIndex> index;
+        EXPECT_THROW(engine.Screen(statement, table, {}, index), QRInvalidArgumentException);
     }
 }
 }

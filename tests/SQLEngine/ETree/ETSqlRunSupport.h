@@ -26,6 +26,7 @@
 #include "SQLEngine/Materializer/ETQuarnMaterializer.h"
 #include "SQLEngine/ETree/ETQuery.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
+#include "SQLEngine/ETree/ETRowCountStatement.h"
 #include "Support/IWarningListener.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/TypedDataWrapper/SqlData.h"
@@ -101,6 +102,18 @@ namespace QuarnSqlRunTest
                 in_materializer = m_materializer.get();
             }
             return in_materializer->Materialize(in_statement);
+        }
+
+        /// Runs a row-count statement once; the count of its one set.
+        static quarn_uint64 RunCount(ETStatement* in_statement)
+        {
+            ETRowCountStatement* statement = in_statement->GetAsRowCountStatement();
+            statement->BeginExecution(1);
+            statement->ExecuteCurrentParamSet();
+            quarn_uint64 count = 0;
+            EXPECT_TRUE(statement->GetRowCount(count));
+            statement->EndExecution();
+            return count;
         }
 
         /// Every row of the tree's first column, as text ("NULL" for NULL).

@@ -3,7 +3,11 @@
 // opened; a seek walks the map and keeps the entries the seek condition
 // admits, in key order. Table bookmarks are row numbers. An index answers
 // the columns it is declared to include and counts its seeks, rewinds and
-// moves, so tests can tell a re-seek from a rewind.
+// moves, so tests can tell a re-seek from a rewind. A table one of whose
+// indexes gives table bookmarks has bookmarks itself (the row number, eight
+// bytes) and reads rows by them, so it can follow a bookmark source; it
+// notes the bookmarks it reached and how far the index moves had gone when
+// the first row was written.
 #pragma once
 
 #include "MemoryTable.h"
@@ -20,6 +24,7 @@
 #include "SQLEngine/Core/DSIExtIndex.h"
 #include "SQLEngine/Core/DSIExtIndexColumn.h"
 #include "SQLEngine/Core/DSIExtSeekCondition.h"
+#include "SQLEngine/Core/IBookmarkComparator.h"
 
 namespace QuarnSqlRunTest
 {
@@ -41,6 +46,8 @@ namespace QuarnSqlRunTest
         bool m_tableBookmarks = false;
         bool m_sortedBookmarks = false;
         bool m_usable = true;
+        /// The index keeps its bookmark order while its key is updated.
+        bool m_keepsBookmarkOrder = false;
         quarn_uint32 m_updateUsage = 1;
         quarn_uint32 m_upsertUsage = 0;
         quarn_uint32 m_deleteUsage = 1;
@@ -82,6 +89,7 @@ namespace QuarnSqlRunTest
         quarn_uint32 GetDeleteSupport() override { return m_spec.m_deleteUsage; }
         const std::set<quarn_uint16>& GetIncludedColumns() override { return m_spec.m_included; }
         bool IsUsable() override { return m_spec.m_usable; }
+        bool KeepsBookmarkOrder() override { return m_spec.m_keepsBookmarkOrder; }
 
         const FakeIndexSpec& GetSpec() const { return m_spec; }
 
@@ -101,6 +109,28 @@ namespace QuarnSqlRunTest
     };
 
     using IndexEntries = std::multimap<Key, quarn_int64>;
+
+    /// Table bookmarks of the fake: row numbers, compared as numbers.
+    class RowNumberComparator : public IBookmarkComparator
+    {
+    public:
+        quarn_int32 Compare(const void* in_left, quarn_uint32, const void* in_right, quarn_uint32) override
+        {
+            quarn_int64 left = 0;
+            quarn_int64 right = 0;
+            std::memcpy(&left, in_left, sizeof(left));
+            std::memcpy(&right, in_right, sizeof(right));
+            return (left < right) ? -1 : ((right < left) ? 1 : 0);
+        }
+        quarn_uint16 GetBookmarkLength() override { return sizeof(quarn_int64); }
+        bool CanOrderBookmarks() override { return true; }
+
+        static RowNumberComparator* Get()
+        {
+            static RowNumberComparator s_comparator;
+            return &s_comparator;
+        }
+    };
 
     /// The entries of an index over the rows: key values to row number.
     inline IndexEntries MakeIndexEntries(const std::vector<Row>& in_rows, const std::vector<quarn_uint16>& in_keyColumns)
@@ -142,6 +172,10 @@ namespace QuarnSqlRunTest
         void OnStartRowUpdate() override {}
         bool WriteData(quarn_uint16, Support::SqlData*, quarn_signed_native, bool) override { return false; }
         bool ProducesSortedBookmarks() override { return m_metadata->GetSpec().m_sortedBookmarks; }
+        IBookmarkComparator* GetBookmarkComparator() override
+        {
+            return m_metadata->GetSpec().m_tableBookmarks ? RowNumberComparator::Get() : nullptr;
+        }
 
         bool MoveNext() override
         {
@@ -329,7 +363,40 @@ namespace QuarnSqlRunTest
             for (const FakeIndexSpec& spec : in_indexes)
             {
                 GetIndexes()->AddIndexMetadata(std::make_unique<FakeIndexMetadata>(spec, GetSelectColumns()));
+                m_hasBookmarks = m_hasBookmarks || spec.m_tableBookmarks;
             }
+        }
+
+        quarn_uint16 GetBookmarkSize() override { return m_hasBookmarks ? sizeof(quarn_int64) : 0; }
+
+        void GetBookmark(quarn_uint8* out_bookmark) override
+        {
+            const quarn_int64 row = CurrentRowIndex();
+            std::memcpy(out_bookmark, &row, sizeof(row));
+        }
+
+        /// Rows past the end are not reached.
+        bool GotoBookmark(const quarn_uint8* in_bookmark) override
+        {
+            quarn_int64 row = 0;
+            std::memcpy(&row, in_bookmark, sizeof(row));
+            m_bookmarksRead.push_back(row);
+            if ((row < 0) || (row >= static_cast<quarn_int64>(GetRows().size())))
+            {
+                return false;
+            }
+            SetCurrentRowIndex(row);
+            return true;
+        }
+
+        bool WriteData(quarn_uint16 in_column, Support::SqlData* in_value, quarn_signed_native in_offset,
+                       bool in_isDefault) override
+        {
+            if (0 == m_writes++)
+            {
+                m_movesAtFirstWrite = m_counters.m_moves;
+            }
+            return MemoryTable::WriteData(in_column, in_value, in_offset, in_isDefault);
         }
 
         void OpenIndex(std::unique_ptr<DSIExtIndex>& out_index, DSIExtIndexMetadata* in_metadata, bool in_sorted,
@@ -350,11 +417,17 @@ namespace QuarnSqlRunTest
         IndexCounters m_counters;
         std::u16string m_lastOpened;
         bool m_openedForBookmarks = false;
+        /// The rows asked for by bookmark, in order.
+        std::vector<quarn_int64> m_bookmarksRead;
+        int m_writes = 0;
+        /// The index moves made before the first write; -1 before it.
+        quarn_int64 m_movesAtFirstWrite = -1;
 
     protected:
         ~IndexedMemoryTable() override = default;
 
     private:
         std::map<FakeIndexMetadata*, IndexEntries> m_entries;
+        bool m_hasBookmarks = false;
     };
 }

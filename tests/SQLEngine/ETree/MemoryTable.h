@@ -219,6 +219,7 @@ namespace QuarnSqlRunTest
         /// table that changes its rows.
         std::vector<Row>& MutableRows() { return m_rows; }
         quarn_int64 CurrentRowIndex() const { return m_row; }
+        void SetCurrentRowIndex(quarn_int64 in_row) { m_row = in_row; }
 
         // A closed cursor starts again from the first row.
         void DoCloseCursor() override { m_row = -1; }

@@ -136,7 +136,8 @@ namespace DSI
         quarn_uint32 m_chunkSize;
         /// The info's column of each stored column.
         std::vector<quarn_uint16> m_columnMap;
-        /// 1 for character, wide-character and binary stored columns.
+        /// Per stored column: 1 for character, wide-character and binary
+        /// columns, plus 2 for long-data columns.
         std::vector<quarn_uint8> m_variableLength;
         std::unique_ptr<Reader> m_reader;
         std::unique_ptr<Writer> m_writer;

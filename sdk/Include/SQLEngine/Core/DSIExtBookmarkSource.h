@@ -15,11 +15,18 @@ namespace SQLEngine
     public:
         virtual ~DSIExtBookmarkSource() = default;
 
+        /// Whether the bookmarks come in ascending order of the comparator.
+        virtual bool AreBookmarksSorted() = 0;
+
         /// Advances to the next bookmark and makes it current; false past the last.
         virtual bool MoveNext() = 0;
 
-        /// Back to before the first bookmark.
-        virtual void Reset() = 0;
+        /// A flag the source was made with, for the table that reads it.
+        virtual bool GetBookmarkSourceFlag() = 0;
+
+        /// Back to before the first bookmark; true when the bookmarks that
+        /// come next may differ from the last pass.
+        virtual bool Reset() = 0;
 
         /// The current bookmark; the invalid-operation error when none is current.
         const quarn_uint8* GetBookmark() const;
@@ -28,7 +35,8 @@ namespace SQLEngine
         IBookmarkComparator* GetBookmarkComparator() const;
 
     protected:
-        DSIExtBookmarkSource() = default;
+        /// A null comparator is the invalid-operation error "DSIExtBookmarkSource".
+        explicit DSIExtBookmarkSource(IBookmarkComparator* in_comparator);
 
         const quarn_uint8* m_currentBookmark = nullptr;
         IBookmarkComparator* m_comparator = nullptr;

@@ -59,6 +59,9 @@ namespace SQLEngine
         virtual const std::set<quarn_uint16>& GetIncludedColumns();
         /// Whether the engine may use the index at all.
         virtual bool IsUsable() { return true; }
+        /// Whether the index's bookmarks keep their order while a statement
+        /// updates its key, so that an UPDATE must collect them first.
+        virtual bool KeepsBookmarkOrder() { return false; }
     };
 
     class DSIExtIndexMetadataList

@@ -69,6 +69,12 @@ namespace SQLEngine
         /// Gives the source its block (not owned); a second block throws "SetCache".
         void SetCache(MemBlock* in_block);
 
+        /// A cell of a row of a block in this source's layout (an input
+        /// column) into the caller's request; a locator is resolved through
+        /// the long-data cache.
+        bool RetrieveBlockCell(const MemBlock& in_block, quarn_uint16 in_column, quarn_uint32 in_row,
+                               ETDataRequest& io_request);
+
         /// Clears the block, detaches it and returns it (null without one).
         MemBlock* ReleaseMemBlock();
         MemBlock* GetMemBlock() const { return m_memblock; }

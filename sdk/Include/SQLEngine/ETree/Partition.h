@@ -94,9 +94,19 @@ namespace SQLEngine
         quarn_uint32 GetBlockSize() const { return m_blockSize; }
         quarn_uint32 GetRowsPerBlock() const { return m_rowsPerBlock; }
         quarn_uint64 GetAssignedMemBlocks() const { return m_numOfAssignedMemBlocks; }
+        const std::vector<quarn_uint16>* GetKeyColumns() const { return m_keyColumns; }
+        std::mt19937* GetRandomEngine() const { return m_randomEngine; }
 
     protected:
         std::unique_ptr<RowHasher> NewRepartitionHasher() const;
+
+        /// The blocks granted, which the partition no longer holds.
+        quarn_uint64 TakeAssignedBlocks()
+        {
+            const quarn_uint64 blocks = m_numOfAssignedMemBlocks;
+            m_numOfAssignedMemBlocks = 0;
+            return blocks;
+        }
 
         quarn_uint32 m_kind;
         Partition* m_pairedPartion;

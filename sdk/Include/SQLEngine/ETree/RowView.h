@@ -108,6 +108,9 @@ namespace SQLEngine
         void SetReadFromInfoColumn(bool in_read) override;
         bool IsReadFromInfoColumn() const override;
 
+        /// Views another row (not owned) with the same key columns.
+        void SetRowView(RowView* in_rowView) { m_rowView = in_rowView; }
+
         quarn_uint64 ReadHashValue() { return ReadInfoColumn(); }
         void WriteHashValue(quarn_uint64 in_hash) { SetHashValue(in_hash); }
 
@@ -134,6 +137,8 @@ namespace SQLEngine
         quarn_uint32 Hash(HashRowView& io_view, quarn_uint64* out_hash);
 
         quarn_uint8 GetNumBits() const { return m_maskBits; }
+        quarn_uint8 GetShift() const { return m_shift; }
+        bool IsComputingHash() const { return m_computeHash; }
         void SetShift(quarn_uint8 in_shift) { m_shift = in_shift; }
         void SetComputeHash(bool in_computeHash) { m_computeHash = in_computeHash; }
 

@@ -23,11 +23,17 @@ namespace Support
 namespace SQLEngine
 {
     class AEBooleanExpr;
+    class AERelationalExpr;
     class AETable;
     class AEValueExpr;
     class DSIExtIndexColumn;
+    class DSIExtDataEngineContext;
     class DSIExtIndexMetadata;
+    class ETBookmarkSource;
+    class ETCacheInvalidationListener;
+    class ETIndex;
     class ETMaterializer;
+    class ETScreeningPredicate;
     class ETPushDownFilter;
     class ETSeekConditionDataSource;
     class ETSeekConditionGenerator;
@@ -148,6 +154,31 @@ namespace SQLEngine
         /// The data source of one key value, registered with what the value reads.
         static std::unique_ptr<ETSeekConditionDataSource> CreateSeekConditionDataSource(
             AETable* in_table, quarn_uint16 in_column, AEValueExpr* in_value, ETMaterializer* in_materializer);
+
+        /// The bookmark source of the table rows the index finds, screened by
+        /// the expressions (may be none). Unsorted bookmarks of a comparable
+        /// kind are sorted; with in_keyUpdate the others are collected in
+        /// full before the first row is read, so that a write to the index's
+        /// key cannot change what the seek still finds.
+        static std::unique_ptr<ETBookmarkSource> CreateIndexBookmarkSource(
+            AETable* in_table, std::unique_ptr<ETIndex> in_index, const std::vector<AEBooleanExpr*>& in_screening,
+            ETMaterializer* in_materializer, bool in_keyUpdate);
+
+        /// The screening predicate of the expressions, which must not be
+        /// empty: each copied with its columns of the table read from the
+        /// index row, the later ones ANDed before the earlier. It listens to
+        /// the outside relations the expressions read.
+        static std::unique_ptr<ETScreeningPredicate> MaterializeScreeningPredicates(
+            AETable* in_table, ETIndex* in_index, const std::vector<AEBooleanExpr*>& in_screening,
+            ETMaterializer* in_materializer);
+
+        /// Registers the listener with the execution node of each relation;
+        /// one not yet materialized is the invalid-operation error.
+        static void RegisterCacheInvalidationListener(ETCacheInvalidationListener* in_listener,
+                                                      const std::set<AERelationalExpr*>& in_relations);
+
+        /// DSI_CONN_SHOULD_COMPRESS, 16 or 32 bits wide: any value but 0.
+        static bool ShouldCompress(DSIExtDataEngineContext* in_context);
     };
 }
 }

@@ -1,6 +1,9 @@
 // ETResultSet: the rows of one materialized query, read through its
-// execution tree.
+// execution tree.  Bound columns can be fetched a block at a time: the rows
+// are moved and their values retrieved one at a time, and staged per column.
 #pragma once
+
+#include <memory>
 
 #include "SQLEngine/ETree/ETQuery.h"
 #include "SQLEngine/Materializer/ETResult.h"
@@ -12,6 +15,7 @@ namespace Quarn
 namespace DSI
 {
     class DSIResultSetColumns;
+    class DSIStagedBlockFiller;
 }
 
 namespace SQLEngine
@@ -35,6 +39,12 @@ namespace SQLEngine
         /// Only DSI_DIR_NEXT ("ResultSetTraverseDirNotSupported" otherwise);
         /// refused ("Move") before the cursor is open.
         bool Move(quarn_int32 in_direction, quarn_signed_native in_offset) override;
+
+        /// Up to in_rowsetSize rows, each bound column a block at a time;
+        /// refused ("BulkFetch") before the cursor is open.
+        quarn_unsigned_native BulkFetch(quarn_unsigned_native in_rowsetSize, DSI::IBulkBindings* in_bindings) override;
+        /// Any set of columns of the open result.
+        bool IsBulkFetchSupported(const std::vector<quarn_uint16>& in_columns) override;
 
         /// The offset is passed on whole.
         quarn_int64 RetrieveData(quarn_uint16 in_column, Support::SqlData* io_data, quarn_uint64 in_offset,
@@ -64,6 +74,7 @@ namespace SQLEngine
         ETRelationalExpr* m_etRelExpr;
         Support::AutoPtr<DSI::DSIResultSetColumns> m_columns;
         bool m_isOpen = false;
+        std::unique_ptr<DSI::DSIStagedBlockFiller> m_blockFiller;
     };
 }
 }

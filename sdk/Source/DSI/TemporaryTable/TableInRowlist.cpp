@@ -395,7 +395,9 @@ namespace
         {
             Support::SqlTypeMetadata* metadata = m_info->m_columns->GetColumn(column)->GetMetadata();
             alignments.push_back(static_cast<quarn_uint8>(metadata->GetAlignment()));
-            m_variableLength.push_back(metadata->IsCharacterOrBinaryType() ? 1 : 0);
+            const bool longData = (column < m_info->m_longDataFlags.size()) && (0 != m_info->m_longDataFlags[column]);
+            m_variableLength.push_back(static_cast<quarn_uint8>((metadata->IsCharacterOrBinaryType() ? 1 : 0) |
+                                                                (longData ? 2 : 0)));
         }
         if (hasKey)
         {
@@ -460,12 +462,8 @@ namespace
 
     bool TableInRowlist::IsLongDataColumn(quarn_uint16 in_column) const
     {
-        if (in_column >= m_columnMap.size())
-        {
-            return false;
-        }
-        const quarn_uint16 column = m_columnMap[in_column];
-        return (column < m_info->m_longDataFlags.size()) && (0 != m_info->m_longDataFlags[column]);
+        // Read on every cell: the flag was noted with the column's type.
+        return (in_column < m_columnMap.size()) && (0 != (m_variableLength[in_column] & 2));
     }
 
     void TableInRowlist::AppendRow()
@@ -609,7 +607,7 @@ namespace
         const quarn_uint8* bytes = static_cast<const quarn_uint8*>(in_cell);
         quarn_uint64 count = static_cast<quarn_uint64>(in_length);
         bool hasMore = false;
-        if (0 != m_variableLength[in_column])
+        if (0 != (m_variableLength[in_column] & 1))
         {
             const quarn_uint64 remaining = static_cast<quarn_uint64>(in_length - in_offset);
             count = remaining;

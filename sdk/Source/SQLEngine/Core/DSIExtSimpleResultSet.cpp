@@ -25,6 +25,14 @@ namespace SQLEngine
         QR_THROW_INVALID_OPERATION("GotoBookmark");
     }
 
+    DSIExtBookmarkSource::DSIExtBookmarkSource(IBookmarkComparator* in_comparator) : m_comparator(in_comparator)
+    {
+        if (nullptr == m_comparator)
+        {
+            QR_THROW_INVALID_OPERATION("DSIExtBookmarkSource");
+        }
+    }
+
     const quarn_uint8* DSIExtBookmarkSource::GetBookmark() const
     {
         if (nullptr == m_currentBookmark)

@@ -2,7 +2,8 @@
 ports moved by QUARN_CASSANDRA_PORT_OFFSET, its files in the build tree), so
 that it can be frozen and stopped: a frozen node ends a request with HYT00
 once the query timeout passes; SQLCancel from another thread ends a fetch
-that waits for a page with HY008; a node stopped in the middle of a paged
+that waits for a page with HY008 (both in CQL mode and in the engine's reads
+of a table in SQL mode); a node stopped in the middle of a paged
 fetch gives the fetch a communication link failure (08S01), never a hang,
 and the connection still closes.
 
@@ -87,9 +88,9 @@ class OwnNode:
         os.kill(self.pid(), number)
 
 
-def connect(node, extra=""):
+def connect(node, mode=1):
     return pyodbc.connect(f"DRIVER={{Quarn Cassandra ODBC Driver}};AuthMech=0;Host=127.0.0.1;Port={node.port};"
-                          f"QueryMode=1;RowsPerPage=100;{extra}", autocommit=True)
+                          f"QueryMode={mode};RowsPerPage=100", autocommit=True)
 
 
 def fetch_some(cursor, count):
@@ -99,8 +100,8 @@ def fetch_some(cursor, count):
     return True
 
 
-def frozen_node_times_out(node):
-    connection = connect(node)
+def frozen_node_times_out(node, mode):
+    connection = connect(node, mode)
     connection.timeout = 2
     cursor = connection.cursor()
     cursor.execute("SELECT id FROM quarn_paging.items")
@@ -111,17 +112,17 @@ def frozen_node_times_out(node):
         cursor.fetchall()
         failures.append("a frozen node answered")
     except pyodbc.Error as error:
-        check(state_of(error) == "HYT00", f"frozen node: {error.args}")
+        check(state_of(error) == "HYT00", f"frozen node, mode {mode}: {error.args}")
     finally:
         node.signal(signal.SIGCONT)
     # The connection goes on once the node is back.
     cursor.execute("SELECT COUNT(*) FROM quarn_paging.items")
-    check(cursor.fetchone()[0] == 20000, "the count after the freeze")
+    check(cursor.fetchone()[0] == 20000, f"the count after the freeze, mode {mode}")
     connection.close()
 
 
-def cancel_ends_waiting_fetch(node):
-    connection = connect(node)
+def cancel_ends_waiting_fetch(node, mode):
+    connection = connect(node, mode)
     cursor = connection.cursor()
     cursor.execute("SELECT id FROM quarn_paging.items")
     fetch_some(cursor, 150)
@@ -134,16 +135,16 @@ def cancel_ends_waiting_fetch(node):
         fetched = 150
         while cursor.fetchone() is not None:
             fetched += 1
-        failures.append(f"the fetch ended without the cancel after {fetched} rows")
+        failures.append(f"the fetch ended without the cancel after {fetched} rows, mode {mode}")
     except pyodbc.Error as error:
-        check(state_of(error) == "HY008", f"cancel: {error.args}")
+        check(state_of(error) == "HY008", f"cancel, mode {mode}: {error.args}")
     finally:
         canceller.join()
         node.signal(signal.SIGCONT)
     cursor.close()
     cursor = connection.cursor()
     cursor.execute("SELECT COUNT(*) FROM quarn_paging.items")
-    check(cursor.fetchone()[0] == 20000, "the statement after the cancel")
+    check(cursor.fetchone()[0] == 20000, f"the statement after the cancel, mode {mode}")
     connection.close()
 
 
@@ -167,8 +168,10 @@ def main(root, folder):
     node.run("start")
     try:
         node.run("load", "quarn_paging")
-        frozen_node_times_out(node)
-        cancel_ends_waiting_fetch(node)
+        # CQL mode, then the engine's own reads of a table (SQL mode).
+        for mode in (1, 0):
+            frozen_node_times_out(node, mode)
+            cancel_ends_waiting_fetch(node, mode)
         stopped_node_fails_fetch(node)
     finally:
         try:

@@ -37,18 +37,6 @@ namespace
         /// The statement of the text, built, optimized and materialized.
         AutoPtr<ETStatement> Statement(const char16_t* in_sql) { return Materialize(Build(in_sql)); }
 
-        /// Runs a row-count statement once; the count of its one set.
-        static quarn_uint64 RunCount(ETStatement* in_statement)
-        {
-            ETRowCountStatement* statement = in_statement->GetAsRowCountStatement();
-            statement->BeginExecution(1);
-            statement->ExecuteCurrentParamSet();
-            quarn_uint64 count = 0;
-            EXPECT_TRUE(statement->GetRowCount(count));
-            statement->EndExecution();
-            return count;
-        }
-
         /// The node types of the statement's children.
         static std::vector<ETNodeType> ChildTypes(ETNode* in_node)
         {

@@ -12,8 +12,12 @@
 #include "SQLEngine/AETree/AECrossJoin.h"
 #include "SQLEngine/AETree/AEJoin.h"
 #include "SQLEngine/AETree/AEStatement.h"
+#include "DSI/DSIDriverSingleton.h"
+#include "DSI/TemporaryTable/TableInRowlist.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
+#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/ETree/CBJoinAlgorithm.h"
 #include "SQLEngine/ETree/ETBooleanTrue.h"
 #include "SQLEngine/ETree/ETConditionedJoin.h"
 #include "SQLEngine/ETree/ETJoin.h"
@@ -216,6 +220,33 @@ namespace
         return join;
     }
 
+    /// The block-pair join of an inner join, over row-list caches in the
+    /// engine's work folder; null when there is no such folder, or when its
+    /// files would have to be encrypted, which the row-list caches cannot be.
+    Support::AutoPtr<ETConditionedJoin> BuildCBJoin(ETMaterializer* in_materializer,
+                                                    AERelationalExpr* in_node,
+                                                    AEBooleanExpr* in_aeCondition,
+                                                    Support::AutoPtr<ETRelationalExpr>& io_left,
+                                                    Support::AutoPtr<ETRelationalExpr>& io_right)
+    {
+        QUARN_ASSERT(!io_left.IsNull());
+        QUARN_ASSERT(!io_right.IsNull());
+        if ((nullptr == DSI::DSIDriverSingleton::GetInstance()) || !DSI::TableInRowlist::IsAvailable() ||
+            (0 == DSI::DSIDriverSingleton::GetChilbertFilePath().GetLength()))
+        {
+            return Support::AutoPtr<ETConditionedJoin>();
+        }
+        DSIExtExecutorContext* executor = in_materializer->GetExecutorContext();
+        DSIExtDataEngineContext* context = executor->GetDataEngineContext();
+        std::unique_ptr<IJoinAlgorithm> algorithm(new CBJoinAlgorithm(
+            (nullptr == context) ? nullptr : context->GetStatement(), context, io_left.Get(), io_right.Get()));
+        Support::AutoPtr<ETConditionedJoin> join(new ETConditionedJoin(Support::AutoPtr<ETBooleanExpr>(),
+                                                                       std::move(io_left), std::move(io_right),
+                                                                       std::move(algorithm), executor->GetCancelFlag()));
+        JoinCommonTail(in_materializer, in_node, in_aeCondition, join.Get());
+        return join;
+    }
+
     void RegisterJoinMemory(ETMaterializer* in_materializer, ETConditionedJoin* in_join)
     {
         ETMaterializerContext* context = in_materializer->GetMaterializerContext();
@@ -270,16 +301,23 @@ namespace
                                        std::move(remaining));
         }
 
-        // Equality keys would make a hash join, and an inner join without
-        // them a block join over cached inputs; this build runs both as a
-        // nested-block join, which evaluates the whole remaining condition.
+        // Equality keys would make a hash join, which this build runs as a
+        // nested-block join that evaluates the whole remaining condition; an
+        // inner join without them is a block-pair join where it can be.
         std::vector<AEValueExpr*> outerKeys;
         std::vector<AEValueExpr*> innerKeys;
         std::vector<AEComparison*> keyComparisons;
         HHInfoCreator::Create(m_materializer, outer, inner, condition, outerKeys, innerKeys, keyComparisons);
 
-        Support::AutoPtr<ETConditionedJoin> join =
-            BuildNestedBlockJoin(m_materializer, in_node, condition, joinType, std::move(left), std::move(right));
+        Support::AutoPtr<ETConditionedJoin> join;
+        if (keyComparisons.empty() && (AE_INNER_JOIN == joinType))
+        {
+            join = BuildCBJoin(m_materializer, in_node, condition, left, right);
+        }
+        if (join.IsNull())
+        {
+            join = BuildNestedBlockJoin(m_materializer, in_node, condition, joinType, std::move(left), std::move(right));
+        }
         join->SetJoinCondition(m_materializer->MaterializeBooleanExpr(condition, operands.m_unhandled));
         RegisterJoinMemory(m_materializer, join.Get());
         return Support::AutoPtr<ETRelationalExpr>(join.Detach());
@@ -309,8 +347,13 @@ namespace
             in_node->SetMaterializedRelationalExpr(static_cast<void*>(result.Get()));
             return result;
         }
-        Support::AutoPtr<ETConditionedJoin> join = BuildNestedBlockJoin(
-            m_materializer, in_node, nullptr, AE_INNER_JOIN, std::move(operands.m_outer), std::move(operands.m_inner));
+        Support::AutoPtr<ETConditionedJoin> join =
+            BuildCBJoin(m_materializer, in_node, nullptr, operands.m_outer, operands.m_inner);
+        if (join.IsNull())
+        {
+            join = BuildNestedBlockJoin(m_materializer, in_node, nullptr, AE_INNER_JOIN, std::move(operands.m_outer),
+                                        std::move(operands.m_inner));
+        }
         RegisterJoinMemory(m_materializer, join.Get());
         result.Reset(join.Detach());
         return result;

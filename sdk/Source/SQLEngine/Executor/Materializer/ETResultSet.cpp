@@ -2,11 +2,13 @@
 // execution tree.
 #include "SQLEngine/Materializer/ETResultSet.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "DSI/DSIColumn.h"
 #include "DSI/DSIException.h"
 #include "DSI/DSIResultSetColumns.h"
+#include "DSI/DSIStagedBlockFiller.h"
 #include "SQLEngine/AETree/AEMetadataUtils.h"
 #include "SQLEngine/AETree/AEQuery.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
@@ -91,6 +93,26 @@ namespace SQLEngine
         request.m_direction = in_direction;
         request.m_offset = in_offset;
         return m_etRelExpr->Move(request);
+    }
+
+    quarn_unsigned_native ETResultSet::BulkFetch(quarn_unsigned_native in_rowsetSize, DSI::IBulkBindings* in_bindings)
+    {
+        if (!m_isOpen)
+        {
+            QR_THROW_INVALID_OPERATION("BulkFetch");
+        }
+        if (!m_blockFiller)
+        {
+            m_blockFiller = std::make_unique<DSI::DSIStagedBlockFiller>(this);
+        }
+        return m_blockFiller->Fill(in_rowsetSize, in_bindings, [this]() { return Move(DSI::DSI_DIR_NEXT, 0); });
+    }
+
+    bool ETResultSet::IsBulkFetchSupported(const std::vector<quarn_uint16>& in_columns)
+    {
+        const quarn_size_t count = m_columns->GetColumnCount();
+        return m_isOpen && !in_columns.empty() &&
+               std::all_of(in_columns.begin(), in_columns.end(), [count](quarn_uint16 in_c) { return in_c < count; });
     }
 
     quarn_int64 ETResultSet::RetrieveData(quarn_uint16 in_column, Support::SqlData* io_data, quarn_uint64 in_offset,

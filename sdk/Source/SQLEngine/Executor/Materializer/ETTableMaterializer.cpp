@@ -1,6 +1,8 @@
-// ETTableMaterializer: the node that reads one table: a direct read through
-// one of its indexes when the data engine uses indexes and one serves the
-// filters pushed down to the table, else a plain or a cached table read.
+// ETTableMaterializer: the node that reads one table: when the data engine
+// uses indexes and they serve the filters pushed down to the table, a direct
+// read through one index or a read of the table by the bookmarks of one
+// index or of the intersection of several; else a plain or a cached table
+// read.
 #include "SQLEngine/Materializer/ETTableMaterializer.h"
 
 #include "DSI/DSIConnProperties.h"
@@ -11,7 +13,11 @@
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/Core/DSIExtSimpleResultSet.h"
 #include "SQLEngine/Materializer/ETMaterializer.h"
+#include "SQLEngine/Core/DSIExtIndexColumn.h"
+#include "SQLEngine/Core/DSIExtIndexMetadataList.h"
+#include "SQLEngine/ETree/ETBookmarkSource.h"
 #include "SQLEngine/ETree/ETIndex.h"
+#include "SQLEngine/ETree/ETIndexedTable.h"
 #include "SQLEngine/ETree/ETTable.h"
 #include "SQLEngine/Materializer/ETIndexUsage.h"
 #include "Support/AttributeData.h"
@@ -42,10 +48,62 @@ namespace
         return (nullptr != value) && (quarn_wstring(u"Y") == value->GetWStringValue());
     }
 
-    bool ShouldCompress(DSIExtDataEngineContext* in_context)
+    /// The DML usage flag of an index that may serve a DML target through
+    /// table bookmarks.
+    constexpr quarn_uint32 DML_USAGE_BOOKMARKS = 2;
+
+    /// Whether the statement updates a key column of the index in a way
+    /// that needs the bookmarks collected before the first write: decided
+    /// at the first key column that is updated.
+    bool IsKeyUpdate(AETable* in_node, DSIExtIndexMetadata* in_index, bool in_dmlBookmarks)
     {
-        const Support::AttributeData* value = in_context->GetConnectionProperty(DSI::DSI_CONN_SHOULD_COMPRESS);
-        return (nullptr != value) && (0 != value->GetUInt16Value());
+        const std::set<quarn_uint16>& updated = in_node->GetUpdatedColumnIndexes();
+        for (const DSIExtIndexColumn& key : in_index->GetIndexColumns())
+        {
+            const quarn_uint16 column = ETIndexUsage::FindIndexOfColumn(in_node, const_cast<DSIExtIndexColumn&>(key));
+            if (0 != updated.count(column))
+            {
+                return in_dmlBookmarks && in_index->KeepsBookmarkOrder();
+            }
+        }
+        return false;
+    }
+
+    /// A data engine that lists an index must open it.
+    std::unique_ptr<DSIExtIndex> OpenIndex(DSIExtSimpleResultSet& in_table, DSIExtIndexMetadata* in_index,
+                                           bool in_sorted, bool in_forBookmarks)
+    {
+        std::unique_ptr<DSIExtIndex> opened;
+        in_table.OpenIndex(opened, in_index, in_sorted, in_forBookmarks);
+        if (!opened)
+        {
+            QR_THROW_INVALID_OPERATION("OpenIndex");
+        }
+        return opened;
+    }
+
+    /// The record's screening predicates less those a plan predicate was
+    /// taken from: the seek answers those.
+    std::vector<AEBooleanExpr*> ScreeningList(const ProspectiveIndexUsageInfo& in_record,
+                                              const ETIndexUsagePlan& in_plan)
+    {
+        std::set<AEBooleanExpr*> planSources;
+        for (AEIndexablePredicate* predicate : in_plan)
+        {
+            for (AEBooleanExpr* source : predicate->GetBooleanExprs())
+            {
+                planSources.insert(source);
+            }
+        }
+        std::vector<AEBooleanExpr*> screening;
+        for (AEBooleanExpr* expression : in_record.GetScreeningPredicates())
+        {
+            if (0 == planSources.count(expression))
+            {
+                screening.push_back(expression);
+            }
+        }
+        return screening;
     }
 }
 
@@ -78,7 +136,7 @@ namespace
             const bool outerJoin = in_node->IsOuterJoinOperand();
             if (in_node->IsRepeatedlyScanned() && IsExactlyYes(engine, TABLE_CACHING))
             {
-                result.Reset(new ETCachedTable(executor, table, ShouldCompress(engine), outerJoin));
+                result.Reset(new ETCachedTable(executor, table, ETIndexUsage::ShouldCompress(engine), outerJoin));
             }
             else
             {
@@ -103,12 +161,6 @@ namespace
         {
             return {};
         }
-        // The writes of UPDATE, DELETE and upsert reach a table node, not an
-        // index read: the target of a write is read plainly.
-        if (in_node->IsMarkedForUpdate() || in_node->IsMarkedForDelete() || in_node->IsMarkedForUpsert())
-        {
-            return {};
-        }
         // Hands the answered filters back to the container on every return.
         PushedDownFilterManager manager(in_node, in_container);
         DSIExtDataEngineContext* engine = m_materializer->GetExecutorContext()->GetDataEngineContext();
@@ -129,42 +181,92 @@ namespace
             }
         }
 
+        // The writes of UPDATE, DELETE and upsert reach a table node: a
+        // DML target is read through table bookmarks or plainly, never by
+        // an index read alone.
+        const bool isDmlTarget = in_node->IsMarkedForUpdate() || in_node->IsMarkedForDelete() ||
+                                 in_node->IsMarkedForUpsert();
+        const bool compress = ETIndexUsage::ShouldCompress(engine);
+        DSIExtExecutorContext* executor = m_materializer->GetExecutorContext();
+        std::unique_ptr<ETBookmarkSource> bookmarkSource;
         for (size_t position = 0; position < usable.size(); ++position)
         {
             const ProspectiveIndexUsageInfo& curr = usable[position];
             DSIExtIndexMetadata* index = curr.GetIndex();
+            const bool dmlBookmarks = 0 != (ETIndexUsage::GetDmlIndexUsage(in_node, index) & DML_USAGE_BOOKMARKS);
+            if (bookmarkSource && (!curr.CanProduceTableBookmarks() || (isDmlTarget && !dmlBookmarks)))
+            {
+                continue;
+            }
             ETIndexUsagePlan plan;
             const bool canBeUsed = ETIndexUsage::GetPredicateUsagePlanForIndex(
                 in_node, index, manager.GetIndexablePredicates(), manager.GetSatisfiedIndexablePredicates(), plan);
             if (!canBeUsed)
             {
-                QUARN_ASSERT(curr.IncludesAllNeededColumns());
+                QUARN_ASSERT(curr.IncludesAllNeededColumns() && "canBeUsed || curr.IncludesAllNeededColumns()");
                 plan.clear();
             }
+            const bool keyUpdate = IsKeyUpdate(in_node, index, isDmlTarget && dmlBookmarks);
 
-            if (curr.IncludesAllNeededColumns() && (plan.empty() || (position >= bookmarkLimit)))
+            if (!bookmarkSource && curr.IncludesAllNeededColumns() && (plan.empty() || (position >= bookmarkLimit)) &&
+                !keyUpdate)
             {
+                if (isDmlTarget)
+                {
+                    // The executor writes through a table node.
+                    return {};
+                }
                 std::unique_ptr<ETSeekConditionGenerator> generator;
                 if (!plan.empty())
                 {
                     generator = ETIndexUsage::CreateSeekConditionGenerator(in_node, index, plan, m_materializer);
                 }
-                std::unique_ptr<DSIExtIndex> opened;
-                table->OpenIndex(opened, index, false, false);
-                if (!opened)
-                {
-                    QR_THROW_INVALID_OPERATION("OpenIndex");
-                }
+                std::unique_ptr<DSIExtIndex> opened = OpenIndex(*table, index, false, false);
                 Support::AutoPtr<ETRelationalExpr> result(
                     new ETIndex(table, std::move(opened), std::move(generator), in_node->IsOuterJoinOperand()));
                 manager.UpdateSatisfiedIndexablePredicates(plan);
                 return result;
             }
-            // A record that would read the table through table bookmarks is
-            // passed over: the table is then read plainly, its filters left
-            // to the operations above.
+
+            // The record adds bookmarks only for a predicate no index answered yet.
+            bool addsPredicate = false;
+            for (AEIndexablePredicate* predicate : plan)
+            {
+                addsPredicate = addsPredicate ||
+                                ((0 == manager.GetSatisfiedIndexablePredicates().count(predicate)) &&
+                                 (0 == manager.GetPartiallySatisfiedIndexablePredicates().count(predicate)));
+            }
+            if (!addsPredicate)
+            {
+                continue;
+            }
+
+            std::unique_ptr<ETSeekConditionGenerator> generator =
+                ETIndexUsage::CreateSeekConditionGenerator(in_node, index, plan, m_materializer);
+            std::unique_ptr<DSIExtIndex> opened = OpenIndex(*table, index, index->CanProduceSortedBookmarks(), true);
+            auto indexRead = std::make_unique<ETIndex>(table, std::move(opened), std::move(generator),
+                                                       in_node->IsOuterJoinOperand());
+            const std::vector<AEBooleanExpr*> screening = ScreeningList(curr, plan);
+            std::unique_ptr<ETBookmarkSource> source = ETIndexUsage::CreateIndexBookmarkSource(
+                in_node, std::move(indexRead), screening, m_materializer, keyUpdate);
+            manager.UpdateSatisfiedIndexablePredicates(plan);
+            manager.UpdateSatisfiedBooleanExpressions(screening);
+            if (!bookmarkSource)
+            {
+                bookmarkSource = std::move(source);
+            }
+            else
+            {
+                bookmarkSource = std::make_unique<ETBookmarkSourceIntersection>(
+                    std::move(source), std::move(bookmarkSource), executor, compress);
+            }
         }
-        return {};
+        if (!bookmarkSource)
+        {
+            QR_THROW_INVALID_OPERATION("MaterializeTable");
+        }
+        return Support::AutoPtr<ETRelationalExpr>(
+            new ETIndexedTable(table, std::move(bookmarkSource), in_node->IsOuterJoinOperand()));
     }
 }
 }

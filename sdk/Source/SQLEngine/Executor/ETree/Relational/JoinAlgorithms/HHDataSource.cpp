@@ -175,17 +175,24 @@ namespace
 
     bool HHDataSource::RetrieveCell(quarn_uint16 in_column, quarn_uint32 in_row, ETDataRequest& io_request)
     {
-        QUARN_ASSERT((in_column < m_dataNeeded->size() - 1) && ((*m_dataNeeded)[in_column] >= 0) && m_memblock);
+        QUARN_ASSERT(m_memblock);
+        return RetrieveBlockCell(*m_memblock, in_column, in_row, io_request);
+    }
+
+    bool HHDataSource::RetrieveBlockCell(const MemBlock& in_block, quarn_uint16 in_column, quarn_uint32 in_row,
+                                         ETDataRequest& io_request)
+    {
+        QUARN_ASSERT((in_column < m_dataNeeded->size() - 1) && ((*m_dataNeeded)[in_column] >= 0));
         const quarn_uint16 blockColumn = static_cast<quarn_uint16>((*m_dataNeeded)[in_column]);
         if (!m_longDataBits[blockColumn])
         {
-            return m_memblock->RetrieveData(blockColumn, in_row, io_request.GetSqlData(),
+            return in_block.RetrieveData(blockColumn, in_row, io_request.GetSqlData(),
                                             static_cast<quarn_uint32>(io_request.GetOffset()),
                                             JoinValues::JoinPieceSize(io_request));
         }
         Support::SqlData* reference = m_dataRequests.at(blockColumn).GetSqlData();
         JoinValues::ResetSqlData(reference);
-        const bool hasMoreData = m_memblock->RetrieveData(blockColumn, in_row, reference, 0, -1);
+        const bool hasMoreData = in_block.RetrieveData(blockColumn, in_row, reference, 0, -1);
         QUARN_ASSERT(!hasMoreData);
         if (reference->IsNull())
         {

@@ -26,6 +26,9 @@ namespace
     /// The bytes of a stored hash.
     const quarn_uint32 ROW_HASH_LENGTH = 8;
 
+    /// The hash of a NULL key value.
+    const quarn_uint64 NULL_KEY_HASH = 0;
+
     Support::SqlTypeMetadata* NewRowViewType(quarn_int16 in_sqlType)
     {
         return Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(in_sqlType);
@@ -274,7 +277,9 @@ namespace
             {
                 quarn_uint32 length = 0;
                 const void* bytes = io_view.GetColumn(length, columns[i]);
-                m_hashBuffer[i] = m_hashers[i]->Hash(bytes, (nullptr == bytes) ? 0 : length);
+                // A NULL never matches: its hash only has to be the same every
+                // time, and the fixed-size hashers take no empty value.
+                m_hashBuffer[i] = (nullptr == bytes) ? NULL_KEY_HASH : m_hashers[i]->Hash(bytes, length);
             }
             hash = (1 == columns.size()) ? m_hashBuffer[0]
                                          : m_hashers.back()->Hash(m_hashBuffer.data(), m_hashBuffer.size() * sizeof(quarn_uint64));

@@ -1,0 +1,286 @@
+// The CQL row set's block fetch: the bound columns of the common fixed-size
+// types decoded from the current page into one array per column, text and
+// blob columns handed over as pointers into the page, and every other
+// column staged through SqlData.  A block stops at the end of its page, so
+// that the page outlives every pointer into it; the next call takes the next
+// page.
+#include "DataEngine/CQLResultSet.h"
+
+#include "Core/CODataConverter.h"
+#include "DSI/DSIColumn.h"
+#include "DSI/DSIStagedBlockFiller.h"
+#include "DSI/IBulkBindings.h"
+#include "Support/Exceptions/SupportException.h"
+#include "Support/TypedDataWrapper/BulkSourceBlock.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace Quarn
+{
+namespace ZizedovirIROZ
+{
+    namespace
+    {
+        // The rows of one block: the staged fill's block, so that a fetch of
+        // a mixed set of columns hands over blocks of one size.
+        constexpr quarn_uint32 BLOCK_ROWS = DSI::DSIStagedBlockFiller::DEFAULT_BLOCK_ROWS;
+    }
+
+    enum class CQLBlockKind
+    {
+        FIXED,
+        BYTES,
+        STAGED
+    };
+
+    struct CQLResultSet::BlockColumn
+    {
+        quarn_uint16 m_binding = 0;
+        quarn_uint16 m_column = 0;
+        quarn_int16 m_sqlType = 0;
+        CQLBlockKind m_kind = CQLBlockKind::STAGED;
+        quarn_size_t m_valueSize = 0;
+        std::vector<char> m_values;
+        std::vector<quarn_int32> m_lengths;
+        std::vector<Support::BulkSourcePair> m_pairs;
+    };
+
+    // The bindings of the staged columns as the staged fill sees them.  The
+    // conversions of a block must run in binding order, as the diagnostics of
+    // a row are posted in column order: before the fill hands over a staged
+    // column, the direct columns before it get the same rows.
+    class CQLResultSet::StagedBindings : public DSI::IBulkBindings
+    {
+    public:
+        StagedBindings(CQLResultSet& in_owner, DSI::IBulkBindings* in_all, std::vector<quarn_uint16> in_bindings) :
+            m_owner(in_owner), m_all(in_all), m_bindings(std::move(in_bindings))
+        {
+        }
+
+        quarn_uint16 GetBindingCount() override { return static_cast<quarn_uint16>(m_bindings.size()); }
+
+        quarn_uint16 GetColumnIndex(quarn_uint16 in_binding) override
+        {
+            return m_all->GetColumnIndex(m_bindings[in_binding]);
+        }
+
+        quarn_uint32 Convert(quarn_uint16 in_binding, const Support::BulkSourceBlock& in_block) override
+        {
+            if (0 == in_binding)
+            {
+                // The fill's next block: the rows after its last one.
+                FinishBlock();
+                m_blockRows = in_block.m_rowCount;
+            }
+            m_owner.ConvertDirect(m_nextBinding, m_bindings[in_binding], m_blockStart, m_blockRows);
+            m_nextBinding = static_cast<quarn_uint16>(m_bindings[in_binding] + 1);
+            return m_all->Convert(m_bindings[in_binding], in_block);
+        }
+
+        // The direct columns after the last staged one, over the fill's last
+        // block.
+        void FinishBlock()
+        {
+            m_owner.ConvertDirect(m_nextBinding, m_all->GetBindingCount(), m_blockStart, m_blockRows);
+            m_blockStart += m_blockRows;
+            m_blockRows = 0;
+            m_nextBinding = 0;
+        }
+
+        void Start(DSI::IBulkBindings* in_all)
+        {
+            m_all = in_all;
+            m_blockStart = 0;
+            m_blockRows = 0;
+            m_nextBinding = 0;
+        }
+
+        CQLResultSet& m_owner;
+        DSI::IBulkBindings* m_all;
+        std::vector<quarn_uint16> m_bindings;
+        quarn_uint32 m_blockStart = 0;
+        quarn_uint32 m_blockRows = 0;
+        quarn_uint16 m_nextBinding = 0;
+    };
+
+    CQLResultSet::~CQLResultSet() = default;
+
+    bool CQLResultSet::IsBulkFetchSupported(const std::vector<quarn_uint16>& in_columns)
+    {
+        const quarn_size_t count = m_columns.GetColumnCount();
+        return !in_columns.empty() &&
+               std::all_of(in_columns.begin(), in_columns.end(), [count](quarn_uint16 in_c) { return in_c < count; });
+    }
+
+    void CQLResultSet::PrepareBlockColumns(DSI::IBulkBindings* in_bindings)
+    {
+        const quarn_uint16 count = in_bindings->GetBindingCount();
+        bool same = (count == m_blockColumns.size());
+        for (quarn_uint16 i = 0; same && (i < count); ++i)
+        {
+            same = (m_blockColumns[i]->m_column == in_bindings->GetColumnIndex(i));
+        }
+        if (same)
+        {
+            m_stagedBindings->Start(in_bindings);
+            return;
+        }
+        m_blockColumns.clear();
+        std::vector<quarn_uint16> staged;
+        Support::SqlDataFactory factory;
+        const CassResult* page = m_context->m_result.Get();
+        for (quarn_uint16 i = 0; i < count; ++i)
+        {
+            auto column = std::make_unique<BlockColumn>();
+            column->m_binding = i;
+            column->m_column = in_bindings->GetColumnIndex(i);
+            Support::SqlTypeMetadata* metadata = m_columns.GetColumn(column->m_column)->GetMetadata();
+            column->m_sqlType = metadata->GetSqlType();
+            const quarn_int32 cassType = cass_result_column_type(page, column->m_column);
+            const quarn_size_t size = CODataConverter::GetDirectValueSize(cassType, column->m_sqlType);
+            // The array holds what RetrieveData would: the column's own
+            // value size, or the column is staged.
+            if ((0 != size) && (factory.CreateNewSqlData(metadata)->GetLength() == size))
+            {
+                column->m_kind = CQLBlockKind::FIXED;
+                column->m_valueSize = size;
+                column->m_values.resize(static_cast<size_t>(BLOCK_ROWS) * size);
+                column->m_lengths.resize(BLOCK_ROWS);
+            }
+            else if (CODataConverter::IsDirectBytesPair(cassType, column->m_sqlType))
+            {
+                column->m_kind = CQLBlockKind::BYTES;
+                column->m_pairs.resize(BLOCK_ROWS);
+            }
+            else
+            {
+                staged.push_back(i);
+            }
+            m_blockColumns.push_back(std::move(column));
+        }
+        m_stagedBindings = std::make_unique<StagedBindings>(*this, in_bindings, std::move(staged));
+        if (!m_stagedBindings->m_bindings.empty() && !m_stagedFiller)
+        {
+            m_stagedFiller = std::make_unique<DSI::DSIStagedBlockFiller>(this, BLOCK_ROWS);
+        }
+    }
+
+    bool CQLResultSet::NextBlockRow(quarn_uint32 in_blockRow)
+    {
+        ThrowIfCanceled();
+        while (!cass_iterator_next(m_context->m_rowIterator.Get()))
+        {
+            // The page is given up only before the block points into it.
+            if ((0 != in_blockRow) || !m_nextPage)
+            {
+                return false;
+            }
+            TakeNextPage();
+        }
+        const CassRow* row = cass_iterator_get_row(m_context->m_rowIterator.Get());
+        for (const std::unique_ptr<BlockColumn>& column : m_blockColumns)
+        {
+            if (CQLBlockKind::STAGED == column->m_kind)
+            {
+                continue;
+            }
+            const CassValue* value = (nullptr == row) ? nullptr : cass_row_get_column(row, column->m_column);
+            const bool isNull = (nullptr == value) || cass_value_is_null(value);
+            if (CQLBlockKind::FIXED == column->m_kind)
+            {
+                if (isNull)
+                {
+                    column->m_lengths[in_blockRow] = Support::BULK_NULL_LENGTH;
+                    continue;
+                }
+                CODataConverter::DecodeFixedValue(value, column->m_sqlType,
+                                                  &column->m_values[in_blockRow * column->m_valueSize], m_log);
+                column->m_lengths[in_blockRow] = static_cast<quarn_int32>(column->m_valueSize);
+                continue;
+            }
+            if (isNull)
+            {
+                column->m_pairs[in_blockRow] = {nullptr, Support::BULK_NULL_LENGTH};
+                continue;
+            }
+            const cass_byte_t* bytes = nullptr;
+            size_t size = 0;
+            CODataConverter::ReadDirectBytes(value, column->m_sqlType, bytes, size, m_log);
+            if (size >= static_cast<size_t>(std::numeric_limits<quarn_int32>::max()))
+            {
+                // A block length is 32 bits, and its top value marks NULL.
+                QUARN_THROW_INVALID_ARGUMENT();
+            }
+            column->m_pairs[in_blockRow] = {bytes, static_cast<quarn_int32>(size)};
+        }
+        return true;
+    }
+
+    void CQLResultSet::ConvertDirect(quarn_uint16 in_from, quarn_uint16 in_to, quarn_uint32 in_start,
+                                     quarn_uint32 in_rows)
+    {
+        if (0 == in_rows)
+        {
+            return;
+        }
+        DSI::IBulkBindings* bindings = m_stagedBindings->m_all;
+        for (quarn_uint16 binding = in_from; binding < in_to; ++binding)
+        {
+            const BlockColumn& column = *m_blockColumns[binding];
+            if (CQLBlockKind::FIXED == column.m_kind)
+            {
+                const Support::BulkStridedSourceBlock block{{Support::BULK_LAYOUT_STRIDED, in_rows},
+                                                            &column.m_values[in_start * column.m_valueSize],
+                                                            column.m_valueSize,
+                                                            &column.m_lengths[in_start],
+                                                            sizeof(quarn_int32)};
+                bindings->Convert(binding, block);
+            }
+            else if (CQLBlockKind::BYTES == column.m_kind)
+            {
+                const Support::BulkPairsSourceBlock block{{Support::BULK_LAYOUT_PAIRS, in_rows},
+                                                          &column.m_pairs[in_start]};
+                bindings->Convert(binding, block);
+            }
+        }
+    }
+
+    quarn_unsigned_native CQLResultSet::DoBulkFetch(quarn_unsigned_native in_rowsetSize,
+                                                    DSI::IBulkBindings* in_bindings)
+    {
+        QUARN_ASSERT(in_bindings);
+        if ((0 == in_rowsetSize) || !StartRows())
+        {
+            return 0;
+        }
+        PrepareBlockColumns(in_bindings);
+        const quarn_uint32 wanted =
+            static_cast<quarn_uint32>(std::min<quarn_unsigned_native>(in_rowsetSize, BLOCK_ROWS));
+        quarn_uint32 rows = 0;
+        auto next = [this, &rows, wanted]() {
+            if ((rows >= wanted) || !NextBlockRow(rows))
+            {
+                return false;
+            }
+            ++rows;
+            return true;
+        };
+        if (m_stagedBindings->m_bindings.empty())
+        {
+            while (next())
+            {
+            }
+            ConvertDirect(0, in_bindings->GetBindingCount(), 0, rows);
+        }
+        else
+        {
+            m_stagedFiller->Fill(wanted, m_stagedBindings.get(), next);
+            m_stagedBindings->FinishBlock();
+        }
+        return rows;
+    }
+}
+}

@@ -1,0 +1,352 @@
+// The build side of a partition pair: its rows in memory blocks under a hash
+// table, matched against master rows by bucket and by key values.
+#include "SQLEngine/ETree/SlavePartitionState.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "SQLEngine/Core/QRSqlEngineException.h"
+#include "SQLEngine/TemporaryTable/ETRowComparator.h"
+#include "Support/QuarnAssert.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+namespace
+{
+    /// The bytes of a stored hash.
+    const quarn_int32 STORED_HASH_LENGTH = 8;
+
+
+    const std::vector<std::pair<quarn_uint32, quarn_uint32>> NO_CANDIDATES;
+
+    /// The key values of the source view's row, typed by the target's
+    /// columns: the target's own value objects, refilled on every call.
+    void GetRowData(RowView& in_source, HHDataSource& in_target, const std::vector<quarn_uint16>& in_keyColumns,
+                    ETRowComparator::Row& out_values)
+    {
+        out_values.clear();
+        const HHDataSource::DataNeededMap& map = *in_target.GetDataNeededMap();
+        std::vector<ETDataRequest>& requests = in_target.GetDataRequests();
+        for (size_t i = 0; i < in_keyColumns.size(); ++i)
+        {
+            const quarn_int16 blockColumn = map[in_keyColumns[i]];
+            QUARN_ASSERT(blockColumn >= 0);
+            Support::SqlData* value = requests[static_cast<size_t>(blockColumn)].GetSqlData();
+            quarn_uint32 length = 0;
+            const void* bytes = in_source.GetColumn(length, static_cast<quarn_uint16>(i));
+            if (nullptr == bytes)
+            {
+                value->SetNull(true);
+            }
+            else
+            {
+                value->SetNull(false);
+                // The master's own view reads into these very objects.
+                if (bytes != value->GetBuffer())
+                {
+                    value->SetLength(length);
+                    std::memcpy(value->GetBuffer(), bytes, length);
+                }
+            }
+            out_values.push_back(value);
+        }
+    }
+
+    /// Two NULLs at one key position: such rows never match.
+    bool ContainNull(const ETRowComparator::Row& in_first, const ETRowComparator::Row& in_second)
+    {
+        QUARN_ASSERT(in_first.size() == in_second.size());
+        for (size_t i = 0; i < in_first.size(); ++i)
+        {
+            if (in_first[i]->IsNull() && in_second[i]->IsNull())
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+}
+
+    SlavePartitionState::SlavePartitionState(const Partition& in_partition, Partition* in_masterPartition,
+                                             ETRowComparator* in_comparator, quarn_uint64 in_numMemBlocks,
+                                             bool in_deferLoading) :
+        Partition(in_partition),
+        m_candidates(&NO_CANDIDATES),
+        m_candidateIndex(static_cast<quarn_uint32>(-1)),
+        m_matchBlock(0),
+        m_matchRow(0),
+        m_probeRow(nullptr),
+        m_comparator(in_comparator),
+        m_onUnmatchedRow(false),
+        m_storeHashInBlock(false),
+        m_tableShift(0),
+        m_rowCount(0)
+    {
+        // One block reads the records; a state without another holds no row.
+        if (in_numMemBlocks < 2)
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        QUARN_ASSERT(m_dataSource);
+        m_pairedPartion = in_masterPartition;
+        m_numOfAssignedMemBlocks = in_numMemBlocks;
+        m_cacheBlock = std::make_unique<MemBlock>(m_dataSource->GetNumColumns(), m_rowSize);
+        if (m_dataSource->IsFileDataSource())
+        {
+            m_dataSource->Reset();
+        }
+        m_cacheBlock->AddAllocatedMemory(m_blockSize);
+        m_dataSource->SetCache(m_cacheBlock.get());
+        if (!in_deferLoading)
+        {
+            m_kind = SLAVE_PARTITION;
+            LoadData();
+        }
+    }
+
+    SlavePartitionState::~SlavePartitionState() = default;
+
+    std::unique_ptr<MemBlock> SlavePartitionState::NewBlock() const
+    {
+        std::unique_ptr<MemBlock> block = std::make_unique<MemBlock>(m_dataSource->GetNumColumns(), m_rowSize);
+        block->AddAllocatedMemory(m_blockSize);
+        return block;
+    }
+
+    HHDataSource* SlavePartitionState::GetMasterSource() const
+    {
+        QUARN_ASSERT(m_pairedPartion && m_pairedPartion->GetDataSource());
+        return m_pairedPartion->GetDataSource();
+    }
+
+    void SlavePartitionState::LoadData()
+    {
+        QUARN_ASSERT(m_dataSource->IsFileDataSource());
+        HHFileDataSource* source = static_cast<HHFileDataSource*>(m_dataSource.get());
+        // A partition of which nothing was written has no rows.
+        if (source->GetPartitionFile()->HasPartition(source->GetPartitionNumber()))
+        {
+            quarn_uint64 remaining = m_numOfAssignedMemBlocks - 1;
+            bool moreRecords = true;
+            while (moreRecords)
+            {
+                if (0 == remaining)
+                {
+                    // The grant does not hold the partition: joining without
+                    // the records left would lose rows.
+                    QR_THROW_LOGIC_ERROR();
+                }
+                m_memBlocks.push_back(NewBlock());
+                --remaining;
+                moreRecords = m_dataSource->LoadBlock(m_memBlocks.back().get());
+            }
+        }
+        BuildHashTable(nullptr);
+    }
+
+    quarn_uint64 SlavePartitionState::InitializeRowViews()
+    {
+        std::vector<MemBlock*> blocks;
+        for (const std::unique_ptr<MemBlock>& block : m_memBlocks)
+        {
+            blocks.push_back(block.get());
+        }
+        m_indexRowView = std::make_unique<IndexRowView>(std::move(blocks), m_dataSource->GetColumns(),
+                                                        m_dataSource->GetDataNeededMap(), m_dataSource->GetNumColumns());
+        m_buildRowView = std::make_unique<HashRowView>(m_indexRowView.get(), m_keyColumns);
+        QUARN_ASSERT(m_pairedPartion);
+        m_probeRowView = std::make_unique<HashRowView>(nullptr, m_pairedPartion->GetKeyColumns());
+        quarn_uint64 rows = 0;
+        m_matchedFlags.clear();
+        for (const std::unique_ptr<MemBlock>& block : m_memBlocks)
+        {
+            rows += block->GetNumRows();
+            m_matchedFlags.emplace_back(block->GetNumRows(), false);
+        }
+        return rows;
+    }
+
+    void SlavePartitionState::BuildHashTable(const RowHasher* in_parent)
+    {
+        m_rowCount = InitializeRowViews();
+        const int remaining = m_remainingHashBits;
+        if (0 == m_rowCount)
+        {
+            const int left = (nullptr != in_parent) ? 64 - (in_parent->GetShift() + in_parent->GetNumBits())
+                                                    : remaining - REPARTITION_HASH_BITS;
+            m_remainingHashBits = static_cast<quarn_uint8>(std::max(0, left));
+            return;
+        }
+        quarn_uint64 buckets = 1;
+        while (buckets <= m_rowCount)
+        {
+            buckets <<= 1;
+        }
+        int available = 0;
+        int shift = 0;
+        bool compute = false;
+        if (nullptr == in_parent)
+        {
+            // The bits already consumed and the 4 of a 16-way split are skipped.
+            available = remaining - REPARTITION_HASH_BITS;
+            shift = 64 + REPARTITION_HASH_BITS - remaining;
+            compute = m_computeHash;
+        }
+        else
+        {
+            shift = in_parent->GetShift() + in_parent->GetNumBits();
+            available = 64 - shift;
+        }
+        m_hasher = std::make_unique<RowHasher>(static_cast<quarn_uint32>(buckets), static_cast<quarn_uint8>(shift),
+                                               m_randomEngine, compute);
+        if (available < m_hasher->GetNumBits())
+        {
+            // The hash is used up: a new one, from new seeds, goes with each row.
+            m_storeHashInBlock = true;
+            SetRemainingHashBits(64);
+            ResetRepartitionHasher();
+            shift = REPARTITION_HASH_BITS;
+            m_hasher->SetShift(static_cast<quarn_uint8>(shift));
+            m_hasher->SetComputeHash(true);
+            m_hasher->ResetHashers();
+        }
+        m_tableShift = static_cast<quarn_uint8>(shift);
+        m_hashTable.assign(static_cast<size_t>(buckets), {});
+        HashRowView view(m_indexRowView.get(), m_keyColumns);
+        for (quarn_uint32 block = 0; block < m_memBlocks.size(); ++block)
+        {
+            view.SetReadFromInfoColumn(true);
+            for (quarn_uint32 row = 0; row < m_memBlocks[block]->GetNumRows(); ++row)
+            {
+                m_indexRowView->SetRowNum(block, row);
+                const quarn_uint32 bucket = m_hasher->Hash(view, nullptr);
+                m_hashTable[bucket].emplace_back(block, row);
+                if (m_storeHashInBlock)
+                {
+                    const quarn_uint64 hash = view.ReadHashValue();
+                    view.UpdateInfoColumn(&hash, STORED_HASH_LENGTH);
+                }
+                view.SetReadFromInfoColumn(true);
+            }
+        }
+        m_remainingHashBits = static_cast<quarn_uint8>(std::max(0, 64 - (shift + m_hasher->GetNumBits())));
+    }
+
+    void SlavePartitionState::StartMatch(quarn_uint32) { StartMatch(GetMasterSource()); }
+
+    void SlavePartitionState::StartMatch(RowView* in_masterRow)
+    {
+        QUARN_ASSERT(in_masterRow && m_probeRowView);
+        m_probeRowView->SetRowView(in_masterRow);
+        m_candidates = &NO_CANDIDATES;
+        if (nullptr != m_hasher)
+        {
+            m_candidates = &m_hashTable[m_hasher->Hash(*m_probeRowView, nullptr)];
+            if (m_storeHashInBlock)
+            {
+                const quarn_uint64 hash = m_probeRowView->ReadHashValue();
+                m_probeRowView->UpdateInfoColumn(&hash, STORED_HASH_LENGTH);
+            }
+        }
+        m_probeRow = in_masterRow;
+        m_candidateIndex = static_cast<quarn_uint32>(-1);
+    }
+
+    bool SlavePartitionState::MoveToNextRow()
+    {
+        m_onUnmatchedRow = false;
+        if (m_candidates->empty())
+        {
+            return false;
+        }
+        HHDataSource* master = GetMasterSource();
+        for (++m_candidateIndex; m_candidateIndex < m_candidates->size(); ++m_candidateIndex)
+        {
+            const RowPosition& candidate = (*m_candidates)[m_candidateIndex];
+            m_matchBlock = candidate.first;
+            m_matchRow = candidate.second;
+            m_indexRowView->SetRowNum(m_matchBlock, m_matchRow);
+            GetRowData(*m_buildRowView, *m_dataSource, *m_keyColumns, m_buildKeys);
+            GetRowData(*m_probeRowView, *master, *m_pairedPartion->GetKeyColumns(), m_probeKeys);
+            // A bucket holds rows of other keys too: only equal keys match.
+            if (!ContainNull(m_buildKeys, m_probeKeys) && m_comparator->Equal(m_buildKeys, m_probeKeys))
+            {
+                return true;
+            }
+        }
+        m_candidateIndex = static_cast<quarn_uint32>(m_candidates->size());
+        return false;
+    }
+
+    void SlavePartitionState::Match() { m_matchedFlags.at(m_matchBlock).at(m_matchRow) = true; }
+
+    bool SlavePartitionState::RetrieveData(quarn_uint16 in_column, ETDataRequest& io_request)
+    {
+        return m_dataSource->RetrieveBlockCell(*m_memBlocks.at(m_matchBlock), in_column, m_matchRow, io_request);
+    }
+
+    void SlavePartitionState::Clear()
+    {
+        m_dataSource->ReleaseMemBlock();
+        m_dataSource->Close();
+    }
+
+    SlavePartitionState::RowPosition SlavePartitionState::FindNextUnmatchedRow(quarn_uint32 in_block,
+                                                                              quarn_uint32 in_row) const
+    {
+        const quarn_uint32 blocks = static_cast<quarn_uint32>(m_matchedFlags.size());
+        if (in_block >= blocks)
+        {
+            in_block = 0;
+            in_row = 0;
+        }
+        for (; in_block < blocks; ++in_block, in_row = 0)
+        {
+            const std::vector<bool>& flags = m_matchedFlags[in_block];
+            for (; in_row < flags.size(); ++in_row)
+            {
+                if (!flags[in_row])
+                {
+                    return RowPosition(in_block, in_row);
+                }
+            }
+        }
+        return RowPosition(blocks, 0);
+    }
+
+    bool SlavePartitionState::MoveToNextUnmatchedRow()
+    {
+        const RowPosition next = FindNextUnmatchedRow(m_matchBlock, m_matchRow + 1);
+        m_matchBlock = next.first;
+        m_matchRow = next.second;
+        if (m_matchBlock >= m_matchedFlags.size())
+        {
+            return false;
+        }
+        m_onUnmatchedRow = true;
+        return true;
+    }
+
+    void SlavePartitionState::StartUnmatched()
+    {
+        m_matchBlock = static_cast<quarn_uint32>(m_matchedFlags.size());
+        m_matchRow = 0;
+    }
+
+    bool SlavePartitionState::HasUnmatchedRows()
+    {
+        return FindNextUnmatchedRow(static_cast<quarn_uint32>(m_matchedFlags.size()), 0).first < m_matchedFlags.size();
+    }
+
+    quarn_uint64 SlavePartitionState::ReleaseMemory()
+    {
+        m_dataSource->ReleaseMemBlock();
+        m_cacheBlock.reset();
+        m_memBlocks.clear();
+        return TakeAssignedBlocks();
+    }
+}
+}
