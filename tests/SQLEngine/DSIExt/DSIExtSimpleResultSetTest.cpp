@@ -5,7 +5,7 @@
 
 #include "DSI/DSIException.h"
 #include "SQLEngine/Core/DSIExtBookmarkSource.h"
-#include "SQLEngine/Core/IBookmarkComparator.h"
+#include "SQLEngine/ETree/IBookmarkComparator.h"
 #include "Support/Exceptions/ErrorException.h"
 
 #include <gtest/gtest.h>

@@ -24,7 +24,7 @@
 #include "SQLEngine/Core/DSIExtIndex.h"
 #include "SQLEngine/Core/DSIExtIndexColumn.h"
 #include "SQLEngine/Core/DSIExtSeekCondition.h"
-#include "SQLEngine/Core/IBookmarkComparator.h"
+#include "SQLEngine/ETree/IBookmarkComparator.h"
 
 namespace QuarnSqlRunTest
 {

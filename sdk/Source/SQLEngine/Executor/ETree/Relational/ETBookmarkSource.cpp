@@ -12,7 +12,7 @@
 #include "DSI/TemporaryTable/SwapManager.h"
 #include "SQLEngine/Core/DSIExtIndex.h"
 #include "SQLEngine/Core/DSIExtIndexMetadataList.h"
-#include "SQLEngine/Core/IBookmarkComparator.h"
+#include "SQLEngine/ETree/IBookmarkComparator.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/ETIndex.h"
