@@ -26,9 +26,9 @@ namespace
 {
     /// The cache's block size hint, the blocks it keeps resident at most, and
     /// the blocks it owns at least.
-    constexpr quarn_uint64 CACHE_BLOCK_SIZE = 16384;
-    constexpr quarn_uint64 CACHE_SWAP_BLOCKS = 4;
-    constexpr size_t CACHE_MIN_BLOCKS = 1;
+    constexpr quarn_uint64 RELATION_CACHE_BLOCK_SIZE = 16384;
+    constexpr quarn_uint64 RELATION_CACHE_SWAP_BLOCKS = 4;
+    constexpr size_t RELATION_CACHE_MIN_BLOCKS = 1;
 
     const std::atomic<bool> s_cacheNeverCanceled(false);
 }
@@ -61,9 +61,10 @@ namespace
         }
         // A long value beyond the row's prefix is found again through the
         // operand's bookmark, or kept in the table's cache when it has none.
-        m_cache = ETRelationalRetriever::CreateTable((nullptr == engine) ? nullptr : engine->GetStatement(), memoryContext,
-                                                     m_columns.Get(), m_operand.Get(), m_compress, CACHE_BLOCK_SIZE,
-                                                     CACHE_SWAP_BLOCKS, CACHE_MIN_BLOCKS, true, m_memoryManager);
+        DSI::IStatement* statement = (nullptr == engine) ? nullptr : engine->GetStatement();
+        m_cache = ETRelationalRetriever::CreateTable(statement, memoryContext, m_columns.Get(), m_operand.Get(),
+                                                     m_compress, RELATION_CACHE_BLOCK_SIZE, RELATION_CACHE_SWAP_BLOCKS,
+                                                     RELATION_CACHE_MIN_BLOCKS, true, m_memoryManager);
     }
 
     ETRelationalCache::~ETRelationalCache()
