@@ -160,6 +160,17 @@ endfunction()
 # far in the calling folder runs with the sanitizer's run-time preloaded, for
 # the programs of other makers that load the driver.  The test nodes' JVM is
 # kept outside it by scripts/cassandra.
+#
+# Under ASan those tests also keep only the innermost frames of each
+# allocation's stack (QUARN_LEAK_STACK_FRAMES).  A leak suppression matches
+# any frame of a stack, and a driver allocation made under pyodbc's call
+# reaches python3's frames once the unwinder gets through libodbc and pyodbc
+# (a slow unwind does, or libraries built with frame pointers): its report
+# would then fall under the interpreter's own entry in lsan.supp.  Within the
+# innermost frames a python3 frame is the interpreter's allocation, and a
+# driver allocation shows only the driver.
+set(QUARN_LEAK_STACK_FRAMES 8 CACHE STRING
+    "Frames kept of each allocation's stack in the sanitizer tests that run other makers' programs")
 function(quarn_preload_sanitizer_runtime)
   if(NOT QUARN_SANITIZER_PRELOAD)
     return()
@@ -167,5 +178,9 @@ function(quarn_preload_sanitizer_runtime)
   get_property(tests DIRECTORY PROPERTY TESTS)
   foreach(test IN LISTS tests)
     set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT_MODIFICATION "LD_PRELOAD=set:${QUARN_SANITIZER_PRELOAD}")
+    if(SANITIZE MATCHES "address")
+      set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT_MODIFICATION
+                   "LSAN_OPTIONS=string_append::malloc_context_size=${QUARN_LEAK_STACK_FRAMES}")
+    endif()
   endforeach()
 endfunction()

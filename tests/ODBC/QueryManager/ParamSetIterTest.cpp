@@ -19,6 +19,7 @@
 #include "ODBC/Descriptor/ImplParamDescriptor.h"
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
+#include "ODBC/QueryManager/ExecutionContext.h"
 #include "ODBC/QueryManager/InputParamSetIter.h"
 #include "ODBC/QueryManager/OutputParamSetIter.h"
 #include "ODBC/QueryManager/ParameterSetStatusSet.h"
@@ -231,6 +232,66 @@ TEST_F(ParamSetIterTest, InputsOfTheProcessedRowsColumnAndRowWise)
         Ipd().Reset();
         RowWise(SQL_BIND_BY_COLUMN, nullptr);
     }
+}
+
+// Rows packed without padding, as pyodbc's fast executemany lays them out:
+// each length and indicator sits off the alignment of SQLLEN and is read
+// from there (the undefined-behaviour sanitizer reports a misaligned read
+// otherwise).
+TEST_F(ParamSetIterTest, LengthsOfPackedRowsAreReadWhereverTheyLie)
+{
+#pragma pack(push, 1)
+    struct Row
+    {
+        char m_text[3];
+        SQLLEN m_length;
+        SQLINTEGER m_number;
+        SQLLEN m_indicator;
+    };
+#pragma pack(pop)
+    Row rows[2] = {{"12", SQL_NTS, 5, 4}, {"3", 1, 6, SQL_NULL_DATA}};
+    SQLLEN offset = 0;
+    Describe(1, SQL_INTEGER, SQL_PARAM_INPUT);
+    Describe(2, SQL_INTEGER, SQL_PARAM_INPUT);
+    RowWise(static_cast<SQLINTEGER>(sizeof(Row)), &offset);
+    Bind(1, SQL_C_CHAR, 3, rows[0].m_text, &rows[0].m_length, &rows[0].m_length);
+    Bind(2, SQL_C_SLONG, 0, &rows[0].m_number, &rows[0].m_indicator, &rows[0].m_indicator);
+
+    ParameterSets sets(2, nullptr, true);
+    std::unique_ptr<InputParamSetIter> inputs = Inputs(2, sets);
+    ExecuteParamSource& text = Source(inputs->GetInputParameterSet(), 0);
+    ExecuteParamSource& number = Source(inputs->GetInputParameterSet(), 1);
+    ASSERT_TRUE(inputs->Next());
+    EXPECT_EQ(12, IntOf(*text.GetInputSqlData()));
+    EXPECT_EQ(5, IntOf(*number.GetInputSqlData()));
+    ASSERT_TRUE(inputs->Next());
+    EXPECT_EQ(3, IntOf(*text.GetInputSqlData()));
+    EXPECT_TRUE(number.IsNull());
+    EXPECT_FALSE(inputs->Next());
+    RowWise(SQL_BIND_BY_COLUMN, nullptr);
+}
+
+// A warning of an input conversion marks its set in the status array, and
+// the data store's plain success afterwards keeps the mark.
+TEST_F(ParamSetIterTest, AConversionWarningMarksItsSetInTheStatusArray)
+{
+    Describe(1, SQL_INTEGER, SQL_PARAM_INPUT);
+    SQLDOUBLE numbers[3] = {7, 8.5, 9};
+    Bind(1, SQL_C_DOUBLE, 0, numbers, nullptr, nullptr);
+    SQLUSMALLINT statuses[3] = {99, 99, 99};
+    ExecutionContext context(3, nullptr, true, statuses);
+    context.MakeParameterIterators(*m_connection, Diag(), Apd(), Ipd(), 1);
+    Quarn::DSI::IParameterSetIter* inputs = context.GetInputs();
+    for (quarn_uint32 set = 1; set <= 3; ++set)
+    {
+        ASSERT_TRUE(inputs->Next());
+        context.m_statuses.SetStatus(set, Quarn::DSI::DSI_PARAM_SET_SUCCESS);
+    }
+    EXPECT_FALSE(inputs->Next());
+    EXPECT_EQ(SQL_PARAM_SUCCESS, statuses[0]);
+    EXPECT_EQ(SQL_PARAM_SUCCESS_WITH_INFO, statuses[1]);
+    EXPECT_EQ(SQL_PARAM_SUCCESS, statuses[2]);
+    EXPECT_EQ("01S07@2,1", Posted());
 }
 
 TEST_F(ParamSetIterTest, WhatTheLengthAndIndicatorMakeOfAnInputValue)

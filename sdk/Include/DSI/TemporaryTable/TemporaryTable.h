@@ -93,6 +93,21 @@ namespace DSI
         TemporaryTableInfo& GetInfo() { return *m_info; }
 
     protected:
+        /// The swap manager itself, for a sort that hands it over and takes
+        /// back the one holding the sorted rows; call ResetCursor first.
+        Support::AutoPtr<SwapManager>& GetSwapManagerHolder() { return m_swapManager; }
+
+        /// Leaves the cursor on no block and not started, without telling
+        /// the swap manager (which a sort is about to take over).
+        void ResetCursor();
+
+        /// The block of the current row; null when there is none.
+        RowBlock* GetCurrentBlock() const { return m_currentBlock; }
+
+        /// Makes the row current without finishing the block the cursor
+        /// leaves: the caller keeps reading it and finishes it itself.
+        void StepToRowKeepingBlock(quarn_uint64 in_row);
+
         /// Long data beyond the prefix when there is no long-data cache
         /// table, after the row's key was read into the key buffer; the
         /// value stays as it is here, and false.

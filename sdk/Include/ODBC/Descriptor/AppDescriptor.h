@@ -60,6 +60,12 @@ namespace ODBC
         void* GetDataAddress() const;
         SQLLEN* GetOctetLengthAddress() const;
         SQLLEN* GetIndicatorAddress() const;
+        /// The octet length or indicator at in_address copied into
+        /// out_copy, and out_copy's address; null for a null address.
+        /// Structures bound row-wise may place a length off the alignment of
+        /// SQLLEN (packed rows, as pyodbc's fast executemany binds them), so
+        /// the application's value is read through a copy.
+        static const SQLLEN* CopyLength(const void* in_address, SQLLEN& out_copy);
 
     private:
         void OnChanged();

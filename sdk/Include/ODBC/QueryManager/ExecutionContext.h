@@ -51,6 +51,26 @@ namespace ODBC
     class OutputParamSetIter;
     class PreConvertedPushedParameterData;
 
+    /// The listener of one execution's input conversions: each warning goes
+    /// to the statement's diagnostics and marks its set as a success with
+    /// information (a later plain success of the data store keeps that).
+    class InputWarningListener : public Support::IWarningListener
+    {
+    public:
+        InputWarningListener(DiagManager& in_diagnostics, ParameterSetStatusSet& in_statuses)
+            : m_diagnostics(in_diagnostics), m_statuses(in_statuses)
+        {
+        }
+
+        void Post(const Support::PostedDiagnostic& in_diagnostic) override;
+        Support::quarn_string GetLocale() override { return m_diagnostics.GetLocale(); }
+        void SetLocale(const Support::quarn_string& in_locale) override { m_diagnostics.SetLocale(in_locale); }
+
+    private:
+        DiagManager& m_diagnostics;
+        ParameterSetStatusSet& m_statuses;
+    };
+
     /// One execution's parameter sets: the application's rows (array size and
     /// operation array of the APD), the statuses (in the IPD's status array
     /// when it has one) and the input and output iterators.  It maps the data
@@ -88,6 +108,7 @@ namespace ODBC
         ParameterSetStatusSet m_statuses;
         ParameterlessSetIter m_inputs;
         ParameterlessSetIter m_outputs;
+        std::unique_ptr<InputWarningListener> m_inputWarnings;
         std::unique_ptr<InputParamSetIter> m_parameterInputs;
         std::unique_ptr<OutputParamSetIter> m_parameterOutputs;
         AppDescriptor* m_apd = nullptr;

@@ -23,7 +23,8 @@ namespace DSI
 namespace SQLEngine
 {
     class DSIExtDataEngineContext;
-    class ETMemorySortedTemporaryTable;
+    class ETSortTableColumns;
+    class ETSortedTemporaryTable;
 
     class DSIExtSortedResultSet : public DSI::IResult
     {
@@ -82,9 +83,15 @@ namespace SQLEngine
     private:
         void CopyRows();
 
+        /// The memory requester of a result made outside a statement.
+        class OwnContext;
+
         DSI::IStatement* m_statement;
         DSIExtDataEngineContext* m_context;
-        std::unique_ptr<ETMemorySortedTemporaryTable> m_sortedTable;
+        std::unique_ptr<OwnContext> m_ownContext;
+        /// The sorted table's columns and keys; they outlive the table.
+        std::unique_ptr<ETSortTableColumns> m_tableColumns;
+        std::unique_ptr<ETSortedTemporaryTable> m_sortedTable;
         Support::AutoPtr<DSI::IResult> m_source;
         std::vector<bool> m_dataNeeded;
         quarn_int32 m_comparatorOption;

@@ -6,10 +6,6 @@
 // protocol: append a row, write its cells, move, read a cell in pieces.
 //
 // ETMemoryTemporaryTable      rows in the order appended.
-// ETMemorySortedTemporaryTable the same, sorted on a key list; a move mode
-//                              can skip rows equal on every key.
-// ETMemoryHeapTable           the first N rows of an operand in key order,
-//                              the others dropped while the table fills.
 #pragma once
 
 #include <atomic>
@@ -113,99 +109,6 @@ namespace SQLEngine
     private:
         bool m_compress;
         quarn_uint32 m_blockSizeHint;
-    };
-
-    class ETMemorySortedTemporaryTable : public ETMemoryTemporaryTable
-    {
-    public:
-        /// Every row forward with rows equal on all keys skipped, every row
-        /// forward, or any move.
-        enum MoveMode : quarn_uint32
-        {
-            ET_MOVE_DISTINCT = 0,
-            ET_MOVE_FORWARD = 1,
-            ET_MOVE_ANY = 2,
-            ET_MOVE_MIN = ET_MOVE_DISTINCT,
-            ET_MOVE_MAX = ET_MOVE_ANY
-        };
-
-        /// Keys in order of significance; an empty list is a broken invariant.
-        /// in_nullCollation is the ODBC SQL_NULL_COLLATION value: 0 NULLs
-        /// high, 1 low, 2 at the start, 4 at the end whatever the direction;
-        /// any other value and a key beyond the columns raise the
-        /// invalid-argument error. Cells compare as the key set's comparators
-        /// do (ETKeySet.h); character keys through their column's collation. The cancel flag (not owned) is polled while
-        /// sorting.
-        ETMemorySortedTemporaryTable(DSI::IColumns* in_columns, const ETSortSpecs& in_sortSpecs,
-                                     quarn_uint32 in_nullCollation, const std::atomic<bool>* in_isCanceled,
-                                     bool in_compress, quarn_uint32 in_blockSizeHint,
-                                     DSI::IMemoryContext* in_memoryContext = nullptr,
-                                     DSIExtEngineServices* in_provider = nullptr);
-        ~ETMemorySortedTemporaryTable() override;
-
-        /// A mode outside ET_MOVE_MIN..ET_MOVE_MAX is a broken invariant; the
-        /// walk starts again before the first row.
-        void SetMoveMode(quarn_uint32 in_mode);
-        quarn_uint32 GetMoveMode() const { return m_moveMode; }
-
-        /// Sorts the rows, equal rows kept in the order appended; the next move
-        /// goes to the first row. "OperationCanceled" when the flag is raised;
-        /// the rows stay, unsorted.
-        void Sort();
-        bool IsSorted() const { return m_isSorted; }
-
-        /// In the forward modes only next (2; else the invalid-argument error)
-        /// and only once sorted (else the invalid-operation error); the
-        /// distinct mode skips every row equal on all keys to the row before it.
-        bool Move(quarn_int32 in_direction, quarn_signed_native in_offset) override;
-
-        void AppendRow() override;
-        void CloseCursor() override;
-
-        /// Negative, 0 or positive as row in_left sorts before, with or after
-        /// row in_right.
-        int CompareRows(quarn_uint64 in_left, quarn_uint64 in_right) const;
-
-    protected:
-        /// Sorts stably and keeps the first in_keep rows.
-        void SortAndKeep(quarn_uint64 in_keep);
-
-    private:
-        int CompareRows(const Row& in_left, const Row& in_right) const;
-
-        std::unique_ptr<ETKeySet> m_keySet;
-        const std::atomic<bool>* m_isCanceled;
-        quarn_uint32 m_moveMode = ET_MOVE_ANY;
-        bool m_isSorted = false;
-    };
-
-    class ETMemoryHeapTable : public ETMemorySortedTemporaryTable
-    {
-    public:
-        /// Holds at most in_rowLimit rows of in_operand (open when Fill runs;
-        /// not owned), the first ones in key order; in_flag is kept for the
-        /// fill. The other arguments are those of the sorted table.
-        ETMemoryHeapTable(DSI::IColumns* in_columns, const ETSortSpecs& in_sortSpecs, quarn_uint32 in_nullCollation,
-                          ETRelationalExpr* in_operand, quarn_uint32 in_rowLimit, bool in_flag,
-                          const std::atomic<bool>* in_isCanceled, DSI::IMemoryContext* in_memoryContext = nullptr,
-                          DSIExtEngineServices* in_provider = nullptr);
-        ~ETMemoryHeapTable() override;
-
-        /// Copies every remaining row of the operand, dropping rows that can
-        /// no longer be among the first in_rowLimit, then sorts what is kept.
-        /// Cancel and truncation as ETRelationalRetriever::RetrieveAll.
-        void Fill();
-
-        void AppendRow() override;
-
-        quarn_uint32 GetRowLimit() const { return m_rowLimit; }
-        bool GetFlag() const { return m_flag; }
-
-    private:
-        ETRelationalExpr* m_operand;
-        quarn_uint32 m_rowLimit;
-        bool m_flag;
-        const std::atomic<bool>* m_cancelFlag;
     };
 }
 }

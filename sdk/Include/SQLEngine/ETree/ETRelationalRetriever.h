@@ -3,9 +3,8 @@
 // the statement's cancel flag before every row and refusing to truncate a
 // value silently. The table needs AppendRow() (opens a new last row) and
 // WriteData(column, SqlData*, offset), true when the value was truncated.
-// CreateTable hands out the executor's swap-backed temporary table; the
-// sorted and heap forms are still the in-memory tables
-// (ETMemoryTemporaryTable.h).
+// CreateTable hands out the executor's swap-backed temporary table, plain
+// or sorted; CreateHeapTable the in-memory table of the first N rows.
 #pragma once
 
 #include <atomic>
@@ -18,7 +17,7 @@
 #include "DSI/TemporaryTable/ITemporaryTable.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETDataRequest.h"
-#include "SQLEngine/ETree/ETMemoryTemporaryTable.h"
+#include "SQLEngine/ETree/ETPushDownContainer.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/Core/QROperationCanceledException.h"
 #include "Support/TypedDataWrapper/SqlData.h"
@@ -30,10 +29,13 @@ namespace DSI
     class IMemoryContext;
     class IStatement;
     class MemoryManager;
+    class RowProperties;
 }
 namespace SQLEngine
 {
     class DSIExtDataEngineContext;
+    class ETHeapTable;
+    class ETSortedTemporaryTable;
     class ETTemporaryTable;
 
     class ETRelationalRetriever
@@ -61,24 +63,33 @@ namespace SQLEngine
         /// or no property does not.
         static bool ShouldCompress(DSIExtDataEngineContext* in_context);
 
-        /// A table sorted on in_sortSpecs. From in_context (not null): the
-        /// compression flag (DSI_CONN_SHOULD_COMPRESS not 0) and the null
-        /// collation (DSI_CONN_NULL_COLLATION; NULLs low when the connection
-        /// has none). in_isCanceled is the statement's cancel flag.
-        static std::unique_ptr<ETMemorySortedTemporaryTable> CreateTable(DSIExtDataEngineContext* in_context,
-                                                                         const ETSortSpecs& in_sortSpecs,
-                                                                         DSI::IColumns* in_columns,
-                                                                         quarn_uint32 in_blockSizeHint,
-                                                                         const std::atomic<bool>* in_isCanceled);
+        /// A table sorted on in_sortSpecs (see ETSortedTemporaryTable.h)
+        /// for rows of in_operand (not owned; may be null), in blocks of
+        /// about in_blockSizeHint bytes, at most in_maxBlocks of them resident
+        /// (under memory strategy 2). From in_context (not null): the
+        /// statement and memory context, the compression flag
+        /// (DSI_CONN_SHOULD_COMPRESS not 0) and the null collation
+        /// (DSI_CONN_NULL_COLLATION; NULLs low when the connection has none).
+        /// Long values beyond the row's prefix are kept whole in the table's
+        /// long-data cache. in_isCanceled is the statement's cancel flag.
+        static std::unique_ptr<ETSortedTemporaryTable> CreateTable(DSIExtDataEngineContext* in_context,
+                                                                   const ETSortSpecs& in_sortSpecs,
+                                                                   DSI::IColumns* in_columns,
+                                                                   ETRelationalExpr* in_operand,
+                                                                   quarn_uint64 in_blockSizeHint,
+                                                                   quarn_uint32 in_maxBlocks,
+                                                                   const std::atomic<bool>* in_isCanceled,
+                                                                   DSI::MemoryManager* in_memoryManager = nullptr);
 
-        /// A table of at most in_rowLimit rows of in_operand, the first in
-        /// in_sortSpecs order; null collation and cancel flag from in_context
-        /// (not null).
-        static std::unique_ptr<ETMemoryHeapTable> CreateHeapTable(DSIExtDataEngineContext* in_context,
-                                                                  const ETSortSpecs& in_sortSpecs,
-                                                                  DSI::IColumns* in_columns,
-                                                                  ETRelationalExpr* in_operand,
-                                                                  quarn_uint32 in_rowLimit, bool in_flag);
+        /// A table of at most in_rowLimit rows of in_operand in the layout
+        /// in_rowProperties, the first in in_sortSpecs order; with
+        /// in_isExactCount the limit is the operand's own row count. Null
+        /// collation and engine services from in_context (not null).
+        static std::unique_ptr<ETHeapTable> CreateHeapTable(DSIExtDataEngineContext* in_context,
+                                                            const ETSortSpecs& in_sortSpecs,
+                                                            DSI::IColumns* in_columns, ETRelationalExpr* in_operand,
+                                                            quarn_uint32 in_rowLimit, bool in_isExactCount,
+                                                            const DSI::RowProperties& in_rowProperties);
 
         /// The leading bytes of a long-data value that a temporary table keeps
         /// in its row blocks: long-data columns are read that far at a time.

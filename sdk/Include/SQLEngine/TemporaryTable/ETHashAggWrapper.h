@@ -72,9 +72,13 @@ namespace SQLEngine
         /// Forgets every group; the next move reads the input again.
         void Reset();
 
-        /// The statement's cancel flag, polled while the input is read (not
-        /// owned; may be null).
-        void SetCancelFlag(const std::atomic<bool>* in_cancelFlag) { m_cancelFlag = in_cancelFlag; }
+        /// The statement's cancel flag, polled while the input is read and
+        /// while the map's runs are merged (not owned; may be null).
+        void SetCancelFlag(const std::atomic<bool>* in_cancelFlag)
+        {
+            m_cancelFlag = in_cancelFlag;
+            m_hashMap->SetCancelFlag(in_cancelFlag);
+        }
 
         /// The map, for reports and tests.
         const ETHashMap& GetHashMap() const { return *m_hashMap; }

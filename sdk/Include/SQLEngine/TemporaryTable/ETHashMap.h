@@ -14,6 +14,7 @@
 // bytes (see ETHashMapVarLengAggState).
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -103,12 +104,18 @@ namespace SQLEngine
         /// Empties the map, its runs and its flush file for the next use.
         void Reset();
 
+        /// The statement's cancel flag (not owned; may be null), polled by
+        /// the merge passes over the runs.
+        void SetCancelFlag(const std::atomic<bool>* in_cancelFlag) { m_cancelFlag = in_cancelFlag; }
+
         /// The key's hash.
         static quarn_uint32 Hash(const quarn_uint8* in_key, quarn_uint32 in_keyLength);
 
         /// The size a store of in_current bytes may grow to for in_extra
         /// more: doubled until it holds them, within in_fraction of
-        /// in_available and below in_cap; in_current when that is too little.
+        /// in_available and below in_cap (the limit itself where cutting the
+        /// doubled size back to the limit falls below the need); in_current
+        /// when the limit is too little.
         static quarn_uint64 GrowSize(quarn_uint64 in_current, quarn_uint64 in_extra, double in_fraction,
                                      quarn_uint64 in_available, quarn_uint64 in_cap);
 
@@ -168,6 +175,7 @@ namespace SQLEngine
 
         DSI::MemoryManager* Manager() const { return m_manager; }
         DSI::IMemoryContext* Requester() const { return m_requester; }
+        const std::atomic<bool>* CancelFlag() const { return m_cancelFlag; }
 
         std::vector<Bucket> m_buckets;
         quarn_uint32 m_entryCount;
@@ -203,6 +211,7 @@ namespace SQLEngine
         std::unique_ptr<ETOwnMemoryContext> m_ownContext;
         DSI::IMemoryContext* m_requester;
         DSI::MemoryManager* m_manager;
+        const std::atomic<bool>* m_cancelFlag = nullptr;
         quarn_uint32 m_token;
         quarn_uint64 m_reservedBytes;
     };

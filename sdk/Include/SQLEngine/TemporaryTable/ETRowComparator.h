@@ -2,9 +2,8 @@
 // settles NULLs with each key's nulls-first flag, applies the key's
 // direction, and asks the key's cell comparator for everything else. The
 // rows come from one or two row blocks (by row number), from two vectors of
-// typed values (the key's column indexes a vector) or two packed rows
-// (ETPackedRow.h), both compared as rows 0 and 1, or from two raw row
-// buffers in a row layout.
+// typed values (the key's column indexes a vector), compared as rows 0 and
+// 1, or from two raw row buffers in a row layout.
 #pragma once
 
 #include <vector>
@@ -54,9 +53,6 @@ namespace SQLEngine
         /// Block mode with both rows from the one block.
         void SetData(DSI::RowBlock* in_block) { SetData(in_block, in_block); }
 
-        /// Two packed rows compared next (not owned).
-        void SetData(const quarn_uint8* in_first, const quarn_uint8* in_second);
-
         /// Whether row in_firstRow orders strictly before row in_secondRow.
         /// In block mode each must lie in its block; otherwise the row
         /// numbers must be 0 (the first row) and 1 (the second).
@@ -72,8 +68,6 @@ namespace SQLEngine
         /// Both at once, for rows the caller holds.
         bool Less(const Row& in_first, const Row& in_second);
         bool Equal(const Row& in_first, const Row& in_second);
-        bool Less(const quarn_uint8* in_first, const quarn_uint8* in_second);
-        bool Equal(const quarn_uint8* in_first, const quarn_uint8* in_second);
 
         /// The cell of the row (null for NULL) and its length. A decoded
         /// block cell stays valid until the block is changed.
@@ -87,8 +81,6 @@ namespace SQLEngine
         const DSI::RowProperties* m_rowProperties = nullptr;
         const Row* m_first = nullptr;
         const Row* m_second = nullptr;
-        const quarn_uint8* m_firstPacked = nullptr;
-        const quarn_uint8* m_secondPacked = nullptr;
         bool m_isBlockMode = false;
     };
 }

@@ -104,7 +104,7 @@ namespace SQLEngine
         ETSortedHashMapMerger(const rowform* in_rowForm, quarn_uint32 in_alignment, quarn_uint32 in_averageRecordLength,
                               const std::vector<ETHashMapRun>& in_runs, ETHashMapEntryMerger* in_entryMerger,
                               Support::IFile* in_flushFile, quarn_uint64 in_memoryBudget,
-                              ETAggStateAllocator* in_allocator);
+                              ETAggStateAllocator* in_allocator, const std::atomic<bool>* in_cancelFlag);
 
         /// Makes the first readers and runs the intermediate passes; the
         /// subclass constructor calls it.
@@ -144,6 +144,9 @@ namespace SQLEngine
         HeapElement* Pop();
 
         std::vector<quarn_uint8> m_pending;
+        /// The statement's cancel flag (may be null), polled between records
+        /// of the intermediate passes.
+        const std::atomic<bool>* m_cancelFlag;
         quarn_uint64 m_runsLimit = 0;
         quarn_uint32 m_mergePasses = 0;
     };
@@ -155,7 +158,8 @@ namespace SQLEngine
                                                quarn_uint32 in_averageRecordLength,
                                                const std::vector<ETHashMapRun>& in_runs,
                                                ETHashMapEntryMerger* in_entryMerger, Support::IFile* in_flushFile,
-                                               quarn_uint64 in_memoryBudget, ETAggStateAllocator* in_allocator);
+                                               quarn_uint64 in_memoryBudget, ETAggStateAllocator* in_allocator,
+                                               const std::atomic<bool>* in_cancelFlag = nullptr);
     };
 
     class ETSortedHashMapMergerVarLengAggState final : public ETSortedHashMapMerger
@@ -167,7 +171,8 @@ namespace SQLEngine
                                              ETHashMapEntryMerger* in_entryMerger, Support::IFile* in_flushFile,
                                              quarn_uint64 in_memoryBudget, quarn_uint64 in_stateLimit,
                                              const std::vector<quarn_uint32>& in_varLengColumns,
-                                             ETAggStateAllocator* in_allocator);
+                                             ETAggStateAllocator* in_allocator,
+                                             const std::atomic<bool>* in_cancelFlag = nullptr);
 
     protected:
         std::unique_ptr<HeapElement> MakeReader(quarn_uint64 in_runsLimit) override;

@@ -238,6 +238,21 @@ namespace DSI
         m_currentRow = in_row;
     }
 
+    void TemporaryTable::ResetCursor()
+    {
+        m_currentBlock = nullptr;
+        m_currentRow = 0;
+        m_cursorStarted = false;
+        m_canWrite = false;
+    }
+
+    void TemporaryTable::StepToRowKeepingBlock(quarn_uint64 in_row)
+    {
+        m_canWrite = false;
+        m_swapManager->MoveToRow(m_currentBlock, in_row, false);
+        m_currentRow = in_row;
+    }
+
     bool TemporaryTable::NoCurrentRow()
     {
         m_canWrite = false;

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <climits>
+#include <cstring>
 
 #include "DSI/IConnection.h"
 #include "ODBC/Connection/Connection.h"
@@ -340,6 +341,16 @@ SQLLEN* AppDescriptorRecord::GetIndicatorAddress() const
     return (nullptr == m_indicatorPointer)
                ? nullptr
                : reinterpret_cast<SQLLEN*>(reinterpret_cast<quarn_uint8*>(m_indicatorPointer) + m_lengthOffset);
+}
+
+const SQLLEN* AppDescriptorRecord::CopyLength(const void* in_address, SQLLEN& out_copy)
+{
+    if (nullptr == in_address)
+    {
+        return nullptr;
+    }
+    std::memcpy(&out_copy, in_address, sizeof(out_copy));
+    return &out_copy;
 }
 
 // ---- AppDescriptor ----

@@ -30,6 +30,15 @@ IParameterSet* ParameterlessSetIter::GetCurrentParameterSet()
     return ((0 == m_current) || (m_current > m_setCount)) ? nullptr : this;
 }
 
+void InputWarningListener::Post(const Quarn::Support::PostedDiagnostic& in_diagnostic)
+{
+    m_diagnostics.Post(in_diagnostic);
+    if (!in_diagnostic.m_isError && (in_diagnostic.m_rowNumber > 0))
+    {
+        m_statuses.SetStatus(static_cast<quarn_uint32>(in_diagnostic.m_rowNumber), DSI_PARAM_SET_SUCCESS_WITH_INFO);
+    }
+}
+
 ExecutionContext::ExecutionContext(SQLULEN in_arraySize, const SQLUSMALLINT* in_operations, bool in_hasParameters,
                                    SQLUSMALLINT* in_statusArray)
     : m_sets(in_arraySize, in_operations, in_hasParameters), m_statuses(in_statusArray, m_sets),
@@ -45,9 +54,10 @@ void ExecutionContext::MakeParameterIterators(IConnection& in_connection, DiagMa
 {
     m_apd = &in_apd;
     m_ipd = &in_ipd;
+    m_inputWarnings = std::make_unique<InputWarningListener>(in_diagnostics, m_statuses);
     m_parameterInputs = std::make_unique<InputParamSetIter>(
         &in_connection, in_apd, in_ipd, in_count, m_sets,
-        ParamValueConverter(&in_diagnostics, in_connection.GetSqlConverterFactory()), in_preConverted);
+        ParamValueConverter(m_inputWarnings.get(), in_connection.GetSqlConverterFactory()), in_preConverted);
     m_parameterOutputs = std::make_unique<OutputParamSetIter>(&in_connection, &in_diagnostics, &in_apd, in_ipd,
                                                               in_count, m_sets, m_statuses);
 }

@@ -145,8 +145,10 @@ void InputParamSetIter::SkipPreConverted(size_t in_failed, quarn_uint32 in_row)
             continue;
         }
         record->SetOffset(m_apd.GetBindType(), m_apd.GetCapturedBindOffset(), in_row);
-        const SQLLEN* indicator = record->GetIndicatorAddress();
-        const SQLLEN* length = record->GetOctetLengthAddress();
+        SQLLEN indicatorCopy = 0;
+        SQLLEN lengthCopy = 0;
+        const SQLLEN* indicator = AppDescriptorRecord::CopyLength(record->GetIndicatorAddress(), indicatorCopy);
+        const SQLLEN* length = AppDescriptorRecord::CopyLength(record->GetOctetLengthAddress(), lengthCopy);
         const bool atExec = ((nullptr == indicator) || (SQL_NULL_DATA != *indicator)) && (nullptr != length) &&
                             ParamValueConverter::IsDataAtExecution(*length);
         if (atExec)
@@ -164,8 +166,10 @@ void InputParamSetIter::ConvertOne(ExecuteParamSource& in_source, AppDescriptorR
     in_source.SetPushed(false);
     in_source.SetDefault(false);
 
-    const SQLLEN* indicator = in_record.GetIndicatorAddress();
-    const SQLLEN* length = in_record.GetOctetLengthAddress();
+    SQLLEN indicatorCopy = 0;
+    SQLLEN lengthCopy = 0;
+    const SQLLEN* indicator = AppDescriptorRecord::CopyLength(in_record.GetIndicatorAddress(), indicatorCopy);
+    const SQLLEN* length = AppDescriptorRecord::CopyLength(in_record.GetOctetLengthAddress(), lengthCopy);
     SqlCData& cValue = *in_record.GetTargetValue();
     const quarn_uint32 set = m_set.GetCurrentSetNumber();
     if ((nullptr == cValue.GetDataPointer()) && (nullptr != indicator) &&

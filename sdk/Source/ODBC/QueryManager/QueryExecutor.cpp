@@ -546,8 +546,10 @@ void QueryExecutor::FindDataAtExecution(AppDescriptor& in_apd, ImplParamDescript
                 continue;
             }
             application->SetOffset(in_apd.GetBindType(), in_apd.GetCapturedBindOffset(), row + 1);
-            const SQLLEN* length = application->GetOctetLengthAddress();
-            const SQLLEN* indicator = application->GetIndicatorAddress();
+            SQLLEN lengthCopy = 0;
+            SQLLEN indicatorCopy = 0;
+            const SQLLEN* length = AppDescriptorRecord::CopyLength(application->GetOctetLengthAddress(), lengthCopy);
+            const SQLLEN* indicator = AppDescriptorRecord::CopyLength(application->GetIndicatorAddress(), indicatorCopy);
             if ((nullptr != length) && ParamValueConverter::IsDataAtExecution(*length) &&
                 ((nullptr == indicator) || (SQL_NULL_DATA != *indicator)))
             {

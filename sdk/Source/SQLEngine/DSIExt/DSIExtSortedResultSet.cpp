@@ -1,16 +1,23 @@
 // DSIExtSortedResultSet: the copy into the sorted table and the reads from it.
 #include "SQLEngine/DSIExt/DSIExtSortedResultSet.h"
 
+#include <cstring>
+#include <vector>
+
 #include "DSI/DSIColumn.h"
 #include "DSI/DSIException.h"
 #include "DSI/DSITypeUtilities.h"
 #include "DSI/IColumns.h"
 #include "DSI/IConnection.h"
 #include "DSI/IStatement.h"
+#include "DSI/MemoryManager.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETDataRequest.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
-#include "SQLEngine/ETree/ETMemoryTemporaryTable.h"
+#include "SQLEngine/TemporaryTable/ETSortSupport.h"
+#include "SQLEngine/TemporaryTable/ETStandaloneMemoryContext.h"
+#include "SQLEngine/TemporaryTable/ETSortedTemporaryTable.h"
+#include "SQLEngine/TemporaryTable/ETTemporaryTableInfo.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlData.h"
@@ -22,9 +29,14 @@ namespace SQLEngine
 {
     namespace
     {
-        /// The sorted table's row-block size.
-        const quarn_uint32 SORTED_RESULT_BLOCK_SIZE = 1048576;
+        /// The sorted table's row-block size and its resident blocks.
+        const quarn_uint64 SORTED_RESULT_BLOCK_SIZE = 1048576;
+        const quarn_uint32 SORTED_RESULT_BLOCKS = 8;
     }
+
+    class DSIExtSortedResultSet::OwnContext final : public ETStandaloneMemoryContext
+    {
+    };
 
     DSIExtSortedResultSet::DSIExtSortedResultSet(DSI::IStatement* in_statement, DSIExtDataEngineContext* in_context,
                                                  Support::AutoPtr<DSI::IResult> in_source,
@@ -41,14 +53,36 @@ namespace SQLEngine
         }
         DSI::IColumns* columns = m_source->GetSelectColumns();
         QUARN_ASSERT(columns);
-        m_sortedTable = std::make_unique<ETMemorySortedTemporaryTable>(columns, in_sortSpecs, in_nullCollation,
-                                                                       &m_isCanceled, in_compress,
-                                                                       SORTED_RESULT_BLOCK_SIZE,
-                                                                       (nullptr == m_context) ? nullptr
-                                                                                              : m_context->GetMemoryContext(),
-                                                                       (nullptr == m_context) ? nullptr
-                                                                                              : m_context->GetEngineServices());
-        CopyRows();
+        DSI::IMemoryContext* memoryContext = nullptr;
+        if (nullptr == m_context)
+        {
+            m_ownContext = std::make_unique<OwnContext>();
+            memoryContext = m_ownContext.get();
+        }
+        else
+        {
+            memoryContext = m_context->GetMemoryContext();
+        }
+        m_tableColumns = std::make_unique<ETSortTableColumns>(columns, in_sortSpecs);
+        Support::AutoPtr<ETTemporaryTableInfo> info(new ETTemporaryTableInfo(
+            m_statement, memoryContext, in_compress, m_tableColumns->GetColumns(), m_source.Get()));
+        m_sortedTable = std::make_unique<ETSortedTemporaryTable>(
+            memoryContext, m_tableColumns->GetSortSpecs(), std::move(info), nullptr, SORTED_RESULT_BLOCK_SIZE, SORTED_RESULT_BLOCKS,
+            &m_isCanceled, (nullptr == m_context) ? nullptr : m_context->GetEngineServices(), in_nullCollation,
+            in_compress);
+        try
+        {
+            CopyRows();
+        }
+        catch (...)
+        {
+            m_sortedTable.reset();
+            if (m_ownContext)
+            {
+                DSI::MemoryManager::GetInstance()->CleanupMemoryRecords(m_ownContext.get());
+            }
+            throw;
+        }
     }
 
     DSIExtSortedResultSet::~DSIExtSortedResultSet()
@@ -56,6 +90,10 @@ namespace SQLEngine
         // The table describes its cells by the source's columns: it goes first.
         m_sortedTable.reset();
         m_source.Reset();
+        if (m_ownContext)
+        {
+            DSI::MemoryManager::GetInstance()->CleanupMemoryRecords(m_ownContext.get());
+        }
     }
 
     void DSIExtSortedResultSet::CopyRows()
@@ -82,7 +120,7 @@ namespace SQLEngine
             values.push_back(factory->CreateNewSqlData(columns->GetColumn(column)->GetMetadata()));
         }
 
-        while (m_source->Move(DSI::DSI_DIR_NEXT, 1))
+        for (quarn_uint64 row = 0; m_source->Move(DSI::DSI_DIR_NEXT, 1); ++row)
         {
             m_sortedTable->AppendRow();
             for (quarn_uint16 column = 0; column < count; ++column)
@@ -91,21 +129,36 @@ namespace SQLEngine
                 value->SetNull(false);
                 bool more = m_source->RetrieveData(column, value, static_cast<quarn_signed_native>(0),
                                                    static_cast<quarn_unsigned_native>(DSI::RETRIEVE_ALL_DATA));
-                m_sortedTable->WriteData(column, value, 0);
-                // A source that hands a long value out in pieces even when
-                // asked for all of it is read to the end.
-                quarn_int64 offset = 0;
-                while (more && !value->IsNull() && (0 < value->GetLength()))
+                if (more && !value->IsNull() && !value->GetMetadata()->IsLOBType())
                 {
-                    offset += value->GetLength();
-                    more = m_source->RetrieveData(column, value, static_cast<quarn_signed_native>(offset),
-                                                  static_cast<quarn_unsigned_native>(DSI::RETRIEVE_ALL_DATA));
-                    if (!value->IsNull())
+                    // A source that hands a value out in pieces even when
+                    // asked for all of it is read to the end: the row holds
+                    // the value whole.
+                    std::vector<quarn_uint8> whole(static_cast<const quarn_uint8*>(value->GetBuffer()),
+                                                   static_cast<const quarn_uint8*>(value->GetBuffer()) +
+                                                       value->GetLength());
+                    Support::AutoPtr<Support::SqlData> piece = factory->CreateNewSqlData(value->GetMetadata());
+                    while (more)
                     {
-                        m_sortedTable->WriteData(column, value, offset);
+                        piece->SetNull(false);
+                        more = m_source->RetrieveData(column, piece.Get(),
+                                                      static_cast<quarn_signed_native>(whole.size()),
+                                                      static_cast<quarn_unsigned_native>(DSI::RETRIEVE_ALL_DATA));
+                        if (piece->IsNull() || (0 == piece->GetLength()))
+                        {
+                            break;
+                        }
+                        const quarn_uint8* bytes = static_cast<const quarn_uint8*>(piece->GetBuffer());
+                        whole.insert(whole.end(), bytes, bytes + piece->GetLength());
                     }
+                    value->SetLength(static_cast<quarn_uint32>(whole.size()));
+                    std::memcpy(value->GetBuffer(), whole.data(), whole.size());
                 }
+                // A long value's first piece goes into the row; the table's
+                // long-data cache reads the whole value from the source.
+                m_sortedTable->WriteData(column, value, 0);
             }
+            m_tableColumns->WriteOrdinal(*m_sortedTable, row);
         }
         m_source->CloseCursor();
         m_sortedTable->Sort();
@@ -137,14 +190,12 @@ namespace SQLEngine
                                              quarn_signed_native in_offset, quarn_unsigned_native in_maxSize)
     {
         QUARN_ASSERT(io_data);
-        if (in_column >= m_sortedTable->GetColumnCount())
+        if (in_column >= m_source->GetSelectColumns()->GetColumnCount())
         {
             QUARN_THROW(DSI::BadColumnException(quarn_wstring(u"InvalidColumnNum"),
                                                 {Support::NumberConverter::ConvertUInt32ToWString(in_column)}));
         }
-        ETDataRequest request(io_data, static_cast<quarn_int64>(in_offset),
-                              static_cast<quarn_int64>(static_cast<quarn_signed_native>(in_maxSize)));
-        return m_sortedTable->RetrieveData(in_column, request);
+        return m_sortedTable->RetrieveData(in_column, io_data, in_offset, in_maxSize);
     }
 
     bool DSIExtSortedResultSet::TryGetRowCount(quarn_uint64& out_rowCount)

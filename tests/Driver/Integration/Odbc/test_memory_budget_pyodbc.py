@@ -1,13 +1,16 @@
 """The engine's memory budget through pyodbc and unixODBC in SQL mode and in
 SQL with CQL fallback (QueryMode=0 and 2): a statement whose intermediate
-results outgrow the budget in a store that cannot spill ends with HY001
-(memory allocation error) instead of growing the process until the host ends
-it, and the same connection then runs the next statement. The groups of a
+results outgrow the budget ends with HY001 (memory allocation error) where
+its store cannot spill, or with the swap disk limit's error (HY000, "The swap
+disk limit was reached") where it spills, instead of growing the process or
+its swap files until the host ends it; the same connection then runs the
+next statement. The groups of a
 GROUP BY spill to swap files instead: 200,000 groups, far more than the
 budget holds, and 10 groups come out with the values the rows give.
 
-The budget is the driver-wide setting MemoryManagerMemoryLimit (MiB), read
-when the driver is loaded.  The test writes its own driver-wide settings
+The budget is the driver-wide setting MemoryManagerMemoryLimit (MiB), and
+the swap files' MemoryManagerSwapDiskLimit (MiB), read when the driver is
+loaded.  The test writes its own driver-wide settings
 file, $XDG_CONFIG_HOME/quarn/quarn.ini under a private folder, before the
 driver is loaded, so neither the user's settings nor the system's are read
 or changed.
@@ -23,10 +26,11 @@ import tempfile
 import time
 
 MEMORY_LIMIT_MIB = 64
+SWAP_LIMIT_MIB = 256
 SKIP = 77
 
 # Pairs every row of items with every other and keeps them all in the
-# DISTINCT's in-memory sort buffer.
+# DISTINCT's sort, which spills them to swap files.
 HUGE = [
     ("distinct over a cross join",
      "SELECT DISTINCT x.id FROM quarn_paging.items big CROSS JOIN quarn_paging.items x"),
@@ -57,6 +61,7 @@ def private_settings():
     with open(os.path.join(folder, "quarn", "quarn.ini"), "w") as settings:
         settings.write("[Quarn Cassandra ODBC Driver\\Driver]\n")
         settings.write(f"MemoryManagerMemoryLimit={MEMORY_LIMIT_MIB}\n")
+        settings.write(f"MemoryManagerSwapDiskLimit={SWAP_LIMIT_MIB}\n")
     os.environ["XDG_CONFIG_HOME"] = folder
 
 
@@ -101,15 +106,18 @@ def main():
         for name, sql in HUGE:
             start = time.monotonic()
             state = None
+            message = ""
             try:
                 cursor.execute(sql)
                 cursor.fetchall()
             except pyodbc.Error as error:
                 state = error.args[0]
+                message = str(error.args[-1])
             print(f"mode {mode}, {name}: {state} in {time.monotonic() - start:.0f} s, "
                   f"peak resident size {peak_rss_mib():.0f} MiB")
-            if "HY001" != state:
-                failures.append(f"mode {mode}, {name}: ended with {state}, not HY001")
+            if ("HY001" != state) and not (("HY000" == state) and ("swap disk limit" in message)):
+                failures.append(f"mode {mode}, {name}: ended with {state} {message}, "
+                                "not HY001 or the swap disk limit")
             try:
                 rows = cursor.execute("SELECT COUNT(*) FROM quarn_demo.customers").fetchall()
                 if [5] != [row[0] for row in rows]:

@@ -1,11 +1,12 @@
 // The hash map of the hash aggregation and the merging of its runs: lookup,
 // insertion and merging of equal keys, rehashing, growth of the row buffer
 // within the memory manager's limit and below 2^31 bytes, a row larger than
-// the whole buffer, flushes and multi-pass merges, Reset after a flushed
+// the whole buffer, flushes and multi-pass merges (and their cancel check), Reset after a flushed
 // iteration, and run records of every alignment read back chunk by chunk.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -205,6 +206,25 @@ namespace
         EXPECT_GE(map->GetMergePassCount(), 1u);
     }
 
+    TEST_F(ETHashMapTest, TheMergePassesStopWithOperationCanceledOnceTheStatementIsCanceled)
+    {
+        // As above: more runs than one pass reads, so the first move runs
+        // intermediate passes, which write every group again.
+        m_manager = std::make_unique<DSI::MemoryManager>(QuarnMemoryTest::BudgetOf(2 * MIB));
+        std::unique_ptr<ETHashMapFixedLengAggState> map = NewMap();
+        std::atomic<bool> canceled{false};
+        map->SetCancelFlag(&canceled);
+        const std::string pad(1000, 'q');
+        for (int i = 0; i < 90000; ++i)
+        {
+            Add(*map, std::to_string(i) + pad);
+        }
+        ASSERT_GT(map->GetRunsWritten(), 39u);
+        // Canceled after the input was read: only the merge can see it.
+        canceled = true;
+        EXPECT_EQ("OperationCanceled", MessageKeyOf([&] { map->MoveToNextRow(); }));
+    }
+
     TEST(ETHashMapSizing, TheRunsLimitFollowsTheBudgetAndTheRecordLength)
     {
         struct Case
@@ -267,6 +287,9 @@ namespace
             // A small manager: doubling passes a fifth, cut back, never below the need.
             {2 * MIB, 1 * MIB, 15 * MIB, 3 * MIB},
             {2 * MIB, 3 * MIB, 20 * MIB, 2 * MIB},
+            // Cut back below the need near the limit: straight to the limit,
+            // not by the one row (a copy of the buffer at every insertion).
+            {3 * MIB, 100, 16 * MIB, static_cast<quarn_uint64>(16.0 * MIB * 0.2)},
         };
         for (const Case& c : cases)
         {

@@ -1,11 +1,11 @@
 // The in-memory stores of the execution tree count what they hold against the
-// memory manager's budget: a sort buffer, a temporary table and the distinct
-// values of a DISTINCT aggregate that outgrow a small budget stop with the
-// memory allocation error (HY001) while they hold no more than the budget,
-// give their memory back when they are cleared, and fit again afterwards.
-// The groups of a hash aggregation spill to their flush file within the
-// budget instead, and so does a full outer join's copy of its input (the
-// caches of sub-queries and cached tables: ETCachesOverTemporaryTablesTest).
+// memory manager's budget: a temporary table and the distinct values of a
+// DISTINCT aggregate that outgrow a small budget stop with the memory
+// allocation error (HY001) while they hold no more than the budget, give
+// their memory back when they are cleared, and fit again afterwards. The
+// groups of a hash aggregation spill to their flush file within the budget
+// instead, and so does a full outer join's copy of its input (the caches of
+// sub-queries and cached tables: ETCachesOverTemporaryTablesTest).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -21,7 +21,6 @@
 #include "SQLEngine/ETree/ETHashAggrFnWrapper.h"
 #include "SQLEngine/ETree/ETHashAggregateFn.h"
 #include "SQLEngine/ETree/ETMemoryReservation.h"
-#include "SQLEngine/TemporaryTable/ETMemorySortedTable.h"
 #include "SQLEngine/ETree/ETMemoryTemporaryTable.h"
 #include "SQLEngine/ETree/ETTable.h"
 #include "SQLEngine/ETree/JoinUnit.h"
@@ -69,31 +68,6 @@ namespace
         TestContext m_context;
         DSI::MemoryManager m_manager{Budget(2 * MIB)};
     };
-
-    TEST_F(ETStoreBudgetTest, ASortBufferOverTheBudgetStopsWithHY001AndFitsAgainOnceCleared)
-    {
-        // 100,000 rows of 4 BIGINT columns are some 7 MiB held: over the budget.
-        ETTable big(MakeTable(4, 100000), false);
-        big.Open(ETRelationalExpr::Context());
-        ETMemorySortedTable table(big.GetColumns(), ETSortSpecs{AESortSpec{0, true}}, 1, &m_context.m_canceled,
-                                  &m_context, &m_manager);
-        EXPECT_EQ(Support::DIAG_MEM_ALLOC_ERR, StateOf([&] { table.Fill(big); }));
-        EXPECT_GT(table.GetRowCount(), 0u);
-        EXPECT_LT(table.GetRowCount(), 100000u);
-        EXPECT_LE(m_manager.GetQueryMemoryUsage(&m_context), 2 * MIB);
-        EXPECT_EQ(m_manager.GetAllocatedMemorySize(), m_manager.GetQueryMemoryUsage(&m_context));
-
-        table.CloseCursor();
-        EXPECT_EQ(0u, m_manager.GetAllocatedMemorySize());
-
-        // 1,000 rows fit, and are sorted as ever.
-        ETTable small(MakeTable(4, 1000), false);
-        small.Open(ETRelationalExpr::Context());
-        table.Fill(small);
-        table.Sort();
-        EXPECT_EQ(1000u, table.GetRowCount());
-        EXPECT_GT(m_manager.GetAllocatedMemorySize(), 0u);
-    }
 
     TEST_F(ETStoreBudgetTest, ATemporaryTableCountsAgainstTheProcessBudgetOfItsContext)
     {

@@ -247,7 +247,10 @@ namespace
         {
             size = static_cast<quarn_uint64>(static_cast<double>(size) / 1.5);
         }
-        return std::max(size, required);
+        // Cut back below the need: the limit itself, never the bare need.  A
+        // buffer grown by the need alone grows again (a copy of all of it) at
+        // nearly every insertion until it reaches the limit.
+        return (size < required) ? limit : size;
     }
 
     bool ETHashMap::CheckRowBuffSpace(quarn_uint64 in_needed, bool in_beyondLimit)
@@ -543,7 +546,7 @@ namespace
         m_merger.reset();
         m_merger = std::make_unique<ETSortedHashMapMergerFixedLengAggState>(
             m_rowForm, m_alignment, m_averageRecordLength, m_runs, m_entryMerger.get(), m_flushFile.Get(),
-            GetReservedBytes(), m_allocator);
+            GetReservedBytes(), m_allocator, CancelFlag());
     }
 }
 }

@@ -155,7 +155,7 @@ namespace SQLEngine
         m_allocator->SetAllocationListener(nullptr, 0);
         m_merger = std::make_unique<ETSortedHashMapMergerVarLengAggState>(
             m_rowForm, m_alignment, m_averageRecordLength, m_runs, m_entryMerger.get(), m_flushFile.Get(),
-            GetReservedBytes(), m_stateLimit, m_varLengColumns, m_allocator);
+            GetReservedBytes(), m_stateLimit, m_varLengColumns, m_allocator, CancelFlag());
     }
 }
 }

@@ -4,7 +4,6 @@
 #include "DSI/TemporaryTable/RowBlock.h"
 #include "DSI/TemporaryTable/RowProperties.h"
 #include "SQLEngine/TemporaryTable/ETKeySet.h"
-#include "SQLEngine/ETree/ETPackedRow.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 
@@ -58,8 +57,6 @@ namespace
     {
         m_first = in_first;
         m_second = in_second;
-        m_firstPacked = nullptr;
-        m_secondPacked = nullptr;
         m_data0 = nullptr;
         m_data1 = nullptr;
         m_isBlockMode = false;
@@ -69,22 +66,9 @@ namespace
     {
         m_first = nullptr;
         m_second = nullptr;
-        m_firstPacked = nullptr;
-        m_secondPacked = nullptr;
         m_data0 = in_first;
         m_data1 = in_second;
         m_isBlockMode = true;
-    }
-
-    void ETRowComparator::SetData(const quarn_uint8* in_first, const quarn_uint8* in_second)
-    {
-        m_first = nullptr;
-        m_second = nullptr;
-        m_firstPacked = in_first;
-        m_secondPacked = in_second;
-        m_data0 = nullptr;
-        m_data1 = nullptr;
-        m_isBlockMode = false;
     }
 
     const void* ETRowComparator::GetCellData(quarn_uint32& out_length, quarn_uint16 in_column, quarn_uint64 in_rowNum,
@@ -109,11 +93,6 @@ namespace
         else
         {
             QUARN_ASSERT(1 == in_rowNum);
-        }
-        const quarn_uint8* packed = in_first ? m_firstPacked : m_secondPacked;
-        if (nullptr != packed)
-        {
-            return ETPackedRow::GetCell(packed, in_column, out_length);
         }
         const Row* row = in_first ? m_first : m_second;
         QUARN_ASSERT(row);
@@ -183,18 +162,6 @@ namespace
     bool ETRowComparator::Equal(const Row& in_first, const Row& in_second)
     {
         SetData(&in_first, &in_second);
-        return AreEqual(0, 1);
-    }
-
-    bool ETRowComparator::Less(const quarn_uint8* in_first, const quarn_uint8* in_second)
-    {
-        SetData(in_first, in_second);
-        return (*this)(0, 1);
-    }
-
-    bool ETRowComparator::Equal(const quarn_uint8* in_first, const quarn_uint8* in_second)
-    {
-        SetData(in_first, in_second);
         return AreEqual(0, 1);
     }
 }

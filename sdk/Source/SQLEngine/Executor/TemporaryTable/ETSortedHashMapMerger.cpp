@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "SQLEngine/Core/QROperationCanceledException.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/QRSqlErrorType.h"
 #include "SQLEngine/TemporaryTable/ETHashMapEntryMerger.h"
@@ -161,7 +162,8 @@ namespace SQLEngine
                                                  quarn_uint32 in_averageRecordLength,
                                                  const std::vector<ETHashMapRun>& in_runs,
                                                  ETHashMapEntryMerger* in_entryMerger, Support::IFile* in_flushFile,
-                                                 quarn_uint64 in_memoryBudget, ETAggStateAllocator* in_allocator) :
+                                                 quarn_uint64 in_memoryBudget, ETAggStateAllocator* in_allocator,
+                                                 const std::atomic<bool>* in_cancelFlag) :
         m_rowForm(in_rowForm),
         m_flushFile(in_flushFile),
         m_seekNeeded(false),
@@ -171,7 +173,8 @@ namespace SQLEngine
         m_runs(in_runs),
         m_averageRecordLength(in_averageRecordLength),
         m_memoryBudget(in_memoryBudget),
-        m_allocator(in_allocator)
+        m_allocator(in_allocator),
+        m_cancelFlag(in_cancelFlag)
     {
         QUARN_ASSERT(nullptr != m_flushFile);
         if (!m_flushFile->ThrowsOnError())
@@ -265,8 +268,15 @@ namespace SQLEngine
         m_flushFile->Seek(0, Support::DIRECTION_FROM_END);
         const quarn_uint64 start = static_cast<quarn_uint64>(m_flushFile->GetPosition());
         m_seekNeeded = false;
+        // A pass writes every group again: a long one can be canceled between records.
+        constexpr quarn_uint32 CANCEL_POLL_RECORDS = 1024;
+        quarn_uint32 records = 0;
         while (!m_heap.empty())
         {
+            if ((nullptr != m_cancelFlag) && (0 == (records++ % CANCEL_POLL_RECORDS)))
+            {
+                CheckAndThrowIfCanceled(*m_cancelFlag);
+            }
             m_currentReader = Pop();
             MergeDuplicates();
             // The merged states lie in the reader's row already.
@@ -390,9 +400,9 @@ namespace SQLEngine
     ETSortedHashMapMergerFixedLengAggState::ETSortedHashMapMergerFixedLengAggState(
         const rowform* in_rowForm, quarn_uint32 in_alignment, quarn_uint32 in_averageRecordLength,
         const std::vector<ETHashMapRun>& in_runs, ETHashMapEntryMerger* in_entryMerger, Support::IFile* in_flushFile,
-        quarn_uint64 in_memoryBudget, ETAggStateAllocator* in_allocator) :
+        quarn_uint64 in_memoryBudget, ETAggStateAllocator* in_allocator, const std::atomic<bool>* in_cancelFlag) :
         ETSortedHashMapMerger(in_rowForm, in_alignment, in_averageRecordLength, in_runs, in_entryMerger, in_flushFile,
-                              in_memoryBudget, in_allocator)
+                              in_memoryBudget, in_allocator, in_cancelFlag)
     {
         Start();
     }
@@ -489,9 +499,9 @@ namespace SQLEngine
         const rowform* in_rowForm, quarn_uint32 in_alignment, quarn_uint32 in_averageRecordLength,
         const std::vector<ETHashMapRun>& in_runs, ETHashMapEntryMerger* in_entryMerger, Support::IFile* in_flushFile,
         quarn_uint64 in_memoryBudget, quarn_uint64 in_stateLimit, const std::vector<quarn_uint32>& in_varLengColumns,
-        ETAggStateAllocator* in_allocator) :
+        ETAggStateAllocator* in_allocator, const std::atomic<bool>* in_cancelFlag) :
         ETSortedHashMapMerger(in_rowForm, in_alignment, in_averageRecordLength, in_runs, in_entryMerger, in_flushFile,
-                              in_memoryBudget, in_allocator),
+                              in_memoryBudget, in_allocator, in_cancelFlag),
         m_stateLimit(in_stateLimit),
         m_varLengColumns(in_varLengColumns)
     {

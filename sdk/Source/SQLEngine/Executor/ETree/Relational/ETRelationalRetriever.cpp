@@ -6,7 +6,10 @@
 #include "DSI/DSIConnProperties.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/TemporaryTable/ETMSSwapAssistant.h"
-#include "SQLEngine/TemporaryTable/ETMemorySortedTable.h"
+#include "DSI/TemporaryTable/RowProperties.h"
+#include "SQLEngine/TemporaryTable/ETHeapTable.h"
+#include "SQLEngine/TemporaryTable/ETSortSupport.h"
+#include "SQLEngine/TemporaryTable/ETSortedTemporaryTable.h"
 #include "SQLEngine/TemporaryTable/ETTemporaryTable.h"
 #include "Support/AttributeData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -44,29 +47,37 @@ namespace SQLEngine
                                                   in_minBlocks, std::move(assistant), in_compress, in_memoryManager);
     }
 
-    std::unique_ptr<ETMemorySortedTemporaryTable> ETRelationalRetriever::CreateTable(
+    std::unique_ptr<ETSortedTemporaryTable> ETRelationalRetriever::CreateTable(
         DSIExtDataEngineContext* in_context, const ETSortSpecs& in_sortSpecs, DSI::IColumns* in_columns,
-        quarn_uint32 in_blockSizeHint, const std::atomic<bool>* in_isCanceled)
+        ETRelationalExpr* in_operand, quarn_uint64 in_blockSizeHint, quarn_uint32 in_maxBlocks,
+        const std::atomic<bool>* in_isCanceled, DSI::MemoryManager* in_memoryManager)
     {
         QUARN_ASSERT(in_context);
         QUARN_ASSERT(in_columns);
-        return std::make_unique<ETMemorySortedTemporaryTable>(in_columns, in_sortSpecs, GetNullCollation(in_context),
-                                                              in_isCanceled, ShouldCompress(in_context),
-                                                              in_blockSizeHint, in_context->GetMemoryContext(),
-                                                              in_context->GetEngineServices());
+        const bool compress = ShouldCompress(in_context);
+        // The whole of a long value goes to the cache: the operand is read
+        // once and need not find its rows again.
+        Support::AutoPtr<ETTemporaryTableInfo> info(new ETTemporaryTableInfo(
+            in_context->GetStatement(), in_context->GetMemoryContext(), compress, in_columns, in_operand, true,
+            in_memoryManager));
+        return std::make_unique<ETSortedTemporaryTable>(in_context->GetMemoryContext(), in_sortSpecs, std::move(info),
+                                                        in_operand, in_blockSizeHint, in_maxBlocks, in_isCanceled,
+                                                        in_context->GetEngineServices(), GetNullCollation(in_context),
+                                                        compress, in_memoryManager);
     }
 
-    std::unique_ptr<ETMemoryHeapTable> ETRelationalRetriever::CreateHeapTable(DSIExtDataEngineContext* in_context,
-                                                                              const ETSortSpecs& in_sortSpecs,
-                                                                              DSI::IColumns* in_columns,
-                                                                              ETRelationalExpr* in_operand,
-                                                                              quarn_uint32 in_rowLimit, bool in_flag)
+    std::unique_ptr<ETHeapTable> ETRelationalRetriever::CreateHeapTable(DSIExtDataEngineContext* in_context,
+                                                                        const ETSortSpecs& in_sortSpecs,
+                                                                        DSI::IColumns* in_columns,
+                                                                        ETRelationalExpr* in_operand,
+                                                                        quarn_uint32 in_rowLimit, bool in_isExactCount,
+                                                                        const DSI::RowProperties& in_rowProperties)
     {
         QUARN_ASSERT(in_context);
         QUARN_ASSERT(in_columns);
-        return std::make_unique<ETMemoryHeapTable>(in_columns, in_sortSpecs, GetNullCollation(in_context), in_operand,
-                                                   in_rowLimit, in_flag, in_context->GetCancelFlag(),
-                                                   in_context->GetMemoryContext(), in_context->GetEngineServices());
+        return std::make_unique<ETHeapTable>(in_columns, in_context->GetEngineServices(), in_sortSpecs,
+                                             GetNullCollation(in_context), in_operand, in_rowLimit, in_isExactCount,
+                                             in_rowProperties, in_context);
     }
 
     void ETRelationalRetriever::InitDataRequests(DSI::IColumns* in_columns, std::vector<ETDataRequest>& io_dataRequests)
