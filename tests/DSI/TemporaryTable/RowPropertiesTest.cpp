@@ -3,6 +3,7 @@
 // check of raw rows read back from a swap device.
 #include "TemporaryTableTestSupport.h"
 
+#include "DSI/TemporaryTable/CellOverflowStore.h"
 #include "DSI/TemporaryTable/RowBlockProperties.h"
 
 #include <cstring>
@@ -183,6 +184,67 @@ TEST(RowPropertiesTest, AUtf8TextCellTakesFourBytesPerCharacter)
     // Beyond the reported size the write still fails loudly.
     text += "x";
     EXPECT_TT_THROW(layout.WriteData(0, text.data(), 161, row.data()), "TempTableCellOverflow");
+}
+
+TEST(RowPropertiesTest, ALayoutThatKeepsOverlongValuesHoldsThemWholeAndChecksTheirCells)
+{
+    RowBlockProperties layout = Layout({{SQL_INTEGER}, {SQL_VARCHAR, 10}, {SQL_VARBINARY, 0}}, false);
+    // A variable-length cell of size 0 still has room for a value's number.
+    EXPECT_EQ(8u + 20u + 12u, layout.GetMaxRowSize());
+    layout.KeepOverlongValues();
+    ASSERT_NE(nullptr, layout.GetOverflowStore());
+    std::vector<quarn_uint8> row(layout.GetMaxRowSize(), 0);
+    const std::string ten = "0123456789";
+    const std::string big(5000, 'q');
+    const std::string three = "abc";
+    layout.WriteData(1, ten.data(), 10, row.data());
+    EXPECT_EQ(0u, layout.GetOverflowStore()->GetValueCount());
+    layout.WriteData(1, big.data(), 5000, row.data());
+    layout.WriteData(2, three.data(), 3, row.data());
+    EXPECT_EQ(2u, layout.GetOverflowStore()->GetValueCount());
+    quarn_uint32 length = 0;
+    const quarn_uint8* value = layout.RetrieveData(1, row.data(), length);
+    ASSERT_NE(nullptr, value);
+    EXPECT_EQ(big, std::string(reinterpret_cast<const char*>(value), length));
+    value = layout.RetrieveData(2, row.data(), length);
+    EXPECT_EQ(three, std::string(reinterpret_cast<const char*>(value), length));
+    EXPECT_NO_THROW(layout.Validate(row.data()));
+
+    // A copy shares the values; they are released with the last holder only.
+    {
+        const RowBlockProperties copy(layout);
+        value = copy.RetrieveData(1, row.data(), length);
+        EXPECT_EQ(big, std::string(reinterpret_cast<const char*>(value), length));
+        layout.ReleaseOverlongValues();
+        EXPECT_EQ(2u, layout.GetOverflowStore()->GetValueCount());
+    }
+
+    // A row from a swap device must name a value the store holds, at its length.
+    const quarn_uint64 lengthField = layout.GetColProperty(1).m_offset + RowProperties::INDICATOR_BYTES;
+    const quarn_uint64 numberField = lengthField + RowProperties::LENGTH_BYTES;
+    std::vector<quarn_uint8> bad = row;
+    bad[numberField] = 9;
+    EXPECT_TT_THROW(layout.Validate(bad.data()), "InvalidTemporaryTableData");
+    bad = row;
+    bad[lengthField] = 7;
+    EXPECT_TT_THROW(layout.Validate(bad.data()), "InvalidTemporaryTableData");
+    bad = row;
+    bad[layout.GetColProperty(0).m_offset] = RowProperties::OVERFLOW_INDICATOR;
+    EXPECT_TT_THROW(layout.Validate(bad.data()), "InvalidTemporaryTableData");
+    // A layout without the store reads no such cell.
+    const RowBlockProperties refusing = Layout({{SQL_INTEGER}, {SQL_VARCHAR, 10}, {SQL_VARBINARY, 0}}, false);
+    EXPECT_TT_THROW(refusing.Validate(row.data()), "InvalidTemporaryTableData");
+    EXPECT_TT_THROW(refusing.RetrieveData(1, row.data(), length), "InvalidTemporaryTableData");
+
+    layout.ReleaseOverlongValues();
+    EXPECT_EQ(0u, layout.GetOverflowStore()->GetValueCount());
+    // Compressed cells and layouts without variable-length columns need no store.
+    RowBlockProperties compressed = Layout(s_intVarcharBigint, true);
+    compressed.KeepOverlongValues();
+    EXPECT_EQ(nullptr, compressed.GetOverflowStore());
+    RowBlockProperties numbers = Layout({{SQL_INTEGER}, {SQL_BIGINT}}, false);
+    numbers.KeepOverlongValues();
+    EXPECT_EQ(nullptr, numbers.GetOverflowStore());
 }
 
 TEST(RowPropertiesTest, QualifiedNamesKeepAPlaceForMissingParts)

@@ -4,6 +4,7 @@
 // values reported when nothing else keeps them), CloseCursor, and errors.
 #include "SwapTestSupport.h"
 
+#include "DSI/TemporaryTable/CellOverflowStore.h"
 #include "DSI/TemporaryTable/TemporaryTable.h"
 
 #include <map>
@@ -286,8 +287,59 @@ TEST(TemporaryTableTest, CellErrors)
     EXPECT_TT_THROW(table.T().WriteData(0, table.m_values.Int(1), 4), "InvalidArgument");
     EXPECT_TT_THROW(table.T().RetrieveData(2, table.m_values.m_int.Get(), static_cast<quarn_signed_native>(0), ALL),
                     "InvalidArgument");
-    // A value the row cannot hold is refused, not cut.
-    EXPECT_TT_THROW(table.T().WriteData(1, table.m_values.Text("thirteen byte"), 0), "TempTableCellOverflow");
+}
+
+// A text column's declared size is no bound on its values: longer ones are
+// kept whole whether the rows are compressed or raw, in memory or swapped out.
+TEST(TemporaryTableTest, ValuesLongerThanTheirColumnAreKeptWhole)
+{
+    const auto textOf = [](quarn_uint64 in_row) {
+        return (0 == in_row % 7) ? LongText(13 + in_row % 300, static_cast<char>('a' + in_row % 5)) : TextOf(in_row);
+    };
+    for (const bool compressed : {false, true})
+    {
+        SCOPED_TRACE(compressed);
+        TestTable table(compressed, 6 * 400);
+        const quarn_uint64 rows = 400;
+        for (quarn_uint64 row = 0; row < rows; ++row)
+        {
+            table.T().AppendRow();
+            table.T().WriteData(0, table.m_values.Int(static_cast<quarn_int32>(row)), 0);
+            EXPECT_FALSE(table.T().WriteData(1, table.m_values.Text(textOf(row)), 0));
+        }
+        EXPECT_TRUE(table.T().GetSwapManager().HasSwapDevice());
+        std::vector<quarn_uint64> order(rows);
+        std::iota(order.begin(), order.end(), 0);
+        std::shuffle(order.begin(), order.end(), std::mt19937(7));
+        for (const quarn_uint64 row : order)
+        {
+            ASSERT_TRUE(table.T().Move(TemporaryTable::DIR_ABSOLUTE, static_cast<quarn_signed_native>(row)));
+            table.T().RetrieveData(1, table.m_values.m_text.Get(), static_cast<quarn_signed_native>(0), ALL);
+            ASSERT_EQ(textOf(row), table.m_values.TextValue()) << row;
+            // In pieces, as a caller reading a value in parts asks for it.
+            std::string pieces;
+            quarn_signed_native offset = 0;
+            while (table.T().RetrieveData(1, table.m_values.m_text.Get(), offset, 5))
+            {
+                pieces += table.m_values.TextValue();
+                offset += 5;
+            }
+            pieces += table.m_values.TextValue();
+            ASSERT_EQ(textOf(row), pieces) << row;
+        }
+        const CellOverflowStore* store = table.T().GetSwapManager().GetBlockProperties().GetOverflowStore();
+        // Compressed cells take any length; raw ones hand the long values over.
+        ASSERT_EQ(compressed, nullptr == store);
+        if (!compressed)
+        {
+            EXPECT_EQ((rows + 6) / 7, store->GetValueCount());
+            table.T().CloseCursor();
+            EXPECT_EQ(0u, store->GetValueCount());
+            table.Append(2);
+            ASSERT_TRUE(table.T().Move(TemporaryTable::DIR_LAST, 0));
+            table.ExpectRow(1);
+        }
+    }
 }
 
 TEST(TemporaryTableTest, LongValuesKeepTheirPrefixInTheRowAndTheRestWithTheStore)

@@ -7,7 +7,7 @@
 #include "ETSqlRunSupport.h"
 
 #include "SQLEngine/Core/DSIExtDataEngineProperties.h"
-#include "SQLEngine/ETree/ETMemoryTableCache.h"
+#include "SQLEngine/ETree/ETTemporaryTableCache.h"
 #include "SQLEngine/Materializer/ETResultFactory.h"
 #include "SQLEngine/ETree/ETTable.h"
 #include "SQLEngine/ETree/ETTreeLog.h"

@@ -24,8 +24,9 @@ namespace DSI
 
         ~RowBlockProperties() override;
 
-        /// "InvalidTemporaryTableData" for an indicator other than 0 or 1, or
-        /// a stored length above the column's maximum width.
+        /// "InvalidTemporaryTableData" for an indicator other than 0 or 1 (or
+        /// 2 naming a value of that length in the overflow store), or a
+        /// stored length above the column's maximum width.
         void Validate(const quarn_uint8* in_row) const;
 
         quarn_uint64 GetMaxBlockSize() const { return m_maxBlockSize; }

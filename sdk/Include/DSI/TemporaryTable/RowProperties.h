@@ -8,6 +8,15 @@
 // (little-endian), then the value.  Cells start at multiples of 4; a row is
 // the cells of all columns and nothing else.  Compressed tables keep no
 // layout: the widths only size their blocks.
+//
+// A layout that keeps over-long values (those of temporary tables) takes a
+// variable-length value longer than its cell whole into its overflow store:
+// the indicator is 2, the length field the value's whole length, and the
+// first 4 bytes of the value area the value's number in the store (every
+// variable-length cell has room for them).  RetrieveData answers such a cell
+// with the whole value, so readers and comparators see no difference.
+// Copies of a layout share the store: a raw row copied between tables of
+// copied layouts stays true.
 #pragma once
 
 #include "DSI/DSIResultSetColumns.h"
@@ -26,6 +35,7 @@ namespace Support
 
 namespace DSI
 {
+    class CellOverflowStore;
     class IColumn;
     class IColumns;
 
@@ -51,6 +61,10 @@ namespace DSI
         static constexpr quarn_uint32 INDICATOR_BYTES = 4;
         /// Bytes of the length field of a variable-length raw cell.
         static constexpr quarn_uint32 LENGTH_BYTES = 4;
+        /// Indicator of a raw cell whose value is in the overflow store.
+        static constexpr quarn_uint8 OVERFLOW_INDICATOR = 2;
+        /// Bytes of the value area that name an overflowing value.
+        static constexpr quarn_uint32 OVERFLOW_NUMBER_BYTES = 4;
 
         /// Clones the columns (and the long-data key column, when given, as
         /// the last one); in_longColumnWidth is the width of long columns.
@@ -65,11 +79,26 @@ namespace DSI
         /// The greatest number of bytes a value of the column takes.
         static quarn_uint32 GetMaxColumnWidth(IColumn* in_column, quarn_uint32 in_longColumnWidth);
 
-        /// Writes one value into the column's cell of a raw row; null data writes NULL.
+        /// Raw layouts with a variable-length column keep the values longer
+        /// than their cell in an overflow store from now on (shared by later
+        /// copies); without it such a value is refused with
+        /// "TempTableCellOverflow".
+        void KeepOverlongValues();
+
+        /// Forgets the over-long values when no copy of the layout shares
+        /// them: the rows that named them have been dropped.
+        void ReleaseOverlongValues();
+
+        /// The overflow store; null when over-long values are refused.
+        CellOverflowStore* GetOverflowStore() const { return m_overflow.get(); }
+
+        /// Writes one value into the column's cell of a raw row; null data
+        /// writes NULL.  A value beyond the cell goes to the overflow store.
         void WriteData(quarn_uint16 in_column, const void* in_data, quarn_uint32 in_length, quarn_uint8* io_row) const;
 
-        /// The value bytes of the column's cell of a raw row and their length;
-        /// null with length 0 for NULL.
+        /// The value bytes of the column's cell of a raw row and their length
+        /// (an overflowing value's whole bytes in the store, which stay put
+        /// until the store is cleared); null with length 0 for NULL.
         const quarn_uint8* RetrieveData(quarn_uint16 in_column, const quarn_uint8* in_row, quarn_uint32& out_length) const;
 
         /// Copies a found cell (raw or decoded) into the typed value from
@@ -104,6 +133,9 @@ namespace DSI
         /// The length field of a variable-length raw cell, whatever its indicator.
         quarn_uint32 GetStoredLength(quarn_uint16 in_column, const quarn_uint8* in_row) const;
 
+        /// The number field of an overflowing raw cell.
+        quarn_uint32 GetOverflowNumber(quarn_uint16 in_column, const quarn_uint8* in_row) const;
+
     private:
         void PrepareRowInfo(quarn_uint32 in_longColumnWidth);
 
@@ -114,6 +146,7 @@ namespace DSI
         std::vector<ColProperty> m_colProperties;
         quarn_uint16 m_keyColumnIndex;
         bool m_hasKeyColumn;
+        std::shared_ptr<CellOverflowStore> m_overflow;
     };
 }
 }

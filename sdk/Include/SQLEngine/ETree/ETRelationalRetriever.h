@@ -58,6 +58,11 @@ namespace SQLEngine
                                                              bool in_useSourceBookmarks,
                                                              DSI::MemoryManager* in_memoryManager = nullptr);
 
+        /// Whether the connection asks for compressed tables
+        /// (DSI_CONN_SHOULD_COMPRESS, 16 or 32 bits wide, not 0); no context
+        /// or no property does not.
+        static bool ShouldCompress(DSIExtDataEngineContext* in_context);
+
         /// A table sorted on in_sortSpecs (see ETSortedTemporaryTable.h)
         /// for rows of in_operand (not owned; may be null), in blocks of
         /// about in_blockSizeHint bytes, at most in_maxBlocks of them resident

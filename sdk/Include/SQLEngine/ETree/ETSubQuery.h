@@ -1,6 +1,6 @@
 // The two nodes a sub-query runs through: ETRelationalCache, which reads an
-// uncorrelated operand once and replays its rows from a store after every
-// Reset, and ETSubQuery, the thin wrapper that passes the pull protocol on,
+// uncorrelated operand once into an executor temporary table (its blocks
+// swap out under the memory budget) and replays its rows after every Reset, and ETSubQuery, the thin wrapper that passes the pull protocol on,
 // runs a correlated operand again in its own memory scope on every Reset, and
 // can stand as the NULL-supplying side of an outer join.
 #pragma once
@@ -16,22 +16,26 @@ namespace Quarn
 namespace DSI
 {
     class DSIResultSetColumns;
+    class MemoryManager;
 }
 namespace SQLEngine
 {
     class DSIExtExecutorContext;
-    class ETRowCacheStore;
+    class ETOwnMemoryContext;
+    class ETTemporaryTable;
     class MemScopeManager;
 
     class ETRelationalCache : public ETRelationalExpr
     {
     public:
         /// A null operand or column list throws the invalid-argument error.
-        /// The columns describe the operand's; the context is borrowed.
+        /// The columns describe the operand's; the context is borrowed. The
+        /// rows count against in_memoryManager (null: the process's).
         ETRelationalCache(Support::AutoPtr<ETRelationalExpr> in_operand,
                           Support::AutoPtr<DSI::DSIResultSetColumns> in_columns,
                           DSIExtExecutorContext* in_executorContext,
-                          bool in_compress);
+                          bool in_compress,
+                          DSI::MemoryManager* in_memoryManager = nullptr);
         ~ETRelationalCache() override;
 
         void AcceptVisitor(ETNodeVisitor* in_visitor) override;
@@ -40,7 +44,7 @@ namespace SQLEngine
         ETNode* GetChild(quarn_size_t in_index) const override;
         quarn_wstring GetLogString() const override;
 
-        /// Reads the operand into the store when it is not filled yet; then,
+        /// Reads the operand into the table when it is not filled yet; then,
         /// in every case, rewinds.
         void Open(const Context& in_context) override;
 
@@ -73,13 +77,22 @@ namespace SQLEngine
         bool DoMove(const ETMoveRequest& in_request) override;
 
     private:
+        /// The table's move for the request.
+        bool MoveCache(const ETMoveRequest& in_request);
+
         Support::AutoPtr<ETRelationalExpr> m_operand;
-        std::unique_ptr<ETRowCacheStore> m_cache;
+        /// The requester of a cache made outside a statement; outlives it.
+        std::unique_ptr<ETOwnMemoryContext> m_ownContext;
+        std::unique_ptr<ETTemporaryTable> m_cache;
         Support::AutoPtr<DSI::DSIResultSetColumns> m_columns;
+        DSI::MemoryManager* m_memoryManager;
         DSIExtExecutorContext* m_executorContext;
         bool m_compress;
         bool m_isFilled;
         bool m_rewind;
+        /// The last move reached a row: a table past its end still stands on
+        /// its last row, which must not be read as the current one.
+        bool m_onRow;
     };
 
     class ETSubQuery : public ETRelationalExpr

@@ -132,7 +132,7 @@ namespace SQLEngine
             CacheFactory;
 
         /// Sets the process's cache factory; returns the previous one.  The
-        /// process starts with the in-memory cache (ETMemoryTableCache.h).
+        /// process starts with the temporary-table cache (ETTemporaryTableCache.h).
         /// With an empty factory, building a cache throws the
         /// invalid-operation error "CreateTable".
         static CacheFactory SetCacheFactory(CacheFactory in_factory);

@@ -8,10 +8,9 @@
 // columns only; a long value goes to the unit's long-data cache and the block
 // keeps its 8-byte locator), within the memory the tree's memory manager gave
 // it. RelationWrapperJoinUnit streams its input; for a full outer join it
-// copies the input once and remembers in a paged RowTracker which of its rows
-// ever matched. The copy is kept in memory; it grows with the input, so it
-// counts against the memory budget and stops with the memory allocation
-// error (HY001) when the budget refuses.
+// copies the input once into an executor temporary table, which swaps its
+// blocks out when the memory budget refuses more, and remembers in a paged
+// RowTracker which of its rows ever matched.
 #pragma once
 
 #include <atomic>
@@ -20,7 +19,6 @@
 #include <vector>
 
 #include "SQLEngine/ETree/ETDataRequest.h"
-#include "SQLEngine/ETree/ETMemoryReservation.h"
 #include "SQLEngine/ETree/MemBlock.h"
 #include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
@@ -29,13 +27,16 @@ namespace Quarn
 {
 namespace DSI
 {
+    class DSIResultSetColumns;
     class IMemoryContext;
     class MemoryManager;
 }
 namespace SQLEngine
 {
     class DSIExtDataEngineContext;
+    class ETOwnMemoryContext;
     class ETRelationalExpr;
+    class ETTemporaryTable;
     class JoinLongDataCache;
     class RowTracker;
 
@@ -140,10 +141,10 @@ namespace SQLEngine
     {
     public:
         /// The contexts are not owned; with in_tracking the unit knows which
-        /// of its rows never matched (full outer joins). The copy counts
-        /// against in_memoryManager (null: the process's) for
-        /// in_memoryContext, or for the statement context's memory context
-        /// when that is null.
+        /// of its rows never matched (full outer joins). The copy's blocks
+        /// count against in_memoryManager (null: the process's) for
+        /// in_memoryContext, else for the statement context's memory
+        /// context, else for a requester of the unit's own.
         RelationWrapperJoinUnit(DSIExtDataEngineContext* in_dataEngineContext,
                                 DSIExtDataEngineContext* in_statementContext,
                                 ETRelationalExpr* in_input,
@@ -179,9 +180,11 @@ namespace SQLEngine
         /// The match bits (null unless open and tracking).
         RowTracker* GetTracker() const { return m_tracker.get(); }
 
-        /// The rows copied, and the bytes counted against the budget for them.
-        quarn_uint64 GetCopiedRowCount() const { return m_copiedRowCount; }
-        quarn_uint64 GetCopiedBytes() const { return m_copyReservation.GetHeld(); }
+        /// The rows copied.
+        quarn_uint64 GetCopiedRowCount() const;
+
+        /// The copy (null unless open and tracking with a needed column).
+        ETTemporaryTable* GetCopiedRows() const { return m_copiedRows.get(); }
 
     private:
         void CopyInput();
@@ -195,12 +198,16 @@ namespace SQLEngine
         bool m_firstMove;
         quarn_uint64 m_memoryTaken;
         quarn_uint64 m_memoryRequired;
-        std::unique_ptr<MemBlock> m_copiedRows;
-        quarn_uint64 m_copiedRowCount;
         std::vector<quarn_uint16> m_copiedColumns;
         const std::atomic<bool>* m_cancelFlag;
         std::map<quarn_uint16, quarn_uint16> m_columnIndexMap;
-        ETMemoryReservation m_copyReservation;
+        DSI::MemoryManager* m_memoryManager;
+        /// Set when neither a memory context nor a statement was given.
+        std::unique_ptr<ETOwnMemoryContext> m_ownContext;
+        DSI::IMemoryContext* m_memoryContext;
+        /// The needed columns of the input, the copy's columns.
+        std::unique_ptr<DSI::DSIResultSetColumns> m_copiedColumnList;
+        std::unique_ptr<ETTemporaryTable> m_copiedRows;
     };
 }
 }

@@ -33,6 +33,7 @@ namespace DSI
 namespace SQLEngine
 {
     class ETAggStateAllocator;
+    class ETOwnMemoryContext;
     class ETHashMapEntryMerger;
     class ETSortedHashMapMerger;
     class IAggStateAllocator;
@@ -191,8 +192,6 @@ namespace SQLEngine
         ETAggStateAllocator* m_allocator;
 
     private:
-        class OwnContext;
-
         void CreateInsertionEntry(const quarn_uint8* in_key, quarn_uint32 in_keyLength, const ETHashMapRow& in_payloads);
         bool CheckRowBuffSpace(quarn_uint64 in_needed, bool in_beyondLimit);
         bool MaintainLoadFactor();
@@ -208,7 +207,8 @@ namespace SQLEngine
         bool m_iterating;
         ETHashMapRow m_existing;
         ETHashMapRow m_building;
-        std::unique_ptr<OwnContext> m_ownContext;
+        /// The requester of a map made outside a statement.
+        std::unique_ptr<ETOwnMemoryContext> m_ownContext;
         DSI::IMemoryContext* m_requester;
         DSI::MemoryManager* m_manager;
         const std::atomic<bool>* m_cancelFlag = nullptr;

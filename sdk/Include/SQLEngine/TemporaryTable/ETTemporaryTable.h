@@ -7,6 +7,7 @@
 // cache table.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <vector>
 
@@ -37,8 +38,10 @@ namespace SQLEngine
 
         /// Appends rows from the source until the block being appended to is
         /// full; only mapped columns are written. The cursor is left where it
-        /// was. False once the source has no further row.
-        bool RetrieveBlockFromSource();
+        /// was. False once the source has no further row. The cancel flag
+        /// (may be null) is polled before each row: "OperationCanceled", the
+        /// rows appended so far stay.
+        bool RetrieveBlockFromSource(const std::atomic<bool>* in_isCanceled = nullptr);
 
         /// Drops every row (CloseCursor of the data store table).
         void CloseCursor() override;

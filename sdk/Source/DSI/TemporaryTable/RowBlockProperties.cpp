@@ -3,6 +3,7 @@
 #include "DSI/TemporaryTable/RowBlockProperties.h"
 
 #include "DSI/DSIException.h"
+#include "DSI/TemporaryTable/CellOverflowStore.h"
 #include "Support/QuarnAssert.h"
 
 #include "quarn_trace.h"
@@ -38,7 +39,8 @@ namespace DSI
         for (quarn_uint16 i = 0; i < count; ++i)
         {
             const quarn_uint8 indicator = in_row[GetColProperty(i).m_offset];
-            if (indicator > 1)
+            const bool overflowAllowed = GetColProperty(i).m_isVariableLength && (nullptr != GetOverflowStore());
+            if ((indicator > 1) && !((OVERFLOW_INDICATOR == indicator) && overflowAllowed))
             {
                 QUARN_TRACE(1, "Invalid null indicator for column %d: %d", static_cast<int>(i), static_cast<int>(indicator));
                 QUARN_THROW(DSIException(quarn_wstring(u"InvalidTemporaryTableData")));
@@ -51,6 +53,17 @@ namespace DSI
                 continue;
             }
             const quarn_uint32 length = GetStoredLength(i, in_row);
+            if (OVERFLOW_INDICATOR == in_row[GetColProperty(i).m_offset])
+            {
+                // The number must name a value of this length in the store.
+                quarn_uint32 kept = 0;
+                if ((nullptr == GetOverflowStore()->Get(GetOverflowNumber(i, in_row), kept)) || (kept != length))
+                {
+                    QUARN_TRACE(1, "Invalid overflowing value for column %d", static_cast<int>(i));
+                    QUARN_THROW(DSIException(quarn_wstring(u"InvalidTemporaryTableData")));
+                }
+                continue;
+            }
             const quarn_uint32 maximum = GetCellCapacity(i);
             if (length > maximum)
             {

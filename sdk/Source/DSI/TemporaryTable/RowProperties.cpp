@@ -5,9 +5,12 @@
 // column size counts characters, and a UTF-8 character takes up to 4 bytes,
 // so every value within the size the column reports fits its cell.  Counting
 // 1 byte per character would refuse a column's own values once they hold
-// non-ASCII text.  Longer values still fail with "TempTableCellOverflow",
-// never cut short.
+// non-ASCII text.  A longer value goes whole to the overflow store of a
+// layout that keeps over-long values, and fails with "TempTableCellOverflow"
+// in one that does not; it is never cut short.
 #include "DSI/TemporaryTable/RowProperties.h"
+
+#include "DSI/TemporaryTable/CellOverflowStore.h"
 
 #include "DSI/DSIColumn.h"
 #include "DSI/DSIException.h"
@@ -19,6 +22,7 @@
 
 #include "buf.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -153,7 +157,8 @@ namespace RowPropertiesDetail
         m_columns(new DSIResultSetColumns(true)),
         m_colProperties(in_other.m_colProperties),
         m_keyColumnIndex(in_other.m_keyColumnIndex),
-        m_hasKeyColumn(in_other.m_hasKeyColumn)
+        m_hasKeyColumn(in_other.m_hasKeyColumn),
+        m_overflow(in_other.m_overflow)
     {
         for (quarn_uint16 i = 0; i < in_other.m_columnCount; ++i)
         {
@@ -222,13 +227,45 @@ namespace RowPropertiesDetail
             {
                 property.m_width += INDICATOR_BYTES + (property.m_isVariableLength ? LENGTH_BYTES : 0);
                 property.m_offset = m_maxRowSize;
-                m_maxRowSize += RoundUp(property.m_width);
+                // A variable-length cell has room for an overflowing value's number.
+                const quarn_uint64 room =
+                    property.m_isVariableLength
+                        ? std::max<quarn_uint64>(property.m_width, INDICATOR_BYTES + LENGTH_BYTES + OVERFLOW_NUMBER_BYTES)
+                        : property.m_width;
+                m_maxRowSize += RoundUp(room);
             }
             m_colProperties.push_back(property);
         }
         if (!m_useCompression)
         {
             m_maxRowSize = RoundUp(m_maxRowSize);
+        }
+    }
+
+    void RowProperties::KeepOverlongValues()
+    {
+        if (m_useCompression || m_overflow)
+        {
+            // Compressed cells take values of any length.
+            return;
+        }
+        for (const ColProperty& property : m_colProperties)
+        {
+            if (property.m_isVariableLength)
+            {
+                m_overflow = std::make_shared<CellOverflowStore>();
+                return;
+            }
+        }
+    }
+
+    void RowProperties::ReleaseOverlongValues()
+    {
+        // Copies of the layout (tables filled from this one's rows) may still
+        // name the values.
+        if (m_overflow && (1 == m_overflow.use_count()))
+        {
+            m_overflow->Clear();
         }
     }
 
@@ -258,6 +295,14 @@ namespace RowPropertiesDetail
             return;
         }
         const quarn_uint32 capacity = GetCellCapacity(in_column);
+        if ((in_length > capacity) && property.m_isVariableLength && m_overflow)
+        {
+            const quarn_uint32 number = m_overflow->Add(in_data, in_length);
+            cell[0] = OVERFLOW_INDICATOR;
+            RowPropertiesDetail::WriteLength(cell + INDICATOR_BYTES, in_length);
+            RowPropertiesDetail::WriteLength(cell + INDICATOR_BYTES + LENGTH_BYTES, number);
+            return;
+        }
         if (in_length > capacity)
         {
             // Refused before anything is stored: the cell keeps what it held.
@@ -286,6 +331,20 @@ namespace RowPropertiesDetail
         {
             out_length = 0;
             return nullptr;
+        }
+        if (OVERFLOW_INDICATOR == cell[0])
+        {
+            // Rows from a swap device are checked before they are read; a
+            // layout without the store never wrote such a cell.
+            const quarn_uint8* value =
+                (property.m_isVariableLength && m_overflow)
+                    ? m_overflow->Get(RowPropertiesDetail::ReadLength(cell + INDICATOR_BYTES + LENGTH_BYTES), out_length)
+                    : nullptr;
+            if (nullptr == value)
+            {
+                QUARN_THROW(DSIException(quarn_wstring(u"InvalidTemporaryTableData")));
+            }
+            return value;
         }
         if (property.m_isVariableLength)
         {
@@ -373,6 +432,12 @@ namespace RowPropertiesDetail
     quarn_uint32 RowProperties::GetStoredLength(quarn_uint16 in_column, const quarn_uint8* in_row) const
     {
         return RowPropertiesDetail::ReadLength(in_row + m_colProperties[in_column].m_offset + INDICATOR_BYTES);
+    }
+
+    quarn_uint32 RowProperties::GetOverflowNumber(quarn_uint16 in_column, const quarn_uint8* in_row) const
+    {
+        return RowPropertiesDetail::ReadLength(in_row + m_colProperties[in_column].m_offset + INDICATOR_BYTES +
+                                               LENGTH_BYTES);
     }
 
     void RowProperties::ClearIndicators(quarn_uint8* io_row) const

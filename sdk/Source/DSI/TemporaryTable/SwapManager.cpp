@@ -68,6 +68,8 @@ using namespace SwapManagerDetail;
                      (nullptr != in_memoryContext));
         m_blockProperties.reset(new RowBlockProperties(in_columns, in_longDataKeyColumn, in_maxCachedLOBSize,
                                                        in_hintBlockSize, in_useCompression));
+        // A value longer than its column's declared size is kept whole.
+        m_blockProperties->KeepOverlongValues();
         m_memoryToken = MemoryManager::GetUniqueMemoryToken();
         try
         {
@@ -591,6 +593,7 @@ using namespace SwapManagerDetail;
         m_rowCount = 0;
         m_blockCount = 0;
         m_appendsClosed = false;
+        m_blockProperties->ReleaseOverlongValues();
         FinishAppending();
         if (nullptr != m_readBlock)
         {

@@ -1,12 +1,11 @@
 // The in-memory stores of the execution tree count what they hold against the
-// memory manager's budget: a row cache, a temporary table, the
-// distinct values of a DISTINCT aggregate,
-// a full outer join's copy of its input and a cached table's rows that
-// outgrow a small budget stop
-// with the memory allocation error (HY001) while they hold no more than the
-// budget, give their memory back when they are cleared, and fit again
-// afterwards. The groups of a hash aggregation spill to their flush file
-// within the budget instead.
+// memory manager's budget: a temporary table and the distinct values of a
+// DISTINCT aggregate that outgrow a small budget stop with the memory
+// allocation error (HY001) while they hold no more than the budget, give
+// their memory back when they are cleared, and fit again afterwards. The
+// groups of a hash aggregation spill to their flush file within the budget
+// instead, and so does a full outer join's copy of its input (the caches of
+// sub-queries and cached tables: ETCachesOverTemporaryTablesTest).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -22,9 +21,7 @@
 #include "SQLEngine/ETree/ETHashAggrFnWrapper.h"
 #include "SQLEngine/ETree/ETHashAggregateFn.h"
 #include "SQLEngine/ETree/ETMemoryReservation.h"
-#include "SQLEngine/ETree/ETMemoryTableCache.h"
 #include "SQLEngine/ETree/ETMemoryTemporaryTable.h"
-#include "SQLEngine/ETree/ETRowCacheStore.h"
 #include "SQLEngine/ETree/ETTable.h"
 #include "SQLEngine/ETree/JoinUnit.h"
 #include "Support/Exceptions/ErrorException.h"
@@ -72,21 +69,10 @@ namespace
         DSI::MemoryManager m_manager{Budget(2 * MIB)};
     };
 
-    TEST_F(ETStoreBudgetTest, ARowCacheAndATemporaryTableOverTheBudgetStopWithHY001)
+    TEST_F(ETStoreBudgetTest, ATemporaryTableCountsAgainstTheProcessBudgetOfItsContext)
     {
         ETTable big(MakeTable(4, 100000), false);
         big.Open(ETRelationalExpr::Context());
-        {
-            ETRowCacheStore cache(big.GetColumns(), &m_context, &m_manager);
-            EXPECT_EQ(Support::DIAG_MEM_ALLOC_ERR, StateOf([&] { cache.Fill(&big, &m_context.m_canceled); }));
-            EXPECT_GT(cache.GetRowCount(), 0u);
-            EXPECT_LE(m_manager.GetQueryMemoryUsage(&m_context), 2 * MIB);
-            // The rows read before the refusal are whole.
-            ASSERT_TRUE(cache.Move(4, static_cast<quarn_signed_native>(cache.GetRowCount() - 1)));
-        }
-        EXPECT_EQ(0u, m_manager.GetAllocatedMemorySize()) << "a store gone gives its memory back";
-
-        // A temporary table counts against the process budget of its context.
         ETMemoryTemporaryTable temporary(big.GetColumns(), false, 0, &m_context);
         DSI::MemoryManager* process = DSI::MemoryManager::GetInstance();
         const quarn_uint64 before = process->GetQueryMemoryUsage(&m_context);
@@ -117,10 +103,10 @@ namespace
         EXPECT_EQ(0u, m_manager.GetAllocatedMemorySize());
     }
 
-    TEST_F(ETStoreBudgetTest, DistinctValuesAJoinsCopyAndACachedTableStopWithHY001WhereHashGroupsSpill)
+    TEST_F(ETStoreBudgetTest, DistinctValuesStopWithHY001WhereHashGroupsSpill)
     {
-        // 100,000 distinct keys: over the 2 MiB budget as groups, as distinct
-        // values and as copied rows alike; only the groups spill.
+        // 100,000 distinct keys: over the 2 MiB budget as groups and as
+        // distinct values alike; only the groups spill.
         const quarn_int64 ROWS = 100000;
         ETTable big(MakeTable(4, ROWS), false);
         big.Open(ETRelationalExpr::Context());
@@ -130,11 +116,6 @@ namespace
         const std::vector<ETHashAggrFnWrapper*> aggregates{count.Get()};
         ETDistinctValueStore values(Support::AutoPtr<Support::ISortKeyGetter>(), Support::AutoPtr<Support::RightTrimmer>(),
                                     &m_context, &m_manager);
-
-        RelationWrapperJoinUnit copy(nullptr, nullptr, &big, true, &m_context.m_canceled, &m_context, &m_manager);
-
-        std::unique_ptr<ETMemoryTableCache> cached = std::make_unique<ETMemoryTableCache>(
-            big.GetColumns(), &big, &m_context.m_canceled, &m_context, &m_manager);
 
         struct Store
         {
@@ -153,15 +134,6 @@ namespace
                  }
              },
              [&] { return values.GetHeldBytes(); }, [&] { values.Reset(); }},
-            {"full outer join copy", [&] { copy.Open(); }, [&] { return copy.GetCopiedBytes(); },
-             [&] { copy.Close(); }},
-            {"cached table",
-             [&] {
-                 while (cached->Fill())
-                 {
-                 }
-             },
-             [&] { return cached ? cached->GetRowCount() : 0; }, [&] { cached.reset(); }},
         };
         for (const Store& store : stores)
         {
@@ -204,6 +176,54 @@ namespace
         }
         EXPECT_EQ(1000u, seen);
         EXPECT_GT(m_manager.GetAllocatedMemorySize(), 0u);
+    }
+
+    TEST_F(ETStoreBudgetTest, AFullOuterJoinsCopyOfItsInputSpillsWithinTheBudgetAndKeepsEveryRow)
+    {
+        // 100,000 rows of 4 BIGINT columns, some 4.8 MB as copied rows: over
+        // the 2 MiB budget, so the copy must swap blocks out to finish.
+        const quarn_int64 ROWS = 100000;
+        ETTable big(MakeTable(4, ROWS), false);
+        {
+            RelationWrapperJoinUnit copy(nullptr, nullptr, &big, true, &m_context.m_canceled, &m_context, &m_manager);
+            copy.Open();
+            EXPECT_EQ(static_cast<quarn_uint64>(ROWS), copy.GetCopiedRowCount());
+            EXPECT_LE(m_manager.GetQueryMemoryUsage(&m_context), 2 * MIB);
+
+            Support::AutoPtr<Support::SqlTypeMetadata> type(TypeFactoryGuard::NewType(SQL_BIGINT));
+            ETDataRequest request(type.Get(), false);
+            const auto valueOf = [&](quarn_uint16 in_column) {
+                copy.RetrieveData(in_column, request);
+                return *static_cast<const quarn_int64*>(request.GetSqlData()->GetBuffer());
+            };
+            // Two passes, as a join makes them: the first matches every
+            // seventh row, the second reads the rows back with their bits.
+            quarn_int64 row = 0;
+            for (; copy.MoveToNextRow(); ++row)
+            {
+                ASSERT_EQ(row * 10 + 3, valueOf(3)) << "row " << row;
+                if (0 == row % 7)
+                {
+                    copy.Match();
+                }
+            }
+            EXPECT_EQ(ROWS, row);
+            copy.ResetRelation();
+            quarn_int64 unmatched = 0;
+            for (row = 0; copy.MoveToNextRow(); ++row)
+            {
+                ASSERT_EQ(row * 10, valueOf(0)) << "row " << row;
+                ASSERT_EQ(row * 10 + 2, valueOf(2)) << "row " << row;
+                ASSERT_EQ(0 != row % 7, copy.IsCurRowUnmatched()) << "row " << row;
+                unmatched += copy.IsCurRowUnmatched() ? 1 : 0;
+            }
+            EXPECT_EQ(ROWS, row);
+            EXPECT_EQ(ROWS - (ROWS + 6) / 7, unmatched);
+            EXPECT_LE(m_manager.GetQueryMemoryUsage(&m_context), 2 * MIB);
+            copy.Close();
+            EXPECT_EQ(0u, copy.GetCopiedRowCount());
+        }
+        EXPECT_EQ(0u, m_manager.GetAllocatedMemorySize()) << "a closed copy gives its memory back";
     }
 }
 }

@@ -13,7 +13,11 @@
 #include "DSI/DSIResultSetColumns.h"
 #include "DSI/IResult.h"
 #include "SQLEngine/ETree/ETMemoryManager.h"
-#include "SQLEngine/ETree/ETRowCacheStore.h"
+#include "DSI/MemoryManager.h"
+#include "SQLEngine/Core/QROperationCanceledException.h"
+#include "SQLEngine/ETree/ETOwnMemoryContext.h"
+#include "SQLEngine/ETree/ETRelationalRetriever.h"
+#include "SQLEngine/TemporaryTable/ETTemporaryTable.h"
 #include "SQLEngine/ETree/ETSubQuery.h"
 #include "SQLEngine/ETree/ETValueSubQuery.h"
 
@@ -70,6 +74,31 @@ namespace
             ScriptedRows::Open(in_context);
             m_position = -1;
         }
+    };
+
+    /// Rows that cancel the statement when the reader moves to row m_cancelAt.
+    class CancelingRows : public ScriptedRows
+    {
+    public:
+        CancelingRows(std::vector<Bytes> in_rows, std::atomic<bool>* in_flag, int in_cancelAt) :
+            ScriptedRows(std::move(in_rows)), m_flag(in_flag), m_cancelAt(in_cancelAt)
+        {
+        }
+
+    protected:
+        bool DoMove(const ETMoveRequest& in_request) override
+        {
+            const bool moved = ScriptedRows::DoMove(in_request);
+            if (m_moves == m_cancelAt)
+            {
+                *m_flag = true;
+            }
+            return moved;
+        }
+
+    private:
+        std::atomic<bool>* m_flag;
+        int m_cancelAt;
     };
 
     std::vector<Bytes> ReadAll(ETRelationalExpr& io_relation, Support::SqlTypeMetadata* in_type)
@@ -179,19 +208,24 @@ namespace
 
     TEST_F(ETSubQueryTest, ACanceledStatementStopsTheFillAtARowBoundary)
     {
+        // The statement is canceled while the second row is read: the fill
+        // the cache runs ends before the third, with the rows read so far.
         std::atomic<bool> canceled{false};
         Support::AutoPtr<DSI::DSIResultSetColumns> columns = ColumnsOf(m_int.Get());
-        ETRowCacheStore store(columns.Get());
-        ScriptedRows* rows = nullptr;
-        Support::AutoPtr<ETRelationalExpr> operand = ScriptedRows::Make({Int(1), Int(2)}, &rows);
-        operand->Open(ETRelationalExpr::Context());
-        canceled = true;
-        EXPECT_THROW(store.Fill(operand.Get(), &canceled), QRSqlEngineException);
-        EXPECT_EQ(0, rows->m_moves);
-        EXPECT_EQ(0u, store.GetRowCount());
+        ETOwnMemoryContext context;
+        std::unique_ptr<ETTemporaryTable> table = ETRelationalRetriever::CreateTable(
+            nullptr, &context, columns.Get(), nullptr, false, 16384, 4, 1, true);
+        CancelingRows rows({Int(1), Int(2), Int(3)}, &canceled, 2);
+        rows.Open(ETRelationalExpr::Context());
+        EXPECT_THROW(ETRelationalRetriever::RetrieveAll(columns.Get(), &rows, table.get(), &canceled),
+                     QRSqlEngineException);
+        EXPECT_EQ(2, rows.m_moves);
+        EXPECT_EQ(2u, table->GetRowCount());
         canceled = false;
-        store.Fill(operand.Get(), &canceled);
-        EXPECT_EQ(2u, store.GetRowCount());
+        ETRelationalRetriever::RetrieveAll(columns.Get(), &rows, table.get(), &canceled);
+        EXPECT_EQ(3u, table->GetRowCount());
+        table.reset();
+        DSI::MemoryManager::GetInstance()->CleanupMemoryRecords(&context);
     }
 
     TEST_F(ETSubQueryTest, ANullSupplyingSubQueryReadsNullOffItsRows)

@@ -1,7 +1,6 @@
 // The hash map of the hash aggregation: lookup, insertion, buffer growth,
 // sorting and flushing of runs, and iteration.
 #include "SQLEngine/TemporaryTable/ETHashMap.h"
-#include "SQLEngine/TemporaryTable/ETStandaloneMemoryContext.h"
 
 #include <algorithm>
 #include <atomic>
@@ -13,6 +12,7 @@
 #include "DSI/TemporaryTable/FileFactory.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/QRSqlErrorType.h"
+#include "SQLEngine/ETree/ETOwnMemoryContext.h"
 #include "SQLEngine/TemporaryTable/ETHashMapEntryMerger.h"
 #include "SQLEngine/TemporaryTable/ETSortedHashMapMerger.h"
 #include "Support/QuarnAssert.h"
@@ -44,11 +44,6 @@ namespace
     }
 }
 
-    /// The requester of a map made outside a statement.
-    class ETHashMap::OwnContext final : public ETStandaloneMemoryContext
-    {
-    };
-
     ETHashMap::ETHashMap(const rowform* in_rowForm, quarn_uint32 in_alignment,
                          std::unique_ptr<ETHashMapEntryMerger> in_entryMerger, ETAggStateAllocator* in_allocator,
                          DSI::IMemoryContext* in_requester, DSI::MemoryManager* in_manager) :
@@ -77,7 +72,7 @@ namespace
         m_columnCount = rowform_colcount(m_rowForm);
         if (nullptr == m_requester)
         {
-            m_ownContext = std::make_unique<OwnContext>();
+            m_ownContext = std::make_unique<ETOwnMemoryContext>();
             m_requester = m_ownContext.get();
         }
         m_token = DSI::MemoryManager::GetUniqueMemoryToken();

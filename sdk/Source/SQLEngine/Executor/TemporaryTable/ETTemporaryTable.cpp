@@ -3,6 +3,7 @@
 #include "SQLEngine/TemporaryTable/ETTemporaryTable.h"
 
 #include "DSI/IColumns.h"
+#include "SQLEngine/Core/QROperationCanceledException.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/ETree/ETRelationalRetriever.h"
 #include "SQLEngine/TemporaryTable/ETLongDataCacheTable.h"
@@ -61,7 +62,7 @@ namespace
         return (m_columnIndexMap.end() == found) ? in_column : found->second;
     }
 
-    bool ETTemporaryTable::RetrieveBlockFromSource()
+    bool ETTemporaryTable::RetrieveBlockFromSource(const std::atomic<bool>* in_isCanceled)
     {
         QUARN_ASSERT(m_source);
         if (m_dataRequests.empty())
@@ -76,6 +77,10 @@ namespace
         bool hasRow = false;
         for (;;)
         {
+            if (nullptr != in_isCanceled)
+            {
+                CheckAndThrowIfCanceled(*in_isCanceled);
+            }
             hasRow = m_source->Move(next);
             if (!hasRow)
             {

@@ -18,20 +18,19 @@ namespace Quarn
 {
 namespace SQLEngine
 {
-    namespace
+    bool ETRelationalRetriever::ShouldCompress(DSIExtDataEngineContext* in_context)
     {
-        /// DSI_CONN_SHOULD_COMPRESS, 16 or 32 bits wide: any value but 0
-        /// compresses; no property does not.
-        bool ShouldCompress(DSIExtDataEngineContext* in_context)
+        if (nullptr == in_context)
         {
-            const Support::AttributeData* value = in_context->GetConnectionProperty(DSI::DSI_CONN_SHOULD_COMPRESS);
-            if (nullptr == value)
-            {
-                return false;
-            }
-            return 0 != ((Support::ATTR_UINT16 == value->GetAttributeType()) ? value->GetUInt16Value()
-                                                                               : value->GetUInt32Value());
+            return false;
         }
+        const Support::AttributeData* value = in_context->GetConnectionProperty(DSI::DSI_CONN_SHOULD_COMPRESS);
+        if (nullptr == value)
+        {
+            return false;
+        }
+        return 0 != ((Support::ATTR_UINT16 == value->GetAttributeType()) ? value->GetUInt16Value()
+                                                                           : value->GetUInt32Value());
     }
 
     std::unique_ptr<ETTemporaryTable> ETRelationalRetriever::CreateTable(

@@ -4,40 +4,77 @@
 #include "DSI/DSIColumn.h"
 #include "DSI/DSIResultSetColumns.h"
 #include "DSI/IResult.h"
+#include "DSI/MemoryManager.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
+#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/ETDataRequest.h"
 #include "SQLEngine/ETree/ETMemoryManager.h"
-#include "SQLEngine/ETree/ETRowCacheStore.h"
+#include "SQLEngine/ETree/ETOwnMemoryContext.h"
+#include "SQLEngine/ETree/ETRelationalRetriever.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "SQLEngine/Core/QROperationCanceledException.h"
 #include "Support/QuarnAssert.h"
+#include "SQLEngine/TemporaryTable/ETTemporaryTable.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 
 namespace Quarn
 {
 namespace SQLEngine
 {
+namespace
+{
+    /// The cache's block size hint, the blocks it keeps resident at most, and
+    /// the blocks it owns at least.
+    constexpr quarn_uint64 RELATION_CACHE_BLOCK_SIZE = 16384;
+    constexpr quarn_uint64 RELATION_CACHE_SWAP_BLOCKS = 4;
+    constexpr size_t RELATION_CACHE_MIN_BLOCKS = 1;
+
+    const std::atomic<bool> s_cacheNeverCanceled(false);
+}
+
     ETRelationalCache::ETRelationalCache(Support::AutoPtr<ETRelationalExpr> in_operand,
                                          Support::AutoPtr<DSI::DSIResultSetColumns> in_columns,
                                          DSIExtExecutorContext* in_executorContext,
-                                         bool in_compress) :
+                                         bool in_compress,
+                                         DSI::MemoryManager* in_memoryManager) :
         m_operand(std::move(in_operand)),
         m_columns(std::move(in_columns)),
+        m_memoryManager((nullptr != in_memoryManager) ? in_memoryManager : DSI::MemoryManager::GetInstance()),
         m_executorContext(in_executorContext),
         m_compress(in_compress),
         m_isFilled(false),
-        m_rewind(true)
+        m_rewind(true),
+        m_onRow(false)
     {
         if (m_operand.IsNull() || m_columns.IsNull())
         {
             QR_THROW_INVALID_ARGUMENT();
         }
-        m_cache.reset(new ETRowCacheStore(m_columns.Get(),
-                                          (nullptr == m_executorContext) ? nullptr : m_executorContext->GetMemoryContext()));
+        DSIExtDataEngineContext* engine =
+            (nullptr == m_executorContext) ? nullptr : m_executorContext->GetDataEngineContext();
+        DSI::IMemoryContext* memoryContext = (nullptr == engine) ? nullptr : engine->GetMemoryContext();
+        if (nullptr == memoryContext)
+        {
+            m_ownContext = std::make_unique<ETOwnMemoryContext>();
+            memoryContext = m_ownContext.get();
+        }
+        // A long value beyond the row's prefix is found again through the
+        // operand's bookmark, or kept in the table's cache when it has none.
+        DSI::IStatement* statement = (nullptr == engine) ? nullptr : engine->GetStatement();
+        m_cache = ETRelationalRetriever::CreateTable(statement, memoryContext, m_columns.Get(), m_operand.Get(),
+                                                     m_compress, RELATION_CACHE_BLOCK_SIZE, RELATION_CACHE_SWAP_BLOCKS,
+                                                     RELATION_CACHE_MIN_BLOCKS, true, m_memoryManager);
     }
 
-    ETRelationalCache::~ETRelationalCache() = default;
+    ETRelationalCache::~ETRelationalCache()
+    {
+        m_cache.reset();
+        if (m_ownContext)
+        {
+            m_memoryManager->CleanupMemoryRecords(m_ownContext.get());
+        }
+    }
 
     void ETRelationalCache::AcceptVisitor(ETNodeVisitor* in_visitor)
     {
@@ -60,10 +97,12 @@ namespace SQLEngine
     {
         if (!m_isFilled)
         {
-            m_cache->Clear();
+            m_cache->CloseCursor();
             m_operand->Open(Context::ForCursorType(DSI::DSI_FORWARD_ONLY));
-            m_cache->Fill(m_operand.Get(),
-                          (nullptr == m_executorContext) ? nullptr : m_executorContext->GetCancelFlag());
+            const std::atomic<bool>* canceled =
+                (nullptr == m_executorContext) ? nullptr : m_executorContext->GetCancelFlag();
+            ETRelationalRetriever::RetrieveAll(m_columns.Get(), m_operand.Get(), m_cache.get(),
+                                               (nullptr == canceled) ? &s_cacheNeverCanceled : canceled);
             m_isFilled = true;
         }
         m_operand->Reset();
@@ -79,9 +118,10 @@ namespace SQLEngine
         if (m_isFilled)
         {
             m_isFilled = false;
-            m_cache->Clear();
+            m_cache->CloseCursor();
         }
         m_rewind = true;
+        m_onRow = false;
     }
 
     bool ETRelationalCache::DoMove(const ETMoveRequest& in_request)
@@ -94,21 +134,46 @@ namespace SQLEngine
         {
             QR_THROW_INVALID_OPERATION("Move");
         }
+        m_onRow = false;
+        m_onRow = MoveCache(in_request);
+        return m_onRow;
+    }
+
+    bool ETRelationalCache::MoveCache(const ETMoveRequest& in_request)
+    {
+        using Table = DSI::TemporaryTable;
         if (m_rewind)
         {
             m_rewind = false;
-            return m_cache->Move(0, in_request.m_offset);
+            return m_cache->Move(Table::DIR_FIRST, 0);
         }
-        return m_cache->Move(in_request.m_direction, in_request.m_offset);
+        const quarn_signed_native offset = in_request.m_offset;
+        switch (in_request.m_direction)
+        {
+            case Table::DIR_NEXT:
+                // Next by more than one row skips the rows between.
+                return (offset > 1) ? m_cache->Move(Table::DIR_RELATIVE, offset) : m_cache->Move(Table::DIR_NEXT, 1);
+            case Table::DIR_ABSOLUTE:
+                if (offset < 0)
+                {
+                    // Before the first row: past every row.
+                    return m_cache->Move(Table::DIR_LAST, 0) && m_cache->Move(Table::DIR_NEXT, 1);
+                }
+                return m_cache->Move(Table::DIR_ABSOLUTE, offset);
+            default:
+                return m_cache->Move(in_request.m_direction, offset);
+        }
     }
 
     bool ETRelationalCache::RetrieveData(quarn_uint16 in_column, ETDataRequest& io_request)
     {
-        if (!m_isFilled)
+        if (!m_isFilled || !m_onRow)
         {
             QR_THROW_INVALID_OPERATION("RetrieveData");
         }
-        return m_cache->RetrieveData(in_column, io_request);
+        return m_cache->RetrieveData(in_column, io_request.GetSqlData(),
+                                     static_cast<quarn_signed_native>(io_request.GetOffset()),
+                                     static_cast<quarn_unsigned_native>(io_request.GetMaxSize()));
     }
 
     DSI::IColumn* ETRelationalCache::GetColumn(quarn_uint16 in_column)

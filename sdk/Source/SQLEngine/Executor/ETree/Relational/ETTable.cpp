@@ -13,7 +13,8 @@
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/ETDataRequest.h"
 #include "SQLEngine/ETree/ETMemoryReservation.h"
-#include "SQLEngine/ETree/ETMemoryTableCache.h"
+#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "SQLEngine/ETree/ETTemporaryTableCache.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlData.h"
@@ -27,23 +28,25 @@ namespace SQLEngine
         const quarn_int32 TABLE_DIR_FIRST = 0;
         const quarn_int32 TABLE_DIR_ABSOLUTE = 4;
 
-        /// The process's caches are held in memory until another factory is set.
-        std::unique_ptr<ETTableCache> MakeMemoryCache(DSIExtExecutorContext* in_executorContext,
-                                                      DSI::DSIColumnsView* in_columns,
-                                                      ETRelationalExpr* in_reader,
-                                                      bool)
+        /// The process's caches are executor temporary tables until another
+        /// factory is set.
+        std::unique_ptr<ETTableCache> MakeTemporaryTableCache(DSIExtExecutorContext* in_executorContext,
+                                                              DSI::DSIColumnsView* in_columns,
+                                                              ETRelationalExpr* in_reader,
+                                                              bool in_compress)
         {
             const std::atomic<bool>* isCanceled =
                 (nullptr == in_executorContext) ? nullptr : in_executorContext->GetCancelFlag();
             DSIExtDataEngineContext* engine =
                 (nullptr == in_executorContext) ? nullptr : in_executorContext->GetDataEngineContext();
-            return std::make_unique<ETMemoryTableCache>(in_columns, in_reader, isCanceled,
-                                                        ETMemoryReservation::ContextFor(nullptr, engine));
+            return std::make_unique<ETTemporaryTableCache>((nullptr == engine) ? nullptr : engine->GetStatement(),
+                                                           ETMemoryReservation::ContextFor(nullptr, engine), in_columns,
+                                                           in_reader, in_compress, isCanceled);
         }
 
         ETCachedTable::CacheFactory& ProcessCacheFactory()
         {
-            static ETCachedTable::CacheFactory s_factory(&MakeMemoryCache);
+            static ETCachedTable::CacheFactory s_factory(&MakeTemporaryTableCache);
             return s_factory;
         }
     }

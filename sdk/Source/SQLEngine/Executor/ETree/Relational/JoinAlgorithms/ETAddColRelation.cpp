@@ -7,13 +7,14 @@
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETValueList.h"
 #include "SQLEngine/ETree/JoinUnit.h"
+#include "JoinValues.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Quarn
 {
 namespace SQLEngine
 {
-namespace
+namespace JoinValues
 {
     DSI::DSIColumn* CopyOfJoinColumn(DSI::IColumn* in_column)
     {
@@ -104,7 +105,7 @@ namespace
             std::unique_ptr<DSI::DSIResultSetColumns> cache(new DSI::DSIResultSetColumns(true));
             for (quarn_uint16 column = 0; column < m_colCount; ++column)
             {
-                cache->AddColumn(CopyOfJoinColumn(GetColumn(column)));
+                cache->AddColumn(JoinValues::CopyOfJoinColumn(GetColumn(column)));
             }
             m_columnCache = std::move(cache);
         }

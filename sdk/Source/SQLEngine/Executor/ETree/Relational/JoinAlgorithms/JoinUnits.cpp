@@ -8,9 +8,17 @@
 
 #include <algorithm>
 
+#include "DSI/DSIColumn.h"
+#include "DSI/DSIResultSetColumns.h"
 #include "DSI/IColumn.h"
+#include "DSI/MemoryManager.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
+#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "SQLEngine/ETree/ETMemoryReservation.h"
+#include "SQLEngine/ETree/ETOwnMemoryContext.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
+#include "SQLEngine/ETree/ETRelationalRetriever.h"
+#include "SQLEngine/TemporaryTable/ETTemporaryTable.h"
 #include "SQLEngine/ETree/JoinLongDataCache.h"
 #include "SQLEngine/ETree/RowTracker.h"
 #include "SQLEngine/Core/QROperationCanceledException.h"
@@ -34,6 +42,12 @@ namespace
     /// The memory a tracking master unit asks for its match bits.
     const quarn_uint64 JOIN_TRACKER_PAGE = 4096;
 
+    /// The copy of a tracking master unit: its block size hint, the blocks it
+    /// keeps resident at most, and the blocks it owns at least.
+    const quarn_uint64 JOIN_COPY_BLOCK_SIZE = 8192;
+    const quarn_uint64 JOIN_COPY_SWAP_BLOCKS = 16;
+    const size_t JOIN_COPY_MIN_BLOCKS = 3;
+
     ETMoveRequest NextRow(quarn_signed_native in_offset)
     {
         ETMoveRequest request;
@@ -42,8 +56,6 @@ namespace
         return request;
     }
 
-    /// What the row store spends on one cell beside its bytes.
-    const quarn_uint64 JOIN_CELL_OVERHEAD = 8;
 
 }
 
@@ -381,26 +393,40 @@ using namespace JoinValues;
         m_firstMove(true),
         m_memoryTaken(0),
         m_memoryRequired(in_tracking ? JOIN_TRACKER_PAGE : 0),
-        m_copiedRowCount(0),
         m_cancelFlag(in_cancelFlag),
-        m_copyReservation(ETMemoryReservation::ContextFor(in_memoryContext, in_statementContext), in_memoryManager)
+        m_memoryManager((nullptr != in_memoryManager) ? in_memoryManager : DSI::MemoryManager::GetInstance()),
+        m_memoryContext(ETMemoryReservation::ContextFor(in_memoryContext, in_statementContext))
     {
         QUARN_ASSERT(in_input);
         if (m_tracking)
         {
             const quarn_uint16 count = in_input->GetColumnCount();
+            m_copiedColumnList = std::make_unique<DSI::DSIResultSetColumns>(true);
             for (quarn_uint16 column = 0; column < count; ++column)
             {
                 if (in_input->GetDataNeeded(column))
                 {
                     m_columnIndexMap[column] = static_cast<quarn_uint16>(m_copiedColumns.size());
                     m_copiedColumns.push_back(column);
+                    m_copiedColumnList->AddColumn(Support::AutoPtr<DSI::DSIColumn>(CopyOfJoinColumn(in_input->GetColumn(column))));
                 }
+            }
+            if (!m_copiedColumns.empty() && (nullptr == m_memoryContext))
+            {
+                m_ownContext = std::make_unique<ETOwnMemoryContext>();
+                m_memoryContext = m_ownContext.get();
             }
         }
     }
 
-    RelationWrapperJoinUnit::~RelationWrapperJoinUnit() = default;
+    RelationWrapperJoinUnit::~RelationWrapperJoinUnit()
+    {
+        m_copiedRows.reset();
+        if (m_ownContext)
+        {
+            m_memoryManager->CleanupMemoryRecords(m_ownContext.get());
+        }
+    }
 
     void RelationWrapperJoinUnit::Open()
     {
@@ -423,43 +449,31 @@ using namespace JoinValues;
 
     void RelationWrapperJoinUnit::CopyInput()
     {
-        // Every row is kept in memory whole, as far as the budget allows.
-        m_copyReservation.Clear();
-        m_copiedRows = std::make_unique<MemBlock>(static_cast<quarn_uint16>(m_copiedColumns.size()), 0);
-        m_copiedRowCount = 0;
-        std::vector<ETDataRequest> requests;
-        requests.reserve(m_copiedColumns.size());
-        for (quarn_uint16 column : m_copiedColumns)
+        // The table keeps the needed columns densely numbered; a long value
+        // beyond the row's prefix is found again by the input's bookmark,
+        // or kept in the table's cache when the input has none.
+        m_copiedRows.reset();
+        DSI::IStatement* statement = (nullptr == m_statementContext) ? nullptr : m_statementContext->GetStatement();
+        m_copiedRows = ETRelationalRetriever::CreateTable(
+            statement, m_memoryContext, m_copiedColumnList.get(), m_relation,
+            ETRelationalRetriever::ShouldCompress(m_statementContext), JOIN_COPY_BLOCK_SIZE, JOIN_COPY_SWAP_BLOCKS,
+            JOIN_COPY_MIN_BLOCKS, true, m_memoryManager);
+        for (size_t i = 0; i < m_copiedColumns.size(); ++i)
         {
-            requests.emplace_back(m_relation->GetColumn(column)->GetMetadata(), false);
+            m_copiedRows->SetMappedIndex(static_cast<quarn_uint16>(i), m_copiedColumns[i]);
         }
-        std::vector<quarn_uint8> scratch;
-        for (;;)
+        do
         {
             if (nullptr != m_cancelFlag)
             {
                 CheckAndThrowIfCanceled(*m_cancelFlag);
             }
-            if (!m_relation->Move(NextRow(1)))
-            {
-                return;
-            }
-            // The row's values are read, counted, then stored: a row the
-            // budget refuses is not stored at all.
-            quarn_uint64 rowBytes = 0;
-            for (size_t i = 0; i < m_copiedColumns.size(); ++i)
-            {
-                RetrieveWhole(m_relation, m_copiedColumns[i], requests[i], scratch);
-                const Support::SqlData* value = requests[i].GetSqlData();
-                rowBytes += JOIN_CELL_OVERHEAD + (value->IsNull() ? 0 : value->GetLength());
-            }
-            m_copyReservation.Take(rowBytes);
-            for (size_t i = 0; i < m_copiedColumns.size(); ++i)
-            {
-                m_copiedRows->WriteData(requests[i].GetSqlData());
-            }
-            ++m_copiedRowCount;
-        }
+        } while (m_copiedRows->RetrieveBlockFromSource());
+    }
+
+    quarn_uint64 RelationWrapperJoinUnit::GetCopiedRowCount() const
+    {
+        return (nullptr == m_copiedRows) ? 0 : m_copiedRows->GetRowCount();
     }
 
     bool RelationWrapperJoinUnit::MoveToNextRow()
@@ -468,7 +482,9 @@ using namespace JoinValues;
         if (m_tracking && !m_copiedColumns.empty())
         {
             QUARN_ASSERT(nullptr != m_copiedRows);
-            moved = (m_rowIndex + 1) < static_cast<quarn_int64>(m_copiedRowCount);
+            const quarn_uint64 next = static_cast<quarn_uint64>(m_rowIndex + 1);
+            moved = (next < m_copiedRows->GetRowCount()) &&
+                    m_copiedRows->Move(DSI::TemporaryTable::DIR_ABSOLUTE, static_cast<quarn_signed_native>(next));
         }
         else
         {
@@ -496,8 +512,10 @@ using namespace JoinValues;
         }
         const auto found = m_columnIndexMap.find(in_column);
         QUARN_ASSERT(found != m_columnIndexMap.end());
-        return m_copiedRows->RetrieveData(found->second, static_cast<quarn_uint32>(m_rowIndex), io_request.GetSqlData(),
-                                          static_cast<quarn_uint32>(io_request.GetOffset()), JoinPieceSize(io_request));
+        const quarn_signed_native pieceSize = JoinPieceSize(io_request);
+        return m_copiedRows->RetrieveData(found->second, io_request.GetSqlData(),
+                                          static_cast<quarn_signed_native>(io_request.GetOffset()),
+                                          static_cast<quarn_unsigned_native>(pieceSize));
     }
 
     void RelationWrapperJoinUnit::Match()
@@ -547,8 +565,6 @@ using namespace JoinValues;
         }
         m_tracker.reset();
         m_copiedRows.reset();
-        m_copiedRowCount = 0;
-        m_copyReservation.Clear();
     }
 
     quarn_uint64 RelationWrapperJoinUnit::AssignMemory(quarn_uint64 in_bytes)

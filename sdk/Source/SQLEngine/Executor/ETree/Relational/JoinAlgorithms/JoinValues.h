@@ -8,6 +8,11 @@
 
 namespace Quarn
 {
+namespace DSI
+{
+    class DSIColumn;
+    class IColumn;
+}
 namespace Support
 {
     class SqlData;
@@ -29,6 +34,9 @@ namespace JoinValues
     /// request's buffer; a value handed out in pieces is put together.
     void RetrieveWhole(ETRelationalExpr* in_input, quarn_uint16 in_column, ETDataRequest& io_request,
                        std::vector<quarn_uint8>& io_scratch);
+
+    /// A new column (the caller owns it) of the column's type and description.
+    DSI::DSIColumn* CopyOfJoinColumn(DSI::IColumn* in_column);
 }
 }
 }
