@@ -51,8 +51,22 @@ QUERIES = {
               False, False, None),
     ],
 }
+# The sorts over compressed swap blocks stay resident past the budget and
+# write no swap file: "sort" runs them uncompressed, and "sort_compressed",
+# run on request, runs the same statements compressed only.
+QUERIES["sort_compressed"] = QUERIES["sort"]
 # The statement cancelled while it spills, per query set.
-CANCELLED = {"group": 0, "sort": 0, "count_distinct": 0}
+CANCELLED = {"group": 0, "sort": 0, "sort_compressed": 0, "count_distinct": 0}
+
+
+def runs_of(in_set, in_runs):
+    """The (QueryMode, EnableCompressSwapFile) runs of a setting for a query set."""
+    # A setting without a run of the kind keeps its runs (the reference).
+    if "sort" == in_set:
+        return [run for run in in_runs if 0 == run[1]] or in_runs
+    if "sort_compressed" == in_set:
+        return [run for run in in_runs if 1 == run[1]] or in_runs
+    return in_runs
 
 
 def connection_string(in_mode, in_compress):

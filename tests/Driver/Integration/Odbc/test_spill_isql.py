@@ -82,7 +82,7 @@ def main():
     for name, limit, encrypt, runs in SETTINGS:
         folder = os.path.join(top, name)
         swap = sc.write_settings(folder, limit, encrypt)
-        for run_index, (mode, compress) in enumerate(runs):
+        for run_index, (mode, compress) in enumerate(sc.runs_of(query_set, runs)):
             for query in queries:
                 jobs.append((name, limit, encrypt, mode, compress, query, query.sql, folder, swap))
                 if query.quarter and limit is not None and 0 == run_index:

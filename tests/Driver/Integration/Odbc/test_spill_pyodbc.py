@@ -122,6 +122,7 @@ def run_cancel(in_connection, in_sql, in_swap):
 
 def worker(in_set, in_name, in_folder):
     limit, encrypt, runs, cancel = WORKERS[in_name]
+    runs = sc.runs_of(in_set, runs)
     swap = sc.write_settings(in_folder, limit, encrypt)
     os.environ["XDG_CONFIG_HOME"] = in_folder
     import pyodbc  # after the settings: the driver reads them when it is loaded
@@ -156,7 +157,7 @@ def check(in_set, in_reports, in_folders, failures):
     reference = in_reports["reference"]
     for name, (limit, encrypt, runs, cancel) in WORKERS.items():
         report = in_reports[name]
-        for mode, compress in runs:
+        for mode, compress in sc.runs_of(in_set, runs):
             where = f"{name} (EncryptSwapFile={encrypt}), mode {mode}, EnableCompressSwapFile={compress}"
             for index, query in enumerate(QUERIES[in_set]):
                 got = report[f"{mode}/{compress}/{index}"]
