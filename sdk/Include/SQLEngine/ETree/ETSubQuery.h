@@ -21,7 +21,7 @@ namespace DSI
 namespace SQLEngine
 {
     class DSIExtExecutorContext;
-    class ETOwnMemoryContext;
+    class ETStandaloneMemoryContext;
     class ETTemporaryTable;
     class MemScopeManager;
 
@@ -82,7 +82,7 @@ namespace SQLEngine
 
         Support::AutoPtr<ETRelationalExpr> m_operand;
         /// The requester of a cache made outside a statement; outlives it.
-        std::unique_ptr<ETOwnMemoryContext> m_ownContext;
+        std::unique_ptr<ETStandaloneMemoryContext> m_ownContext;
         std::unique_ptr<ETTemporaryTable> m_cache;
         Support::AutoPtr<DSI::DSIResultSetColumns> m_columns;
         DSI::MemoryManager* m_memoryManager;

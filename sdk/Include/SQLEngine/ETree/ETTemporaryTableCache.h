@@ -23,7 +23,7 @@ namespace DSI
 }
 namespace SQLEngine
 {
-    class ETOwnMemoryContext;
+    class ETStandaloneMemoryContext;
     class ETTemporaryTable;
 
     class ETTemporaryTableCache : public ETTableCache
@@ -58,7 +58,7 @@ namespace SQLEngine
     private:
         DSI::MemoryManager* m_memoryManager;
         /// Outlives the table that counts under it.
-        std::unique_ptr<ETOwnMemoryContext> m_ownContext;
+        std::unique_ptr<ETStandaloneMemoryContext> m_ownContext;
         std::unique_ptr<ETTemporaryTable> m_table;
         ETRelationalExpr* m_reader;
         const std::atomic<bool>* m_isCanceled;

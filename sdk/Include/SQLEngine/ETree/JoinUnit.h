@@ -34,7 +34,7 @@ namespace DSI
 namespace SQLEngine
 {
     class DSIExtDataEngineContext;
-    class ETOwnMemoryContext;
+    class ETStandaloneMemoryContext;
     class ETRelationalExpr;
     class ETTemporaryTable;
     class JoinLongDataCache;
@@ -203,7 +203,7 @@ namespace SQLEngine
         std::map<quarn_uint16, quarn_uint16> m_columnIndexMap;
         DSI::MemoryManager* m_memoryManager;
         /// Set when neither a memory context nor a statement was given.
-        std::unique_ptr<ETOwnMemoryContext> m_ownContext;
+        std::unique_ptr<ETStandaloneMemoryContext> m_ownContext;
         DSI::IMemoryContext* m_memoryContext;
         /// The needed columns of the input, the copy's columns.
         std::unique_ptr<DSI::DSIResultSetColumns> m_copiedColumnList;

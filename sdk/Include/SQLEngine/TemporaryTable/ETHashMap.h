@@ -33,7 +33,7 @@ namespace DSI
 namespace SQLEngine
 {
     class ETAggStateAllocator;
-    class ETOwnMemoryContext;
+    class ETStandaloneMemoryContext;
     class ETHashMapEntryMerger;
     class ETSortedHashMapMerger;
     class IAggStateAllocator;
@@ -208,7 +208,7 @@ namespace SQLEngine
         ETHashMapRow m_existing;
         ETHashMapRow m_building;
         /// The requester of a map made outside a statement.
-        std::unique_ptr<ETOwnMemoryContext> m_ownContext;
+        std::unique_ptr<ETStandaloneMemoryContext> m_ownContext;
         DSI::IMemoryContext* m_requester;
         DSI::MemoryManager* m_manager;
         const std::atomic<bool>* m_cancelFlag = nullptr;

@@ -15,7 +15,7 @@
 #include "SQLEngine/ETree/ETMemoryManager.h"
 #include "DSI/MemoryManager.h"
 #include "SQLEngine/Core/QROperationCanceledException.h"
-#include "SQLEngine/ETree/ETOwnMemoryContext.h"
+#include "SQLEngine/TemporaryTable/ETStandaloneMemoryContext.h"
 #include "SQLEngine/ETree/ETRelationalRetriever.h"
 #include "SQLEngine/TemporaryTable/ETTemporaryTable.h"
 #include "SQLEngine/ETree/ETSubQuery.h"
@@ -212,7 +212,7 @@ namespace
         // the cache runs ends before the third, with the rows read so far.
         std::atomic<bool> canceled{false};
         Support::AutoPtr<DSI::DSIResultSetColumns> columns = ColumnsOf(m_int.Get());
-        ETOwnMemoryContext context;
+        ETStandaloneMemoryContext context;
         std::unique_ptr<ETTemporaryTable> table = ETRelationalRetriever::CreateTable(
             nullptr, &context, columns.Get(), nullptr, false, 16384, 4, 1, true);
         CancelingRows rows({Int(1), Int(2), Int(3)}, &canceled, 2);

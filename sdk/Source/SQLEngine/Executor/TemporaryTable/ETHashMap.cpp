@@ -12,7 +12,7 @@
 #include "DSI/TemporaryTable/FileFactory.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/QRSqlErrorType.h"
-#include "SQLEngine/ETree/ETOwnMemoryContext.h"
+#include "SQLEngine/TemporaryTable/ETStandaloneMemoryContext.h"
 #include "SQLEngine/TemporaryTable/ETHashMapEntryMerger.h"
 #include "SQLEngine/TemporaryTable/ETSortedHashMapMerger.h"
 #include "Support/QuarnAssert.h"
@@ -72,7 +72,7 @@ namespace
         m_columnCount = rowform_colcount(m_rowForm);
         if (nullptr == m_requester)
         {
-            m_ownContext = std::make_unique<ETOwnMemoryContext>();
+            m_ownContext = std::make_unique<ETStandaloneMemoryContext>();
             m_requester = m_ownContext.get();
         }
         m_token = DSI::MemoryManager::GetUniqueMemoryToken();

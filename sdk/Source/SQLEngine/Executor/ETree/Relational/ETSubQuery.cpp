@@ -10,7 +10,7 @@
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/ETDataRequest.h"
 #include "SQLEngine/ETree/ETMemoryManager.h"
-#include "SQLEngine/ETree/ETOwnMemoryContext.h"
+#include "SQLEngine/TemporaryTable/ETStandaloneMemoryContext.h"
 #include "SQLEngine/ETree/ETRelationalRetriever.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "SQLEngine/Core/QROperationCanceledException.h"
@@ -56,7 +56,7 @@ namespace
         DSI::IMemoryContext* memoryContext = (nullptr == engine) ? nullptr : engine->GetMemoryContext();
         if (nullptr == memoryContext)
         {
-            m_ownContext = std::make_unique<ETOwnMemoryContext>();
+            m_ownContext = std::make_unique<ETStandaloneMemoryContext>();
             memoryContext = m_ownContext.get();
         }
         // A long value beyond the row's prefix is found again through the

@@ -4,7 +4,7 @@
 
 #include "DSI/IResult.h"
 #include "DSI/MemoryManager.h"
-#include "SQLEngine/ETree/ETOwnMemoryContext.h"
+#include "SQLEngine/TemporaryTable/ETStandaloneMemoryContext.h"
 #include "SQLEngine/ETree/ETRelationalRetriever.h"
 #include "SQLEngine/TemporaryTable/ETTemporaryTable.h"
 #include "Support/QuarnAssert.h"
@@ -25,7 +25,7 @@ namespace SQLEngine
         DSI::IMemoryContext* context = in_memoryContext;
         if (nullptr == context)
         {
-            m_ownContext = std::make_unique<ETOwnMemoryContext>();
+            m_ownContext = std::make_unique<ETStandaloneMemoryContext>();
             context = m_ownContext.get();
         }
         // Long values are kept in the table's long-data cache: a cached

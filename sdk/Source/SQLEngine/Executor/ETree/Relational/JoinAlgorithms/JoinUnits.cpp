@@ -15,7 +15,7 @@
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/ETree/ETMemoryReservation.h"
-#include "SQLEngine/ETree/ETOwnMemoryContext.h"
+#include "SQLEngine/TemporaryTable/ETStandaloneMemoryContext.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/ETree/ETRelationalRetriever.h"
 #include "SQLEngine/TemporaryTable/ETTemporaryTable.h"
@@ -413,7 +413,7 @@ using namespace JoinValues;
             }
             if (!m_copiedColumns.empty() && (nullptr == m_memoryContext))
             {
-                m_ownContext = std::make_unique<ETOwnMemoryContext>();
+                m_ownContext = std::make_unique<ETStandaloneMemoryContext>();
                 m_memoryContext = m_ownContext.get();
             }
         }
