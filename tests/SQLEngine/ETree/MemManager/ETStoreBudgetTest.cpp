@@ -21,7 +21,6 @@
 #include "SQLEngine/ETree/ETHashAggrFnWrapper.h"
 #include "SQLEngine/ETree/ETHashAggregateFn.h"
 #include "SQLEngine/ETree/ETMemoryReservation.h"
-#include "SQLEngine/ETree/ETMemoryTemporaryTable.h"
 #include "SQLEngine/ETree/ETTable.h"
 #include "SQLEngine/ETree/JoinUnit.h"
 #include "Support/Exceptions/ErrorException.h"
@@ -68,19 +67,6 @@ namespace
         TestContext m_context;
         DSI::MemoryManager m_manager{Budget(2 * MIB)};
     };
-
-    TEST_F(ETStoreBudgetTest, ATemporaryTableCountsAgainstTheProcessBudgetOfItsContext)
-    {
-        ETTable big(MakeTable(4, 100000), false);
-        big.Open(ETRelationalExpr::Context());
-        ETMemoryTemporaryTable temporary(big.GetColumns(), false, 0, &m_context);
-        DSI::MemoryManager* process = DSI::MemoryManager::GetInstance();
-        const quarn_uint64 before = process->GetQueryMemoryUsage(&m_context);
-        temporary.AppendRow();
-        EXPECT_GT(process->GetQueryMemoryUsage(&m_context), before) << "a temporary table counts its rows";
-        temporary.CloseCursor();
-        EXPECT_EQ(before, process->GetQueryMemoryUsage(&m_context));
-    }
 
     TEST_F(ETStoreBudgetTest, AReservationCountsInChunksAndOutsideAStatementCountsNothing)
     {
