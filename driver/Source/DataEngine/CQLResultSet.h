@@ -62,6 +62,14 @@ namespace ZizedovirIROZ
     private:
         struct BlockColumn;
         class StagedBindings;
+        // Deletes the block-path parts, which the block source's file
+        // defines, so that this header's users need not see them.
+        struct BlockPartDeleter
+        {
+            void operator()(BlockColumn* in_column) const;
+            void operator()(StagedBindings* in_bindings) const;
+            void operator()(DSI::DSIStagedBlockFiller* in_filler) const;
+        };
 
         // The first row read makes the page iterator and asks for the next
         // page; false when the result has no rows at all.
@@ -92,10 +100,10 @@ namespace ZizedovirIROZ
         quarn_int32 m_rowCount = -1;
         // Cached per cursor: the setting cannot change while rows are read.
         bool m_paging = false;
-        std::vector<std::unique_ptr<BlockColumn>> m_blockColumns;
+        std::vector<std::unique_ptr<BlockColumn, BlockPartDeleter>> m_blockColumns;
         // The bindings of the columns read through SqlData, and their fill.
-        std::unique_ptr<StagedBindings> m_stagedBindings;
-        std::unique_ptr<DSI::DSIStagedBlockFiller> m_stagedFiller;
+        std::unique_ptr<StagedBindings, BlockPartDeleter> m_stagedBindings;
+        std::unique_ptr<DSI::DSIStagedBlockFiller, BlockPartDeleter> m_stagedFiller;
     };
 }
 }

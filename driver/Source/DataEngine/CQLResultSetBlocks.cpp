@@ -108,6 +108,12 @@ namespace ZizedovirIROZ
 
     CQLResultSet::~CQLResultSet() = default;
 
+    void CQLResultSet::BlockPartDeleter::operator()(BlockColumn* in_column) const { delete in_column; }
+
+    void CQLResultSet::BlockPartDeleter::operator()(StagedBindings* in_bindings) const { delete in_bindings; }
+
+    void CQLResultSet::BlockPartDeleter::operator()(DSI::DSIStagedBlockFiller* in_filler) const { delete in_filler; }
+
     bool CQLResultSet::IsBulkFetchSupported(const std::vector<quarn_uint16>& in_columns)
     {
         const quarn_size_t count = m_columns.GetColumnCount();
@@ -134,7 +140,7 @@ namespace ZizedovirIROZ
         const CassResult* page = m_context->m_result.Get();
         for (quarn_uint16 i = 0; i < count; ++i)
         {
-            auto column = std::make_unique<BlockColumn>();
+            std::unique_ptr<BlockColumn, BlockPartDeleter> column(new BlockColumn());
             column->m_binding = i;
             column->m_column = in_bindings->GetColumnIndex(i);
             Support::SqlTypeMetadata* metadata = m_columns.GetColumn(column->m_column)->GetMetadata();
@@ -161,10 +167,10 @@ namespace ZizedovirIROZ
             }
             m_blockColumns.push_back(std::move(column));
         }
-        m_stagedBindings = std::make_unique<StagedBindings>(*this, in_bindings, std::move(staged));
+        m_stagedBindings.reset(new StagedBindings(*this, in_bindings, std::move(staged)));
         if (!m_stagedBindings->m_bindings.empty() && !m_stagedFiller)
         {
-            m_stagedFiller = std::make_unique<DSI::DSIStagedBlockFiller>(this, BLOCK_ROWS);
+            m_stagedFiller.reset(new DSI::DSIStagedBlockFiller(this, BLOCK_ROWS));
         }
     }
 
@@ -181,7 +187,7 @@ namespace ZizedovirIROZ
             TakeNextPage();
         }
         const CassRow* row = cass_iterator_get_row(m_context->m_rowIterator.Get());
-        for (const std::unique_ptr<BlockColumn>& column : m_blockColumns)
+        for (const auto& column : m_blockColumns)
         {
             if (CQLBlockKind::STAGED == column->m_kind)
             {
