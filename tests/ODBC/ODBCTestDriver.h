@@ -104,6 +104,9 @@ namespace QuarnOdbcTest
         quarn_int16 m_precision = -1;
         quarn_int16 m_scale = -1;
         std::vector<std::optional<std::string>> m_values;
+        /// The rows (1-based) whose value cannot be read: RetrieveData
+        /// throws 22007 with native code 42 for them.
+        std::vector<quarn_uint32> m_unreadable;
     };
 
     /// The result of the statement word "TYPED"; "TYPED NOBLOCKS" refuses
@@ -278,7 +281,14 @@ namespace QuarnOdbcTest
         bool RetrieveTyped(quarn_uint16 in_column, Quarn::Support::SqlData* io_data, quarn_signed_native in_offset,
                            quarn_unsigned_native in_maxSize)
         {
-            const std::vector<std::optional<std::string>>& values = m_typed->m_columns.at(in_column).m_values;
+            const TypedColumn& column = m_typed->m_columns.at(in_column);
+            if (column.m_unreadable.end() != std::find(column.m_unreadable.begin(), column.m_unreadable.end(), m_position))
+            {
+                throw Quarn::Support::ErrorException(Quarn::Support::PreformattedMessageTag(),
+                                                     Quarn::Support::DIAG_INVALID_DATETIME_FORMAT, 42,
+                                                     quarn_wstring(u"The stored value cannot be read."));
+            }
+            const std::vector<std::optional<std::string>>& values = column.m_values;
             if ((m_position < 1) || (m_position > values.size()) || !values[m_position - 1])
             {
                 io_data->SetNull(true);

@@ -309,6 +309,7 @@ namespace BlockFetchDifferentialTestDetail
         {
             SCOPED_TRACE(in_name);
             const std::vector<FetchOutcome> rows = Run(in_plan, false);
+            m_rowByRow = rows;
             EXPECT_EQ(0u, m_blocksFetched);
             const std::vector<FetchOutcome> blocks = Run(in_plan, true);
             EXPECT_EQ(rows.size(), blocks.size());
@@ -374,6 +375,8 @@ namespace BlockFetchDifferentialTestDetail
         }
 
         quarn_uint64 m_blocksFetched = 0;
+        /// The per-row path's fetches of the last comparison.
+        std::vector<FetchOutcome> m_rowByRow;
     };
 
     TypedColumn ColumnOf(int in_sqlType, const std::vector<Value>& in_values, size_t in_repeat = 1)
@@ -549,5 +552,48 @@ namespace BlockFetchDifferentialTestDetail
         longText.m_bindings = {{1, SQL_C_WCHAR, 64, Lengths::SHARED}};
         longText.m_rowsets = {5};
         Compare(longText, "long values");
+    }
+}
+
+namespace BlockFetchDifferentialTestDetail
+{
+    // A value the result cannot read is its cell's error on either path:
+    // the rows before and after it in its block are delivered, the row's
+    // other columns too, and the row's status is an error.
+    TEST_F(BlockFetchDifferentialTest, ValuesThatCannotBeReadFailTheirCellsOnly)
+    {
+        struct Case
+        {
+            const char* m_name;
+            std::vector<quarn_uint32> m_integer;
+            std::vector<quarn_uint32> m_text;
+            std::vector<SQLULEN> m_rowsets;
+            quarn_uint32 m_blockRows;
+        };
+        const Case cases[] = {
+            {"first, middle and last rows of blocks", {1, 4, 5, 9}, {2, 5, 10}, {7}, 5},
+            {"a whole rowset of bad rows", {1, 2, 3}, {}, {3}, 2},
+            {"one bad row in a 1,000-row rowset", {30}, {30}, {1000}, 1024},
+        };
+        for (const Case& c : cases)
+        {
+            StoreConfig().m_typed.m_columns = MixedColumns(2);
+            StoreConfig().m_typed.m_columns[0].m_unreadable = c.m_integer;
+            StoreConfig().m_typed.m_columns[2].m_unreadable = c.m_text;
+            Plan plan;
+            plan.m_bindings = MixedBindings(Lengths::SHARED);
+            plan.m_rowsets = c.m_rowsets;
+            plan.m_blockRows = c.m_blockRows;
+            const quarn_uint64 delivered = Compare(plan, c.m_name);
+            EXPECT_LT(0u, m_blocksFetched) << c.m_name;
+            EXPECT_EQ(RowsOf(StoreConfig().m_typed.m_columns), delivered) << c.m_name;
+            size_t unread = 0;
+            for (const FetchOutcome& fetch : m_rowByRow)
+            {
+                unread += std::count_if(fetch.m_records.begin(), fetch.m_records.end(),
+                                        [](const std::string& in_record) { return 0 == in_record.rfind("22007", 0); });
+            }
+            EXPECT_EQ(c.m_integer.size() + c.m_text.size(), unread) << c.m_name;
+        }
     }
 }
