@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -148,6 +149,9 @@ namespace QuarnOdbcTest
         quarn_uint16 m_parameters = 0;
         /// What "TYPED" returns.
         TypedResult m_typed;
+        /// What "MADE" returns, a new result of the test's own per execution;
+        /// "MADE NOBLOCKS" asks for one that refuses block fetching.
+        std::function<IResult*(bool in_refuseBlocks)> m_made;
         /// "ECHO": the 32-bit input values of each set the executor read (-1 for NULL); it writes
         /// 100 * set number + parameter number into every output parameter.
         std::vector<std::vector<quarn_int32>> m_inputsSeen;
@@ -644,6 +648,10 @@ namespace QuarnOdbcTest
                 {
                     m_results.AddResult(
                         Quarn::Support::AutoPtr<IResult>(new TestResultSet(StoreConfig().m_typed, Has("NOBLOCKS"))));
+                }
+                else if (("MADE" == word) && StoreConfig().m_made)
+                {
+                    m_results.AddResult(Quarn::Support::AutoPtr<IResult>(StoreConfig().m_made(Has("NOBLOCKS"))));
                 }
                 else if (0 == word.rfind("ROWS:", 0))
                 {
