@@ -22,6 +22,7 @@
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/ETree/ETRelationalRetriever.h"
 #include "SQLEngine/TemporaryTable/ETHeapTable.h"
+#include "SQLEngine/TemporaryTable/ETMSSwapAssistant.h"
 #include "SQLEngine/TemporaryTable/ETSortedTemporaryTable.h"
 #include "SQLEngine/TemporaryTable/ETTemporaryTableInfo.h"
 #include "SQLEngine/TemporaryTable/SortedTemporaryTableWrapper.h"
@@ -462,6 +463,39 @@ namespace
         table->CloseCursor();
         table.reset();
         small.CleanupMemoryRecords(&m_memory);
+    }
+
+    TEST_F(SortedTablesTest, ValuesHandedOutInPiecesAreCopiedWholeIntoTemporaryTables)
+    {
+        // Text of a column short enough to be kept in the row, handed out 3
+        // bytes at a time: a fill that wrote only the first piece cut it.
+        const std::vector<RowOf> values = {{2, "pear and plum"}, {1, "apple"}, {3, ""}, {4, std::nullopt}};
+        const std::vector<std::string> whole = {"1|apple", "2|pear and plum", "3|", "4|-"};
+        {
+            SCOPED_TRACE("every row at once");
+            Rows pieces(values);
+            pieces.m_piece = 3;
+            std::unique_ptr<ETSortedTemporaryTable> table = Sorted(pieces, {Spec(0)});
+            table->Sort();
+            EXPECT_EQ(whole, Walk(*table, *pieces.GetColumns()));
+        }
+        {
+            SCOPED_TRACE("block by block");
+            Rows pieces(values);
+            pieces.m_piece = 3;
+            Support::AutoPtr<ETTemporaryTableInfo> info(new ETTemporaryTableInfo(
+                nullptr, &m_memory, false, pieces.GetColumns(), &pieces, true, &m_manager));
+            ETTemporaryTable table(&m_memory, std::move(info), &pieces, 4096, 2,
+                                   Support::AutoPtr<DSI::ISwapAssistant>(new ETMSSwapAssistant(8, &m_manager)), false,
+                                   &m_manager);
+            table.SetMappedIndex(0, 0);
+            table.SetMappedIndex(1, 1);
+            while (table.RetrieveBlockFromSource(&m_cancel))
+            {
+            }
+            EXPECT_EQ((std::vector<std::string>{"2|pear and plum", "1|apple", "3|", "4|-"}),
+                      Walk(table, *pieces.GetColumns()));
+        }
     }
 
     /// A wrapper whose buffer reports the row number given.
