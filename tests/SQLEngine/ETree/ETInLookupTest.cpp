@@ -2,8 +2,8 @@
 // sorted copy of the rows, and every answer must be the one the pass over the
 // rows gives (NULLs on either side, an empty subquery, the REAL and DOUBLE
 // tolerance, trailing blanks and the empty-as-null mode of character data).
-// The copy follows a refilled cache, and a refused budget falls back to the
-// pass.
+// The copy is made at the second evaluation over a filling of the cache,
+// follows a refilled cache, and a refused budget falls back to the pass.
 #include "ETPredicateTestSupport.h"
 
 #include <cmath>
@@ -192,8 +192,11 @@ namespace
         Pair pair = MakePair(SQL_INTEGER, {Int(1), Int(2)}, false);
         pair.m_lookupLeft->m_value = Int(1);
         EXPECT_EQ(ET_TRUE, pair.m_lookup->Evaluate());
+        // The first evaluation over a filling takes the pass, the second the copy.
+        EXPECT_FALSE(pair.Lookup()->IsLookupInUse());
         pair.m_lookup->Reset();
         EXPECT_EQ(ET_TRUE, pair.m_lookup->Evaluate());
+        EXPECT_TRUE(pair.Lookup()->IsLookupInUse());
         pair.m_lookup->Close();
         pair.m_cachedRows->m_rows = {Int(2), NUL};
         pair.m_lookup->Open();

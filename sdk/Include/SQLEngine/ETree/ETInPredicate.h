@@ -61,8 +61,8 @@ namespace SQLEngine
         /// One step through the subquery; its listeners are told when it has any.
         bool Step() { return m_rightOperand->Move(m_moveRequest); }
 
-        /// Whether the sorted copy is current, making it first when the cache
-        /// was filled since; false: answer by the pass.
+        /// Whether the sorted copy is current, making it at the second
+        /// evaluation over a filling of the cache; false: answer by the pass.
         bool PrepareLookup();
 
         /// Reads every row once through RetrieveSubQueryValue into the copy,
@@ -88,8 +88,10 @@ namespace SQLEngine
 
         ETRelationalCache* m_lookupSource;
         ETInLookupMemory m_lookupMemory;
-        /// The filling of the cache the copy was made from (or refused for).
+        /// The filling of the cache the node last evaluated over, whether an
+        /// evaluation saw it, and whether the copy was made for it (or refused).
         quarn_uint64 m_lookupFill;
+        bool m_fillSeen;
         bool m_lookupTried;
         bool m_lookupReady;
     };

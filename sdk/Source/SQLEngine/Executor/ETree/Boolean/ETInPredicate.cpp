@@ -22,6 +22,7 @@ namespace SQLEngine
         m_lookupHasNull(false),
         m_lookupSource(nullptr),
         m_lookupFill(0),
+        m_fillSeen(false),
         m_lookupTried(false),
         m_lookupReady(false)
     {
@@ -48,6 +49,7 @@ namespace SQLEngine
         m_lookupMemory.Release();
         m_lookupHasRows = false;
         m_lookupHasNull = false;
+        m_fillSeen = false;
         m_lookupTried = false;
         m_lookupReady = false;
     }
@@ -59,13 +61,21 @@ namespace SQLEngine
             return false;
         }
         const quarn_uint64 fill = m_lookupSource->GetFillCount();
-        if (m_lookupTried && (fill == m_lookupFill))
+        if (!m_fillSeen || (fill != m_lookupFill))
+        {
+            // The first evaluation over these rows takes the pass: a cache
+            // filled again for every outer row of an enclosing correlated
+            // subquery may be asked once, and then a copy would only cost.
+            DropLookup();
+            m_fillSeen = true;
+            m_lookupFill = fill;
+            return false;
+        }
+        if (m_lookupTried)
         {
             return m_lookupReady;
         }
-        DropLookup();
         m_lookupTried = true;
-        m_lookupFill = fill;
         m_lookupMemory.Attach(m_lookupSource->GetMemoryManager(), m_lookupSource->GetMemoryRequester());
         bool built = false;
         try
@@ -81,10 +91,10 @@ namespace SQLEngine
         if (!built)
         {
             // Over the budget (or a type without a sorted form): the rows
-            // are read again at every evaluation, as they would be anyway.
-            const bool tried = m_lookupTried;
-            DropLookup();
-            m_lookupTried = tried;
+            // are read again at every evaluation, as they would be anyway,
+            // until the cache is filled again.
+            ClearLookup();
+            m_lookupMemory.Release();
             return false;
         }
         m_lookupReady = true;
