@@ -73,6 +73,14 @@ namespace
         return in_materializer->GetExecutorContext()->GetDataEngineContext()->GetProperty0Flag();
     }
 
+    /// The node itself when it is a relation cache.
+    ETRelationalCache* InSourceCacheOf(ETRelationalExpr* in_node)
+    {
+        return ((nullptr != in_node) && (ET_NT_RELATIONAL_CACHE == in_node->GetNodeType()))
+                   ? static_cast<ETRelationalCache*>(in_node)
+                   : nullptr;
+    }
+
     /// A bare table is read again for every row that the predicate tests:
     /// its rows, already in the coerced type, are read once into a cache.
     Support::AutoPtr<ETRelationalExpr> CacheTable(ETMaterializer* in_materializer, AERelationalExpr* in_relation,
@@ -95,17 +103,6 @@ namespace
                                Support::AutoPtr<DSI::DSIColumnMetadata>(in_coercedColumn->Clone()))));
         return Support::AutoPtr<ETRelationalExpr>(new ETRelationalCache(
             std::move(in_rows), std::move(columns), context, (nullptr != compress) && (0 != compress->GetUInt16Value())));
-    }
-}
-
-namespace
-{
-    /// The node itself when it is a relation cache.
-    ETRelationalCache* InSourceCacheOf(ETRelationalExpr* in_node)
-    {
-        return ((nullptr != in_node) && (ET_NT_RELATIONAL_CACHE == in_node->GetNodeType()))
-                   ? static_cast<ETRelationalCache*>(in_node)
-                   : nullptr;
     }
 }
 
