@@ -65,13 +65,33 @@ namespace SQLEngine
         /// evaluation over a filling of the cache; false: answer by the pass.
         bool PrepareLookup();
 
-        /// Reads every row once through RetrieveSubQueryValue into the copy,
-        /// noting m_lookupHasRows and m_lookupHasNull; false when the memory
-        /// for it is refused. The base has no copy.
+        /// Reads every row once (StartLookupRead, NextLookupRow) into the
+        /// copy, noting m_lookupHasNull; false when the memory for it is
+        /// refused. The base has no copy.
         virtual bool BuildLookup() { return false; }
 
         /// Empties the copy.
         virtual void ClearLookup() {}
+
+        /// Rewinds the subquery for BuildLookup's read of every row.
+        void StartLookupRead()
+        {
+            ClearOperandData();
+            m_rightOperand->Reset();
+        }
+
+        /// The next row's value in m_rightData, noting that the subquery has
+        /// rows; false past the last.
+        bool NextLookupRow()
+        {
+            if (!Step())
+            {
+                return false;
+            }
+            m_lookupHasRows = true;
+            RetrieveSubQueryValue();
+            return true;
+        }
 
         /// Charges the copy's bytes to the cache's memory manager.
         bool ChargeLookup(quarn_uint64 in_bytes) { return m_lookupMemory.Reserve(in_bytes); }
@@ -148,12 +168,9 @@ namespace SQLEngine
         {
             if constexpr (ETInLookupSupportedV<T>)
             {
-                ClearOperandData();
-                m_rightOperand->Reset();
-                while (Step())
+                StartLookupRead();
+                while (NextLookupRow())
                 {
-                    m_lookupHasRows = true;
-                    RetrieveSubQueryValue();
                     const Support::SqlData* right = m_rightData.GetSqlData();
                     if (right->IsNull())
                     {
@@ -266,12 +283,9 @@ namespace SQLEngine
         /// otherwise every non-NULL row.
         bool BuildLookup() override
         {
-            ClearOperandData();
-            m_rightOperand->Reset();
-            while (Step())
+            StartLookupRead();
+            while (NextLookupRow())
             {
-                m_lookupHasRows = true;
-                RetrieveSubQueryValue();
                 const Support::SqlData* right = m_rightData.GetSqlData();
                 if (m_isEmptyStringNull)
                 {
