@@ -5,6 +5,7 @@ must be the one worked out from the plain columns that CQL mode (1) reads.
 The engine answers each outer row from the sub-query's values read once; a
 pass over all of them for every outer row would not finish in minutes."""
 import os
+import re
 import sys
 import time
 
@@ -55,8 +56,12 @@ def main():
     try:
         checks = expectations(cql)
     except pyodbc.Error as error:
-        print(f"SKIP: the spill fixture {KS} is not loaded: {error}")
-        return SKIP
+        # Only a fixture that is not there skips; any other failure to read it fails.
+        if re.search(r"does not exist|unconfigured table", str(error), re.IGNORECASE):
+            print(f"SKIP: the spill fixture {KS} is not loaded: {error}")
+            return SKIP
+        print(f"FAIL: reading {KS} in CQL mode: {error}")
+        return 1
     finally:
         cql.close()
 
