@@ -775,9 +775,8 @@ namespace ZizedovirIROZ
         return m_keyspaceNames;
     }
 
-    COKeyspaceMap CassandraClient::GetKeyspace(const quarn_string& in_name)
+    COSchemaSnapshot CassandraClient::TakeSchemaSnapshot()
     {
-        QUARN_LOG_FUNCTION_ENTRANCE(m_log, CLIENT_NS, CLIENT_CLASS, "GetKeyspace");
         if (!m_session)
         {
             ThrowCOError("CONoSessionFound");
@@ -787,8 +786,15 @@ namespace ZizedovirIROZ
         {
             ThrowCOError("CONoSchemaMetadata");
         }
+        return COSchemaSnapshot(raw, cass_schema_meta_free);
+    }
+
+    COKeyspaceMap CassandraClient::GetKeyspace(const quarn_string& in_name)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, CLIENT_NS, CLIENT_CLASS, "GetKeyspace");
         COKeyspaceMap keyspaces;
-        keyspaces.m_snapshot = COSchemaSnapshot(raw, cass_schema_meta_free);
+        keyspaces.m_snapshot = TakeSchemaSnapshot();
+        const CassSchemaMeta* raw = keyspaces.m_snapshot.get();
         // Looked up by its name: a table opened for one query needs its own
         // keyspace only, not a map of the cluster's.
         const CassKeyspaceMeta* meta = cass_schema_meta_keyspace_by_name_n(raw, in_name.data(), in_name.size());
@@ -812,17 +818,9 @@ namespace ZizedovirIROZ
     COKeyspaceMap CassandraClient::GetKeyspaces()
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, CLIENT_NS, CLIENT_CLASS, "GetKeyspaces");
-        if (!m_session)
-        {
-            ThrowCOError("CONoSessionFound");
-        }
-        const CassSchemaMeta* raw = cass_session_get_schema_meta(m_session.Get());
-        if (nullptr == raw)
-        {
-            ThrowCOError("CONoSchemaMetadata");
-        }
         COKeyspaceMap keyspaces;
-        keyspaces.m_snapshot = COSchemaSnapshot(raw, cass_schema_meta_free);
+        keyspaces.m_snapshot = TakeSchemaSnapshot();
+        const CassSchemaMeta* raw = keyspaces.m_snapshot.get();
         CassIteratorHandle iterator(cass_iterator_keyspaces_from_schema_meta(raw));
         if (!iterator)
         {

@@ -170,6 +170,8 @@ namespace ZizedovirIROZ
                                    const std::vector<quarn_uint16>& in_reference);
 
     private:
+        /// The session's current schema metadata, freed with its last holder.
+        COSchemaSnapshot TakeSchemaSnapshot();
         bool AskIsOrderedPartitioner();
         std::optional<bool> m_isOrderedPartitioner;
         void Connect();
