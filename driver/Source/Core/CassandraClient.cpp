@@ -775,9 +775,8 @@ namespace ZizedovirIROZ
         return m_keyspaceNames;
     }
 
-    COKeyspaceMap CassandraClient::GetKeyspaces()
+    COSchemaSnapshot CassandraClient::TakeSchemaSnapshot()
     {
-        QUARN_LOG_FUNCTION_ENTRANCE(m_log, CLIENT_NS, CLIENT_CLASS, "GetKeyspaces");
         if (!m_session)
         {
             ThrowCOError("CONoSessionFound");
@@ -787,8 +786,41 @@ namespace ZizedovirIROZ
         {
             ThrowCOError("CONoSchemaMetadata");
         }
+        return COSchemaSnapshot(raw, cass_schema_meta_free);
+    }
+
+    COKeyspaceMap CassandraClient::GetKeyspace(const quarn_string& in_name)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, CLIENT_NS, CLIENT_CLASS, "GetKeyspace");
         COKeyspaceMap keyspaces;
-        keyspaces.m_snapshot = COSchemaSnapshot(raw, cass_schema_meta_free);
+        keyspaces.m_snapshot = TakeSchemaSnapshot();
+        const CassSchemaMeta* raw = keyspaces.m_snapshot.get();
+        // Looked up by its name: a table opened for one query needs its own
+        // keyspace only, not a map of the cluster's.
+        const CassKeyspaceMeta* meta = cass_schema_meta_keyspace_by_name_n(raw, in_name.data(), in_name.size());
+        if (nullptr != meta)
+        {
+            keyspaces.m_keyspaces[ClientWide(KeyspaceName(meta))] = meta;
+        }
+        return keyspaces;
+    }
+
+    const CassTableMeta* CassandraClient::GetTable(const CassKeyspaceMeta* in_keyspace, const quarn_string& in_name)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, CLIENT_NS, CLIENT_CLASS, "GetTable");
+        if (nullptr == in_keyspace)
+        {
+            ThrowCOError("CONoKeyspaceMetadata");
+        }
+        return cass_keyspace_meta_table_by_name_n(in_keyspace, in_name.data(), in_name.size());
+    }
+
+    COKeyspaceMap CassandraClient::GetKeyspaces()
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, CLIENT_NS, CLIENT_CLASS, "GetKeyspaces");
+        COKeyspaceMap keyspaces;
+        keyspaces.m_snapshot = TakeSchemaSnapshot();
+        const CassSchemaMeta* raw = keyspaces.m_snapshot.get();
         CassIteratorHandle iterator(cass_iterator_keyspaces_from_schema_meta(raw));
         if (!iterator)
         {

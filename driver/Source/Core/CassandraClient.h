@@ -133,6 +133,11 @@ namespace ZizedovirIROZ
         void GetSchemas(std::vector<Support::quarn_wstring>& out_keyspaces);
         COKeyspaceMap GetKeyspaces();
         COTableMetaMap GetTables(const CassKeyspaceMeta* in_keyspace);
+        /// The keyspace of that name (UTF-8) in a new schema snapshot, kept
+        /// with the snapshot; no entry when there is none of that name.
+        COKeyspaceMap GetKeyspace(const Support::quarn_string& in_name);
+        /// The keyspace's table of that name (UTF-8), or null.
+        const CassTableMeta* GetTable(const CassKeyspaceMeta* in_keyspace, const Support::quarn_string& in_name);
         COIndexMap GetIndexes(const CassTableMeta* in_table);
         void GetPrimaryKeys(const Support::quarn_string& in_keyspace, const Support::quarn_string& in_table,
                             std::vector<Support::quarn_string>& out_partitionKeys,
@@ -165,6 +170,8 @@ namespace ZizedovirIROZ
                                    const std::vector<quarn_uint16>& in_reference);
 
     private:
+        /// The session's current schema metadata, freed with its last holder.
+        COSchemaSnapshot TakeSchemaSnapshot();
         bool AskIsOrderedPartitioner();
         std::optional<bool> m_isOrderedPartitioner;
         void Connect();

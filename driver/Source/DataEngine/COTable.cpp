@@ -336,7 +336,7 @@ namespace ZizedovirIROZ
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, TABLE_NS, TABLE_CLASS, "GetKeyspaceMetadata");
         if (nullptr == m_keyspaceMetadata)
         {
-            m_keyspaces = m_client->GetKeyspaces();
+            m_keyspaces = m_client->GetKeyspace(m_schemaName.GetAsAnsiString(Support::ENC_UTF8));
             auto found = m_keyspaces.m_keyspaces.find(m_schemaName);
             m_keyspaceMetadata = (found == m_keyspaces.m_keyspaces.end()) ? nullptr : found->second;
         }
@@ -351,9 +351,7 @@ namespace ZizedovirIROZ
             const CassKeyspaceMeta* keyspace = GetKeyspaceMetadata();
             if (nullptr != keyspace)
             {
-                COTableMetaMap tables = m_client->GetTables(keyspace);
-                auto found = tables.find(m_sourceTableName);
-                m_tableMetadataHandle = (found == tables.end()) ? nullptr : found->second;
+                m_tableMetadataHandle = m_client->GetTable(keyspace, m_sourceTableName.GetAsAnsiString(Support::ENC_UTF8));
             }
         }
         return m_tableMetadataHandle;

@@ -40,6 +40,46 @@ namespace
         EXPECT_TRUE(client->GetIndexes(nullptr).empty());
     }
 
+    TEST_F(SchemaQueriesTest, AKeyspaceAndATableLookedUpByName)
+    {
+        ConnectedClient client;
+        const COKeyspaceMap all = client->GetKeyspaces();
+        const COKeyspaceMap fixture = client->GetKeyspace("quarn_fixture");
+        ASSERT_EQ(1u, fixture.m_keyspaces.size());
+        ASSERT_NE(nullptr, fixture.m_snapshot);
+        EXPECT_EQ(u"quarn_fixture", fixture.m_keyspaces.begin()->first);
+        const CassKeyspaceMeta* keyspace = fixture.m_keyspaces.begin()->second;
+        const COTableMetaMap tables = client->GetTables(all.m_keyspaces.at(u"quarn_fixture"));
+
+        // Names match exactly, as the maps' keys do.
+        struct Lookup
+        {
+            const char* m_name;
+            const char16_t* m_mapKey;
+        };
+        const Lookup lookups[] = {
+            {"all_types", u"all_types"}, {"MixedCase", u"MixedCase"}, {"mixedcase", nullptr},
+            {"events", u"events"},       {"no_such_table", nullptr},  {"", nullptr},
+        };
+        for (const Lookup& lookup : lookups)
+        {
+            SCOPED_TRACE(lookup.m_name);
+            const CassTableMeta* table = client->GetTable(keyspace, lookup.m_name);
+            if (nullptr == lookup.m_mapKey)
+            {
+                EXPECT_EQ(nullptr, table);
+                continue;
+            }
+            ASSERT_NE(nullptr, table);
+            // The same table as the map's (the two snapshots may differ):
+            // the same indexes.
+            EXPECT_EQ(client->GetIndexes(tables.at(lookup.m_mapKey)).size(), client->GetIndexes(table).size());
+        }
+        EXPECT_TRUE(client->GetKeyspace("no_such_keyspace").m_keyspaces.empty());
+        EXPECT_TRUE(client->GetKeyspace("QUARN_FIXTURE").m_keyspaces.empty());
+        EXPECT_EQ("CONoKeyspaceMetadata", ErrorKeyOf([&] { client->GetTable(nullptr, "events"); }));
+    }
+
     TEST_F(SchemaQueriesTest, PrimaryKeysInKeyOrder)
     {
         ConnectedClient client;
@@ -63,5 +103,6 @@ namespace
         client->Disconnect();
         EXPECT_EQ(nullptr, client->GetSession());
         EXPECT_EQ("CONoSessionFound", ErrorKeyOf([&] { client->GetKeyspaces(); }));
+        EXPECT_EQ("CONoSessionFound", ErrorKeyOf([&] { client->GetKeyspace("quarn_fixture"); }));
     }
 }

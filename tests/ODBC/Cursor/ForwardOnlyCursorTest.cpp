@@ -390,6 +390,34 @@ namespace ForwardOnlyCursorTestDetail
         EXPECT_STREQ("abcdef", buffer);
         EXPECT_EQ(6, length);
 
+        // A zero-length buffer on a fixed-width target: the value each time
+        // for a C type the column converts to, 07006 each time for one it
+        // does not, also after a convertible type made the column's converter.
+        struct ProbeCase
+        {
+            SQLSMALLINT m_cType;
+            bool m_convertible;
+        };
+        const ProbeCase probes[] = {
+            {SQL_C_SLONG, true}, {SQL_C_SLONG, true}, {SQL_C_TYPE_DATE, false},
+            {SQL_C_TYPE_DATE, false}, {SQL_C_SBIGINT, true}, {SQL_C_SLONG, true},
+        };
+        for (const ProbeCase& probe : probes)
+        {
+            SCOPED_TRACE(probe.m_cType);
+            unsigned char value[16] = {};
+            if (probe.m_convertible)
+            {
+                EXPECT_EQ(SQL_SUCCESS, m_cursor->GetData(nullptr, 1, probe.m_cType, value, 0, &length));
+                EXPECT_EQ(1, value[0]);
+            }
+            else
+            {
+                EXPECT_THROW(m_cursor->GetData(nullptr, 1, probe.m_cType, value, 0, &length),
+                             Quarn::Support::ErrorException);
+            }
+        }
+
         ASSERT_EQ(SQL_SUCCESS, Fetch(1));
         Diag()->Clear();
         EXPECT_EQ(SQL_ERROR, m_cursor->GetData(nullptr, 2, SQL_C_CHAR, buffer, 16, nullptr));

@@ -147,6 +147,8 @@ namespace ODBC
             std::unique_ptr<VariableWidthCellConverter> m_variable;
             std::unique_ptr<FixedWidthCellConverter> m_fixed;
             std::optional<quarn_uint64> m_ardStamp;
+            /// The last C type a length probe found convertible.
+            std::optional<SQLSMALLINT> m_probedType;
 
             GetDataColumnState();
             ~GetDataColumnState();

@@ -533,7 +533,14 @@ namespace ODBC
             const bool probe = (0 == in_bufferLength) && !state.m_variable;
             if (probe)
             {
-                CheckForIllegalConversion(type.m_sqlType, cType, in_column);
+                // The column's SQL type and the connection's converters stay
+                // as they are for the cursor's life: a C type that passed once
+                // passes again.
+                if (state.m_probedType != cType)
+                {
+                    CheckForIllegalConversion(type.m_sqlType, cType, in_column);
+                    state.m_probedType = cType;
+                }
                 if (nullptr != out_lengthOrIndicator)
                 {
                     *out_lengthOrIndicator = SQL_NO_TOTAL;

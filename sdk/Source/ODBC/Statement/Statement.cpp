@@ -430,9 +430,16 @@ SQLRETURN Statement::RunFrame(const char* in_name, bool in_connectionLock, bool 
     StatementSection section(*this, in_cancelable);
     // A call that can be canceled does the statement's work (execute, fetch,
     // data, catalog reads): the query timeout bounds each such call, ended
-    // like a cancel at its deadline.
-    QueryTimeoutScope timeout(in_cancelable ? GetQueryTimeout() : std::chrono::milliseconds(0),
-                              [this]() { OnQueryTimeout(); });
+    // like a cancel at its deadline.  Without a timeout nothing is armed.
+    std::optional<QueryTimeoutScope> timeout;
+    if (in_cancelable)
+    {
+        const std::chrono::milliseconds limit = GetQueryTimeout();
+        if (limit.count() > 0)
+        {
+            timeout.emplace(limit, [this]() { OnQueryTimeout(); });
+        }
+    }
     QUARN_LOG_FUNCTION_ENTRANCE(GetLog(), ST_NS, ST_CLASS, in_name);
     m_diagManager.Clear();
     try
