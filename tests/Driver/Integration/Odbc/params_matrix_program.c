@@ -497,16 +497,18 @@ static void check_matrix(SQLHSTMT stmt, int mode)
             first_state(SQL_HANDLE_STMT, stmt, state);
             EXPECT(SQL_SUCCESS == rc, "mode %d: %s into %s refused at binding: %d %s", mode, ct->name, st->name,
                    (int)rc, state);
+            run_back(stmt, text, state);
             if ((SQL_C_BINARY == ct->type) && ((S_DECIMAL == st->kind) || (S_GUID == st->kind)))
             {
                 /* The structure less a byte is no value: out of range. */
+                char refused[TEXT_MAX];
+                char refusal[6];
                 --length;
-                run_back(stmt, text, state);
-                EXPECT(0 == strcmp(state, "22003"), "mode %d: %s of %d bytes into %s: [%s] %s, not 22003", mode,
-                       ct->name, (int)length, st->name, text, state);
+                run_back(stmt, refused, refusal);
+                EXPECT(0 == strcmp(refusal, "22003"), "mode %d: %s of %d bytes into %s: [%s] %s, not 22003", mode,
+                       ct->name, (int)length, st->name, refused, refusal);
                 ++length;
             }
-            run_back(stmt, text, state);
             ++converted;
             EXPECT(state[0] == '\0' && text[0] != '\0', "mode %d: %s into %s: [%s] %s", mode, ct->name, st->name,
                    text, state);
