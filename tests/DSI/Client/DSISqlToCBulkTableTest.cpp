@@ -251,7 +251,6 @@ TEST_F(DSISqlToCBulkTableTest, EveryCellAsListed)
     EXPECT_EQ(270, filled[1]);
     // The pairs the value-at-a-time table has but whose blocks go row by row.
     for (const auto& [s, c] : { std::pair{ TDW_SQL_INTERVAL_MINUTE, TDW_C_TINYINT },
-                                std::pair{ TDW_SQL_SINTEGER, TDW_C_INTERVAL_MINUTE_TO_SECOND },
                                 std::pair{ TDW_SQL_NUMERIC, TDW_C_LONG }, std::pair{ TDW_SQL_VARCHAR, TDW_C_LONG } })
     {
         EXPECT_TRUE(IsSqlToCPair(s, c)) << s << " -> " << c;

@@ -72,7 +72,12 @@ namespace BlockFetchDifferentialTestDetail
             SQLUSMALLINT column = 0;
             for (int cType = TDW_C_CHAR; cType <= TDW_C_GUID; ++cType)
             {
-                if (!IsSqlToCBulkPair(sqlType, cType))
+                // The fetch checks a pair by its ODBC codes, which do not tell
+                // UINTEGER from SINTEGER: UINTEGER into C INTERVAL MINUTE TO
+                // SECOND is refused as SINTEGER's is.
+                const bool refusedAtFetch =
+                    (TDW_SQL_UINTEGER == sqlType) && (TDW_C_INTERVAL_MINUTE_TO_SECOND == cType);
+                if (!IsSqlToCBulkPair(sqlType, cType) || refusedAtFetch)
                 {
                     continue;
                 }
@@ -94,7 +99,7 @@ namespace BlockFetchDifferentialTestDetail
                 plan.m_rowsets = {rowset};
                 plan.m_blockRows = 16;
                 const quarn_uint64 delivered = Compare(plan, name + " rowset " + std::to_string(rowset));
-                EXPECT_EQ(StoreConfig().m_typed.m_columns[0].m_values.size(), delivered);
+                EXPECT_EQ(StoreConfig().m_typed.m_columns[0].m_values.size(), delivered) << name << " rowset " << rowset;
                 EXPECT_EQ((1 == rowset) ? 0u : 1u, (m_blocksFetched > 0) ? 1u : 0u);
             }
         }

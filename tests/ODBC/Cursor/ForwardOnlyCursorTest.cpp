@@ -220,6 +220,42 @@ namespace ForwardOnlyCursorTestDetail
         EXPECT_EQ(SQL_ROW_ERROR, status[1]);
     }
 
+    // Rows packed without padding: every length and indicator sits off the
+    // alignment of SQLLEN and is written there (the undefined-behaviour
+    // sanitizer reports a misaligned store otherwise).
+    TEST_F(ForwardOnlyCursorTest, LengthsOfPackedRowsAreWrittenWhereverTheyLie)
+    {
+#pragma pack(push, 1)
+        struct Row
+        {
+            char m_gap;
+            SQLINTEGER m_id;
+            SQLLEN m_idIndicator;
+            char m_name[7];
+            SQLLEN m_nameLength;
+        };
+#pragma pack(pop)
+        Open(NumberedRows(4));
+        Row rows[4] = {};
+        m_bindings->m_bindType = sizeof(Row);
+        m_bindings->Bind(1, SQL_C_SLONG, &rows[0].m_id, 0, &rows[0].m_idIndicator);
+        m_bindings->Bind(2, SQL_C_CHAR, rows[0].m_name, sizeof(rows[0].m_name), &rows[0].m_nameLength);
+        SQLULEN fetched = 0;
+        ASSERT_EQ(SQL_SUCCESS, Fetch(4, nullptr, &fetched));
+        EXPECT_EQ(4u, fetched);
+        // Packed members are read by value.
+        const SQLINTEGER id = rows[2].m_id;
+        const SQLLEN idIndicator = rows[2].m_idIndicator;
+        const SQLLEN nameLength = rows[2].m_nameLength;
+        const SQLLEN nullLength = rows[3].m_nameLength;
+        EXPECT_EQ(3, id);
+        EXPECT_EQ(static_cast<SQLLEN>(sizeof(SQLINTEGER)), idIndicator);
+        EXPECT_STREQ("name3", rows[2].m_name);
+        EXPECT_EQ(5, nameLength);
+        EXPECT_EQ(SQL_NULL_DATA, nullLength);
+        m_bindings->m_bindType = SQL_BIND_BY_COLUMN;
+    }
+
     TEST_F(ForwardOnlyCursorTest, NullValuesAndTheirIndicators)
     {
         Open(NumberedRows(4));
@@ -671,19 +707,22 @@ namespace ForwardOnlyCursorTestDetail
         EXPECT_EQ(0, m_result->m_bulkFetches);
         EXPECT_EQ(3, ids[0]);
 
-        // A pair with a per-value converter but no column converter: the
-        // block path is off, silently, and the per-row converter runs (its
-        // leading precision of 0 holds no minute, so every row is 22015).
+        // A pair without a converter (an integer as C INTERVAL MINUTE TO
+        // SECOND) is refused once before any row, not as 22015 for each.
         OpenWithBlocks({{Bytes(SQLINTEGER(5))}, {Bytes(SQLINTEGER(7))}}, {SQL_INTEGER});
         SQL_INTERVAL_STRUCT values[2] = {};
         m_bindings->Bind(1, SQL_C_INTERVAL_MINUTE_TO_SECOND, values, 0, nullptr);
         SQLUSMALLINT status[2] = {9, 9};
-        ASSERT_EQ(SQL_ERROR, Fetch(2, status));
-        EXPECT_EQ(1u, m_result->m_askedForBlocks.size());
+        try
+        {
+            Fetch(2, status);
+            ADD_FAILURE() << "fetched";
+        }
+        catch (const Quarn::Support::ErrorException& e)
+        {
+            EXPECT_EQ(Quarn::Support::DIAG_RESTRICTED_DATA_TYPE_ATTR_VIOLATION, e.GetDiagState());
+        }
         EXPECT_EQ(0, m_result->m_bulkFetches);
-        EXPECT_EQ(SQL_ROW_ERROR, status[1]);
-        EXPECT_EQ("22015@1,1 22015@2,1", Posted());
-        EXPECT_NE(std::string::npos, DriverLogText().find("Exception thrown during")) << DriverLogText();
     }
 
     TEST_F(ForwardOnlyCursorTest, AnErrorOfALaterColumnOutweighsATruncationOnBothPaths)

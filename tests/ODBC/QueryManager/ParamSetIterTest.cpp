@@ -271,6 +271,59 @@ TEST_F(ParamSetIterTest, LengthsOfPackedRowsAreReadWhereverTheyLie)
     RowWise(SQL_BIND_BY_COLUMN, nullptr);
 }
 
+// Output parameters in packed rows: the lengths and indicators that the
+// outputs write, and the indicator read to skip a NULL buffer, sit off the
+// alignment of SQLLEN (the undefined-behaviour sanitizer reports a
+// misaligned access otherwise).
+TEST_F(ParamSetIterTest, OutputLengthsOfPackedRowsAreWrittenWhereverTheyLie)
+{
+#pragma pack(push, 1)
+    struct Row
+    {
+        char m_text[5];
+        SQLLEN m_length;
+        char m_gap;
+        SQLINTEGER m_number;
+        SQLLEN m_indicator;
+    };
+#pragma pack(pop)
+    Row rows[2] = {{"....", PATTERN, 0, -1, PATTERN}, {"....", PATTERN, 0, -1, PATTERN}};
+    SQLLEN offset = 0;
+    Describe(1, SQL_VARCHAR, SQL_PARAM_OUTPUT, 20);
+    Describe(2, SQL_INTEGER, SQL_PARAM_OUTPUT);
+    RowWise(static_cast<SQLINTEGER>(sizeof(Row)), &offset);
+    Bind(1, SQL_C_CHAR, 5, rows[0].m_text, &rows[0].m_length, &rows[0].m_length);
+    Bind(2, SQL_C_SLONG, 0, &rows[0].m_number, &rows[0].m_indicator, &rows[0].m_indicator);
+
+    SQLUSMALLINT statusArray[2] = {99, 99};
+    ParameterSets sets(2, nullptr, true);
+    ParameterSetStatusSet statuses(statusArray, sets);
+    std::unique_ptr<OutputParamSetIter> outputs = Outputs(2, sets, statuses);
+    OutputParameterSet& set = outputs->GetOutputParameterSet();
+    ASSERT_TRUE(outputs->Next());
+    WriteText(Source(set, 0), "abcdef");
+    WriteInt(Source(set, 1), 11);
+    statuses.SetStatus(1, Quarn::DSI::DSI_PARAM_SET_SUCCESS);
+    ASSERT_TRUE(outputs->Next());
+    WriteText(Source(set, 0), "xy");
+    WriteInt(Source(set, 1), 0, true);
+    statuses.SetStatus(2, Quarn::DSI::DSI_PARAM_SET_SUCCESS);
+    EXPECT_FALSE(outputs->Next());
+
+    // Packed members are read by value.
+    const SQLLEN lengths[2] = {rows[0].m_length, rows[1].m_length};
+    const SQLLEN indicators[2] = {rows[0].m_indicator, rows[1].m_indicator};
+    const SQLINTEGER number = rows[0].m_number;
+    EXPECT_EQ("abcd", std::string(rows[0].m_text));
+    EXPECT_EQ(6, lengths[0]);
+    EXPECT_EQ(11, number);
+    EXPECT_EQ(static_cast<SQLLEN>(sizeof(SQLINTEGER)), indicators[0]);
+    EXPECT_EQ("xy", std::string(rows[1].m_text));
+    EXPECT_EQ(2, lengths[1]);
+    EXPECT_EQ(SQL_NULL_DATA, indicators[1]);
+    RowWise(SQL_BIND_BY_COLUMN, nullptr);
+}
+
 // A warning of an input conversion marks its set in the status array, and
 // the data store's plain success afterwards keeps the mark.
 TEST_F(ParamSetIterTest, AConversionWarningMarksItsSetInTheStatusArray)

@@ -4,6 +4,7 @@
 
 #include "DSI/IConnection.h"
 #include "DSI/IResult.h"
+#include "ODBC/DataProcessing/LengthBuffer.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "ODBC/DataProcessing/OutputDataStrategy.h"
 #include "ODBC/ODBCExceptions.h"
@@ -72,14 +73,15 @@ namespace ODBC
         {
             // Before the length, so that a shared buffer ends with the
             // length; a separate one must not keep an earlier row's NULL.
-            *io_indicator = 0;
+            StoreLength(io_indicator, 0);
         }
         if (nullptr != io_length)
         {
             // A NULL's length beside a separate indicator is 0.
-            *io_length = (isNull && (nullptr != io_indicator) && (io_indicator != io_length)) ? 0
-                         : unknown ? SQL_NO_TOTAL
-                                   : static_cast<SQLLEN>(m_target->GetConvertedLength());
+            const SQLLEN length = (isNull && (nullptr != io_indicator) && (io_indicator != io_length)) ? 0
+                                 : unknown ? SQL_NO_TOTAL
+                                           : static_cast<SQLLEN>(m_target->GetConvertedLength());
+            StoreLength(io_length, length);
         }
         if (isNull)
         {
@@ -87,7 +89,7 @@ namespace ODBC
             {
                 return OUTPUT_DATA_NULL_WITHOUT_INDICATOR;
             }
-            *io_indicator = SQL_NULL_DATA;
+            StoreLength(io_indicator, SQL_NULL_DATA);
         }
         return warned ? OUTPUT_DATA_WARNED : OUTPUT_DATA_COMPLETE;
     }

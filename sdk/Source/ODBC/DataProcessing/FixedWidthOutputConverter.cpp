@@ -3,6 +3,7 @@
 #include "ODBC/DataProcessing/FixedWidthOutputConverter.h"
 
 #include "DSI/IConnection.h"
+#include "ODBC/DataProcessing/LengthBuffer.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/ConversionResult.h"
@@ -56,8 +57,9 @@ namespace ODBC
         }
         if (nullptr != io_length)
         {
-            *io_length = (0 != m_adaptor.GetRemainingLength()) ? SQL_NO_TOTAL
-                                                               : static_cast<SQLLEN>(m_target->GetConvertedLength());
+            StoreLength(io_length, (0 != m_adaptor.GetRemainingLength())
+                                       ? SQL_NO_TOTAL
+                                       : static_cast<SQLLEN>(m_target->GetConvertedLength()));
         }
         if (m_target->IsNull())
         {
@@ -65,7 +67,7 @@ namespace ODBC
             {
                 return 1;
             }
-            *io_indicator = SQL_NULL_DATA;
+            StoreLength(io_indicator, SQL_NULL_DATA);
         }
         return 0;
     }

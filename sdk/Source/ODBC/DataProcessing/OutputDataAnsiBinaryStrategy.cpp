@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "DSI/IConnection.h"
+#include "ODBC/DataProcessing/LengthBuffer.h"
 #include "ODBC/DataProcessing/OutputDataAdaptor.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "ODBC/ODBCExceptions.h"
@@ -151,12 +152,12 @@ namespace ODBC
         m_target->SetConvertedLength(static_cast<quarn_signed_native>(delivered));
         if (nullptr != io_indicator)
         {
-            *io_indicator = 0;
+            StoreLength(io_indicator, 0);
         }
         if (nullptr != io_length)
         {
-            *io_length = m_dataRemaining ? LengthOfRest(static_cast<SQLLEN>(delivered), outputPerByte)
-                                         : static_cast<SQLLEN>(delivered);
+            StoreLength(io_length, m_dataRemaining ? LengthOfRest(static_cast<SQLLEN>(delivered), outputPerByte)
+                                                   : static_cast<SQLLEN>(delivered));
         }
         return m_dataRemaining ? OUTPUT_DATA_TRUNCATED : OUTPUT_DATA_COMPLETE;
     }

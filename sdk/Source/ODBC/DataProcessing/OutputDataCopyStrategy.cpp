@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "DSI/IConnection.h"
+#include "ODBC/DataProcessing/LengthBuffer.h"
 #include "ODBC/DataProcessing/OutputDataAdaptor.h"
 #include "ODBC/ODBCExceptions.h"
 #include "Support/Logging/QuarnLog.h"
@@ -126,7 +127,7 @@ namespace ODBC
     {
         if (nullptr != io_indicator)
         {
-            *io_indicator = 0;
+            StoreLength(io_indicator, 0);
         }
         if (nullptr == io_length)
         {
@@ -187,7 +188,7 @@ namespace ODBC
                 }
             }
         }
-        *io_length = length;
+        StoreLength(io_length, length);
     }
 
     template class OutputDataCopyStrategy<1>;

@@ -7,6 +7,7 @@
 
 #include "DSI/DSIDriverSingleton.h"
 #include "DSI/IConnection.h"
+#include "ODBC/DataProcessing/LengthBuffer.h"
 #include "ODBC/DataProcessing/OutputDataAdaptor.h"
 #include "ODBC/DataProcessing/OutputDataCopyStrategy.h"
 #include "ODBC/ODBCExceptions.h"
@@ -68,9 +69,9 @@ namespace ODBC
         if ((nullptr != io_length) && (io_length != io_indicator))
         {
             // A NULL's length beside a separate indicator is 0.
-            *io_length = 0;
+            StoreLength(io_length, 0);
         }
-        *io_indicator = SQL_NULL_DATA;
+        StoreLength(io_indicator, SQL_NULL_DATA);
         return OUTPUT_DATA_COMPLETE;
     }
 

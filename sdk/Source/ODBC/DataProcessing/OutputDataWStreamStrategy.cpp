@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "DSI/IConnection.h"
+#include "ODBC/DataProcessing/LengthBuffer.h"
 #include "ODBC/DataProcessing/OutputDataAdaptor.h"
 #include "ODBC/ODBCExceptions.h"
 #include "Support/PlatformAbstraction/ICU/IWideStreamConverter.h"
@@ -57,7 +58,7 @@ namespace ODBC
         m_converter->SetTarget(m_target->GetBufferAtOffset(), static_cast<quarn_int32>(capacity));
         if (nullptr != io_indicator)
         {
-            *io_indicator = 0;
+            StoreLength(io_indicator, 0);
         }
         bool finishing = false;
         while (true)
@@ -94,7 +95,7 @@ namespace ODBC
             {
                 if (nullptr != io_length)
                 {
-                    *io_length = CalculateLengthToEnd(written);
+                    StoreLength(io_length, CalculateLengthToEnd(written));
                 }
                 m_dataRemaining = true;
                 return OUTPUT_DATA_TRUNCATED;
@@ -107,7 +108,7 @@ namespace ODBC
             m_dataRemaining = false;
             if (nullptr != io_length)
             {
-                *io_length = written;
+                StoreLength(io_length, written);
             }
             m_target->SetConvertedLength(written);
             return OUTPUT_DATA_COMPLETE;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "DSI/ISqlToCBulkConverterFactory.h"
+#include "ODBC/DataProcessing/LengthBuffer.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "ODBC/ODBCExceptions.h"
 #include "Support/Exceptions/ErrorException.h"
@@ -24,16 +25,6 @@ namespace ODBC
 {
     namespace BulkWrapperDetail
     {
-        // Application buffers of row-wise bindings need not be aligned.
-        SQLLEN LoadLength(const SQLLEN* in_word)
-        {
-            SQLLEN value;
-            std::memcpy(&value, in_word, sizeof(value));
-            return value;
-        }
-
-        void StoreLength(SQLLEN* out_word, SQLLEN in_value) { std::memcpy(out_word, &in_value, sizeof(in_value)); }
-
         SQLLEN* AtRow(SQLLEN* in_first, quarn_size_t in_row, quarn_size_t in_stride)
         {
             return (nullptr == in_first)

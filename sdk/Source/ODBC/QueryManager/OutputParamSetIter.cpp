@@ -4,6 +4,7 @@
 
 #include "DSI/IConnection.h"
 #include "ODBC/DataProcessing/FixedWidthOutputConverter.h"
+#include "ODBC/DataProcessing/LengthBuffer.h"
 #include "ODBC/DataProcessing/VariableWidthCellConverter.h"
 #include "ODBC/Descriptor/AppDescriptor.h"
 #include "ODBC/Descriptor/ImplParamDescriptor.h"
@@ -134,7 +135,7 @@ void OutputParamSetIter::DeliverOutputs()
 
         if (nullptr == target->GetDataPointer())
         {
-            if ((nullptr != indicator) && (SQL_NULL_DATA == *indicator))
+            if ((nullptr != indicator) && (SQL_NULL_DATA == LoadLength(indicator)))
             {
                 continue;
             }

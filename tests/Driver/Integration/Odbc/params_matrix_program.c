@@ -188,9 +188,8 @@ static int converts(CClass c, SClass s)
 /* Whether the C value the program binds is the SQL type's own value, so
    that its text must be the one of the value bound as text.  A C time into
    a timestamp takes today's date; a C date, a time or an interval into
-   text gives its own text, not the number's.  An interval into DECIMAL(10,2)
-   keeps the scale 0 of its field ("1", where the other C types give
-   "1.00"), so only its value's integers are compared. */
+   text gives its own text, not the number's.  An interval into
+   DECIMAL(10,2) takes the column's scale ("1.00"), as the other C types. */
 static int same_value(CClass c, SClass s)
 {
     switch (c)
@@ -208,7 +207,7 @@ static int same_value(CClass c, SClass s)
             return (S_TEXT != s);
         case C_DAY_TIME_1:
         case C_YEAR_MONTH_1:
-            return (S_EXACT == s);
+            return (S_EXACT == s) || (S_DECIMAL == s);
         case C_GUID:
             return (S_GUID == s);
         default:
@@ -243,11 +242,12 @@ static void set_wide(SQLWCHAR* out, const char* text)
     out[i] = 0;
 }
 
-/* The driver's own image of the SQL type's value, for a C BINARY: the
-   text's bytes, a number in the SQL type's width, a date, a time as three
-   fields and a fraction, a timestamp.  0 when the program has none: the
-   images of the exact numerics and of GUIDs are the driver's internal
-   forms (a GUID's is not the 16 bytes of SQLGUID). */
+static void set_guid(SQLGUID* out);
+
+/* The image of the SQL type's value, for a C BINARY: the text's bytes, a
+   number in the SQL type's width, a date, a time as three fields and a
+   fraction, a timestamp, and the ODBC structures of an exact number
+   (SQL_NUMERIC_STRUCT, 1.00) and of a GUID (SQLGUID). */
 static SQLLEN binary_image(const SqlType* s, Value* out)
 {
     memset(out, 0, sizeof(*out));
@@ -294,6 +294,16 @@ static SQLLEN binary_image(const SqlType* s, Value* out)
             out->stamp.month = 2;
             out->stamp.day = 29;
             return (SQLLEN)sizeof(SQL_TIMESTAMP_STRUCT);
+        case SQL_DECIMAL:
+        case SQL_NUMERIC:
+            out->numeric.precision = 3;
+            out->numeric.scale = 2;
+            out->numeric.sign = 1;
+            out->numeric.val[0] = 100;
+            return (SQLLEN)sizeof(SQL_NUMERIC_STRUCT);
+        case SQL_GUID:
+            set_guid(&out->guid);
+            return (SQLLEN)sizeof(SQLGUID);
         default:
             return 0;
     }
@@ -487,17 +497,18 @@ static void check_matrix(SQLHSTMT stmt, int mode)
             first_state(SQL_HANDLE_STMT, stmt, state);
             EXPECT(SQL_SUCCESS == rc, "mode %d: %s into %s refused at binding: %d %s", mode, ct->name, st->name,
                    (int)rc, state);
-            if ((SQL_C_BINARY == ct->type) && (0 == length))
-            {
-                /* No image of the driver's own: one of a wrong size is out
-                   of range. */
-                length = (SQLLEN)sizeof(SQL_NUMERIC_STRUCT);
-                run_back(stmt, text, state);
-                EXPECT(0 == strcmp(state, "22003"), "mode %d: %s of %d bytes into %s: [%s] %s, not 22003", mode,
-                       ct->name, (int)length, st->name, text, state);
-                continue;
-            }
             run_back(stmt, text, state);
+            if ((SQL_C_BINARY == ct->type) && ((S_DECIMAL == st->kind) || (S_GUID == st->kind)))
+            {
+                /* The structure less a byte is no value: out of range. */
+                char refused[TEXT_MAX];
+                char refusal[6];
+                --length;
+                run_back(stmt, refused, refusal);
+                EXPECT(0 == strcmp(refusal, "22003"), "mode %d: %s of %d bytes into %s: [%s] %s, not 22003", mode,
+                       ct->name, (int)length, st->name, refused, refusal);
+                ++length;
+            }
             ++converted;
             EXPECT(state[0] == '\0' && text[0] != '\0', "mode %d: %s into %s: [%s] %s", mode, ct->name, st->name,
                    text, state);
@@ -567,11 +578,11 @@ static void check_failing_sets(SQLHSTMT stmt, int mode)
 {
     SetCase cases[7];
     memset(cases, 0, sizeof(cases));
-    /* 22001: six bytes into VARCHAR(1), whose limit is the four bytes one
-       character can take. */
+    /* 22001: six characters into VARCHAR(1), though within the four bytes
+       one character can take. */
     set_case(&cases[0], "22001", SQL_C_CHAR, I_VARCHAR, 1, 0);
     strcpy(cases[0].rows[0].value.text, "a");
-    strcpy(cases[0].rows[1].value.text, "abcdef");
+    strcpy(cases[0].rows[1].value.text, "abc");
     strcpy(cases[0].rows[2].value.text, "b");
     /* 22003: 300 into TINYINT. */
     set_case(&cases[1], "22003", SQL_C_SLONG, I_TINYINT, 3, 0);

@@ -4,7 +4,9 @@
    SQL_C_WCHAR; an IN list over three markers; and the integer columns of
    the fixture table against every integer C type, each execution giving the
    rows of the same question with the value written in.  A value beyond the
-   parameter's type gives 22003, text beyond its column size 22001.  Text
+   parameter's type gives 22003, text beyond its column size (in
+   characters) 22001; an integer column fetched as C INTERVAL MINUTE TO
+   SECOND fails once with 07006, as C INTERVAL MINUTE it arrives.  Text
    and wide text into dates, times, timestamps, GUIDs, decimals, bits,
    integers and blobs (escape forms included), C NUMERIC structures bound as
    pyodbc's fast executemany binds them (descriptor fields, an array of
@@ -679,6 +681,38 @@ static void check_intervals(SQLHSTMT stmt, int mode)
            mode, got.text, got.state);
 }
 
+/* An integer column bound as C INTERVAL MINUTE TO SECOND: the conversion
+   does not exist, so the first fetch fails once with 07006 (not 22015 for
+   the value); as C INTERVAL MINUTE the value arrives. */
+static void check_int_into_intervals(SQLHSTMT stmt, int mode)
+{
+    static const char* const question = "SELECT customer_id" ON_CUSTOMER_1;
+    SQL_INTERVAL_STRUCT value;
+    SQLLEN indicator = 0;
+    char state[6];
+    memset(&value, 0, sizeof(value));
+    SQLRETURN rc = SQLExecDirect(stmt, (SQLCHAR*)question, SQL_NTS);
+    EXPECT(SQL_SUCCEEDED(rc), "mode %d: %s: %d", mode, question, (int)rc);
+    SQLBindCol(stmt, 1, SQL_C_INTERVAL_MINUTE_TO_SECOND, &value, sizeof(value), &indicator);
+    rc = SQLFetch(stmt);
+    first_state(stmt, state);
+    SQLLEN records = 0;
+    SQLGetDiagField(SQL_HANDLE_STMT, stmt, 0, SQL_DIAG_NUMBER, &records, 0, NULL);
+    EXPECT(SQL_ERROR == rc && 0 == strcmp(state, "07006") && 1 == records,
+           "mode %d: an int as C INTERVAL MINUTE TO SECOND: %d %s, %ld records", mode, (int)rc, state, (long)records);
+    SQLFreeStmt(stmt, SQL_CLOSE);
+    SQLFreeStmt(stmt, SQL_UNBIND);
+
+    rc = SQLExecDirect(stmt, (SQLCHAR*)question, SQL_NTS);
+    SQLBindCol(stmt, 1, SQL_C_INTERVAL_MINUTE, &value, sizeof(value), &indicator);
+    rc = SQLFetch(stmt);
+    EXPECT(SQL_SUCCEEDED(rc) && 1 == value.intval.day_second.minute,
+           "mode %d: an int as C INTERVAL MINUTE: %d, minute %u", mode, (int)rc,
+           (unsigned)value.intval.day_second.minute);
+    SQLFreeStmt(stmt, SQL_CLOSE);
+    SQLFreeStmt(stmt, SQL_UNBIND);
+}
+
 static void check_mode(SQLHENV env, const char* connection, int mode)
 {
     SQLHDBC dbc = SQL_NULL_HDBC;
@@ -790,7 +824,22 @@ static void check_mode(SQLHENV env, const char* connection, int mode)
     SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 1, 0, six, sizeof(six), &six_length);
     execute(stmt, &got);
     EXPECT(0 == strcmp(got.state, "22001"), "mode %d: six bytes in VARCHAR(1): [%s] %s", mode, got.text, got.state);
+    /* The column size counts characters: three of them do not fit VARCHAR(2)
+       though far within its bytes; two characters of two bytes each do. */
+    char three[] = "abc";
+    SQLLEN three_length = 3;
+    SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 2, 0, three, sizeof(three), &three_length);
+    execute(stmt, &got);
+    EXPECT(0 == strcmp(got.state, "22001"), "mode %d: three characters in VARCHAR(2): [%s] %s", mode, got.text,
+           got.state);
+    char two[] = "\xc3\xa9\xc3\xa9";
+    SQLLEN two_length = 4;
+    SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 2, 0, two, sizeof(two), &two_length);
+    execute(stmt, &got);
+    EXPECT('\0' == got.state[0], "mode %d: two characters of two bytes in VARCHAR(2): [%s] %s", mode, got.text,
+           got.state);
 
+    check_int_into_intervals(stmt, mode);
     check_conversions(stmt, mode);
     check_datetimes(stmt, mode);
     check_intervals(stmt, mode);

@@ -350,10 +350,10 @@ TEST_F(IntegerConverterTest, PairsOfTheTableAndTheirConverters)
     EXPECT_EQ(28, multi.GetConvertedLength());
     EXPECT_EQ(0xEE, interval[0]);
 
-    // SINTEGER reaches C INTERVAL MINUTE TO SECOND like its twin UINTEGER.
+    // SINTEGER has no pair into C INTERVAL MINUTE TO SECOND: the binding is
+    // refused before any value (07006), where UINTEGER overflows per value.
     SqlCData& minuteToSecond = MakeTarget(SQL_C_INTERVAL_MINUTE_TO_SECOND, interval);
-    AutoPtr<ISqlToCConverter> signedMinutes = MakeConverter(source, minuteToSecond);
-    EXPECT_EQ(FieldOverflow(2), Convert(*signedMinutes, source, minuteToSecond));
+    EXPECT_THROW(MakeConverter(source, minuteToSecond), ErrorException);
     const quarn_uint32 unsignedValue = 7;
     SqlData& unsignedSource = MakeSource(SQL_INTEGER, &unsignedValue, 4);
     unsignedSource.GetMetadata()->SetTDWType(TDW_SQL_UINTEGER);

@@ -12,6 +12,8 @@
 #include "Support/TypedDataWrapper/TDWTimestamp.h"
 #include "Support/TypedDataWrapper/TDWYearMonthInterval.h"
 
+#include <sqltypes.h>
+
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -124,6 +126,41 @@ TEST_F(CToSqlBinaryTest, FixedImagesOfExactlyTheirSize)
     EXPECT_EQ(NOTHING, ConvertBytes(Image(TDWYearMonthInterval(3, 11, true)), interval, 12));
     EXPECT_EQ(11u, ValueOf<TDWYearMonthInterval>(interval).Month);
     EXPECT_TRUE(ValueOf<TDWYearMonthInterval>(interval).IsNegative);
+}
+
+// The ODBC structures an application knows, sent as C BINARY, used to be
+// refused for their size (22003): the 16-byte SQLGUID becomes a valid GUID,
+// the 19-byte SQL_NUMERIC_STRUCT the exact number it holds, at its own
+// scale and within the column's precision. Other sizes stay refused.
+TEST_F(CToSqlBinaryTest, OdbcStructuresOfGuidAndNumeric)
+{
+    SqlData& guid = MakeTarget(TDW_SQL_GUID);
+    SQLGUID odbcGuid{ 0x00112233u, 0x4455, 0x6677, { 0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF } };
+    EXPECT_EQ(NOTHING, ConvertBytes(Image(odbcGuid), guid, 20));
+    EXPECT_TRUE(ValueOf<TDWGuid>(guid).IsValid());
+    EXPECT_EQ(TDWGuid("00112233-4455-6677-8899-AABBCCDDEEFF", true).ToString(), ValueOf<TDWGuid>(guid).ToString());
+    EXPECT_EQ(OutOfRange(CONV_INFO_NOT_APPLICABLE), ConvertBytes(Image(odbcGuid).substr(0, 15), guid, 20));
+
+    // -123.45: magnitude 12345 (0x3039) little-endian, scale 2, sign 0.
+    SQL_NUMERIC_STRUCT numericStruct{};
+    numericStruct.precision = 5;
+    numericStruct.scale = 2;
+    numericStruct.sign = 0;
+    numericStruct.val[0] = 0x39;
+    numericStruct.val[1] = 0x30;
+    for (const int sqlType : { TDW_SQL_NUMERIC, TDW_SQL_DECIMAL })
+    {
+        SqlData& exact = MakeTarget(sqlType);
+        exact.GetMetadata()->SetPrecision(10);
+        exact.GetMetadata()->SetScale(2);
+        ASSERT_EQ(19u, sizeof(numericStruct));
+        EXPECT_EQ(NOTHING, ConvertBytes(Image(numericStruct), exact, 68)) << sqlType;
+        const TDWExactNumericType stored = ValueOf<TDWExactNumericType>(exact);
+        EXPECT_EQ(TDWExactNumericType("-123.45", 7, true), stored) << sqlType;
+        EXPECT_EQ(2, stored.GetScale()) << sqlType;
+        exact.GetMetadata()->SetPrecision(4);
+        EXPECT_EQ(OutOfRange(CONV_INFO_BELOW), ConvertBytes(Image(numericStruct), exact, 68)) << sqlType;
+    }
 }
 
 // Images that are no value of their type used to reach the engine as they

@@ -283,7 +283,12 @@ TEST_F(CToSqlIntervalTest, SingleFieldIntoExactNumbers)
     const std::vector<Case> cases = {
         { "123 months in (4,2)", SQL_C_INTERVAL_MONTH, Interval(POS, 0, 123), 0, TDW_SQL_NUMERIC, 4, 2,
           OutOfRange(CONV_INFO_NOT_APPLICABLE), nullptr },
-        { "0 months in (2,2)", SQL_C_INTERVAL_MONTH, Interval(POS, 0, 0), 0, TDW_SQL_NUMERIC, 2, 2, NOTHING, "0" },
+        // The column's scale is the value's, as for every other number.
+        { "0 months in (2,2)", SQL_C_INTERVAL_MONTH, Interval(POS, 0, 0), 0, TDW_SQL_NUMERIC, 2, 2, NOTHING, "0.00" },
+        { "1 month in (10,2)", SQL_C_INTERVAL_MONTH, Interval(POS, 0, 1), 0, TDW_SQL_DECIMAL, 10, 2, NOTHING,
+          "1.00" },
+        { "-3 hours in (6,3)", SQL_C_INTERVAL_HOUR, Interval(NEG, 0, 3), 0, TDW_SQL_DECIMAL, 6, 3, NOTHING,
+          "-3.000" },
         { "-42 days", SQL_C_INTERVAL_DAY, Interval(NEG, 42), 0, TDW_SQL_DECIMAL, 5, 0, NOTHING, "-42" },
         { "7 years", SQL_C_INTERVAL_YEAR, Interval(POS, 7), 0, TDW_SQL_DECIMAL, 1, 0, NOTHING, "7" },
         // The fraction counts by its places, not by its digits.
@@ -294,7 +299,7 @@ TEST_F(CToSqlIntervalTest, SingleFieldIntoExactNumbers)
         { "-1.25 s in (5,1)", SQL_C_INTERVAL_SECOND, Interval(NEG, 0, 0, 0, 1, 25), 2, TDW_SQL_DECIMAL, 5, 1,
           FractionCut(CONV_INFO_ABOVE), "-1.2" },
         { "1.5 s at p1 in (9,4)", SQL_C_INTERVAL_SECOND, Interval(POS, 0, 0, 0, 1, 5), 1, TDW_SQL_DECIMAL, 9, 4,
-          NOTHING, "1.5" },
+          NOTHING, "1.5000" },
         { "999999999.999999999 s", SQL_C_INTERVAL_SECOND, Interval(POS, 0, 0, 0, 999999999, 999999999), 9,
           TDW_SQL_DECIMAL, 18, 9, NOTHING, "999999999.999999999" },
         { "1000 s in (5,2)", SQL_C_INTERVAL_SECOND, Interval(POS, 0, 0, 0, 1000, 0), 6, TDW_SQL_NUMERIC, 5, 2,
@@ -316,6 +321,7 @@ TEST_F(CToSqlIntervalTest, SingleFieldIntoExactNumbers)
         }
         const TDWExactNumericType expected(c.stored, static_cast<quarn_int32>(std::strlen(c.stored)), true);
         EXPECT_EQ(expected, ValueOf<TDWExactNumericType>(target)) << c.name;
+        EXPECT_EQ(expected.GetScale(), ValueOf<TDWExactNumericType>(target).GetScale()) << c.name;
     }
 }
 

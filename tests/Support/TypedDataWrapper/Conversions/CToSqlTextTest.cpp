@@ -1,7 +1,8 @@
 // Application text into character columns: the unchanged copy when the
 // encodings agree and the transcoding when they differ, both under the byte
-// limit of the column (column size x the most bytes of one code point), text
-// over it refused with StrRightTruncErr and nothing stored, one converter
+// limit of the column (column size x the most bytes of one code point) and
+// within its column size in characters (code points), text over either
+// refused with StrRightTruncErr and nothing stored, one converter
 // (and one transcoder) reused across values of different lengths.
 #include "CToSqlTestSupport.h"
 
@@ -37,21 +38,36 @@ TEST_F(CToSqlTextTest, CopyAndTranscodeUnderTheByteLimit)
     const std::string ten(10, 'b');
     const std::string thousand(1000, 'c');
     const std::string grin = "\xF0\x9F\x98\x80"; // one code point outside the basic plane
+    std::string tenGrins;
+    for (int i = 0; i < 10; ++i)
+    {
+        tenGrins += grin;
+    }
     const std::vector<CopyCase> cases = {
-        // UTF-8 column of 10: 40 bytes, more than 10 characters, pass; 41 do not.
-        { "utf8 at limit", SQL_C_CHAR, ENC_UTF8, TDW_SQL_VARCHAR, ENC_UTF8, 10, forty, NOTHING, forty, 40, 40 },
+        // UTF-8 column of 10: ten characters pass, whatever their bytes; an
+        // eleventh does not, though far under the byte limit of 40.
+        { "utf8 at column size", SQL_C_CHAR, ENC_UTF8, TDW_SQL_VARCHAR, ENC_UTF8, 10, ten, NOTHING, ten, 10, 10 },
+        { "utf8 over column size", SQL_C_CHAR, ENC_UTF8, TDW_SQL_VARCHAR, ENC_UTF8, 10, ten + "x", TEXT_CUT_ERROR,
+          "", 0, 0 },
+        { "utf8 four-byte characters", SQL_C_CHAR, ENC_UTF8, TDW_SQL_VARCHAR, ENC_UTF8, 10, tenGrins, NOTHING,
+          tenGrins, 40, 40 },
         { "utf8 over limit", SQL_C_CHAR, ENC_UTF8, TDW_SQL_VARCHAR, ENC_UTF8, 10, forty + "x", TEXT_CUT_ERROR, "",
-          40, 40 },
+          0, 0 },
         { "latin1 at limit", SQL_C_CHAR, ENC_LATIN1, TDW_SQL_CHAR, ENC_LATIN1, 10, ten, NOTHING, ten, 10, 10 },
         { "latin1 over limit", SQL_C_CHAR, ENC_LATIN1, TDW_SQL_CHAR, ENC_LATIN1, 10, ten + "x", TEXT_CUT_ERROR, "",
-          10, 10 },
+          0, 0 },
         { "no limit", SQL_C_CHAR, ENC_UTF8, TDW_SQL_LONGVARCHAR, ENC_UTF8, 0, thousand, NOTHING, thousand, 1000,
           1000 },
         { "empty copy", SQL_C_CHAR, ENC_UTF8, TDW_SQL_VARCHAR, ENC_UTF8, 10, "", NOTHING, "", 0, 0 },
-        { "utf16 copy", SQL_C_WCHAR, ENC_UTF16_LE, TDW_SQL_WVARCHAR, ENC_UTF16_LE, 10, std::string(30, 'w'),
-          NOTHING, std::string(30, 'w'), 30, 30 },
+        { "utf16 copy", SQL_C_WCHAR, ENC_UTF16_LE, TDW_SQL_WVARCHAR, ENC_UTF16_LE, 10, std::string(20, 'w'),
+          NOTHING, std::string(20, 'w'), 20, 20 },
+        { "utf16 over column size", SQL_C_WCHAR, ENC_UTF16_LE, TDW_SQL_WVARCHAR, ENC_UTF16_LE, 10,
+          std::string(22, 'w'), TEXT_CUT_ERROR, "", 0, 0 },
+        // A surrogate pair is one character.
+        { "utf16 pair", SQL_C_WCHAR, ENC_UTF16_LE, TDW_SQL_WVARCHAR, ENC_UTF16_LE, 1, Utf16(u"\U0001F600"), NOTHING,
+          Utf16(u"\U0001F600"), 4, 4 },
         { "utf16 over limit", SQL_C_WCHAR, ENC_UTF16_LE, TDW_SQL_WVARCHAR, ENC_UTF16_LE, 10, std::string(50, 'w'),
-          TEXT_CUT_ERROR, "", 40, 40 },
+          TEXT_CUT_ERROR, "", 0, 0 },
         // Transcoding: the real converted length, whatever the bound was.
         { "utf8 to utf16", SQL_C_CHAR, ENC_UTF8, TDW_SQL_WVARCHAR, ENC_UTF16_LE, 10, "hello", NOTHING,
           Utf16(u"hello"), 10, 10 },
@@ -63,6 +79,8 @@ TEST_F(CToSqlTextTest, CopyAndTranscodeUnderTheByteLimit)
           "caf\xC3\xA9", 5, 5 },
         { "outside the plane", SQL_C_WCHAR, ENC_UTF16_LE, TDW_SQL_VARCHAR, ENC_UTF8, 1, Utf16(u"\U0001F600"),
           NOTHING, grin, 4, 4 },
+        { "utf8 to utf16 over column size", SQL_C_CHAR, ENC_UTF8, TDW_SQL_WVARCHAR, ENC_UTF16_LE, 3, "caf\xC3\xA9",
+          TEXT_CUT_ERROR, "", 0, 0 },
         { "empty transcoding", SQL_C_WCHAR, ENC_UTF16_LE, TDW_SQL_VARCHAR, ENC_UTF8, 5, "", NOTHING, "", 0, 0 },
     };
     for (const CopyCase& c : cases)
@@ -98,7 +116,7 @@ TEST_F(CToSqlTextTest, OneConverterServesValuesOfEveryLength)
 {
     const std::string longText(300, 'L');
     SqlCData& source = MakeSource(SQL_C_CHAR, longText.data(), 300, ENC_UTF8);
-    SqlData& copyTarget = MakeTarget(TDW_SQL_VARCHAR, 100, ENC_UTF8);
+    SqlData& copyTarget = MakeTarget(TDW_SQL_VARCHAR, 300, ENC_UTF8);
     SqlData& wideTarget = MakeTarget(TDW_SQL_WVARCHAR, 400, ENC_UTF16_LE);
     AutoPtr<ICToSqlConverter> copy = MakeConverter(source, copyTarget);
     AutoPtr<ICToSqlConverter> transcode = MakeConverter(source, wideTarget);

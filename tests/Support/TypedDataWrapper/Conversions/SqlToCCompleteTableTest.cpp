@@ -75,8 +75,8 @@ TEST_F(CompleteTableTest, EveryListedPairConvertsAndEveryOtherIsRefused)
         EXPECT_EQ(quarn_wstring(u"SQL_INTERVAL_DAY_TO_SECOND"), e.GetParameterTexts()[0]);
         EXPECT_EQ(quarn_wstring(u"SQL_C_BIT"), e.GetParameterTexts()[1]);
     }
-    // The 887 pairs of the conversion list and the six twins filled with their twins' routines.
-    EXPECT_EQ(893, made);
+    // The 887 pairs of the conversion list and the five twins filled with their twins' routines.
+    EXPECT_EQ(892, made);
 }
 
 TEST_F(CompleteTableTest, DefaultTargetOfEverySourceFindsItsPair)

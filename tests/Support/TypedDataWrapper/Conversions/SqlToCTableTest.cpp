@@ -24,9 +24,11 @@ TEST(SqlToCTableTest, ListHoldsTheConvertingPairs)
             pairs += IsSqlToCPair(s, c) ? 1 : 0;
         }
     }
-    // The 887 pairs of the conversion list and the six twins it had left out.
-    EXPECT_EQ(893, pairs);
-    EXPECT_TRUE(IsSqlToCPair(TDW_SQL_SINTEGER, TDW_C_INTERVAL_MINUTE_TO_SECOND));
+    // The 887 pairs of the conversion list and the five twins it had left out.
+    EXPECT_EQ(892, pairs);
+    // An integer column bound as C INTERVAL MINUTE TO SECOND is refused once
+    // (07006), not value by value.
+    EXPECT_FALSE(IsSqlToCPair(TDW_SQL_SINTEGER, TDW_C_INTERVAL_MINUTE_TO_SECOND));
     EXPECT_TRUE(IsSqlToCPair(TDW_SQL_INTERVAL_MINUTE, TDW_C_TINYINT));
     for (int s = TDW_SQL_CHAR; s <= TDW_SQL_WLONGVARCHAR; ++s)
     {
@@ -62,7 +64,8 @@ TEST(SqlToCTableTest, BuiltTableFillsOnlyListedPairs)
             }
         }
     }
-    EXPECT_EQ(248, integerPairs);
+    // SINTEGER has no pair into C INTERVAL MINUTE TO SECOND.
+    EXPECT_EQ(247, integerPairs);
     // The character sources reach every number target they list.
     for (int s = TDW_SQL_CHAR; s <= TDW_SQL_WLONGVARCHAR; ++s)
     {

@@ -9,7 +9,9 @@
 // (else NumericValOutOfRange), a valid date, time or timestamp (else
 // InvalidDatetimeFormat), a valid interval with a sign flag of 0 or 1 (else
 // IntervalFieldOverflow), a GUID flag of 0 or 1. A refused image stores
-// nothing.
+// nothing. GUID, NUMERIC and DECIMAL also take the ODBC structures an
+// application knows: the 16-byte SQLGUID and the 19-byte SQL_NUMERIC_STRUCT
+// (its own scale; its precision byte is not read).
 #pragma once
 
 #include "Support/PlatformAbstraction/QuarnTypes.h"
@@ -55,6 +57,21 @@ namespace Support
         /// posts the result when not. in_precision is the column's.
         bool CheckValueImage(int in_sqlTypeId, const void* in_image, quarn_int16 in_precision,
                              IConversionListener* in_listener);
+
+        /// The size of the ODBC structure that the SQL type id also takes
+        /// from C BINARY: 16 (SQLGUID) for GUID, 19 (SQL_NUMERIC_STRUCT) for
+        /// NUMERIC and DECIMAL, 0 for every other type.
+        constexpr quarn_int32 GetOdbcImageSize(int in_sqlTypeId)
+        {
+            return (TDW_SQL_GUID == in_sqlTypeId)
+                       ? 16
+                       : (((TDW_SQL_NUMERIC == in_sqlTypeId) || (TDW_SQL_DECIMAL == in_sqlTypeId)) ? 19 : 0);
+        }
+
+        /// The ODBC structure at in_source as the image of the value
+        /// structure of the SQL type id (a GUID marked valid, the exact
+        /// number of the numeric structure).
+        void ReadOdbcImage(int in_sqlTypeId, const void* in_source, void* out_image);
     }
 
     /// C BINARY into a character or binary column.
@@ -91,13 +108,19 @@ namespace Support
                         quarn_int32* io_targetLength, IConversionListener* in_listener) const
         {
             *io_targetLength = static_cast<quarn_int32>(sizeof(Value));
-            if (IMAGE_SIZE != in_sourceLength)
+            constexpr quarn_int32 ODBC_SIZE = CToSqlDetail::GetOdbcImageSize(S);
+            const bool odbcLayout = (0 != ODBC_SIZE) && (ODBC_SIZE == in_sourceLength);
+            if ((IMAGE_SIZE != in_sourceLength) && !odbcLayout)
             {
                 in_listener->Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_INFO_NOT_APPLICABLE));
                 return;
             }
             alignas(Value) unsigned char image[sizeof(Value)] = {};
-            if constexpr (TDW_SQL_TYPE_TIME == S)
+            if (odbcLayout)
+            {
+                CToSqlDetail::ReadOdbcImage(S, in_source, image);
+            }
+            else if constexpr (TDW_SQL_TYPE_TIME == S)
             {
                 // Hour, minute and second, then the fraction after the padding.
                 constexpr quarn_size_t FIELDS = 3 * sizeof(quarn_uint16);

@@ -3,7 +3,8 @@
 // when they differ. Both keep the target within a byte limit worked out from
 // the column size (column size x the most bytes of one code point of the
 // column's encoding; 0 means no limit) and refuse text over it with
-// StrRightTruncErr (22001), storing nothing.
+// StrRightTruncErr (22001), storing nothing. Text of more characters than
+// the column size is refused the same way, whatever its bytes.
 #pragma once
 
 #include "Support/AutoPtr.h"
@@ -28,6 +29,17 @@ namespace Support
         /// one code point of its encoding, saturated at 2^32 - 1; 0 for a
         /// column size of 0 (no limit).
         quarn_uint32 GetTextByteLimit(const SqlTypeMetadata& in_target);
+
+        /// The code points of in_length bytes of text into out_count; false
+        /// when the encoding is a multi-byte one other than UTF-8, UTF-16 and
+        /// UTF-32, whose characters the bytes alone do not tell.
+        bool CountCodePoints(const void* in_text, quarn_uint32 in_length, EncodingType in_encoding,
+                             quarn_uint64& out_count);
+
+        /// Whether text in that encoding holds more characters than the
+        /// column size (0: no limit); false when they cannot be counted.
+        bool IsOverColumnSize(const void* in_text, quarn_uint32 in_length, EncodingType in_encoding,
+                              quarn_uint32 in_columnSize);
     }
 
     /// An unchanged copy of the source bytes within a byte limit (0: no
@@ -67,6 +79,15 @@ namespace Support
     public:
         CToSqlIdentEncodingFunctor(const SqlCTypeMetadata& in_source, const SqlTypeMetadata& in_target,
                                    IConversionSettings* in_settings);
+
+        /// The byte copy, after the count of characters against the column
+        /// size.
+        void operator()(const void* in_source, quarn_int32 in_sourceLength, void* io_target,
+                        quarn_int32* io_targetLength, IConversionListener* in_listener) const;
+
+    private:
+        EncodingType m_encoding;
+        quarn_uint32 m_columnSize;
     };
 
     /// The transcoding of text from the application's encoding into the
@@ -89,6 +110,7 @@ namespace Support
 
     private:
         quarn_uint32 m_byteLimit;
+        quarn_uint32 m_columnSize;
         EncodingType m_sourceEncoding;
         EncodingType m_targetEncoding;
         quarn_uint32 m_maxTargetSize = 0;

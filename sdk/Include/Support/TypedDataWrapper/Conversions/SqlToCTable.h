@@ -54,7 +54,6 @@ namespace Support
             case TDW_SQL_UTINYINT:
             case TDW_SQL_SSMALLINT:
             case TDW_SQL_USMALLINT:
-            case TDW_SQL_SINTEGER:
             case TDW_SQL_UINTEGER:
             case TDW_SQL_SBIGINT:
             case TDW_SQL_UBIGINT:
@@ -62,6 +61,10 @@ namespace Support
             case TDW_SQL_FLOAT:
             case TDW_SQL_DOUBLE:
                 return toText || toNumber || toInterval;
+            // The one numeric source without the pair into C MINUTE TO SECOND:
+            // it is refused before the first value (07006).
+            case TDW_SQL_SINTEGER:
+                return toText || toNumber || (toInterval && (TDW_C_INTERVAL_MINUTE_TO_SECOND != c));
             case TDW_SQL_BINARY:
             case TDW_SQL_VARBINARY:
             case TDW_SQL_LONGVARBINARY:
@@ -99,8 +102,8 @@ namespace Support
     /// Whether the pair (SQL type id, C type id) has a column-at-a-time
     /// converter.  These are the converting pairs less those whose block
     /// goes value by value: C LONG from every character source but
-    /// LONGVARCHAR and from NUMERIC and DECIMAL, SINTEGER into C INTERVAL
-    /// MINUTE TO SECOND, and INTERVAL MINUTE into C TINYINT.
+    /// LONGVARCHAR and from NUMERIC and DECIMAL, and INTERVAL MINUTE into C
+    /// TINYINT.
     constexpr bool IsSqlToCBulkPair(int in_sqlTypeId, int in_cTypeId)
     {
         if ((in_sqlTypeId < TDW_SQL_CHAR) || (in_sqlTypeId > TDW_SQL_CUSTOM) || !IsSqlToCPair(in_sqlTypeId, in_cTypeId))
@@ -113,8 +116,7 @@ namespace Support
             const bool exactSource = (TDW_SQL_NUMERIC == in_sqlTypeId) || (TDW_SQL_DECIMAL == in_sqlTypeId);
             return !(characterSource && (TDW_SQL_LONGVARCHAR != in_sqlTypeId)) && !exactSource;
         }
-        return !((TDW_SQL_SINTEGER == in_sqlTypeId) && (TDW_C_INTERVAL_MINUTE_TO_SECOND == in_cTypeId)) &&
-               !((TDW_SQL_INTERVAL_MINUTE == in_sqlTypeId) && (TDW_C_TINYINT == in_cTypeId));
+        return !((TDW_SQL_INTERVAL_MINUTE == in_sqlTypeId) && (TDW_C_TINYINT == in_cTypeId));
     }
 
     /// Whether each of the 141 encodings stores US-ASCII text unchanged in

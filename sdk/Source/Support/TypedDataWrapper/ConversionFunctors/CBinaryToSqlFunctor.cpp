@@ -19,7 +19,10 @@
 #include "Support/TypedDataWrapper/TDWTimestamp.h"
 #include "Support/TypedDataWrapper/TDWYearMonthInterval.h"
 
+#include <sqltypes.h>
+
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace Quarn
@@ -117,6 +120,23 @@ namespace Support
         const quarn_uint64 width = isText ? EncodingInfo::GetNumBytesInCodeUnit(in_target.GetEncoding()) : 1;
         const quarn_uint64 limit = static_cast<quarn_uint64>(in_target.GetLengthOrIntervalPrecision()) * width;
         return static_cast<quarn_uint32>(std::min<quarn_uint64>(limit, std::numeric_limits<quarn_uint32>::max()));
+    }
+
+    void CToSqlDetail::ReadOdbcImage(int in_sqlTypeId, const void* in_source, void* out_image)
+    {
+        if (TDW_SQL_GUID == in_sqlTypeId)
+        {
+            QuarnGuid guid;
+            std::memcpy(&guid, in_source, sizeof(guid));
+            const TDWGuid value(guid);
+            std::memcpy(out_image, static_cast<const void*>(&value), sizeof(value));
+            return;
+        }
+        static_assert(sizeof(SQL_NUMERIC_STRUCT) == 19, "SQL_NUMERIC_STRUCT's layout");
+        SQL_NUMERIC_STRUCT numeric;
+        std::memcpy(&numeric, in_source, sizeof(numeric));
+        const TDWExactNumericType value(numeric, numeric.scale);
+        std::memcpy(out_image, static_cast<const void*>(&value), sizeof(value));
     }
 
     bool CToSqlDetail::CheckValueImage(int in_sqlTypeId, const void* in_image, quarn_int16 in_precision,

@@ -23,6 +23,57 @@ namespace Support
         return static_cast<quarn_uint32>(std::min<quarn_uint64>(limit, std::numeric_limits<quarn_uint32>::max()));
     }
 
+    bool CToSqlDetail::CountCodePoints(const void* in_text, quarn_uint32 in_length, EncodingType in_encoding,
+                                       quarn_uint64& out_count)
+    {
+        const quarn_uint8* bytes = static_cast<const quarn_uint8*>(in_text);
+        out_count = 0;
+        switch (in_encoding)
+        {
+            case ENC_UTF8:
+                // Every byte but a continuation byte starts a code point.
+                for (quarn_uint32 i = 0; i < in_length; ++i)
+                {
+                    out_count += (0x80 != (bytes[i] & 0xC0)) ? 1 : 0;
+                }
+                return true;
+            case ENC_UTF16_LE:
+            case ENC_UTF16_BE:
+            {
+                // Every unit but a low surrogate starts a code point.
+                const quarn_uint32 high = (ENC_UTF16_LE == in_encoding) ? 1 : 0;
+                for (quarn_uint32 i = 0; i + 1 < in_length; i += 2)
+                {
+                    out_count += (0xDC != (bytes[i + high] & 0xFC)) ? 1 : 0;
+                }
+                return true;
+            }
+            case ENC_UTF32_LE:
+            case ENC_UTF32_BE:
+                out_count = in_length / 4;
+                return true;
+            default:
+                if (1 != EncodingInfo::GetMaxBytesPerCodePoint(in_encoding))
+                {
+                    return false;
+                }
+                out_count = in_length;
+                return true;
+        }
+    }
+
+    bool CToSqlDetail::IsOverColumnSize(const void* in_text, quarn_uint32 in_length, EncodingType in_encoding,
+                                        quarn_uint32 in_columnSize)
+    {
+        if ((0 == in_columnSize) || (in_length <= in_columnSize))
+        {
+            // No code point is shorter than one byte.
+            return false;
+        }
+        quarn_uint64 count = 0;
+        return CountCodePoints(in_text, in_length, in_encoding, count) && (count > in_columnSize);
+    }
+
     CToSqlByteCopyFunctor::CToSqlByteCopyFunctor(quarn_uint32 in_byteLimit, quarn_uint32 in_size)
         : m_byteLimit(in_byteLimit)
     {
@@ -60,8 +111,25 @@ namespace Support
     CToSqlIdentEncodingFunctor<W>::CToSqlIdentEncodingFunctor(const SqlCTypeMetadata& in_source,
                                                               const SqlTypeMetadata& in_target,
                                                               IConversionSettings*)
-        : CToSqlByteCopyFunctor(CToSqlDetail::GetTextByteLimit(in_target), in_source.GetAvailableSize())
+        : CToSqlByteCopyFunctor(CToSqlDetail::GetTextByteLimit(in_target), in_source.GetAvailableSize()),
+          m_encoding(in_target.GetEncoding()),
+          m_columnSize(in_target.GetLengthOrIntervalPrecision())
     {
+    }
+
+    template <int W>
+    void CToSqlIdentEncodingFunctor<W>::operator()(const void* in_source, quarn_int32 in_sourceLength,
+                                                   void* io_target, quarn_int32* io_targetLength,
+                                                   IConversionListener* in_listener) const
+    {
+        if ((0 < in_sourceLength) && CToSqlDetail::IsOverColumnSize(in_source, static_cast<quarn_uint32>(in_sourceLength),
+                                                                    m_encoding, m_columnSize))
+        {
+            *io_targetLength = 0;
+            in_listener->Post(ConversionResult::MAKE_STRING_RIGHT_TRUNCATION_ERROR());
+            return;
+        }
+        CToSqlByteCopyFunctor::operator()(in_source, in_sourceLength, io_target, io_targetLength, in_listener);
     }
 
     template class CToSqlIdentEncodingFunctor<1>;
@@ -71,6 +139,7 @@ namespace Support
     CToSqlDiffEncodingFunctor::CToSqlDiffEncodingFunctor(const SqlCTypeMetadata& in_source,
                                                          const SqlTypeMetadata& in_target, IConversionSettings*)
         : m_byteLimit(CToSqlDetail::GetTextByteLimit(in_target)),
+          m_columnSize(in_target.GetLengthOrIntervalPrecision()),
           m_sourceEncoding(in_source.GetEncoding()),
           m_targetEncoding(in_target.GetEncoding())
     {
@@ -102,6 +171,15 @@ namespace Support
             *io_targetLength = 0;
             return;
         }
+        quarn_uint64 count = 0;
+        const bool counted =
+            CToSqlDetail::CountCodePoints(in_source, static_cast<quarn_uint32>(in_sourceLength), m_sourceEncoding, count);
+        if (counted && (0 != m_columnSize) && (count > m_columnSize))
+        {
+            *io_targetLength = 0;
+            in_listener->Post(ConversionResult::MAKE_STRING_RIGHT_TRUNCATION_ERROR());
+            return;
+        }
         quarn_int32 written = 0;
         quarn_int32 total = 0;
         ConversionUtilities::ConvertCharBetweenEncodings(in_source, in_sourceLength, m_sourceEncoding, io_target,
@@ -109,6 +187,12 @@ namespace Support
                                                          written, &total, false, true, m_cachedConverter,
                                                          in_listener);
         *io_targetLength = total;
+        if (!counted && (0 < total) &&
+            CToSqlDetail::IsOverColumnSize(io_target, static_cast<quarn_uint32>(total), m_targetEncoding, m_columnSize))
+        {
+            *io_targetLength = 0;
+            in_listener->Post(ConversionResult::MAKE_STRING_RIGHT_TRUNCATION_ERROR());
+        }
     }
 
     AutoPtr<ICToSqlConverter>& CreateCharToCharCToSqlConverter(AutoPtr<ICToSqlConverter>& out_converter,

@@ -286,7 +286,11 @@ namespace Support
                 in_listener->Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_INFO_NOT_APPLICABLE));
                 return;
             }
-            SqlToCDetail::Store(io_target, TDWExactNumericType(static_cast<quarn_uint32>(leading), 0, sign));
+            // The column's scale, as every other number into it has: one
+            // month into DECIMAL(10,2) is 1.00.
+            TDWExactNumericType value(static_cast<quarn_uint32>(leading), 0, sign);
+            value.SetScale(in_scale);
+            SqlToCDetail::Store(io_target, value);
             *io_length = static_cast<quarn_int32>(sizeof(TDWExactNumericType));
             return;
         }
@@ -315,7 +319,12 @@ namespace Support
             magnitude /= dropped;
             places = in_scale;
         }
-        SqlToCDetail::Store(io_target, TDWExactNumericType(magnitude, places, sign));
+        TDWExactNumericType value(magnitude, places, sign);
+        if (places < in_scale)
+        {
+            value.SetScale(in_scale);
+        }
+        SqlToCDetail::Store(io_target, value);
         *io_length = static_cast<quarn_int32>(sizeof(TDWExactNumericType));
         if (cut)
         {
