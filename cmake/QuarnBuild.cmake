@@ -62,9 +62,12 @@ add_compile_options(-fno-strict-aliasing)
 
 # quarn_unity_batches(<target> <root> <sources>...)
 # Unity batches never cross a folder: the sources of one folder, in name
-# order, are cut into batches of 16, so that adding a file moves files only
-# between the batches of its own folder.  Every file compiles on its own too
-# (-DQUARN_UNITY=OFF); the batches are only a speed-up.
+# order, are cut into batches of QUARN_UNITY_BATCH_SIZE (16), so that adding
+# a file moves files only between the batches of its own folder.  Every file
+# compiles on its own too (-DQUARN_UNITY=OFF); the batches are only a
+# speed-up.  The sanitizer builds take smaller batches (scripts/sanitize):
+# under ASan a batch of sixteen conversion sources needs several gigabytes.
+set(QUARN_UNITY_BATCH_SIZE 16 CACHE STRING "Sources of one folder per unity batch")
 function(quarn_unity_batches target root)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
   set(sorted ${ARGN})
@@ -80,7 +83,7 @@ function(quarn_unity_batches target root)
     if(NOT DEFINED count_${key})
       set(count_${key} 0)
     endif()
-    math(EXPR batch "${count_${key}} / 16")
+    math(EXPR batch "${count_${key}} / ${QUARN_UNITY_BATCH_SIZE}")
     math(EXPR count_${key} "${count_${key}} + 1")
     set_source_files_properties(${src} PROPERTIES UNITY_GROUP "${key}_${batch}")
   endforeach()

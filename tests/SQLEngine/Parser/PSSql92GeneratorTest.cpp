@@ -522,6 +522,12 @@ void* PrintOnSmallStack(void* in_job)
 
 TEST_F(PSSql92GeneratorTest, TreesAtTheDepthBoundPrintOnASmallThreadStack)
 {
+#if defined(__SANITIZE_THREAD__)
+    // The printer goes about 70,000 calls deep here; the thread sanitizer's
+    // run-time stores the stack of each allocation and aborts on one of more
+    // than 65,535 frames.
+    GTEST_SKIP() << "the thread sanitizer cannot record a stack this deep";
+#endif
     // 9,990 additions make a left-deep chain near the parser's 10,000 levels.
     const int additions = 9990;
     DeepJob job{&m_connection, "SELECT 1", ""};

@@ -8,6 +8,7 @@
 #include "DSI/IResult.h"
 #include "Messages/DSIErrorRaising.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
+#include "Support/QuarnAssert.h"
 
 namespace Quarn
 {

@@ -7,6 +7,7 @@
 
 #include "DSI/DSIDriverSingleton.h"
 #include "DSI/DSIException.h"
+#include "DSI/DSIColumn.h"
 #include "DSI/IColumn.h"
 #include "DSI/IColumns.h"
 #include "DSI/IResult.h"

@@ -7,6 +7,7 @@
 #include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlNumericToCFunctor.h"
 
+#include <sql.h>
 #include <sqltypes.h>
 
 #include <cmath>

@@ -5,6 +5,7 @@
 
 #include "DSI/DSIDriverSingleton.h"
 #include "DSI/IColumn.h"
+#include "DSI/IColumns.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
