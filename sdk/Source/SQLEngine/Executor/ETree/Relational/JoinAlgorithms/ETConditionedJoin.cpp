@@ -48,6 +48,19 @@ namespace
 
     void ETConditionedJoin::AcceptVisitor(ETNodeVisitor* in_visitor) { in_visitor->VisitConditionedJoin(this); }
 
+    quarn_wstring ETConditionedJoin::GetLogString() const
+    {
+        quarn_wstring text(u"ETConditionedJoin");
+        const quarn_wstring algorithm = m_joinAlgorithm->GetLogString();
+        if (0 != algorithm.GetLength())
+        {
+            text += quarn_wstring(u" (");
+            text += algorithm;
+            text += quarn_wstring(u")");
+        }
+        return text;
+    }
+
     quarn_size_t ETConditionedJoin::GetChildCount() const { return m_condition.IsNull() ? 2 : 3; }
 
     ETNode* ETConditionedJoin::GetChild(quarn_size_t in_index) const
