@@ -159,7 +159,7 @@ namespace
 
     /// The nested-block join of today: 100 k master rows against 2 k slave
     /// rows, the key equality as its condition.
-    void BM_NestedBlockJoin(benchmark::State& io_state)
+    void BM_NestedBlockJoinOnAKey(benchmark::State& io_state)
     {
         TypeFactoryGuard types;
         quarn_int64 joined = 0;
@@ -182,7 +182,7 @@ namespace
         }
         io_state.counters["rows_per_s"] = benchmark::Counter(static_cast<double>(joined), benchmark::Counter::kIsRate);
     }
-    BENCHMARK(BM_NestedBlockJoin)->Unit(benchmark::kMillisecond)->Iterations(1);
+    BENCHMARK(BM_NestedBlockJoinOnAKey)->Unit(benchmark::kMillisecond)->Iterations(1);
 
     /// The in-memory baseline: both inputs read into MemBlocks, the right
     /// side's rows found through a hash table over the key bytes.
