@@ -39,6 +39,9 @@ namespace
             // BIGINT and DOUBLE keys against T's INTEGER one.
             AddTable(u"V", {{u"D", SQL_BIGINT}, {u"F", SQL_DOUBLE}},
                      {{quarn_int64(2), 2.0}, {quarn_int64(3), 3.5}, {quarn_int64(40), 4.0}, {std::monostate(), std::monostate()}});
+            AddTable(u"W", {{u"K", SQL_INTEGER}, {u"S", SQL_VARCHAR}},
+                     {{quarn_int64(1), std::u16string(u"b")}, {quarn_int64(1), std::u16string(u"a")},
+                      {quarn_int64(2), std::u16string(u"a")}});
         }
 
         /// The first conditioned join of the tree (kept by the fixture).
@@ -150,6 +153,12 @@ namespace
             {u"SELECT T.A, U.C FROM T FULL OUTER JOIN U ON T.A = U.C AND T.A + U.C > 2",
              {"1,NULL", "2,NULL", "3,3", "4,NULL", "NULL,1", "NULL,NULL", "NULL,NULL"}},
             {u"SELECT T.A, U.C FROM T JOIN U ON T.A = U.C AND T.B <> 'Gus'", {"1,1"}},
+            // Two candidates of one key, the first failing the rest: the
+            // preserved row keeps its values with the one that passes.
+            {u"SELECT T.A, W.S FROM T LEFT OUTER JOIN W ON T.A = W.K AND W.S = 'a'",
+             {"1,a", "2,a", "3,NULL", "4,NULL", "NULL,NULL"}},
+            {u"SELECT T.A, W.S FROM W RIGHT OUTER JOIN T ON W.K = T.A AND W.S = 'b'",
+             {"1,b", "2,NULL", "3,NULL", "4,NULL", "NULL,NULL"}},
         };
         for (const Case& c : cases)
         {

@@ -164,6 +164,9 @@ namespace
         switch (m_state)
         {
             case SCANNING_SLAVE:
+                // A unit that reads a table straight through leaves the flag
+                // as the request had it: a NULL of the row before must not stay.
+                io_request.GetSqlData()->SetNull(false);
                 return (isLeft ? m_leftUnit : m_rightUnit)->RetrieveData(column, io_request);
             case UNMATCHED_SLAVE_ROWS:
             case UNMATCHED_MASTER_ROW:
@@ -177,6 +180,7 @@ namespace
                     io_request.GetSqlData()->SetNull(true);
                     return false;
                 }
+                io_request.GetSqlData()->SetNull(false);
                 return (rowIsRight ? m_rightUnit : m_leftUnit)->RetrieveData(column, io_request);
             }
             default:
