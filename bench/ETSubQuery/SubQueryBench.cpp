@@ -1,5 +1,7 @@
 // The relation cache filled once from a 10,000-row operand and then replayed
-// (one full pass per iteration), with the operand's reads counted; and the
+// (one full pass per iteration), with the operand's reads counted; x IN
+// (an uncorrelated sub-query as large as the outer rows) answered by a pass
+// over the cache per outer row against the sorted copy; and the
 // narrow SUBSTRING per row over ASCII and over UTF-8 text with multi-byte
 // characters, with its allocations counted per row.
 #include <benchmark/benchmark.h>
@@ -7,6 +9,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +27,9 @@
 #include "SQLEngine/Core/QRUtils.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/Core/DSIExtCustomFunctorFactory.h"
+#include "SQLEngine/ETree/ETComparisonFactory.h"
+#include "SQLEngine/ETree/ETInPredicate.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/ETree/ETScalarFnFactory.h"
@@ -63,6 +69,15 @@ Support::AutoPtr<Support::SqlTypeMetadata> Type(quarn_int16 in_type)
     static Setup s_setup;
     return Support::AutoPtr<Support::SqlTypeMetadata>(
         Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(in_type));
+}
+
+/// The column list of a one-column cache of the type.
+Support::AutoPtr<DSI::DSIResultSetColumns> OneColumn(const Support::SqlTypeMetadata* in_type)
+{
+    Support::AutoPtr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));
+    columns->AddColumn(Support::AutoPtr<DSI::DSIColumn>(new DSI::DSIColumn(
+        Support::AutoPtr<Support::SqlTypeMetadata>(in_type->Clone()), Support::AutoPtr<DSI::DSIColumnMetadata>(new DSI::DSIColumnMetadata()))));
+    return columns;
 }
 
 /// A one-column integer relation that counts the cells it delivers.
@@ -116,10 +131,7 @@ void BM_RelationCacheReplay(benchmark::State& io_state)
     Rows* rows = new Rows(values);
     rows->m_reads = &reads;
     Support::AutoPtr<Support::SqlTypeMetadata> type = Type(SQL_INTEGER);
-    Support::AutoPtr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));
-    columns->AddColumn(Support::AutoPtr<DSI::DSIColumn>(new DSI::DSIColumn(
-        Support::AutoPtr<Support::SqlTypeMetadata>(type->Clone()), Support::AutoPtr<DSI::DSIColumnMetadata>(new DSI::DSIColumnMetadata()))));
-    ETRelationalCache cache(Support::AutoPtr<ETRelationalExpr>(rows), std::move(columns), nullptr, false);
+    ETRelationalCache cache(Support::AutoPtr<ETRelationalExpr>(rows), OneColumn(type.Get()), nullptr, false);
     cache.Open(ETRelationalExpr::Context());
     ETDataRequest request(type.Get(), false);
     ETMoveRequest next;
@@ -143,6 +155,7 @@ void BM_RelationCacheReplay(benchmark::State& io_state)
     io_state.SetItemsProcessed(static_cast<long>(rowsRead));
 }
 BENCHMARK(BM_RelationCacheReplay)->Unit(benchmark::kMicrosecond);
+
 
 /// A value node that hands out the same bytes on every call.
 class Fixed : public ETValueExpr
@@ -234,4 +247,63 @@ void BM_SubstringUtf8(benchmark::State& io_state)
 }
 BENCHMARK(BM_SubstringAscii);
 BENCHMARK(BM_SubstringUtf8);
+
+/// x IN (SELECT j FROM b) for outer rows 0..n-1 against a sub-query of n
+/// values (n/2..3n/2-1, so half the outer rows match). With the pass every
+/// outer row reads the cache until its match or its end, so only 200 outer
+/// rows spread over the range are timed (rows/s then stands for the whole
+/// run); with the
+/// sorted copy all n are. Arguments: n, and 1 for the copy.
+void BM_InSubQuery(benchmark::State& io_state)
+{
+    const int count = static_cast<int>(io_state.range(0));
+    const bool lookup = (1 == io_state.range(1));
+    std::vector<int> values(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+    {
+        values[static_cast<std::size_t>(i)] = (i * 7919) % count + count / 2;
+    }
+    long reads = 0;
+    Rows* rows = new Rows(values);
+    rows->m_reads = &reads;
+    Support::AutoPtr<Support::SqlTypeMetadata> type = Type(SQL_INTEGER);
+    ETRelationalCache* cache = new ETRelationalCache(Support::AutoPtr<ETRelationalExpr>(rows), OneColumn(type.Get()), nullptr, false);
+    int probe = 0;
+    DSI::DSIColumnMetadata collation;
+    DSIExtCustomFunctorFactory factory;
+    Support::AutoPtr<ETBooleanExpr> in = ETComparisonFactory::MakeNewInPredicate(
+        type.Get(), &collation, Support::SharedPtr<ETValueExpr>(new Fixed(&probe, sizeof(int))), Support::AutoPtr<ETRelationalExpr>(cache),
+        &factory, false);
+    if (lookup)
+    {
+        static_cast<ETInSQPredicate*>(in.Get())->SetLookupSource(cache);
+    }
+    in->Open();
+    const int timed = lookup ? count : std::min(count, 200);
+    // The timed outer rows spread over the whole range, matching or not alike.
+    const int step = count / timed;
+    long matches = 0;
+    for (auto _ : io_state)
+    {
+        // Each iteration is one execution: the copy is made again.
+        in->Close();
+        in->Open();
+        for (int i = 0; i < timed; ++i)
+        {
+            probe = i * step;
+            matches += (ET_TRUE == in->Evaluate()) ? 1 : 0;
+        }
+    }
+    benchmark::DoNotOptimize(matches);
+    in->Close();
+    io_state.SetItemsProcessed(static_cast<long>(io_state.iterations()) * timed);
+    io_state.counters["outer rows timed"] = benchmark::Counter(timed);
+}
+BENCHMARK(BM_InSubQuery)
+    ->ArgNames({"rows", "lookup"})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Args({250000, 0})
+    ->Args({250000, 1})
+    ->Unit(benchmark::kMillisecond);
 }

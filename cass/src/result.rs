@@ -98,19 +98,50 @@ impl CassResult {
             }
             Err(e) => return Err(bad(e)),
         };
-        let specs = rows.column_specs();
+        let probe = rows.rows::<FrameProbe>().map_err(bad)?;
+        CassResult::from_rows(rows.column_specs().as_slice(), rows.rows_num(), probe, paging_state, tracing_id)
+    }
+
+    /// A result from the body of a RESULT response of kind Rows (result
+    /// kind, flags, column count, paging state when flagged, column specs,
+    /// row count, rows), read by the crate's own decoder of such bodies and
+    /// then as every page is.  Tests make pages with it that a node would
+    /// not send.
+    pub fn from_rows_body(body: &[u8]) -> Result<Arc<CassResult>, Failure> {
+        use scylla_cql::frame::response::result::{deserialize_with_features, Result as CqlResult};
+        let features = scylla::frame::protocol_features::ProtocolFeatures::default();
+        let (raw, paging) = match deserialize_with_features(Bytes::copy_from_slice(body), None, &features) {
+            Ok(CqlResult::Rows(rows)) => rows,
+            Ok(_) => return Err(bad("the body is not of rows")),
+            Err(e) => return Err(bad(e)),
+        };
+        let paging_state = match paging {
+            PagingStateResponse::HasMorePages { state } => state.as_bytes_slice().cloned(),
+            PagingStateResponse::NoMorePages => None,
+        };
+        let rows = raw.deserialize_metadata().map_err(bad)?;
+        let probe = rows.rows_iter::<FrameProbe>().map_err(bad)?;
+        CassResult::from_rows(rows.metadata().col_specs(), rows.rows_count(), probe, paging_state, None)
+    }
+
+    /// The columns of the specs and the page's cells; `probe` walks the
+    /// rows until a cell shows the buffer they lie in.
+    fn from_rows(
+        specs: &[ColumnSpec<'_>],
+        nrows: usize,
+        probe: impl Iterator<Item = Result<FrameProbe, DeserializationError>>,
+        paging_state: Option<Arc<[u8]>>,
+        tracing_id: Option<[u8; 16]>,
+    ) -> Result<Arc<CassResult>, Failure> {
         let column_names: Vec<String> = specs.iter().map(|s| s.name().to_string()).collect();
         let column_types: Vec<Arc<DataType>> = specs.iter().map(|s| DataType::from_column_type(s.typ())).collect();
-        let nrows = rows.rows_num();
-
         let mut frame = None;
-        for r in rows.rows::<FrameProbe>().map_err(bad)? {
+        for r in probe {
             if let Some(b) = r.map_err(bad)?.0 {
                 frame = Some(b);
                 break;
             }
         }
-
         CassResult::assemble(frame, column_names, column_types, nrows, paging_state, tracing_id)
     }
 
@@ -200,6 +231,20 @@ pub(crate) unsafe fn result<'a>(p: *const CassResult) -> Option<&'a CassResult> 
 #[no_mangle]
 pub unsafe extern "C" fn cass_result_free(r: *const CassResult) {
     ffi::guard((), || ffi::release_any(r as *mut c_void))
+}
+
+/// A result made from the body of a RESULT response of kind Rows; null when
+/// the bytes are not one (the reason goes to the log).  For tests: the
+/// driver's own header does not declare it.
+#[no_mangle]
+pub unsafe extern "C" fn cass_result_from_rows_body(body: *const u8, size: usize) -> *const CassResult {
+    ffi::guard(std::ptr::null(), || match CassResult::from_rows_body(ffi::bytes_n(body as *const c_char, size)) {
+        Ok(r) => ffi::give_arc(r),
+        Err(f) => {
+            crate::log::emit(crate::log::CASS_LOG_ERROR, &f.message);
+            std::ptr::null()
+        }
+    })
 }
 
 #[no_mangle]

@@ -33,22 +33,20 @@ namespace DriverTest
     using namespace Quarn::Support;
     using namespace Quarn::ZizedovirIROZ;
 
-    // Installs the value and type factories for the rest of the test binary.
+    // Installs the value and type factories where they are missing: at the
+    // first call, and after a driver set up and torn down by another test of
+    // the binary took its own with it.
     inline void InstallFactories()
     {
-        static const bool s_installed = [] {
-            SupportSingletonFactory factories;
-            if (!SingletonWrapperT<SqlDataFactory>::HasInstance())
-            {
-                SingletonWrapperT<SqlDataFactory>::SetInstance(factories.CreateSqlDataFactory());
-            }
-            if (!SingletonWrapperT<SqlTypeMetadataFactory>::HasInstance())
-            {
-                SingletonWrapperT<SqlTypeMetadataFactory>::SetInstance(factories.CreateSqlTypeMetadataFactory(ENC_UTF8, ENC_UTF16_LE));
-            }
-            return true;
-        }();
-        (void)s_installed;
+        SupportSingletonFactory factories;
+        if (!SingletonWrapperT<SqlDataFactory>::HasInstance())
+        {
+            SingletonWrapperT<SqlDataFactory>::SetInstance(factories.CreateSqlDataFactory());
+        }
+        if (!SingletonWrapperT<SqlTypeMetadataFactory>::HasInstance())
+        {
+            SingletonWrapperT<SqlTypeMetadataFactory>::SetInstance(factories.CreateSqlTypeMetadataFactory(ENC_UTF8, ENC_UTF16_LE));
+        }
     }
 
     // The logger of the interface's tests, which keeps every line.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -104,6 +105,9 @@ namespace QuarnOdbcTest
         quarn_int16 m_precision = -1;
         quarn_int16 m_scale = -1;
         std::vector<std::optional<std::string>> m_values;
+        /// The rows (1-based) whose value cannot be read: RetrieveData
+        /// throws 22007 with native code 42 for them.
+        std::vector<quarn_uint32> m_unreadable;
     };
 
     /// The result of the statement word "TYPED"; "TYPED NOBLOCKS" refuses
@@ -145,6 +149,9 @@ namespace QuarnOdbcTest
         quarn_uint16 m_parameters = 0;
         /// What "TYPED" returns.
         TypedResult m_typed;
+        /// What "MADE" returns, a new result of the test's own per execution;
+        /// "MADE NOBLOCKS" asks for one that refuses block fetching.
+        std::function<IResult*(bool in_refuseBlocks)> m_made;
         /// "ECHO": the 32-bit input values of each set the executor read (-1 for NULL); it writes
         /// 100 * set number + parameter number into every output parameter.
         std::vector<std::vector<quarn_int32>> m_inputsSeen;
@@ -278,7 +285,14 @@ namespace QuarnOdbcTest
         bool RetrieveTyped(quarn_uint16 in_column, Quarn::Support::SqlData* io_data, quarn_signed_native in_offset,
                            quarn_unsigned_native in_maxSize)
         {
-            const std::vector<std::optional<std::string>>& values = m_typed->m_columns.at(in_column).m_values;
+            const TypedColumn& column = m_typed->m_columns.at(in_column);
+            if (column.m_unreadable.end() != std::find(column.m_unreadable.begin(), column.m_unreadable.end(), m_position))
+            {
+                throw Quarn::Support::ErrorException(Quarn::Support::PreformattedMessageTag(),
+                                                     Quarn::Support::DIAG_INVALID_DATETIME_FORMAT, 42,
+                                                     quarn_wstring(u"The stored value cannot be read."));
+            }
+            const std::vector<std::optional<std::string>>& values = column.m_values;
             if ((m_position < 1) || (m_position > values.size()) || !values[m_position - 1])
             {
                 io_data->SetNull(true);
@@ -634,6 +648,10 @@ namespace QuarnOdbcTest
                 {
                     m_results.AddResult(
                         Quarn::Support::AutoPtr<IResult>(new TestResultSet(StoreConfig().m_typed, Has("NOBLOCKS"))));
+                }
+                else if (("MADE" == word) && StoreConfig().m_made)
+                {
+                    m_results.AddResult(Quarn::Support::AutoPtr<IResult>(StoreConfig().m_made(Has("NOBLOCKS"))));
                 }
                 else if (0 == word.rfind("ROWS:", 0))
                 {

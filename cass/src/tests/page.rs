@@ -102,3 +102,70 @@ fn a_negative_length_is_a_null() {
         assert_eq!(int_of(cass_row_get_column(row, 1)), Ok(5));
     }
 }
+
+/// The body of a RESULT of kind Rows: one table spec for every column, each
+/// column a name and a native type option id, then the rows' cells.
+fn rows_body(columns: &[(&str, u16)], nrows: i32, cells: &[u8]) -> Vec<u8> {
+    let string = |b: &mut Vec<u8>, s: &str| {
+        b.extend((s.len() as u16).to_be_bytes());
+        b.extend(s.as_bytes());
+    };
+    let mut b = Vec::new();
+    b.extend(2i32.to_be_bytes()); // Rows
+    b.extend(1i32.to_be_bytes()); // global table spec
+    b.extend((columns.len() as i32).to_be_bytes());
+    string(&mut b, "ks");
+    string(&mut b, "t");
+    for (name, id) in columns {
+        string(&mut b, name);
+        b.extend(id.to_be_bytes());
+    }
+    b.extend(nrows.to_be_bytes());
+    b.extend(cells);
+    b
+}
+
+#[test]
+fn a_result_from_a_rows_body_reads_as_a_page() {
+    let mut cells = Vec::new();
+    cells.extend(cell(&(-5i32).to_be_bytes()));
+    cells.extend(cell(b"\xff\xfe not UTF-8"));
+    cells.extend(cell(&[1, 2, 3])); // an int three bytes long
+    cells.extend(NULL);
+    let body = rows_body(&[("k", 0x0009), ("v", 0x000D)], 2, &cells);
+    unsafe {
+        let r = cass_result_from_rows_body(body.as_ptr(), body.len());
+        assert!(!r.is_null());
+        assert_eq!(cass_result_row_count(r), 2);
+        assert_eq!(cass_result_column_type(r, 0), CASS_VALUE_TYPE_INT);
+        assert_eq!(cass_result_column_type(r, 1), CASS_VALUE_TYPE_VARCHAR);
+        let first = cass_result_first_row(r);
+        assert_eq!(int_of(cass_row_get_column(first, 0)), Ok(-5));
+        // Text bytes are handed over as they are.
+        let (mut p, mut n) = (std::ptr::null(), 0usize);
+        assert_eq!(cass_value_get_string(cass_row_get_column(first, 1), &mut p, &mut n), CASS_OK);
+        assert_eq!(std::slice::from_raw_parts(p as *const u8, n), b"\xff\xfe not UTF-8");
+        let rows = cass_iterator_from_result(r);
+        assert_eq!(cass_iterator_next(rows), 1);
+        assert_eq!(cass_iterator_next(rows), 1);
+        let second = cass_iterator_get_row(rows);
+        assert_eq!(int_of(cass_row_get_column(second, 0)), Err(CASS_ERROR_LIB_NOT_ENOUGH_DATA));
+        assert_eq!(cass_value_is_null(cass_row_get_column(second, 1)), 1);
+        cass_iterator_free(rows);
+        cass_result_free(r);
+    }
+}
+
+#[test]
+fn a_rows_body_that_does_not_add_up_gives_no_result() {
+    let whole = rows_body(&[("k", 0x0009)], 1, &cell(&7i32.to_be_bytes()));
+    let void = 1i32.to_be_bytes();
+    for (what, body) in [
+        ("cut inside the column specs", &whole[..14]),
+        ("cut inside the rows", &whole[..whole.len() - 2]),
+        ("a result of another kind", &void[..]),
+        ("nothing", &[][..]),
+    ] {
+        assert!(unsafe { cass_result_from_rows_body(body.as_ptr(), body.len()) }.is_null(), "{what}");
+    }
+}

@@ -80,6 +80,9 @@ namespace ZizedovirIROZ
         // Steps to the next row of the current page, past empty pages while
         // the block is still empty; false at the end of the block's page.
         bool NextBlockRow(quarn_uint32 in_blockRow);
+        // The value of the direct column in the row into block row
+        // in_blockRow; throws what decoding it throws.
+        void DecodeBlockValue(BlockColumn& io_column, const CassRow* in_row, quarn_uint32 in_blockRow);
         // Hands rows in_start to in_start + in_rows - 1 of the direct
         // columns among bindings in_from to in_to - 1 to the bindings.
         void ConvertDirect(quarn_uint16 in_from, quarn_uint16 in_to, quarn_uint32 in_start, quarn_uint32 in_rows);

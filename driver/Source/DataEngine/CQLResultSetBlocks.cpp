@@ -46,6 +46,9 @@ namespace ZizedovirIROZ
         std::vector<char> m_values;
         std::vector<quarn_int32> m_lengths;
         std::vector<Support::BulkSourcePair> m_pairs;
+        // The values of the current block that could not be decoded, by
+        // their row in the block.
+        std::vector<DSI::BulkCellFailure> m_failures;
     };
 
     // The bindings of the staged columns as the staged fill sees them.  The
@@ -69,6 +72,12 @@ namespace ZizedovirIROZ
 
         quarn_uint32 Convert(quarn_uint16 in_binding, const Support::BulkSourceBlock& in_block) override
         {
+            return ConvertWithFailures(in_binding, in_block, {});
+        }
+
+        quarn_uint32 ConvertWithFailures(quarn_uint16 in_binding, const Support::BulkSourceBlock& in_block,
+                                         const std::vector<DSI::BulkCellFailure>& in_failures) override
+        {
             if (0 == in_binding)
             {
                 // The fill's next block: the rows after its last one.
@@ -77,7 +86,7 @@ namespace ZizedovirIROZ
             }
             m_owner.ConvertDirect(m_nextBinding, m_bindings[in_binding], m_blockStart, m_blockRows);
             m_nextBinding = static_cast<quarn_uint16>(m_bindings[in_binding] + 1);
-            return m_all->Convert(m_bindings[in_binding], in_block);
+            return m_all->ConvertWithFailures(m_bindings[in_binding], in_block, in_failures);
         }
 
         // The direct columns after the last staged one, over the fill's last
@@ -105,6 +114,25 @@ namespace ZizedovirIROZ
         quarn_uint32 m_blockRows = 0;
         quarn_uint16 m_nextBinding = 0;
     };
+
+    namespace
+    {
+        // The failures among rows in_start to in_start + in_rows - 1 of a
+        // block, by their row in that part.
+        std::vector<DSI::BulkCellFailure> FailuresOf(const std::vector<DSI::BulkCellFailure>& in_failures,
+                                                     quarn_uint32 in_start, quarn_uint32 in_rows)
+        {
+            std::vector<DSI::BulkCellFailure> failures;
+            for (const DSI::BulkCellFailure& failure : in_failures)
+            {
+                if ((failure.m_row >= in_start) && (failure.m_row - in_start < in_rows))
+                {
+                    failures.push_back({failure.m_row - in_start, failure.m_error});
+                }
+            }
+            return failures;
+        }
+    }
 
     CQLResultSet::~CQLResultSet() = default;
 
@@ -193,36 +221,53 @@ namespace ZizedovirIROZ
             {
                 continue;
             }
-            const CassValue* value = (nullptr == row) ? nullptr : cass_row_get_column(row, column->m_column);
-            const bool isNull = (nullptr == value) || cass_value_is_null(value);
-            if (CQLBlockKind::FIXED == column->m_kind)
+            if (0 == in_blockRow)
             {
-                if (isNull)
-                {
-                    column->m_lengths[in_blockRow] = Support::BULK_NULL_LENGTH;
-                    continue;
-                }
-                CODataConverter::DecodeFixedValue(value, column->m_sqlType,
-                                                  &column->m_values[in_blockRow * column->m_valueSize], m_log);
-                column->m_lengths[in_blockRow] = static_cast<quarn_int32>(column->m_valueSize);
-                continue;
+                column->m_failures.clear();
             }
-            if (isNull)
+            // A value that cannot be decoded is its cell's error, as on the
+            // per-row path; the row and the block go on.
+            try
             {
-                column->m_pairs[in_blockRow] = {nullptr, Support::BULK_NULL_LENGTH};
-                continue;
+                DecodeBlockValue(*column, row, in_blockRow);
             }
-            const cass_byte_t* bytes = nullptr;
-            size_t size = 0;
-            CODataConverter::ReadDirectBytes(value, column->m_sqlType, bytes, size, m_log);
-            if (size >= static_cast<size_t>(std::numeric_limits<quarn_int32>::max()))
+            catch (...)
             {
-                // A block length is 32 bits, and its top value marks NULL.
-                QUARN_THROW_INVALID_ARGUMENT();
+                column->m_failures.push_back({in_blockRow, std::current_exception()});
             }
-            column->m_pairs[in_blockRow] = {bytes, static_cast<quarn_int32>(size)};
         }
         return true;
+    }
+
+    void CQLResultSet::DecodeBlockValue(BlockColumn& io_column, const CassRow* in_row, quarn_uint32 in_blockRow)
+    {
+        const CassValue* value = (nullptr == in_row) ? nullptr : cass_row_get_column(in_row, io_column.m_column);
+        const bool isNull = (nullptr == value) || cass_value_is_null(value);
+        if (CQLBlockKind::FIXED == io_column.m_kind)
+        {
+            io_column.m_lengths[in_blockRow] = Support::BULK_NULL_LENGTH;
+            if (!isNull)
+            {
+                CODataConverter::DecodeFixedValue(value, io_column.m_sqlType,
+                                                  &io_column.m_values[in_blockRow * io_column.m_valueSize], m_log);
+                io_column.m_lengths[in_blockRow] = static_cast<quarn_int32>(io_column.m_valueSize);
+            }
+            return;
+        }
+        io_column.m_pairs[in_blockRow] = {nullptr, Support::BULK_NULL_LENGTH};
+        if (isNull)
+        {
+            return;
+        }
+        const cass_byte_t* bytes = nullptr;
+        size_t size = 0;
+        CODataConverter::ReadDirectBytes(value, io_column.m_sqlType, bytes, size, m_log);
+        if (size >= static_cast<size_t>(std::numeric_limits<quarn_int32>::max()))
+        {
+            // A block length is 32 bits, and its top value marks NULL.
+            QUARN_THROW_INVALID_ARGUMENT();
+        }
+        io_column.m_pairs[in_blockRow] = {bytes, static_cast<quarn_int32>(size)};
     }
 
     void CQLResultSet::ConvertDirect(quarn_uint16 in_from, quarn_uint16 in_to, quarn_uint32 in_start,
@@ -243,13 +288,13 @@ namespace ZizedovirIROZ
                                                             column.m_valueSize,
                                                             &column.m_lengths[in_start],
                                                             sizeof(quarn_int32)};
-                bindings->Convert(binding, block);
+                bindings->ConvertWithFailures(binding, block, FailuresOf(column.m_failures, in_start, in_rows));
             }
             else if (CQLBlockKind::BYTES == column.m_kind)
             {
                 const Support::BulkPairsSourceBlock block{{Support::BULK_LAYOUT_PAIRS, in_rows},
                                                           &column.m_pairs[in_start]};
-                bindings->Convert(binding, block);
+                bindings->ConvertWithFailures(binding, block, FailuresOf(column.m_failures, in_start, in_rows));
             }
         }
     }

@@ -337,8 +337,10 @@ TEST(RowBlockTest, TheEncoderMovesWithItsRowEstimate)
 }
 
 // The estimate used to follow the encoder's memory, whose buffers never
-// shrink: every next block got fewer rows, down to one row a block.
-TEST(RowBlockTest, CompressedBlocksKeepNearTheBlockSizeBlockAfterBlock)
+// shrink: every next block got fewer rows, down to one row a block.  Aimed at
+// the encoded bytes alone, blocks took rows until those filled the block, and
+// read back they held many times the memory accounted for them.
+TEST(RowBlockTest, CompressedBlocksKeepASteadyRowCountWithinTheBlockSizeBlockAfterBlock)
 {
     Table table(true, 4096);
     RowBlock spare(table.Properties());
@@ -358,8 +360,12 @@ TEST(RowBlockTest, CompressedBlocksKeepNearTheBlockSizeBlockAfterBlock)
     }
     for (int b = 20; b < 40; ++b)
     {
-        EXPECT_LT(static_cast<size_t>(4096 / 3), sizes[b]) << "block " << b << ", " << rows[b] << " rows";
-        EXPECT_GT(static_cast<size_t>(4096 * 3), sizes[b]) << "block " << b << ", " << rows[b] << " rows";
+        // Read back, a block holds its encoded bytes, the decoded values and
+        // a cell map of (pointer, length) per cell: all within the block size.
+        const size_t readBack = sizes[b] + static_cast<size_t>(rows[b]) * 3 * sizeof(Plait::plait_cell);
+        EXPECT_GE(static_cast<size_t>(4096), readBack) << "block " << b << ", " << rows[b] << " rows";
+        EXPECT_LE(rows[20] / 2, rows[b]) << "block " << b;
+        EXPECT_LT(1u, rows[b]) << "block " << b;
     }
 }
 

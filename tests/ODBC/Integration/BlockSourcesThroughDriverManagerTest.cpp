@@ -43,6 +43,12 @@ namespace BlockSourcesTestDetail
     const char* const SQL_SELECT = "SELECT id, c_bigint, c_int * 2, c_text, c_double, c_bool, c_ts, c_uuid, "
                                    "c_float, c_decimal, id FROM quarn_blocks.items WHERE c_int > -2000";
 
+    // An expression that fails where c_int is a multiple of 10 (22012),
+    // which the engine finds as the value is read: its rows' cells fail and
+    // the rowset goes on, on either path.
+    const char* const FAILING_SELECT = "SELECT id, c_bigint, 1000 / MOD(c_int, 10), c_text, c_double, c_bool, c_ts, "
+                                       "c_uuid, c_float, c_decimal, id FROM quarn_blocks.items WHERE c_int > -2000";
+
     struct Binding
     {
         SQLSMALLINT m_cType;
@@ -290,7 +296,7 @@ namespace BlockSourcesTestDetail
         }
 
         /// The reference and the block run agree in every byte; the rows read.
-        SQLULEN Compare(const std::string& in_query, bool in_rowWise)
+        SQLULEN Compare(const std::string& in_query, bool in_rowWise, const char* in_alsoState = nullptr)
         {
             const Layout layout(Bindings(), in_rowWise);
             const std::vector<Fetch> rows = Run(in_query, false, in_rowWise);
@@ -359,6 +365,10 @@ namespace BlockSourcesTestDetail
             {
                 EXPECT_EQ(1u, states.count(state)) << state;
             }
+            if (nullptr != in_alsoState)
+            {
+                EXPECT_EQ(1u, states.count(in_alsoState)) << in_alsoState;
+            }
             return total;
         }
 
@@ -391,6 +401,19 @@ TEST_P(BlockSourcesTest, BlocksOfAQueryTheEngineEvaluates)
         SCOPED_TRACE(rowWise ? "row-wise" : "column-wise");
         // Every row with a value in c_int.
         EXPECT_EQ(2500u - 228u, Compare(SQL_SELECT, rowWise));
+    }
+}
+
+TEST_P(BlockSourcesTest, BlocksOfAQueryWhoseExpressionFailsForSomeRows)
+{
+    if (0 != GetParam())
+    {
+        GTEST_SKIP() << "the engine evaluates the query in SQL mode";
+    }
+    for (const bool rowWise : {false, true})
+    {
+        SCOPED_TRACE(rowWise ? "row-wise" : "column-wise");
+        EXPECT_EQ(2500u - 228u, Compare(FAILING_SELECT, rowWise, "22012"));
     }
 }
 

@@ -6,6 +6,9 @@
 // 4-byte bookmark it refuses to wrap; and values longer than their column.
 #include "ETSwapTestSupport.h"
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -19,6 +22,7 @@
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/ETree/ETRelationalRetriever.h"
 #include "SQLEngine/TemporaryTable/ETHeapTable.h"
+#include "SQLEngine/TemporaryTable/ETMSSwapAssistant.h"
 #include "SQLEngine/TemporaryTable/ETSortedTemporaryTable.h"
 #include "SQLEngine/TemporaryTable/ETTemporaryTableInfo.h"
 #include "SQLEngine/TemporaryTable/SortedTemporaryTableWrapper.h"
@@ -213,14 +217,15 @@ namespace
         /// A sorted table of small blocks under m_manager, filled from the rows.
         std::unique_ptr<ETSortedTemporaryTable> Sorted(Rows& io_rows, ETSortSpecs in_specs, quarn_uint64 in_hint = 4096,
                                                        quarn_uint32 in_maxBlocks = 8,
-                                                       DSI::MemoryManager* in_manager = nullptr)
+                                                       DSI::MemoryManager* in_manager = nullptr,
+                                                       bool in_compressed = false)
         {
             DSI::MemoryManager* manager = (nullptr == in_manager) ? &m_manager : in_manager;
             Support::AutoPtr<ETTemporaryTableInfo> info(new ETTemporaryTableInfo(
                 nullptr, &m_memory, false, io_rows.GetColumns(), &io_rows, true, manager));
             std::unique_ptr<ETSortedTemporaryTable> table = std::make_unique<ETSortedTemporaryTable>(
-                &m_memory, in_specs, std::move(info), &io_rows, in_hint, in_maxBlocks, &m_cancel, nullptr, 1, false,
-                manager);
+                &m_memory, in_specs, std::move(info), &io_rows, in_hint, in_maxBlocks, &m_cancel, nullptr, 1,
+                in_compressed, manager);
             Fill(io_rows, *table);
             return table;
         }
@@ -407,6 +412,90 @@ namespace
         table->CloseCursor();
         table.reset();
         small.CleanupMemoryRecords(&m_memory);
+    }
+
+    TEST_F(SortedTablesTest, ASortOverCompressedBlocksSpillsAndStaysNearItsBudget)
+    {
+        // 40000 short rows compress to a few bytes each: blocks that took
+        // rows until their encoded bytes filled them would hold all of them
+        // within the block limit, and read back (decoded, with a cell map)
+        // take many times the memory accounted for them.
+        InstalledDriver driver(false);
+        std::vector<RowOf> many;
+        constexpr int COUNT = 40000;
+        for (int i = 0; i < COUNT; ++i)
+        {
+            const int key = static_cast<int>((static_cast<long long>(i) * 7919) % COUNT);
+            many.push_back({key, "k" + std::to_string(key % 97)});
+        }
+        Rows rows(many);
+        constexpr quarn_uint64 HINT = 16384;
+        constexpr quarn_uint32 MAX_BLOCKS = 16;
+        DSI::MemoryManager small(Budget(2 * MAX_BLOCKS * (HINT + 4096)));
+        const size_t heapBefore = mallinfo2().uordblks;
+        std::unique_ptr<ETSortedTemporaryTable> table = Sorted(rows, {Spec(0)}, HINT, MAX_BLOCKS, &small, true);
+        table->Sort();
+        EXPECT_TRUE(table->GetSwapManager().GetBlockProperties().UseCompression());
+        EXPECT_TRUE(table->GetSwapManager().HasSwapDevice());
+        int expected = 0;
+        size_t heapPeak = 0;
+        bool ordered = true;
+        Support::AutoPtr<Support::SqlData> number = DataFactory().CreateNewSqlData(rows.GetColumns()->GetColumn(0)->GetMetadata());
+        while (table->Move(DSI::DSI_DIR_NEXT, 1))
+        {
+            table->RetrieveData(quarn_uint16(0), number.Get(), quarn_signed_native(0),
+                                static_cast<quarn_unsigned_native>(-1));
+            ordered = ordered && (expected == *static_cast<quarn_int32*>(number->GetBuffer()));
+            ++expected;
+            heapPeak = std::max(heapPeak, static_cast<size_t>(mallinfo2().uordblks));
+            EXPECT_LE(small.GetAllocatedMemorySize(), small.GetMaximumMemorySize());
+        }
+        EXPECT_TRUE(ordered);
+        EXPECT_EQ(COUNT, expected);
+        // What the table holds past its budget: the fixture's rows, the
+        // encoder of the blocks and the swap file's index, never all the
+        // rows decoded.  (An allocator that keeps no statistics reports 0.)
+        if (0 != heapBefore)
+        {
+            const size_t fixture = COUNT * (sizeof(RowOf) + 16);
+            EXPECT_LT(heapPeak - heapBefore, 2 * small.GetMaximumMemorySize() + fixture);
+        }
+        table->CloseCursor();
+        table.reset();
+        small.CleanupMemoryRecords(&m_memory);
+    }
+
+    TEST_F(SortedTablesTest, ValuesHandedOutInPiecesAreCopiedWholeIntoTemporaryTables)
+    {
+        // Text of a column short enough to be kept in the row, handed out 3
+        // bytes at a time: a fill that wrote only the first piece cut it.
+        const std::vector<RowOf> values = {{2, "pear and plum"}, {1, "apple"}, {3, ""}, {4, std::nullopt}};
+        const std::vector<std::string> whole = {"1|apple", "2|pear and plum", "3|", "4|-"};
+        {
+            SCOPED_TRACE("every row at once");
+            Rows pieces(values);
+            pieces.m_piece = 3;
+            std::unique_ptr<ETSortedTemporaryTable> table = Sorted(pieces, {Spec(0)});
+            table->Sort();
+            EXPECT_EQ(whole, Walk(*table, *pieces.GetColumns()));
+        }
+        {
+            SCOPED_TRACE("block by block");
+            Rows pieces(values);
+            pieces.m_piece = 3;
+            Support::AutoPtr<ETTemporaryTableInfo> info(new ETTemporaryTableInfo(
+                nullptr, &m_memory, false, pieces.GetColumns(), &pieces, true, &m_manager));
+            ETTemporaryTable table(&m_memory, std::move(info), &pieces, 4096, 2,
+                                   Support::AutoPtr<DSI::ISwapAssistant>(new ETMSSwapAssistant(8, &m_manager)), false,
+                                   &m_manager);
+            table.SetMappedIndex(0, 0);
+            table.SetMappedIndex(1, 1);
+            while (table.RetrieveBlockFromSource(&m_cancel))
+            {
+            }
+            EXPECT_EQ((std::vector<std::string>{"2|pear and plum", "1|apple", "3|", "4|-"}),
+                      Walk(table, *pieces.GetColumns()));
+        }
     }
 
     /// A wrapper whose buffer reports the row number given.

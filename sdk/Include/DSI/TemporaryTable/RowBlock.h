@@ -116,6 +116,8 @@ namespace DSI
         quarn_uint32 m_numRows;
         quarn_uint64 m_currentRowOffset;
         quarn_uint64 m_currentRowIndex;
+        /// Compressed, once serialised: the bytes the block holds when read back.
+        double m_readMemory;
         bool m_isAppendable;
     };
 }

@@ -112,6 +112,11 @@ namespace ODBC
         /// block the converter cannot read at all (its layout) throws.
         virtual quarn_uint32 Convert(const Support::BulkSourceBlock& in_block);
 
+        /// Convert, with the rows of in_failures (ascending, within the
+        /// block) posted as their cells' errors instead of converted.
+        quarn_uint32 ConvertWithFailures(const Support::BulkSourceBlock& in_block,
+                                         const std::vector<DSI::BulkCellFailure>& in_failures);
+
         /// The addresses of a new rowset: back to its first row, with the
         /// listener's rows forgotten.
         void SetAddresses(const BulkColumnAddresses& in_addresses);
@@ -124,6 +129,8 @@ namespace ODBC
         // whose routine throws posted as its error.
         quarn_uint32 ConvertFrom(const Support::BulkSourceBlock& in_block, char* in_target, SQLLEN* in_lengths,
                                  quarn_size_t in_lengthStride);
+        // The error of the cell at the current row, which is passed.
+        void PostCellError(const std::exception_ptr& in_error);
         void FinishLengths(quarn_uint32 in_firstRow, quarn_uint32 in_count, SQLLEN* in_lengths,
                            quarn_size_t in_lengthStride);
 
@@ -148,6 +155,11 @@ namespace ODBC
         quarn_uint32 Convert(quarn_uint16 in_binding, const Support::BulkSourceBlock& in_block) override
         {
             return m_wrappers[in_binding]->Convert(in_block);
+        }
+        quarn_uint32 ConvertWithFailures(quarn_uint16 in_binding, const Support::BulkSourceBlock& in_block,
+                                         const std::vector<DSI::BulkCellFailure>& in_failures) override
+        {
+            return m_wrappers[in_binding]->ConvertWithFailures(in_block, in_failures);
         }
 
         std::vector<std::unique_ptr<SqlToCBulkConverterWrapper>> m_wrappers;

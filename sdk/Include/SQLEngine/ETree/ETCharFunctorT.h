@@ -89,6 +89,9 @@ namespace SQLEngine
             return Op()(order, 0) ? ET_TRUE : ET_FALSE;
         }
 
+        /// The collator itself, for callers that order values by it.
+        DSI::ICollator* GetCollator() const { return m_collator.Get(); }
+
     private:
         ETDataRequest* m_leftRequest;
         ETDataRequest* m_rightRequest;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,51 +25,88 @@ namespace Quarn
 {
 namespace DSI
 {
+    class DSIResultSetColumns;
     class IMemoryContext;
     class MemoryManager;
+}
+namespace Support
+{
+    class SqlData;
 }
 namespace SQLEngine
 {
     class AEAggrFunction;
     class DSIExtExecutorContext;
 
-    /// The distinct values of one group, held in memory: each value's bytes
-    /// under its sort key (its bytes when its type has none). What it holds
-    /// counts against the memory budget.
+    class ETSortedTemporaryTable;
+
+    /// The distinct values of one group: each value's bytes under its sort
+    /// key (its bytes when its type has none), told apart by the key's bytes.
+    /// They are gathered in memory up to a limit; past it they go to a
+    /// sorted temporary table of (key, value) rows, which spills to swap
+    /// files, and the in-memory set starts again. What memory holds counts
+    /// against the memory budget.
     class ETDistinctValueStore
     {
     public:
+        /// The bytes of values gathered in memory before they go to the table.
+        static constexpr quarn_uint64 MEMORY_LIMIT_BYTES = 1048576ULL;
+
         /// in_trimmer, for character values, drops their trailing blanks
         /// before they are told apart; null for every other type. The values
         /// count against in_memoryManager (null: the process's) for
-        /// in_memoryContext (null: not counted).
+        /// in_memoryContext (null: not counted, and nothing goes to a table).
+        /// The cancel flag (may be null) is polled by the table's sort.
         ETDistinctValueStore(Support::AutoPtr<Support::ISortKeyGetter> in_sortKeyGetter,
                              Support::AutoPtr<Support::RightTrimmer> in_trimmer,
                              DSI::IMemoryContext* in_memoryContext = nullptr,
-                             DSI::MemoryManager* in_memoryManager = nullptr);
+                             DSI::MemoryManager* in_memoryManager = nullptr,
+                             const std::atomic<bool>* in_cancelFlag = nullptr,
+                             quarn_uint64 in_memoryLimit = MEMORY_LIMIT_BYTES);
+        ~ETDistinctValueStore();
+
+        ETDistinctValueStore(const ETDistinctValueStore&) = delete;
+        ETDistinctValueStore& operator=(const ETDistinctValueStore&) = delete;
 
         /// Keeps the value unless an equal one is kept already; a value the
         /// budget has no room for raises the memory allocation error (HY001)
         /// and is not kept.
         void Add(const void* in_bytes, quarn_uint32 in_length, bool in_isApproximate);
 
-        void Reset()
-        {
-            m_values.clear();
-            m_reservation.Clear();
-        }
+        /// Forgets every value.
+        void Reset();
 
+        /// The bytes the in-memory values hold.
         quarn_uint64 GetHeldBytes() const { return m_reservation.GetHeld(); }
 
-        /// The values in ascending order.
-        const std::map<std::string, std::string>& GetValues() const { return m_values; }
+        /// Whether values went to the table.
+        bool IsSpilled() const { return static_cast<bool>(m_table); }
+
+        /// Hands every distinct value over once, in ascending order of its
+        /// key. Nothing may be added afterwards until Reset.
+        void ForEachValue(const std::function<void(const void*, quarn_uint32)>& in_visit);
 
     private:
+        /// Moves the in-memory values into the table and empties the set.
+        void Spill();
+        void MakeTable();
+
         Support::AutoPtr<Support::ISortKeyGetter> m_sortKeyGetter;
         Support::AutoPtr<Support::RightTrimmer> m_trimmer;
         std::map<std::string, std::string> m_values;
         std::string m_key;
         ETMemoryReservation m_reservation;
+        DSI::IMemoryContext* m_memoryContext;
+        DSI::MemoryManager* m_memoryManager;
+        const std::atomic<bool>* m_cancelFlag;
+        quarn_uint64 m_memoryLimit;
+        /// The longest key and value gathered so far, for the table's columns.
+        quarn_uint32 m_longestKey;
+        quarn_uint32 m_longestValue;
+        std::unique_ptr<DSI::DSIResultSetColumns> m_columns;
+        std::unique_ptr<ETSortedTemporaryTable> m_table;
+        Support::AutoPtr<Support::SqlData> m_keyData;
+        Support::AutoPtr<Support::SqlData> m_valueData;
     };
 
     class ETDistinctAggregateFn final : public ETValueExpr

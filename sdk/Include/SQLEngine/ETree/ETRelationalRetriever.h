@@ -101,8 +101,16 @@ namespace SQLEngine
         /// is not empty is a broken invariant.
         static void InitDataRequests(DSI::IColumns* in_columns, std::vector<ETDataRequest>& io_dataRequests);
 
+        /// After the first piece of a value with more to come (in_hasMore),
+        /// reads the rest into the request's value, so that it holds the
+        /// value whole; any other value, and with in_keepLongDataPrefix a
+        /// long-data value, stays as it is.
+        static void CompleteValue(ETRelationalExpr& in_relExpr, quarn_uint16 in_column, ETDataRequest& io_request,
+                                  bool in_hasMore, bool in_keepLongDataPrefix);
+
         /// Copies every remaining row of in_relExpr (open) into io_table; a
-        /// value handed out in pieces is written piece by piece at its offsets.
+        /// value handed out in pieces is written piece by piece at its offsets
+        /// (into a data store temporary table: whole, but for long data).
         /// Cancel: "OperationCanceled" before the next row, the rows copied so
         /// far stay. A truncated value: "RightDataTruncation", without row or
         /// column number; the row stays with the columns written so far.
@@ -146,6 +154,9 @@ namespace SQLEngine
                         bool truncated = false;
                         if constexpr (KEEPS_PREFIX)
                         {
+                            // The table finds the rest of long data itself;
+                            // any other value goes into the row whole.
+                            CompleteValue(*in_relExpr, column, request, hasMore, true);
                             truncated = io_table->WriteData(column, request.GetSqlData(), 0);
                         }
                         else

@@ -16,6 +16,7 @@ namespace Quarn
 namespace DSI
 {
     class DSIResultSetColumns;
+    class IMemoryContext;
     class MemoryManager;
 }
 namespace SQLEngine
@@ -71,6 +72,15 @@ namespace SQLEngine
         ETRelationalExpr* GetOperand() const { return m_operand.Get(); }
         bool IsCompressed() const { return m_compress; }
 
+        /// How many times the table was filled: a structure built from its
+        /// rows is current while this number stays the same.
+        quarn_uint64 GetFillCount() const { return m_fillCount; }
+
+        /// The manager and requester the rows count against, for what is
+        /// built from them.
+        DSI::MemoryManager* GetMemoryManager() const { return m_memoryManager; }
+        DSI::IMemoryContext* GetMemoryRequester() const { return m_memoryRequester; }
+
     protected:
         /// Polls the cancel flag; the first move after Open or Reset goes to
         /// the first row whatever was asked.
@@ -86,7 +96,9 @@ namespace SQLEngine
         std::unique_ptr<ETTemporaryTable> m_cache;
         Support::AutoPtr<DSI::DSIResultSetColumns> m_columns;
         DSI::MemoryManager* m_memoryManager;
+        DSI::IMemoryContext* m_memoryRequester;
         DSIExtExecutorContext* m_executorContext;
+        quarn_uint64 m_fillCount;
         bool m_compress;
         bool m_isFilled;
         bool m_rewind;

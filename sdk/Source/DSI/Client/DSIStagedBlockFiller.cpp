@@ -36,6 +36,8 @@ namespace DSI
         /// Where each variable value starts in the arena.
         std::vector<quarn_size_t> m_offsets;
         std::vector<Support::BulkSourcePair> m_pairs;
+        /// The values of the block that could not be read.
+        std::vector<BulkCellFailure> m_failures;
     };
 
     DSIStagedBlockFiller::DSIStagedBlockFiller(IResult* in_result, quarn_uint32 in_blockRows,
@@ -140,7 +142,7 @@ namespace DSI
                                           length};
                 }
                 const Support::BulkPairsSourceBlock block{{Support::BULK_LAYOUT_PAIRS, in_rows}, stage.m_pairs.data()};
-                in_bindings->Convert(i, block);
+                in_bindings->ConvertWithFailures(i, block, stage.m_failures);
             }
             else
             {
@@ -149,7 +151,7 @@ namespace DSI
                                                             stage.m_valueSize,
                                                             stage.m_lengths.data(),
                                                             sizeof(quarn_int32)};
-                in_bindings->Convert(i, block);
+                in_bindings->ConvertWithFailures(i, block, stage.m_failures);
             }
         }
     }
@@ -164,6 +166,10 @@ namespace DSI
         while (!ended && (fetched < in_rows))
         {
             m_arena.clear();
+            for (const std::unique_ptr<ColumnStage>& stage : m_stages)
+            {
+                stage->m_failures.clear();
+            }
             quarn_uint32 staged = 0;
             const quarn_unsigned_native wanted = std::min<quarn_unsigned_native>(m_blockRows, in_rows - fetched);
             while ((staged < wanted) && ((0 == staged) || (m_arena.size() < m_byteBudget)))
@@ -175,7 +181,17 @@ namespace DSI
                 }
                 for (const std::unique_ptr<ColumnStage>& stage : m_stages)
                 {
-                    StageValue(*stage, staged);
+                    // A value that cannot be read is its cell's error, as
+                    // on the per-row path; the row and the block go on.
+                    try
+                    {
+                        StageValue(*stage, staged);
+                    }
+                    catch (...)
+                    {
+                        stage->m_failures.push_back({staged, std::current_exception()});
+                        stage->m_lengths[staged] = Support::BULK_NULL_LENGTH;
+                    }
                 }
                 ++staged;
             }

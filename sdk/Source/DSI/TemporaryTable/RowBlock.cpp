@@ -86,6 +86,7 @@ namespace RowBlockDetail
         m_numRows(0),
         m_currentRowOffset(0),
         m_currentRowIndex(RowBlockDetail::NO_CURRENT_ROW),
+        m_readMemory(0.0),
         m_isAppendable(true)
     {
         if (!m_properties->UseCompression())
@@ -303,6 +304,11 @@ namespace RowBlockDetail
             QUARN_THROW_INVALID_OPERATION("DataSource::Serialize()");
         }
         m_compPlaitData.resize(static_cast<size_t>(written));
+        // Read back, the block holds its encoded bytes, its decoded values
+        // (about the encoder's bound before saving) and a cell map.
+        m_readMemory = static_cast<double>(bound) + static_cast<double>(written) +
+                       static_cast<double>(m_numRows) * static_cast<double>(m_properties->GetColumnCount()) *
+                           static_cast<double>(sizeof(Plait::plait_cell));
     }
 
     quarn_uint8* RowBlock::GetBuffer(quarn_int64& io_length)
@@ -453,12 +459,15 @@ namespace RowBlockDetail
         QUARN_ASSERT(nullptr == m_enplait);
         m_enplait = io_other.m_enplait;
         io_other.m_enplait = nullptr;
-        // What the last block's rows took: its encoded bytes once it was
-        // serialised.  The encoder's own memory counts the capacity of its
+        // What the last block's rows take once read back: their encoded
+        // bytes, decoded values and cell map, which is what a block is
+        // accounted for; their encoded bytes alone are a fraction of it, and
+        // blocks aimed at them would hold many times their accounted memory
+        // resident.  The encoder's own memory counts the capacity of its
         // buffers, which never shrinks, so an estimate from it only falls and
         // blocks would dwindle to a row each.
         const double memory = io_other.m_compPlaitData.empty() ? static_cast<double>(Plait::enplait_memory(m_enplait))
-                                                               : static_cast<double>(io_other.m_compPlaitData.size());
+                                                               : io_other.m_readMemory;
         const quarn_uint32 writable = io_other.m_writableRows;
         if (io_other.m_numRows == writable)
         {
@@ -493,6 +502,7 @@ namespace RowBlockDetail
         }
         QUARN_ASSERT(nullptr == m_enplait);
         m_writableRows = 0;
+        m_readMemory = 0.0;
         std::vector<quarn_uint8>().swap(m_compPlaitData);
         std::vector<Plait::plait_cell>().swap(m_plaitDataMap);
         Plait::deplait_free(m_deplait);

@@ -87,6 +87,26 @@ namespace ODBC
             out_pairs.m_pairs += in_skip;
             return out_pairs;
         }
+
+        // in_count rows of a standard block from in_skip on, in a block of
+        // the same layout.
+        const Support::BulkSourceBlock& PartOf(const Support::BulkSourceBlock& in_block, quarn_uint32 in_skip,
+                                               quarn_uint32 in_count, Support::BulkStridedSourceBlock& out_strided,
+                                               Support::BulkPairsSourceBlock& out_pairs)
+        {
+            Support::BulkStridedSourceBlock strided{};
+            Support::BulkPairsSourceBlock pairs{};
+            const Support::BulkSourceBlock& rest = RestOf(in_block, in_skip, strided, pairs);
+            if (Support::BULK_LAYOUT_STRIDED == in_block.m_layout)
+            {
+                out_strided = static_cast<const Support::BulkStridedSourceBlock&>(rest);
+                out_strided.m_rowCount = in_count;
+                return out_strided;
+            }
+            out_pairs = static_cast<const Support::BulkPairsSourceBlock&>(rest);
+            out_pairs.m_rowCount = in_count;
+            return out_pairs;
+        }
     }
 
     using namespace BulkWrapperDetail;
@@ -229,6 +249,53 @@ namespace ODBC
         FinishLengths(firstRow, converted, lengths, lengthStride);
         m_rowsProcessed += converted;
         return converted;
+    }
+
+    quarn_uint32 SqlToCBulkConverterWrapper::ConvertWithFailures(const Support::BulkSourceBlock& in_block,
+                                                                 const std::vector<DSI::BulkCellFailure>& in_failures)
+    {
+        if (in_failures.empty())
+        {
+            return Convert(in_block);
+        }
+        if ((Support::BULK_LAYOUT_STRIDED != in_block.m_layout) && (Support::BULK_LAYOUT_PAIRS != in_block.m_layout))
+        {
+            QUARN_THROW_INVALID_ARGUMENT();
+        }
+        // The rows between the failures go as blocks of their own, so that
+        // every record is posted at its row's turn.
+        quarn_uint32 done = 0;
+        Support::BulkStridedSourceBlock strided{};
+        Support::BulkPairsSourceBlock pairs{};
+        for (const DSI::BulkCellFailure& failure : in_failures)
+        {
+            if ((failure.m_row < done) || (failure.m_row >= in_block.m_rowCount))
+            {
+                QUARN_THROW_INVALID_ARGUMENT();
+            }
+            done += Convert(PartOf(in_block, done, failure.m_row - done, strided, pairs));
+            PostCellError(failure.m_error);
+            ++done;
+        }
+        return done + Convert(PartOf(in_block, done, in_block.m_rowCount - done, strided, pairs));
+    }
+
+    void SqlToCBulkConverterWrapper::PostCellError(const std::exception_ptr& in_error)
+    {
+        try
+        {
+            std::rethrow_exception(in_error);
+        }
+        catch (...)
+        {
+            Support::ErrorException error = CurrentExceptionAsODBCError();
+            error.SetRowNumber(m_currentRow, true);
+            error.SetColumnNumber(static_cast<quarn_int32>(m_columnIndex) + 1, true);
+            m_diagManager->PostError(error);
+        }
+        m_listener.AddErrorRow();
+        ++m_currentRow;
+        ++m_rowsProcessed;
     }
 
     quarn_uint32 SqlToCBulkConverterWrapper::ConvertFrom(const Support::BulkSourceBlock& in_block, char* in_target,

@@ -44,16 +44,16 @@ QUERIES = {
               f"SELECT id, j FROM {KS}.a WHERE id >= {N - 2000} AND j IN (SELECT j FROM {KS}.b)",
               False, False, None),
     ],
-    # The distinct values of an aggregate are still held in memory: this set
-    # runs only when asked for.
+    # The distinct values of s and d outgrow what an aggregate gathers in
+    # memory and go to sorted tables.
     "count_distinct": [
         Query("COUNT(DISTINCT)", f"SELECT COUNT(DISTINCT d), COUNT(DISTINCT v), COUNT(DISTINCT s) FROM {KS}.a",
-              False, False, None),
+              False, True,
+              f"SELECT COUNT(DISTINCT d), COUNT(DISTINCT v), COUNT(DISTINCT s) FROM {KS}.a WHERE id < {N // 4}"),
     ],
 }
-# The sorts over compressed swap blocks stay resident past the budget and
-# write no swap file: "sort" runs them uncompressed, and "sort_compressed",
-# run on request, runs the same statements compressed only.
+# "sort" runs the sorts over uncompressed swap blocks, "sort_compressed" the
+# same statements over compressed blocks only.
 QUERIES["sort_compressed"] = QUERIES["sort"]
 # The statement cancelled while it spills, per query set.
 CANCELLED = {"group": 0, "sort": 0, "sort_compressed": 0, "count_distinct": 0}

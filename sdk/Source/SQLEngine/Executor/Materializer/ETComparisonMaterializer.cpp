@@ -73,6 +73,14 @@ namespace
         return in_materializer->GetExecutorContext()->GetDataEngineContext()->GetProperty0Flag();
     }
 
+    /// The node itself when it is a relation cache.
+    ETRelationalCache* InSourceCacheOf(ETRelationalExpr* in_node)
+    {
+        return ((nullptr != in_node) && (ET_NT_RELATIONAL_CACHE == in_node->GetNodeType()))
+                   ? static_cast<ETRelationalCache*>(in_node)
+                   : nullptr;
+    }
+
     /// A bare table is read again for every row that the predicate tests:
     /// its rows, already in the coerced type, are read once into a cache.
     Support::AutoPtr<ETRelationalExpr> CacheTable(ETMaterializer* in_materializer, AERelationalExpr* in_relation,
@@ -190,10 +198,20 @@ namespace
             {
                 AERelationalExpr* relation = right->GetAsRelationalExpr();
                 Support::AutoPtr<ETRelationalExpr> rows = DoMaterialize(relation);
+                // An uncorrelated subquery comes back as a cache; a conversion
+                // above it changes the values, not where they come from.
+                ETRelationalCache* source = InSourceCacheOf(rows.Get());
                 ETMaterializerUtils::AddConversionNode(coerced, relation, rows, listener, connection);
                 rows = CacheTable(m_materializer, relation, std::move(rows), coerced, coercedColumn);
-                return ETComparisonFactory::MakeNewInPredicate(coerced, coercedColumn, left, std::move(rows), provider,
-                                                               property0);
+                if (nullptr == source)
+                {
+                    source = InSourceCacheOf(rows.Get());
+                }
+                Support::AutoPtr<ETBooleanExpr> predicate = ETComparisonFactory::MakeNewInPredicate(
+                    coerced, coercedColumn, left, std::move(rows), provider, property0);
+                QUARN_ASSERT(ET_NT_IN_SQ_PREDICATE == predicate->GetNodeType());
+                static_cast<ETInSQPredicate*>(predicate.Get())->SetLookupSource(source);
+                return predicate;
             }
             default:
                 AE_THROW_INVALID_AET();

@@ -23,6 +23,7 @@
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/ETree/ETDataRequest.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
+#include "SQLEngine/ETree/ETRelationalRetriever.h"
 #include "Support/AttributeData.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlData.h"
@@ -61,32 +62,9 @@ namespace SQLEngine
         QUARN_ASSERT(io_cell);
         io_cell->SetNull(false);
         ETDataRequest request(io_cell, 0, DSI::RETRIEVE_ALL_DATA);
-        if (!in_operand.RetrieveData(in_column, request) || io_cell->IsNull())
-        {
-            return;
-        }
+        const bool more = in_operand.RetrieveData(in_column, request);
         // A source that hands out long values in pieces: gather the rest.
-        std::vector<quarn_uint8> whole(static_cast<const quarn_uint8*>(io_cell->GetBuffer()),
-                                       static_cast<const quarn_uint8*>(io_cell->GetBuffer()) + io_cell->GetLength());
-        Support::SqlDataFactory factory;
-        Support::AutoPtr<Support::SqlData> piece = factory.CreateNewSqlData(io_cell->GetMetadata());
-        for (bool more = true; more;)
-        {
-            piece->SetNull(false);
-            ETDataRequest pieceRequest(piece.Get(), static_cast<quarn_int64>(whole.size()), DSI::RETRIEVE_ALL_DATA);
-            more = in_operand.RetrieveData(in_column, pieceRequest);
-            if (piece->IsNull() || (0 == piece->GetLength()))
-            {
-                break;
-            }
-            const quarn_uint8* bytes = static_cast<const quarn_uint8*>(piece->GetBuffer());
-            whole.insert(whole.end(), bytes, bytes + piece->GetLength());
-        }
-        io_cell->SetLength(static_cast<quarn_uint32>(whole.size()));
-        if (!whole.empty())
-        {
-            std::memcpy(io_cell->GetBuffer(), whole.data(), whole.size());
-        }
+        ETRelationalRetriever::CompleteValue(in_operand, in_column, request, more, false);
     }
 
 namespace ETSortSupportDetail

@@ -92,7 +92,10 @@ namespace
                 ETDataRequest& request = m_dataRequests.at(column);
                 request.GetSqlData()->SetNull(false);
                 request.SetOffset(0);
-                m_source->RetrieveData(sourceColumn, request);
+                const bool hasMore = m_source->RetrieveData(sourceColumn, request);
+                // Long data beyond the row's prefix is found again as the
+                // table's description says; any other value goes in whole.
+                ETRelationalRetriever::CompleteValue(*m_source, sourceColumn, request, hasMore, true);
                 WriteData(column, request.GetSqlData(), 0);
             }
             if (IsAppendBlockFull())

@@ -6,6 +6,7 @@
 #include "SQLEngine/ETree/ETComparisonFactory.h"
 #include "SQLEngine/ETree/ETComparisonTypeDispatch.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
+#include "SQLEngine/ETree/ETSubQuery.h"
 
 namespace Quarn
 {
@@ -16,7 +17,14 @@ namespace SQLEngine
                                      Support::AutoPtr<ETRelationalExpr> in_subQuery,
                                      Support::AutoPtr<ETComparisonFunctor> in_functor) :
         ETSubQueryComparison(in_metadata, std::move(in_leftOperand), std::move(in_subQuery)),
-        m_functor(std::move(in_functor))
+        m_functor(std::move(in_functor)),
+        m_lookupHasRows(false),
+        m_lookupHasNull(false),
+        m_lookupSource(nullptr),
+        m_lookupFill(0),
+        m_fillSeen(false),
+        m_lookupTried(false),
+        m_lookupReady(false)
     {
         m_moveRequest.m_direction = DSI::DSI_DIR_NEXT;
         m_moveRequest.m_offset = 0;
@@ -25,6 +33,72 @@ namespace SQLEngine
             m_functor->SetLeftData(&m_leftData);
             m_functor->SetRightData(&m_rightData);
         }
+    }
+
+    ETInSQPredicate::~ETInSQPredicate() = default;
+
+    void ETInSQPredicate::Close()
+    {
+        DropLookup();
+        ETSubQueryComparison::Close();
+    }
+
+    void ETInSQPredicate::DropLookup()
+    {
+        ClearLookup();
+        m_lookupMemory.Release();
+        m_lookupHasRows = false;
+        m_lookupHasNull = false;
+        m_fillSeen = false;
+        m_lookupTried = false;
+        m_lookupReady = false;
+    }
+
+    bool ETInSQPredicate::PrepareLookup()
+    {
+        if ((nullptr == m_lookupSource) || !m_functor.IsNull())
+        {
+            return false;
+        }
+        const quarn_uint64 fill = m_lookupSource->GetFillCount();
+        if (!m_fillSeen || (fill != m_lookupFill))
+        {
+            // The first evaluation over these rows takes the pass: a cache
+            // filled again for every outer row of an enclosing correlated
+            // subquery may be asked once, and then a copy would only cost.
+            DropLookup();
+            m_fillSeen = true;
+            m_lookupFill = fill;
+            return false;
+        }
+        if (m_lookupTried)
+        {
+            return m_lookupReady;
+        }
+        m_lookupTried = true;
+        m_lookupMemory.Attach(m_lookupSource->GetMemoryManager(), m_lookupSource->GetMemoryRequester());
+        bool built = false;
+        try
+        {
+            built = BuildLookup();
+        }
+        catch (...)
+        {
+            // A cancellation or a failed read: the next evaluation starts again.
+            DropLookup();
+            throw;
+        }
+        if (!built)
+        {
+            // Over the budget (or a type without a sorted form): the rows
+            // are read again at every evaluation, as they would be anyway,
+            // until the cache is filled again.
+            ClearLookup();
+            m_lookupMemory.Release();
+            return false;
+        }
+        m_lookupReady = true;
+        return true;
     }
 
     void ETInSQPredicate::AcceptVisitor(ETNodeVisitor* in_visitor)

@@ -2,6 +2,10 @@
 // into a temporary table.
 #include "SQLEngine/ETree/ETRelationalRetriever.h"
 
+#include <cstring>
+#include <vector>
+
+
 #include "DSI/DSIColumn.h"
 #include "DSI/DSIConnProperties.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
@@ -12,6 +16,8 @@
 #include "SQLEngine/TemporaryTable/ETSortedTemporaryTable.h"
 #include "SQLEngine/TemporaryTable/ETTemporaryTable.h"
 #include "Support/AttributeData.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Quarn
@@ -78,6 +84,36 @@ namespace SQLEngine
         return std::make_unique<ETHeapTable>(in_columns, in_context->GetEngineServices(), in_sortSpecs,
                                              GetNullCollation(in_context), in_operand, in_rowLimit, in_isExactCount,
                                              in_rowProperties, in_context);
+    }
+
+    void ETRelationalRetriever::CompleteValue(ETRelationalExpr& in_relExpr, quarn_uint16 in_column,
+                                              ETDataRequest& io_request, bool in_hasMore,
+                                              bool in_keepLongDataPrefix)
+    {
+        Support::SqlData* value = io_request.GetSqlData();
+        if (!in_hasMore || value->IsNull() || (0 == value->GetLength()) ||
+            (in_keepLongDataPrefix && value->GetMetadata()->IsLOBType()))
+        {
+            return;
+        }
+        std::vector<quarn_uint8> whole(static_cast<const quarn_uint8*>(value->GetBuffer()),
+                                       static_cast<const quarn_uint8*>(value->GetBuffer()) + value->GetLength());
+        Support::SqlDataFactory factory;
+        Support::AutoPtr<Support::SqlData> piece = factory.CreateNewSqlData(value->GetMetadata());
+        for (bool more = true; more;)
+        {
+            piece->SetNull(false);
+            ETDataRequest pieceRequest(piece.Get(), static_cast<quarn_int64>(whole.size()), io_request.GetMaxSize());
+            more = in_relExpr.RetrieveData(in_column, pieceRequest);
+            if (piece->IsNull() || (0 == piece->GetLength()))
+            {
+                break;
+            }
+            const quarn_uint8* bytes = static_cast<const quarn_uint8*>(piece->GetBuffer());
+            whole.insert(whole.end(), bytes, bytes + piece->GetLength());
+        }
+        value->SetLength(static_cast<quarn_uint32>(whole.size()));
+        std::memcpy(value->GetBuffer(), whole.data(), whole.size());
     }
 
     void ETRelationalRetriever::InitDataRequests(DSI::IColumns* in_columns, std::vector<ETDataRequest>& io_dataRequests)

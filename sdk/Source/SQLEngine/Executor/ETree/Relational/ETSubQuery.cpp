@@ -41,7 +41,9 @@ namespace
         m_operand(std::move(in_operand)),
         m_columns(std::move(in_columns)),
         m_memoryManager((nullptr != in_memoryManager) ? in_memoryManager : DSI::MemoryManager::GetInstance()),
+        m_memoryRequester(nullptr),
         m_executorContext(in_executorContext),
+        m_fillCount(0),
         m_compress(in_compress),
         m_isFilled(false),
         m_rewind(true),
@@ -59,6 +61,7 @@ namespace
             m_ownContext = std::make_unique<ETStandaloneMemoryContext>();
             memoryContext = m_ownContext.get();
         }
+        m_memoryRequester = memoryContext;
         // A long value beyond the row's prefix is found again through the
         // operand's bookmark, or kept in the table's cache when it has none.
         DSI::IStatement* statement = (nullptr == engine) ? nullptr : engine->GetStatement();
@@ -104,6 +107,7 @@ namespace
             ETRelationalRetriever::RetrieveAll(m_columns.Get(), m_operand.Get(), m_cache.get(),
                                                (nullptr == canceled) ? &s_cacheNeverCanceled : canceled);
             m_isFilled = true;
+            ++m_fillCount;
         }
         m_operand->Reset();
         Reset();
