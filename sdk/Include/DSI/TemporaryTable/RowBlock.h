@@ -72,6 +72,22 @@ namespace DSI
         /// The cell's value bytes and length; null with length 0 for NULL.
         const quarn_uint8* GetCellBuffer(quarn_uint16 in_column, quarn_uint64 in_rowNumber, quarn_uint32& out_length);
 
+        /// Hints that the row is read soon: an uncompressed row's bytes are
+        /// fetched into the cache. The row must lie in the block.
+        void PrefetchRow(quarn_uint64 in_rowNumber) const
+        {
+            if (m_dataBlock)
+            {
+                const quarn_uint64 rowSize = m_properties->GetMaxRowSize();
+                const quarn_uint8* row = m_dataBlock.get() + (in_rowNumber - m_startRowNum) * rowSize;
+                __builtin_prefetch(row);
+                if (64 < rowSize)
+                {
+                    __builtin_prefetch(row + rowSize - 1);
+                }
+            }
+        }
+
         /// Copies a cell into the typed value; true when bytes remain.
         bool RetrieveData(quarn_uint64 in_rowNumber, quarn_uint16 in_column, Support::SqlData* io_target,
                           quarn_signed_native in_offset, quarn_signed_native in_maxSize);

@@ -40,6 +40,13 @@ namespace
     }
 }
 
+    /// A row of a block sorted in memory, with its code on the first key.
+    struct ETMergeSort::SortedRow
+    {
+        ETRowCode m_code;
+        quarn_uint64 m_row = 0;
+    };
+
     /// The read position in one run.
     struct ETMergeSort::Chunk
     {
@@ -48,11 +55,13 @@ namespace
         DSI::RowBlock* m_curBlock = nullptr;
         /// The rows of m_curBlock are read through m_index (first pass).
         bool m_sorted = false;
-        std::vector<quarn_uint64> m_index;
+        std::vector<SortedRow> m_index;
+        /// The code of the current row, when the key set has codes.
+        ETRowCode m_code;
 
         quarn_uint64 CurrentRow() const
         {
-            return m_sorted ? m_index[m_curRow - m_curBlock->GetStartRowNum()] : m_curRow;
+            return m_sorted ? m_index[m_curRow - m_curBlock->GetStartRowNum()].m_row : m_curRow;
         }
     };
 
@@ -66,27 +75,37 @@ namespace
         const std::atomic<bool>* m_isCanceled = nullptr;
     };
 
-    /// Heap order: the chunk whose current row sorts first is on top.
+    /// Heap order: the chunk whose current row sorts first is on top. With
+    /// codes, the rows' cells are read only when the codes are equal.
     class ETMergeSort::ChunkComparator
     {
     public:
-        explicit ChunkComparator(ETRowComparator& in_comparator) : m_comparator(in_comparator) {}
+        ChunkComparator(ETRowComparator& in_comparator, bool in_useCodes) :
+            m_comparator(in_comparator), m_useCodes(in_useCodes)
+        {
+        }
 
         bool operator()(const std::unique_ptr<Chunk>& in_chunk1, const std::unique_ptr<Chunk>& in_chunk2) const
         {
             QUARN_ASSERT(in_chunk1 && in_chunk2);
+            if (m_useCodes && !(in_chunk1->m_code == in_chunk2->m_code))
+            {
+                return in_chunk2->m_code < in_chunk1->m_code;
+            }
             m_comparator.SetData(in_chunk2->m_curBlock, in_chunk1->m_curBlock);
             return m_comparator(in_chunk2->CurrentRow(), in_chunk1->CurrentRow());
         }
 
     private:
         ETRowComparator& m_comparator;
+        bool m_useCodes;
     };
 
     ETMergeSort::ETMergeSort(quarn_uint32 in_maxBlocks, ETRowComparator& in_comparator) :
         m_maxBlocks(in_maxBlocks),
         m_comparator(in_comparator),
-        m_chunkComparator(new ChunkComparator(in_comparator)),
+        m_useCodes(in_comparator.HasRowCode()),
+        m_chunkComparator(new ChunkComparator(in_comparator, m_useCodes)),
         m_maxFanIn(0)
     {
         QUARN_ASSERT(2 <= in_maxBlocks);
@@ -100,18 +119,41 @@ namespace
         m_srcSwapMgr.Reset();
     }
 
-    void ETMergeSort::SortBlockRows(DSI::RowBlock* in_block, std::vector<quarn_uint64>& out_rows)
+    void ETMergeSort::SortBlockRows(DSI::RowBlock* in_block, std::vector<SortedRow>& out_rows)
     {
         const quarn_uint64 start = in_block->GetStartRowNum();
         out_rows.resize(in_block->GetNumRows());
         for (quarn_uint64 i = 0; i < out_rows.size(); ++i)
         {
-            out_rows[i] = start + i;
+            out_rows[i].m_row = start + i;
+            if (m_useCodes)
+            {
+                out_rows[i].m_code = m_comparator.GetRowCode(in_block, start + i);
+            }
         }
         m_comparator.SetData(in_block);
         const ETRowComparator& less = m_comparator;
-        std::sort(out_rows.begin(), out_rows.end(),
-                  [&less](quarn_uint64 in_first, quarn_uint64 in_second) { return less(in_first, in_second); });
+        if (m_useCodes)
+        {
+            std::sort(out_rows.begin(), out_rows.end(), [&less](const SortedRow& in_first, const SortedRow& in_second) {
+                return less(in_first.m_code, in_first.m_row, in_second.m_code, in_second.m_row);
+            });
+            return;
+        }
+        std::sort(out_rows.begin(), out_rows.end(), [&less](const SortedRow& in_first, const SortedRow& in_second) {
+            return less(in_first.m_row, in_second.m_row);
+        });
+    }
+
+    void ETMergeSort::SetCode(Chunk& io_chunk) const
+    {
+        if (!m_useCodes)
+        {
+            return;
+        }
+        io_chunk.m_code = io_chunk.m_sorted
+                              ? io_chunk.m_index[io_chunk.m_curRow - io_chunk.m_curBlock->GetStartRowNum()].m_code
+                              : m_comparator.GetRowCode(io_chunk.m_curBlock, io_chunk.m_curRow);
     }
 
     void ETMergeSort::DropChunks()
@@ -159,14 +201,14 @@ namespace
                 DSI::RowBlock* block = nullptr;
                 m_srcSwapMgr->MoveToRow(block, 0, true);
                 QUARN_ASSERT(block);
-                std::vector<quarn_uint64> rows;
+                std::vector<SortedRow> rows;
                 SortBlockRows(block, rows);
                 DSI::RowBlock* written = nullptr;
-                for (const quarn_uint64 row : rows)
+                for (const SortedRow& row : rows)
                 {
                     CheckAndThrowIfCanceled(*in_isCanceled);
                     written = m_dstSwapMgr->AppendRow();
-                    written->WriteRow(*block, row);
+                    written->WriteRow(*block, row.m_row);
                 }
                 m_srcSwapMgr->FinishRetrieving(block);
                 m_dstSwapMgr->CloseBlockForWrite(written);
@@ -317,6 +359,7 @@ namespace
                 added.m_endRow = start + added.m_curBlock->GetNumRows() - 1;
                 start += added.m_curBlock->GetNumRows();
             }
+            SetCode(added);
             std::push_heap(m_mergeChunkHeap.begin(), m_mergeChunkHeap.end(), *m_chunkComparator);
         }
     }
@@ -361,7 +404,15 @@ namespace
             }
             else
             {
-                MoveToRow(chunk, io_context);
+                // The source's blocks are read only: a row of the block held
+                // needs nothing of the swap manager.
+                if (!chunk.m_curBlock->HasRow(chunk.m_curRow))
+                {
+                    MoveToRow(chunk, io_context);
+                }
+                SetCode(chunk);
+                // Copied when the chunk next comes out on top, many rows on.
+                chunk.m_curBlock->PrefetchRow(chunk.CurrentRow());
                 std::push_heap(m_mergeChunkHeap.begin(), m_mergeChunkHeap.end(), *m_chunkComparator);
             }
         }
