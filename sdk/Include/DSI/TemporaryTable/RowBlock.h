@@ -48,6 +48,12 @@ namespace DSI
         /// Copies a row of another block into the current row.
         void WriteRow(RowBlock& in_other, quarn_uint64 in_rowNumber);
 
+        /// Puts the rows of a readable block in the order given, in_rows[i]
+        /// (a row number of the block) becoming its i-th row; every row once.
+        /// A compressed block reorders its decoded cells only: read back from
+        /// a swap device it has its old order. False when nothing was done.
+        bool ReorderRows(const std::vector<quarn_uint64>& in_rows);
+
         /// Compressed: encodes the written rows; uncompressed: nothing.
         void Serialize();
 

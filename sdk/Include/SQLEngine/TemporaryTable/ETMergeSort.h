@@ -73,6 +73,8 @@ namespace SQLEngine
         std::vector<std::unique_ptr<Chunk>> m_mergeChunkHeap;
         std::unique_ptr<ChunkComparator> m_chunkComparator;
         std::vector<quarn_uint64> m_runCounts;
+        /// Scratch: the row order of the block being put in order.
+        std::vector<quarn_uint64> m_order;
         quarn_uint64 m_maxFanIn;
     };
 }

@@ -32,6 +32,33 @@ namespace
         return static_cast<unsigned long long>(in_value);
     }
 
+    /// Restores the heap order (std::make_heap's, under in_less) after its
+    /// top element changed.
+    template <typename Heap, typename Less>
+    void SiftDownTop(Heap& io_heap, const Less& in_less)
+    {
+        const size_t size = io_heap.size();
+        size_t hole = 0;
+        for (;;)
+        {
+            size_t child = 2 * hole + 1;
+            if (child >= size)
+            {
+                return;
+            }
+            if ((child + 1 < size) && in_less(io_heap[child], io_heap[child + 1]))
+            {
+                ++child;
+            }
+            if (!in_less(io_heap[hole], io_heap[child]))
+            {
+                return;
+            }
+            std::swap(io_heap[hole], io_heap[child]);
+            hole = child;
+        }
+    }
+
     void LogManager(const char* in_method, const char* in_format, const DSI::SwapManager& in_manager)
     {
         QUARN_LOG_DEBUG(DSI::DSIDriverSingleton::GetDriverLog(), NAMESPACE, CLASS, in_method, in_format,
@@ -372,6 +399,22 @@ namespace
         {
             SortBlockRows(io_chunk.m_curBlock, io_chunk.m_index);
             io_chunk.m_sorted = true;
+            // A raw block is put in order in place (its rows stay its own),
+            // so that the merge reads it front to back rather than from
+            // everywhere in it.
+            const quarn_uint64 start = io_chunk.m_curBlock->GetStartRowNum();
+            m_order.resize(io_chunk.m_index.size());
+            for (size_t i = 0; i < m_order.size(); ++i)
+            {
+                m_order[i] = io_chunk.m_index[i].m_row;
+            }
+            if (io_chunk.m_curBlock->ReorderRows(m_order))
+            {
+                for (size_t i = 0; i < io_chunk.m_index.size(); ++i)
+                {
+                    io_chunk.m_index[i].m_row = start + i;
+                }
+            }
         }
     }
 
@@ -391,8 +434,7 @@ namespace
                 }
                 return rows;
             }
-            std::pop_heap(m_mergeChunkHeap.begin(), m_mergeChunkHeap.end(), *m_chunkComparator);
-            Chunk& chunk = *m_mergeChunkHeap.back();
+            Chunk& chunk = *m_mergeChunkHeap.front();
             block = m_dstSwapMgr->AppendRow();
             block->WriteRow(*chunk.m_curBlock, chunk.CurrentRow());
             ++chunk.m_curRow;
@@ -400,6 +442,7 @@ namespace
             if (chunk.m_curRow > chunk.m_endRow)
             {
                 m_srcSwapMgr->FinishRetrieving(chunk.m_curBlock);
+                std::pop_heap(m_mergeChunkHeap.begin(), m_mergeChunkHeap.end(), *m_chunkComparator);
                 m_mergeChunkHeap.pop_back();
             }
             else
@@ -413,7 +456,9 @@ namespace
                 SetCode(chunk);
                 // Copied when the chunk next comes out on top, many rows on.
                 chunk.m_curBlock->PrefetchRow(chunk.CurrentRow());
-                std::push_heap(m_mergeChunkHeap.begin(), m_mergeChunkHeap.end(), *m_chunkComparator);
+                // The top's new row goes down to its place: one walk of the
+                // heap instead of a pop and a push.
+                SiftDownTop(m_mergeChunkHeap, *m_chunkComparator);
             }
         }
         CheckAndThrowIfCanceled(isCanceled);
