@@ -682,11 +682,7 @@ static void check_failing_sets(SQLHSTMT stmt, int mode)
    the valid value comes back as it does on its own. */
 typedef struct
 {
-    const char* state;
-    SQLSMALLINT c_type;
-    int sql; /* index into SQL_TYPES */
-    SQLULEN size;
-    SQLSMALLINT digits;
+    SetCase binding; /* its rows are those of the array */
     const char* expected; /* the valid value's text */
     SetRow bad;
     SetRow good;
@@ -694,23 +690,10 @@ typedef struct
 
 enum
 {
-    I_BIGINT = 7,
     I_NUMERIC = 11,
     I_GUID = 15,
     REFUSALS = 8
 };
-
-static void refusal_case(RefusalCase* out, const char* state, SQLSMALLINT c_type, int sql, SQLULEN size,
-                         SQLSMALLINT digits, const char* expected)
-{
-    memset(out, 0, sizeof(*out));
-    out->state = state;
-    out->c_type = c_type;
-    out->sql = sql;
-    out->size = size;
-    out->digits = digits;
-    out->expected = expected;
-}
 
 /* Binds parameter 1 of one set or of SETS row-wise sets at in_rows. */
 static SQLRETURN bind_case(SQLHSTMT stmt, const RefusalCase* c, SetRow* in_rows, SQLULEN sets)
@@ -718,7 +701,7 @@ static SQLRETURN bind_case(SQLHSTMT stmt, const RefusalCase* c, SetRow* in_rows,
     SQLFreeStmt(stmt, SQL_RESET_PARAMS);
     SQLSetStmtAttr(stmt, SQL_ATTR_PARAMSET_SIZE, (SQLPOINTER)sets, 0);
     SQLSetStmtAttr(stmt, SQL_ATTR_PARAM_BIND_TYPE, (SQLPOINTER)sizeof(SetRow), 0);
-    return SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, c->c_type, SQL_TYPES[c->sql].type, c->size, c->digits,
+    return SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, c->binding.c_type, SQL_TYPES[c->binding.sql].type, c->binding.size, c->binding.digits,
                             &in_rows[0].value, sizeof(Value), &in_rows[0].length);
 }
 
@@ -742,41 +725,49 @@ static void check_refusal_then_valid(SQLHSTMT stmt, int mode)
     RefusalCase cases[REFUSALS];
     memset(cases, 0, sizeof(cases));
     /* 22003: a C BINARY image a byte short of the ODBC structures. */
-    refusal_case(&cases[0], "22003", SQL_C_BINARY, I_GUID, 36, 0, "123E4567-E89B-12D3-A456-426614174000");
+    set_case(&cases[0].binding, "22003", SQL_C_BINARY, I_GUID, 36, 0);
+    cases[0].expected = "123E4567-E89B-12D3-A456-426614174000";
     cases[0].good.length = binary_image(&SQL_TYPES[I_GUID], &cases[0].good.value);
     cases[0].bad = cases[0].good;
     --cases[0].bad.length;
-    refusal_case(&cases[1], "22003", SQL_C_BINARY, I_NUMERIC, 10, 2, "1.00");
+    set_case(&cases[1].binding, "22003", SQL_C_BINARY, I_NUMERIC, 10, 2);
+    cases[1].expected = "1.00";
     cases[1].good.length = binary_image(&SQL_TYPES[I_NUMERIC], &cases[1].good.value);
     cases[1].bad = cases[1].good;
     --cases[1].bad.length;
     /* 22003: a C BINARY image of an integer of the wrong width. */
-    refusal_case(&cases[2], "22003", SQL_C_BINARY, I_INTEGER, 10, 0, "1");
+    set_case(&cases[2].binding, "22003", SQL_C_BINARY, I_INTEGER, 10, 0);
+    cases[2].expected = "1";
     cases[2].good.length = binary_image(&SQL_TYPES[I_INTEGER], &cases[2].good.value);
     cases[2].bad = cases[2].good;
     cases[2].bad.length = 3;
     /* 22001: three characters into VARCHAR(1). */
-    refusal_case(&cases[3], "22001", SQL_C_CHAR, I_VARCHAR, 1, 0, "a");
+    set_case(&cases[3].binding, "22001", SQL_C_CHAR, I_VARCHAR, 1, 0);
+    cases[3].expected = "a";
     strcpy(cases[3].bad.value.text, "abc");
     strcpy(cases[3].good.value.text, "a");
     cases[3].bad.length = cases[3].good.length = SQL_NTS;
     /* 22003: 300 into TINYINT. */
-    refusal_case(&cases[4], "22003", SQL_C_SLONG, I_TINYINT, 3, 0, "127");
+    set_case(&cases[4].binding, "22003", SQL_C_SLONG, I_TINYINT, 3, 0);
+    cases[4].expected = "127";
     cases[4].bad.value.int64 = 300;
     cases[4].good.value.int64 = 127;
     cases[4].bad.length = cases[4].good.length = 4;
     /* 22018: a text that is no number into INTEGER. */
-    refusal_case(&cases[5], "22018", SQL_C_CHAR, I_INTEGER, 10, 0, "3");
+    set_case(&cases[5].binding, "22018", SQL_C_CHAR, I_INTEGER, 10, 0);
+    cases[5].expected = "3";
     strcpy(cases[5].bad.value.text, "abc");
     strcpy(cases[5].good.value.text, "3");
     cases[5].bad.length = cases[5].good.length = SQL_NTS;
     /* 22008: a time of day into a DATE. */
-    refusal_case(&cases[6], "22008", SQL_C_TYPE_TIMESTAMP, I_DATE, 10, 0, "2024-01-01");
+    set_case(&cases[6].binding, "22008", SQL_C_TYPE_TIMESTAMP, I_DATE, 10, 0);
+    cases[6].expected = "2024-01-01";
     set_stamp(&cases[6].bad.value.stamp, 1, 10, 0);
     set_stamp(&cases[6].good.value.stamp, 1, 0, 0);
     cases[6].bad.length = cases[6].good.length = (SQLLEN)sizeof(SQL_TIMESTAMP_STRUCT);
     /* 22007: month 13 into TIMESTAMP. */
-    refusal_case(&cases[7], "22007", SQL_C_TYPE_TIMESTAMP, I_STAMP, 19, 0, "2024-01-01 00:00:00");
+    set_case(&cases[7].binding, "22007", SQL_C_TYPE_TIMESTAMP, I_STAMP, 19, 0);
+    cases[7].expected = "2024-01-01 00:00:00";
     set_stamp(&cases[7].bad.value.stamp, 13, 0, 0);
     set_stamp(&cases[7].good.value.stamp, 1, 0, 0);
     cases[7].bad.length = cases[7].good.length = (SQLLEN)sizeof(SQL_TIMESTAMP_STRUCT);
@@ -793,7 +784,7 @@ static void check_refusal_then_valid(SQLHSTMT stmt, int mode)
     {
         RefusalCase* c = &cases[k];
         char name[64];
-        snprintf(name, sizeof(name), "%s case %d (%s)", c->state, k, SQL_TYPES[c->sql].name);
+        snprintf(name, sizeof(name), "%s case %d (%s)", c->binding.state, k, SQL_TYPES[c->binding.sql].name);
         /* Refused, valid, refused, valid through one binding. */
         run_other(stmt, mode, name);
         SetRow row;
@@ -804,8 +795,8 @@ static void check_refusal_then_valid(SQLHSTMT stmt, int mode)
             run_back(stmt, text, state);
             if (0 == round % 2)
             {
-                EXPECT(0 == strcmp(state, c->state), "mode %d: %s, run %d: [%s] %s, not %s", mode, name, round, text,
-                       state, c->state);
+                EXPECT(0 == strcmp(state, c->binding.state), "mode %d: %s, run %d: [%s] %s, not %s", mode, name, round, text,
+                       state, c->binding.state);
             }
             else
             {
@@ -816,7 +807,7 @@ static void check_refusal_then_valid(SQLHSTMT stmt, int mode)
 
         /* An array whose middle set is refused, then an array of valid sets. */
         run_other(stmt, mode, name);
-        SetRow rows[SETS];
+        SetRow* rows = c->binding.rows;
         SQLUSMALLINT statuses[SETS];
         for (int pass = 0; pass < 2; ++pass)
         {
