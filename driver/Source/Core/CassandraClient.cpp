@@ -6,6 +6,7 @@
 
 #include "Core/CODataConverter.h"
 #include "Core/COError.h"
+#include "Core/COTableDescriptionCache.h"
 #include "Core/ResultPaging.h"
 #include "Core/SchemaGenerator.h"
 #include "DataEngine/COTypeMapper.h"
@@ -222,7 +223,8 @@ namespace ZizedovirIROZ
         m_password(in_password),
         m_settings(in_settings),
         m_userName(in_userName),
-        m_log(in_log)
+        m_log(in_log),
+        m_tableDescriptions(std::make_unique<COTableDescriptionCache>())
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, CLIENT_NS, CLIENT_CLASS, "CassandraClient");
         Connect();
@@ -231,6 +233,7 @@ namespace ZizedovirIROZ
     CassandraClient::~CassandraClient()
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, CLIENT_NS, CLIENT_CLASS, "CassandraClient destructor");
+        m_tableDescriptions.reset();
         m_schemaMap.clear();
         m_session.Reset();
         m_cluster.Reset();
@@ -1035,17 +1038,32 @@ namespace ZizedovirIROZ
 
         const quarn_string key = keyspace + "." + table;
         auto found = io_tableMap.find(key);
-        if (found == io_tableMap.end())
+        if (found != io_tableMap.end())
+        {
+            SchemaGenerator::SetColumnMetadata(*this, found->second, io_columns);
+            out_table = found->second;
+            return true;
+        }
+        // The connection's description of the current snapshot, where there
+        // is a snapshot.
+        bool usable = false;
+        bool described = m_tableDescriptions->Describe(*this, keyspace, baseTable, key, io_tableMap, io_columns,
+                                                       out_table, usable);
+        if (!usable)
         {
             // Generated into the caller's map, so that a map filled for other
             // keyspaces or tables still learns this one.
             SchemaGenerator::GenerateTables(*this, io_tableMap, ClientWide(keyspace), ClientWide(baseTable));
             found = io_tableMap.find(key);
+            if (found != io_tableMap.end())
+            {
+                SchemaGenerator::SetColumnMetadata(*this, found->second, io_columns);
+                out_table = found->second;
+                described = true;
+            }
         }
-        if (found != io_tableMap.end())
+        if (described)
         {
-            SchemaGenerator::SetColumnMetadata(*this, found->second, io_columns);
-            out_table = found->second;
             return true;
         }
         if (in_retryLowerCase)
