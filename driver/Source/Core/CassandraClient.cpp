@@ -172,6 +172,22 @@ namespace ZizedovirIROZ
         return result;
     }
 
+    bool EqualsWithEmbeddedQuotesDoubled(const char* in_name, size_t in_length, const quarn_string& in_quoted)
+    {
+        size_t at = 0;
+        for (size_t i = 0; i < in_length; ++i)
+        {
+            const char c = in_name[i];
+            const size_t width = ('"' == c) ? 2 : 1;
+            if ((in_quoted.size() - at < width) || (in_quoted[at] != c) || ((2 == width) && (in_quoted[at + 1] != c)))
+            {
+                return false;
+            }
+            at += width;
+        }
+        return in_quoted.size() == at;
+    }
+
     void QuoteIdentifier(quarn_string& io_identifier, bool in_caseSensitive)
     {
         if (!in_caseSensitive)

@@ -207,6 +207,9 @@ namespace ZizedovirIROZ
     // The name with every double quote doubled, as a quoted CQL identifier
     // holds it.
     Support::quarn_string DoubleEmbeddedQuotes(const Support::quarn_string& in_name);
+    /// Whether DoubleEmbeddedQuotes of the in_length bytes at in_name is
+    /// in_quoted, found without making it.
+    bool EqualsWithEmbeddedQuotesDoubled(const char* in_name, size_t in_length, const Support::quarn_string& in_quoted);
 
     // Quotes a CQL identifier in place: lower-cased first unless the names
     // are case-sensitive, every double quote inside doubled, then enclosed in
