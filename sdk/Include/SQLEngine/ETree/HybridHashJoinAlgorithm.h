@@ -63,6 +63,8 @@ namespace SQLEngine
         quarn_uint16 rightStoredColumnCount = 0;
         HHDataSource::DataNeededMap leftColumnMap;
         HHDataSource::DataNeededMap rightColumnMap;
+        HHDataSource::InlineLimits leftInlineLimits;
+        HHDataSource::InlineLimits rightInlineLimits;
         std::unique_ptr<JoinLongDataCache> leftLongDataCache;
         std::unique_ptr<JoinLongDataCache> rightLongDataCache;
     };
@@ -88,6 +90,13 @@ namespace SQLEngine
     public:
         /// The fewest blocks the join works with.
         static constexpr quarn_uint64 MIN_TOTAL_BLOCKS = 12;
+
+        /// The bytes of a variable-length value that is not a key kept in a
+        /// stored row: its declared width within these bounds (a declared
+        /// size is no bound on the values); a longer value goes through the
+        /// long-data cache.
+        static constexpr quarn_uint32 MIN_INLINE_VALUE_BYTES = 128;
+        static constexpr quarn_uint32 MAX_INLINE_VALUE_BYTES = 1024;
 
         /// Two partitions of one pair; either may be null (a one-sided pair), never both.
         struct PartitionPair
@@ -173,7 +182,8 @@ namespace SQLEngine
                                                                   void* in_columnTag);
         void CheckJoinOnLongData();
         void InitializeRowLayout();
-        void InitializeSideLayout(ETAddColRelation& in_input, HHDataSource::DataNeededMap& out_map,
+        void InitializeSideLayout(ETAddColRelation& in_input, const std::vector<quarn_uint16>& in_keyColumns,
+                                  HHDataSource::DataNeededMap& out_map, HHDataSource::InlineLimits& out_inlineLimits,
                                   quarn_uint16& out_storedColumnCount, quarn_uint64& out_rowSize,
                                   std::unique_ptr<JoinLongDataCache>& io_longDataCache);
         void EnsureEnoughSpaceReserved();
@@ -225,7 +235,10 @@ namespace SQLEngine
         MemManagerAgent* m_memoryAgent;
         std::unique_ptr<NullMemoryAgent> m_fallBackAgent;
         quarn_uint64 m_heldMemory;
+        /// The long-data caches' memory: negative while not wholly taken.
         quarn_int64 m_longDataReservation;
+        /// What is taken of it so far, given back on Close.
+        quarn_uint64 m_longDataReservationHeld;
         const std::atomic<bool>* m_cancelFlag;
         Statistics m_statistics;
         /// The split depth of the partitions made by splits, by partition number.

@@ -1,6 +1,6 @@
 // The hybrid hash join under a conditioned join: every join kind gives the
 // nested-block join's rows with the slave held in memory, split once and
-// split twice; the whole inputs are split first with the preserved side of a
+// split twice, text longer than its column or a record included; the whole inputs are split first with the preserved side of a
 // one-sided outer join streamed; one-sided bucket pairs are kept only for a
 // preserved side; a skewed key goes to the fallback; after the first reset
 // later passes replay the kept partitions without reading the inputs; and the
@@ -159,6 +159,52 @@ namespace
         return keys;
     }
 
+    /// Every whole row of a join of the rows given on key 0, a side without
+    /// a row all NULL, sorted: the plain nested loops of the join kind.
+    std::vector<TextRow> PlainRowsOf(quarn_uint32 in_kind, const std::vector<ByteRow>& in_left,
+                                     const std::vector<ByteRow>& in_right)
+    {
+        auto joined = [](const ByteRow* in_first, const ByteRow* in_second, size_t in_columns) {
+            TextRow row;
+            for (const ByteRow* side : {in_first, in_second})
+            {
+                for (size_t c = 0; c < in_columns; ++c)
+                {
+                    row.push_back((nullptr == side) ? std::string("NULL") : CellText((*side)[c]));
+                }
+            }
+            return row;
+        };
+        const size_t columns = in_left.empty() ? in_right.front().size() : in_left.front().size();
+        std::vector<TextRow> rows;
+        std::vector<bool> rightMatched(in_right.size(), false);
+        for (const ByteRow& left : in_left)
+        {
+            bool matched = false;
+            for (size_t r = 0; r < in_right.size(); ++r)
+            {
+                if (left[0] && in_right[r][0] && (*left[0] == *in_right[r][0]))
+                {
+                    rows.push_back(joined(&left, &in_right[r], columns));
+                    matched = rightMatched[r] = true;
+                }
+            }
+            if (!matched && ((ET_JOIN_LEFT_OUTER == in_kind) || (ET_JOIN_FULL_OUTER == in_kind)))
+            {
+                rows.push_back(joined(&left, nullptr, columns));
+            }
+        }
+        for (size_t r = 0; r < in_right.size(); ++r)
+        {
+            if (!rightMatched[r] && ((ET_JOIN_RIGHT_OUTER == in_kind) || (ET_JOIN_FULL_OUTER == in_kind)))
+            {
+                rows.push_back(joined(nullptr, &in_right[r], columns));
+            }
+        }
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+
     class ETHybridHashJoinTest : public ::testing::Test
     {
     protected:
@@ -192,7 +238,9 @@ namespace
                                                 NoCustomFunctors(), in_cancel);
             m_algorithm->SetMemManagerAgent(&m_agent);
             m_blockSize = m_algorithm->GetProperty().memoryBlockSize;
-            m_granted = (0 == in_blocks) ? (quarn_uint64(64) << 20) : in_blocks * m_blockSize;
+            // The long-data caches' share comes first, the blocks on top of it.
+            m_reservation = m_algorithm->GetMinimumMemory() - HybridHashJoinAlgorithm::MIN_TOTAL_BLOCKS * m_blockSize;
+            m_granted = (0 == in_blocks) ? (quarn_uint64(64) << 20) : m_reservation + in_blocks * m_blockSize;
             EXPECT_EQ(m_granted, m_algorithm->AssignMemory(m_granted)) << "the join takes every byte offered";
             return std::make_unique<ETConditionedJoin>(
                 Support::AutoPtr<ETBooleanExpr>(), std::move(leftOperand), std::move(rightOperand),
@@ -278,6 +326,7 @@ namespace
         BytesRelation* m_right = nullptr;
         RecordingHashJoin* m_algorithm = nullptr;
         quarn_uint32 m_blockSize = 0;
+        quarn_uint64 m_reservation = 0;
         quarn_uint64 m_granted = 0;
     };
 
@@ -314,6 +363,46 @@ namespace
                 EXPECT_EQ(budget.m_spills, 0 != m_algorithm->GetPartitionFile()->GetFileEnd());
                 EXPECT_EQ(budget.m_spills, stats.plainPairs > 0);
                 EXPECT_EQ(0u, stats.fallBackPairs);
+                join->Close();
+            }
+        }
+    }
+
+    TEST_F(ETHybridHashJoinTest, TextLongerThanItsColumnOrARecordSurvivesInMemoryAndSpilled)
+    {
+        // Payloads past their columns' declared 20 bytes: at the inline limit
+        // and one past it, longer than a record of the partition file, empty
+        // and NULL, spread over rows of duplicate, one-sided and NULL keys.
+        std::vector<ByteRow> left = WideRows(KeysOf(3000, 7, 2500, 13), "l");
+        std::vector<ByteRow> right = WideRows(KeysOf(2700, 11, 3300, 17), "r");
+        const quarn_uint32 limit = HybridHashJoinAlgorithm::MIN_INLINE_VALUE_BYTES;
+        const std::vector<Bytes> payloads = {std::string(limit, 'a'), std::string(limit + 1, 'b'),
+                                             std::string(20000, 'c') + "end", std::string(), Bytes(),
+                                             std::string(3 * PartitionFile::DEFAULT_RECORD_SIZE, 'd')};
+        for (size_t i = 0; i < left.size(); i += 7)
+        {
+            left[i][1 + i % 4] = payloads[i % payloads.size()];
+        }
+        for (size_t i = 0; i < right.size(); i += 5)
+        {
+            right[i][1 + i % 4] = payloads[(i + 1) % payloads.size()];
+        }
+        for (quarn_uint32 kind : ALL_KINDS)
+        {
+            const std::vector<TextRow> expected = PlainRowsOf(kind, left, right);
+            for (const quarn_uint64 blocks : {quarn_uint64(0), quarn_uint64(24), quarn_uint64(12)})
+            {
+                SCOPED_TRACE(testing::Message() << "kind " << kind << ", blocks " << blocks);
+                std::unique_ptr<ETConditionedJoin> join = HashJoin(kind, WIDE_TYPES, left, right, blocks);
+                // The payloads are kept up to the limit, the key whole.
+                const HHDataSource::InlineLimits& limits = m_algorithm->GetProperty().leftInlineLimits;
+                EXPECT_EQ((HHDataSource::InlineLimits{0, limit, limit, limit, limit, 0, 0}), limits);
+                join->Open(ETRelationalExpr::Context());
+                EXPECT_EQ(expected, Pass(*join, WIDE_TYPES.size()));
+                EXPECT_EQ(0 != blocks, 0 != m_algorithm->GetPartitionFile()->GetFileEnd());
+                // A second pass reads the kept partitions again.
+                join->Reset();
+                EXPECT_EQ(expected, Pass(*join, WIDE_TYPES.size()));
                 join->Close();
             }
         }
@@ -492,7 +581,8 @@ namespace
             join->Open(ETRelationalExpr::Context());
             EXPECT_THROW(join->Move(MoveOf(DSI::DSI_DIR_NEXT, 1)), DSI::DSIException);
             join->Close();
-            EXPECT_EQ(12u * m_blockSize, m_algorithm->AssignMemory(12u * m_blockSize)) << "memory is taken again";
+            EXPECT_EQ(m_reservation + 12u * m_blockSize, m_algorithm->AssignMemory(m_reservation + 12u * m_blockSize))
+                << "memory is taken again";
             join->Open(ETRelationalExpr::Context());
             EXPECT_EQ(rows, Pass(*join, WIDE_TYPES.size()));
             join->Close();
@@ -506,7 +596,20 @@ namespace
         join->Open(ETRelationalExpr::Context());
         EXPECT_THROW(join->Move(MoveOf(DSI::DSI_DIR_NEXT, 1)), DSI::DSIException);
         join->Close();
-        EXPECT_EQ(11u * m_blockSize, m_agent.m_recycled);
+        EXPECT_EQ(m_granted, m_agent.m_recycled);
+        // An offer short of the long-data caches' share is given back as it
+        // was taken, not as the whole share.
+        ASSERT_NE(0u, m_reservation) << "the text payloads have a long-data cache";
+        m_agent = CountingAgent();
+        join = HashJoin(ET_JOIN_INNER, WIDE_TYPES, rows, rows, 0);
+        join->Open(ETRelationalExpr::Context());
+        join->Close();
+        m_agent = CountingAgent();
+        EXPECT_EQ(m_reservation / 2, m_algorithm->AssignMemory(m_reservation / 2));
+        join->Open(ETRelationalExpr::Context());
+        EXPECT_THROW(join->Move(MoveOf(DSI::DSI_DIR_NEXT, 1)), DSI::DSIException);
+        join->Close();
+        EXPECT_EQ(m_reservation / 2, m_agent.m_recycled);
 
         const std::vector<quarn_int16> longKey = {SQL_LONGVARCHAR, SQL_VARCHAR};
         EXPECT_THROW(HashJoin(ET_JOIN_INNER, longKey, {}, {}, 12), QRInvalidOperationException);

@@ -116,6 +116,7 @@ namespace
         m_memoryAgent(nullptr),
         m_heldMemory(0),
         m_longDataReservation(0),
+        m_longDataReservationHeld(0),
         m_cancelFlag(in_cancelFlag),
         m_currentLevel(0)
     {
@@ -179,13 +180,17 @@ namespace
         }
     }
 
-    void HybridHashJoinAlgorithm::InitializeSideLayout(ETAddColRelation& in_input, HHDataSource::DataNeededMap& out_map,
+    void HybridHashJoinAlgorithm::InitializeSideLayout(ETAddColRelation& in_input,
+                                                       const std::vector<quarn_uint16>& in_keyColumns,
+                                                       HHDataSource::DataNeededMap& out_map,
+                                                       HHDataSource::InlineLimits& out_inlineLimits,
                                                        quarn_uint16& out_storedColumnCount, quarn_uint64& out_rowSize,
                                                        std::unique_ptr<JoinLongDataCache>& io_longDataCache)
     {
         const quarn_uint16 count = in_input.GetColumnCount();
         out_rowSize = 0;
         out_map.assign(static_cast<size_t>(count) + 1, -1);
+        out_inlineLimits.clear();
         quarn_int16 stored = 0;
         for (quarn_uint16 c = 0; c < count; ++c)
         {
@@ -194,7 +199,21 @@ namespace
                 continue;
             }
             DSI::IColumn* column = in_input.GetColumn(c);
-            if ((nullptr == io_longDataCache) && column->GetMetadata()->IsLOBType())
+            const Support::SqlTypeMetadata* type = column->GetMetadata();
+            quarn_uint64 width = DSI::RowProperties::GetMaxColumnWidth(column, LONG_DATA_ROW_WIDTH);
+            quarn_uint32 inlineLimit = 0;
+            // A text or binary value may be longer than its declared size: one
+            // that is not a key is kept in the row up to a limit, and beyond
+            // it through the cache, so that it never makes the row too wide
+            // for a record. A key is kept whole, for the hash and comparisons.
+            if (type->IsCharacterOrBinaryType() && !type->IsLOBType() &&
+                (in_keyColumns.end() == std::find(in_keyColumns.begin(), in_keyColumns.end(), c)))
+            {
+                inlineLimit = static_cast<quarn_uint32>(std::clamp<quarn_uint64>(
+                    width, MIN_INLINE_VALUE_BYTES, MAX_INLINE_VALUE_BYTES));
+                width = static_cast<quarn_uint64>(inlineLimit) + 1;
+            }
+            if ((nullptr == io_longDataCache) && (type->IsLOBType() || (0 != inlineLimit)))
             {
                 io_longDataCache = std::make_unique<JoinLongDataCache>(&in_input);
                 if (0 == m_longDataReservation)
@@ -202,20 +221,24 @@ namespace
                     m_longDataReservation = -static_cast<quarn_int64>(io_longDataCache->GetSize());
                 }
             }
-            out_rowSize += DSI::RowProperties::GetMaxColumnWidth(column, LONG_DATA_ROW_WIDTH);
+            out_rowSize += width;
+            out_inlineLimits.push_back(inlineLimit);
             out_map[c] = stored++;
         }
         out_map[count] = stored;
+        out_inlineLimits.push_back(0);
         out_storedColumnCount = static_cast<quarn_uint16>(stored + 1);
         out_rowSize += (static_cast<quarn_uint64>(out_storedColumnCount) + 1) * 8;
     }
 
     void HybridHashJoinAlgorithm::InitializeRowLayout()
     {
-        InitializeSideLayout(*m_leftInput, m_property.leftColumnMap, m_property.leftStoredColumnCount,
-                             m_property.leftRowSize, m_property.leftLongDataCache);
-        InitializeSideLayout(*m_rightInput, m_property.rightColumnMap, m_property.rightStoredColumnCount,
-                             m_property.rightRowSize, m_property.rightLongDataCache);
+        InitializeSideLayout(*m_leftInput, m_property.leftKeyColumns, m_property.leftColumnMap,
+                             m_property.leftInlineLimits, m_property.leftStoredColumnCount, m_property.leftRowSize,
+                             m_property.leftLongDataCache);
+        InitializeSideLayout(*m_rightInput, m_property.rightKeyColumns, m_property.rightColumnMap,
+                             m_property.rightInlineLimits, m_property.rightStoredColumnCount, m_property.rightRowSize,
+                             m_property.rightLongDataCache);
         EnsureEnoughSpaceReserved();
     }
 
@@ -257,8 +280,15 @@ namespace
         quarn_uint64 taken = 0;
         if (m_longDataReservation < 0)
         {
-            m_longDataReservation = -m_longDataReservation;
-            taken = std::min(in_offered, static_cast<quarn_uint64>(m_longDataReservation));
+            // An offer short of the reservation is all taken for it, and a
+            // later one tops it up: Close gives back what was taken.
+            const quarn_uint64 reservation = static_cast<quarn_uint64>(-m_longDataReservation);
+            taken = std::min(in_offered, reservation - m_longDataReservationHeld);
+            m_longDataReservationHeld += taken;
+            if (m_longDataReservationHeld == reservation)
+            {
+                m_longDataReservation = -m_longDataReservation;
+            }
         }
         if (m_acceptMemory && (taken < in_offered))
         {
@@ -394,13 +424,14 @@ namespace
         pair.left = std::make_unique<Partition>(
             m_partitionFile->GetNewPartitionNumber(),
             new HHRelationalDataSource(m_leftInput.get(), m_property.leftLongDataCache.get(), &m_property.leftColumnMap,
-                                       m_property.leftStoredColumnCount, m_partitionFile),
+                                       m_property.leftStoredColumnCount, m_partitionFile, &m_property.leftInlineLimits),
             &m_property.leftKeyColumns, m_property.leftRowSize, m_property.memoryBlockSize, &m_randomEngine);
         pair.left->SetSizeUnknown();
         pair.right = std::make_unique<Partition>(
             m_partitionFile->GetNewPartitionNumber(),
             new HHRelationalDataSource(m_rightInput.get(), m_property.rightLongDataCache.get(),
-                                       &m_property.rightColumnMap, m_property.rightStoredColumnCount, m_partitionFile),
+                                       &m_property.rightColumnMap, m_property.rightStoredColumnCount, m_partitionFile,
+                                       &m_property.rightInlineLimits),
             &m_property.rightKeyColumns, m_property.rightRowSize, m_property.memoryBlockSize, &m_randomEngine);
         pair.right->SetSizeUnknown();
         m_pendingPairs.push_back(std::move(pair));
@@ -430,10 +461,10 @@ namespace
         ClearPartitionPairs(m_pendingPairs);
         ReleaseStates();
         DestroyBlocks();
-        quarn_uint64 bytes = m_heldMemory;
+        quarn_uint64 bytes = m_heldMemory + m_longDataReservationHeld;
+        m_longDataReservationHeld = 0;
         if (m_longDataReservation > 0)
         {
-            bytes += static_cast<quarn_uint64>(m_longDataReservation);
             m_longDataReservation = -m_longDataReservation;
         }
         // Nothing is held from here on: memory the manager offers while it
