@@ -42,6 +42,10 @@ namespace
             AddTable(u"W", {{u"K", SQL_INTEGER}, {u"S", SQL_VARCHAR}},
                      {{quarn_int64(1), std::u16string(u"b")}, {quarn_int64(1), std::u16string(u"a")},
                       {quarn_int64(2), std::u16string(u"a")}});
+            // Names of T's, one under T's number.
+            AddTable(u"X", {{u"K", SQL_INTEGER}, {u"S", SQL_VARCHAR}},
+                     {{quarn_int64(2), std::u16string(u"Bob")}, {quarn_int64(5), std::u16string(u"Gus")},
+                      {quarn_int64(3), std::u16string(u"Zed")}});
         }
 
         /// The first conditioned join of the tree (kept by the fixture).
@@ -159,6 +163,10 @@ namespace
              {"1,a", "2,a", "3,NULL", "4,NULL", "NULL,NULL"}},
             {u"SELECT T.A, W.S FROM W RIGHT OUTER JOIN T ON W.K = T.A AND W.S = 'b'",
              {"1,b", "2,NULL", "3,NULL", "4,NULL", "NULL,NULL"}},
+            // A text equality is no key (its values may outgrow a stored
+            // row), but it still decides among the pairs of the integer key.
+            {u"SELECT T.A, X.K FROM T LEFT OUTER JOIN X ON T.A = X.K AND T.B = X.S",
+             {"1,NULL", "2,2", "3,NULL", "4,NULL", "NULL,NULL"}},
         };
         for (const Case& c : cases)
         {
@@ -185,6 +193,9 @@ namespace
             {u"SELECT T.A, V.F FROM T JOIN V ON T.A = V.F", {"2,2", "4,4"}},
             // Both sides in one operand: no key.
             {u"SELECT T.A, U.C FROM T JOIN U ON T.A + U.C = 4", {"1,3", "3,1"}},
+            // Text keys: a value may be longer than its declared size and
+            // than a record of the hash join's partition file.
+            {u"SELECT T.A, X.K FROM T LEFT OUTER JOIN X ON T.B = X.S", {"1,NULL", "2,2", "3,5", "4,NULL", "NULL,NULL"}},
         };
         for (const Case& c : cases)
         {

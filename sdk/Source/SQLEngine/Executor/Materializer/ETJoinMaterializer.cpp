@@ -324,6 +324,33 @@ namespace
         return join;
     }
 
+    /// Drops the key pairs compared as text or binary. The hash join keeps a
+    /// key whole in a row of its partition file, and such a value may be
+    /// longer than its declared size and than a record; the join's condition
+    /// still holds the equality, which then decides among the pairs found by
+    /// the other keys, or the nested-block join evaluates it.
+    void KeepKeysThatFitARow(std::vector<AEValueExpr*>& io_outerKeys, std::vector<AEValueExpr*>& io_innerKeys,
+                             std::vector<AEComparison*>& io_comparisons)
+    {
+        size_t kept = 0;
+        for (size_t i = 0; i < io_comparisons.size(); ++i)
+        {
+            const Support::SqlTypeMetadata* type = io_comparisons[i]->GetMetadata();
+            QUARN_ASSERT(type);
+            if (type->IsCharacterOrBinaryType())
+            {
+                continue;
+            }
+            io_outerKeys[kept] = io_outerKeys[i];
+            io_innerKeys[kept] = io_innerKeys[i];
+            io_comparisons[kept] = io_comparisons[i];
+            ++kept;
+        }
+        io_outerKeys.resize(kept);
+        io_innerKeys.resize(kept);
+        io_comparisons.resize(kept);
+    }
+
     void RegisterJoinMemory(ETMaterializer* in_materializer, ETConditionedJoin* in_join)
     {
         ETMaterializerContext* context = in_materializer->GetMaterializerContext();
@@ -385,6 +412,7 @@ namespace
         std::vector<AEValueExpr*> innerKeys;
         std::vector<AEComparison*> keyComparisons;
         HHInfoCreator::Create(m_materializer, outer, inner, condition, outerKeys, innerKeys, keyComparisons);
+        KeepKeysThatFitARow(outerKeys, innerKeys, keyComparisons);
 
         Support::AutoPtr<ETConditionedJoin> join;
         if (!keyComparisons.empty())
