@@ -155,6 +155,8 @@ namespace QuarnOdbcTest
         /// "ECHO": the 32-bit input values of each set the executor read (-1 for NULL); it writes
         /// 100 * set number + parameter number into every output parameter.
         std::vector<std::vector<quarn_int32>> m_inputsSeen;
+        /// "ECHO": whether each input source of the first set said its description changed.
+        std::vector<bool> m_changedSeen;
         /// The pieces pushed to executors, as {parameter, bytes}; a null piece as "<null>".
         std::vector<std::pair<quarn_uint16, std::string>> m_pushed;
         /// Connections offer automatic parameter description (DSI_CONN_AUTO_IPD); the
@@ -603,6 +605,7 @@ namespace QuarnOdbcTest
         static void Echo(IParameterSetIter* in_inputs, IParameterSetIter* in_outputs)
         {
             StoreConfig().m_inputsSeen.clear();
+            StoreConfig().m_changedSeen.clear();
             std::vector<IParameterSource*> sources;
             while (in_inputs->Next())
             {
@@ -610,6 +613,10 @@ namespace QuarnOdbcTest
                 in_inputs->GetCurrentParameterSet()->GetParameters(sources);
                 for (IParameterSource* source : sources)
                 {
+                    if (StoreConfig().m_inputsSeen.empty())
+                    {
+                        StoreConfig().m_changedSeen.push_back(source->IsMetadataChanged());
+                    }
                     quarn_int32 value = -1;
                     if (source->IsPushedValue())
                     {

@@ -189,7 +189,12 @@ TEST_F(ParameterSourcesTest, TheChangedMarkGoesToTheFirstSourceAfterAWrite)
     EXPECT_FALSE(ExecuteParamSource(*record, 1, true, Data()).IsMetadataChanged());
     SQLSMALLINT nullable = SQL_NO_NULLS;
     record->SetField(SQL_DESC_NULLABLE, &nullable, 0);
+    // A source of pieces sees the change and leaves it for the execution's
+    // source, through which the data engine hears of it.
     EXPECT_TRUE(PushParamSource(*record, 1, Data()).IsMetadataChanged());
+    EXPECT_TRUE(ExecuteParamSource(*record, 1, true, Data()).IsMetadataChanged());
+    record->SetField(SQL_DESC_NULLABLE, &nullable, 0);
+    EXPECT_TRUE(AutoPopulateParamSource(*record, 1).IsMetadataChanged());
     EXPECT_FALSE(AutoPopulateParamSource(*record, 1).IsMetadataChanged());
 
     // Both sources of an input/output parameter in one execution see the change.

@@ -469,3 +469,80 @@ TEST_F(ParameterExecutionTest, LengthsNoConverterCanTakeAreRefusedBeforeAnyConve
     EXPECT_EQ(SQL_ERROR, Run("COUNT:1 ECHO"));
     EXPECT_EQ("HY090", StmtStates());
 }
+
+TEST_F(ParameterExecutionTest, AnExecutionRefusedBeforeTheDataStoreLeavesTheChangedDescriptionForTheNext)
+{
+    // The data store keeps a parameter's description until a source says
+    // it changed; an execution whose value is refused before the data store
+    // reads it must not use that up, or the next value is read as the type
+    // of the binding before.
+    Wide text("COUNT:1 ECHO");
+    ASSERT_EQ(SQL_SUCCESS, CS::SQLPrepareW(m_stmt, text.Get(), SQL_NTS));
+    SQLINTEGER first = 1;
+    SQLINTEGER second = 2;
+    SQLLEN length = 4;
+    ASSERT_EQ(SQL_SUCCESS, Bind(1, SQL_PARAM_INPUT, &first, &length));
+    ASSERT_EQ(SQL_SUCCESS, Bind(2, SQL_PARAM_INPUT, &second, &length));
+    for (const bool changed : {true, false})
+    {
+        ASSERT_EQ(SQL_SUCCESS, CS::SQLExecute(m_stmt)) << StmtStates();
+        EXPECT_EQ((std::vector<bool>{changed, changed}), StoreConfig().m_changedSeen);
+        ASSERT_EQ(SQL_SUCCESS, CI::SQLFreeStmt(m_stmt, SQL_CLOSE));
+    }
+
+    // Parameter 1 as text: refused twice (no number, then too long for the
+    // column), then valid.
+    char number[16] = "abc";
+    SQLLEN textLength = SQL_NTS;
+    ASSERT_EQ(SQL_SUCCESS, CD::SQLBindParameter(m_stmt, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_INTEGER, 10, 0, number,
+                                                sizeof(number), &textLength));
+    EXPECT_EQ(SQL_ERROR, CS::SQLExecute(m_stmt));
+    EXPECT_EQ("22018", StmtStates());
+    std::strcpy(number, "99999999999");
+    EXPECT_EQ(SQL_ERROR, CS::SQLExecute(m_stmt));
+    EXPECT_EQ("22003", StmtStates());
+    std::strcpy(number, "5");
+    ASSERT_EQ(SQL_SUCCESS, CS::SQLExecute(m_stmt)) << StmtStates();
+    EXPECT_EQ((Rows{{5, 2}}), StoreConfig().m_inputsSeen);
+    EXPECT_EQ((std::vector<bool>{true, false}), StoreConfig().m_changedSeen);
+    ASSERT_EQ(SQL_SUCCESS, CI::SQLFreeStmt(m_stmt, SQL_CLOSE));
+    ASSERT_EQ(SQL_SUCCESS, CS::SQLExecute(m_stmt)) << StmtStates();
+    EXPECT_EQ((std::vector<bool>{false, false}), StoreConfig().m_changedSeen);
+    ASSERT_EQ(SQL_SUCCESS, CI::SQLFreeStmt(m_stmt, SQL_CLOSE));
+
+    // The same through an array whose second set is refused: the first set
+    // reached the data store, which saw the change then.
+    char numbers[2][16] = {"6", "x"};
+    SQLLEN lengths[2] = {SQL_NTS, SQL_NTS};
+    SQLINTEGER seconds[2] = {2, 2};
+    SQLLEN secondLengths[2] = {4, 4};
+    ASSERT_EQ(SQL_SUCCESS, CD::SQLBindParameter(m_stmt, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_BIGINT, 19, 0, numbers,
+                                                sizeof(numbers[0]), lengths));
+    ASSERT_EQ(SQL_SUCCESS, Bind(2, SQL_PARAM_INPUT, seconds, secondLengths));
+    ASSERT_EQ(SQL_SUCCESS, SetStmt(SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(2)));
+    EXPECT_NE(SQL_SUCCESS, CS::SQLExecute(m_stmt));
+    EXPECT_NE(std::string::npos, StmtStates().find("22018")) << StmtStates();
+    ASSERT_EQ(SQL_SUCCESS, CI::SQLFreeStmt(m_stmt, SQL_CLOSE));
+    std::strcpy(numbers[1], "7");
+    ASSERT_EQ(SQL_SUCCESS, CS::SQLExecute(m_stmt)) << StmtStates();
+    EXPECT_EQ((Rows{{6, 2}, {7, 2}}), StoreConfig().m_inputsSeen);
+    EXPECT_EQ((std::vector<bool>{true, true}), StoreConfig().m_changedSeen);
+    ASSERT_EQ(SQL_SUCCESS, CI::SQLFreeStmt(m_stmt, SQL_CLOSE));
+    ASSERT_EQ(SQL_SUCCESS, SetStmt(SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(1)));
+
+    // A value supplied at execution time after another binding ran: the
+    // data store hears of the new description.
+    ASSERT_EQ(SQL_SUCCESS, Bind(1, SQL_PARAM_INPUT, &first, &length));
+    ASSERT_EQ(SQL_SUCCESS, Bind(2, SQL_PARAM_INPUT, &second, &length));
+    ASSERT_EQ(SQL_SUCCESS, CS::SQLExecute(m_stmt)) << StmtStates();
+    ASSERT_EQ(SQL_SUCCESS, CI::SQLFreeStmt(m_stmt, SQL_CLOSE));
+    SQLLEN atExecution = SQL_DATA_AT_EXEC;
+    ASSERT_EQ(SQL_SUCCESS, CD::SQLBindParameter(m_stmt, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_BIGINT, 19, 0, number,
+                                                sizeof(number), &atExecution));
+    ASSERT_EQ(SQL_NEED_DATA, CS::SQLExecute(m_stmt)) << StmtStates();
+    SQLPOINTER token = nullptr;
+    ASSERT_EQ(SQL_NEED_DATA, CD::SQLParamData(m_stmt, &token));
+    ASSERT_EQ(SQL_SUCCESS, CD::SQLPutData(m_stmt, const_cast<char*>("8"), 1));
+    ASSERT_EQ(SQL_SUCCESS, CD::SQLParamData(m_stmt, &token)) << StmtStates();
+    EXPECT_EQ((std::vector<bool>{true, false}), StoreConfig().m_changedSeen);
+}

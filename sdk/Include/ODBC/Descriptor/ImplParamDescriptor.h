@@ -51,6 +51,9 @@ namespace ODBC
         const Support::quarn_wstring& GetName() const { return m_name; }
         bool IsChanged() const { return m_isChanged; }
         void ClearChanged() { m_isChanged = false; }
+        /// The description is news to the data engine again: the execution
+        /// whose source carried the change never reached it.
+        void MarkChanged() { m_isChanged = true; }
 
     private:
         void OnWrite();

@@ -99,6 +99,10 @@ namespace ODBC
         void AttachOutputs();
         void DetachOutputs();
 
+        /// The execution failed: the descriptions it would have handed the
+        /// data engine stay marked changed for the next one.
+        void KeepChangedMarks();
+
         quarn_signed_native MapDSIIParameterSetToApplicationParameterSet(quarn_signed_native in_set) override
         {
             return m_sets.MapDSIIParameterSetToApplicationParameterSet(in_set);

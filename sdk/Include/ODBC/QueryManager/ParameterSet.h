@@ -37,6 +37,11 @@ namespace ODBC
         quarn_uint32 GetCurrentSetNumber() const { return m_current; }
         void AdvanceSetNumber() { ++m_current; }
 
+        /// After a failed execution: the records whose change these sources
+        /// carried are marked changed again, so that the next execution
+        /// hands the data engine their descriptions once more.
+        void KeepChangedMarks();
+
     protected:
         /// Records 1..in_count must exist ("DescRecNotFound" otherwise).
         ParameterSet(ImplParamDescriptor& in_ipd, quarn_uint16 in_count, bool in_forInput,

@@ -10,7 +10,9 @@
 //   PushParamSource          data at execution: the converted piece pushed.
 // A source made over a record captures whether the record changed since a
 // source was last made over it, and clears that mark (an input source of an
-// input/output parameter leaves it for the output source made after it).
+// input/output parameter leaves it for the output source made after it; a
+// source of pieces leaves it for the execution's sources made after the
+// pieces, through which the data engine hears of it).
 #pragma once
 
 #include <memory>

@@ -81,6 +81,18 @@ void ExecutionContext::AttachOutputs()
     }
 }
 
+void ExecutionContext::KeepChangedMarks()
+{
+    if (m_parameterInputs)
+    {
+        m_parameterInputs->GetInputParameterSet().KeepChangedMarks();
+    }
+    if (m_parameterOutputs)
+    {
+        m_parameterOutputs->GetOutputParameterSet().KeepChangedMarks();
+    }
+}
+
 void ExecutionContext::DetachOutputs()
 {
     if (m_parameterOutputs)

@@ -40,3 +40,15 @@ void ParameterSet::GetParameters(std::vector<Quarn::DSI::IParameterSource*>& out
         out_parameters.push_back(source.get());
     }
 }
+
+void ParameterSet::KeepChangedMarks()
+{
+    for (const std::unique_ptr<ExecuteParamSource>& source : m_sources)
+    {
+        ImplParamDescriptorRecord* record = m_ipd.FindRecord(source->GetParameterNumber());
+        if (source->IsMetadataChanged() && (nullptr != record))
+        {
+            record->MarkChanged();
+        }
+    }
+}

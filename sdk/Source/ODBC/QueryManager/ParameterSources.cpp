@@ -482,7 +482,9 @@ PushParamSource::PushParamSource(ImplParamDescriptorRecord& in_record, quarn_uin
                                  SqlDataFactory& in_dataFactory)
     : DataParamSource(in_record, in_number, in_dataFactory)
 {
-    m_record.ClearChanged();
+    // The record's changed mark stays: the data engine hears of a new
+    // description through the execution's sources, made after the pieces
+    // are in, which take the mark then.
 }
 
 bool PushParamSource::IsPushedValue()

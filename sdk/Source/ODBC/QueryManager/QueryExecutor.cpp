@@ -414,6 +414,7 @@ SQLRETURN QueryExecutor::RunExecution()
     catch (const DSI::BadDefaultParamException& e)
     {
         StoreProcessedCount(processed);
+        m_context->KeepChangedMarks();
         QUARN_THROW(ErrorException(DIAG_INVALID_DFLT_PARAM, e.GetLocalizableDiagnostic(), e.GetRowNumber(),
                                    e.GetColumnNumber()));
     }
@@ -422,6 +423,10 @@ SQLRETURN QueryExecutor::RunExecution()
         QUARN_LOG_ERROR(m_statement.GetLog(), "Quarn::ODBC", streaming ? "StreamingQueryExecutor" : "ClassicQueryExecutor",
                         "Execute", "%s", DescribeCurrentException().GetAsAnsiString(ENC_UTF8).c_str());
         StoreProcessedCount(processed);
+        // A value refused before the data engine took this execution's
+        // descriptions must not leave it reading the next value as the
+        // type of an earlier binding.
+        m_context->KeepChangedMarks();
         throw;
     }
     StoreProcessedCount(processed);
@@ -435,6 +440,7 @@ SQLRETURN QueryExecutor::RunExecution()
     catch (...)
     {
         m_context->DetachOutputs();
+        m_context->KeepChangedMarks();
         throw;
     }
     // Later results attach the application's buffers again for their own move.
@@ -443,6 +449,10 @@ SQLRETURN QueryExecutor::RunExecution()
     if (SQL_ERROR != returnCode)
     {
         m_results = std::move(results);
+    }
+    else
+    {
+        m_context->KeepChangedMarks();
     }
     return returnCode;
 }
@@ -612,6 +622,12 @@ void QueryExecutor::Cancel(bool in_executing)
         try
         {
             m_dsiExecutor->CancelExecute();
+            if (classic && !in_executing)
+            {
+                // Nothing runs: the cancel ends this execution alone and
+                // must not refuse the next one with HY008.
+                m_dsiExecutor->ClearCancel();
+            }
         }
         catch (...)
         {

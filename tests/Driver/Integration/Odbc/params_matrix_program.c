@@ -7,7 +7,9 @@
    warning (22001, 22003, 22007, 22008, 22018, 01004, 01S07) in the middle
    one of three parameter sets bound row-wise: the status array marks that
    set (a failure ends the execution, so the last set is unused; a warning
-   does not) and the diagnostic names its row.  Exit 77 when no node
+   does not) and the diagnostic names its row.  Last, each refusal on one
+   re-executed prepared statement, then a valid value through the same
+   binding: the refusal leaves nothing behind.  Exit 77 when no node
    answers. */
 #include <stdint.h>
 #include <stdio.h>
@@ -497,10 +499,11 @@ static void check_matrix(SQLHSTMT stmt, int mode)
             first_state(SQL_HANDLE_STMT, stmt, state);
             EXPECT(SQL_SUCCESS == rc, "mode %d: %s into %s refused at binding: %d %s", mode, ct->name, st->name,
                    (int)rc, state);
-            run_back(stmt, text, state);
             if ((SQL_C_BINARY == ct->type) && ((S_DECIMAL == st->kind) || (S_GUID == st->kind)))
             {
-                /* The structure less a byte is no value: out of range. */
+                /* The structure less a byte is no value: out of range.  It
+                   runs first after the new binding, so the valid image
+                   after it shows the refusal left nothing behind. */
                 char refused[TEXT_MAX];
                 char refusal[6];
                 --length;
@@ -509,6 +512,7 @@ static void check_matrix(SQLHSTMT stmt, int mode)
                        ct->name, (int)length, st->name, refused, refusal);
                 ++length;
             }
+            run_back(stmt, text, state);
             ++converted;
             EXPECT(state[0] == '\0' && text[0] != '\0', "mode %d: %s into %s: [%s] %s", mode, ct->name, st->name,
                    text, state);
@@ -671,6 +675,251 @@ static void check_failing_sets(SQLHSTMT stmt, int mode)
     }
 }
 
+/* A refusal on a re-executed prepared statement: a value refused at
+   execution, then a valid one through the same binding, each first after a
+   binding of another type had run; the same as the middle set of an array,
+   then an array of valid sets.  A refused execution leaves nothing behind:
+   the valid value comes back as it does on its own. */
+typedef struct
+{
+    SetCase binding; /* its rows are those of the array */
+    const char* expected; /* the valid value's text */
+    SetRow bad;
+    SetRow good;
+} RefusalCase;
+
+enum
+{
+    I_NUMERIC = 11,
+    I_GUID = 15,
+    REFUSALS = 8
+};
+
+/* Binds parameter 1 of one set or of SETS row-wise sets at in_rows. */
+static SQLRETURN bind_case(SQLHSTMT stmt, const RefusalCase* c, SetRow* in_rows, SQLULEN sets)
+{
+    SQLFreeStmt(stmt, SQL_RESET_PARAMS);
+    SQLSetStmtAttr(stmt, SQL_ATTR_PARAMSET_SIZE, (SQLPOINTER)sets, 0);
+    SQLSetStmtAttr(stmt, SQL_ATTR_PARAM_BIND_TYPE, (SQLPOINTER)sizeof(SetRow), 0);
+    return SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, c->binding.c_type, SQL_TYPES[c->binding.sql].type, c->binding.size, c->binding.digits,
+                            &in_rows[0].value, sizeof(Value), &in_rows[0].length);
+}
+
+/* Another binding run on the statement: 7 as BIGINT. */
+static void run_other(SQLHSTMT stmt, int mode, const char* name)
+{
+    char text[TEXT_MAX];
+    char state[6];
+    SQLBIGINT seven = 7;
+    SQLLEN length = sizeof(seven);
+    SQLFreeStmt(stmt, SQL_RESET_PARAMS);
+    SQLSetStmtAttr(stmt, SQL_ATTR_PARAMSET_SIZE, (SQLPOINTER)1, 0);
+    SQLSetStmtAttr(stmt, SQL_ATTR_PARAM_BIND_TYPE, (SQLPOINTER)SQL_PARAM_BIND_BY_COLUMN, 0);
+    SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 19, 0, &seven, sizeof(seven), &length);
+    run_back(stmt, text, state);
+    EXPECT(0 == strcmp(text, "7"), "mode %d: %s: the other binding gave [%s] %s", mode, name, text, state);
+}
+
+static void check_refusal_then_valid(SQLHSTMT stmt, int mode)
+{
+    RefusalCase cases[REFUSALS];
+    memset(cases, 0, sizeof(cases));
+    /* 22003: a C BINARY image a byte short of the ODBC structures. */
+    set_case(&cases[0].binding, "22003", SQL_C_BINARY, I_GUID, 36, 0);
+    cases[0].expected = "123E4567-E89B-12D3-A456-426614174000";
+    cases[0].good.length = binary_image(&SQL_TYPES[I_GUID], &cases[0].good.value);
+    cases[0].bad = cases[0].good;
+    --cases[0].bad.length;
+    set_case(&cases[1].binding, "22003", SQL_C_BINARY, I_NUMERIC, 10, 2);
+    cases[1].expected = "1.00";
+    cases[1].good.length = binary_image(&SQL_TYPES[I_NUMERIC], &cases[1].good.value);
+    cases[1].bad = cases[1].good;
+    --cases[1].bad.length;
+    /* 22003: a C BINARY image of an integer of the wrong width. */
+    set_case(&cases[2].binding, "22003", SQL_C_BINARY, I_INTEGER, 10, 0);
+    cases[2].expected = "1";
+    cases[2].good.length = binary_image(&SQL_TYPES[I_INTEGER], &cases[2].good.value);
+    cases[2].bad = cases[2].good;
+    cases[2].bad.length = 3;
+    /* 22001: three characters into VARCHAR(1). */
+    set_case(&cases[3].binding, "22001", SQL_C_CHAR, I_VARCHAR, 1, 0);
+    cases[3].expected = "a";
+    strcpy(cases[3].bad.value.text, "abc");
+    strcpy(cases[3].good.value.text, "a");
+    cases[3].bad.length = cases[3].good.length = SQL_NTS;
+    /* 22003: 300 into TINYINT. */
+    set_case(&cases[4].binding, "22003", SQL_C_SLONG, I_TINYINT, 3, 0);
+    cases[4].expected = "127";
+    cases[4].bad.value.int64 = 300;
+    cases[4].good.value.int64 = 127;
+    cases[4].bad.length = cases[4].good.length = 4;
+    /* 22018: a text that is no number into INTEGER. */
+    set_case(&cases[5].binding, "22018", SQL_C_CHAR, I_INTEGER, 10, 0);
+    cases[5].expected = "3";
+    strcpy(cases[5].bad.value.text, "abc");
+    strcpy(cases[5].good.value.text, "3");
+    cases[5].bad.length = cases[5].good.length = SQL_NTS;
+    /* 22008: a time of day into a DATE. */
+    set_case(&cases[6].binding, "22008", SQL_C_TYPE_TIMESTAMP, I_DATE, 10, 0);
+    cases[6].expected = "2024-01-01";
+    set_stamp(&cases[6].bad.value.stamp, 1, 10, 0);
+    set_stamp(&cases[6].good.value.stamp, 1, 0, 0);
+    cases[6].bad.length = cases[6].good.length = (SQLLEN)sizeof(SQL_TIMESTAMP_STRUCT);
+    /* 22007: month 13 into TIMESTAMP. */
+    set_case(&cases[7].binding, "22007", SQL_C_TYPE_TIMESTAMP, I_STAMP, 19, 0);
+    cases[7].expected = "2024-01-01 00:00:00";
+    set_stamp(&cases[7].bad.value.stamp, 13, 0, 0);
+    set_stamp(&cases[7].good.value.stamp, 1, 0, 0);
+    cases[7].bad.length = cases[7].good.length = (SQLLEN)sizeof(SQL_TIMESTAMP_STRUCT);
+
+    char text[TEXT_MAX];
+    char state[6];
+    if (!SQL_SUCCEEDED(SQLPrepare(stmt, (SQLCHAR*)BACK, SQL_NTS)))
+    {
+        first_state(SQL_HANDLE_STMT, stmt, state);
+        EXPECT(0, "mode %d: SQLPrepare of %s: %s", mode, BACK, state);
+        return;
+    }
+    for (int k = 0; k < REFUSALS; ++k)
+    {
+        RefusalCase* c = &cases[k];
+        char name[64];
+        snprintf(name, sizeof(name), "%s case %d (%s)", c->binding.state, k, SQL_TYPES[c->binding.sql].name);
+        /* Refused, valid, refused, valid through one binding. */
+        run_other(stmt, mode, name);
+        SetRow row;
+        bind_case(stmt, c, &row, 1);
+        for (int round = 0; round < 4; ++round)
+        {
+            row = (0 == round % 2) ? c->bad : c->good;
+            run_back(stmt, text, state);
+            if (0 == round % 2)
+            {
+                EXPECT(0 == strcmp(state, c->binding.state), "mode %d: %s, run %d: [%s] %s, not %s", mode, name, round, text,
+                       state, c->binding.state);
+            }
+            else
+            {
+                EXPECT('\0' == state[0] && 0 == strcmp(text, c->expected), "mode %d: %s, run %d: [%s] %s, not [%s]",
+                       mode, name, round, text, state, c->expected);
+            }
+        }
+
+        /* An array whose middle set is refused, then an array of valid sets. */
+        run_other(stmt, mode, name);
+        SetRow* rows = c->binding.rows;
+        SQLUSMALLINT statuses[SETS];
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            for (int i = 0; i < SETS; ++i)
+            {
+                rows[i] = ((0 == pass) && (1 == i)) ? c->bad : c->good;
+                statuses[i] = 99;
+            }
+            bind_case(stmt, c, rows, SETS);
+            SQLSetStmtAttr(stmt, SQL_ATTR_PARAM_STATUS_PTR, statuses, 0);
+            const SQLRETURN rc = SQLExecute(stmt);
+            first_state(SQL_HANDLE_STMT, stmt, state);
+            SQLFreeStmt(stmt, SQL_CLOSE);
+            SQLSetStmtAttr(stmt, SQL_ATTR_PARAM_STATUS_PTR, NULL, 0);
+            if (0 == pass)
+            {
+                EXPECT((SQL_ERROR == rc || SQL_SUCCESS_WITH_INFO == rc) && SQL_PARAM_SUCCESS == statuses[0] &&
+                           SQL_PARAM_ERROR == statuses[1] && SQL_PARAM_UNUSED == statuses[2],
+                       "mode %d: %s, refusing array: %d %s, statuses %u %u %u", mode, name, (int)rc, state,
+                       statuses[0], statuses[1], statuses[2]);
+            }
+            else
+            {
+                EXPECT(SQL_SUCCESS == rc && SQL_PARAM_SUCCESS == statuses[0] && SQL_PARAM_SUCCESS == statuses[1] &&
+                           SQL_PARAM_SUCCESS == statuses[2],
+                       "mode %d: %s, valid array after the refusing one: %d %s, statuses %u %u %u", mode, name,
+                       (int)rc, state, statuses[0], statuses[1], statuses[2]);
+            }
+        }
+        /* A single valid value on the statement after the arrays. */
+        bind_case(stmt, c, &row, 1);
+        row = c->good;
+        run_back(stmt, text, state);
+        EXPECT('\0' == state[0] && 0 == strcmp(text, c->expected), "mode %d: %s after the arrays: [%s] %s", mode,
+               name, text, state);
+    }
+
+    /* 07006: a pair the table lacks is refused at SQLBindParameter; the
+       binding of a convertible pair after it runs. */
+    run_other(stmt, mode, "07006 case");
+    SQL_DATE_STRUCT date = { 2024, 2, 29 };
+    SQLLEN length = sizeof(date);
+    SQLFreeStmt(stmt, SQL_RESET_PARAMS);
+    SQLRETURN rc = SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_TYPE_DATE, SQL_INTEGER, 10, 0, &date,
+                                    sizeof(date), &length);
+    first_state(SQL_HANDLE_STMT, stmt, state);
+    EXPECT(SQL_ERROR == rc && 0 == strcmp(state, "07006"), "mode %d: DATE into INTEGER bound: %d %s", mode, (int)rc,
+           state);
+    SQLINTEGER five = 5;
+    length = sizeof(five);
+    SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 10, 0, &five, sizeof(five), &length);
+    run_back(stmt, text, state);
+    EXPECT('\0' == state[0] && 0 == strcmp(text, "5"), "mode %d: INTEGER after the 07006 binding: [%s] %s", mode,
+           text, state);
+
+    /* A value supplied at execution time, each time first after another
+       binding ran: refused (too long for VARCHAR(3)), cancelled before any
+       piece, then valid.  Neither the refusal nor the cancel stays for the
+       executions after it. */
+    static const char* const PIECES[] = { "abcdef", NULL, "abc" };
+    for (int round = 0; round < 3; ++round)
+    {
+        run_other(stmt, mode, "data at execution");
+        char token_buffer[8] = "";
+        SQLLEN at_execution = SQL_DATA_AT_EXEC;
+        SQLFreeStmt(stmt, SQL_RESET_PARAMS);
+        SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 3, 0, token_buffer, sizeof(token_buffer),
+                         &at_execution);
+        rc = SQLExecute(stmt);
+        SQLPOINTER token = NULL;
+        if (SQL_NEED_DATA == rc)
+        {
+            rc = SQLParamData(stmt, &token);
+        }
+        if ((SQL_NEED_DATA == rc) && (NULL == PIECES[round]))
+        {
+            rc = SQLCancel(stmt);
+            EXPECT(SQL_SUCCESS == rc, "mode %d: SQLCancel while values are asked for: %d", mode, (int)rc);
+            continue;
+        }
+        if (SQL_NEED_DATA == rc)
+        {
+            rc = SQLPutData(stmt, (SQLPOINTER)PIECES[round], SQL_NTS);
+            if (SQL_SUCCEEDED(rc))
+            {
+                rc = SQLParamData(stmt, &token);
+            }
+        }
+        first_state(SQL_HANDLE_STMT, stmt, state);
+        text[0] = '\0';
+        if (SQL_SUCCEEDED(rc) && SQL_SUCCEEDED(SQLFetch(stmt)))
+        {
+            SQLLEN indicator = 0;
+            SQLGetData(stmt, 1, SQL_C_CHAR, text, TEXT_MAX, &indicator);
+        }
+        if (0 == round)
+        {
+            EXPECT(SQL_ERROR == rc && 0 == strcmp(state, "22001"), "mode %d: data at execution of 6 into 3: %d %s",
+                   mode, (int)rc, state);
+        }
+        else
+        {
+            EXPECT(SQL_SUCCEEDED(rc) && 0 == strcmp(text, "abc"), "mode %d: data at execution: %d [%s] %s", mode,
+                   (int)rc, text, state);
+        }
+        SQLFreeStmt(stmt, SQL_CLOSE);
+    }
+    run_other(stmt, mode, "after data at execution");
+    SQLFreeStmt(stmt, SQL_RESET_PARAMS);
+    SQLSetStmtAttr(stmt, SQL_ATTR_PARAM_BIND_TYPE, (SQLPOINTER)SQL_PARAM_BIND_BY_COLUMN, 0);
+}
+
 static void check_mode(SQLHENV env, const char* connection, int mode)
 {
     SQLHDBC dbc = SQL_NULL_HDBC;
@@ -691,6 +940,7 @@ static void check_mode(SQLHENV env, const char* connection, int mode)
     SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
     check_matrix(stmt, mode);
     check_failing_sets(stmt, mode);
+    check_refusal_then_valid(stmt, mode);
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
     SQLDisconnect(dbc);
     SQLFreeHandle(SQL_HANDLE_DBC, dbc);
