@@ -52,10 +52,10 @@ namespace
                           sums});
         // 1 + (1 + (... + (1 + A))): the chain leans the other way. The
         // parser holds three symbols per level until the innermost one is
-        // read, and its stack has room for ten thousand; the builder goes
-        // down one parenthesis inside another, as deep as the parser lets
-        // the text nest, which the whole 1 MiB stack is measured for.
-        const int nested = 3000;
+        // read, and the builder still goes down one parenthesis inside
+        // another, so this shape has the whole 1 MiB stack and a thousand
+        // levels, which the thread sanitizer's frames also fit in.
+        const int nested = 1000;
         shapes.push_back({"nested parentheses",
                           u"SELECT " + Repeat(nested - 1, [](int) { return std::u16string(u"1 + ("); }) + u"A" +
                               std::u16string(nested - 1, u')') + u" FROM T",
