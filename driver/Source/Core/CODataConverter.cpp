@@ -268,11 +268,12 @@ namespace ZizedovirIROZ
 
         if (elementMode && (CASS_VALUE_TYPE_UDT == valueType) && !cass_value_is_null(value))
         {
-            quarn_string wanted;
+            static const quarn_string NO_FIELD;
+            const quarn_string* wanted = &NO_FIELD;
             if ((nullptr != in_context.m_tableColumns) && (in_resultColumn < in_context.m_tableColumns->size()) &&
                 ((*in_context.m_tableColumns)[in_resultColumn].size() > 1))
             {
-                wanted = (*in_context.m_tableColumns)[in_resultColumn][1];
+                wanted = &(*in_context.m_tableColumns)[in_resultColumn][1];
             }
             CassIteratorHandle fields(cass_iterator_fields_from_user_type(value));
             while (fields && cass_iterator_next(fields.Get()))
@@ -280,9 +281,7 @@ namespace ZizedovirIROZ
                 const char* name = nullptr;
                 size_t length = 0;
                 cass_iterator_get_user_type_field_name(fields.Get(), &name, &length);
-                const quarn_string fieldName =
-                    DoubleEmbeddedQuotes((nullptr == name) ? quarn_string() : quarn_string(name, length));
-                if (fieldName == wanted)
+                if (EqualsWithEmbeddedQuotesDoubled(name, (nullptr == name) ? 0 : length, *wanted))
                 {
                     value = cass_iterator_get_user_type_field_value(fields.Get());
                     valueType = (nullptr == value) ? valueType : cass_value_type(value);

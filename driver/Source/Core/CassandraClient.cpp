@@ -6,6 +6,7 @@
 
 #include "Core/CODataConverter.h"
 #include "Core/COError.h"
+#include "Core/COTableDescriptionCache.h"
 #include "Core/ResultPaging.h"
 #include "Core/SchemaGenerator.h"
 #include "DataEngine/COTypeMapper.h"
@@ -171,6 +172,22 @@ namespace ZizedovirIROZ
         return result;
     }
 
+    bool EqualsWithEmbeddedQuotesDoubled(const char* in_name, size_t in_length, const quarn_string& in_quoted)
+    {
+        size_t at = 0;
+        for (size_t i = 0; i < in_length; ++i)
+        {
+            const char c = in_name[i];
+            const size_t width = ('"' == c) ? 2 : 1;
+            if ((in_quoted.size() - at < width) || (in_quoted[at] != c) || ((2 == width) && (in_quoted[at + 1] != c)))
+            {
+                return false;
+            }
+            at += width;
+        }
+        return in_quoted.size() == at;
+    }
+
     void QuoteIdentifier(quarn_string& io_identifier, bool in_caseSensitive)
     {
         if (!in_caseSensitive)
@@ -222,7 +239,8 @@ namespace ZizedovirIROZ
         m_password(in_password),
         m_settings(in_settings),
         m_userName(in_userName),
-        m_log(in_log)
+        m_log(in_log),
+        m_tableDescriptions(std::make_unique<COTableDescriptionCache>())
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, CLIENT_NS, CLIENT_CLASS, "CassandraClient");
         Connect();
@@ -231,6 +249,7 @@ namespace ZizedovirIROZ
     CassandraClient::~CassandraClient()
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, CLIENT_NS, CLIENT_CLASS, "CassandraClient destructor");
+        m_tableDescriptions.reset();
         m_schemaMap.clear();
         m_session.Reset();
         m_cluster.Reset();
@@ -1035,17 +1054,32 @@ namespace ZizedovirIROZ
 
         const quarn_string key = keyspace + "." + table;
         auto found = io_tableMap.find(key);
-        if (found == io_tableMap.end())
+        if (found != io_tableMap.end())
+        {
+            SchemaGenerator::SetColumnMetadata(*this, found->second, io_columns);
+            out_table = found->second;
+            return true;
+        }
+        // The connection's description of the current snapshot, where there
+        // is a snapshot.
+        bool usable = false;
+        bool described = m_tableDescriptions->Describe(*this, keyspace, baseTable, key, io_tableMap, io_columns,
+                                                       out_table, usable);
+        if (!usable)
         {
             // Generated into the caller's map, so that a map filled for other
             // keyspaces or tables still learns this one.
             SchemaGenerator::GenerateTables(*this, io_tableMap, ClientWide(keyspace), ClientWide(baseTable));
             found = io_tableMap.find(key);
+            if (found != io_tableMap.end())
+            {
+                SchemaGenerator::SetColumnMetadata(*this, found->second, io_columns);
+                out_table = found->second;
+                described = true;
+            }
         }
-        if (found != io_tableMap.end())
+        if (described)
         {
-            SchemaGenerator::SetColumnMetadata(*this, found->second, io_columns);
-            out_table = found->second;
             return true;
         }
         if (in_retryLowerCase)

@@ -47,6 +47,8 @@ namespace ZizedovirIROZ
     using COTableMetaMap = std::map<Support::quarn_wstring, const CassTableMeta*>;
     using COIndexMap = std::map<std::pair<Support::quarn_wstring, Support::quarn_wstring>, const CassIndexMeta*>;
 
+    class COTableDescriptionCache;
+
     class CassandraClient
     {
     public:
@@ -158,7 +160,8 @@ namespace ZizedovirIROZ
         // ---- table lookup ----
         // Whether the keyspace holds the base or virtual table; when it does,
         // fills the column list and the table record.  A table missing from
-        // the table map is generated into it.
+        // the table map is generated into it, from the connection's
+        // descriptions of the current schema snapshot where it can.
         bool HasTable(const Support::quarn_wstring& in_catalogName, const Support::quarn_wstring& in_schemaName,
                       const Support::quarn_wstring& in_tableName, COTableMap& io_tableMap,
                       DSI::DSIResultSetColumns& io_columns, COTableMetadata& out_table, bool in_retryLowerCase);
@@ -196,12 +199,17 @@ namespace ZizedovirIROZ
         COSchemaMap m_schemaMap;
         Support::ILogger* m_log;
         std::map<const CassSchemaMeta*, CassSchemaHandle> m_retainedSnapshots;
+        // The tables the connection's statements opened, for the next ones.
+        std::unique_ptr<COTableDescriptionCache> m_tableDescriptions;
         bool m_countedClient = false;
     };
 
     // The name with every double quote doubled, as a quoted CQL identifier
     // holds it.
     Support::quarn_string DoubleEmbeddedQuotes(const Support::quarn_string& in_name);
+    /// Whether DoubleEmbeddedQuotes of the in_length bytes at in_name is
+    /// in_quoted, found without making it.
+    bool EqualsWithEmbeddedQuotesDoubled(const char* in_name, size_t in_length, const Support::quarn_string& in_quoted);
 
     // Quotes a CQL identifier in place: lower-cased first unless the names
     // are case-sensitive, every double quote inside doubled, then enclosed in

@@ -42,7 +42,9 @@ namespace ZizedovirIROZ
             {
                 return;
             }
-            Support::quarn_string name = io_context.m_tableMetadata->GetSchemaName() + ".";
+            Support::quarn_string& name = io_context.m_elementTypeKey;
+            name.assign(io_context.m_tableMetadata->GetSchemaName());
+            name.push_back('.');
             if (!io_context.m_tableColumns->empty())
             {
                 const std::vector<Support::quarn_string>& last = io_context.m_tableColumns->back();

@@ -72,6 +72,9 @@ namespace ZizedovirIROZ
         quarn_int32 m_elementIndex = -1;
         quarn_int32 m_elementStep = 1;
         COSchemaMap m_schemaMap;
+        // The user type's key in m_schemaMap, made again in place for each
+        // row's map of user-type values.
+        Support::quarn_string m_elementTypeKey;
         // In-elements, then new-base-row.
         bool m_elementFlags[2] = {false, false};
         // Seconds of the statement's query timeout; 0 leaves the client

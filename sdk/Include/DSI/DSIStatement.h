@@ -62,6 +62,9 @@ namespace DSI
         bool ReadLimits(quarn_int32 in_key, Limits& out_limits, std::pair<quarn_int32, quarn_int32>& out_keys);
 
         DSIStmtPropertyMap m_properties;
+        /// The stored DSI_STMT_QUERY_TIMEOUT, which every statement call
+        /// that can be canceled reads: kept beside the map by SetProperty.
+        Support::AttributeData* m_queryTimeout = nullptr;
         Support::IWarningListener* m_warningListener;
         IConnection* m_connection;
     };

@@ -1,5 +1,6 @@
 // The client's pieces that need no server: release versions and their
-// comparison with the schema reference, and identifier quoting.
+// comparison with the schema reference, identifier quoting, and the match
+// of a user type's field name against its quoted form.
 #include "Core/CassandraClient.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,8 @@
 namespace
 {
     using Quarn::ZizedovirIROZ::CassandraClient;
+    using Quarn::ZizedovirIROZ::DoubleEmbeddedQuotes;
+    using Quarn::ZizedovirIROZ::EqualsWithEmbeddedQuotesDoubled;
     using Quarn::ZizedovirIROZ::QuoteIdentifier;
 
     struct VersionCase
@@ -67,5 +70,29 @@ namespace
             QuoteIdentifier(name, c.m_caseSensitive);
             EXPECT_EQ(c.m_quoted, name) << c.m_name;
         }
+    }
+
+    // Field names matched without a string per field: each name against
+    // each quoted form, with the answer of comparing DoubleEmbeddedQuotes.
+    TEST(CassandraClientTest, FieldNamesMatchTheirQuotedFormWithoutMakingIt)
+    {
+        const std::string names[] = {"", "a", "ab", "\"", "\"\"", "a\"b", "a\"", "\"a", "street", "stree", "streets"};
+        const std::string quoted[] = {"",      "a",      "ab",   "\"",      "\"\"",    "\"\"\"\"", "a\"b", "a\"\"b",
+                                      "a\"\"", "\"\"a", "\"a",  "street", "stree", "streets", "street\""};
+        int matches = 0;
+        for (const std::string& name : names)
+        {
+            for (const std::string& form : quoted)
+            {
+                const bool expected = (DoubleEmbeddedQuotes(name) == form);
+                matches += expected ? 1 : 0;
+                EXPECT_EQ(expected, EqualsWithEmbeddedQuotesDoubled(name.data(), name.size(), form))
+                    << "[" << name << "] [" << form << "]";
+            }
+        }
+        // Each name's own form is in the table once; the rest are near misses.
+        EXPECT_EQ(11, matches);
+        EXPECT_TRUE(EqualsWithEmbeddedQuotesDoubled(nullptr, 0, ""));
+        EXPECT_FALSE(EqualsWithEmbeddedQuotesDoubled(nullptr, 0, "a"));
     }
 }

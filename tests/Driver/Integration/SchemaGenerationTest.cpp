@@ -337,6 +337,68 @@ namespace
         EXPECT_EQ("camelValue", mixed.GetColumn(mixed.m_columnPositions.at("camelValue")).m_selector);
     }
 
+    // What a statement learns of each column of an opened table.
+    std::vector<std::string> Described(DSIResultSetColumns& in_columns)
+    {
+        std::vector<std::string> described;
+        for (quarn_uint16 i = 0; i < in_columns.GetColumnCount(); ++i)
+        {
+            Quarn::DSI::DSIColumn* column = in_columns.GetColumn(i);
+            const Quarn::Support::SqlTypeMetadata* type = column->GetMetadata();
+            const Quarn::DSI::DSIColumnMetadata* meta = column->GetColumnMetadata();
+            described.push_back(
+                (meta->m_catalogName + u"." + meta->m_schemaName + u"." + meta->m_tableName + u"." + meta->m_name +
+                 u"/" + meta->m_label)
+                    .GetAsAnsiString(Quarn::Support::ENC_UTF8) +
+                " sql " + std::to_string(type->GetSqlType()) + " cass " + std::to_string(type->GetCustomTypeCode()) +
+                "/" + std::to_string(type->GetCustomTypeSubcode()) + " " +
+                type->GetTypeName().GetAsAnsiString(Quarn::Support::ENC_UTF8) + " length " +
+                std::to_string(type->GetLengthOrIntervalPrecision()) + " precision " +
+                std::to_string(type->GetPrecision()) + " scale " + std::to_string(type->GetScale()) + " nullable " +
+                std::to_string(meta->m_nullable) + " updatable " + std::to_string(meta->m_updatable) +
+                " column length " + std::to_string(meta->m_columnLength) + " searchable " +
+                std::to_string(column->GetSearchable()));
+        }
+        return described;
+    }
+
+    // The connection keeps its descriptions of the tables it opened: a later
+    // open (a later statement, with its own table map) gets the description
+    // made anew from the schema, for base tables, virtual tables and
+    // flattened user types alike.
+    TEST_F(SchemaGenerationTest, HasTableDescribesATableAgainAsItDidTheFirstTime)
+    {
+        ConnectedClient client;
+        const std::pair<const char16_t*, const char16_t*> tables[] = {{u"all_types", u"all_types"},
+                                                                      {u"collections_vt_m", u"collections"},
+                                                                      {u"collections_vt_addresses", u"collections"},
+                                                                      {u"MixedCase", u"MixedCase"}};
+        for (const auto& [name, base] : tables)
+        {
+            const std::string where = quarn_wstring(name).GetAsAnsiString(Quarn::Support::ENC_UTF8);
+            COTableMap generated;
+            SchemaGenerator::GenerateTables(*client, generated, u"quarn_fixture", base);
+            const COTableMetadata& expected = generated.at("quarn_fixture." + where);
+            DSIResultSetColumns fresh(true);
+            SchemaGenerator::SetColumnMetadata(*client, expected, fresh);
+            ASSERT_GT(fresh.GetColumnCount(), 0) << where;
+            for (int open = 0; open < 2; ++open)
+            {
+                COTableMap map;
+                DSIResultSetColumns columns(true);
+                COTableMetadata table;
+                ASSERT_TRUE(client->HasTable(quarn_wstring(), u"quarn_fixture", quarn_wstring(name), map, columns,
+                                             table, true))
+                    << where << " open " << open;
+                EXPECT_EQ(Described(fresh), Described(columns)) << where << " open " << open;
+                EXPECT_EQ(Presented(expected), Presented(table)) << where << " open " << open;
+                EXPECT_EQ(expected.m_collectionType, table.m_collectionType) << where;
+                EXPECT_EQ(Keys(generated, "quarn_fixture."), Keys(map, "quarn_fixture."))
+                    << where << ": the table map learns the base table's group";
+            }
+        }
+    }
+
     TEST_F(SchemaGenerationTest, HasTableLearnsTablesMissingFromAFilledMap)
     {
         ConnectedClient client;

@@ -103,30 +103,6 @@ namespace SqlEngineCachedSubQueryTesting
             SqlEngineNodeTest::TearDown();
         }
 
-        /// The rows of the text, with the engine's execution-tree log
-        /// (data-engine property 8, "ETree.log" in the working folder) on;
-        /// the log's text.
-        Rows QueryLoggingTree(const std::string& in_text, std::string& out_log)
-        {
-            const char* const logName = "ETree.log";
-            std::remove(logName);
-            m_engines.emplace_back(m_statement->CreateDataEngine());
-            auto* engine = dynamic_cast<Quarn::SQLEngine::DSIExtSqlDataEngine*>(m_engines.back().get());
-            EXPECT_NE(nullptr, engine);
-            if (nullptr == engine)
-            {
-                return {};
-            }
-            engine->SetProperty(Quarn::SQLEngine::DSIEXT_DATAENGINE_LOG_EXECUTION_TREE,
-                                Quarn::Support::AttributeData::MakeNewWStringAttributeData(quarn_wstring(u"Y")));
-            Rows rows = ReadRows(*engine->Prepare(SqlEngineTesting::Wide(in_text)));
-            std::ifstream log(logName);
-            out_log.assign(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>());
-            log.close();
-            std::remove(logName);
-            return rows;
-        }
-
         /// The customers for which the test holds, one row each.
         static Rows CustomersWhere(const std::function<bool(int)>& in_test)
         {

@@ -2,7 +2,7 @@
 // the plain node: a connection in a chosen query mode, texts prepared on data
 // engines of one statement (kept while their executors run), executions with
 // the one parameter set of a statement without parameters, and the cells of a
-// result read back as text.
+// result read back as text, with the engine's execution-tree log when asked.
 #pragma once
 
 #include "../ConnectionTestSupport.h"
@@ -15,6 +15,9 @@
 #include "DSI/IParameterSet.h"
 #include "DSI/IQueryExecutor.h"
 #include "DSI/IStatement.h"
+#include "SQLEngine/Core/DSIExtDataEngineProperties.h"
+#include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
+#include "Support/AttributeData.h"
 #include "Support/IWarningListener.h"
 
 #include <sql.h>
@@ -22,7 +25,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -240,6 +246,30 @@ namespace SqlEngineTesting
         }
 
         Rows Query(const std::string& in_text) { return ReadRows(*Prepare(in_text)); }
+
+        /// The rows of the text, with the engine's execution-tree log
+        /// (data-engine property 8, "ETree.log" in the working folder) on;
+        /// the log's text.
+        Rows QueryLoggingTree(const std::string& in_text, std::string& out_log)
+        {
+            const char* const logName = "ETree.log";
+            std::remove(logName);
+            m_engines.emplace_back(m_statement->CreateDataEngine());
+            auto* engine = dynamic_cast<Quarn::SQLEngine::DSIExtSqlDataEngine*>(m_engines.back().get());
+            EXPECT_NE(nullptr, engine);
+            if (nullptr == engine)
+            {
+                return {};
+            }
+            engine->SetProperty(Quarn::SQLEngine::DSIEXT_DATAENGINE_LOG_EXECUTION_TREE,
+                                Quarn::Support::AttributeData::MakeNewWStringAttributeData(quarn_wstring(u"Y")));
+            Rows rows = ReadRows(*engine->Prepare(SqlEngineTesting::Wide(in_text)));
+            std::ifstream log(logName);
+            out_log.assign(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>());
+            log.close();
+            std::remove(logName);
+            return rows;
+        }
 
         /// The rows in their natural order, for results whose order is not given.
         static Rows SortedRows(Rows in_rows)

@@ -145,6 +145,14 @@ TEST_F(NarrowTextTest, NarrowInputBecomesWideTextOrIsRefused)
     EXPECT_EQ(8u, wide.size());
     EXPECT_EQ(u"d\u00e9j\u00e0", std::u16string(reinterpret_cast<const char16_t*>(wide.data()), 4));
     EXPECT_EQ(4, NarrowTextAdapters::ConvertInput(valid, 3, true, Quarn::Support::ENC_UTF8, wide));
+    // A character beyond the basic plane is a pair of code units; an empty
+    // text is no code unit at all.
+    const SQLCHAR* beyond = reinterpret_cast<const SQLCHAR*>("a\xf0\x9f\x98\x80" "b");
+    EXPECT_EQ(4, NarrowTextAdapters::ConvertInput(beyond, SQL_NTS, false, Quarn::Support::ENC_UTF8, wide));
+    EXPECT_EQ(u"a\U0001F600b", std::u16string(reinterpret_cast<const char16_t*>(wide.data()), wide.size() / 2));
+    EXPECT_EQ(0, NarrowTextAdapters::ConvertInput(reinterpret_cast<const SQLCHAR*>(""), SQL_NTS, true,
+                                                  Quarn::Support::ENC_UTF8, wide));
+    EXPECT_TRUE(wide.empty());
     struct Case
     {
         const char* m_text;

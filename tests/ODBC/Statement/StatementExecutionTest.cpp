@@ -3,6 +3,7 @@
 // further results, cancel, catalog functions, and how an execution over
 // parameter sets is judged.
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -498,6 +499,96 @@ TEST_F(StatementExecutionTest, ACancelFromAnotherThreadEndsTheRunningExecution)
     // The statement is usable again, and the old request is gone.
     EXPECT_EQ(SQL_SUCCESS, ExecDirect("COUNT:2"));
     EXPECT_EQ(2, Rows());
+}
+
+// Cancels fired at a statement that fetches and reads values as fast as it
+// can: each cancel either reaches a running call, or finds none and, under
+// ODBC 2, closes the cursor and leaves the state that goes with it.  Every
+// call answers as one of those, never with an internal error, and the
+// statement runs a query again afterwards.
+TEST_F(StatementExecutionTest, CancelsRacingFetchesAndReadsLeaveAConsistentStatement)
+{
+    for (const SQLULEN version : {static_cast<SQLULEN>(SQL_OV_ODBC3), static_cast<SQLULEN>(SQL_OV_ODBC2)})
+    {
+        SQLHANDLE env = AllocEnv();
+        ASSERT_EQ(SQL_SUCCESS, CI::SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(version), 0));
+        SQLHANDLE dbc = AllocConnection(env);
+        ASSERT_EQ(SQL_SUCCESS,
+                  DriverConnect("DRIVER={Test};Host=h;UID=u;PWD=secret", SQL_DRIVER_NOPROMPT, nullptr, 512, nullptr, dbc));
+        SQLHANDLE statement = SQL_NULL_HANDLE;
+        ASSERT_EQ(SQL_SUCCESS, CI::SQLAllocHandle(SQL_HANDLE_STMT, dbc, &statement));
+        std::mutex lock;
+        std::vector<std::string> unexpected;
+        int closedByCancel = 0;
+        auto note = [&](const std::string& in_text) {
+            std::lock_guard<std::mutex> guard(lock);
+            unexpected.push_back(in_text);
+        };
+        auto failure = [&](const char* in_call) {
+            // A cancel that finds no call running clears the diagnostics, so
+            // a failure may have none by the time they are read.
+            const std::string states = States(SQL_HANDLE_STMT, statement);
+            if (states.empty())
+            {
+                return;
+            }
+            // ODBC 2 hears S1008 and S1010 for HY008 and HY010.
+            const bool canceled = (states == "HY008") || (states == "S1008");
+            if (canceled || (states == "HY010") || (states == "S1010") || (states == "24000"))
+            {
+                closedByCancel += canceled ? 0 : 1;
+                return;
+            }
+            note(std::string(in_call) + ": " + states);
+        };
+        QuarnTest::RunAgainstEachOther(
+            "fetches against cancels", 300,
+            [&]() {
+                const SQLRETURN executed = ExecDirect("ROWS:40", statement);
+                if (!SQL_SUCCEEDED(executed))
+                {
+                    failure("SQLExecDirect");
+                }
+                for (SQLRETURN rc = executed; SQL_SUCCEEDED(rc);)
+                {
+                    rc = CS::SQLFetch(statement);
+                    if (SQL_SUCCEEDED(rc))
+                    {
+                        char value[32];
+                        SQLLEN length = 0;
+                        rc = CS::SQLGetData(statement, 1, SQL_C_CHAR, value, sizeof(value), &length);
+                        if (!SQL_SUCCEEDED(rc))
+                        {
+                            failure("SQLGetData");
+                        }
+                    }
+                    else if (SQL_NO_DATA != rc)
+                    {
+                        failure("SQLFetch");
+                    }
+                }
+                CI::SQLFreeStmt(statement, SQL_CLOSE);
+            },
+            [&]() {
+                const SQLRETURN rc = CS::SQLCancel(statement);
+                if (!SQL_SUCCEEDED(rc))
+                {
+                    note("SQLCancel: " + std::to_string(rc));
+                }
+                std::this_thread::yield();
+            });
+        EXPECT_TRUE(unexpected.empty()) << version << ": " << unexpected.front();
+        if (SQL_OV_ODBC3 == version)
+        {
+            // An ODBC 3 cancel never closes a cursor.
+            EXPECT_EQ(0, closedByCancel);
+        }
+        ASSERT_EQ(SQL_SUCCESS, ExecDirect("ROWS:2", statement));
+        EXPECT_EQ(SQL_SUCCESS, CS::SQLFetch(statement));
+        EXPECT_EQ(SQL_SUCCESS, CS::SQLFetch(statement));
+        EXPECT_EQ(SQL_NO_DATA, CS::SQLFetch(statement));
+        EXPECT_EQ(SQL_SUCCESS, CI::SQLDisconnect(dbc));
+    }
 }
 
 TEST_F(StatementExecutionTest, FetchMovesTheCursorOverTheRows)

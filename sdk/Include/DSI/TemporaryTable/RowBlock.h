@@ -48,6 +48,12 @@ namespace DSI
         /// Copies a row of another block into the current row.
         void WriteRow(RowBlock& in_other, quarn_uint64 in_rowNumber);
 
+        /// Puts the rows of a readable block in the order given, in_rows[i]
+        /// (a row number of the block) becoming its i-th row; every row once.
+        /// A compressed block reorders its decoded cells only: read back from
+        /// a swap device it has its old order. False when nothing was done.
+        bool ReorderRows(const std::vector<quarn_uint64>& in_rows);
+
         /// Compressed: encodes the written rows; uncompressed: nothing.
         void Serialize();
 
@@ -71,6 +77,22 @@ namespace DSI
 
         /// The cell's value bytes and length; null with length 0 for NULL.
         const quarn_uint8* GetCellBuffer(quarn_uint16 in_column, quarn_uint64 in_rowNumber, quarn_uint32& out_length);
+
+        /// Hints that the row is read soon: an uncompressed row's bytes are
+        /// fetched into the cache. The row must lie in the block.
+        void PrefetchRow(quarn_uint64 in_rowNumber) const
+        {
+            if (m_dataBlock)
+            {
+                const quarn_uint64 rowSize = m_properties->GetMaxRowSize();
+                const quarn_uint8* row = m_dataBlock.get() + (in_rowNumber - m_startRowNum) * rowSize;
+                __builtin_prefetch(row);
+                if (64 < rowSize)
+                {
+                    __builtin_prefetch(row + rowSize - 1);
+                }
+            }
+        }
 
         /// Copies a cell into the typed value; true when bytes remain.
         bool RetrieveData(quarn_uint64 in_rowNumber, quarn_uint16 in_column, Support::SqlData* io_target,

@@ -118,6 +118,7 @@ namespace ODBC
             /// A null manager makes the scope do nothing.
             explicit SourceValueScope(DiagManager* in_manager);
             ~SourceValueScope();
+            // Defined below the manager, inline: every value a fetch reads opens one.
 
             SourceValueScope(const SourceValueScope&) = delete;
             SourceValueScope& operator=(const SourceValueScope&) = delete;
@@ -187,5 +188,21 @@ namespace ODBC
         bool m_areRecordsSorted = false;
         quarn_int32 m_odbcVersion = SQL_OV_ODBC3_80;
     };
+
+    inline DiagManager::SourceValueScope::SourceValueScope(DiagManager* in_manager) : m_manager(in_manager)
+    {
+        if (nullptr != m_manager)
+        {
+            ++m_manager->m_sourceValueDepth;
+        }
+    }
+
+    inline DiagManager::SourceValueScope::~SourceValueScope()
+    {
+        if (nullptr != m_manager)
+        {
+            --m_manager->m_sourceValueDepth;
+        }
+    }
 }
 }

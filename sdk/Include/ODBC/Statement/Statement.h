@@ -6,6 +6,7 @@
 // state installed, failures turned into diagnostic records).
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -192,7 +193,12 @@ namespace ODBC
         Support::CriticalSection m_statementLock;
         Support::CriticalSection m_cancelLock;
         bool m_isCancelRequested = false;
-        bool m_isInCancelableSection = false;
+        /// SECTION_RUNNING while a cancelable call runs; SECTION_CANCEL_SEEN
+        /// once a cancel or a timeout reached the statement, until a call
+        /// entering under the cancel lock has forgotten it.  With neither bit
+        /// set, no cancel flag is pending and a cancelable call enters and
+        /// leaves without the cancel lock.
+        std::atomic<quarn_uint32> m_sectionState{0};
         /// The running call's query timeout expired (under the cancel lock).
         bool m_isQueryTimeoutExpired = false;
         bool m_isPrepared = false;

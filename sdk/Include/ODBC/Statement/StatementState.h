@@ -48,7 +48,9 @@ namespace ODBC
         bool HasCursor() const { return m_hasCursor; }
         virtual bool IsNeedDataState() { return false; }
 
-        virtual std::unique_ptr<StatementState> SQLCancel();
+        /// in_callRunning: a cancelable call runs on the statement (read once
+        /// by the statement under its cancel lock).
+        virtual std::unique_ptr<StatementState> SQLCancel(bool in_callRunning);
         virtual std::unique_ptr<StatementState> SQLCloseCursor();
         virtual StateResult SQLColAttributeW(SQLUSMALLINT in_column, SQLUSMALLINT in_fieldIdentifier,
                                              SQLPOINTER out_characterAttribute, SQLSMALLINT in_bufferLength,

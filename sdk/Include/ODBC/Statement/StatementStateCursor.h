@@ -19,7 +19,7 @@ namespace ODBC
         /// Whether the last fetch left the cursor on a row.
         bool IsPositioned() const { return m_isPositioned; }
 
-        std::unique_ptr<StatementState> SQLCancel() override;
+        std::unique_ptr<StatementState> SQLCancel(bool in_callRunning) override;
         std::unique_ptr<StatementState> SQLCloseCursor() override;
         StateResult SQLColAttributeW(SQLUSMALLINT in_column, SQLUSMALLINT in_fieldIdentifier,
                                      SQLPOINTER out_characterAttribute, SQLSMALLINT in_bufferLength,

@@ -31,7 +31,7 @@ namespace ODBC
         /// The state for leaving without finishing.
         std::unique_ptr<StatementState> MakeNewLeaveNeedDataState();
 
-        std::unique_ptr<StatementState> SQLCancel() override;
+        std::unique_ptr<StatementState> SQLCancel(bool in_callRunning) override;
         void SQLSetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength) override;
         void SQLGetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER out_value, SQLINTEGER in_bufferLength,
                              SQLINTEGER* out_stringLength) override;

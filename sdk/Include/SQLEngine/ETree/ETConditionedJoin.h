@@ -32,7 +32,8 @@ namespace SQLEngine
 
         void AcceptVisitor(ETNodeVisitor* in_visitor) override;
         ETNodeType GetNodeType() const override { return ET_NT_CONDITIONED_JOIN; }
-        quarn_wstring GetLogString() const override { return quarn_wstring(u"ETConditionedJoin"); }
+        /// "ETConditionedJoin", with the algorithm's name when it has one.
+        quarn_wstring GetLogString() const override;
 
         /// 3 with a condition (child 2), else 2.
         quarn_size_t GetChildCount() const override;

@@ -12,6 +12,7 @@
 
 #include "SQLEngine/ETree/ETMemoryManager.h"
 #include "SQLEngine/ETree/JoinUnit.h"
+#include "Support/PlatformAbstraction/quarn_wstring.h"
 
 namespace Quarn
 {
@@ -53,6 +54,10 @@ namespace SQLEngine
         virtual void Close() = 0;
         virtual void Open(quarn_int32 in_cursorType) = 0;
         virtual void Reset() = 0;
+
+        /// The algorithm's name in the join node's log line; empty for the
+        /// block joins.
+        virtual Support::quarn_wstring GetLogString() const { return Support::quarn_wstring(); }
     };
 
     class ETJoinAlgorithm : public IJoinAlgorithm

@@ -4,7 +4,11 @@
 // Both lay a row out alike, in a MemBlock that the partition state owns: the
 // input columns the join needs, in input order, then the info column with the
 // row's 8-byte hash; a long-data column is kept as an 8-byte locator into the
-// join's long-data cache of that input.
+// join's long-data cache of that input. A variable-length column that is not
+// a key may be given an inline limit: its cell then starts with a mark byte,
+// followed by the value itself while it is at most that many bytes long, or
+// by its locator into the cache beyond that, so that a text longer than its
+// declared size never makes a row too wide for a record.
 //
 // HHRelationalDataSource reads a join input and copies each row into its
 // one-row block; HHFileDataSource reads and writes one partition of the
@@ -13,6 +17,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "SQLEngine/ETree/ETDataRequest.h"
@@ -34,6 +39,14 @@ namespace SQLEngine
         /// A column map gives, per input column and then for the info column,
         /// the block column (-1: the column's data is not needed).
         using DataNeededMap = std::vector<quarn_int16>;
+
+        /// Per block column, the most bytes a value is kept in the block
+        /// with (0: the column is stored as its type says).
+        using InlineLimits = std::vector<quarn_uint32>;
+
+        /// The mark bytes of a cell of a column with an inline limit.
+        static constexpr quarn_uint8 INLINE_MARK = 0;
+        static constexpr quarn_uint8 LOCATOR_MARK = 1;
 
         ~HHDataSource() override;
 
@@ -62,6 +75,7 @@ namespace SQLEngine
         const DataNeededMap* GetDataNeededMap() const { return m_dataNeeded; }
         quarn_uint16 GetNumColumns() const { return m_columnCount; }
         const std::vector<bool>& GetLongDataColumns() const { return m_longDataBits; }
+        const InlineLimits* GetInlineLimits() const { return m_inlineLimits; }
         JoinLongDataCache* GetLongDataCache() const { return m_longDataCache; }
         std::vector<ETDataRequest>& GetDataRequests() { return m_dataRequests; }
         const Support::SharedPtr<PartitionFile>& GetPartitionFile() const { return m_partitionFile; }
@@ -91,7 +105,8 @@ namespace SQLEngine
 
     protected:
         HHDataSource(const DataNeededMap* in_dataNeeded, quarn_uint16 in_columnCount,
-                     JoinLongDataCache* in_longDataCache, Support::SharedPtr<PartitionFile> in_partitionFile);
+                     JoinLongDataCache* in_longDataCache, Support::SharedPtr<PartitionFile> in_partitionFile,
+                     const InlineLimits* in_inlineLimits);
         HHDataSource(const HHDataSource& in_other);
 
         /// Fills the requests and the long-data bits from the columns; a long
@@ -105,6 +120,12 @@ namespace SQLEngine
         /// resolved through the long-data cache.
         bool RetrieveCell(quarn_uint16 in_column, quarn_uint32 in_row, ETDataRequest& io_request);
 
+        /// The block column's inline limit (0: none).
+        quarn_uint32 GetInlineLimit(size_t in_blockColumn) const
+        {
+            return (nullptr == m_inlineLimits) ? 0 : (*m_inlineLimits)[in_blockColumn];
+        }
+
         bool m_readFromInfoColumn;
         quarn_uint64 m_hashValue;
         const DataNeededMap* m_dataNeeded;
@@ -113,6 +134,11 @@ namespace SQLEngine
         Support::AutoPtr<Support::SqlTypeMetadata> m_referenceType;
         Support::AutoPtr<Support::SqlTypeMetadata> m_hashType;
         std::vector<bool> m_longDataBits;
+        const InlineLimits* m_inlineLimits;
+        /// The raw cells of the columns with an inline limit, mark included.
+        Support::AutoPtr<Support::SqlTypeMetadata> m_markedCellType;
+        /// A locator read from behind a mark.
+        std::unique_ptr<ETDataRequest> m_locatorRequest;
         std::vector<ETDataRequest> m_dataRequests;
         bool m_isOpen;
         Support::SharedPtr<PartitionFile> m_partitionFile;
@@ -123,10 +149,12 @@ namespace SQLEngine
     {
     public:
         /// Nothing but the partition file's reference is owned; a long-data
-        /// column needs the cache, whose source should be the input.
+        /// column, or one with an inline limit, needs the cache, whose source
+        /// should be the input.
         HHRelationalDataSource(ETRelationalExpr* in_input, JoinLongDataCache* in_longDataCache,
                                const DataNeededMap* in_dataNeeded, quarn_uint16 in_columnCount,
-                               Support::SharedPtr<PartitionFile> in_partitionFile);
+                               Support::SharedPtr<PartitionFile> in_partitionFile,
+                               const InlineLimits* in_inlineLimits = nullptr);
         HHRelationalDataSource(const HHRelationalDataSource& in_other);
         ~HHRelationalDataSource() override;
 
@@ -164,12 +192,19 @@ namespace SQLEngine
         bool DoMove(const ETMoveRequest& in_request) override;
 
     private:
+        /// A column with an inline limit into the block: the mark, then the
+        /// value, or its locator once the value is longer than the limit.
+        void WriteMarkedCell(quarn_uint16 in_input, quarn_uint32 in_inlineLimit);
+
         /// The row in the block must fit a record of the partition file alone.
         void CheckRowFitsRecord();
 
         ETRelationalExpr* m_relational;
         std::map<quarn_uint16, ETDataRequest> m_longDataRequests;
+        /// Per input column with an inline limit, its value in the input's own type.
+        std::map<quarn_uint16, ETDataRequest> m_markedValueRequests;
         std::vector<quarn_uint8> m_scratch;
+        std::vector<quarn_uint8> m_markedCell;
     };
 
     class HHFileDataSource : public HHDataSource

@@ -54,15 +54,19 @@ namespace SQLEngine
     public:
         /// Nothing is owned. in_dataNeeded holds, per column of the list and
         /// then for the info column, the block column that keeps it (-1: not
-        /// kept); a block row has in_blockColumnCount columns.
+        /// kept); a block row has in_blockColumnCount columns. A block column
+        /// with a non-zero inline limit in in_inlineLimits (may be null) holds
+        /// marked cells, read as raw bytes.
         IndexRowView(std::vector<MemBlock*> in_blocks,
                      DSI::IColumns* in_columns,
                      const std::vector<quarn_int16>* in_dataNeeded,
-                     quarn_uint16 in_blockColumnCount);
+                     quarn_uint16 in_blockColumnCount,
+                     const std::vector<quarn_uint32>* in_inlineLimits = nullptr);
         IndexRowView(MemBlock* in_block,
                      DSI::IColumns* in_columns,
                      const std::vector<quarn_int16>* in_dataNeeded,
-                     quarn_uint16 in_blockColumnCount);
+                     quarn_uint16 in_blockColumnCount,
+                     const std::vector<quarn_uint32>* in_inlineLimits = nullptr);
         ~IndexRowView() override;
 
         DSI::IColumn* GetColumn(quarn_uint16 in_column) override;
@@ -78,7 +82,7 @@ namespace SQLEngine
         void SetMemBlock(MemBlock* in_block);
 
     private:
-        void PrepareRequests(quarn_uint16 in_blockColumnCount);
+        void PrepareRequests(quarn_uint16 in_blockColumnCount, const std::vector<quarn_uint32>* in_inlineLimits);
         const void* ReadBlockColumn(quarn_uint32& out_length, quarn_int16 in_blockColumn);
 
         bool m_readFromInfoColumn;
@@ -90,6 +94,7 @@ namespace SQLEngine
         DSI::IColumns* m_columnMeta;
         std::vector<ETDataRequest> m_requests;
         Support::AutoPtr<Support::SqlTypeMetadata> m_longValueMetadata;
+        Support::AutoPtr<Support::SqlTypeMetadata> m_markedCellMetadata;
         Support::AutoPtr<Support::SqlTypeMetadata> m_hashMetadata;
     };
 

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "DSI/ICollation.h"
@@ -24,6 +25,23 @@ namespace SQLEngine
 {
     class DSIExtEngineServices;
 
+    /// How a comparator's cells map to order codes: unsigned 64-bit numbers
+    /// that order and are equal exactly as the comparator's cells, so that a
+    /// sort can compare a number made once per row instead of the cells.
+    enum class ETOrderCodeKind : quarn_uint8
+    {
+        NONE,     // no such code
+        SIGNED,   // a signed integer of m_size bytes
+        UNSIGNED, // an unsigned integer of m_size bytes
+        FLOAT     // a float (4 bytes) or double (8) in the order of ETFloatCellComparatorT
+    };
+
+    struct ETOrderCodeForm
+    {
+        ETOrderCodeKind m_kind = ETOrderCodeKind::NONE;
+        quarn_uint8 m_size = 0;
+    };
+
     /// Compares two non-NULL cells of one type: -1, 0 or 1.
     class ETCellComparator
     {
@@ -34,7 +52,14 @@ namespace SQLEngine
         /// ignore the lengths.
         virtual quarn_int32 Compare(const void* in_left, quarn_uint32 in_leftLength,
                                     const void* in_right, quarn_uint32 in_rightLength) = 0;
+
+        /// The order code of the cells; none unless the comparator is one of
+        /// the built-in numeric ones below.
+        virtual ETOrderCodeForm GetOrderCodeForm() const { return ETOrderCodeForm(); }
     };
+
+    /// The order code of a non-NULL cell of the form (not NONE).
+    quarn_uint64 MakeOrderCode(const ETOrderCodeForm& in_form, const void* in_cell);
 
     /// The two non-NULL cells of a fixed-size comparator read as T.
     template <typename T>
@@ -63,6 +88,19 @@ namespace SQLEngine
             }
             return (right < left) ? 1 : 0;
         }
+
+        ETOrderCodeForm GetOrderCodeForm() const override
+        {
+            if constexpr (std::is_integral_v<T> && (sizeof(T) <= 8))
+            {
+                return ETOrderCodeForm{std::is_signed_v<T> ? ETOrderCodeKind::SIGNED : ETOrderCodeKind::UNSIGNED,
+                                       static_cast<quarn_uint8>(sizeof(T))};
+            }
+            else
+            {
+                return ETOrderCodeForm();
+            }
+        }
     };
 
     /// A total order of float or double cells: two NaNs are equal, a NaN
@@ -89,6 +127,18 @@ namespace SQLEngine
                 return -1;
             }
             return (left > right) ? 1 : 0;
+        }
+
+        ETOrderCodeForm GetOrderCodeForm() const override
+        {
+            if constexpr ((sizeof(T) == 4) || (sizeof(T) == 8))
+            {
+                return ETOrderCodeForm{ETOrderCodeKind::FLOAT, static_cast<quarn_uint8>(sizeof(T))};
+            }
+            else
+            {
+                return ETOrderCodeForm();
+            }
         }
     };
 

@@ -45,6 +45,7 @@ namespace SQLEngine
         quarn_uint64 GetMaxFanIn() const { return m_maxFanIn; }
 
     private:
+        struct SortedRow;
         struct Chunk;
         struct MergeContext;
         class ChunkComparator;
@@ -54,8 +55,11 @@ namespace SQLEngine
         quarn_uint64 MergeChunks(MergeContext& io_context);
         void MoveToRow(Chunk& io_chunk, const MergeContext& in_context);
 
-        /// The block's row numbers in key order.
-        void SortBlockRows(DSI::RowBlock* in_block, std::vector<quarn_uint64>& out_rows);
+        /// The block's row numbers in key order, with their codes.
+        void SortBlockRows(DSI::RowBlock* in_block, std::vector<SortedRow>& out_rows);
+
+        /// The code of the chunk's current row, when the keys have codes.
+        void SetCode(Chunk& io_chunk) const;
 
         /// Lets go of the runs being merged, their blocks swappable again.
         void DropChunks();
@@ -64,9 +68,13 @@ namespace SQLEngine
         Support::AutoPtr<DSI::SwapManager> m_dstSwapMgr;
         quarn_uint32 m_maxBlocks;
         ETRowComparator& m_comparator;
+        /// The first key has order codes: rows are compared on them first.
+        bool m_useCodes;
         std::vector<std::unique_ptr<Chunk>> m_mergeChunkHeap;
         std::unique_ptr<ChunkComparator> m_chunkComparator;
         std::vector<quarn_uint64> m_runCounts;
+        /// Scratch: the row order of the block being put in order.
+        std::vector<quarn_uint64> m_order;
         quarn_uint64 m_maxFanIn;
     };
 }

@@ -25,6 +25,25 @@ namespace SQLEngine
 {
     class ETKeySet;
 
+    /// A row's place on the first key of a key set with order codes: NULLs
+    /// that go first rank 0, values 1 with their code (inverted when
+    /// descending), NULLs that go last 2. Two rows whose codes differ order
+    /// as their codes; equal codes leave the order to the other keys.
+    struct ETRowCode
+    {
+        quarn_uint64 m_value = 0;
+        quarn_uint8 m_rank = 0;
+
+        bool operator<(const ETRowCode& in_other) const
+        {
+            return (m_rank != in_other.m_rank) ? (m_rank < in_other.m_rank) : (m_value < in_other.m_value);
+        }
+        bool operator==(const ETRowCode& in_other) const
+        {
+            return (m_rank == in_other.m_rank) && (m_value == in_other.m_value);
+        }
+    };
+
     class ETRowComparator
     {
     public:
@@ -62,6 +81,26 @@ namespace SQLEngine
         /// construction; null buffers or no layout are assertion failures.
         bool operator()(const quarn_uint8* in_rowBuffer1, const quarn_uint8* in_rowBuffer2) const;
 
+        /// Whether the first key has order codes (ETKeySet.h); with a
+        /// comparator of the data engine's own it has none.
+        bool HasRowCode() const;
+
+        /// The code of a row of the block on the first key (HasRowCode).
+        ETRowCode GetRowCode(DSI::RowBlock* in_block, quarn_uint64 in_rowNumber) const;
+
+        /// Block mode: whether the first row orders strictly before the
+        /// second, given their codes; the cells of the other keys are read
+        /// only when the codes are equal.
+        bool operator()(const ETRowCode& in_firstCode, quarn_uint64 in_firstRow, const ETRowCode& in_secondCode,
+                        quarn_uint64 in_secondRow) const
+        {
+            if (!(in_firstCode == in_secondCode))
+            {
+                return in_firstCode < in_secondCode;
+            }
+            return LessOnLaterKeys(in_firstRow, in_secondRow);
+        }
+
         /// Whether the two rows are equal on every key (two NULLs are equal).
         bool AreEqual(quarn_uint64 in_firstRow, quarn_uint64 in_secondRow) const;
 
@@ -75,6 +114,9 @@ namespace SQLEngine
                                 bool in_first) const;
 
     private:
+        /// operator() over the keys after the first.
+        bool LessOnLaterKeys(quarn_uint64 in_firstRow, quarn_uint64 in_secondRow) const;
+
         DSI::RowBlock* m_data0 = nullptr;
         DSI::RowBlock* m_data1 = nullptr;
         const ETKeySet* m_keySet = nullptr;

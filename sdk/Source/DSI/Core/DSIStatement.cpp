@@ -31,6 +31,8 @@ DSIStatement::DSIStatement(IConnection* in_connection, bool in_loadDefaults) :
         {
             m_properties[entry.first].reset(entry.second->Clone());
         }
+        const auto timeout = m_properties.find(DSI_STMT_QUERY_TIMEOUT);
+        m_queryTimeout = (m_properties.end() == timeout) ? nullptr : timeout->second.get();
     }
 }
 
@@ -73,6 +75,10 @@ void DSIStatement::SetCustomProperty(quarn_int32 in_key, AttributeData* in_value
 
 AttributeData* DSIStatement::GetProperty(quarn_int32 in_key)
 {
+    if ((DSI_STMT_QUERY_TIMEOUT == in_key) && (nullptr != m_queryTimeout))
+    {
+        return m_queryTimeout;
+    }
     const auto it = m_properties.find(in_key);
     if (m_properties.end() == it)
     {
@@ -83,7 +89,12 @@ AttributeData* DSIStatement::GetProperty(quarn_int32 in_key)
 
 void DSIStatement::SetProperty(quarn_int32 in_key, AttributeData* in_value)
 {
-    m_properties[in_key].reset(in_value);
+    std::unique_ptr<AttributeData>& stored = m_properties[in_key];
+    stored.reset(in_value);
+    if (DSI_STMT_QUERY_TIMEOUT == in_key)
+    {
+        m_queryTimeout = stored.get();
+    }
 }
 
 bool DSIStatement::ReadLimits(quarn_int32 in_key, Limits& out_limits, std::pair<quarn_int32, quarn_int32>& out_keys)

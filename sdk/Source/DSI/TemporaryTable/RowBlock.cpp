@@ -281,6 +281,57 @@ namespace RowBlockDetail
         }
     }
 
+    bool RowBlock::ReorderRows(const std::vector<quarn_uint64>& in_rows)
+    {
+        QUARN_ASSERT(in_rows.size() == m_numRows);
+        if (0 == m_numRows)
+        {
+            return false;
+        }
+        if (m_properties->UseCompression())
+        {
+            // Decoded: the cell map is put in order; the encoded bytes, which
+            // are what a swap device keeps, stay as they are.
+            if ((nullptr == m_deplait) || m_plaitDataMap.empty())
+            {
+                return false;
+            }
+            const size_t columns = m_plaitDataMap.size() / m_numRows;
+            std::vector<Plait::plait_cell> ordered(m_plaitDataMap.size());
+            for (size_t column = 0; column < columns; ++column)
+            {
+                const Plait::plait_cell* from = m_plaitDataMap.data() + column * m_numRows;
+                Plait::plait_cell* to = ordered.data() + column * m_numRows;
+                for (size_t i = 0; i < in_rows.size(); ++i)
+                {
+                    QUARN_ASSERT(HasRow(in_rows[i]));
+                    to[i] = from[in_rows[i] - m_startRowNum];
+                }
+            }
+            m_plaitDataMap.swap(ordered);
+            return true;
+        }
+        if (!m_dataBlock)
+        {
+            return false;
+        }
+        const size_t rowSize = static_cast<size_t>(m_properties->GetMaxRowSize());
+        const size_t size = static_cast<size_t>(m_properties->GetMaxBlockSize());
+        std::unique_ptr<quarn_uint8[]> ordered(new quarn_uint8[size]);
+        quarn_uint8* target = ordered.get();
+        for (const quarn_uint64 row : in_rows)
+        {
+            QUARN_ASSERT(HasRow(row));
+            std::memcpy(target, m_dataBlock.get() + (row - m_startRowNum) * rowSize, rowSize);
+            target += rowSize;
+        }
+        // No stale bytes of the heap in a block that may go to a swap file.
+        std::memset(target, 0, size - (target - ordered.get()));
+        m_dataBlock = std::move(ordered);
+        m_currentRowIndex = RowBlockDetail::NO_CURRENT_ROW;
+        return true;
+    }
+
     void RowBlock::Serialize()
     {
         if (!m_properties->UseCompression())

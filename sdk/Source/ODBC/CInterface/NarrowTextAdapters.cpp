@@ -2,6 +2,7 @@
 #include "ODBC/CInterface/NarrowTextAdapters.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "ODBC/CInterface/CInterfaceUtilities.h"
@@ -153,13 +154,28 @@ quarn_int64 NarrowTextAdapters::ConvertInput(const SQLCHAR* in_text, quarn_int64
         QUARN_THROW(ErrorException(DIAG_GENERAL_ERROR, ODBC_ERROR, u"InputStringToUnicodeConvErr"));
     }
     const quarn_int64 unit = CInterfaceUtilities::GetCodeUnitSize();
-    IODBCStringConverter* converter = Platform::GetPlatform()->GetODBCStringConverter();
-    const quarn_int32 needed = converter->GetLengthAsSQLWCHARString(text, true);
-    out_wide.assign(static_cast<size_t>(needed + unit), 0);
-    bool truncated = false;
-    const quarn_int32 written = converter->ConvertWStringToSQLWCHARString(
-        text, out_wide.data(), static_cast<quarn_int32>(out_wide.size()), true, truncated);
-    out_wide.resize(static_cast<size_t>(written));
+    const char16_t* const units = text.GetConstBuffer();
+    const char16_t* const unitsEnd = units + text.GetLength();
+    if ((std::endian::native == std::endian::little) && (ENC_UTF16_LE == quarn_wstring::GetDriverManagerEncoding()) &&
+        std::none_of(units, unitsEnd, [](char16_t in_unit) { return (in_unit >= 0xD800) && (in_unit <= 0xDFFF); }))
+    {
+        // The text's own code units are already the driver manager's (no
+        // surrogate to check in pairs): taken as they are.
+        // Room for the terminator the callers add.
+        const quarn_uint8* const bytes = reinterpret_cast<const quarn_uint8*>(units);
+        out_wide.reserve(static_cast<size_t>(2 * text.GetLength() + unit));
+        out_wide.assign(bytes, reinterpret_cast<const quarn_uint8*>(unitsEnd));
+    }
+    else
+    {
+        IODBCStringConverter* converter = Platform::GetPlatform()->GetODBCStringConverter();
+        const quarn_int32 needed = converter->GetLengthAsSQLWCHARString(text, true);
+        out_wide.assign(static_cast<size_t>(needed + unit), 0);
+        bool truncated = false;
+        const quarn_int32 written = converter->ConvertWStringToSQLWCHARString(
+            text, out_wide.data(), static_cast<quarn_int32>(out_wide.size()), true, truncated);
+        out_wide.resize(static_cast<size_t>(written));
+    }
     const quarn_int64 wideBytes = static_cast<quarn_int64>(out_wide.size());
     return in_lengthInBytes ? wideBytes : wideBytes / unit;
 }

@@ -209,22 +209,6 @@ void DiagManager::SetFlag(bool in_isError)
     }
 }
 
-DiagManager::SourceValueScope::SourceValueScope(DiagManager* in_manager) : m_manager(in_manager)
-{
-    if (nullptr != m_manager)
-    {
-        ++m_manager->m_sourceValueDepth;
-    }
-}
-
-DiagManager::SourceValueScope::~SourceValueScope()
-{
-    if (nullptr != m_manager)
-    {
-        --m_manager->m_sourceValueDepth;
-    }
-}
-
 void DiagManager::PostDiagnostic(quarn_signed_native in_row, quarn_int32 in_column, DiagState in_diagState,
                                  SQLState in_sqlState, quarn_int32 in_nativeErrorCode, const quarn_wstring& in_text,
                                  const quarn_wstring* in_referencedText)

@@ -61,17 +61,33 @@ namespace Quarn
 {
 namespace ODBC
 {
+    constexpr quarn_uint32 SECTION_RUNNING = 1;
+    constexpr quarn_uint32 SECTION_CANCEL_SEEN = 2;
+
     /// The cancel bookkeeping of one statement call.  A cancelable call marks
-    /// itself under the cancel lock and lets go of it, so that SQLCancel can
+    /// itself running and lets go of the cancel lock, so that SQLCancel can
     /// run beside it; any other call holds the cancel lock throughout, so that
     /// SQLCancel waits for it.  Both forget a cancel that nobody consumed.
+    /// While no cancel or timeout has reached the statement since the last
+    /// call forgot one, a cancelable call enters and leaves by one atomic
+    /// operation each: SQLCancel marks the statement under the cancel lock in
+    /// the same word, so it either sees the call running or makes the call
+    /// take the lock, and wait for it, on the way in or out.
     class StatementSection
     {
     public:
         StatementSection(Statement& io_statement, bool in_cancelable)
             : m_statement(io_statement), m_cancelable(in_cancelable)
         {
-            if (!m_cancelable)
+            if (m_cancelable)
+            {
+                quarn_uint32 idle = 0;
+                if (m_statement.m_sectionState.compare_exchange_strong(idle, SECTION_RUNNING))
+                {
+                    return;
+                }
+            }
+            else
             {
                 m_holding.emplace(m_statement.m_cancelLock);
             }
@@ -81,16 +97,19 @@ namespace ODBC
                 m_statement.m_dsiStatement->ClearCancel();
                 m_statement.m_isCancelRequested = false;
             }
-            m_statement.m_isInCancelableSection = m_cancelable;
             m_statement.m_isQueryTimeoutExpired = false;
+            m_statement.m_sectionState.store(m_cancelable ? SECTION_RUNNING : 0);
         }
 
         ~StatementSection()
         {
             if (m_cancelable)
             {
-                CriticalSectionLock lock(m_statement.m_cancelLock);
-                m_statement.m_isInCancelableSection = false;
+                // A cancel that saw this call running ends before the call does.
+                if (0 != (SECTION_CANCEL_SEEN & m_statement.m_sectionState.fetch_and(~SECTION_RUNNING)))
+                {
+                    CriticalSectionLock lock(m_statement.m_cancelLock);
+                }
             }
         }
 
@@ -327,14 +346,13 @@ bool Statement::HasOpenCursor()
 
 bool Statement::IsInCancelableSection()
 {
-    CriticalSectionLock lock(m_cancelLock);
-    return m_isInCancelableSection;
+    return 0 != (SECTION_RUNNING & m_sectionState.load());
 }
 
 void Statement::CheckAndThrowCanceledOperation()
 {
     CriticalSectionLock lock(m_cancelLock);
-    if (m_isInCancelableSection && m_isCancelRequested)
+    if (m_isCancelRequested && IsInCancelableSection())
     {
         QUARN_THROW(DSI::OperationCanceledException(ODBC_ERROR, u"OperationCanceled"));
     }
@@ -499,7 +517,7 @@ std::chrono::milliseconds Statement::GetQueryTimeout()
 void Statement::OnQueryTimeout()
 {
     CriticalSectionLock lock(m_cancelLock);
-    if (!m_isInCancelableSection)
+    if (0 == (SECTION_RUNNING & m_sectionState.fetch_or(SECTION_CANCEL_SEEN)))
     {
         return;
     }
@@ -509,7 +527,7 @@ void Statement::OnQueryTimeout()
     try
     {
         // The running call's own state stops its work; it stays installed.
-        m_state->SQLCancel();
+        m_state->SQLCancel(true);
     }
     catch (...)
     {
@@ -526,7 +544,9 @@ bool Statement::IsQueryTimeoutExpired()
 SQLRETURN Statement::SQLCancel()
 {
     CriticalSectionLock lock(m_cancelLock);
-    const bool running = m_isInCancelableSection;
+    // Read once: the call may end meanwhile, and its state is installed
+    // only when no call runs.
+    const bool running = 0 != (SECTION_RUNNING & m_sectionState.fetch_or(SECTION_CANCEL_SEEN));
     try
     {
         if (!running)
@@ -535,7 +555,7 @@ SQLRETURN Statement::SQLCancel()
         }
         m_isCancelRequested = true;
         QUARN_LOG_FUNCTION_ENTRANCE(GetLog(), ST_NS, ST_CLASS, "SQLCancel");
-        std::unique_ptr<StatementState> next = m_state->SQLCancel();
+        std::unique_ptr<StatementState> next = m_state->SQLCancel(running);
         if (next && !running)
         {
             TransitionState(std::move(next));

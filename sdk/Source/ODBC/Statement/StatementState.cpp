@@ -134,9 +134,9 @@ void StatementState::RecordCurrentFailure(const char* in_function)
     m_statement.GetDiagManager().PostError(error);
 }
 
-std::unique_ptr<StatementState> StatementState::SQLCancel()
+std::unique_ptr<StatementState> StatementState::SQLCancel(bool in_callRunning)
 {
-    if (m_statement.IsInCancelableSection())
+    if (in_callRunning)
     {
         m_statement.GetDSIStatement()->OnCancel();
         if (QueryManager* queryManager = m_statement.GetQueryManager())

@@ -112,9 +112,9 @@ SQLRETURN StatementStateCursor::SQLGetData(SQLUSMALLINT in_column, SQLSMALLINT i
                            out_lengthOrIndicator);
 }
 
-std::unique_ptr<StatementState> StatementStateCursor::SQLCancel()
+std::unique_ptr<StatementState> StatementStateCursor::SQLCancel(bool in_callRunning)
 {
-    if (m_statement.IsInCancelableSection())
+    if (in_callRunning)
     {
         m_statement.GetDSIStatement()->OnCancel();
         ScQueryManager(m_statement).Cancel(true);

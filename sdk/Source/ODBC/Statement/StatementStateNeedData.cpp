@@ -70,9 +70,9 @@ bool StatementStateNeedData::NextParameter(SQLPOINTER* out_value, StateResult& o
     return true;
 }
 
-std::unique_ptr<StatementState> StatementStateNeedData::SQLCancel()
+std::unique_ptr<StatementState> StatementStateNeedData::SQLCancel(bool in_callRunning)
 {
-    if (m_statement.IsInCancelableSection())
+    if (in_callRunning)
     {
         m_statement.GetDSIStatement()->OnCancel();
         return nullptr;

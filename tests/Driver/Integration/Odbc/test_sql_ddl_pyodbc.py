@@ -4,8 +4,9 @@ creates and drops the table on the node (system_schema, read in CQL mode, and
 SQLColumns both show it), the same statement again is 42S01 or 42S02 naming
 the bare table, CREATE TABLE AS SELECT fails when it runs and makes nothing,
 CREATE INDEX is HYC00 in SQL mode and runs as CQL in the default mode, a
-mixed-case name folds unless EnableCaseSensitive is on, and a read-only
-connection changes nothing."""
+mixed-case name folds unless EnableCaseSensitive is on, a read-only
+connection changes nothing, and a table changed on a connection (ALTER TABLE,
+DROP TABLE, CREATE TABLE) shows changed in that connection's next statement."""
 import sys
 import time
 
@@ -159,6 +160,53 @@ def check_read_only(mode, failures):
         failures.append(f"{where}: the keyspace changed: {before} became {tables(cql)}")
 
 
+def check_schema_change_seen(mode, failures):
+    """The connection keeps what it learnt of a table while the schema stays
+    the same: a change made on the same connection shows in its next
+    statement."""
+    where = f"mode {mode}, schema change"
+    cql = cql_cursor()
+    sc = f"sc_m{mode}"
+    cql.execute(f"DROP TABLE IF EXISTS {KEYSPACE}.{sc}")
+    cql.execute(f"CREATE TABLE {KEYSPACE}.{sc} (k int PRIMARY KEY, a int)")
+    cql.execute(f"INSERT INTO {KEYSPACE}.{sc} (k, a) VALUES (1, 10)")
+    sql = pyodbc.connect(connection_string(mode), autocommit=True).cursor()
+
+    def names_and_row(step):
+        try:
+            row = sql.execute(f"SELECT * FROM {KEYSPACE}.{sc} WHERE k = 1").fetchone()
+        except pyodbc.Error as error:
+            failures.append(f"{where}, {step}: the SELECT failed: {error}")
+            return None
+        return ([d[0] for d in sql.description], None if row is None else list(row))
+
+    first = names_and_row("before")
+    if first != (["k", "a"], [1, 10]):
+        failures.append(f"{where}, before: {first}")
+    if mode == 2:
+        # CQL on the same connection, through the fallback.
+        expect_runs(failures, where, sql, f"ALTER TABLE {KEYSPACE}.{sc} ADD b text")
+        cql.execute(f"UPDATE {KEYSPACE}.{sc} SET b = 'x' WHERE k = 1")
+        seen = names_and_row("after ADD")
+        if seen != (["k", "a", "b"], [1, 10, "x"]):
+            failures.append(f"{where}, after ALTER TABLE ADD: {seen}")
+        expect_runs(failures, where, sql, f"ALTER TABLE {KEYSPACE}.{sc} DROP a")
+        seen = names_and_row("after DROP")
+        if seen != (["k", "b"], [1, "x"]):
+            failures.append(f"{where}, after ALTER TABLE DROP: {seen}")
+    # Dropped and made again by the engine, with other columns and types.
+    expect_runs(failures, where, sql, f"DROP TABLE {KEYSPACE}.{sc}")
+    # The fallback sends the text on to the node, whose refusal names it too.
+    expect_failure(failures, f"{where}, dropped", sql, f"SELECT * FROM {KEYSPACE}.{sc}",
+                   "42S02" if mode == 0 else None, sc)
+    expect_runs(failures, where, sql, f"CREATE TABLE {KEYSPACE}.{sc} (k int, c varchar(10), PRIMARY KEY (k))")
+    cql.execute(f"INSERT INTO {KEYSPACE}.{sc} (k, c) VALUES (1, 'made again')")
+    seen = names_and_row("made again")
+    if seen != (["k", "c"], [1, "made again"]):
+        failures.append(f"{where}, made again: {seen}")
+    expect_runs(failures, where, sql, f"DROP TABLE {KEYSPACE}.{sc}")
+
+
 def main():
     try:
         set_up()
@@ -167,7 +215,7 @@ def main():
         return 77
     try:
         return run_in_modes(check_create_and_drop, check_create_table_as_select, check_create_index,
-                            check_letter_case, check_read_only)
+                            check_letter_case, check_read_only, check_schema_change_seen)
     finally:
         cql_cursor().execute(f"DROP KEYSPACE IF EXISTS {KEYSPACE}")
 

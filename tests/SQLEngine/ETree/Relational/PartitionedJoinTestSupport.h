@@ -13,6 +13,7 @@
 #include "SQLEngine/ETree/ETComparisonFactory.h"
 #include "SQLEngine/ETree/ETConditionedJoin.h"
 #include "SQLEngine/ETree/ETJoinAlgorithm.h"
+#include "SQLEngine/ETree/HybridHashJoinAlgorithm.h"
 #include "SQLEngine/ETree/MasterPartitionState.h"
 
 namespace QuarnRelationalTest
@@ -46,18 +47,7 @@ namespace QuarnRelationalTest
     }
 
     /// A slave unit without rows: the other side of a one-sided pair.
-    class NoRowsSlave : public SlaveUnit
-    {
-    public:
-        bool RetrieveData(quarn_uint16, ETDataRequest&) override { QR_THROW_INVALID_OPERATION("RetrieveData"); }
-        void Clear() override {}
-        bool MoveToNextRow() override { return false; }
-        void Match() override {}
-        void StartMatch(quarn_uint32) override {}
-        bool MoveToNextUnmatchedRow() override { return false; }
-        void StartUnmatched() override {}
-        bool HasUnmatchedRows() override { return false; }
-    };
+    using NoRowsSlave = DummySlaveUnit;
 
     /// The pairing of the hash join over the partition states: both whole
     /// inputs are split into in_buckets buckets (the right input loaded for

@@ -22,6 +22,10 @@
 #include "SQLEngine/ETree/ETConditionedJoin.h"
 #include "SQLEngine/ETree/ETJoin.h"
 #include "SQLEngine/ETree/ETJoinAlgorithm.h"
+#include "SQLEngine/ETree/ETValueList.h"
+#include "SQLEngine/ETree/HybridHashJoinAlgorithm.h"
+#include "DSI/DSIColumnMetadata.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "SQLEngine/Materializer/ETMaterializer.h"
 #include "SQLEngine/Materializer/ETMaterializerContext.h"
 #include "SQLEngine/Materializer/ETMaterializerUtils.h"
@@ -247,6 +251,106 @@ namespace
         return join;
     }
 
+    /// The key pairs of a hash join: both keys of a pair materialized and
+    /// converted to the type their comparison compares in, with a copy of
+    /// that type and of the comparison's column metadata per pair.
+    struct HashJoinKeys
+    {
+        Support::AutoPtr<ETValueList> m_outer{new ETValueList()};
+        Support::AutoPtr<ETValueList> m_inner{new ETValueList()};
+        std::vector<Support::AutoPtr<Support::SqlTypeMetadata>> m_compSqlTypeMeta;
+        std::vector<Support::AutoPtr<DSI::DSIColumnMetadata>> m_compColMeta;
+    };
+
+    void AppendKey(ETValueList& io_list, Support::AutoPtr<ETValueExpr> in_key)
+    {
+        if (in_key.IsNull())
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        io_list.AppendNode(Support::SharedPtr<ETValueExpr>(in_key.Detach()));
+    }
+
+    void MaterializeHashJoinKeys(ETMaterializer* in_materializer,
+                                 const std::vector<AEValueExpr*>& in_outerExprs,
+                                 const std::vector<AEValueExpr*>& in_innerExprs,
+                                 const std::vector<AEComparison*>& in_comparisons,
+                                 HashJoinKeys& out_keys)
+    {
+        out_keys.m_compSqlTypeMeta.reserve(in_comparisons.size());
+        out_keys.m_compColMeta.reserve(in_comparisons.size());
+        Support::IWarningListener* listener = in_materializer->GetExecutorContext()->GetWarningListener();
+        DSI::IConnection* connection = in_materializer->GetParentConnection();
+        for (size_t i = 0; i < in_comparisons.size(); ++i)
+        {
+            Support::AutoPtr<ETValueExpr> outer = in_materializer->MaterializeValueExpr(in_outerExprs[i]);
+            Support::AutoPtr<ETValueExpr> inner = in_materializer->MaterializeValueExpr(in_innerExprs[i]);
+            const Support::SqlTypeMetadata* type = in_comparisons[i]->GetMetadata();
+            const DSI::DSIColumnMetadata* column = in_comparisons[i]->GetColumnMetadata();
+            QUARN_ASSERT(type && column);
+            ETMaterializerUtils::AddConversionNode(in_outerExprs[i], type, outer, listener, false, connection);
+            ETMaterializerUtils::AddConversionNode(in_innerExprs[i], type, inner, listener, false, connection);
+            AppendKey(*out_keys.m_outer, std::move(outer));
+            AppendKey(*out_keys.m_inner, std::move(inner));
+            out_keys.m_compSqlTypeMeta.emplace_back(type->Clone());
+            out_keys.m_compColMeta.emplace_back(column->Clone());
+        }
+    }
+
+    /// The hybrid hash join under a conditioned join; the key lists are in
+    /// left and right order.
+    Support::AutoPtr<ETConditionedJoin> BuildHybridHashJoin(ETMaterializer* in_materializer,
+                                                            AERelationalExpr* in_node,
+                                                            AEBooleanExpr* in_aeCondition,
+                                                            AEJoinType in_joinType,
+                                                            Support::AutoPtr<ETRelationalExpr> in_left,
+                                                            Support::AutoPtr<ETRelationalExpr> in_right,
+                                                            Support::AutoPtr<ETValueList> in_leftKeys,
+                                                            Support::AutoPtr<ETValueList> in_rightKeys,
+                                                            HashJoinKeys& io_keys)
+    {
+        QUARN_ASSERT(!in_left.IsNull());
+        QUARN_ASSERT(!in_right.IsNull());
+        DSIExtExecutorContext* executor = in_materializer->GetExecutorContext();
+        const std::atomic<bool>* cancelFlag = executor->GetCancelFlag();
+        std::unique_ptr<IJoinAlgorithm> algorithm(new HybridHashJoinAlgorithm(
+            executor, in_left.Get(), in_right.Get(), std::move(in_leftKeys), std::move(in_rightKeys),
+            static_cast<quarn_uint32>(in_joinType), std::move(io_keys.m_compSqlTypeMeta),
+            std::move(io_keys.m_compColMeta), static_cast<void*>(executor->GetWarningListener()),
+            executor->GetDataEngineContext(), in_materializer->GetCustomOperatorProvider(), cancelFlag));
+        Support::AutoPtr<ETConditionedJoin> join(new ETConditionedJoin(
+            Support::AutoPtr<ETBooleanExpr>(), std::move(in_left), std::move(in_right), std::move(algorithm), cancelFlag));
+        JoinCommonTail(in_materializer, in_node, in_aeCondition, join.Get());
+        return join;
+    }
+
+    /// Drops the key pairs compared as text or binary. The hash join keeps a
+    /// key whole in a row of its partition file, and such a value may be
+    /// longer than its declared size and than a record; the join's condition
+    /// still holds the equality, which then decides among the pairs found by
+    /// the other keys, or the nested-block join evaluates it.
+    void KeepKeysThatFitARow(std::vector<AEValueExpr*>& io_outerKeys, std::vector<AEValueExpr*>& io_innerKeys,
+                             std::vector<AEComparison*>& io_comparisons)
+    {
+        size_t kept = 0;
+        for (size_t i = 0; i < io_comparisons.size(); ++i)
+        {
+            const Support::SqlTypeMetadata* type = io_comparisons[i]->GetMetadata();
+            QUARN_ASSERT(type);
+            if (type->IsCharacterOrBinaryType())
+            {
+                continue;
+            }
+            io_outerKeys[kept] = io_outerKeys[i];
+            io_innerKeys[kept] = io_innerKeys[i];
+            io_comparisons[kept] = io_comparisons[i];
+            ++kept;
+        }
+        io_outerKeys.resize(kept);
+        io_innerKeys.resize(kept);
+        io_comparisons.resize(kept);
+    }
+
     void RegisterJoinMemory(ETMaterializer* in_materializer, ETConditionedJoin* in_join)
     {
         ETMaterializerContext* context = in_materializer->GetMaterializerContext();
@@ -301,16 +405,26 @@ namespace
                                        std::move(remaining));
         }
 
-        // Equality keys would make a hash join, which this build runs as a
-        // nested-block join that evaluates the whole remaining condition; an
-        // inner join without them is a block-pair join where it can be.
+        // Equality keys make a hash join (the node still evaluates the whole
+        // remaining condition, the keys included); an inner join without
+        // them is a block-pair join where it can be.
         std::vector<AEValueExpr*> outerKeys;
         std::vector<AEValueExpr*> innerKeys;
         std::vector<AEComparison*> keyComparisons;
         HHInfoCreator::Create(m_materializer, outer, inner, condition, outerKeys, innerKeys, keyComparisons);
+        KeepKeysThatFitARow(outerKeys, innerKeys, keyComparisons);
 
         Support::AutoPtr<ETConditionedJoin> join;
-        if (keyComparisons.empty() && (AE_INNER_JOIN == joinType))
+        if (!keyComparisons.empty())
+        {
+            HashJoinKeys keys;
+            MaterializeHashJoinKeys(m_materializer, outerKeys, innerKeys, keyComparisons, keys);
+            Support::AutoPtr<ETValueList> leftKeys = rightOuter ? std::move(keys.m_inner) : std::move(keys.m_outer);
+            Support::AutoPtr<ETValueList> rightKeys = rightOuter ? std::move(keys.m_outer) : std::move(keys.m_inner);
+            join = BuildHybridHashJoin(m_materializer, in_node, condition, joinType, std::move(left), std::move(right),
+                                       std::move(leftKeys), std::move(rightKeys), keys);
+        }
+        else if (AE_INNER_JOIN == joinType)
         {
             join = BuildCBJoin(m_materializer, in_node, condition, left, right);
         }

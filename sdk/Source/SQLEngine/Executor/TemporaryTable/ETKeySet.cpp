@@ -81,6 +81,87 @@ namespace
         return in_provider->GetCellComparatorFactory()->CreateCellComparator(in_metadata);
     }
 
+    quarn_uint64 MakeOrderCode(const ETOrderCodeForm& in_form, const void* in_cell)
+    {
+        QUARN_ASSERT(in_cell);
+        constexpr quarn_uint64 SIGN = 0x8000000000000000ULL;
+        switch (in_form.m_kind)
+        {
+            case ETOrderCodeKind::SIGNED:
+            {
+                // Sign-extended, then the sign bit flipped: the most negative
+                // value becomes 0.
+                quarn_int64 value = 0;
+                switch (in_form.m_size)
+                {
+                    case 1:
+                        value = *static_cast<const quarn_int8*>(in_cell);
+                        break;
+                    case 2:
+                    {
+                        quarn_int16 cell;
+                        std::memcpy(&cell, in_cell, sizeof(cell));
+                        value = cell;
+                        break;
+                    }
+                    case 4:
+                    {
+                        quarn_int32 cell;
+                        std::memcpy(&cell, in_cell, sizeof(cell));
+                        value = cell;
+                        break;
+                    }
+                    default:
+                        QUARN_ASSERT(8 == in_form.m_size);
+                        std::memcpy(&value, in_cell, sizeof(value));
+                        break;
+                }
+                return static_cast<quarn_uint64>(value) ^ SIGN;
+            }
+            case ETOrderCodeKind::UNSIGNED:
+            {
+                quarn_uint64 value = 0;
+                QUARN_ASSERT((0 < in_form.m_size) && (8 >= in_form.m_size));
+                // Little-endian: the low bytes of the number.
+                std::memcpy(&value, in_cell, in_form.m_size);
+                return value;
+            }
+            case ETOrderCodeKind::FLOAT:
+            {
+                double value = 0.0;
+                if (4 == in_form.m_size)
+                {
+                    float cell;
+                    std::memcpy(&cell, in_cell, sizeof(cell));
+                    value = cell;
+                }
+                else
+                {
+                    QUARN_ASSERT(8 == in_form.m_size);
+                    std::memcpy(&value, in_cell, sizeof(value));
+                }
+                // Every NaN after +infinity and equal to another; -0.0 is 0.
+                if (std::isnan(value))
+                {
+                    return ~0ULL;
+                }
+                if (0.0 == value)
+                {
+                    value = 0.0;
+                }
+                quarn_uint64 bits = 0;
+                std::memcpy(&bits, &value, sizeof(bits));
+                // Negative numbers reversed below the positive ones.
+                return (0 != (bits & SIGN)) ? ~bits : (bits | SIGN);
+            }
+            case ETOrderCodeKind::NONE:
+            default:
+                break;
+        }
+        QUARN_ASSERT(false);
+        return 0;
+    }
+
     quarn_int32 ETBinaryCellComparator::Compare(const void* in_left, quarn_uint32 in_leftLength, const void* in_right,
                                                 quarn_uint32 in_rightLength)
     {

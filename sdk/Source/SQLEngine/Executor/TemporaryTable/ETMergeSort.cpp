@@ -32,6 +32,33 @@ namespace
         return static_cast<unsigned long long>(in_value);
     }
 
+    /// Restores the heap order (std::make_heap's, under in_less) after its
+    /// top element changed.
+    template <typename Heap, typename Less>
+    void SiftDownTop(Heap& io_heap, const Less& in_less)
+    {
+        const size_t size = io_heap.size();
+        size_t hole = 0;
+        for (;;)
+        {
+            size_t child = 2 * hole + 1;
+            if (child >= size)
+            {
+                return;
+            }
+            if ((child + 1 < size) && in_less(io_heap[child], io_heap[child + 1]))
+            {
+                ++child;
+            }
+            if (!in_less(io_heap[hole], io_heap[child]))
+            {
+                return;
+            }
+            std::swap(io_heap[hole], io_heap[child]);
+            hole = child;
+        }
+    }
+
     void LogManager(const char* in_method, const char* in_format, const DSI::SwapManager& in_manager)
     {
         QUARN_LOG_DEBUG(DSI::DSIDriverSingleton::GetDriverLog(), NAMESPACE, CLASS, in_method, in_format,
@@ -39,6 +66,13 @@ namespace
                         Count(in_manager.GetOwnedBlockCount()), in_manager.GetMinBlocks());
     }
 }
+
+    /// A row of a block sorted in memory, with its code on the first key.
+    struct ETMergeSort::SortedRow
+    {
+        ETRowCode m_code;
+        quarn_uint64 m_row = 0;
+    };
 
     /// The read position in one run.
     struct ETMergeSort::Chunk
@@ -48,11 +82,13 @@ namespace
         DSI::RowBlock* m_curBlock = nullptr;
         /// The rows of m_curBlock are read through m_index (first pass).
         bool m_sorted = false;
-        std::vector<quarn_uint64> m_index;
+        std::vector<SortedRow> m_index;
+        /// The code of the current row, when the key set has codes.
+        ETRowCode m_code;
 
         quarn_uint64 CurrentRow() const
         {
-            return m_sorted ? m_index[m_curRow - m_curBlock->GetStartRowNum()] : m_curRow;
+            return m_sorted ? m_index[m_curRow - m_curBlock->GetStartRowNum()].m_row : m_curRow;
         }
     };
 
@@ -66,27 +102,37 @@ namespace
         const std::atomic<bool>* m_isCanceled = nullptr;
     };
 
-    /// Heap order: the chunk whose current row sorts first is on top.
+    /// Heap order: the chunk whose current row sorts first is on top. With
+    /// codes, the rows' cells are read only when the codes are equal.
     class ETMergeSort::ChunkComparator
     {
     public:
-        explicit ChunkComparator(ETRowComparator& in_comparator) : m_comparator(in_comparator) {}
+        ChunkComparator(ETRowComparator& in_comparator, bool in_useCodes) :
+            m_comparator(in_comparator), m_useCodes(in_useCodes)
+        {
+        }
 
         bool operator()(const std::unique_ptr<Chunk>& in_chunk1, const std::unique_ptr<Chunk>& in_chunk2) const
         {
             QUARN_ASSERT(in_chunk1 && in_chunk2);
+            if (m_useCodes && !(in_chunk1->m_code == in_chunk2->m_code))
+            {
+                return in_chunk2->m_code < in_chunk1->m_code;
+            }
             m_comparator.SetData(in_chunk2->m_curBlock, in_chunk1->m_curBlock);
             return m_comparator(in_chunk2->CurrentRow(), in_chunk1->CurrentRow());
         }
 
     private:
         ETRowComparator& m_comparator;
+        bool m_useCodes;
     };
 
     ETMergeSort::ETMergeSort(quarn_uint32 in_maxBlocks, ETRowComparator& in_comparator) :
         m_maxBlocks(in_maxBlocks),
         m_comparator(in_comparator),
-        m_chunkComparator(new ChunkComparator(in_comparator)),
+        m_useCodes(in_comparator.HasRowCode()),
+        m_chunkComparator(new ChunkComparator(in_comparator, m_useCodes)),
         m_maxFanIn(0)
     {
         QUARN_ASSERT(2 <= in_maxBlocks);
@@ -100,18 +146,41 @@ namespace
         m_srcSwapMgr.Reset();
     }
 
-    void ETMergeSort::SortBlockRows(DSI::RowBlock* in_block, std::vector<quarn_uint64>& out_rows)
+    void ETMergeSort::SortBlockRows(DSI::RowBlock* in_block, std::vector<SortedRow>& out_rows)
     {
         const quarn_uint64 start = in_block->GetStartRowNum();
         out_rows.resize(in_block->GetNumRows());
         for (quarn_uint64 i = 0; i < out_rows.size(); ++i)
         {
-            out_rows[i] = start + i;
+            out_rows[i].m_row = start + i;
+            if (m_useCodes)
+            {
+                out_rows[i].m_code = m_comparator.GetRowCode(in_block, start + i);
+            }
         }
         m_comparator.SetData(in_block);
         const ETRowComparator& less = m_comparator;
-        std::sort(out_rows.begin(), out_rows.end(),
-                  [&less](quarn_uint64 in_first, quarn_uint64 in_second) { return less(in_first, in_second); });
+        if (m_useCodes)
+        {
+            std::sort(out_rows.begin(), out_rows.end(), [&less](const SortedRow& in_first, const SortedRow& in_second) {
+                return less(in_first.m_code, in_first.m_row, in_second.m_code, in_second.m_row);
+            });
+            return;
+        }
+        std::sort(out_rows.begin(), out_rows.end(), [&less](const SortedRow& in_first, const SortedRow& in_second) {
+            return less(in_first.m_row, in_second.m_row);
+        });
+    }
+
+    void ETMergeSort::SetCode(Chunk& io_chunk) const
+    {
+        if (!m_useCodes)
+        {
+            return;
+        }
+        io_chunk.m_code = io_chunk.m_sorted
+                              ? io_chunk.m_index[io_chunk.m_curRow - io_chunk.m_curBlock->GetStartRowNum()].m_code
+                              : m_comparator.GetRowCode(io_chunk.m_curBlock, io_chunk.m_curRow);
     }
 
     void ETMergeSort::DropChunks()
@@ -159,14 +228,14 @@ namespace
                 DSI::RowBlock* block = nullptr;
                 m_srcSwapMgr->MoveToRow(block, 0, true);
                 QUARN_ASSERT(block);
-                std::vector<quarn_uint64> rows;
+                std::vector<SortedRow> rows;
                 SortBlockRows(block, rows);
                 DSI::RowBlock* written = nullptr;
-                for (const quarn_uint64 row : rows)
+                for (const SortedRow& row : rows)
                 {
                     CheckAndThrowIfCanceled(*in_isCanceled);
                     written = m_dstSwapMgr->AppendRow();
-                    written->WriteRow(*block, row);
+                    written->WriteRow(*block, row.m_row);
                 }
                 m_srcSwapMgr->FinishRetrieving(block);
                 m_dstSwapMgr->CloseBlockForWrite(written);
@@ -317,6 +386,7 @@ namespace
                 added.m_endRow = start + added.m_curBlock->GetNumRows() - 1;
                 start += added.m_curBlock->GetNumRows();
             }
+            SetCode(added);
             std::push_heap(m_mergeChunkHeap.begin(), m_mergeChunkHeap.end(), *m_chunkComparator);
         }
     }
@@ -329,6 +399,22 @@ namespace
         {
             SortBlockRows(io_chunk.m_curBlock, io_chunk.m_index);
             io_chunk.m_sorted = true;
+            // A raw block is put in order in place (its rows stay its own),
+            // so that the merge reads it front to back rather than from
+            // everywhere in it.
+            const quarn_uint64 start = io_chunk.m_curBlock->GetStartRowNum();
+            m_order.resize(io_chunk.m_index.size());
+            for (size_t i = 0; i < m_order.size(); ++i)
+            {
+                m_order[i] = io_chunk.m_index[i].m_row;
+            }
+            if (io_chunk.m_curBlock->ReorderRows(m_order))
+            {
+                for (size_t i = 0; i < io_chunk.m_index.size(); ++i)
+                {
+                    io_chunk.m_index[i].m_row = start + i;
+                }
+            }
         }
     }
 
@@ -348,8 +434,7 @@ namespace
                 }
                 return rows;
             }
-            std::pop_heap(m_mergeChunkHeap.begin(), m_mergeChunkHeap.end(), *m_chunkComparator);
-            Chunk& chunk = *m_mergeChunkHeap.back();
+            Chunk& chunk = *m_mergeChunkHeap.front();
             block = m_dstSwapMgr->AppendRow();
             block->WriteRow(*chunk.m_curBlock, chunk.CurrentRow());
             ++chunk.m_curRow;
@@ -357,12 +442,23 @@ namespace
             if (chunk.m_curRow > chunk.m_endRow)
             {
                 m_srcSwapMgr->FinishRetrieving(chunk.m_curBlock);
+                std::pop_heap(m_mergeChunkHeap.begin(), m_mergeChunkHeap.end(), *m_chunkComparator);
                 m_mergeChunkHeap.pop_back();
             }
             else
             {
-                MoveToRow(chunk, io_context);
-                std::push_heap(m_mergeChunkHeap.begin(), m_mergeChunkHeap.end(), *m_chunkComparator);
+                // The source's blocks are read only: a row of the block held
+                // needs nothing of the swap manager.
+                if (!chunk.m_curBlock->HasRow(chunk.m_curRow))
+                {
+                    MoveToRow(chunk, io_context);
+                }
+                SetCode(chunk);
+                // Copied when the chunk next comes out on top, many rows on.
+                chunk.m_curBlock->PrefetchRow(chunk.CurrentRow());
+                // The top's new row goes down to its place: one walk of the
+                // heap instead of a pop and a push.
+                SiftDownTop(m_mergeChunkHeap, *m_chunkComparator);
             }
         }
         CheckAndThrowIfCanceled(isCanceled);

@@ -16,10 +16,12 @@ namespace
     /// Whether the first row orders strictly before the second on the keys;
     /// in_fetch(column, first, out length) gives a cell, null for NULL.
     template <typename Fetch>
-    bool OrdersBefore(const ETKeySet& in_keySet, const Fetch& in_fetch)
+    bool OrdersBefore(const ETKeySet& in_keySet, const Fetch& in_fetch, size_t in_firstKey = 0)
     {
-        for (const ETColumnKey& key : in_keySet.GetKeys())
+        const std::vector<ETColumnKey>& keys = in_keySet.GetKeys();
+        for (size_t index = in_firstKey; index < keys.size(); ++index)
         {
+            const ETColumnKey& key = keys[index];
             QUARN_ASSERT(key.m_cellComparator);
             quarn_uint32 firstLength = 0;
             quarn_uint32 secondLength = 0;
@@ -114,6 +116,42 @@ namespace
         return OrdersBefore(*m_keySet, [&](quarn_uint16 in_column, bool in_first, quarn_uint32& out_length) {
             return GetCellData(out_length, in_column, in_first ? in_firstRow : in_secondRow, in_first);
         });
+    }
+
+    bool ETRowComparator::HasRowCode() const
+    {
+        QUARN_ASSERT(IsKeySetSet());
+        const ETColumnKey& key = m_keySet->GetKeys().front();
+        return ETOrderCodeKind::NONE != key.m_cellComparator->GetOrderCodeForm().m_kind;
+    }
+
+    ETRowCode ETRowComparator::GetRowCode(DSI::RowBlock* in_block, quarn_uint64 in_rowNumber) const
+    {
+        QUARN_ASSERT(in_block);
+        const ETColumnKey& key = m_keySet->GetKeys().front();
+        quarn_uint32 length = 0;
+        const quarn_uint8* cell = in_block->GetCellBuffer(key.m_column, in_rowNumber, length);
+        ETRowCode code;
+        if (nullptr == cell)
+        {
+            code.m_rank = key.m_nullsFirst ? 0 : 2;
+            return code;
+        }
+        code.m_rank = 1;
+        const quarn_uint64 value = MakeOrderCode(key.m_cellComparator->GetOrderCodeForm(), cell);
+        code.m_value = key.m_isAscending ? value : ~value;
+        return code;
+    }
+
+    bool ETRowComparator::LessOnLaterKeys(quarn_uint64 in_firstRow, quarn_uint64 in_secondRow) const
+    {
+        QUARN_ASSERT(m_isBlockMode);
+        return OrdersBefore(
+            *m_keySet,
+            [&](quarn_uint16 in_column, bool in_first, quarn_uint32& out_length) {
+                return GetCellData(out_length, in_column, in_first ? in_firstRow : in_secondRow, in_first);
+            },
+            1);
     }
 
     bool ETRowComparator::operator()(const quarn_uint8* in_rowBuffer1, const quarn_uint8* in_rowBuffer2) const

@@ -48,6 +48,19 @@ namespace
 
     void ETConditionedJoin::AcceptVisitor(ETNodeVisitor* in_visitor) { in_visitor->VisitConditionedJoin(this); }
 
+    quarn_wstring ETConditionedJoin::GetLogString() const
+    {
+        quarn_wstring text(u"ETConditionedJoin");
+        const quarn_wstring algorithm = m_joinAlgorithm->GetLogString();
+        if (0 != algorithm.GetLength())
+        {
+            text += quarn_wstring(u" (");
+            text += algorithm;
+            text += quarn_wstring(u")");
+        }
+        return text;
+    }
+
     quarn_size_t ETConditionedJoin::GetChildCount() const { return m_condition.IsNull() ? 2 : 3; }
 
     ETNode* ETConditionedJoin::GetChild(quarn_size_t in_index) const
@@ -151,6 +164,9 @@ namespace
         switch (m_state)
         {
             case SCANNING_SLAVE:
+                // A unit that reads a table straight through leaves the flag
+                // as the request had it: a NULL of the row before must not stay.
+                io_request.GetSqlData()->SetNull(false);
                 return (isLeft ? m_leftUnit : m_rightUnit)->RetrieveData(column, io_request);
             case UNMATCHED_SLAVE_ROWS:
             case UNMATCHED_MASTER_ROW:
@@ -164,6 +180,7 @@ namespace
                     io_request.GetSqlData()->SetNull(true);
                     return false;
                 }
+                io_request.GetSqlData()->SetNull(false);
                 return (rowIsRight ? m_rightUnit : m_leftUnit)->RetrieveData(column, io_request);
             }
             default:

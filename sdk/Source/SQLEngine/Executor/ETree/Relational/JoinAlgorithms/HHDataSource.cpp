@@ -41,17 +41,20 @@ namespace
     // HHDataSource.
 
     HHDataSource::HHDataSource(const DataNeededMap* in_dataNeeded, quarn_uint16 in_columnCount,
-                               JoinLongDataCache* in_longDataCache, Support::SharedPtr<PartitionFile> in_partitionFile) :
+                               JoinLongDataCache* in_longDataCache, Support::SharedPtr<PartitionFile> in_partitionFile,
+                               const InlineLimits* in_inlineLimits) :
         m_readFromInfoColumn(false),
         m_hashValue(0),
         m_dataNeeded(in_dataNeeded),
         m_columnCount(in_columnCount),
         m_longDataCache(in_longDataCache),
+        m_inlineLimits(in_inlineLimits),
         m_isOpen(false),
         m_partitionFile(std::move(in_partitionFile)),
         m_memblock(nullptr)
     {
         QUARN_ASSERT(in_dataNeeded && !in_dataNeeded->empty());
+        QUARN_ASSERT((nullptr == in_inlineLimits) || (in_inlineLimits->size() == in_columnCount));
     }
 
     HHDataSource::HHDataSource(const HHDataSource& in_other) :
@@ -63,6 +66,7 @@ namespace
         m_columnCount(in_other.m_columnCount),
         m_longDataCache(in_other.m_longDataCache),
         m_longDataBits(in_other.m_longDataBits),
+        m_inlineLimits(in_other.m_inlineLimits),
         m_isOpen(in_other.m_isOpen),
         m_partitionFile(in_other.m_partitionFile),
         m_memblock(in_other.m_memblock)
@@ -74,6 +78,14 @@ namespace
         if (!in_other.m_hashType.IsNull())
         {
             m_hashType.Reset(in_other.m_hashType->Clone());
+        }
+        if (!in_other.m_markedCellType.IsNull())
+        {
+            m_markedCellType.Reset(in_other.m_markedCellType->Clone());
+        }
+        if (nullptr != in_other.m_locatorRequest)
+        {
+            m_locatorRequest = std::make_unique<ETDataRequest>(m_referenceType.Get(), false);
         }
         // Requests of the copy's own, typed alike (the reference and hash
         // types being the copy's clones).
@@ -90,6 +102,10 @@ namespace
             {
                 type = m_hashType.Get();
             }
+            else if (type == in_other.m_markedCellType.Get())
+            {
+                type = m_markedCellType.Get();
+            }
             m_dataRequests.emplace_back(type, false);
             m_dataRequests.back().SetMaxSize(theirs.GetMaxSize());
         }
@@ -99,6 +115,7 @@ namespace
     {
         // The requests refer to the types: they go first.
         m_dataRequests.clear();
+        m_locatorRequest.reset();
     }
 
     void HHDataSource::PrepareRequests(DSI::IColumns* in_columns, quarn_int64 in_locatorMaxSize)
@@ -117,7 +134,28 @@ namespace
             }
             QUARN_ASSERT(blockColumn < m_columnCount);
             Support::SqlTypeMetadata* type = in_columns->GetColumn(static_cast<quarn_uint16>(column))->GetMetadata();
-            if (type->IsLOBType())
+            if (0 != GetInlineLimit(static_cast<size_t>(blockColumn)))
+            {
+                // The raw cell, mark and all; the value is handed out from
+                // behind the mark, or through the cache by its locator.
+                QUARN_ASSERT(m_longDataCache && !type->IsLOBType());
+                if (m_markedCellType.IsNull())
+                {
+                    m_markedCellType.Reset(NewSourceType(SQL_VARBINARY));
+                    m_markedCellType->SetLengthOrIntervalPrecision(DSI::LongDataCache::LOCATOR_LENGTH + 1);
+                }
+                if (m_referenceType.IsNull())
+                {
+                    m_referenceType.Reset(NewSourceType(SQL_BINARY));
+                    m_referenceType->SetLengthOrIntervalPrecision(DSI::LongDataCache::LOCATOR_LENGTH);
+                }
+                if (nullptr == m_locatorRequest)
+                {
+                    m_locatorRequest = std::make_unique<ETDataRequest>(m_referenceType.Get(), false);
+                }
+                type = m_markedCellType.Get();
+            }
+            else if (type->IsLOBType())
             {
                 QUARN_ASSERT(m_longDataCache);
                 if (m_referenceType.IsNull())
@@ -184,6 +222,30 @@ namespace
     {
         QUARN_ASSERT((in_column < m_dataNeeded->size() - 1) && ((*m_dataNeeded)[in_column] >= 0));
         const quarn_uint16 blockColumn = static_cast<quarn_uint16>((*m_dataNeeded)[in_column]);
+        if (0 != GetInlineLimit(blockColumn))
+        {
+            Support::SqlData* mark = m_dataRequests.at(blockColumn).GetSqlData();
+            JoinValues::ResetSqlData(mark);
+            in_block.RetrieveData(blockColumn, in_row, mark, 0, 1);
+            if (mark->IsNull())
+            {
+                io_request.GetSqlData()->SetNull(true);
+                return false;
+            }
+            QUARN_ASSERT(1 == mark->GetLength());
+            if (INLINE_MARK == *static_cast<const quarn_uint8*>(mark->GetBuffer()))
+            {
+                return in_block.RetrieveData(blockColumn, in_row, io_request.GetSqlData(),
+                                             static_cast<quarn_uint32>(io_request.GetOffset()) + 1,
+                                             JoinValues::JoinPieceSize(io_request));
+            }
+            Support::SqlData* locator = m_locatorRequest->GetSqlData();
+            JoinValues::ResetSqlData(locator);
+            in_block.RetrieveData(blockColumn, in_row, locator, 1, -1);
+            return m_longDataCache->RetrieveData(locator, io_request.GetSqlData(),
+                                                 static_cast<quarn_int32>(io_request.GetOffset()),
+                                                 JoinValues::JoinPieceSize(io_request));
+        }
         if (!m_longDataBits[blockColumn])
         {
             return in_block.RetrieveData(blockColumn, in_row, io_request.GetSqlData(),
@@ -235,8 +297,9 @@ namespace
 
     HHRelationalDataSource::HHRelationalDataSource(ETRelationalExpr* in_input, JoinLongDataCache* in_longDataCache,
                                                    const DataNeededMap* in_dataNeeded, quarn_uint16 in_columnCount,
-                                                   Support::SharedPtr<PartitionFile> in_partitionFile) :
-        HHDataSource(in_dataNeeded, in_columnCount, in_longDataCache, std::move(in_partitionFile)),
+                                                   Support::SharedPtr<PartitionFile> in_partitionFile,
+                                                   const InlineLimits* in_inlineLimits) :
+        HHDataSource(in_dataNeeded, in_columnCount, in_longDataCache, std::move(in_partitionFile), in_inlineLimits),
         m_relational(in_input)
     {
         QUARN_ASSERT(m_relational);
@@ -245,7 +308,14 @@ namespace
         for (size_t column = 0; column < inputColumns; ++column)
         {
             const quarn_int16 blockColumn = (*m_dataNeeded)[column];
-            if ((blockColumn >= 0) && m_longDataBits[static_cast<size_t>(blockColumn)])
+            if ((blockColumn >= 0) && (0 != GetInlineLimit(static_cast<size_t>(blockColumn))))
+            {
+                // Read whole first; one past the limit is then cached.
+                m_markedValueRequests.emplace(
+                    static_cast<quarn_uint16>(column),
+                    ETDataRequest(m_relational->GetColumn(static_cast<quarn_uint16>(column))->GetMetadata(), false));
+            }
+            else if ((blockColumn >= 0) && m_longDataBits[static_cast<size_t>(blockColumn)])
             {
                 // The long value is read in pieces of the cache's size.
                 auto added = m_longDataRequests.emplace(
@@ -257,7 +327,10 @@ namespace
     }
 
     HHRelationalDataSource::HHRelationalDataSource(const HHRelationalDataSource& in_other) :
-        HHDataSource(in_other), m_relational(in_other.m_relational), m_longDataRequests(in_other.m_longDataRequests)
+        HHDataSource(in_other),
+        m_relational(in_other.m_relational),
+        m_longDataRequests(in_other.m_longDataRequests),
+        m_markedValueRequests(in_other.m_markedValueRequests)
     {
     }
 
@@ -327,6 +400,12 @@ namespace
                 continue;
             }
             const quarn_uint16 input = static_cast<quarn_uint16>(column);
+            const quarn_uint32 inlineLimit = GetInlineLimit(static_cast<size_t>(blockColumn));
+            if (0 != inlineLimit)
+            {
+                WriteMarkedCell(input, inlineLimit);
+                continue;
+            }
             if (!m_longDataBits[static_cast<size_t>(blockColumn)])
             {
                 ETDataRequest& request = m_dataRequests[static_cast<size_t>(blockColumn)];
@@ -350,6 +429,38 @@ namespace
         m_memblock->WriteData(noHash, HH_HASH_LENGTH);
         CheckRowFitsRecord();
         return true;
+    }
+
+    void HHRelationalDataSource::WriteMarkedCell(quarn_uint16 in_input, quarn_uint32 in_inlineLimit)
+    {
+        ETDataRequest& request = m_markedValueRequests.at(in_input);
+        JoinValues::RetrieveWhole(m_relational, in_input, request, m_scratch);
+        const Support::SqlData* value = request.GetSqlData();
+        if (value->IsNull())
+        {
+            m_memblock->WriteData(nullptr, MemBlock::NULL_CELL);
+            return;
+        }
+        const quarn_uint32 length = value->GetLength();
+        if (length <= in_inlineLimit)
+        {
+            m_markedCell.resize(static_cast<size_t>(length) + 1);
+            m_markedCell[0] = INLINE_MARK;
+            if (0 != length)
+            {
+                std::memcpy(m_markedCell.data() + 1, value->GetBuffer(), length);
+            }
+        }
+        else
+        {
+            // Longer than the block keeps: the cache reads it again from the input.
+            const Support::SqlData* locator = m_longDataCache->CacheData(in_input, request.GetSqlData());
+            QUARN_ASSERT(!locator->IsNull() && (DSI::LongDataCache::LOCATOR_LENGTH == locator->GetLength()));
+            m_markedCell.resize(DSI::LongDataCache::LOCATOR_LENGTH + 1);
+            m_markedCell[0] = LOCATOR_MARK;
+            std::memcpy(m_markedCell.data() + 1, locator->GetBuffer(), DSI::LongDataCache::LOCATOR_LENGTH);
+        }
+        m_memblock->WriteData(m_markedCell.data(), static_cast<quarn_uint32>(m_markedCell.size()));
     }
 
     void HHRelationalDataSource::CheckRowFitsRecord()
@@ -395,7 +506,7 @@ namespace
 
     HHFileDataSource::HHFileDataSource(HHDataSource& in_source, quarn_uint64 in_partitionNum) :
         HHDataSource(in_source.GetDataNeededMap(), in_source.GetNumColumns(), in_source.GetLongDataCache(),
-                     in_source.GetPartitionFile()),
+                     in_source.GetPartitionFile(), in_source.GetInlineLimits()),
         m_partitionNum(in_partitionNum),
         m_moreRecords(true),
         m_currentRow(static_cast<quarn_uint32>(-1)),

@@ -202,7 +202,8 @@ namespace SQLEngine
         {
             m_flushRowView = std::make_unique<IndexRowView>(&io_block, m_dataSource->GetColumns(),
                                                             m_dataSource->GetDataNeededMap(),
-                                                            m_dataSource->GetNumColumns());
+                                                            m_dataSource->GetNumColumns(),
+                                                            m_dataSource->GetInlineLimits());
         }
         PartitionWrites::WriteBlockToPartition(*partition, io_block, *m_flushRowView, m_keyColumns);
         io_block.Clear();

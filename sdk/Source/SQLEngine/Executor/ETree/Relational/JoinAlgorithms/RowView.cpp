@@ -41,7 +41,8 @@ namespace
     IndexRowView::IndexRowView(std::vector<MemBlock*> in_blocks,
                                DSI::IColumns* in_columns,
                                const std::vector<quarn_int16>* in_dataNeeded,
-                               quarn_uint16 in_blockColumnCount) :
+                               quarn_uint16 in_blockColumnCount,
+                               const std::vector<quarn_uint32>* in_inlineLimits) :
         m_readFromInfoColumn(false),
         m_hashValue(0),
         m_memBlocks(std::move(in_blocks)),
@@ -52,21 +53,24 @@ namespace
     {
         QUARN_ASSERT(in_columns);
         QUARN_ASSERT(in_dataNeeded && !in_dataNeeded->empty());
-        PrepareRequests(in_blockColumnCount);
+        PrepareRequests(in_blockColumnCount, in_inlineLimits);
     }
 
     IndexRowView::IndexRowView(MemBlock* in_block,
                                DSI::IColumns* in_columns,
                                const std::vector<quarn_int16>* in_dataNeeded,
-                               quarn_uint16 in_blockColumnCount) :
-        IndexRowView(std::vector<MemBlock*>{in_block}, in_columns, in_dataNeeded, in_blockColumnCount)
+                               quarn_uint16 in_blockColumnCount,
+                               const std::vector<quarn_uint32>* in_inlineLimits) :
+        IndexRowView(std::vector<MemBlock*>{in_block}, in_columns, in_dataNeeded, in_blockColumnCount, in_inlineLimits)
     {
     }
 
     IndexRowView::~IndexRowView() = default;
 
-    void IndexRowView::PrepareRequests(quarn_uint16 in_blockColumnCount)
+    void IndexRowView::PrepareRequests(quarn_uint16 in_blockColumnCount,
+                                       const std::vector<quarn_uint32>* in_inlineLimits)
     {
+        QUARN_ASSERT((nullptr == in_inlineLimits) || (in_inlineLimits->size() == in_blockColumnCount));
         m_requests.clear();
         m_requests.reserve(in_blockColumnCount);
         std::vector<Support::SqlTypeMetadata*> types(in_blockColumnCount, nullptr);
@@ -80,7 +84,17 @@ namespace
             }
             QUARN_ASSERT(blockColumn < in_blockColumnCount);
             Support::SqlTypeMetadata* type = m_columnMeta->GetColumn(static_cast<quarn_uint16>(column))->GetMetadata();
-            if (type->IsLOBType())
+            if ((nullptr != in_inlineLimits) && (0 != (*in_inlineLimits)[static_cast<size_t>(blockColumn)]))
+            {
+                // A marked cell: its mark byte, then the value or a locator.
+                if (m_markedCellMetadata.IsNull())
+                {
+                    m_markedCellMetadata.Reset(NewRowViewType(SQL_VARBINARY));
+                    m_markedCellMetadata->SetLengthOrIntervalPrecision(ROW_HASH_LENGTH + 1);
+                }
+                type = m_markedCellMetadata.Get();
+            }
+            else if (type->IsLOBType())
             {
                 // A long value is kept as an 8-byte reference.
                 if (m_longValueMetadata.IsNull())

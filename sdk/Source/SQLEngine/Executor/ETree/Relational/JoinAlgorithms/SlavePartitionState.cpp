@@ -155,7 +155,8 @@ namespace
             blocks.push_back(block.get());
         }
         m_indexRowView = std::make_unique<IndexRowView>(std::move(blocks), m_dataSource->GetColumns(),
-                                                        m_dataSource->GetDataNeededMap(), m_dataSource->GetNumColumns());
+                                                        m_dataSource->GetDataNeededMap(), m_dataSource->GetNumColumns(),
+                                                        m_dataSource->GetInlineLimits());
         m_buildRowView = std::make_unique<HashRowView>(m_indexRowView.get(), m_keyColumns);
         QUARN_ASSERT(m_pairedPartion);
         m_probeRowView = std::make_unique<HashRowView>(nullptr, m_pairedPartion->GetKeyColumns());

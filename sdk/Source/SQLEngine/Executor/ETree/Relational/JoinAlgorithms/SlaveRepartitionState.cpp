@@ -203,7 +203,8 @@ namespace SQLEngine
         {
             m_flushRowView = std::make_unique<IndexRowView>(io_blocks.front(), m_dataSource->GetColumns(),
                                                             m_dataSource->GetDataNeededMap(),
-                                                            m_dataSource->GetNumColumns());
+                                                            m_dataSource->GetNumColumns(),
+                                                            m_dataSource->GetInlineLimits());
         }
         for (size_t i = 0; i < count; ++i)
         {
