@@ -44,9 +44,11 @@ if(SANITIZE)
     endif()
   endif()
   # GCC's flow analysis under the sanitizers' instrumentation reports
-  # uninitialised reads that cannot happen (std::variant moves, among others).
+  # uninitialised reads that cannot happen (std::variant moves, among others),
+  # and overlapping copies of impossible sizes inside std::string's own
+  # members once they are inlined into instrumented code.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    add_compile_options(-Wno-maybe-uninitialized)
+    add_compile_options(-Wno-maybe-uninitialized -Wno-restrict)
   endif()
 endif()
 
