@@ -416,13 +416,14 @@ namespace ValueAndConditionTests
         EXPECT_EQ("InvalidOperation", KeyOf([&] { between.Build(&like); }));
     }
 
-    /// Runs the call on a thread with a 1 MiB stack, as the pool threads of
-    /// asynchronous calls have.
+    /// Runs the call on a thread with a quarter of the 1 MiB stack the pool
+    /// threads of asynchronous calls have: a walk that recursed once per term
+    /// of a chain would overflow it.
     void OnSmallStack(const std::function<void()>& in_call)
     {
         pthread_attr_t attributes;
         pthread_attr_init(&attributes);
-        pthread_attr_setstacksize(&attributes, 1024 * 1024);
+        pthread_attr_setstacksize(&attributes, 256 * 1024);
         struct Job
         {
             const std::function<void()>* m_call;

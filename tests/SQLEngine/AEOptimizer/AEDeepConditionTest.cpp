@@ -1,6 +1,6 @@
 // A generated WHERE clause of ten thousand conjuncts, half of them under a
 // negated OR chain, through the De Morgan pass and the filter push-down on a
-// thread with a 1 MiB stack.
+// thread with a quarter of the 1 MiB stack of the pool threads.
 #include "TreeRewriteTestSupport.h"
 
 #include <pthread.h>
@@ -86,12 +86,12 @@ namespace
         bool m_done = false;
     };
 
-    TEST(AEDeepConditionTest, TenThousandConjunctsOnAOneMebibyteStack)
+    TEST(AEDeepConditionTest, TenThousandConjunctsOnAQuarterMebibyteStack)
     {
         DeepConditionRun run;
         pthread_attr_t attributes;
         ASSERT_EQ(0, pthread_attr_init(&attributes));
-        ASSERT_EQ(0, pthread_attr_setstacksize(&attributes, 1024 * 1024));
+        ASSERT_EQ(0, pthread_attr_setstacksize(&attributes, 256 * 1024));
         pthread_t thread;
         ASSERT_EQ(0, pthread_create(&thread, &attributes, &DeepConditionRun::Run, &run));
         ASSERT_EQ(0, pthread_join(thread, nullptr));

@@ -1,7 +1,8 @@
 // Deep trees: a condition of ten thousand OR terms and a sum of ten thousand
-// terms are cloned, compared, validated and destroyed on a thread with a 1 MiB
-// stack, as a statement with a long generated WHERE clause or select list
-// would be; the order the validation walk keeps.
+// terms are cloned, compared, validated and destroyed on a thread with a
+// quarter of the 1 MiB stack of the pool threads, as a statement with a long
+// generated WHERE clause or select list would be (a walk that recursed once per
+// term would overflow it); the order the validation walk keeps.
 #include "AETreeTestSupport.h"
 
 #include <pthread.h>
@@ -13,6 +14,8 @@
 
 #include "ETree/SmallStackSupport.h"
 #include "SQLEngine/AETree/AEBinaryValueExpr.h"
+#include "SQLEngine/AETree/AEAnd.h"
+#include "SQLEngine/AETree/AENot.h"
 #include "SQLEngine/AETree/AEOr.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/ICoercionHandler.h"
@@ -74,14 +77,14 @@ namespace
         return nullptr;
     }
 
-    TEST(AEDeepTreeTest, TenThousandOrTermsOnAOneMebibyteStack)
+    TEST(AEDeepTreeTest, TenThousandOrTermsOnAQuarterMebibyteStack)
     {
         TypeFactoryGuard factory;
         DeepTreeRun run;
         run.m_terms = 10000;
         pthread_attr_t attributes;
         ASSERT_EQ(0, pthread_attr_init(&attributes));
-        ASSERT_EQ(0, pthread_attr_setstacksize(&attributes, 1024 * 1024));
+        ASSERT_EQ(0, pthread_attr_setstacksize(&attributes, QuarnETreeTest::QUARTER_MEBIBYTE));
         pthread_t thread;
         ASSERT_EQ(0, pthread_create(&thread, &attributes, &RunDeepTree, &run));
         ASSERT_EQ(0, pthread_join(thread, nullptr));
@@ -116,7 +119,7 @@ namespace
         return chain;
     }
 
-    TEST(AEDeepTreeTest, TenThousandAdditionsCompareAcrossTheirOperandsOnAOneMebibyteStack)
+    TEST(AEDeepTreeTest, TenThousandAdditionsCompareAcrossTheirOperandsOnAQuarterMebibyteStack)
     {
         TypeFactoryGuard factory;
         ICoercionHandler handler;
@@ -136,7 +139,7 @@ namespace
             EXPECT_TRUE(copy->IsEquivalent(sum.Get()));
             EXPECT_NO_THROW(sum->Validate());
             EXPECT_THROW(sum->IsEquivalent(nullptr), QRInvalidArgumentException);
-        });
+        }, QuarnETreeTest::QUARTER_MEBIBYTE);
     }
 
     /// Validation order, as the nodes' own checks see it.
@@ -249,9 +252,58 @@ namespace
                 chain = SharedPtr<AEValueExpr>(new LoggingBinary(&log, "level", chain, term));
             }
             EXPECT_THROW(chain->Validate(), QRInvalidOperationException);
-        });
+        }, QuarnETreeTest::QUARTER_MEBIBYTE);
         ASSERT_EQ(static_cast<size_t>(DEEP_TERMS), log.size());
         EXPECT_EQ("bottom", log.back());
+    }
+
+    TEST(AEDeepTreeTest, ADestroyedChainLetsGoOnlyOfWhatItAloneHolds)
+    {
+        // t9999 + (... + (t1 + t0)): a term shared by every hundredth level
+        // and the lower half of the chain are held elsewhere too; they
+        // outlive the chain, whole.
+        TypeFactoryGuard factory;
+        ICoercionHandler handler;
+        QuarnETreeTest::RunOnSmallStack([&] {
+            SharedPtr<AEValueExpr> shared = IntegerTerm(-1);
+            SharedPtr<AEValueExpr> lowerHalf;
+            SharedPtr<AEValueExpr> chain = IntegerTerm(0);
+            for (int i = 1; i < DEEP_TERMS; ++i)
+            {
+                chain = SharedPtr<AEValueExpr>(new AEAdd(&handler, (0 == i % 100) ? shared : IntegerTerm(i), chain));
+                if (DEEP_TERMS / 2 == i)
+                {
+                    lowerHalf = chain;
+                }
+            }
+            chain = SharedPtr<AEValueExpr>();
+            EXPECT_EQ(1 + DEEP_TERMS / 200, static_cast<int>(shared->GetRefCount()));
+            EXPECT_EQ(1, static_cast<int>(lowerHalf->GetRefCount()));
+            int levels = 0;
+            for (AENode* at = lowerHalf.Get(); AE_NT_VX_ADD == at->GetNodeType(); at = at->GetChild(1))
+            {
+                ++levels;
+                ASSERT_NE(nullptr, at->GetChild(0));
+            }
+            EXPECT_EQ(DEEP_TERMS / 2, levels);
+            lowerHalf = SharedPtr<AEValueExpr>();
+            EXPECT_EQ(1, static_cast<int>(shared->GetRefCount()));
+
+            // A logical chain owns its operands alone: AND and OR mixed, and a
+            // NOT between the levels, go in one loop all the same.
+            Support::AutoPtr<AEBooleanExpr> condition(new DeepTreeTerm(0));
+            for (int i = 1; i < DEEP_TERMS; ++i)
+            {
+                Support::AutoPtr<AEBooleanExpr> term(new DeepTreeTerm(i));
+                if (0 == i % 3)
+                {
+                    condition.Reset(new AENot(std::move(condition)));
+                }
+                condition.Reset((0 == i % 2) ? static_cast<AEBooleanExpr*>(new AEAnd(std::move(term), std::move(condition)))
+                                             : new AEOr(std::move(term), std::move(condition)));
+            }
+            condition.Reset();
+        }, QuarnETreeTest::QUARTER_MEBIBYTE);
     }
 }
 }

@@ -1,6 +1,7 @@
 // Arithmetic over table columns, materialized from the algebraic tree and
 // evaluated row by row; a query whose select list is a ten-thousand-term sum
-// is prepared, materialized, run and destroyed on a thread with a 1 MiB stack.
+// is prepared, materialized, run and destroyed on a thread with a quarter of
+// the 1 MiB stack of the pool threads.
 #include "../AETree/AETreeTestSupport.h"
 #include "ETreeTestSupport.h"
 #include "Relational/RelationalTestSupport.h"
@@ -214,7 +215,7 @@ namespace
         EXPECT_THROW(arithmetic.Materialize(static_cast<AENegate*>(nullptr)), QRInvalidArgumentException);
     }
 
-    TEST_F(ETArithmeticMaterializerTest, ATenThousandTermSumRunsAsAQueryOnAOneMebibyteStack)
+    TEST_F(ETArithmeticMaterializerTest, ATenThousandTermSumRunsAsAQueryOnAQuarterMebibyteStack)
     {
         m_context->SetEngineText(DSIEXT_DATAENGINE_LOG_EXECUTION_TREE, u"N");
         RunOnSmallStack([&] {
@@ -262,7 +263,7 @@ namespace
                 expected.push_back(10 * r + 9997 * (10 * r + 1));
             }
             EXPECT_EQ(expected, values);
-        });
+        }, QUARTER_MEBIBYTE);
     }
 }
 }

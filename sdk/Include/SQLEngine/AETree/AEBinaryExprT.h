@@ -4,24 +4,40 @@
 // A family of binary nodes (the logical operators, the arithmetic ones) is
 // copied with CopyOperandsOf: nested nodes of the same family are copied in
 // a loop rather than by one Clone inside another, so a generated chain of ten
-// thousand terms copies on any thread's stack.
+// thousand terms copies on any thread's stack. A logical or arithmetic chain
+// is destroyed in a loop too (Support::ReleaseOperands).
 #pragma once
 
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "SQLEngine/AETree/AENodePtr.h"
 #include "SQLEngine/AETree/AENode.h"
 #include "SQLEngine/AETree/AETemplateChecks.h"
+#include "Support/OperandRelease.h"
 
 namespace Quarn
 {
 namespace SQLEngine
 {
+    class AERelationalExpr;
+
     template <typename Base, typename Left, typename Right, typename LeftPtr, typename RightPtr>
     class AEBinaryExprT : public Base
     {
     public:
+        ~AEBinaryExprT() override
+        {
+            // A logical or arithmetic chain lets go of its operands in a loop;
+            // the other families keep their members' order of destruction.
+            if constexpr (std::is_same_v<Left, Base> && std::is_same_v<Right, Base> &&
+                          !std::is_base_of_v<AERelationalExpr, Base>)
+            {
+                Support::ReleaseOperands(m_leftOperand, m_rightOperand);
+            }
+        }
+
         quarn_uint32 GetChildCount() const override { return 2; }
 
         const AENode* GetChild(quarn_uint32 in_index) const override

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <map>
+#include <vector>
 
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
@@ -21,7 +22,10 @@ namespace SQLEngine
         AECloneValidator(const AECloneValidator&) = delete;
         AECloneValidator& operator=(const AECloneValidator&) = delete;
 
-        /// Walks the node of the new tree and everything below it.
+        /// Walks the node of the new tree and everything below it; done when
+        /// the call returns. The walk keeps its own list of the nodes still to
+        /// visit, so a chain of ten thousand operators takes no more stack
+        /// than one.
         void Validate(AENode* io_node);
 
         /// Records a copied node under the node it was copied from.
@@ -113,9 +117,16 @@ namespace SQLEngine
 
     private:
         /// Validates the children from in_first on, in child order, skipping
-        /// empty places.
+        /// empty places, after the visit that asks.
         void ValidateChildren(AENode* in_node, quarn_uint32 in_first = 0);
 
+        /// Leaves the node to the running walk, which takes it after the
+        /// current visit returns and before what was queued earlier; a visit
+        /// that still has work after a child is done calls Validate instead.
+        void Defer(AENode* io_node);
+
+        std::vector<AENode*> m_pending;
+        quarn_uint32 m_walks = 0;
         std::map<const AERelationalExpr*, AERelationalExpr*> m_cloneMap;
         std::map<const AEWithClause*, AEWithClause*> m_withClauseCloneMap;
     };

@@ -4,15 +4,19 @@
 // Support::SharedPtr for shared value nodes, Support::AutoPtr for owned ones.
 #pragma once
 
+#include <type_traits>
 #include <utility>
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETNode.h"
+#include "Support/OperandRelease.h"
 
 namespace Quarn
 {
 namespace SQLEngine
 {
+    class ETRelationalExpr;
+
     template <typename Base, typename LeftT, typename RightT, typename LeftHolder, typename RightHolder = LeftHolder>
     class ETBinaryExprT : public Base
     {
@@ -28,8 +32,18 @@ namespace SQLEngine
             }
         }
 
-        /// Members go in reverse order: the right operand, then the left.
-        ~ETBinaryExprT() override = default;
+        /// A logical or arithmetic chain lets go of its operands in a loop, so
+        /// ten thousand operators are destroyed on any thread's stack; the
+        /// other families free their members in reverse order, the right
+        /// operand and then the left.
+        ~ETBinaryExprT() override
+        {
+            if constexpr (std::is_same_v<LeftT, Base> && std::is_same_v<RightT, Base> &&
+                          !std::is_base_of_v<ETRelationalExpr, Base>)
+            {
+                Support::ReleaseOperands(m_leftOperand, m_rightOperand);
+            }
+        }
 
         quarn_size_t GetChildCount() const override { return 2; }
 

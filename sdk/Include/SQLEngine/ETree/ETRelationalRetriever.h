@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -30,6 +31,10 @@ namespace DSI
     class IStatement;
     class MemoryManager;
     class RowProperties;
+}
+namespace Support
+{
+    class SqlDataFactory;
 }
 namespace SQLEngine
 {
@@ -107,6 +112,18 @@ namespace SQLEngine
         /// long-data value, stays as it is.
         static void CompleteValue(ETRelationalExpr& in_relExpr, quarn_uint16 in_column, ETDataRequest& io_request,
                                   bool in_hasMore, bool in_keepLongDataPrefix);
+
+        /// Reads one more piece of a value into io_piece (cleared of NULL),
+        /// from in_offset bytes on; true while more is to come.
+        using ReadPiece = std::function<bool(Support::SqlData& io_piece, quarn_int64 in_offset)>;
+
+        /// Appends to io_value, which holds the first piece of a value with
+        /// more to come, every further piece in_readPiece reads, until it says
+        /// nothing more comes or hands a NULL or empty piece; io_value then
+        /// holds the value whole. The pieces are made by in_factory (a plain
+        /// factory when null).
+        static void GatherPieces(Support::SqlData& io_value, const ReadPiece& in_readPiece,
+                                 Support::SqlDataFactory* in_factory = nullptr);
 
         /// Copies every remaining row of in_relExpr (open) into io_table; a
         /// value handed out in pieces is written piece by piece at its offsets

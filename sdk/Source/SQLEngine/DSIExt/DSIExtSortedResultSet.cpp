@@ -1,7 +1,6 @@
 // DSIExtSortedResultSet: the copy into the sorted table and the reads from it.
 #include "SQLEngine/DSIExt/DSIExtSortedResultSet.h"
 
-#include <cstring>
 #include <vector>
 
 #include "DSI/DSIColumn.h"
@@ -13,6 +12,7 @@
 #include "DSI/MemoryManager.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/ETree/ETRelationalRetriever.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/TemporaryTable/ETSortSupport.h"
 #include "SQLEngine/TemporaryTable/ETStandaloneMemoryContext.h"
@@ -134,25 +134,10 @@ namespace SQLEngine
                     // A source that hands a value out in pieces even when
                     // asked for all of it is read to the end: the row holds
                     // the value whole.
-                    std::vector<quarn_uint8> whole(static_cast<const quarn_uint8*>(value->GetBuffer()),
-                                                   static_cast<const quarn_uint8*>(value->GetBuffer()) +
-                                                       value->GetLength());
-                    Support::AutoPtr<Support::SqlData> piece = factory->CreateNewSqlData(value->GetMetadata());
-                    while (more)
-                    {
-                        piece->SetNull(false);
-                        more = m_source->RetrieveData(column, piece.Get(),
-                                                      static_cast<quarn_signed_native>(whole.size()),
+                    ETRelationalRetriever::GatherPieces(*value, [&](Support::SqlData& io_piece, quarn_int64 in_offset) {
+                        return m_source->RetrieveData(column, &io_piece, static_cast<quarn_signed_native>(in_offset),
                                                       static_cast<quarn_unsigned_native>(DSI::RETRIEVE_ALL_DATA));
-                        if (piece->IsNull() || (0 == piece->GetLength()))
-                        {
-                            break;
-                        }
-                        const quarn_uint8* bytes = static_cast<const quarn_uint8*>(piece->GetBuffer());
-                        whole.insert(whole.end(), bytes, bytes + piece->GetLength());
-                    }
-                    value->SetLength(static_cast<quarn_uint32>(whole.size()));
-                    std::memcpy(value->GetBuffer(), whole.data(), whole.size());
+                    }, factory);
                 }
                 // A long value's first piece goes into the row; the table's
                 // long-data cache reads the whole value from the source.

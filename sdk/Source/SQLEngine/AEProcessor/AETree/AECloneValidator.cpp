@@ -7,6 +7,8 @@
 // class exists no node of its kind can reach the walk.
 #include "SQLEngine/AETree/AECloneValidator.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <type_traits>
 
 #include "SQLEngine/AETree/AEAnd.h"
@@ -149,7 +151,43 @@ namespace
     void AECloneValidator::Validate(AENode* io_node)
     {
         QUARN_ASSERT(io_node);
-        io_node->AcceptVisitor(*this);
+        // The nodes below the bottom mark belong to the walk that called in;
+        // this walk ends when it has taken back everything above it.
+        const std::size_t bottom = m_pending.size();
+        m_pending.push_back(io_node);
+        ++m_walks;
+        try
+        {
+            while (m_pending.size() > bottom)
+            {
+                AENode* node = m_pending.back();
+                m_pending.pop_back();
+                const std::size_t mark = m_pending.size();
+                node->AcceptVisitor(*this);
+                // The visit queued what it leaves to the walk in child order;
+                // the first of them is taken next.
+                std::reverse(m_pending.begin() + static_cast<std::ptrdiff_t>(mark), m_pending.end());
+            }
+        }
+        catch (...)
+        {
+            m_pending.resize(bottom);
+            --m_walks;
+            throw;
+        }
+        --m_walks;
+    }
+
+    void AECloneValidator::Defer(AENode* io_node)
+    {
+        QUARN_ASSERT(io_node);
+        if (0 == m_walks)
+        {
+            // Not inside a walk: nothing would take the node later.
+            Validate(io_node);
+            return;
+        }
+        m_pending.push_back(io_node);
     }
 
     void AECloneValidator::CacheClone(AERelationalExpr* in_clone)
@@ -210,7 +248,7 @@ namespace
             AENode* child = in_node->GetChild(i);
             if (nullptr != child)
             {
-                Validate(child);
+                Defer(child);
             }
         }
     }
@@ -218,14 +256,14 @@ namespace
     void AECloneValidator::ValidateBinaryValueExpr(AENode* in_node)
     {
         QUARN_ASSERT(in_node);
-        Validate(in_node->GetChild(0));
-        Validate(in_node->GetChild(1));
+        Defer(in_node->GetChild(0));
+        Defer(in_node->GetChild(1));
     }
 
     void AECloneValidator::ValidateUnaryValueExpr(AENode* in_node)
     {
         QUARN_ASSERT(in_node);
-        Validate(in_node->GetChild(0));
+        Defer(in_node->GetChild(0));
     }
 
 // The visits that walk every child of their node in child order.
@@ -242,7 +280,7 @@ namespace
         AENode* node = CloneValidatorNode(in_node);                           \
         if (nullptr != node)                                                  \
         {                                                                     \
-            Validate(node->GetChild(0));                                      \
+            Defer(node->GetChild(0));                                         \
         }                                                                     \
     }
 
@@ -396,7 +434,7 @@ namespace
         QUARN_ASSERT(in_node);
         if (in_node->HasArguments())
         {
-            Validate(in_node->GetArguments());
+            Defer(in_node->GetArguments());
         }
     }
 
@@ -405,7 +443,7 @@ namespace
         QUARN_ASSERT(in_node);
         if (in_node->HasArguments())
         {
-            Validate(in_node->GetArguments());
+            Defer(in_node->GetArguments());
         }
     }
 
@@ -430,7 +468,7 @@ namespace
     void AECloneValidator::VisitProcedure(AEProcedure* in_node)
     {
         QUARN_ASSERT(in_node);
-        Validate(in_node->GetArguments());
+        Defer(in_node->GetArguments());
     }
 
     void AECloneValidator::VisitPivot(AEPivot* in_node)
@@ -468,7 +506,14 @@ namespace
         // The source first, so that the groups' columns find its copy; the
         // relation itself is recorded for the columns above that read it.
         AENode* node = CloneValidatorNode(in_node);
-        ValidateChildren(node);
+        const quarn_uint32 count = node->GetChildCount();
+        for (quarn_uint32 i = 0; i < count; ++i)
+        {
+            if (AENode* child = node->GetChild(i))
+            {
+                Validate(child);
+            }
+        }
         CacheClone(node->GetAsRelationalExpr());
     }
 

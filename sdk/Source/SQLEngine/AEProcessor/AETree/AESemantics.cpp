@@ -3,6 +3,8 @@
 
 #include <sqlext.h>
 
+#include <vector>
+
 #include "SQLEngine/AEBuilder/AEQueryScope.h"
 #include "SQLEngine/AETree/AEAggregate.h"
 #include "SQLEngine/AETree/AEColumn.h"
@@ -245,66 +247,117 @@ namespace
         }
     }
 
-    quarn_int32 AESemantics::DetermineExprType(AENode* in_node, AEQueryScope* in_groupingScope, AEColumn*& out_column)
+namespace
+{
+    /// The kind of a node that decides it alone (see DetermineExprType);
+    /// false for a node whose kind its children give.
+    bool ExprTypeOfLeaf(AENode* in_node, AEQueryScope* in_groupingScope, AEColumn*& out_column, quarn_int32& out_kind)
     {
-        if (nullptr == in_node)
-        {
-            QR_THROW_INVALID_ARGUMENT();
-        }
         switch (in_node->GetNodeType())
         {
             case AE_NT_RX_SUBQUERY:
             case AE_NT_VX_LITERAL:
             case AE_NT_VX_SUBQUERY:
-                return 0;
+                out_kind = 0;
+                return true;
             case AE_NT_VX_AGGR_FN:
             case AE_NT_VX_COUNTSTAR:
             case AE_NT_VX_CUSTOM_AGGR_FN:
-                return 1;
+                out_kind = 1;
+                return true;
             case AE_NT_VX_COLUMN:
             {
                 AEColumn* column = in_node->GetAsValueExpr()->GetAsColumn();
                 out_column = column;
                 if (column->GetQueryScopeResolved().Get() == in_groupingScope)
                 {
-                    return -1;
+                    out_kind = -1;
+                    return true;
                 }
                 out_column = nullptr;
-                return 0;
+                out_kind = 0;
+                return true;
             }
             case AE_NT_VX_PROXYCOLUMN:
-                return (in_node->GetAsValueExpr()->GetAsProxyColumn()->GetQueryScopeResolved() == in_groupingScope) ? -1
-                                                                                                                   : 0;
+                out_kind =
+                    (in_node->GetAsValueExpr()->GetAsProxyColumn()->GetQueryScopeResolved() == in_groupingScope) ? -1 : 0;
+                return true;
             default:
-                break;
+                return false;
         }
-        quarn_int32 result = 0;
-        for (quarn_uint32 i = 0; i < in_node->GetChildCount(); ++i)
+    }
+
+    /// Adds a child's kind to its parent's so far.
+    void CombineExprTypes(quarn_int32& io_result, quarn_int32 in_kind, AEColumn* in_column)
+    {
+        if (0 == in_kind)
         {
-            AENode* child = in_node->GetChild(i);
-            if (nullptr == child)
-            {
-                continue;
-            }
-            const quarn_int32 kind = DetermineExprType(child, in_groupingScope, out_column);
-            if (0 == kind)
-            {
-                continue;
-            }
-            if (0 == result)
-            {
-                result = kind;
-            }
-            else if (result == -kind)
-            {
-                // The grouped reference may be a proxy column, or the recorded
-                // column may have been cleared by a later sibling: the error
-                // is raised all the same, naming the column when one is known.
-                SemanticsRaise(QR_ERR_NON_GROUPING_COL,
-                               (nullptr != out_column) ? AEUtils::GetQColString(out_column) : quarn_wstring());
-            }
+            return;
         }
-        return result;
+        if (0 == io_result)
+        {
+            io_result = in_kind;
+        }
+        else if (io_result == -in_kind)
+        {
+            // The grouped reference may be a proxy column, or the recorded
+            // column may have been cleared by a later sibling: the error is
+            // raised all the same, naming the column when one is known.
+            SemanticsRaise(QR_ERR_NON_GROUPING_COL,
+                           (nullptr != in_column) ? AEUtils::GetQColString(in_column) : quarn_wstring());
+        }
+    }
+}
+
+    quarn_int32 AESemantics::DetermineExprType(AENode* in_node, AEQueryScope* in_groupingScope, AEColumn*& out_column)
+    {
+        if (nullptr == in_node)
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        quarn_int32 kind = 0;
+        if (ExprTypeOfLeaf(in_node, in_groupingScope, out_column, kind))
+        {
+            return kind;
+        }
+        // The children are taken in order, each subtree whole before the next,
+        // with a list of the nodes on the way down instead of recursion: a
+        // chain of ten thousand operators takes no more stack than one.
+        struct Level
+        {
+            AENode* m_node;
+            quarn_uint32 m_next;
+            quarn_int32 m_result;
+        };
+        std::vector<Level> levels{{in_node, 0, 0}};
+        for (;;)
+        {
+            Level& level = levels.back();
+            if (level.m_next < level.m_node->GetChildCount())
+            {
+                AENode* child = level.m_node->GetChild(level.m_next++);
+                if (nullptr == child)
+                {
+                    continue;
+                }
+                if (ExprTypeOfLeaf(child, in_groupingScope, out_column, kind))
+                {
+                    CombineExprTypes(level.m_result, kind, out_column);
+                }
+                else
+                {
+                    levels.push_back({child, 0, 0});
+                }
+                continue;
+            }
+            kind = level.m_result;
+            levels.pop_back();
+            if (levels.empty())
+            {
+                return kind;
+            }
+            CombineExprTypes(levels.back().m_result, kind, out_column);
+        }
     }
 
     void AESemantics::RejectDynParamsInList(PSParseNode* in_list, const quarn_wstring& in_clause)

@@ -20,6 +20,7 @@
 #include "SQLEngine/ETree/CBJoinAlgorithm.h"
 #include "SQLEngine/ETree/ETBooleanTrue.h"
 #include "SQLEngine/ETree/ETConditionedJoin.h"
+#include "SQLEngine/ETree/ETCustomOperatorProvider.h"
 #include "SQLEngine/ETree/ETJoin.h"
 #include "SQLEngine/ETree/ETJoinAlgorithm.h"
 #include "SQLEngine/ETree/ETValueList.h"

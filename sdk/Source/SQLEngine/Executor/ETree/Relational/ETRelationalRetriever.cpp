@@ -96,15 +96,24 @@ namespace SQLEngine
         {
             return;
         }
-        std::vector<quarn_uint8> whole(static_cast<const quarn_uint8*>(value->GetBuffer()),
-                                       static_cast<const quarn_uint8*>(value->GetBuffer()) + value->GetLength());
-        Support::SqlDataFactory factory;
-        Support::AutoPtr<Support::SqlData> piece = factory.CreateNewSqlData(value->GetMetadata());
+        GatherPieces(*value, [&](Support::SqlData& io_piece, quarn_int64 in_offset) {
+            ETDataRequest pieceRequest(&io_piece, in_offset, io_request.GetMaxSize());
+            return in_relExpr.RetrieveData(in_column, pieceRequest);
+        });
+    }
+
+    void ETRelationalRetriever::GatherPieces(Support::SqlData& io_value, const ReadPiece& in_readPiece,
+                                             Support::SqlDataFactory* in_factory)
+    {
+        std::vector<quarn_uint8> whole(static_cast<const quarn_uint8*>(io_value.GetBuffer()),
+                                       static_cast<const quarn_uint8*>(io_value.GetBuffer()) + io_value.GetLength());
+        Support::SqlDataFactory plainFactory;
+        Support::SqlDataFactory* factory = (nullptr == in_factory) ? &plainFactory : in_factory;
+        Support::AutoPtr<Support::SqlData> piece = factory->CreateNewSqlData(io_value.GetMetadata());
         for (bool more = true; more;)
         {
             piece->SetNull(false);
-            ETDataRequest pieceRequest(piece.Get(), static_cast<quarn_int64>(whole.size()), io_request.GetMaxSize());
-            more = in_relExpr.RetrieveData(in_column, pieceRequest);
+            more = in_readPiece(*piece, static_cast<quarn_int64>(whole.size()));
             if (piece->IsNull() || (0 == piece->GetLength()))
             {
                 break;
@@ -112,8 +121,8 @@ namespace SQLEngine
             const quarn_uint8* bytes = static_cast<const quarn_uint8*>(piece->GetBuffer());
             whole.insert(whole.end(), bytes, bytes + piece->GetLength());
         }
-        value->SetLength(static_cast<quarn_uint32>(whole.size()));
-        std::memcpy(value->GetBuffer(), whole.data(), whole.size());
+        io_value.SetLength(static_cast<quarn_uint32>(whole.size()));
+        std::memcpy(io_value.GetBuffer(), whole.data(), whole.size());
     }
 
     void ETRelationalRetriever::InitDataRequests(DSI::IColumns* in_columns, std::vector<ETDataRequest>& io_dataRequests)

@@ -7,6 +7,14 @@
 // strides, the two numeric-text switches, the interval padding and the
 // fraction-zero switches on and off, and the source precisions that shape
 // date-time and interval text.
+//
+// The fixture is shared by the SqlToCBulkDifferential*Test.cpp sources, one
+// per family of sources: every pair instantiates a converter and its
+// comparison, and all of them in one source made a compile of more than
+// 11 GB under the address sanitizer.  Those sources stay outside the unity
+// batches (tests/CMakeLists.txt).
+#pragma once
+
 #include "../ConversionFunctors/SqlToCTestSupport.h"
 #include "SqlToCBulkValues.h"
 
@@ -380,16 +388,11 @@ protected:
             ...);
     }
 
-    /// Every pair of the SQL ids First to Last.
+    /// Every pair of the SQL ids First to Last.  Defined outside the class
+    /// (so not inline): a test's source can leave a range to another source
+    /// with an extern template declaration, which that source instantiates.
     template <int First, int Last>
-    void CompareSources()
-    {
-        if constexpr (First <= Last)
-        {
-            CompareRow<First>(std::make_integer_sequence<int, TDW_C_GUID + 1>());
-            CompareSources<First + 1, Last>();
-        }
-    }
+    void CompareSources();
 
     std::array<SqlToCConverterCreator, TDW_TYPE_COUNT * TDW_TYPE_COUNT> m_table{};
     int m_comparedPairs = 0;
@@ -397,68 +400,13 @@ protected:
     int m_writtenRows = 0;
 };
 
-TEST_F(SqlToCBulkDifferentialTest, CharacterSources)
+template <int First, int Last>
+void SqlToCBulkDifferentialTest::CompareSources()
 {
-    CompareSources<TDW_SQL_CHAR, TDW_SQL_WLONGVARCHAR>();
-    // 35 targets each, less C LONG for all but LONGVARCHAR.
-    EXPECT_EQ(6 * 35 - 5, m_comparedPairs);
-    EXPECT_LT(1000, m_writtenRows);
-}
-
-TEST_F(SqlToCBulkDifferentialTest, BitAndBinarySources)
-{
-    CompareSources<TDW_SQL_BIT, TDW_SQL_LONGVARBINARY>();
-    EXPECT_EQ(31 + 3 * 3, m_comparedPairs);
-    EXPECT_LT(1000, m_writtenRows);
-}
-
-TEST_F(SqlToCBulkDifferentialTest, ExactNumericSources)
-{
-    CompareSources<TDW_SQL_NUMERIC, TDW_SQL_DECIMAL>();
-    EXPECT_EQ(2 * 30, m_comparedPairs);
-    EXPECT_LT(1000, m_writtenRows);
-}
-
-TEST_F(SqlToCBulkDifferentialTest, IntegerSources)
-{
-    CompareSources<TDW_SQL_STINYINT, TDW_SQL_UBIGINT>();
-    EXPECT_EQ(8 * 31 - 1, m_comparedPairs);
-    EXPECT_LT(1000, m_writtenRows);
-}
-
-TEST_F(SqlToCBulkDifferentialTest, ApproximateSources)
-{
-    CompareSources<TDW_SQL_REAL, TDW_SQL_FLOAT>();
-    EXPECT_EQ(2 * 31, m_comparedPairs);
-    EXPECT_LT(1000, m_writtenRows);
-}
-TEST_F(SqlToCBulkDifferentialTest, DoubleSources)
-{
-    CompareSources<TDW_SQL_DOUBLE, TDW_SQL_DOUBLE>();
-    EXPECT_EQ(31, m_comparedPairs);
-    EXPECT_LT(1000, m_writtenRows);
-}
-
-TEST_F(SqlToCBulkDifferentialTest, DateTimeSources)
-{
-    CompareSources<TDW_SQL_TYPE_DATE, TDW_SQL_TYPE_TIMESTAMP>();
-    EXPECT_EQ(5 + 5 + 6, m_comparedPairs);
-    EXPECT_LT(1000, m_writtenRows);
-}
-
-TEST_F(SqlToCBulkDifferentialTest, IntervalSources)
-{
-    CompareSources<TDW_SQL_INTERVAL_DAY, TDW_SQL_INTERVAL_YEAR_TO_MONTH>();
-    // DAY, HOUR and SECOND into 25; MINUTE into 24 (no C TINYINT); MONTH and
-    // YEAR into 18; YEAR TO MONTH into 6; the six other day-time ones into 13.
-    EXPECT_EQ(3 * 25 + 24 + 2 * 18 + 6 + 6 * 13, m_comparedPairs);
-    EXPECT_LT(1000, m_writtenRows);
-}
-
-TEST_F(SqlToCBulkDifferentialTest, GuidSources)
-{
-    CompareSources<TDW_SQL_GUID, TDW_SQL_CUSTOM>();
-    EXPECT_EQ(4, m_comparedPairs);
-    EXPECT_LT(100, m_writtenRows);
+    if constexpr (First <= Last)
+    {
+        CompareRow<First>(std::make_integer_sequence<int, TDW_C_GUID + 1>());
+        CompareSources<First + 1, Last>();
+    }
 }
 }
