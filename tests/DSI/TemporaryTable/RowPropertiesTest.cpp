@@ -332,6 +332,29 @@ TEST(RowPropertiesTest, ValidateRefusesBadIndicatorsAndLengths)
     bad[lengthField] = 10;
     EXPECT_NO_THROW(layout.Validate(bad.data()));
 
+    // A NULL written, or every cell cleared, over a cell that held a value
+    // longer than the column leaves no stale length behind.
+    RowBlockProperties keeping = Layout(s_intVarcharBigint, false);
+    keeping.KeepOverlongValues();
+    const std::string overlong(20003, 'x');
+    for (const bool cleared : {false, true})
+    {
+        std::vector<quarn_uint8> reused(keeping.GetMaxRowSize(), 0);
+        keeping.WriteData(1, overlong.data(), static_cast<quarn_uint32>(overlong.size()), reused.data());
+        if (cleared)
+        {
+            keeping.ClearIndicators(reused.data());
+        }
+        else
+        {
+            keeping.WriteData(1, nullptr, 0, reused.data());
+        }
+        EXPECT_NO_THROW(keeping.Validate(reused.data())) << cleared;
+        quarn_uint32 nullLength = 1;
+        EXPECT_EQ(nullptr, keeping.RetrieveData(1, reused.data(), nullLength)) << cleared;
+        EXPECT_EQ(0u, nullLength) << cleared;
+    }
+
     // A NULL cell's stale length is checked too: within the width it passes.
     layout.WriteData(1, nullptr, 0, bad.data());
     EXPECT_NO_THROW(layout.Validate(bad.data()));

@@ -8,6 +8,7 @@
 #include "DSI/TemporaryTable/TemporaryTable.h"
 
 #include <map>
+#include <optional>
 #include <numeric>
 #include <random>
 
@@ -338,6 +339,65 @@ TEST(TemporaryTableTest, ValuesLongerThanTheirColumnAreKeptWhole)
             table.Append(2);
             ASSERT_TRUE(table.T().Move(TemporaryTable::DIR_LAST, 0));
             table.ExpectRow(1);
+        }
+    }
+}
+
+// A NULL cell, written or left unwritten, in a block whose bytes held an
+// over-long value of an earlier row (the blocks are reused after a swap and
+// after CloseCursor) comes back from the swap device as NULL, beside values
+// at, past and far past the column's size and empty ones.
+TEST(TemporaryTableTest, NullCellsOverBytesOfOverlongValuesReadBackAfterASwap)
+{
+    TestTable table(false, 6 * 400);
+    enum Cell { OVERLONG, NULL_WRITTEN, UNWRITTEN, EMPTY, AT_SIZE, FAR_PAST };
+    const auto cellOf = [](quarn_uint64 in_pass, quarn_uint64 in_row) {
+        // The first pass fills every slot with over-long values.
+        return (0 == in_pass) ? OVERLONG : static_cast<Cell>((in_row + in_row / 6) % 6);
+    };
+    const auto textOf = [](Cell in_cell, quarn_uint64 in_row) -> std::optional<std::string> {
+        switch (in_cell)
+        {
+            case OVERLONG: return LongText(13 + in_row % 50, 'k');
+            case EMPTY: return std::string();
+            case AT_SIZE: return LongText(12, 'm');
+            case FAR_PAST: return LongText(20003, 'p');
+            default: return std::nullopt;
+        }
+    };
+    const quarn_uint64 rows = 400;
+    for (quarn_uint64 pass = 0; pass < 2; ++pass)
+    {
+        SCOPED_TRACE(pass);
+        table.T().CloseCursor();
+        for (quarn_uint64 row = 0; row < rows; ++row)
+        {
+            table.T().AppendRow();
+            table.T().WriteData(0, table.m_values.Int(static_cast<quarn_int32>(row)), 0);
+            const Cell cell = cellOf(pass, row);
+            if (UNWRITTEN == cell)
+            {
+                continue;
+            }
+            const std::optional<std::string> text = textOf(cell, row);
+            SqlData* value = table.m_values.Text(text.value_or(""));
+            value->SetNull(!text);
+            table.T().WriteData(1, value, 0);
+        }
+        ASSERT_TRUE(table.T().GetSwapManager().HasSwapDevice());
+        std::vector<quarn_uint64> order(rows);
+        std::iota(order.begin(), order.end(), 0);
+        std::shuffle(order.begin(), order.end(), std::mt19937(17));
+        for (const quarn_uint64 row : order)
+        {
+            ASSERT_TRUE(table.T().Move(TemporaryTable::DIR_ABSOLUTE, static_cast<quarn_signed_native>(row)));
+            table.T().RetrieveData(1, table.m_values.m_text.Get(), static_cast<quarn_signed_native>(0), ALL);
+            const std::optional<std::string> expected = textOf(cellOf(pass, row), row);
+            ASSERT_EQ(!expected, table.m_values.m_text->IsNull()) << row;
+            if (expected)
+            {
+                ASSERT_EQ(*expected, table.m_values.TextValue()) << row;
+            }
         }
     }
 }

@@ -139,6 +139,9 @@ namespace DSI
     private:
         void PrepareRowInfo(quarn_uint32 in_longColumnWidth);
 
+        /// A NULL raw cell: indicator 0 and, when variable-length, length 0.
+        static void MarkNull(const ColProperty& in_property, quarn_uint8* io_cell);
+
         bool m_useCompression;
         quarn_uint64 m_maxRowSize;
         quarn_uint16 m_columnCount;

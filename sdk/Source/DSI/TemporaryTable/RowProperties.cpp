@@ -291,7 +291,7 @@ namespace RowPropertiesDetail
         quarn_uint8* cell = io_row + property.m_offset;
         if (nullptr == in_data)
         {
-            cell[0] = 0;
+            MarkNull(property, cell);
             return;
         }
         const quarn_uint32 capacity = GetCellCapacity(in_column);
@@ -444,7 +444,20 @@ namespace RowPropertiesDetail
     {
         for (const ColProperty& property : m_colProperties)
         {
-            io_row[property.m_offset] = 0;
+            MarkNull(property, io_row + property.m_offset);
+        }
+    }
+
+    void RowProperties::MarkNull(const ColProperty& in_property, quarn_uint8* io_cell)
+    {
+        io_cell[0] = 0;
+        if (in_property.m_isVariableLength)
+        {
+            // The bytes may be those of an earlier row of a reused block: a
+            // stale length (an over-long value's whole length above all)
+            // would make the row look broken when it comes back from a swap
+            // device.
+            RowPropertiesDetail::WriteLength(io_cell + INDICATOR_BYTES, 0);
         }
     }
 }
