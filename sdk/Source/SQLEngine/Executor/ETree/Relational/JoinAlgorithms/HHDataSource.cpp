@@ -10,6 +10,7 @@
 
 #include "JoinValues.h"
 
+#include "DSI/DSIColumn.h"
 #include "DSI/DSIException.h"
 #include "DSI/IColumn.h"
 #include "DSI/IColumns.h"
