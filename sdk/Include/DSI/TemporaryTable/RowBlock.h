@@ -107,14 +107,21 @@ namespace DSI
                 }
                 return;
             }
-            // The cell map is read in row order and mostly cached already; the
-            // values it points at lie anywhere in the decoded block once the
-            // block was put in order.
+            // The cell map is read in row order: its entries a few rows on are
+            // fetched too, so that the next hint finds this row's entries
+            // cached. The values they point at lie anywhere in the decoded
+            // block once the block was put in order.
             if (!m_plaitDataMap.empty())
             {
+                constexpr quarn_uint64 MAP_AHEAD = 8;
+                const bool ahead = blockRow + MAP_AHEAD < m_numRows;
                 const Plait::plait_cell* cell = m_plaitDataMap.data() + blockRow;
                 for (size_t column = 0; column < m_columnTypes.size(); ++column, cell += m_numRows)
                 {
+                    if (ahead)
+                    {
+                        Prefetch(cell + MAP_AHEAD);
+                    }
                     if (nullptr != cell->ptr)
                     {
                         Prefetch(cell->ptr);
