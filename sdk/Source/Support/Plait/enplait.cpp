@@ -246,7 +246,6 @@ namespace Plait
             append_entry(&col->refs, index);
         }
 
-        /// Room for one more cell of in_length value bytes.
         /// Room for one more cell of in_length value bytes.  Most puts find
         /// room everywhere and call nothing.
         void encol_fit(encol* col, std::uint32_t in_length)
