@@ -111,6 +111,22 @@ namespace
         WriteData(in_value->GetBuffer(), in_value->GetLength());
     }
 
+    void MemBlock::AppendCells(const MemBlock& in_source, quarn_uint32 in_row, quarn_uint16 in_count)
+    {
+        RequireRowStore();
+        in_source.RequireRowStore();
+        QUARN_ASSERT((in_count <= in_source.m_columnCount) && (in_row < in_source.GetNumRows()));
+        for (quarn_uint16 column = 0; column < in_count; ++column)
+        {
+            RowStoreValue value;
+            value.leng = in_source.m_rowStore->Len(in_row, column);
+            value.data = in_source.m_rowStore->Data(in_row, column);
+            m_rowStore->Put(value, static_cast<quarn_uint32>(m_cellCount % m_columnCount),
+                            static_cast<quarn_uint32>(m_cellCount / m_columnCount));
+            ++m_cellCount;
+        }
+    }
+
     void MemBlock::UpdateColumn(const void* in_data, quarn_int32 in_length, quarn_uint16 in_column, quarn_uint32 in_row)
     {
         RequireRowStore();
