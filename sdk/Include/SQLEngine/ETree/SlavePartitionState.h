@@ -123,7 +123,9 @@ namespace SQLEngine
         quarn_uint32 m_matchRow;
         std::unique_ptr<RowHasher> m_hasher;
         RowView* m_probeRow;
-        std::vector<std::vector<bool>> m_matchedFlags;
+        /// One matched flag per row, the rows of block b from m_blockFirstRow[b] on.
+        std::vector<bool> m_matchedFlags;
+        std::vector<quarn_uint32> m_blockFirstRow;
         ETRowComparator* m_comparator;
         bool m_onUnmatchedRow;
         bool m_storeHashInBlock;
@@ -135,6 +137,12 @@ namespace SQLEngine
     private:
         quarn_uint64 InitializeRowViews();
         RowPosition FindNextUnmatchedRow(quarn_uint32 in_block, quarn_uint32 in_row) const;
+
+        /// The blocks the matched flags were laid out for.
+        quarn_uint32 GetFlaggedBlockCount() const
+        {
+            return m_blockFirstRow.empty() ? 0 : static_cast<quarn_uint32>(m_blockFirstRow.size() - 1);
+        }
     };
 
     class SlaveRepartitionState : public SlavePartitionState

@@ -200,7 +200,17 @@ namespace
         return 8 + 8 * m_cellCount + m_rowStore->DataSize();
     }
 
-    void MemBlock::Reserve(quarn_uint32) { RequireRowStore(); }
+    void MemBlock::Reserve(quarn_uint32 in_rows)
+    {
+        RequireRowStore();
+        // A block fills up to its allowance: its cells and data areas are
+        // made that large once rather than grown row by row.
+        const quarn_uint64 cells = static_cast<quarn_uint64>(in_rows) * m_columnCount;
+        if ((0 != cells) && (8 * cells <= m_allocatedMemory))
+        {
+            m_rowStore->Reserve(static_cast<size_t>(cells), static_cast<size_t>(m_allocatedMemory - 8 * cells));
+        }
+    }
 
     quarn_uint32 MemBlock::GetNumRows() const
     {

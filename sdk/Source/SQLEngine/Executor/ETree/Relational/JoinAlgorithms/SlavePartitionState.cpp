@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/TemporaryTable/ETRowComparator.h"
@@ -161,12 +162,14 @@ namespace
         QUARN_ASSERT(m_pairedPartion);
         m_probeRowView = std::make_unique<HashRowView>(nullptr, m_pairedPartion->GetKeyColumns());
         quarn_uint64 rows = 0;
-        m_matchedFlags.clear();
+        m_blockFirstRow.clear();
         for (const std::unique_ptr<MemBlock>& block : m_memBlocks)
         {
+            m_blockFirstRow.push_back(static_cast<quarn_uint32>(rows));
             rows += block->GetNumRows();
-            m_matchedFlags.emplace_back(block->GetNumRows(), false);
         }
+        m_blockFirstRow.push_back(static_cast<quarn_uint32>(rows));
+        m_matchedFlags.assign(static_cast<size_t>(rows), false);
         return rows;
     }
 
@@ -322,7 +325,16 @@ namespace
         return false;
     }
 
-    void SlavePartitionState::Match() { m_matchedFlags.at(m_matchBlock).at(m_matchRow) = true; }
+    void SlavePartitionState::Match()
+    {
+        if ((m_matchBlock >= GetFlaggedBlockCount()) ||
+            (m_matchRow >= m_blockFirstRow[m_matchBlock + 1] - m_blockFirstRow[m_matchBlock]))
+        {
+            QUARN_TRACE_THROW("std::out_of_range(\"Match\")");
+            throw std::out_of_range("Match");
+        }
+        m_matchedFlags[m_blockFirstRow[m_matchBlock] + m_matchRow] = true;
+    }
 
     bool SlavePartitionState::RetrieveData(quarn_uint16 in_column, ETDataRequest& io_request)
     {
@@ -338,7 +350,7 @@ namespace
     SlavePartitionState::RowPosition SlavePartitionState::FindNextUnmatchedRow(quarn_uint32 in_block,
                                                                               quarn_uint32 in_row) const
     {
-        const quarn_uint32 blocks = static_cast<quarn_uint32>(m_matchedFlags.size());
+        const quarn_uint32 blocks = GetFlaggedBlockCount();
         if (in_block >= blocks)
         {
             in_block = 0;
@@ -346,10 +358,11 @@ namespace
         }
         for (; in_block < blocks; ++in_block, in_row = 0)
         {
-            const std::vector<bool>& flags = m_matchedFlags[in_block];
-            for (; in_row < flags.size(); ++in_row)
+            const quarn_uint32 first = m_blockFirstRow[in_block];
+            const quarn_uint32 count = m_blockFirstRow[in_block + 1] - first;
+            for (; in_row < count; ++in_row)
             {
-                if (!flags[in_row])
+                if (!m_matchedFlags[first + in_row])
                 {
                     return RowPosition(in_block, in_row);
                 }
@@ -363,7 +376,7 @@ namespace
         const RowPosition next = FindNextUnmatchedRow(m_matchBlock, m_matchRow + 1);
         m_matchBlock = next.first;
         m_matchRow = next.second;
-        if (m_matchBlock >= m_matchedFlags.size())
+        if (m_matchBlock >= GetFlaggedBlockCount())
         {
             return false;
         }
@@ -373,13 +386,13 @@ namespace
 
     void SlavePartitionState::StartUnmatched()
     {
-        m_matchBlock = static_cast<quarn_uint32>(m_matchedFlags.size());
+        m_matchBlock = GetFlaggedBlockCount();
         m_matchRow = 0;
     }
 
     bool SlavePartitionState::HasUnmatchedRows()
     {
-        return FindNextUnmatchedRow(static_cast<quarn_uint32>(m_matchedFlags.size()), 0).first < m_matchedFlags.size();
+        return FindNextUnmatchedRow(GetFlaggedBlockCount(), 0).first < GetFlaggedBlockCount();
     }
 
     quarn_uint64 SlavePartitionState::ReleaseMemory()
