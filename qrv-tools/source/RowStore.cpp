@@ -39,12 +39,21 @@ namespace Quarn
         const size_t idx = static_cast<size_t>(row) * _colCount + col;
         QUARN_TRACE(2, "[%u,%u] idx %u #vals=%zu #data=%zu", row, col, static_cast<unsigned>(idx),
                     m_values.size(), m_data.size());
-        if (idx == m_values.size())
+        if ((idx == m_values.size()) && (col >= m_aligned.size()))
         {
-            // The common case: cells are put in order, one after the other.
-            m_values.push_back(Entry{0, -1});
+            // The common case: an unaligned cell after the last one, its
+            // bytes appended to the data area.
+            Entry e{0, val.leng};
+            if (val.leng >= 1)
+            {
+                e.offset = static_cast<uint32_t>(m_data.size());
+                const unsigned char* bytes = static_cast<const unsigned char*>(val.data);
+                m_data.insert(m_data.end(), bytes, bytes + val.leng);
+            }
+            m_values.push_back(e);
+            return;
         }
-        else if (idx > m_values.size())
+        if (idx >= m_values.size())
         {
             m_values.resize(idx + 1, Entry{0, -1});
         }
@@ -75,11 +84,9 @@ namespace Quarn
             offset = aligned;
         }
         QUARN_TRACE(2, "resize to %d + %u", static_cast<int>(offset), static_cast<unsigned>(val.leng));
-        // Only the alignment gap is zeroed; the value is copied in once.
-        m_data.resize(offset, 0);
-        const unsigned char* bytes = static_cast<const unsigned char*>(val.data);
-        m_data.insert(m_data.end(), bytes, bytes + val.leng);
+        m_data.resize(offset + static_cast<size_t>(val.leng), 0);
         e.offset = static_cast<uint32_t>(offset);
+        std::memcpy(m_data.data() + offset, val.data, static_cast<size_t>(val.leng));
     }
 
     int32_t RowStore::Len(uint32_t in_row, uint32_t in_col) const

@@ -33,7 +33,8 @@ namespace
 
     MemBlock::~MemBlock() = default;
 
-    void MemBlock::RequireRowStore() const { QUARN_ASSERT(nullptr != m_rowStore); }
+    // Used on every cell: inlined here, where all its callers are.
+    inline void MemBlock::RequireRowStore() const { QUARN_ASSERT(nullptr != m_rowStore); }
 
     void MemBlock::Reset()
     {
