@@ -1,0 +1,129 @@
+"""Hash joins on a skewed key end to end through pyodbc and unixODBC, in SQL
+mode and in SQL with CQL fallback (QueryMode=0 and 2), over quarn_skew:
+
+- the inner and the full outer join of l and r on k, where 1,000 rows of
+  one key on each side outgrow the join's memory (MemoryManagerMemoryLimit=4)
+  and go to the nested-block fallback beside keys of one side only and NULL
+  keys, give the row count and checksums worked out from CQL-mode reads;
+- the same join as the inner side of a left outer join over three outer rows
+  (MemoryManagerMemoryLimit=6, EncryptSwapFile=1) is reset twice and replays
+  its kept partitions, the skewed pair through the fallback again, with the
+  answer worked out the same way;
+- the engine's trace (TR4CE) shows the fallback, and the fallback after a
+  reset that replays; no swap file is left once the cursor is closed.
+
+Each setting runs in a process of its own (the driver reads its driver-wide
+settings and the trace variable when it is loaded)."""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import hash_join_skew_common as hs  # noqa: E402
+import spill_common as sc  # noqa: E402
+
+MODES = (0, 2)
+
+
+def read_trace(in_path, in_offset):
+    """The trace's lines from in_offset on, and the offset after them."""
+    with open(in_path, "rb") as trace:
+        trace.seek(in_offset)
+        data = trace.read()
+    return data.decode("utf-8", "replace").splitlines(), in_offset + len(data)
+
+
+def worker(in_name, in_folder):
+    swap = hs.write_settings(in_folder, in_name)
+    trace_path = os.path.join(in_folder, "trace.log")
+    os.environ["XDG_CONFIG_HOME"] = in_folder
+    os.environ["TR4CE"] = f"2f:{trace_path}"
+    import pyodbc  # after the settings and the trace: the driver reads them when it is loaded
+
+    report = {}
+    offset = 0
+    for mode in MODES:
+        try:
+            connection = pyodbc.connect(hs.connection_string(mode), autocommit=True)
+        except pyodbc.Error as error:
+            print(json.dumps({"skip": str(error)}))
+            return
+        for statement, sql in hs.STATEMENTS[in_name].items():
+            result = {}
+            cursor = connection.cursor()
+            try:
+                result["rows"] = [[sc.plain(value) for value in row] for row in cursor.execute(sql).fetchall()]
+            except pyodbc.Error as error:
+                result["error"] = [str(arg) for arg in error.args]
+            cursor.close()
+            result["after"] = len(sc.swap_files("self", swap))
+            lines, offset = read_trace(trace_path, offset) if os.path.exists(trace_path) else ([], offset)
+            result["trace"] = hs.trace_problems(statement, lines)
+            report[f"{statement}, mode {mode}"] = result
+        connection.close()
+    print(json.dumps(report))
+
+
+def reference(in_folder):
+    sc.write_settings(in_folder, None, 0)
+    os.environ["XDG_CONFIG_HOME"] = in_folder
+    import pyodbc
+    try:
+        connection = pyodbc.connect(hs.connection_string(1), autocommit=True)
+        left, right = hs.read_tables(connection)
+    except pyodbc.Error as error:
+        return {"skip": str(error)}
+    connection.close()
+    if sum(1 for row in left if row[0] < hs.SKEWED_ROWS) != hs.SKEWED_ROWS:
+        return {"skip": f"{hs.KS} is not loaded (tests/fixtures/load.py)"}
+    return hs.expected(left, right)
+
+
+def main():
+    if len(sys.argv) == 4 and "worker" == sys.argv[1]:
+        worker(sys.argv[2], sys.argv[3])
+        return 0
+    top = tempfile.mkdtemp(prefix="quarn-hash-join-skew-")
+    want = reference(os.path.join(top, "reference"))
+    if "skip" in want:
+        print(f"SKIP: no driver, node or fixture: {want['skip']}")
+        shutil.rmtree(top, ignore_errors=True)
+        return sc.SKIP
+    failures = []
+    for name in hs.SETTINGS:
+        folder = os.path.join(top, name)
+        run = subprocess.run([sys.executable, os.path.abspath(__file__), "worker", name, folder],
+                             stdout=subprocess.PIPE, text=True)
+        try:
+            report = json.loads(run.stdout.strip().splitlines()[-1])
+        except (IndexError, ValueError):
+            failures.append(f"the {name} process ended with {run.returncode} and said: {run.stdout[-2000:]}")
+            continue
+        if "skip" in report:
+            print(f"SKIP: no driver or node: {report['skip']}")
+            shutil.rmtree(top, ignore_errors=True)
+            return sc.SKIP
+        limit, encrypt = hs.SETTINGS[name]
+        for what, got in report.items():
+            where = f"{what} (MemoryManagerMemoryLimit={limit}, EncryptSwapFile={encrypt})"
+            statement = what.split(",")[0]
+            if "error" in got:
+                failures.append(f"{where}: {got['error']}")
+                continue
+            if [want[statement]] != got["rows"]:
+                failures.append(f"{where}: {got['rows']}, not {[want[statement]]}")
+            failures.extend(f"{where}: {problem}" for problem in got["trace"])
+            if got["after"]:
+                failures.append(f"{where}: {got['after']} swap files still open after the cursor closed")
+    for failure in failures:
+        print("FAIL:", failure)
+    shutil.rmtree(top, ignore_errors=True)
+    print("ok" if not failures else f"{len(failures)} failures")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
