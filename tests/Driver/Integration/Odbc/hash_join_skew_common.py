@@ -37,6 +37,8 @@ REPLAY_LINE = "Hash join reset: the kept partitions are replayed"
 SKEW_SQL = {
     "inner": (f"SELECT COUNT(*), SUM(l.id * 1000003 + r.id), SUM(LENGTH(l.s) + LENGTH(r.t)) "
               f"FROM {KS}.l l JOIN {KS}.r r ON l.k = r.k"),
+    "right": (f"SELECT COUNT(*), SUM(COALESCE(l.id, -1) * 1000003 + r.id), "
+              f"SUM(COALESCE(LENGTH(l.s), 0) + LENGTH(r.t)) FROM {KS}.l l RIGHT OUTER JOIN {KS}.r r ON l.k = r.k"),
     "full": (f"SELECT COUNT(*), SUM(COALESCE(l.id, -1) * 1000003 + COALESCE(r.id, -1)), "
              f"SUM(COALESCE(LENGTH(l.s), 0) + COALESCE(LENGTH(r.t), 0)) "
              f"FROM {KS}.l l FULL OUTER JOIN {KS}.r r ON l.k = r.k"),
@@ -83,8 +85,8 @@ def expected(in_l, in_r):
     left_keys = {row[1] for row in in_l if row[1] is not None}
     pairs = [(left, right) for left in in_l if left[1] is not None for right in by_key.get(left[1], ())]
     matched_left = {left[0] for left, _ in pairs}
-    full = (pairs + [(left, None) for left in in_l if left[0] not in matched_left] +
-            [(None, right) for right in in_r if right[1] is None or right[1] not in left_keys])
+    unmatched_right = [(None, right) for right in in_r if right[1] is None or right[1] not in left_keys]
+    full = pairs + [(left, None) for left in in_l if left[0] not in matched_left] + unmatched_right
 
     def answer(in_rows, in_extra=0):
         ids = sum((left[0] if left else -1) * 1000003 + (right[0] if right else -1) + in_extra
@@ -97,7 +99,8 @@ def expected(in_l, in_r):
     replay = [0, 0, 0]
     for o in outer:
         replay = [a + b for a, b in zip(replay, answer(skewed, o))]
-    return {"inner": answer(pairs), "full": answer(full), "replay": replay}
+    return {"inner": answer(pairs), "right": answer(pairs + unmatched_right), "full": answer(full),
+            "replay": replay}
 
 
 def trace_problems(in_name, in_lines):

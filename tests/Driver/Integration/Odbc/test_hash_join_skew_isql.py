@@ -1,6 +1,6 @@
 """The skewed-key hash joins of test_hash_join_skew_pyodbc.py through isql,
 one isql process a statement, in QueryMode=0 and 2 with isql's own
-driver-wide settings and trace: the inner and full outer joins under
+driver-wide settings and trace: the inner, right outer and full outer joins under
 MemoryManagerMemoryLimit=4 and the replayed join under 6 (encrypted) give
 the answers worked out from CQL-mode reads (through pyodbc), the trace of
 each statement shows the fallback (and for the replayed join the fallback

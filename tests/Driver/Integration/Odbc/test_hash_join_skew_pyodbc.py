@@ -1,10 +1,11 @@
 """Hash joins on a skewed key end to end through pyodbc and unixODBC, in SQL
 mode and in SQL with CQL fallback (QueryMode=0 and 2), over quarn_skew:
 
-- the inner and the full outer join of l and r on k, where 1,000 rows of
-  one key on each side outgrow the join's memory (MemoryManagerMemoryLimit=4)
-  and go to the nested-block fallback beside keys of one side only and NULL
-  keys, give the row count and checksums worked out from CQL-mode reads;
+- the inner, right outer and full outer joins of l and r on k, where 1,000
+  rows of one key on each side outgrow the join's memory
+  (MemoryManagerMemoryLimit=4) and go to the nested-block fallback beside
+  keys of one side only and NULL keys, give the row count and checksums
+  worked out from CQL-mode reads;
 - the same join as the inner side of a left outer join over three outer rows
   (MemoryManagerMemoryLimit=6, EncryptSwapFile=1) is reset twice and replays
   its kept partitions, the skewed pair through the fallback again, with the
