@@ -51,6 +51,10 @@ REPLAY_SQL = (f"SELECT COUNT(*), SUM(o.id + l.id * 1000003 + r.id), SUM(LENGTH(l
               f"FROM {KS}.l o LEFT OUTER JOIN ({KS}.l l JOIN {KS}.r r ON l.k = r.k) "
               f"ON l.id < {SKEWED_ROWS} AND r.id < {SKEWED_ROWS} WHERE o.id < {REPLAY_OUTER_ROWS}")
 STATEMENTS = {"skew": SKEW_SQL, "replay": {"replay": REPLAY_SQL}}
+# The rows of a join that spills (r's rows outgrow the 4 MiB budget, l's
+# skewed rows are filtered out: no fallback), sorted above it on a long text.
+ORDERED_SQL = (f"SELECT l.id, r.id, l.s, r.t FROM {KS}.l l LEFT OUTER JOIN {KS}.r r ON l.k = r.k "
+               f"WHERE l.id >= {SKEWED_ROWS} ORDER BY l.s DESC")
 
 
 def connection_string(in_mode):
@@ -99,7 +103,11 @@ def expected(in_l, in_r):
     replay = [0, 0, 0]
     for o in outer:
         replay = [a + b for a, b in zip(replay, answer(skewed, o))]
-    return {"inner": answer(pairs), "right": answer(pairs + unmatched_right), "full": answer(full),
+    ordered = [[left[0], right[0] if right else None, left[2], right[2] if right else None]
+               for left, right in pairs + [(left, None) for left in in_l if left[0] not in matched_left]
+               if left[0] >= SKEWED_ROWS]
+    ordered.sort(key=lambda row: row[2], reverse=True)
+    return {"ordered": ordered, "inner": answer(pairs), "right": answer(pairs + unmatched_right), "full": answer(full),
             "replay": replay}
 
 

@@ -10,6 +10,9 @@ mode and in SQL with CQL fallback (QueryMode=0 and 2), over quarn_skew:
   (MemoryManagerMemoryLimit=6, EncryptSwapFile=1) is reset twice and replays
   its kept partitions, the skewed pair through the fallback again, with the
   answer worked out the same way;
+- a left outer join without the skewed rows, which spills (swap files are
+  open while its rows are read), sorted above it on a long text (ORDER BY
+  l.s DESC), gives the rows in that order;
 - the engine's trace (TR4CE) shows the fallback, and the fallback after a
   reset that replays; no swap file is left once the cursor is closed.
 
@@ -52,17 +55,24 @@ def worker(in_name, in_folder):
         except pyodbc.Error as error:
             print(json.dumps({"skip": str(error)}))
             return
-        for statement, sql in hs.STATEMENTS[in_name].items():
+        statements = dict(hs.STATEMENTS[in_name])
+        if "skew" == in_name:
+            statements["ordered"] = hs.ORDERED_SQL
+        for statement, sql in statements.items():
             result = {}
             cursor = connection.cursor()
             try:
-                result["rows"] = [[sc.plain(value) for value in row] for row in cursor.execute(sql).fetchall()]
+                cursor.execute(sql)
+                rows = cursor.fetchmany(100)
+                result["swaps"] = len(sc.swap_files("self", swap))
+                rows += cursor.fetchall()
+                result["rows"] = [[sc.plain(value) for value in row] for row in rows]
             except pyodbc.Error as error:
                 result["error"] = [str(arg) for arg in error.args]
             cursor.close()
             result["after"] = len(sc.swap_files("self", swap))
             lines, offset = read_trace(trace_path, offset) if os.path.exists(trace_path) else ([], offset)
-            result["trace"] = hs.trace_problems(statement, lines)
+            result["trace"] = [] if "ordered" == statement else hs.trace_problems(statement, lines)
             report[f"{statement}, mode {mode}"] = result
         connection.close()
     print(json.dumps(report))
@@ -114,7 +124,14 @@ def main():
             if "error" in got:
                 failures.append(f"{where}: {got['error']}")
                 continue
-            if [want[statement]] != got["rows"]:
+            if "ordered" == statement:
+                if want["ordered"] != got["rows"]:
+                    wrong = [i for i, (a, b) in enumerate(zip(got["rows"], want["ordered"])) if a != b]
+                    failures.append(f"{where}: {len(got['rows'])} rows, not {len(want['ordered'])}; "
+                                    f"rows {wrong[:5]} differ")
+                if not got["swaps"]:
+                    failures.append(f"{where}: no swap file open while its rows were read")
+            elif [want[statement]] != got["rows"]:
                 failures.append(f"{where}: {got['rows']}, not {[want[statement]]}")
             failures.extend(f"{where}: {problem}" for problem in got["trace"])
             if got["after"]:
