@@ -16,6 +16,7 @@ a key in its row up to its declared size (at most 1,024 bytes), so these
 tests keep the default StringColumnLength; with the spill tests' 64 the
 texts would go to the join's long-data cache and a thousand rows would fit."""
 import os
+import shutil
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -78,6 +79,32 @@ def read_tables(in_connection):
         tables.append([tuple(row) for row in cursor.execute(sql).fetchall()])
         cursor.close()
     return tables[0], tables[1]
+
+
+def reference(in_folder):
+    """The answers worked out from CQL-mode reads of l and r, or {"skip": why}
+    where the driver, the node or the fixture is missing."""
+    sc.write_settings(in_folder, None, 0)
+    os.environ["XDG_CONFIG_HOME"] = in_folder
+    import pyodbc
+    try:
+        connection = pyodbc.connect(connection_string(1), autocommit=True)
+        left, right = read_tables(connection)
+    except pyodbc.Error as error:
+        return {"skip": str(error)}
+    connection.close()
+    if sum(1 for row in left if row[0] < SKEWED_ROWS) != SKEWED_ROWS:
+        return {"skip": f"{KS} is not loaded (tests/fixtures/load.py)"}
+    return expected(left, right)
+
+
+def finish(in_failures, in_top):
+    """Says the failures, removes the run's folder; the exit code."""
+    for failure in in_failures:
+        print("FAIL:", failure)
+    shutil.rmtree(in_top, ignore_errors=True)
+    print("ok" if not in_failures else f"{len(in_failures)} failures")
+    return 1 if in_failures else 0
 
 
 def expected(in_l, in_r):

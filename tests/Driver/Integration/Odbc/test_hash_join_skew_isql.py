@@ -45,18 +45,6 @@ def run_isql(in_folder, in_swap, in_mode, in_sql, in_trace):
     return rows, after, [line for line in said if line][-5:]
 
 
-def reference(in_folder):
-    sc.write_settings(in_folder, None, 0)
-    os.environ["XDG_CONFIG_HOME"] = in_folder
-    import pyodbc
-    connection = pyodbc.connect(hs.connection_string(1), autocommit=True)
-    left, right = hs.read_tables(connection)
-    connection.close()
-    if sum(1 for row in left if row[0] < hs.SKEWED_ROWS) != hs.SKEWED_ROWS:
-        return None
-    return hs.expected(left, right)
-
-
 def main():
     probe = subprocess.run(["isql", "-b", "-d|", "-k", hs.connection_string(0)], input=NEXT + "\n",
                            capture_output=True, text=True)
@@ -64,9 +52,9 @@ def main():
         print(f"SKIP: isql reaches no driver or node: {probe.stdout[-500:]}{probe.stderr[-500:]}")
         return sc.SKIP
     top = tempfile.mkdtemp(prefix="quarn-hash-join-skew-isql-")
-    want = reference(os.path.join(top, "reference"))
-    if want is None:
-        print(f"SKIP: {hs.KS} is not loaded (tests/fixtures/load.py)")
+    want = hs.reference(os.path.join(top, "reference"))
+    if "skip" in want:
+        print(f"SKIP: no driver, node or fixture: {want['skip']}")
         shutil.rmtree(top, ignore_errors=True)
         return sc.SKIP
     failures = []
@@ -89,11 +77,7 @@ def main():
                                     for problem in hs.trace_problems(statement, lines.read().splitlines()))
                 if after:
                     failures.append(f"{where}: {after} swap files still open after the statement")
-    for failure in failures:
-        print("FAIL:", failure)
-    shutil.rmtree(top, ignore_errors=True)
-    print("ok" if not failures else f"{len(failures)} failures")
-    return 1 if failures else 0
+    return hs.finish(failures, top)
 
 
 if __name__ == "__main__":

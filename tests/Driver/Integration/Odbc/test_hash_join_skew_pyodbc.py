@@ -78,27 +78,12 @@ def worker(in_name, in_folder):
     print(json.dumps(report))
 
 
-def reference(in_folder):
-    sc.write_settings(in_folder, None, 0)
-    os.environ["XDG_CONFIG_HOME"] = in_folder
-    import pyodbc
-    try:
-        connection = pyodbc.connect(hs.connection_string(1), autocommit=True)
-        left, right = hs.read_tables(connection)
-    except pyodbc.Error as error:
-        return {"skip": str(error)}
-    connection.close()
-    if sum(1 for row in left if row[0] < hs.SKEWED_ROWS) != hs.SKEWED_ROWS:
-        return {"skip": f"{hs.KS} is not loaded (tests/fixtures/load.py)"}
-    return hs.expected(left, right)
-
-
 def main():
     if len(sys.argv) == 4 and "worker" == sys.argv[1]:
         worker(sys.argv[2], sys.argv[3])
         return 0
     top = tempfile.mkdtemp(prefix="quarn-hash-join-skew-")
-    want = reference(os.path.join(top, "reference"))
+    want = hs.reference(os.path.join(top, "reference"))
     if "skip" in want:
         print(f"SKIP: no driver, node or fixture: {want['skip']}")
         shutil.rmtree(top, ignore_errors=True)
@@ -136,11 +121,7 @@ def main():
             failures.extend(f"{where}: {problem}" for problem in got["trace"])
             if got["after"]:
                 failures.append(f"{where}: {got['after']} swap files still open after the cursor closed")
-    for failure in failures:
-        print("FAIL:", failure)
-    shutil.rmtree(top, ignore_errors=True)
-    print("ok" if not failures else f"{len(failures)} failures")
-    return 1 if failures else 0
+    return hs.finish(failures, top)
 
 
 if __name__ == "__main__":
