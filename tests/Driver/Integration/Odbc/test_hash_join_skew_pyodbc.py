@@ -14,7 +14,9 @@ mode and in SQL with CQL fallback (QueryMode=0 and 2), over quarn_skew:
   open while its rows are read), sorted above it on a long text (ORDER BY
   l.s DESC), gives the rows in that order;
 - the engine's trace (TR4CE) shows the fallback, and the fallback after a
-  reset that replays; no swap file is left once the cursor is closed.
+  reset that replays; no swap file is left once the cursor is closed;
+- SQLCancel once the trace shows the fallback running ends the statement
+  with HY008 and leaves the connection usable.
 
 Each setting runs in a process of its own (the driver reads its driver-wide
 settings and the trace variable when it is loaded)."""
@@ -24,12 +26,15 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import hash_join_skew_common as hs  # noqa: E402
 import spill_common as sc  # noqa: E402
 
 MODES = (0, 2)
+CANCEL_WAIT_SECONDS = 60
 
 
 def read_trace(in_path, in_offset):
@@ -38,6 +43,39 @@ def read_trace(in_path, in_offset):
         trace.seek(in_offset)
         data = trace.read()
     return data.decode("utf-8", "replace").splitlines(), in_offset + len(data)
+
+
+def run_cancel(in_connection, in_trace_path, in_offset):
+    """cursor.cancel() from this thread once the trace shows that the inner
+    skewed join, running in another, has reached its fallback."""
+    import pyodbc
+    cursor = in_connection.cursor()
+    outcome = {}
+
+    def run():
+        try:
+            cursor.execute(hs.SKEW_SQL["inner"]).fetchall()
+            outcome["state"] = None
+        except pyodbc.Error as error:
+            outcome["state"] = error.args[0]
+
+    thread = threading.Thread(target=run)
+    thread.start()
+    deadline = time.monotonic() + CANCEL_WAIT_SECONDS
+    reached = False
+    while thread.is_alive() and time.monotonic() < deadline and not reached:
+        time.sleep(0.02)
+        if os.path.exists(in_trace_path):
+            reached = any(hs.FALLBACK_LINE in line for line in read_trace(in_trace_path, in_offset)[0])
+    cursor.cancel()
+    thread.join(CANCEL_WAIT_SECONDS)
+    result = {"reached": reached, "state": outcome.get("state", "still running")}
+    try:
+        result["next"] = [row[0] for row in cursor.execute("SELECT COUNT(*) FROM quarn_demo.customers").fetchall()]
+    except pyodbc.Error as error:
+        result["next"] = [str(arg) for arg in error.args]
+    cursor.close()
+    return result
 
 
 def worker(in_name, in_folder):
@@ -74,6 +112,10 @@ def worker(in_name, in_folder):
             lines, offset = read_trace(trace_path, offset) if os.path.exists(trace_path) else ([], offset)
             result["trace"] = [] if "ordered" == statement else hs.trace_problems(statement, lines)
             report[f"{statement}, mode {mode}"] = result
+        if "skew" == in_name:
+            report[f"cancel, mode {mode}"] = run_cancel(connection, trace_path, offset)
+            lines, offset = read_trace(trace_path, offset)
+            report[f"cancel, mode {mode}"]["after"] = len(sc.swap_files("self", swap))
         connection.close()
     print(json.dumps(report))
 
@@ -106,6 +148,15 @@ def main():
         for what, got in report.items():
             where = f"{what} (MemoryManagerMemoryLimit={limit}, EncryptSwapFile={encrypt})"
             statement = what.split(",")[0]
+            if "cancel" == statement:
+                if not got["reached"] or "HY008" != got["state"]:
+                    failures.append(f"{where}: SQLCancel in the fallback (reached: {got['reached']}) ended "
+                                    f"the statement with {got['state']}, not HY008")
+                if [5] != got["next"]:
+                    failures.append(f"{where}: after SQLCancel the next statement answered {got['next']}")
+                if got["after"]:
+                    failures.append(f"{where}: {got['after']} swap files still open after SQLCancel")
+                continue
             if "error" in got:
                 failures.append(f"{where}: {got['error']}")
                 continue
