@@ -29,7 +29,9 @@ def aggregate_sql(in_kind):
             f"FROM {KS}.a a {KINDS[in_kind]} {KS}.b b ON a.j = b.j")
 
 
-# 1,000 rows of one key on each side: a million pairs of equal keys.
+# 1,000 rows of one key on each side: a million pairs of equal keys. The keys
+# are expressions, which the key search leaves to the nested-block join; the
+# hash join's fallback on a skewed key is in hash_join_skew_common.py.
 SKEW_SQL = (f"SELECT COUNT(*), SUM(a.id * 1000003 + b.id) FROM {KS}.a a JOIN {KS}.b b ON a.g * 0 = b.w * 0 "
             f"WHERE a.id < 1000 AND b.id < 1000")
 # A join, then groups in order.

@@ -479,6 +479,9 @@ namespace
 
     void HybridHashJoinAlgorithm::Reset()
     {
+        Support::Impl::Trace(2, __func__, __FILE__, __LINE__, "Hash join reset: %s",
+                             m_keepPartitions ? "the kept partitions are replayed"
+                                              : "the inputs are read again, their partitions kept");
         if (!m_keepPartitions)
         {
             m_keepPartitions = true;
@@ -813,6 +816,11 @@ namespace
         if (FALLBACK == plan)
         {
             ++m_statistics.fallBackPairs;
+            Support::Impl::Trace(2, __func__, __FILE__, __LINE__,
+                                 "Hash join fallback: left blocks %llu, right blocks %llu, availBlocks %llu, level %u",
+                                 static_cast<unsigned long long>(left->GetBlockCount()),
+                                 static_cast<unsigned long long>(right->GetBlockCount()),
+                                 static_cast<unsigned long long>(m_availableBlocks), m_currentLevel);
             m_fallBack.reset();
             m_fallBack = CreateFallBack(*left, *right);
             CheckPairListLength(m_finishedPairs);
