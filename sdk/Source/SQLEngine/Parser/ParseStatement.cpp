@@ -25,5 +25,17 @@ Support::AutoPtr<PSRootParseNode> ParseStatement(
         return builder.BuildParseTree();
     });
 }
+
+Support::AutoPtr<PSRootParseNode> ParseUtf8Statement(
+    DSI::IConnection* in_connection,
+    const Support::quarn_string& in_utf8Statement,
+    bool in_skipLimitChecks)
+{
+    return RunWithScannerFaultsAsEngineErrors([&] {
+        PSLimitChecker limitChecker(in_connection, true, in_skipLimitChecks);
+        PSParseTreeBuilder builder(in_connection, limitChecker, PSUtf8Statement{in_utf8Statement});
+        return builder.BuildParseTree();
+    });
+}
 }
 }
