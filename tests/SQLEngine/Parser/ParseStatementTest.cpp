@@ -390,7 +390,12 @@ TEST_F(ParseStatementTest, Utf8EntryGivesTheTreesAndErrorsOfTheWideEntry)
     {
         const quarn_wstring wide(text.c_str());
         const quarn_string utf8 = wide.GetAsAnsiString(Quarn::Support::ENC_UTF8);
-        const std::string viaWide = OutcomeOf([&] { return ParseStatement(&m_connection, wide, false); });
+        // The builder that converts the wide text itself is the reference.
+        const std::string viaWide = OutcomeOf([&] {
+            PSLimitChecker checker(&m_connection, true, false);
+            PSParseTreeBuilder builder(&m_connection, checker, wide);
+            return builder.BuildParseTree();
+        });
         const std::string viaUtf8 = OutcomeOf([&] { return ParseUtf8Statement(&m_connection, utf8, false); });
         EXPECT_EQ(viaWide, viaUtf8) << utf8.substr(0, 80);
         EXPECT_FALSE(viaUtf8.empty());

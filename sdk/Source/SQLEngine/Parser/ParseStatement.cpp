@@ -19,11 +19,7 @@ Support::AutoPtr<PSRootParseNode> ParseStatement(
     const Support::quarn_wstring& in_statement,
     bool in_skipLimitChecks)
 {
-    return RunWithScannerFaultsAsEngineErrors([&] {
-        PSLimitChecker limitChecker(in_connection, true, in_skipLimitChecks);
-        PSParseTreeBuilder builder(in_connection, limitChecker, in_statement);
-        return builder.BuildParseTree();
-    });
+    return ParseUtf8Statement(in_connection, in_statement.GetAsAnsiString(Support::ENC_UTF8), in_skipLimitChecks);
 }
 
 Support::AutoPtr<PSRootParseNode> ParseUtf8Statement(
