@@ -39,6 +39,20 @@ namespace Quarn
         const size_t idx = static_cast<size_t>(row) * _colCount + col;
         QUARN_TRACE(2, "[%u,%u] idx %u #vals=%zu #data=%zu", row, col, static_cast<unsigned>(idx),
                     m_values.size(), m_data.size());
+        if ((idx == m_values.size()) && (col >= m_aligned.size()))
+        {
+            // The common case: an unaligned cell after the last one, its
+            // bytes appended to the data area.
+            Entry e{0, val.leng};
+            if (val.leng >= 1)
+            {
+                e.offset = static_cast<uint32_t>(m_data.size());
+                const unsigned char* bytes = static_cast<const unsigned char*>(val.data);
+                m_data.insert(m_data.end(), bytes, bytes + val.leng);
+            }
+            m_values.push_back(e);
+            return;
+        }
         if (idx >= m_values.size())
         {
             m_values.resize(idx + 1, Entry{0, -1});

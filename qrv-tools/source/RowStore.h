@@ -31,6 +31,13 @@ namespace Quarn
         /// The stored bytes of a cell (meaningless when Len is not positive).
         const unsigned char* Data(uint32_t in_row, uint32_t in_col) const;
 
+        /// Room for in_values cells and in_bytes data bytes, allocated once.
+        void Reserve(size_t in_values, size_t in_bytes)
+        {
+            m_values.reserve(in_values);
+            m_data.reserve(in_bytes);
+        }
+
         /// Drops every value; the areas keep their capacity.
         void Clear()
         {

@@ -93,6 +93,9 @@ namespace SQLEngine
         MemBlock* ReleaseMemBlock();
         MemBlock* GetMemBlock() const { return m_memblock; }
 
+        /// The row of the block that holds the current row.
+        virtual quarn_uint32 GetBlockRow() const = 0;
+
         /// The node conventions: no children, and no visitor, node type or
         /// bookmarks (the invalid-operation error naming the operation).
         void AcceptVisitor(ETNodeVisitor* in_visitor) override;
@@ -186,6 +189,7 @@ namespace SQLEngine
         void WriteBlock(MemBlock* in_block) override;
         bool IsFileDataSource() const override { return false; }
         HHDataSource* Clone() const override { return new HHRelationalDataSource(*this); }
+        quarn_uint32 GetBlockRow() const override { return 0; }
 
     protected:
         /// Moves the input and copies its row into the block.
@@ -246,6 +250,7 @@ namespace SQLEngine
         void WriteBlock(MemBlock* in_block) override;
         bool IsFileDataSource() const override { return true; }
         HHDataSource* Clone() const override { return new HHFileDataSource(*this); }
+        quarn_uint32 GetBlockRow() const override { return m_currentRow; }
 
         quarn_uint64 GetPartitionNumber() const { return m_partitionNum; }
         bool IsWriting() const { return m_isWriting; }

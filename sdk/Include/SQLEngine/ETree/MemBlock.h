@@ -51,6 +51,10 @@ namespace SQLEngine
         /// Appends a value's bytes; a null pointer or a NULL value appends a NULL.
         virtual void WriteData(const Support::SqlData* in_value);
 
+        /// Appends the first in_count cells of a row of another block, each
+        /// as it is stored there (a NULL stays NULL).
+        void AppendCells(const MemBlock& in_source, quarn_uint32 in_row, quarn_uint16 in_count);
+
         /// Overwrites a cell in place with bytes of the same length.
         virtual void UpdateColumn(const void* in_data, quarn_int32 in_length, quarn_uint16 in_column, quarn_uint32 in_row);
 

@@ -71,20 +71,29 @@ namespace SQLEngine
         void StartUnmatched() override;
         bool HasUnmatchedRows() override;
 
-        quarn_uint32 GetBucketCount() const { return static_cast<quarn_uint32>(m_hashTable.size()); }
+        quarn_uint32 GetBucketCount() const
+        {
+            return m_bucketStarts.empty() ? 0 : static_cast<quarn_uint32>(m_bucketStarts.size() - 1);
+        }
         bool IsStoringHashInBlock() const { return m_storeHashInBlock; }
         const RowHasher* GetTableHasher() const { return m_hasher.get(); }
         quarn_uint8 GetTableShift() const { return m_tableShift; }
         quarn_uint64 GetRowCount() const { return m_rowCount; }
 
         /// The (block, row) entries of a bucket, in load order.
-        const std::vector<std::pair<quarn_uint32, quarn_uint32>>& GetBucket(quarn_uint32 in_bucket) const
-        {
-            return m_hashTable.at(in_bucket);
-        }
+        std::vector<std::pair<quarn_uint32, quarn_uint32>> GetBucket(quarn_uint32 in_bucket) const;
 
     protected:
         using RowPosition = std::pair<quarn_uint32, quarn_uint32>;
+
+        /// A row of the table: where it is and its whole hash, which a
+        /// candidate must share with the master row before its keys are read.
+        struct TableEntry
+        {
+            quarn_uint64 hash;
+            quarn_uint32 block;
+            quarn_uint32 row;
+        };
 
         void LoadData();
 
@@ -101,14 +110,22 @@ namespace SQLEngine
         std::unique_ptr<IndexRowView> m_indexRowView;
         std::unique_ptr<HashRowView> m_buildRowView;
         std::unique_ptr<HashRowView> m_probeRowView;
-        std::vector<std::vector<RowPosition>> m_hashTable;
-        const std::vector<RowPosition>* m_candidates;
+        /// The table: the entries of bucket b are m_entries[m_bucketStarts[b]]
+        /// up to m_entries[m_bucketStarts[b + 1]], in load order.
+        std::vector<quarn_uint32> m_bucketStarts;
+        std::vector<TableEntry> m_entries;
+        /// The current master row's candidates, its hash and whether its keys were read.
         quarn_uint32 m_candidateIndex;
+        quarn_uint32 m_candidateEnd;
+        quarn_uint64 m_probeHash;
+        bool m_probeKeysRead;
         quarn_uint32 m_matchBlock;
         quarn_uint32 m_matchRow;
         std::unique_ptr<RowHasher> m_hasher;
         RowView* m_probeRow;
-        std::vector<std::vector<bool>> m_matchedFlags;
+        /// One matched flag per row, the rows of block b from m_blockFirstRow[b] on.
+        std::vector<bool> m_matchedFlags;
+        std::vector<quarn_uint32> m_blockFirstRow;
         ETRowComparator* m_comparator;
         bool m_onUnmatchedRow;
         bool m_storeHashInBlock;
@@ -120,6 +137,12 @@ namespace SQLEngine
     private:
         quarn_uint64 InitializeRowViews();
         RowPosition FindNextUnmatchedRow(quarn_uint32 in_block, quarn_uint32 in_row) const;
+
+        /// The blocks the matched flags were laid out for.
+        quarn_uint32 GetFlaggedBlockCount() const
+        {
+            return m_blockFirstRow.empty() ? 0 : static_cast<quarn_uint32>(m_blockFirstRow.size() - 1);
+        }
     };
 
     class SlaveRepartitionState : public SlavePartitionState

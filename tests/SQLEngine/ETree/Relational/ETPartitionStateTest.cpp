@@ -244,6 +244,32 @@ TEST_F(ETPartitionStateTest, OnlyCandidatesWithEqualKeysMatchAndANullKeyMatchesN
     EXPECT_FALSE(slave.MoveToNextRow());
 }
 
+TEST_F(ETPartitionStateTest, ABucketOfRowsOfOtherHashesStillYieldsEveryRowOfTheMasterRowsHash)
+{
+    // All rows share the table's bucket bits; above them the hashes differ.
+    // The rows of the master row's hash are found wherever they stand in the
+    // bucket, across blocks, each once; a row of another hash is no match,
+    // and a master row of a hash no slave row has finds nothing.
+    const quarn_uint64 a = 3 << 8;
+    const quarn_uint64 b = a | (1ull << 40);
+    const quarn_uint64 c = a | (1ull << 50);
+    JoinSide slaveSide({SQL_BIGINT, SQL_VARCHAR}, {}, m_file);
+    JoinSide masterSide({SQL_BIGINT, SQL_VARCHAR}, {}, m_file);
+    std::unique_ptr<Partition> slavePartition =
+        slaveSide.Written(KeyedRows({2, 1, 2, 1, 3, 1}, "s"), {b, a, b, a, c, a}, 2, &m_engine, 64, 8180);
+    Probe probe = MakeProbe(masterSide, KeyedRows({1, 2, 3, 4}, "m"), {a, b, c, a | (1ull << 60)});
+    SlavePartitionState slave(*slavePartition, probe.m_partition.get(), &m_keys.m_comparator, 5, false);
+    ASSERT_EQ(6u, slave.GetBucket(static_cast<quarn_uint32>((a >> slave.GetTableShift()) & (slave.GetBucketCount() - 1)))
+                      .size());
+    const std::vector<std::vector<std::string>> expected = {{"s1", "s3", "s5"}, {"s0", "s2"}, {"s4"}, {}};
+    for (const std::vector<std::string>& matches : expected)
+    {
+        ASSERT_TRUE(probe.Next());
+        EXPECT_EQ(matches, Matches(slave, *probe.m_partition->GetDataSource(), m_varchar.Get()));
+        EXPECT_FALSE(slave.MoveToNextRow()) << "a walked bucket stays walked";
+    }
+}
+
 TEST_F(ETPartitionStateTest, UnmatchedRowsComeInBlockAndRowOrder)
 {
     JoinSide side({SQL_BIGINT, SQL_VARCHAR}, {}, m_file);

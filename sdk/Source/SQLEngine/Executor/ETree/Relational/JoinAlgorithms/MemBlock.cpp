@@ -33,7 +33,8 @@ namespace
 
     MemBlock::~MemBlock() = default;
 
-    void MemBlock::RequireRowStore() const { QUARN_ASSERT(nullptr != m_rowStore); }
+    // Used on every cell: inlined here, where all its callers are.
+    inline void MemBlock::RequireRowStore() const { QUARN_ASSERT(nullptr != m_rowStore); }
 
     void MemBlock::Reset()
     {
@@ -111,6 +112,22 @@ namespace
         WriteData(in_value->GetBuffer(), in_value->GetLength());
     }
 
+    void MemBlock::AppendCells(const MemBlock& in_source, quarn_uint32 in_row, quarn_uint16 in_count)
+    {
+        RequireRowStore();
+        in_source.RequireRowStore();
+        QUARN_ASSERT((in_count <= in_source.m_columnCount) && (in_row < in_source.GetNumRows()));
+        for (quarn_uint16 column = 0; column < in_count; ++column)
+        {
+            RowStoreValue value;
+            value.leng = in_source.m_rowStore->Len(in_row, column);
+            value.data = in_source.m_rowStore->Data(in_row, column);
+            m_rowStore->Put(value, static_cast<quarn_uint32>(m_cellCount % m_columnCount),
+                            static_cast<quarn_uint32>(m_cellCount / m_columnCount));
+            ++m_cellCount;
+        }
+    }
+
     void MemBlock::UpdateColumn(const void* in_data, quarn_int32 in_length, quarn_uint16 in_column, quarn_uint32 in_row)
     {
         RequireRowStore();
@@ -184,7 +201,17 @@ namespace
         return 8 + 8 * m_cellCount + m_rowStore->DataSize();
     }
 
-    void MemBlock::Reserve(quarn_uint32) { RequireRowStore(); }
+    void MemBlock::Reserve(quarn_uint32 in_rows)
+    {
+        RequireRowStore();
+        // A block fills up to its allowance: its cells and data areas are
+        // made that large once rather than grown row by row.
+        const quarn_uint64 cells = static_cast<quarn_uint64>(in_rows) * m_columnCount;
+        if ((0 != cells) && (8 * cells <= m_allocatedMemory))
+        {
+            m_rowStore->Reserve(static_cast<size_t>(cells), static_cast<size_t>(m_allocatedMemory - 8 * cells));
+        }
+    }
 
     quarn_uint32 MemBlock::GetNumRows() const
     {

@@ -23,6 +23,17 @@ namespace
     quarn_uint64 SerializedRowSize(HHDataSource& in_source, RowView& in_row)
     {
         quarn_uint64 bytes = SAVED_CELL_ENTRY * in_source.GetNumColumns() + ROW_HASH_BYTES;
+        const MemBlock* block = in_source.GetMemBlock();
+        if ((&in_row == static_cast<RowView*>(&in_source)) && (nullptr != block))
+        {
+            // The source's own row: the lengths its block stores, the info cell left out.
+            const quarn_uint32 row = in_source.GetBlockRow();
+            for (quarn_uint16 column = 0; column + 1 < in_source.GetNumColumns(); ++column)
+            {
+                bytes += static_cast<quarn_uint64>(std::max<quarn_int32>(0, block->GetCellLength(column, row)));
+            }
+            return bytes;
+        }
         const quarn_uint16 columns = in_source.GetColumnCount();
         for (quarn_uint16 column = 0; column < columns; ++column)
         {
@@ -51,16 +62,27 @@ namespace
 
     void WriteRowToBlock(HHDataSource& in_source, RowView& in_row, MemBlock& io_block, quarn_uint32& io_rowsPerBlock)
     {
-        const quarn_uint16 columns = in_source.GetColumnCount();
-        for (quarn_uint16 column = 0; column < columns; ++column)
+        const MemBlock* block = in_source.GetMemBlock();
+        if ((&in_row == static_cast<RowView*>(&in_source)) && (nullptr != block))
         {
-            if (!in_source.GetDataNeeded(column))
+            // The source's own row: its block already holds the needed
+            // columns in this layout, so the cells are copied as they stand.
+            io_block.AppendCells(*block, in_source.GetBlockRow(),
+                                 static_cast<quarn_uint16>(in_source.GetNumColumns() - 1));
+        }
+        else
+        {
+            const quarn_uint16 columns = in_source.GetColumnCount();
+            for (quarn_uint16 column = 0; column < columns; ++column)
             {
-                continue;
+                if (!in_source.GetDataNeeded(column))
+                {
+                    continue;
+                }
+                quarn_uint32 length = 0;
+                const void* bytes = in_row.GetColumn(length, column);
+                io_block.WriteData(bytes, (nullptr == bytes) ? MemBlock::NULL_CELL : length);
             }
-            quarn_uint32 length = 0;
-            const void* bytes = in_row.GetColumn(length, column);
-            io_block.WriteData(bytes, (nullptr == bytes) ? MemBlock::NULL_CELL : length);
         }
         const quarn_uint64 hash = in_row.ReadInfoColumn();
         io_block.WriteData(&hash, ROW_HASH_BYTES);

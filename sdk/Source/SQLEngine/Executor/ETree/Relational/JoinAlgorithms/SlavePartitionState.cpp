@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/TemporaryTable/ETRowComparator.h"
@@ -19,8 +20,6 @@ namespace
     /// The bytes of a stored hash.
     const quarn_int32 STORED_HASH_LENGTH = 8;
 
-
-    const std::vector<std::pair<quarn_uint32, quarn_uint32>> NO_CANDIDATES;
 
     /// The key values of the source view's row, typed by the target's
     /// columns: the target's own value objects, refilled on every call.
@@ -74,8 +73,10 @@ namespace
                                              ETRowComparator* in_comparator, quarn_uint64 in_numMemBlocks,
                                              bool in_deferLoading) :
         Partition(in_partition),
-        m_candidates(&NO_CANDIDATES),
-        m_candidateIndex(static_cast<quarn_uint32>(-1)),
+        m_candidateIndex(0),
+        m_candidateEnd(0),
+        m_probeHash(0),
+        m_probeKeysRead(false),
         m_matchBlock(0),
         m_matchRow(0),
         m_probeRow(nullptr),
@@ -161,18 +162,22 @@ namespace
         QUARN_ASSERT(m_pairedPartion);
         m_probeRowView = std::make_unique<HashRowView>(nullptr, m_pairedPartion->GetKeyColumns());
         quarn_uint64 rows = 0;
-        m_matchedFlags.clear();
+        m_blockFirstRow.clear();
         for (const std::unique_ptr<MemBlock>& block : m_memBlocks)
         {
+            m_blockFirstRow.push_back(static_cast<quarn_uint32>(rows));
             rows += block->GetNumRows();
-            m_matchedFlags.emplace_back(block->GetNumRows(), false);
         }
+        m_blockFirstRow.push_back(static_cast<quarn_uint32>(rows));
+        m_matchedFlags.assign(static_cast<size_t>(rows), false);
         return rows;
     }
 
     void SlavePartitionState::BuildHashTable(const RowHasher* in_parent)
     {
         m_rowCount = InitializeRowViews();
+        m_bucketStarts.clear();
+        m_entries.clear();
         const int remaining = m_remainingHashBits;
         if (0 == m_rowCount)
         {
@@ -215,7 +220,13 @@ namespace
             m_hasher->ResetHashers();
         }
         m_tableShift = static_cast<quarn_uint8>(shift);
-        m_hashTable.assign(static_cast<size_t>(buckets), {});
+        // Each row's bucket and hash first, then the rows laid out bucket
+        // after bucket in one array (a counting sort, which keeps load order).
+        std::vector<quarn_uint32> rowBuckets;
+        rowBuckets.reserve(static_cast<size_t>(m_rowCount));
+        m_entries.clear();
+        m_entries.reserve(static_cast<size_t>(m_rowCount));
+        m_bucketStarts.assign(static_cast<size_t>(buckets) + 1, 0);
         HashRowView view(m_indexRowView.get(), m_keyColumns);
         for (quarn_uint32 block = 0; block < m_memBlocks.size(); ++block)
         {
@@ -223,29 +234,57 @@ namespace
             for (quarn_uint32 row = 0; row < m_memBlocks[block]->GetNumRows(); ++row)
             {
                 m_indexRowView->SetRowNum(block, row);
-                const quarn_uint32 bucket = m_hasher->Hash(view, nullptr);
-                m_hashTable[bucket].emplace_back(block, row);
+                quarn_uint64 hash = 0;
+                const quarn_uint32 bucket = m_hasher->Hash(view, &hash);
+                rowBuckets.push_back(bucket);
+                m_entries.push_back(TableEntry{hash, block, row});
+                ++m_bucketStarts[static_cast<size_t>(bucket) + 1];
                 if (m_storeHashInBlock)
                 {
-                    const quarn_uint64 hash = view.ReadHashValue();
-                    view.UpdateInfoColumn(&hash, STORED_HASH_LENGTH);
+                    const quarn_uint64 stored = view.ReadHashValue();
+                    view.UpdateInfoColumn(&stored, STORED_HASH_LENGTH);
                 }
                 view.SetReadFromInfoColumn(true);
             }
         }
+        for (size_t bucket = 1; bucket < m_bucketStarts.size(); ++bucket)
+        {
+            m_bucketStarts[bucket] += m_bucketStarts[bucket - 1];
+        }
+        std::vector<TableEntry> ordered(m_entries.size());
+        std::vector<quarn_uint32> next(m_bucketStarts.begin(), m_bucketStarts.end() - 1);
+        for (size_t i = 0; i < m_entries.size(); ++i)
+        {
+            ordered[next[rowBuckets[i]]++] = m_entries[i];
+        }
+        m_entries = std::move(ordered);
         m_remainingHashBits = static_cast<quarn_uint8>(std::max(0, 64 - (shift + m_hasher->GetNumBits())));
     }
 
     void SlavePartitionState::StartMatch(quarn_uint32) { StartMatch(GetMasterSource()); }
 
+    std::vector<SlavePartitionState::RowPosition> SlavePartitionState::GetBucket(quarn_uint32 in_bucket) const
+    {
+        std::vector<RowPosition> rows;
+        for (quarn_uint32 i = m_bucketStarts.at(in_bucket); i < m_bucketStarts.at(in_bucket + 1); ++i)
+        {
+            rows.emplace_back(m_entries[i].block, m_entries[i].row);
+        }
+        return rows;
+    }
+
     void SlavePartitionState::StartMatch(RowView* in_masterRow)
     {
         QUARN_ASSERT(in_masterRow && m_probeRowView);
         m_probeRowView->SetRowView(in_masterRow);
-        m_candidates = &NO_CANDIDATES;
+        m_candidateIndex = 0;
+        m_candidateEnd = 0;
+        m_probeKeysRead = false;
         if (nullptr != m_hasher)
         {
-            m_candidates = &m_hashTable[m_hasher->Hash(*m_probeRowView, nullptr)];
+            const quarn_uint32 bucket = m_hasher->Hash(*m_probeRowView, &m_probeHash);
+            m_candidateIndex = m_bucketStarts[bucket];
+            m_candidateEnd = m_bucketStarts[static_cast<size_t>(bucket) + 1];
             if (m_storeHashInBlock)
             {
                 const quarn_uint64 hash = m_probeRowView->ReadHashValue();
@@ -253,36 +292,49 @@ namespace
             }
         }
         m_probeRow = in_masterRow;
-        m_candidateIndex = static_cast<quarn_uint32>(-1);
     }
 
     bool SlavePartitionState::MoveToNextRow()
     {
         m_onUnmatchedRow = false;
-        if (m_candidates->empty())
+        while (m_candidateIndex < m_candidateEnd)
         {
-            return false;
-        }
-        HHDataSource* master = GetMasterSource();
-        for (++m_candidateIndex; m_candidateIndex < m_candidates->size(); ++m_candidateIndex)
-        {
-            const RowPosition& candidate = (*m_candidates)[m_candidateIndex];
-            m_matchBlock = candidate.first;
-            m_matchRow = candidate.second;
+            const TableEntry& candidate = m_entries[m_candidateIndex++];
+            m_matchBlock = candidate.block;
+            m_matchRow = candidate.row;
+            // Equal keys hash alike: a row of another hash is passed over
+            // without reading it.
+            if (candidate.hash != m_probeHash)
+            {
+                continue;
+            }
+            if (!m_probeKeysRead)
+            {
+                // The master row stays while its candidates are walked.
+                GetRowData(*m_probeRowView, *GetMasterSource(), *m_pairedPartion->GetKeyColumns(), m_probeKeys);
+                m_probeKeysRead = true;
+            }
             m_indexRowView->SetRowNum(m_matchBlock, m_matchRow);
             GetRowData(*m_buildRowView, *m_dataSource, *m_keyColumns, m_buildKeys);
-            GetRowData(*m_probeRowView, *master, *m_pairedPartion->GetKeyColumns(), m_probeKeys);
             // A bucket holds rows of other keys too: only equal keys match.
             if (!ContainNull(m_buildKeys, m_probeKeys) && m_comparator->Equal(m_buildKeys, m_probeKeys))
             {
                 return true;
             }
         }
-        m_candidateIndex = static_cast<quarn_uint32>(m_candidates->size());
         return false;
     }
 
-    void SlavePartitionState::Match() { m_matchedFlags.at(m_matchBlock).at(m_matchRow) = true; }
+    void SlavePartitionState::Match()
+    {
+        if ((m_matchBlock >= GetFlaggedBlockCount()) ||
+            (m_matchRow >= m_blockFirstRow[m_matchBlock + 1] - m_blockFirstRow[m_matchBlock]))
+        {
+            QUARN_TRACE_THROW("std::out_of_range(\"Match\")");
+            throw std::out_of_range("Match");
+        }
+        m_matchedFlags[m_blockFirstRow[m_matchBlock] + m_matchRow] = true;
+    }
 
     bool SlavePartitionState::RetrieveData(quarn_uint16 in_column, ETDataRequest& io_request)
     {
@@ -298,7 +350,7 @@ namespace
     SlavePartitionState::RowPosition SlavePartitionState::FindNextUnmatchedRow(quarn_uint32 in_block,
                                                                               quarn_uint32 in_row) const
     {
-        const quarn_uint32 blocks = static_cast<quarn_uint32>(m_matchedFlags.size());
+        const quarn_uint32 blocks = GetFlaggedBlockCount();
         if (in_block >= blocks)
         {
             in_block = 0;
@@ -306,10 +358,11 @@ namespace
         }
         for (; in_block < blocks; ++in_block, in_row = 0)
         {
-            const std::vector<bool>& flags = m_matchedFlags[in_block];
-            for (; in_row < flags.size(); ++in_row)
+            const quarn_uint32 first = m_blockFirstRow[in_block];
+            const quarn_uint32 count = m_blockFirstRow[in_block + 1] - first;
+            for (; in_row < count; ++in_row)
             {
-                if (!flags[in_row])
+                if (!m_matchedFlags[first + in_row])
                 {
                     return RowPosition(in_block, in_row);
                 }
@@ -323,7 +376,7 @@ namespace
         const RowPosition next = FindNextUnmatchedRow(m_matchBlock, m_matchRow + 1);
         m_matchBlock = next.first;
         m_matchRow = next.second;
-        if (m_matchBlock >= m_matchedFlags.size())
+        if (m_matchBlock >= GetFlaggedBlockCount())
         {
             return false;
         }
@@ -333,13 +386,13 @@ namespace
 
     void SlavePartitionState::StartUnmatched()
     {
-        m_matchBlock = static_cast<quarn_uint32>(m_matchedFlags.size());
+        m_matchBlock = GetFlaggedBlockCount();
         m_matchRow = 0;
     }
 
     bool SlavePartitionState::HasUnmatchedRows()
     {
-        return FindNextUnmatchedRow(static_cast<quarn_uint32>(m_matchedFlags.size()), 0).first < m_matchedFlags.size();
+        return FindNextUnmatchedRow(GetFlaggedBlockCount(), 0).first < GetFlaggedBlockCount();
     }
 
     quarn_uint64 SlavePartitionState::ReleaseMemory()
