@@ -167,6 +167,9 @@ namespace QuarnOdbcTest
         /// parameter 1 again gave the same source, then 1 when parameter 0 was refused.
         int m_parameterUpdates = 0;
         std::vector<int> m_lookedUp;
+        /// The texts prepared with their UTF-8 form as well: {that UTF-8, the
+        /// wide text in UTF-8}.
+        std::vector<std::pair<std::string, std::string>> m_utf8Prepares;
     };
 
     inline DataStoreConfig& StoreConfig()
@@ -695,6 +698,15 @@ namespace QuarnOdbcTest
         Quarn::Support::AutoPtr<IQueryExecutor> Prepare(const quarn_wstring& in_sqlQuery) override
         {
             return Quarn::Support::AutoPtr<IQueryExecutor>(new TestQueryExecutor(in_sqlQuery));
+        }
+
+        Quarn::Support::AutoPtr<IQueryExecutor> PrepareWithUtf8(const quarn_wstring& in_sqlQuery,
+                                                                const Quarn::Support::quarn_string& in_utf8Query,
+                                                                quarn_int32 in_prepareArgument) override
+        {
+            StoreConfig().m_utf8Prepares.emplace_back(in_utf8Query,
+                                                      in_sqlQuery.GetAsAnsiString(Quarn::Support::ENC_UTF8));
+            return Prepare(in_sqlQuery, in_prepareArgument);
         }
 
         using DSIDataEngine::MakeNewMetadataTable;

@@ -150,13 +150,28 @@ namespace ZizedovirIROZ
     Support::AutoPtr<DSI::IQueryExecutor> CODataEngine::Prepare(const Support::quarn_wstring& in_sqlQuery)
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, ENGINE_NS, ENGINE_CLASS, "Prepare");
+        // The one conversion of the text: the parser and the CQL request both
+        // read this UTF-8.
+        return PrepareText(in_sqlQuery, in_sqlQuery.GetAsAnsiString(Support::ENC_UTF8));
+    }
+
+    Support::AutoPtr<DSI::IQueryExecutor> CODataEngine::PrepareWithUtf8(const Support::quarn_wstring& in_sqlQuery,
+                                                                        const Support::quarn_string& in_utf8Query,
+                                                                        quarn_int32)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, ENGINE_NS, ENGINE_CLASS, "PrepareWithUtf8");
+        return PrepareText(in_sqlQuery, in_utf8Query);
+    }
+
+    Support::AutoPtr<DSI::IQueryExecutor> CODataEngine::PrepareText(const Support::quarn_wstring& in_sqlQuery,
+                                                                    Support::quarn_string in_text)
+    {
         // A direct execution's mark holds for the text that follows it only: a
         // later SQLPrepare on the statement prepares on the server again.
         const bool prepare = std::exchange(m_prepare, true);
-        Support::quarn_string text = in_sqlQuery.GetAsAnsiString(Support::ENC_UTF8);
+        Support::quarn_string text = std::move(in_text);
         const Support::quarn_string& separator = m_settings->VTTableNameSeparator;
         const bool namesVirtualTable = !separator.empty() && (Support::quarn_string::npos != text.find(separator));
-        const size_t unstrippedLength = text.size();
         StripStatementTerminators(text);
 
         const quarn_uint32 mode = m_settings->QueryMode;
@@ -173,14 +188,7 @@ namespace ZizedovirIROZ
         try
         {
             m_isMetadataOnly = false;
-            // Nothing stripped: the engine reads the application's text as it
-            // came, without converting it back from UTF-8.
-            if (text.size() == unstrippedLength)
-            {
-                return PrepareWithSqlEngine(in_sqlQuery);
-            }
-            return PrepareWithSqlEngine(Support::quarn_wstring(text.data(), static_cast<quarn_int32>(text.size()),
-                                                               Support::ENC_UTF8));
+            return PrepareWithSqlEngine(text, in_sqlQuery);
         }
         catch (const Support::ErrorException& e)
         {
@@ -262,9 +270,10 @@ namespace ZizedovirIROZ
         }
     }
 
-    Support::AutoPtr<DSI::IQueryExecutor> CODataEngine::PrepareWithSqlEngine(const Support::quarn_wstring& in_text)
+    Support::AutoPtr<DSI::IQueryExecutor> CODataEngine::PrepareWithSqlEngine(
+        const Support::quarn_string& in_text, const Support::quarn_wstring& in_applicationText)
     {
-        return DSIExtSqlDataEngine::Prepare(in_text);
+        return PrepareUtf8(in_text, in_applicationText);
     }
 
     Support::AutoPtr<DSI::IQueryExecutor> CODataEngine::PrepareAsCql(const Support::quarn_string& in_text, bool in_prepare)

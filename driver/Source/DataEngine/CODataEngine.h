@@ -34,6 +34,11 @@ namespace ZizedovirIROZ
         using DSIExtSqlDataEngine::Prepare;
         // A SQL engine executor, or a CQL executor of the cleaned-up text.
         Support::AutoPtr<DSI::IQueryExecutor> Prepare(const Support::quarn_wstring& in_sqlQuery) override;
+        /// Prepare of the application's UTF-8, which the parser and the CQL
+        /// request read as it is.
+        Support::AutoPtr<DSI::IQueryExecutor> PrepareWithUtf8(const Support::quarn_wstring& in_sqlQuery,
+                                                              const Support::quarn_string& in_utf8Query,
+                                                              quarn_int32 in_prepareArgument) override;
 
         // Called before Prepare for a direct execution: CQL text then runs
         // without a server-side preparation.
@@ -76,10 +81,14 @@ namespace ZizedovirIROZ
         bool IsMetadataOnly() const { return m_isMetadataOnly; }
 
     protected:
-        // The SQL engine's preparation of the stripped text.
-        virtual Support::AutoPtr<DSI::IQueryExecutor> PrepareWithSqlEngine(const Support::quarn_wstring& in_text);
+        // The SQL engine's preparation of the stripped text, in the UTF-8 the
+        // parser reads; in_applicationText is the text as it came.
+        virtual Support::AutoPtr<DSI::IQueryExecutor> PrepareWithSqlEngine(
+            const Support::quarn_string& in_text, const Support::quarn_wstring& in_applicationText);
 
     private:
+        Support::AutoPtr<DSI::IQueryExecutor> PrepareText(const Support::quarn_wstring& in_sqlQuery,
+                                                          Support::quarn_string in_text);
         Support::AutoPtr<DSI::IQueryExecutor> PrepareAsCql(const Support::quarn_string& in_text, bool in_prepare);
         bool IsReadOnlyConnection();
 

@@ -51,6 +51,16 @@ namespace DSI
         /// Engines that execute SQL override it.
         virtual Support::AutoPtr<IQueryExecutor> Prepare(const quarn_wstring& in_sqlQuery) = 0;
 
+        /// Prepare of a text that comes in UTF-8 as well (the same text, well
+        /// formed), for engines that read that form without converting the
+        /// wide one; by default the wide text alone.
+        virtual Support::AutoPtr<IQueryExecutor> PrepareWithUtf8(const quarn_wstring& in_sqlQuery,
+                                                                 const Support::quarn_string& in_utf8Query,
+                                                                 quarn_int32 in_prepareArgument)
+        {
+            return Prepare(in_sqlQuery, in_prepareArgument);
+        }
+
         /// The next execution is a direct one (SQLExecDirect, batches).
         virtual void SetDirectExecution() = 0;
     };

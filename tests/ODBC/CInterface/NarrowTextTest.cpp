@@ -174,6 +174,48 @@ TEST_F(NarrowTextTest, NarrowInputBecomesWideTextOrIsRefused)
     }
 }
 
+TEST_F(NarrowTextTest, Utf8InputTakesTheUnitsAndRefusalsOfTheRoundTrip)
+{
+    AllocEnv();
+    using Quarn::ODBC::NarrowTextAdapters;
+    using Quarn::Support::ENC_UTF8;
+    using Quarn::Support::quarn_wstring;
+    // Well formed and not, at every width and at the ends of the ranges.
+    const std::string cases[] = {
+        std::string("a\0b", 3),
+        "\xEF\xBB\xBF" "bom",
+        "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF",
+        "e\xCC\x81 '\xF0\x9F\x98\x80''s' \xEF\xBF\xBE\xEF\xBF\xBD",
+        "\xC0\x80", "\xC1\xBF", "\xE0\x9F\xBF", "\xF0\x8F\xBF\xBF",
+        "\xED\xA0\x80", "\xED\xBF\xBF", "\xED\x9F\xBF",
+        "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xF8\x88\x80\x80\x80",
+        "\x80", "\xBF" "a", "\xE6\x97", "\xF0\x9F\x98", "\xE6" "a" "\xA5", "ok\xC3",
+        std::string(70000, 'x') + "\xF0\x9F\x98\x80",
+    };
+    for (const std::string& text : cases)
+    {
+        // The round trip through the system's text type is the reference.
+        const quarn_wstring decoded(text.data(), static_cast<quarn_int32>(text.size()), ENC_UTF8);
+        const bool survives = decoded.GetAsAnsiString(ENC_UTF8) == text;
+        std::vector<quarn_uint8> wide;
+        try
+        {
+            const quarn_int64 units = NarrowTextAdapters::ConvertInput(
+                reinterpret_cast<const SQLCHAR*>(text.data()), static_cast<quarn_int64>(text.size()), false, ENC_UTF8,
+                wide);
+            EXPECT_TRUE(survives) << "accepted " << text.substr(0, 20);
+            EXPECT_EQ(decoded.GetLength(), units);
+            EXPECT_EQ(decoded.GetAsPlatformWString(),
+                      std::u16string(reinterpret_cast<const char16_t*>(wide.data()), wide.size() / 2));
+        }
+        catch (const Quarn::Support::ErrorException& e)
+        {
+            EXPECT_FALSE(survives) << "refused " << text.substr(0, 20);
+            EXPECT_STREQ("HY000", Quarn::Support::SQLState(e.GetDiagState()).GetState());
+        }
+    }
+}
+
 TEST_F(NarrowTextTest, AVeryLongTextIsCutWithAMarkAndEveryFormReportsALengthThatFits)
 {
     // 100,000 characters, the last ones outside ASCII: kept to its first

@@ -156,6 +156,38 @@ TEST_F(StatementTaskTest, AnExecutionIsPolledToItsResultAndAFurtherCallStartsNew
     EXPECT_EQ(nullptr, Object(m_stmt).GetTask());
 }
 
+TEST_F(StatementTaskTest, TheAnsiTextReachesTheEngineInTheApplicationsUtf8)
+{
+    // Characters outside the basic plane, a combining accent and quotes, past 64 KiB.
+    std::string text = "COUNT:1 '\xF0\x9F\x98\x80 e\xCC\x81 it''s' ";
+    while (text.size() < 70000)
+    {
+        text += "\xE6\x97\xA5\xF0\x90\x8D\x88 ";
+    }
+    const auto ansi = [&](bool in_prepare) {
+        SQLCHAR* bytes = reinterpret_cast<SQLCHAR*>(text.data());
+        const SQLINTEGER length = static_cast<SQLINTEGER>(text.size());
+        return in_prepare ? CA::SQLPrepare(m_stmt, bytes, length) : CA::SQLExecDirect(m_stmt, bytes, length);
+    };
+    EXPECT_EQ(SQL_SUCCESS, ansi(false));
+    EXPECT_EQ(SQL_SUCCESS, CI::SQLFreeStmt(m_stmt, SQL_CLOSE));
+    EXPECT_EQ(SQL_SUCCESS, ansi(true));
+    // Posted calls hand on their own copy.
+    ASSERT_EQ(SQL_SUCCESS, SetAsync(m_stmt, true));
+    EXPECT_EQ(SQL_SUCCESS, Poll([&] { return ansi(false); }));
+    EXPECT_EQ(SQL_SUCCESS, CI::SQLFreeStmt(m_stmt, SQL_CLOSE));
+    // The wide entry has no UTF-8 to hand on.
+    EXPECT_EQ(SQL_SUCCESS, Poll([&] { return ExecDirect("COUNT:1 'x'"); }));
+    EXPECT_EQ(4, StoreConfig().m_prepares);
+    const std::pair<std::string, std::string> same(text, text);
+    EXPECT_EQ((std::vector<std::pair<std::string, std::string>>{same, same, same}), StoreConfig().m_utf8Prepares);
+    // Text that is not UTF-8 reaches no engine.
+    EXPECT_EQ(SQL_SUCCESS, SetAsync(m_stmt, false));
+    text = "COUNT:1 '\xED\xA0\x80'";
+    EXPECT_EQ(SQL_ERROR, ansi(false));
+    EXPECT_EQ(4, StoreConfig().m_prepares);
+}
+
 TEST_F(StatementTaskTest, APendingTaskRefusesOtherCallsAndIsEndedByACancel)
 {
     ASSERT_EQ(SQL_SUCCESS, SetAsync(m_stmt, true));

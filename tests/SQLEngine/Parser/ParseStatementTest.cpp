@@ -343,4 +343,96 @@ TEST_F(ParseStatementTest, ConcurrentParsesGiveEqualTrees)
     }
     EXPECT_EQ(0, mismatches.load());
 }
+
+/// How a text came out of one parse entry: its outline, or the key and
+/// parameters of the error it raised.
+template <typename Entry>
+std::string OutcomeOf(Entry in_parse)
+{
+    try
+    {
+        return Outline(in_parse()->GetRootNode());
+    }
+    catch (const PSParserException& e)
+    {
+        std::string outcome = "parser " + KeyOf(e);
+        for (const std::string& parameter : ParametersOf(e))
+        {
+            outcome += " | " + parameter;
+        }
+        return outcome;
+    }
+    catch (const QRSqlErrorException& e)
+    {
+        return "sql " + KeyOf(e);
+    }
+}
+
+TEST_F(ParseStatementTest, Utf8EntryGivesTheTreesAndErrorsOfTheWideEntry)
+{
+    // A literal past 64 KiB of mixed widths, a combining character at the end.
+    std::u16string longLiteral;
+    for (int i = 0; i < 9000; ++i)
+    {
+        longLiteral += u"a\u00e9\u65e5\U0001F600";
+    }
+    longLiteral += u"e\u0301";
+    const std::u16string cases[] = {
+        u"SELECT 'caf\u00e9', '\U0001F600\U00010348', c\u0301 FROM \"t\U0001F600\" WHERE \"x\"\"y\" = 'it''s'",
+        u"SELECT {fn UCASE('\U0001F600')}, {d '2024-02-29'} FROM t WHERE a = ? AND b = ?",
+        u"SELECT '" + longLiteral + u"' FROM t",
+        u"SELECT '" + longLiteral + u"' FROM FROM t",
+        u"SELECT \U0001F600 FROM",
+        u"SELECT 'unterminated \U0001F600",
+        u"",
+    };
+    for (const std::u16string& text : cases)
+    {
+        const quarn_wstring wide(text.c_str());
+        const quarn_string utf8 = wide.GetAsAnsiString(Quarn::Support::ENC_UTF8);
+        // The builder that converts the wide text itself is the reference.
+        const std::string viaWide = OutcomeOf([&] {
+            PSLimitChecker checker(&m_connection, true, false);
+            PSParseTreeBuilder builder(&m_connection, checker, wide);
+            return builder.BuildParseTree();
+        });
+        const std::string viaUtf8 = OutcomeOf([&] { return ParseUtf8Statement(&m_connection, utf8, false); });
+        EXPECT_EQ(viaWide, viaUtf8) << utf8.substr(0, 80);
+        EXPECT_FALSE(viaUtf8.empty());
+    }
+}
+
+TEST_F(ParseStatementTest, Utf8EntryCountsTheLengthLimitInUtf16Units)
+{
+    struct Case
+    {
+        const char* m_utf8;
+        quarn_size_t m_units;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"abc", 3},
+        {"\xC3\xA9", 1},
+        {"\xE6\x97\xA5", 1},
+        {"\xF0\x9F\x98\x80", 2},
+        {"e\xCC\x81", 2},
+        {"a\xF0\x90\x8D\x88" "b\xEF\xBF\xBD", 5},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.m_units, PSUtf16LengthOfUtf8(c.m_utf8)) << c.m_utf8;
+        EXPECT_EQ(static_cast<quarn_size_t>(quarn_wstring(c.m_utf8, QUARN_NTS, Quarn::Support::ENC_UTF8).GetLength()),
+                  PSUtf16LengthOfUtf8(c.m_utf8));
+    }
+
+    // "SELECT '' FROM t" is 16 units; each character outside the basic plane
+    // is two more.
+    m_connection.SetUInt32(DSI_CONN_MAX_STATEMENT_LEN, 20);
+    const auto limitOutcome = [&](const char* in_utf8) {
+        return OutcomeOf([&] { return ParseUtf8Statement(&m_connection, in_utf8, false); });
+    };
+    EXPECT_EQ(std::string::npos, limitOutcome("SELECT '\xF0\x9F\x98\x80\xF0\x9F\x98\x80' FROM t").find("sql"));
+    EXPECT_EQ("sql MaxStatementLenExceeded", limitOutcome("SELECT '\xF0\x9F\x98\x80\xF0\x9F\x98\x80x' FROM t"));
+    EXPECT_EQ(std::string::npos, limitOutcome("SELECT '\xE6\x97\xA5\xE6\x97\xA5\xE6\x97\xA5\xE6\x97\xA5' FROM t").find("sql"));
+}
 }

@@ -48,9 +48,10 @@ namespace ODBC
     {
     public:
         /// Prepares the text in the given mode; "InvalidExecResults" when the
-        /// data engine makes no executor.
+        /// data engine makes no executor. in_utf8Text, when not null, is the
+        /// same text in UTF-8, for an engine that reads that form.
         QueryExecutor(QueryPrepareMode in_mode, DSI::IDataEngine& in_dataEngine, const Support::quarn_wstring& in_text,
-                      Statement& in_statement);
+                      Statement& in_statement, const Support::quarn_string* in_utf8Text = nullptr);
         ~QueryExecutor() override;
 
         QueryExecutor(const QueryExecutor&) = delete;

@@ -12,9 +12,9 @@ namespace ODBC
     class SqlQueryManager : public QueryManager
     {
     public:
-        /// Prepares at once, in the given mode.
+        /// Prepares at once, in the given mode; in_utf8Text as for QueryExecutor.
         SqlQueryManager(QueryPrepareMode in_mode, DSI::IDataEngine& in_dataEngine, const Support::quarn_wstring& in_text,
-                        Statement& in_statement);
+                        Statement& in_statement, const Support::quarn_string* in_utf8Text = nullptr);
         ~SqlQueryManager() override;
 
         QueryExecutor& GetQueryExecutor() override { return m_queryExecutor; }

@@ -105,9 +105,11 @@ namespace ODBC
         /// Raises in_key with the SQLSTATE the states give it.
         [[noreturn]] static void Refuse(const char16_t* in_key);
 
-        /// Prepares the text through the data engine.
+        /// Prepares the text through the data engine; in_utf8Text, when not
+        /// null, is the same text in UTF-8 as the application gave it.
         std::unique_ptr<SqlQueryManager> InternalPrepare(const Support::quarn_wstring& in_text,
-                                                         bool in_isDirectExecution);
+                                                         bool in_isDirectExecution,
+                                                         const Support::quarn_string* in_utf8Text = nullptr);
         /// Drops the current work, prepares for direct execution and executes.
         SQLRETURN DoExecDirect(SQLWCHAR* in_text, SQLINTEGER in_textLength);
         /// SQLExecDirectW of a prepared or executed statement: a failure leaves

@@ -259,8 +259,8 @@ namespace ODBC
         {
             explicit StoredArguments(const Arguments& in_arguments)
             {
-                m_text = m_input.Convert(in_arguments.m_text, in_arguments.m_textLength, false,
-                                         in_arguments.m_encoding, m_length);
+                m_text = m_input.ConvertKeepingUtf8(in_arguments.m_text, in_arguments.m_textLength,
+                                                    in_arguments.m_encoding, m_length);
             }
             TaskSupport::NarrowInput m_input;
             SQLWCHAR* m_text = nullptr;
@@ -274,12 +274,14 @@ namespace ODBC
         {
             TaskSupport::NarrowInput input;
             quarn_int64 length = 0;
-            SQLWCHAR* text = input.Convert(in_arguments.m_text, in_arguments.m_textLength, false,
-                                           TaskSupport::EncodingOf(io_statement), length);
+            SQLWCHAR* text = input.ConvertKeepingUtf8(in_arguments.m_text, in_arguments.m_textLength,
+                                                      TaskSupport::EncodingOf(io_statement), length);
+            const TaskSupport::Utf8TextOffer offer(text, input.GetUtf8());
             return TDerived::Wide(io_statement, text, static_cast<SQLINTEGER>(length));
         }
         static SQLRETURN RunAsynchronously(Statement& io_statement, StoredArguments& in_stored)
         {
+            const TaskSupport::Utf8TextOffer offer(in_stored.m_text, in_stored.m_input.GetUtf8());
             return TDerived::Wide(io_statement, in_stored.m_text, static_cast<SQLINTEGER>(in_stored.m_length));
         }
         static SQLRETURN Complete(ODBCTask&, Arguments&, SQLRETURN in_result) { return in_result; }

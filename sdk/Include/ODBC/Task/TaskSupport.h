@@ -14,6 +14,7 @@
 #include "ODBC/Task/ODBCTask.h"
 #include "Support/PlatformAbstraction/ICU/EncodingType.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
+#include "Support/PlatformAbstraction/quarn_string.h"
 #include "Support/Variant.h"
 
 namespace Quarn
@@ -54,7 +55,36 @@ namespace ODBC
             /// The converted text (null for null) and its length in code units (or bytes when asked).
             SQLWCHAR* Convert(const SQLCHAR* in_text, quarn_int64 in_length, bool in_lengthInBytes,
                               Support::EncodingType in_encoding, quarn_int64& out_length);
+            /// Convert, keeping the application's bytes as well when they are
+            /// UTF-8 (and so, once accepted, well formed): a statement text
+            /// the parser then reads as it came.
+            SQLWCHAR* ConvertKeepingUtf8(const SQLCHAR* in_text, quarn_int64 in_length,
+                                         Support::EncodingType in_encoding, quarn_int64& out_length);
+            /// The kept UTF-8, or null.
+            const Support::quarn_string* GetUtf8() const { return m_hasUtf8 ? &m_utf8 : nullptr; }
             std::vector<quarn_uint8> m_buffer;
+            Support::quarn_string m_utf8;
+            bool m_hasUtf8 = false;
+        };
+
+        /// The UTF-8 a wide statement text was made of, offered to the
+        /// statement layer on this thread while the call that made it runs:
+        /// For hands it out for that wide text only (the buffer the call
+        /// passes on), so nothing offered reaches another text.
+        class Utf8TextOffer
+        {
+        public:
+            Utf8TextOffer(const SQLWCHAR* in_wide, const Support::quarn_string* in_utf8);
+            ~Utf8TextOffer();
+            Utf8TextOffer(const Utf8TextOffer&) = delete;
+            Utf8TextOffer& operator=(const Utf8TextOffer&) = delete;
+
+            /// The UTF-8 offered for this wide text, or null.
+            static const Support::quarn_string* For(const SQLWCHAR* in_wide);
+
+        private:
+            const SQLWCHAR* m_previousWide;
+            const Support::quarn_string* m_previousUtf8;
         };
 
         /// HY010 while a statement of the connection has an asynchronous task

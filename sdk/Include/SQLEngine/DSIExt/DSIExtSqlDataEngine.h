@@ -60,6 +60,12 @@ namespace SQLEngine
         /// remains.
         Support::AutoPtr<DSI::IQueryExecutor> Prepare(const quarn_wstring& in_sqlQuery) override;
 
+        /// Prepare of a text already in the UTF-8 the parser reads (well
+        /// formed, as a wide text's conversion gives it), parsed as it is;
+        /// in_sqlQuery is the application's text, which OnSqlParsed sees.
+        Support::AutoPtr<DSI::IQueryExecutor> PrepareUtf8(const Support::quarn_string& in_utf8Query,
+                                                          const quarn_wstring& in_sqlQuery);
+
         /// The statement's context, made on the first call and kept for the
         /// data engine's life.
         Support::SharedPtr<DSIExtDataEngineContext> GetContext();

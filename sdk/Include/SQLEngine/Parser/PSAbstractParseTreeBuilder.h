@@ -32,6 +32,18 @@ namespace SQLEngine
     class PSLimitChecker;
     class PSParseNode;
 
+    /// A statement already in the UTF-8 the lexer reads, taken by a builder
+    /// as it is. The text must be well-formed UTF-8 (the wide text's
+    /// conversion gives no other).
+    struct PSUtf8Statement
+    {
+        quarn_string m_text;
+    };
+
+    /// The length in UTF-16 code units of well-formed UTF-8, which the
+    /// statement length limit counts, without converting it.
+    quarn_size_t PSUtf16LengthOfUtf8(const quarn_string& in_text);
+
     class PSAbstractParseTreeBuilder
     {
     public:
@@ -131,6 +143,11 @@ namespace SQLEngine
             DSI::IConnection* in_connection,
             PSLimitChecker& in_limitChecker,
             const quarn_wstring& in_statement);
+
+        PSAbstractParseTreeBuilder(
+            DSI::IConnection* in_connection,
+            PSLimitChecker& in_limitChecker,
+            PSUtf8Statement in_statement);
 
         PSParseNode* m_rootNode;
 

@@ -14,6 +14,7 @@ namespace SQLEngine
     public:
         /// Checks the statement's length; a failure ends the construction.
         PSParseTreeBuilder(DSI::IConnection* in_connection, PSLimitChecker& in_limitChecker, const quarn_wstring& in_statement);
+        PSParseTreeBuilder(DSI::IConnection* in_connection, PSLimitChecker& in_limitChecker, PSUtf8Statement in_statement);
 
         std::unique_ptr<PSParseNode> Remove(PSParseNode* in_node) override;
         void Add(PSParseNode* in_toAdd) override;

@@ -44,5 +44,13 @@ namespace SQLEngine
         DSI::IConnection* in_connection,
         const Support::quarn_wstring& in_statement,
         bool in_skipLimitChecks);
+
+    /// ParseStatement of a text already in the UTF-8 the lexer reads (well
+    /// formed, as a wide text's conversion gives it): the same tree, the same
+    /// errors, without converting the text again.
+    Support::AutoPtr<PSRootParseNode> ParseUtf8Statement(
+        DSI::IConnection* in_connection,
+        const Support::quarn_string& in_utf8Statement,
+        bool in_skipLimitChecks);
 }
 }

@@ -31,6 +31,84 @@ namespace NarrowTextAdaptersDetail
         out_length = -1;
         return in_method(out_buffer.data(), in_inBytes ? (in_units + 1) * unit : in_units + 1, &out_length);
     }
+
+    /// Well-formed UTF-8 (no overlong form, no surrogate, nothing past
+    /// U+10FFFF) decoded into little-endian UTF-16 code units in one pass;
+    /// false at the first byte that is not, which is the text that would not
+    /// survive the way back.
+    bool DecodeUtf8ToUtf16Le(const quarn_uint8* in_text, size_t in_length, std::vector<quarn_uint8>& out_wide)
+    {
+        // Room for the terminator the callers add.
+        out_wide.reserve(2 * in_length + 2);
+        const auto put = [&out_wide](quarn_uint32 in_unit) {
+            out_wide.push_back(static_cast<quarn_uint8>(in_unit & 0xFF));
+            out_wide.push_back(static_cast<quarn_uint8>(in_unit >> 8));
+        };
+        const auto isTrail = [](quarn_uint8 in_byte) { return (in_byte & 0xC0) == 0x80; };
+        size_t i = 0;
+        while (i < in_length)
+        {
+            const quarn_uint8 lead = in_text[i];
+            if (lead < 0x80)
+            {
+                put(lead);
+                ++i;
+                continue;
+            }
+            size_t trail = 0;
+            quarn_uint32 point = 0;
+            quarn_uint32 least = 0;
+            if ((lead >= 0xC2) && (lead <= 0xDF))
+            {
+                trail = 1;
+                point = lead & 0x1F;
+                least = 0x80;
+            }
+            else if ((lead >= 0xE0) && (lead <= 0xEF))
+            {
+                trail = 2;
+                point = lead & 0x0F;
+                least = 0x800;
+            }
+            else if ((lead >= 0xF0) && (lead <= 0xF4))
+            {
+                trail = 3;
+                point = lead & 0x07;
+                least = 0x10000;
+            }
+            else
+            {
+                return false;
+            }
+            if (in_length - i <= trail)
+            {
+                return false;
+            }
+            for (size_t k = 1; k <= trail; ++k)
+            {
+                if (!isTrail(in_text[i + k]))
+                {
+                    return false;
+                }
+                point = (point << 6) | (in_text[i + k] & 0x3F);
+            }
+            if ((point < least) || (point > 0x10FFFF) || ((point >= 0xD800) && (point <= 0xDFFF)))
+            {
+                return false;
+            }
+            if (point >= 0x10000)
+            {
+                put(0xD800 + ((point - 0x10000) >> 10));
+                put(0xDC00 + ((point - 0x10000) & 0x3FF));
+            }
+            else
+            {
+                put(point);
+            }
+            i += trail + 1;
+        }
+        return true;
+    }
 }
 
 EncodingType NarrowTextAdapters::GetApplicationEncoding(SQLSMALLINT in_handleType, SQLHANDLE in_handle)
@@ -146,6 +224,20 @@ quarn_int64 NarrowTextAdapters::ConvertInput(const SQLCHAR* in_text, quarn_int64
     {
         QUARN_THROW(ErrorException(DIAG_INVALID_STR_OR_BUFFER_LENGTH, ODBC_ERROR, u"InvalidStrOrBuffLen"));
     }
+    const quarn_int64 unit = CInterfaceUtilities::GetCodeUnitSize();
+    if ((ENC_UTF8 == in_encoding) && (std::endian::native == std::endian::little) &&
+        (ENC_UTF16_LE == quarn_wstring::GetDriverManagerEncoding()))
+    {
+        // UTF-8 becomes the driver manager's units in one pass; text that is
+        // not well formed is refused as the way back below refuses it.
+        if (!NarrowTextAdaptersDetail::DecodeUtf8ToUtf16Le(in_text, static_cast<size_t>(in_length), out_wide))
+        {
+            out_wide.clear();
+            QUARN_THROW(ErrorException(DIAG_GENERAL_ERROR, ODBC_ERROR, u"InputStringToUnicodeConvErr"));
+        }
+        const quarn_int64 wideBytes = static_cast<quarn_int64>(out_wide.size());
+        return in_lengthInBytes ? wideBytes : wideBytes / unit;
+    }
     const quarn_wstring text(in_text, static_cast<quarn_int32>(in_length), in_encoding);
     // Text that does not survive the way back was not valid in the encoding.
     const quarn_string back = text.GetAsAnsiString(in_encoding);
@@ -153,7 +245,6 @@ quarn_int64 NarrowTextAdapters::ConvertInput(const SQLCHAR* in_text, quarn_int64
     {
         QUARN_THROW(ErrorException(DIAG_GENERAL_ERROR, ODBC_ERROR, u"InputStringToUnicodeConvErr"));
     }
-    const quarn_int64 unit = CInterfaceUtilities::GetCodeUnitSize();
     const char16_t* const units = text.GetConstBuffer();
     const char16_t* const unitsEnd = units + text.GetLength();
     if ((std::endian::native == std::endian::little) && (ENC_UTF16_LE == quarn_wstring::GetDriverManagerEncoding()) &&

@@ -163,7 +163,7 @@ namespace QueryExecutorDetail
 using namespace QueryExecutorDetail;
 
 QueryExecutor::QueryExecutor(QueryPrepareMode in_mode, DSI::IDataEngine& in_dataEngine, const quarn_wstring& in_text,
-                             Statement& in_statement)
+                             Statement& in_statement, const quarn_string* in_utf8Text)
     : m_statement(in_statement), m_autoPopulate(QUERY_PREPARE_DESCRIBING_PARAMETERS == in_mode)
 {
     QUARN_LOG_FUNCTION_ENTRANCE(m_statement.GetLog(), "Quarn::ODBC", "QueryExecutor", "QueryExecutor");
@@ -171,7 +171,9 @@ QueryExecutor::QueryExecutor(QueryPrepareMode in_mode, DSI::IDataEngine& in_data
     {
         in_dataEngine.SetDirectExecution();
     }
-    m_dsiExecutor = in_dataEngine.Prepare(in_text, m_autoPopulate ? DSI::DSI_PREPARE_DESCRIBING_PARAMETERS : DSI::DSI_PREPARE_PLAIN);
+    const quarn_int32 argument = m_autoPopulate ? DSI::DSI_PREPARE_DESCRIBING_PARAMETERS : DSI::DSI_PREPARE_PLAIN;
+    m_dsiExecutor = (nullptr == in_utf8Text) ? in_dataEngine.Prepare(in_text, argument)
+                                             : in_dataEngine.PrepareWithUtf8(in_text, *in_utf8Text, argument);
     if (m_dsiExecutor.IsNull())
     {
         QUARN_THROW(ODBCInternalException(u"InvalidExecResults"));

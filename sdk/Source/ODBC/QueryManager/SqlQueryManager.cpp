@@ -6,8 +6,9 @@
 using namespace Quarn::ODBC;
 
 SqlQueryManager::SqlQueryManager(QueryPrepareMode in_mode, DSI::IDataEngine& in_dataEngine,
-                                 const Support::quarn_wstring& in_text, Statement& in_statement)
-    : QueryManager(in_statement), m_queryExecutor(in_mode, in_dataEngine, in_text, in_statement)
+                                 const Support::quarn_wstring& in_text, Statement& in_statement,
+                                 const Support::quarn_string* in_utf8Text)
+    : QueryManager(in_statement), m_queryExecutor(in_mode, in_dataEngine, in_text, in_statement, in_utf8Text)
 {
 }
 

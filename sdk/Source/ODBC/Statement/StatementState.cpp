@@ -30,6 +30,7 @@
 #include "ODBC/CatalogFunctions/CatalogFunctionInfo.h"
 #include "ODBC/CatalogFunctions/CatalogFunctionUtilities.h"
 #include "ODBC/Connection/Connection.h"
+#include "ODBC/Task/TaskSupport.h"
 #include "ODBC/ODBCExceptions.h"
 #include "ODBC/QuarnWStringHelper.h"
 #include "ODBC/QueryManager/CatalogQueryManager.h"
@@ -346,7 +347,8 @@ StateResult StatementState::ExecuteCatalogFunction(quarn_int32, const std::vecto
 }
 
 std::unique_ptr<SqlQueryManager> StatementState::InternalPrepare(const quarn_wstring& in_text,
-                                                                 bool in_isDirectExecution)
+                                                                 bool in_isDirectExecution,
+                                                                 const quarn_string* in_utf8Text)
 {
     QUARN_LOG_FUNCTION_ENTRANCE(m_statement.GetLog(), SS_NS, SS_CLASS, "InternalPrepare");
     quarn_wstring text = in_text;
@@ -362,6 +364,8 @@ std::unique_ptr<SqlQueryManager> StatementState::InternalPrepare(const quarn_wst
         quarn_wstring native;
         connection.GetDSIConnection()->ToNativeSql(text, native);
         text = native;
+        // The translated text is no longer the one the application gave.
+        in_utf8Text = nullptr;
     }
     DSI::IDataEngine& dataEngine = m_statement.GetDataEngine();
     QueryPrepareMode mode = QUERY_PREPARE_PLAIN;
@@ -373,7 +377,7 @@ std::unique_ptr<SqlQueryManager> StatementState::InternalPrepare(const quarn_wst
     {
         mode = QUERY_PREPARE_DESCRIBING_PARAMETERS;
     }
-    return std::make_unique<SqlQueryManager>(mode, dataEngine, text, m_statement);
+    return std::make_unique<SqlQueryManager>(mode, dataEngine, text, m_statement, in_utf8Text);
 }
 
 StateResult StatementState::CatalogFunctionFallingBackToAllocated(quarn_int32 in_catalogFunctionId,
@@ -433,7 +437,7 @@ SQLRETURN StatementState::DoExecDirect(SQLWCHAR* in_text, SQLINTEGER in_textLeng
     m_statement.SetQueryManager(nullptr);
     try
     {
-        m_statement.SetQueryManager(InternalPrepare(text, true));
+        m_statement.SetQueryManager(InternalPrepare(text, true, TaskSupport::Utf8TextOffer::For(in_text)));
         const SQLRETURN returnCode = InternalExecute(*m_statement.GetQueryManager());
         if (SQL_ERROR == returnCode)
         {
@@ -522,7 +526,7 @@ SQLRETURN StatementState::DoPrepare(SQLWCHAR* in_text, SQLINTEGER in_textLength)
         return SQL_ERROR;
     }
     m_statement.SetQueryManager(nullptr);
-    m_statement.SetQueryManager(InternalPrepare(text, false));
+    m_statement.SetQueryManager(InternalPrepare(text, false, TaskSupport::Utf8TextOffer::For(in_text)));
     m_statement.SetPrepared(true);
     return SQL_SUCCESS;
 }

@@ -49,6 +49,46 @@ SQLWCHAR* TaskSupport::NarrowInput::Convert(const SQLCHAR* in_text, quarn_int64 
     return reinterpret_cast<SQLWCHAR*>(m_buffer.data());
 }
 
+SQLWCHAR* TaskSupport::NarrowInput::ConvertKeepingUtf8(const SQLCHAR* in_text, quarn_int64 in_length,
+                                                       EncodingType in_encoding, quarn_int64& out_length)
+{
+    m_hasUtf8 = false;
+    SQLWCHAR* const wide = Convert(in_text, in_length, false, in_encoding, out_length);
+    if ((nullptr != wide) && (ENC_UTF8 == in_encoding))
+    {
+        // Accepted, so in_length is SQL_NTS or a length of 0 or more.
+        const size_t bytes = (SQL_NTS == in_length) ? std::strlen(reinterpret_cast<const char*>(in_text))
+                                                    : static_cast<size_t>(in_length);
+        m_utf8.assign(reinterpret_cast<const char*>(in_text), bytes);
+        m_hasUtf8 = true;
+    }
+    return wide;
+}
+
+namespace
+{
+    thread_local const SQLWCHAR* t_offeredWide = nullptr;
+    thread_local const quarn_string* t_offeredUtf8 = nullptr;
+}
+
+TaskSupport::Utf8TextOffer::Utf8TextOffer(const SQLWCHAR* in_wide, const quarn_string* in_utf8)
+    : m_previousWide(t_offeredWide), m_previousUtf8(t_offeredUtf8)
+{
+    t_offeredWide = (nullptr == in_utf8) ? nullptr : in_wide;
+    t_offeredUtf8 = (nullptr == in_wide) ? nullptr : in_utf8;
+}
+
+TaskSupport::Utf8TextOffer::~Utf8TextOffer()
+{
+    t_offeredWide = m_previousWide;
+    t_offeredUtf8 = m_previousUtf8;
+}
+
+const quarn_string* TaskSupport::Utf8TextOffer::For(const SQLWCHAR* in_wide)
+{
+    return ((nullptr != in_wide) && (in_wide == t_offeredWide)) ? t_offeredUtf8 : nullptr;
+}
+
 void TaskSupport::RefuseWhileStatementTasksPending(Connection& in_connection)
 {
     for (Statement* statement : in_connection.GetStatements())

@@ -96,6 +96,12 @@ namespace
 
     Support::AutoPtr<DSI::IQueryExecutor> DSIExtSqlDataEngine::Prepare(const quarn_wstring& in_sqlQuery)
     {
+        return PrepareUtf8(in_sqlQuery.GetAsAnsiString(Support::ENC_UTF8), in_sqlQuery);
+    }
+
+    Support::AutoPtr<DSI::IQueryExecutor> DSIExtSqlDataEngine::PrepareUtf8(const Support::quarn_string& in_utf8Query,
+                                                                           const quarn_wstring& in_sqlQuery)
+    {
         DSI::IStatement* statement = GetStatement();
         QUARN_LOG_FUNCTION_ENTRANCE(statement->GetLog(), DSE_NS, DSE_CLASS, "Prepare");
         // The executor made here takes the direct-execution mark; a text that
@@ -109,7 +115,7 @@ namespace
 
         const bool skipParserLimits = DseIsExactlyYes(GetProperty(DSIEXT_DATAENGINE_SKIP_PARSER_LIMITS));
         Support::AutoPtr<PSRootParseNode> parseTree =
-            ParseStatement(statement->GetParentConnection(), in_sqlQuery, skipParserLimits);
+            ParseUtf8Statement(statement->GetParentConnection(), in_utf8Query, skipParserLimits);
 
         Support::SharedPtr<DSIExtDataEngineContext> context = GetContext();
         // The parameters of an earlier text of the statement are not this one's.

@@ -88,15 +88,36 @@ namespace
     }
 }
 
+quarn_size_t PSUtf16LengthOfUtf8(const quarn_string& in_text)
+{
+    // One unit per character begun, two for the four-byte ones.
+    quarn_size_t units = 0;
+    for (const char c : in_text)
+    {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        units += ((byte & 0xC0) != 0x80) ? 1 : 0;
+        units += (byte >= 0xF0) ? 1 : 0;
+    }
+    return units;
+}
+
 PSAbstractParseTreeBuilder::PSAbstractParseTreeBuilder(
     DSI::IConnection* in_connection,
     PSLimitChecker& in_limitChecker,
     const quarn_wstring& in_statement) :
+    PSAbstractParseTreeBuilder(in_connection, in_limitChecker, PSUtf8Statement{in_statement.GetAsAnsiString(ENC_UTF8)})
+{
+}
+
+PSAbstractParseTreeBuilder::PSAbstractParseTreeBuilder(
+    DSI::IConnection* in_connection,
+    PSLimitChecker& in_limitChecker,
+    PSUtf8Statement in_statement) :
     m_rootNode(nullptr),
     m_connection(in_connection),
     m_lexer(new PSLexer()),
     m_limitChecker(in_limitChecker),
-    m_statement(in_statement.GetAsAnsiString(ENC_UTF8)),
+    m_statement(std::move(in_statement.m_text)),
     m_nextParamNumber(1),
     m_isOutOfMemory(false),
     m_currentColumn(1),
@@ -104,7 +125,7 @@ PSAbstractParseTreeBuilder::PSAbstractParseTreeBuilder(
     m_bufferCursor(nullptr),
     m_bufferLeft(0)
 {
-    m_limitChecker.CheckStatementLen(static_cast<quarn_uint32>(in_statement.GetLength()));
+    m_limitChecker.CheckStatementLen(static_cast<quarn_uint32>(PSUtf16LengthOfUtf8(m_statement)));
 }
 
 PSAbstractParseTreeBuilder::~PSAbstractParseTreeBuilder() = default;

@@ -5,6 +5,7 @@
 #include "SQLEngine/Parser/PSNestedParseTreeBuilder.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Quarn
 {
@@ -15,6 +16,14 @@ PSParseTreeBuilder::PSParseTreeBuilder(
     PSLimitChecker& in_limitChecker,
     const quarn_wstring& in_statement) :
     PSAbstractParseTreeBuilder(in_connection, in_limitChecker, in_statement)
+{
+}
+
+PSParseTreeBuilder::PSParseTreeBuilder(
+    DSI::IConnection* in_connection,
+    PSLimitChecker& in_limitChecker,
+    PSUtf8Statement in_statement) :
+    PSAbstractParseTreeBuilder(in_connection, in_limitChecker, std::move(in_statement))
 {
 }
 

@@ -19,9 +19,17 @@ Support::AutoPtr<PSRootParseNode> ParseStatement(
     const Support::quarn_wstring& in_statement,
     bool in_skipLimitChecks)
 {
+    return ParseUtf8Statement(in_connection, in_statement.GetAsAnsiString(Support::ENC_UTF8), in_skipLimitChecks);
+}
+
+Support::AutoPtr<PSRootParseNode> ParseUtf8Statement(
+    DSI::IConnection* in_connection,
+    const Support::quarn_string& in_utf8Statement,
+    bool in_skipLimitChecks)
+{
     return RunWithScannerFaultsAsEngineErrors([&] {
         PSLimitChecker limitChecker(in_connection, true, in_skipLimitChecks);
-        PSParseTreeBuilder builder(in_connection, limitChecker, in_statement);
+        PSParseTreeBuilder builder(in_connection, limitChecker, PSUtf8Statement{in_utf8Statement});
         return builder.BuildParseTree();
     });
 }
