@@ -61,8 +61,8 @@ namespace
                            std::to_string(nested + 3), "NULL"}});
         // 1 - (-(1 - (-(... A)))): each level a subtraction of a negation,
         // five held symbols a level.  The grouping rewrite of the select
-        // list still descends once per sign, so this shape has the whole
-        // 1 MiB stack.
+        // list and the copy of the tree still descend once per sign, so
+        // this shape has the whole 1 MiB stack.
         const int negations = 1800;
         shapes.push_back({"nested signs",
                           u"SELECT " + Repeat(negations, [](int) { return std::u16string(u"1 - (-("); }) + u"A" +
