@@ -61,9 +61,11 @@ namespace
                            std::to_string(nested + 3), "NULL"}});
         // 1 - (-(1 - (-(... A)))): each level a subtraction of a negation,
         // five held symbols a level.  The grouping rewrite of the select
-        // list and the copy of the tree still descend once per sign, so
-        // this shape has the whole 1 MiB stack.
-        const int negations = 1800;
+        // list and the copy of the tree still descend once per sign, some
+        // ten frames a level, so this shape has the whole 1 MiB stack and
+        // fewer levels, which the thread sanitizer's larger frames (about
+        // five times the plain build's) also leave room for.
+        const int negations = 200;
         shapes.push_back({"nested signs",
                           u"SELECT " + Repeat(negations, [](int) { return std::u16string(u"1 - (-("); }) + u"A" +
                               std::u16string(2 * negations, u')') + u" FROM T",
