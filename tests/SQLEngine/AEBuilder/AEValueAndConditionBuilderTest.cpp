@@ -485,8 +485,9 @@ namespace ValueAndConditionTests
 
     TEST_F(ValueBuilderTest, LongChainsBuildOnASmallStack)
     {
-        // Chains as the parser makes them, leaning left; non-terminals do not
-        // own their children, so one predicate serves as every term.
+        // Chains as the parser makes them, leaning left, and arithmetic
+        // nested the other way; non-terminals do not own their children, so
+        // one predicate serves as every term.
         const int terms = 10000;
         std::vector<std::unique_ptr<PSParseNode>> nodes;
         auto node = [&](PSNonTerminalType in_type, std::vector<PSParseNode*> in_children) {
@@ -506,11 +507,15 @@ namespace ValueAndConditionTests
         PSParseNode* conjunction = term;
         PSParseNode* disjunction = term;
         PSParseNode* sum = column;
+        // 1 - -(1 - -(... - -(A))), as "1 - (-(" repeated makes it: every
+        // level a subtraction whose right operand is a sign over the next.
+        PSParseNode* nested = column;
         for (int i = 1; i < terms; ++i)
         {
             conjunction = node(PS_NT_AND, {conjunction, term});
             disjunction = node(PS_NT_OR, {disjunction, term});
             sum = node(PS_NT_BINARY_PLUS_SIGN, {sum, &one});
+            nested = node(PS_NT_BINARY_MINUS_SIGN, {&one, node(PS_NT_UNARY_MINUS_SIGN, {nested})});
         }
         PSParseNode* where = node(PS_NT_WHERE_CLAUSE, {conjunction});
 
@@ -519,6 +524,8 @@ namespace ValueAndConditionTests
         quarn_uint32 andDepth = 0;
         quarn_uint32 orDepth = 0;
         quarn_uint32 sumDepth = 0;
+        quarn_uint32 nestedDepth = 0;
+        bool nestedEndsInTheColumn = false;
         OnSmallStack([&] {
             AEWhereSearchCondBuilder whereBuilder(scope);
             AutoPtr<AEBooleanExpr> all = whereBuilder.Build(where);
@@ -538,56 +545,24 @@ namespace ValueAndConditionTests
             {
                 ++sumDepth;
             }
+            SharedPtr<AEValueExpr> difference = values.Build(nested);
+            AENode* at = difference.Get();
+            while ((AE_NT_VX_SUBTRACT == at->GetNodeType()) && (AE_NT_VX_NEGATE == at->GetChild(1)->GetNodeType()))
+            {
+                ++nestedDepth;
+                at = at->GetChild(1)->GetChild(0);
+            }
+            nestedEndsInTheColumn = (AE_NT_VX_COLUMN == at->GetNodeType());
             all.Reset();
             any.Reset();
             total = SharedPtr<AEValueExpr>();
+            difference = SharedPtr<AEValueExpr>();
         });
         EXPECT_EQ(static_cast<quarn_uint32>(terms - 1), andDepth);
         EXPECT_EQ(static_cast<quarn_uint32>(terms - 1), orDepth);
         EXPECT_EQ(static_cast<quarn_uint32>(terms - 1), sumDepth);
+        EXPECT_EQ(static_cast<quarn_uint32>(terms - 1), nestedDepth);
+        EXPECT_TRUE(nestedEndsInTheColumn);
     }
 
-    TEST_F(ValueBuilderTest, ArithmeticNestedToTheRightBuildsOnASmallStack)
-    {
-        // 1 - -(1 - -(... - -(A))), as "1 - (-(" repeated makes it: every
-        // level a subtraction whose right operand is a sign over the next.
-        const int levels = 10000;
-        std::vector<std::unique_ptr<PSParseNode>> nodes;
-        auto node = [&](PSNonTerminalType in_type, std::vector<PSParseNode*> in_children) {
-            PSNonTerminalParseNode* made = new PSNonTerminalParseNode(in_type);
-            nodes.emplace_back(made);
-            for (PSParseNode* child : in_children)
-            {
-                made->AddChild(child);
-            }
-            return static_cast<PSParseNode*>(made);
-        };
-        PSNullParseNode null;
-        PSIdentifierParseNode a(quarn_wstring(u"A"), false);
-        PSLiteralParseNode one(quarn_wstring(u"1"), PS_LITERAL_USINT);
-        PSParseNode* nested = node(PS_NT_COLUMN_REFERENCE, {&null, &null, &null, &a});
-        for (int i = 0; i < levels; ++i)
-        {
-            nested = node(PS_NT_BINARY_MINUS_SIGN, {&one, node(PS_NT_UNARY_MINUS_SIGN, {nested})});
-        }
-
-        PSParseNode* statement = Parse(u"SELECT * FROM T");
-        SharedPtr<AEQueryScope> scope = ScopeOver(statement);
-        int depth = 0;
-        bool endsInTheColumn = false;
-        OnSmallStack([&] {
-            AEValueExprBuilder values(scope);
-            SharedPtr<AEValueExpr> total = values.Build(nested);
-            AENode* at = total.Get();
-            while ((AE_NT_VX_SUBTRACT == at->GetNodeType()) && (AE_NT_VX_NEGATE == at->GetChild(1)->GetNodeType()))
-            {
-                ++depth;
-                at = at->GetChild(1)->GetChild(0);
-            }
-            endsInTheColumn = (AE_NT_VX_COLUMN == at->GetNodeType());
-            total = SharedPtr<AEValueExpr>();
-        });
-        EXPECT_EQ(levels, depth);
-        EXPECT_TRUE(endsInTheColumn);
-    }
 }
