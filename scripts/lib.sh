@@ -8,7 +8,7 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.ccache}"
 # The normal build needs about 5 GB of cache and the ASan+UBSan build of the
 # unit tests about as much again; with room for both, one does not push the
 # other out.
-export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-20G}"
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-12G}"
 export CCACHE_BASEDIR="$QUARN_ROOT"
 export CCACHE_NOHASHDIR=1
 export CARGO_TERM_COLOR=never

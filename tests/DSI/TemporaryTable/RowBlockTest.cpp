@@ -5,6 +5,7 @@
 #include "TemporaryTableTestSupport.h"
 
 #include "DSI/TemporaryTable/RowBlock.h"
+#include "Support/Exceptions/SupportException.h"
 
 #include <cstring>
 #include <optional>
@@ -307,6 +308,30 @@ TEST(RowBlockTest, CompressedCellsLeftOutAreNullAndEmptyIsNotNull)
     EXPECT_NE(nullptr, back.GetCellBuffer(1, 1, length));
     EXPECT_EQ(0u, length);
     EXPECT_EQ(std::nullopt, Get<quarn_int64>(back, 2, 1));
+
+    // Copied row by row into another compressed block, NULL stays NULL and
+    // empty stays empty; a cell written already refuses the copied row.
+    RowBlock copy(table.Properties());
+    copy.PrepareWrite();
+    for (const quarn_uint64 row : {1, 0})
+    {
+        ASSERT_TRUE(copy.AppendRow());
+        copy.WriteRow(back, row);
+    }
+    ASSERT_TRUE(copy.AppendRow());
+    copy.WriteData(0, "\x01\x00\x00\x00", 4);
+    EXPECT_THROW(copy.WriteRow(back, 0), Quarn::Support::InvalidOperationException);
+    const std::vector<quarn_uint8> copied = StoredBytes(copy);
+    RowBlock readCopy(table.Properties());
+    Load(readCopy, copied, 0, 3);
+    length = 99;
+    EXPECT_NE(nullptr, readCopy.GetCellBuffer(1, 0, length));
+    EXPECT_EQ(0u, length);
+    EXPECT_EQ(std::nullopt, Get<quarn_int32>(readCopy, 0, 0));
+    EXPECT_EQ(std::nullopt, Get<quarn_int64>(readCopy, 2, 0));
+    EXPECT_EQ(std::nullopt, GetText(readCopy, 1));
+    EXPECT_EQ(std::optional<quarn_int64>(7), Get<quarn_int64>(readCopy, 2, 1));
+    EXPECT_EQ(std::optional<quarn_int32>(1), Get<quarn_int32>(readCopy, 0, 2));
 }
 
 TEST(RowBlockTest, TheEncoderMovesWithItsRowEstimate)

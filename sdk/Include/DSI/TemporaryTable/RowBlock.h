@@ -22,6 +22,18 @@ namespace DSI
 {
     class RowBlock
     {
+        /// Fetches the cache line of an address into the cache; never faults.
+        /// GCC drops a plain __builtin_prefetch here as dead code, so on x86-64
+        /// it is an instruction of its own that stays where it is written.
+        static void Prefetch(const void* in_address)
+        {
+#if defined(__x86_64__)
+            asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(in_address)));
+#else
+            __builtin_prefetch(in_address);
+#endif
+        }
+
     public:
         /// Most rows a compressed block is allowed to aim for.
         static constexpr quarn_uint32 MAX_WRITABLE_ROWS = 4000000000u;
@@ -78,18 +90,42 @@ namespace DSI
         /// The cell's value bytes and length; null with length 0 for NULL.
         const quarn_uint8* GetCellBuffer(quarn_uint16 in_column, quarn_uint64 in_rowNumber, quarn_uint32& out_length);
 
-        /// Hints that the row is read soon: an uncompressed row's bytes are
-        /// fetched into the cache. The row must lie in the block.
+        /// Hints that the row is read soon: an uncompressed row's bytes, or a
+        /// decoded row's cell values, are fetched into the cache. The row
+        /// must lie in the block.
         void PrefetchRow(quarn_uint64 in_rowNumber) const
         {
+            const quarn_uint64 blockRow = in_rowNumber - m_startRowNum;
             if (m_dataBlock)
             {
                 const quarn_uint64 rowSize = m_properties->GetMaxRowSize();
-                const quarn_uint8* row = m_dataBlock.get() + (in_rowNumber - m_startRowNum) * rowSize;
-                __builtin_prefetch(row);
+                const quarn_uint8* row = m_dataBlock.get() + blockRow * rowSize;
+                Prefetch(row);
                 if (64 < rowSize)
                 {
-                    __builtin_prefetch(row + rowSize - 1);
+                    Prefetch(row + rowSize - 1);
+                }
+                return;
+            }
+            // The cell map is read in row order: its entries a few rows on are
+            // fetched too, so that the next hint finds this row's entries
+            // cached. The values they point at lie anywhere in the decoded
+            // block once the block was put in order.
+            if (!m_plaitDataMap.empty())
+            {
+                constexpr quarn_uint64 MAP_AHEAD = 8;
+                const bool ahead = blockRow + MAP_AHEAD < m_numRows;
+                const Plait::plait_cell* cell = m_plaitDataMap.data() + blockRow;
+                for (size_t column = 0; column < m_columnTypes.size(); ++column, cell += m_numRows)
+                {
+                    if (ahead)
+                    {
+                        Prefetch(cell + MAP_AHEAD);
+                    }
+                    if (nullptr != cell->ptr)
+                    {
+                        Prefetch(cell->ptr);
+                    }
                 }
             }
         }

@@ -273,11 +273,33 @@ namespace RowBlockDetail
             return;
         }
         const quarn_uint16 count = m_properties->GetColumnCount();
-        for (quarn_uint16 i = 0; i < count; ++i)
+        if (!in_other.m_properties->UseCompression())
         {
-            quarn_uint32 length = 0;
-            const quarn_uint8* cell = in_other.GetCellBuffer(i, in_rowNumber, length);
-            WriteData(i, cell, length);
+            for (quarn_uint16 i = 0; i < count; ++i)
+            {
+                quarn_uint32 length = 0;
+                const quarn_uint8* cell = in_other.GetCellBuffer(i, in_rowNumber, length);
+                WriteData(i, cell, length);
+            }
+            return;
+        }
+        // A decoded row's cells go to the encoder as they are: a NULL as
+        // NULL, an empty value as empty.
+        QUARN_ASSERT((nullptr != in_other.m_deplait) && in_other.HasRow(in_rowNumber) && (nullptr != m_enplait) &&
+                     (in_other.m_properties->GetColumnCount() == count));
+        const Plait::plait_cell* cell = in_other.m_plaitDataMap.data() + (in_rowNumber - in_other.m_startRowNum);
+        for (quarn_uint16 i = 0; i < count; ++i, cell += in_other.m_numRows)
+        {
+            if (m_writtenColumns[i])
+            {
+                QUARN_THROW_INVALID_OPERATION("RowBlock::WriteRow");
+            }
+            const void* bytes = (0 == cell->len) ? RowBlockDetail::s_emptyValue : cell->ptr;
+            if (0 != Plait::enplait_put(m_enplait, i, bytes, cell->len))
+            {
+                QUARN_THROW_INVALID_ARGUMENT();
+            }
+            m_writtenColumns[i] = true;
         }
     }
 

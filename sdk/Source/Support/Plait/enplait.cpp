@@ -169,11 +169,26 @@ namespace Plait
             col->tableCap = cap;
         }
 
+        // The appends of a put: encol_fit made room for every one of them.
+        void append_entry(ulenvec* io_vec, std::uint32_t in_value)
+        {
+            io_vec->elem[io_vec->count++] = in_value;
+        }
+
+        void append_bytes(mem* io_mem, const void* in_bytes, std::uint32_t in_length)
+        {
+            if (0 != in_length)
+            {
+                std::memcpy(io_mem->data + io_mem->leng, in_bytes, in_length);
+            }
+            io_mem->leng += in_length;
+        }
+
         void store_value(encol* col, const unsigned char* in_bytes, std::uint32_t in_length)
         {
-            ulenvec_put(&col->widths, in_length);
-            ulenvec_put(&col->offsets, col->values.leng);
-            mem_put(&col->values, in_bytes, in_length);
+            append_entry(&col->widths, in_length);
+            append_entry(&col->offsets, col->values.leng);
+            append_bytes(&col->values, in_bytes, in_length);
         }
 
         void put_ETC(encol* col, const unsigned char* in_bytes, std::uint32_t in_length)
@@ -217,7 +232,7 @@ namespace Plait
                     (0 == std::memcmp(col->values.data + col->offsets.elem[index] + prefix, in_bytes + prefix,
                                       in_length - prefix)))
                 {
-                    ulenvec_put(&col->refs, index);
+                    append_entry(&col->refs, index);
                     return;
                 }
             }
@@ -228,27 +243,46 @@ namespace Plait
             {
                 grow_table(col);
             }
-            ulenvec_put(&col->refs, index);
+            append_entry(&col->refs, index);
         }
 
-        /// Room for one more cell of in_length value bytes.
+        /// Room for one more cell of in_length value bytes.  Most puts find
+        /// room everywhere and call nothing.
         void encol_fit(encol* col, std::uint32_t in_length)
         {
-            bitvec_fit_(&col->nulls, static_cast<std::uint32_t>(bytes_for_bits(std::uint64_t(col->nrows) + 1)));
-            mem_fit(&col->values, std::uint64_t(col->values.leng) + ((0 == in_length) ? 1 : in_length));
-            ulenvec_fit(&col->widths, std::uint64_t(col->widths.count) + 1);
+            const std::uint32_t nullBytes = static_cast<std::uint32_t>(bytes_for_bits(std::uint64_t(col->nrows) + 1));
+            if (nullBytes > col->nulls.size)
+            {
+                bitvec_fit_(&col->nulls, nullBytes);
+            }
+            const std::uint64_t valueBytes = std::uint64_t(col->values.leng) + ((0 == in_length) ? 1 : in_length);
+            if (valueBytes > col->values.size)
+            {
+                mem_fit(&col->values, valueBytes);
+            }
+            if (col->widths.count >= col->widths.limit)
+            {
+                ulenvec_fit(&col->widths, std::uint64_t(col->widths.count) + 1);
+            }
             if (ETC == col->type)
             {
-                ulenvec_fit(&col->offsets, std::uint64_t(col->offsets.count) + 1);
-                ulenvec_fit(&col->refs, std::uint64_t(col->refs.count) + 1);
+                if (col->offsets.count >= col->offsets.limit)
+                {
+                    ulenvec_fit(&col->offsets, std::uint64_t(col->offsets.count) + 1);
+                }
+                if (col->refs.count >= col->refs.limit)
+                {
+                    ulenvec_fit(&col->refs, std::uint64_t(col->refs.count) + 1);
+                }
             }
         }
 
         template <typename U>
         void put_code(encol* col, U in_code)
         {
-            mem_put(&col->values, &in_code, sizeof(U));
-            ulenvec_put(&col->widths, bit_length(in_code));
+            std::memcpy(col->values.data + col->values.leng, &in_code, sizeof(U));
+            col->values.leng += sizeof(U);
+            append_entry(&col->widths, static_cast<unsigned>(std::bit_width(in_code)));
         }
 
         template <typename T, typename U>
@@ -276,8 +310,8 @@ namespace Plait
             {
                 unsigned char stored[8];
                 const std::uint32_t width = dbl_encode(read_cell<double, double>(in_cell), stored);
-                mem_put(&col->values, stored, width);
-                ulenvec_put(&col->widths, width);
+                append_bytes(&col->values, stored, width);
+                append_entry(&col->widths, width);
                 break;
             }
             default: break;
