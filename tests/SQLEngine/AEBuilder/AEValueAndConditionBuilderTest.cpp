@@ -27,6 +27,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace ValueAndConditionTests
 {
@@ -76,6 +77,9 @@ namespace ValueAndConditionTests
             case AE_NT_BX_NULL: return children("ISNULL");
             case AE_NT_BX_EXISTS: return children("EXISTS");
             case AE_NT_VX_ADD: return children("ADD");
+            case AE_NT_VX_SUBTRACT: return children("SUB");
+            case AE_NT_VX_MULTIPLY: return children("MUL");
+            case AE_NT_VX_DIVIDE: return children("DIV");
             case AE_NT_VX_NEGATE: return children("NEG");
             case AE_NT_VX_NULL: return "NULL";
             case AE_NT_BX_COMPARISON:
@@ -233,6 +237,45 @@ namespace ValueAndConditionTests
         EXPECT_EQ(AE_NT_VX_MULTIPLY, mixed->GetChild(0)->GetChild(1)->GetNodeType());
         EXPECT_EQ("IncompatibleBinaryOperandTypes", ValueKey(u"A + {d '2020-01-02'} * 2"));
         EXPECT_EQ("ColumnNotFound", ValueKey(u"A + Z"));
+    }
+
+    TEST_F(ValueBuilderTest, ArithmeticNestsOnEitherSideAndUnderSigns)
+    {
+        const std::pair<const char16_t*, const char*> cases[] = {
+            {u"1 + (A + (B - C))", "ADD(1, ADD(A, SUB(B, C)))"},
+            {u"(A + 1) * (B - (2 + C)) / D", "DIV(MUL(ADD(A, 1), SUB(B, ADD(2, C))), D)"},
+            {u"-(A * -(B / -C))", "NEG(MUL(A, NEG(DIV(B, NEG(C)))))"},
+            {u"A - -(-(1 + B))", "SUB(A, NEG(NEG(ADD(1, B))))"},
+            {u"-(-5) + ABS(A)", "ADD(NEG(NEG(5)), AEScalarFn: ABS(A))"},
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(Narrow(quarn_wstring(c.first)));
+            EXPECT_EQ(c.second, Shape(Value(c.first).Get()));
+        }
+        // A literal under a sign is signed however deep the sign sits.
+        SharedPtr<AEValueExpr> negated = Value(u"1 + -(-5)");
+        AENode* five = negated->GetChild(1)->GetChild(0)->GetChild(0);
+        ASSERT_EQ(AE_NT_VX_LITERAL, five->GetNodeType());
+        EXPECT_FALSE(static_cast<AELiteral*>(five)->IsUnsigned());
+        // An operand of another kind refuses as it does at the top.
+        EXPECT_EQ("ColumnNotFound", ValueKey(u"1 + (2 * -(3 - Z))"));
+    }
+
+    TEST_F(ValueBuilderTest, ParametersInNestedArithmeticRegisterLeftToRight)
+    {
+        // The nested operands come before the outer right operand, as a
+        // descent would reach them: the context's order is the markers'.
+        PSParseNode* statement = Parse(u"SELECT * FROM T WHERE (? - (? * -(? + A))) + ? IS NULL");
+        AEValueExprBuilder builder(ScopeOver(statement));
+        SharedPtr<AEValueExpr> value = builder.Build(Find(statement, PS_NT_ROW_VALUE_LIST)->GetChild(0));
+        EXPECT_EQ("ADD(SUB(?1, MUL(?2, NEG(ADD(?3, A)))), ?4)", Shape(value.Get()));
+        const std::vector<AEParameter*>& all = Context()->GetParameters();
+        ASSERT_EQ(4u, all.size());
+        for (size_t i = 0; i < all.size(); ++i)
+        {
+            EXPECT_EQ(i + 1, all[i]->GetIndex());
+        }
     }
 
     TEST_F(ValueBuilderTest, AggregatesAndTheirPlacement)
@@ -442,8 +485,9 @@ namespace ValueAndConditionTests
 
     TEST_F(ValueBuilderTest, LongChainsBuildOnASmallStack)
     {
-        // Chains as the parser makes them, leaning left; non-terminals do not
-        // own their children, so one predicate serves as every term.
+        // Chains as the parser makes them, leaning left, and arithmetic
+        // nested the other way; non-terminals do not own their children, so
+        // one predicate serves as every term.
         const int terms = 10000;
         std::vector<std::unique_ptr<PSParseNode>> nodes;
         auto node = [&](PSNonTerminalType in_type, std::vector<PSParseNode*> in_children) {
@@ -463,11 +507,15 @@ namespace ValueAndConditionTests
         PSParseNode* conjunction = term;
         PSParseNode* disjunction = term;
         PSParseNode* sum = column;
+        // 1 - -(1 - -(... - -(A))), as "1 - (-(" repeated makes it: every
+        // level a subtraction whose right operand is a sign over the next.
+        PSParseNode* nested = column;
         for (int i = 1; i < terms; ++i)
         {
             conjunction = node(PS_NT_AND, {conjunction, term});
             disjunction = node(PS_NT_OR, {disjunction, term});
             sum = node(PS_NT_BINARY_PLUS_SIGN, {sum, &one});
+            nested = node(PS_NT_BINARY_MINUS_SIGN, {&one, node(PS_NT_UNARY_MINUS_SIGN, {nested})});
         }
         PSParseNode* where = node(PS_NT_WHERE_CLAUSE, {conjunction});
 
@@ -476,6 +524,8 @@ namespace ValueAndConditionTests
         quarn_uint32 andDepth = 0;
         quarn_uint32 orDepth = 0;
         quarn_uint32 sumDepth = 0;
+        quarn_uint32 nestedDepth = 0;
+        bool nestedEndsInTheColumn = false;
         OnSmallStack([&] {
             AEWhereSearchCondBuilder whereBuilder(scope);
             AutoPtr<AEBooleanExpr> all = whereBuilder.Build(where);
@@ -495,12 +545,24 @@ namespace ValueAndConditionTests
             {
                 ++sumDepth;
             }
+            SharedPtr<AEValueExpr> difference = values.Build(nested);
+            AENode* at = difference.Get();
+            while ((AE_NT_VX_SUBTRACT == at->GetNodeType()) && (AE_NT_VX_NEGATE == at->GetChild(1)->GetNodeType()))
+            {
+                ++nestedDepth;
+                at = at->GetChild(1)->GetChild(0);
+            }
+            nestedEndsInTheColumn = (AE_NT_VX_COLUMN == at->GetNodeType());
             all.Reset();
             any.Reset();
             total = SharedPtr<AEValueExpr>();
+            difference = SharedPtr<AEValueExpr>();
         });
         EXPECT_EQ(static_cast<quarn_uint32>(terms - 1), andDepth);
         EXPECT_EQ(static_cast<quarn_uint32>(terms - 1), orDepth);
         EXPECT_EQ(static_cast<quarn_uint32>(terms - 1), sumDepth);
+        EXPECT_EQ(static_cast<quarn_uint32>(terms - 1), nestedDepth);
+        EXPECT_TRUE(nestedEndsInTheColumn);
     }
+
 }

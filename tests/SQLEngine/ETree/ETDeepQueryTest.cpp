@@ -50,17 +50,27 @@ namespace
         std::vector<DeepShape> shapes;
         shapes.push_back({"sum chain", u"SELECT A" + ones + u" FROM T",
                           sums});
-        // 1 + (1 + (... + (1 + A))): the chain leans the other way. The
-        // parser holds three symbols per level until the innermost one is
-        // read, and the builder still goes down one parenthesis inside
-        // another, so this shape has the whole 1 MiB stack and a thousand
-        // levels.
-        const int nested = 1000;
+        // 1 + (1 + (... + (1 + A))): the chain leans the other way, and
+        // the parser holds three symbols per level until the innermost one
+        // is read, which bounds the nesting near a third of its depth.
+        const int nested = 3000;
         shapes.push_back({"nested parentheses",
                           u"SELECT " + Repeat(nested - 1, [](int) { return std::u16string(u"1 + ("); }) + u"A" +
                               std::u16string(nested - 1, u')') + u" FROM T",
                           {std::to_string(nested), std::to_string(nested + 1), std::to_string(nested + 2),
-                           std::to_string(nested + 3), "NULL"},
+                           std::to_string(nested + 3), "NULL"}});
+        // 1 - (-(1 - (-(... A)))): each level a subtraction of a negation,
+        // five held symbols a level.  The grouping rewrite of the select
+        // list and the copy of the tree still descend once per sign, some
+        // ten frames a level, so this shape has the whole 1 MiB stack and
+        // fewer levels, which the thread sanitizer's larger frames (about
+        // five times the plain build's) also leave room for.
+        const int negations = 200;
+        shapes.push_back({"nested signs",
+                          u"SELECT " + Repeat(negations, [](int) { return std::u16string(u"1 - (-("); }) + u"A" +
+                              std::u16string(2 * negations, u')') + u" FROM T",
+                          {std::to_string(negations + 1), std::to_string(negations + 2), std::to_string(negations + 3),
+                           std::to_string(negations + 4), "NULL"},
                           1024 * 1024});
         shapes.push_back({"OR chain",
                           u"SELECT A FROM T WHERE A = 3" +
@@ -133,13 +143,6 @@ namespace
 
     TEST_F(ETDeepQueryTest, NearlyTenThousandTermsOfEveryShapeRunOnAQuarterMebibyteStack)
     {
-#if defined(__SANITIZE_THREAD__)
-        // Under the thread sanitizer's larger frames one of these shapes
-        // still overflows its stack in the value builder's arithmetic, which
-        // descends once per nested parenthesis; the plain build runs them
-        // all.
-        GTEST_SKIP() << "the value builder's descent overflows these stacks under the thread sanitizer";
-#endif
         for (const DeepShape& shape : DeepShapes())
         {
             SCOPED_TRACE(shape.m_name);

@@ -4,6 +4,7 @@
 // keeps the results the statement and its cursor read.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -105,7 +106,8 @@ namespace ODBC
         std::unique_ptr<ExecutionContext> m_context;
         std::unique_ptr<ExecutionResults> m_results;
         bool m_autoPopulate;
-        bool m_hasExecution = false;
+        /// Read by a cancel from another thread while the execution runs.
+        std::atomic<bool> m_hasExecution{false};
 
         /// One value supplied at execution time.
         struct NeedData

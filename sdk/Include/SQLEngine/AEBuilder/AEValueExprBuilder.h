@@ -40,7 +40,11 @@ namespace SQLEngine
         void BuildNull(PSParseNode* in_node);
 
     private:
-        Support::SharedPtr<AEValueExpr> BuildSignOperand(PSParseNode* in_node);
+        /// Arithmetic and signs, nested to any depth, without a native
+        /// frame per level.
+        void BuildArithmetic(PSParseNode* in_node);
+        /// The operand of a sign that is neither arithmetic nor a sign.
+        Support::SharedPtr<AEValueExpr> BuildSignOperand(PSParseNode* in_operand);
         void BuildScalarSubQuery(PSParseNode* in_node);
         void BuildBooleanValue(PSParseNode* in_node);
         void BuildUser(PSParseNode* in_node);

@@ -106,6 +106,13 @@ namespace SQLEngine
             }
         }
 
+        bool IsSign(PSParseNode* in_node)
+        {
+            return (PS_DT_PARENT == in_node->GetDataType()) &&
+                   ((PS_NT_UNARY_MINUS_SIGN == in_node->GetNonTerminalType()) ||
+                    (PS_NT_UNARY_PLUS_SIGN == in_node->GetNonTerminalType()));
+        }
+
         void CheckBinaryShape(PSParseNode* in_node)
         {
             if ((2 != in_node->GetChildCount()) || IsNull(in_node->GetChild(0)) || IsNull(in_node->GetChild(1)))
@@ -326,73 +333,122 @@ namespace SQLEngine
     void AEValueExprBuilder::BuildBinaryArithmetic(PSParseNode* in_node)
     {
         QUARN_ASSERT(in_node);
-        // A chain of arithmetic leans on its left operands (a + b + c is
-        // ((a + b) + c)); it is walked with a stack of its own so that a chain
-        // of any length needs no deeper native stack than one operation.
-        struct Pending
-        {
-            PSParseNode* m_node;
-            Support::SharedPtr<AEValueExpr> m_left;
-        };
-        ICoercionHandler* hooks = HooksOf(ContextOf(GetQueryScope()));
-        std::vector<Pending> spine;
-        PSParseNode* node = in_node;
-        while (true)
-        {
-            CheckBinaryShape(node);
-            if (!IsArithmetic(node))
-            {
-                QR_THROW_INVALID_PARSE_TREE();
-            }
-            spine.push_back(Pending{node, Support::SharedPtr<AEValueExpr>()});
-            PSParseNode* left = node->GetChild(0);
-            if (!IsArithmetic(left))
-            {
-                break;
-            }
-            node = left;
-        }
-        Support::SharedPtr<AEValueExpr> result;
-        {
-            AEValueExprBuilder operandBuilder(GetQueryScope());
-            result = operandBuilder.Build(spine.back().m_node->GetChild(0));
-        }
-        for (auto it = spine.rbegin(); it != spine.rend(); ++it)
-        {
-            AEValueExprBuilder operandBuilder(GetQueryScope());
-            Support::SharedPtr<AEValueExpr> right = operandBuilder.Build(it->m_node->GetChild(1));
-            result = MakeArithmetic(it->m_node, hooks, std::move(result), std::move(right));
-        }
-        m_nodePtr = std::move(result);
-    }
-
-    Support::SharedPtr<AEValueExpr> AEValueExprBuilder::BuildSignOperand(PSParseNode* in_node)
-    {
-        if ((1 != in_node->GetChildCount()) || IsNull(in_node->GetChild(0)))
-        {
-            QR_THROW_INVALID_PARSE_TREE();
-        }
-        PSParseNode* operand = in_node->GetChild(0);
-        if (PS_DT_LITERAL == operand->GetDataType())
-        {
-            DSIExtDataEngineContext* context = ContextOf(GetQueryScope());
-            return Support::SharedPtr<AEValueExpr>(
-                new AELiteral(operand->GetLiteralType(), operand->ToString(), context->IsWideApplication(), false));
-        }
-        AEValueExprBuilder operandBuilder(GetQueryScope());
-        return operandBuilder.Build(operand);
+        BuildArithmetic(in_node);
     }
 
     void AEValueExprBuilder::BuildUnaryMinusSign(PSParseNode* in_node)
     {
         QUARN_ASSERT(in_node && PS_NT_UNARY_MINUS_SIGN == in_node->GetNonTerminalType());
-        m_nodePtr = Support::SharedPtr<AEValueExpr>(new AENegate(BuildSignOperand(in_node)));
+        BuildArithmetic(in_node);
     }
 
     void AEValueExprBuilder::BuildUnaryPlusSign(PSParseNode* in_node)
     {
         QUARN_ASSERT(in_node && PS_NT_UNARY_PLUS_SIGN == in_node->GetNonTerminalType());
-        m_nodePtr = BuildSignOperand(in_node);
+        BuildArithmetic(in_node);
+    }
+
+    void AEValueExprBuilder::BuildArithmetic(PSParseNode* in_node)
+    {
+        // Arithmetic nests on either side (a + b + c is ((a + b) + c), while
+        // 1 + (1 + (1 + a)) leans the other way) and signs wrap their
+        // operand, as deep as the statement's parentheses go. The whole
+        // arithmetic subtree is walked with a stack of its own, operands
+        // left to right as a descent would take them (dynamic parameters are
+        // registered in that order), so the native stack holds one
+        // operation whatever the nesting; only an operand of another kind
+        // (a column, a function, CASE, a sub-query) gets a builder of its
+        // own.
+        struct Pending
+        {
+            PSParseNode* m_node;
+            Support::SharedPtr<AEValueExpr> m_left;
+            bool m_hasLeft;
+        };
+        auto enter = [](std::vector<Pending>& io_stack, PSParseNode* in_operation) {
+            if (IsSign(in_operation))
+            {
+                if ((1 != in_operation->GetChildCount()) || IsNull(in_operation->GetChild(0)))
+                {
+                    QR_THROW_INVALID_PARSE_TREE();
+                }
+            }
+            else
+            {
+                CheckBinaryShape(in_operation);
+            }
+            io_stack.push_back(Pending{in_operation, Support::SharedPtr<AEValueExpr>(), false});
+        };
+        ICoercionHandler* hooks = HooksOf(ContextOf(GetQueryScope()));
+        std::vector<Pending> stack;
+        enter(stack, in_node);
+        Support::SharedPtr<AEValueExpr> value;
+        while (true)
+        {
+            Pending& top = stack.back();
+            if (value.IsNull())
+            {
+                // The next operand of the innermost pending operation.
+                PSParseNode* operand = top.m_node->GetChild(top.m_hasLeft ? 1 : 0);
+                if (IsArithmetic(operand) || IsSign(operand))
+                {
+                    enter(stack, operand);
+                    continue;
+                }
+                if (IsSign(top.m_node))
+                {
+                    value = BuildSignOperand(operand);
+                }
+                else
+                {
+                    AEValueExprBuilder operandBuilder(GetQueryScope());
+                    value = operandBuilder.Build(operand);
+                }
+                if (value.IsNull())
+                {
+                    // A null operand would be taken for one not yet built.
+                    QR_THROW_INVALID_PARSE_TREE();
+                }
+                continue;
+            }
+            // value is the next operand of the innermost pending operation.
+            if (IsSign(top.m_node))
+            {
+                if (PS_NT_UNARY_MINUS_SIGN == top.m_node->GetNonTerminalType())
+                {
+                    value = Support::SharedPtr<AEValueExpr>(new AENegate(std::move(value)));
+                }
+            }
+            else if (!top.m_hasLeft)
+            {
+                top.m_left = std::move(value);
+                top.m_hasLeft = true;
+                value = Support::SharedPtr<AEValueExpr>();
+                continue;
+            }
+            else
+            {
+                value = MakeArithmetic(top.m_node, hooks, std::move(top.m_left), std::move(value));
+            }
+            stack.pop_back();
+            if (stack.empty())
+            {
+                break;
+            }
+        }
+        m_nodePtr = std::move(value);
+    }
+
+    Support::SharedPtr<AEValueExpr> AEValueExprBuilder::BuildSignOperand(PSParseNode* in_operand)
+    {
+        if (PS_DT_LITERAL == in_operand->GetDataType())
+        {
+            DSIExtDataEngineContext* context = ContextOf(GetQueryScope());
+            return Support::SharedPtr<AEValueExpr>(new AELiteral(in_operand->GetLiteralType(), in_operand->ToString(),
+                                                                 context->IsWideApplication(), false));
+        }
+        AEValueExprBuilder operandBuilder(GetQueryScope());
+        return operandBuilder.Build(in_operand);
     }
 
     void AEValueExprBuilder::BuildDatetimeOrGUIDLiteral(PSParseNode* in_node, PSLiteralType in_literalType)
