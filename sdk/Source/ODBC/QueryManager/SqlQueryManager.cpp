@@ -18,7 +18,7 @@ SqlQueryManager::~SqlQueryManager()
     CloseCursor();
 }
 
-DSI::IResult* SqlQueryManager::GetCurrentResult()
+Quarn::DSI::IResult* SqlQueryManager::GetCurrentResult()
 {
     return m_queryExecutor.GetCurrentResult();
 }
@@ -37,7 +37,7 @@ quarn_uint16 SqlQueryManager::GetNumParams()
     return m_queryExecutor.GetDSIQueryExecutor().GetNumParams();
 }
 
-DSI::IColumns* SqlQueryManager::GetPrepareMetadata()
+Quarn::DSI::IColumns* SqlQueryManager::GetPrepareMetadata()
 {
     return m_queryExecutor.GetDSIQueryExecutor().GetPrepareMetadata();
 }
