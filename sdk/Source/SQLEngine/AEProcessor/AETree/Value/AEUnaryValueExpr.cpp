@@ -21,6 +21,10 @@ namespace SQLEngine
         }
     }
 
+    AEUnaryValueExpr::AEUnaryValueExpr(const AEUnaryValueExpr& in_other, WithoutOperand) : AEUnaryValueExprBase(in_other)
+    {
+    }
+
     AE_DEFINE_FAILING_DOWNCAST(AEUnaryValueExpr, Rename)
 
     AEValueExpr* AEUnaryValueExpr::GetPresentOperand(const char* in_operation) const
