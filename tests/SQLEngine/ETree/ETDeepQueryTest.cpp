@@ -21,11 +21,13 @@ namespace
     // for below the statement's own levels.
     constexpr int TERMS = 9900;
     // Nestings of signs as deep as the parser takes them: it holds one
-    // symbol per sign of - - - ... A, two per level of -(-( ... A)) and
-    // five per level of 1 - (-( ... A)) until the innermost operand is read.
+    // symbol per sign of - - - ... A, two per level of -(-( ... A)), four
+    // per level of -(1 * -(1 * ... A)) and five per level of
+    // 1 - (-( ... A)) until the innermost operand is read.
     constexpr int NESTED_SIGNS = 1995;
     constexpr int SIGN_CHAIN = 9900;
     constexpr int PARENTHESIZED_SIGNS = 4950;
+    constexpr int SIGNED_PRODUCTS = 2480;
 
     std::u16string Repeat(int in_count, const std::function<std::u16string(int)>& in_piece)
     {
@@ -81,6 +83,12 @@ namespace
         shapes.push_back({"parenthesized signs",
                           u"SELECT " + Repeat(PARENTHESIZED_SIGNS, [](int) { return std::u16string(u"-("); }) + u"A" +
                               std::u16string(PARENTHESIZED_SIGNS, u')') + u" FROM T",
+                          values});
+        // -(1 * -(1 * ... A)): negations and products alternate through
+        // materialization and execution.
+        shapes.push_back({"signs between products",
+                          u"SELECT " + Repeat(SIGNED_PRODUCTS, [](int) { return std::u16string(u"-(1 * "); }) + u"A" +
+                              std::u16string(SIGNED_PRODUCTS, u')') + u" FROM T",
                           values});
         // Grouped: the grouping rewrite goes down to the grouping column at
         // the bottom, or matches the whole signed expression at once.
