@@ -10,8 +10,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace QuarnDriverIntegrationTest
 {
@@ -20,16 +23,16 @@ namespace QuarnDriverIntegrationTest
     protected:
         void SetUp() override
         {
-            // The installer keeps its folders for the process: one per process.
-            static const std::string s_dir = [] {
-                const std::string dir =
-                    std::string(QUARN_TEST_ODBC_FOLDER) + "/config-dsn-" + std::to_string(::getpid());
-                ::setenv("ODBCSYSINI", dir.c_str(), 1);
-                ::setenv("ODBCINI", (dir + "/user-odbc.ini").c_str(), 1);
-                ::setenv("XDG_CONFIG_HOME", (dir + "/xdg").c_str(), 1);
-                return dir;
-            }();
-            m_dir = s_dir;
+            m_dir = std::string(QUARN_TEST_ODBC_FOLDER) + "/config-dsn-" + std::to_string(::getpid());
+            for (const auto& [name, value] : {std::pair<const char*, std::string>{"ODBCSYSINI", m_dir},
+                                              {"ODBCINI", m_dir + "/user-odbc.ini"},
+                                              {"XDG_CONFIG_HOME", m_dir + "/xdg"}})
+            {
+                const char* saved = ::getenv(name);
+                m_savedEnvironment.push_back({name, (nullptr == saved) ? std::optional<std::string>()
+                                                                       : std::optional<std::string>(saved)});
+                ::setenv(name, value.c_str(), 1);
+            }
             std::filesystem::remove_all(m_dir);
             std::filesystem::create_directories(m_dir);
             std::ofstream(m_dir + "/odbcinst.ini") << "[Quarn Setup Test]\nDriver=" << QUARN_DRIVER_LIBRARY
@@ -38,7 +41,23 @@ namespace QuarnDriverIntegrationTest
             std::ofstream(m_dir + "/user-odbc.ini");
         }
 
-        void TearDown() override { std::filesystem::remove_all(m_dir); }
+        /// The folders go and the installer's variables are as they were, so
+        /// that the tests after these find the process's own files.
+        void TearDown() override
+        {
+            for (const auto& [name, value] : m_savedEnvironment)
+            {
+                if (value)
+                {
+                    ::setenv(name.c_str(), value->c_str(), 1);
+                }
+                else
+                {
+                    ::unsetenv(name.c_str());
+                }
+            }
+            std::filesystem::remove_all(m_dir);
+        }
 
         /// "|" stands for the NUL between attributes.
         static bool Config(WORD in_request, const std::string& in_attributes)
@@ -72,6 +91,7 @@ namespace QuarnDriverIntegrationTest
         }
 
         std::string m_dir;
+        std::vector<std::pair<std::string, std::optional<std::string>>> m_savedEnvironment;
     };
 
     TEST_F(ConfigDSNThroughInstallerTest, AddConfigureAndRemoveWithoutAWindow)
