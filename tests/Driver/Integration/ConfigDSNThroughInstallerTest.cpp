@@ -10,11 +10,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <sstream>
 #include <string>
-#include <utility>
-#include <vector>
+
+#include "../../Support/SavedEnvironment.h"
 
 namespace QuarnDriverIntegrationTest
 {
@@ -24,15 +23,9 @@ namespace QuarnDriverIntegrationTest
         void SetUp() override
         {
             m_dir = std::string(QUARN_TEST_ODBC_FOLDER) + "/config-dsn-" + std::to_string(::getpid());
-            for (const auto& [name, value] : {std::pair<const char*, std::string>{"ODBCSYSINI", m_dir},
-                                              {"ODBCINI", m_dir + "/user-odbc.ini"},
-                                              {"XDG_CONFIG_HOME", m_dir + "/xdg"}})
-            {
-                const char* saved = ::getenv(name);
-                m_savedEnvironment.push_back({name, (nullptr == saved) ? std::optional<std::string>()
-                                                                       : std::optional<std::string>(saved)});
-                ::setenv(name, value.c_str(), 1);
-            }
+            m_environment.Set("ODBCSYSINI", m_dir);
+            m_environment.Set("ODBCINI", m_dir + "/user-odbc.ini");
+            m_environment.Set("XDG_CONFIG_HOME", m_dir + "/xdg");
             std::filesystem::remove_all(m_dir);
             std::filesystem::create_directories(m_dir);
             std::ofstream(m_dir + "/odbcinst.ini") << "[Quarn Setup Test]\nDriver=" << QUARN_DRIVER_LIBRARY
@@ -45,17 +38,7 @@ namespace QuarnDriverIntegrationTest
         /// that the tests after these find the process's own files.
         void TearDown() override
         {
-            for (const auto& [name, value] : m_savedEnvironment)
-            {
-                if (value)
-                {
-                    ::setenv(name.c_str(), value->c_str(), 1);
-                }
-                else
-                {
-                    ::unsetenv(name.c_str());
-                }
-            }
+            m_environment.Restore();
             std::filesystem::remove_all(m_dir);
         }
 
@@ -91,7 +74,7 @@ namespace QuarnDriverIntegrationTest
         }
 
         std::string m_dir;
-        std::vector<std::pair<std::string, std::optional<std::string>>> m_savedEnvironment;
+        QuarnTestSupport::SavedEnvironment m_environment;
     };
 
     TEST_F(ConfigDSNThroughInstallerTest, AddConfigureAndRemoveWithoutAWindow)
