@@ -396,7 +396,7 @@ namespace QuarnOdbcTest
         void CancelExecute() override
         {
             ++StoreConfig().m_cancels;
-            m_pushedHere.clear();
+            ClearPushed();
             std::lock_guard<std::mutex> lock(Gate().m_lock);
             Gate().m_released = true;
             Gate().m_changed.notify_all();
@@ -469,6 +469,7 @@ namespace QuarnOdbcTest
             StoreConfig().m_pushed.emplace_back(
                 in_parameter, (nullptr == in_chunk) ? std::string("<null>")
                                                     : std::string(static_cast<const char*>(in_chunk), in_length));
+            std::lock_guard<std::mutex> lock(m_pushedLock);
             m_pushedHere += StoreConfig().m_pushed.back().second;
         }
         void FinalizePushedParamData() override {}
@@ -512,9 +513,9 @@ namespace QuarnOdbcTest
                                                          Quarn::Support::DIAG_GENERAL_ERROR, 8,
                                                          quarn_wstring(u"The execution failed."));
                 }
-                if ((0 == word.rfind("EXPECTPUSH:", 0)) && (word.substr(11) != m_pushedHere))
+                if ((0 == word.rfind("EXPECTPUSH:", 0)) && (word.substr(11) != PushedHere()))
                 {
-                    m_pushedHere.clear();
+                    ClearPushed();
                     throw Quarn::Support::ErrorException(Quarn::Support::PreformattedMessageTag(),
                                                          Quarn::Support::DIAG_GENERAL_ERROR, 9,
                                                          quarn_wstring(u"The pushed data differ."));
@@ -549,7 +550,7 @@ namespace QuarnOdbcTest
                 }
             }
             (void)sets;
-            m_pushedHere.clear();
+            ClearPushed();
         }
 
         using IQueryExecutor::GetResults;
@@ -682,7 +683,21 @@ namespace QuarnOdbcTest
         /// The descriptor's interfaces as the last calls handed them over.
         IParameterDescriptions* m_descriptions = nullptr;
         IParameterLookup* m_lookup = nullptr;
-        /// The bytes pushed since the last execution.
+        std::string PushedHere()
+        {
+            std::lock_guard<std::mutex> lock(m_pushedLock);
+            return m_pushedHere;
+        }
+        void ClearPushed()
+        {
+            std::lock_guard<std::mutex> lock(m_pushedLock);
+            m_pushedHere.clear();
+        }
+
+        /// The bytes pushed since the last execution.  A cancel from another
+        /// thread clears them while the execution may read or clear them, so
+        /// they are only touched under m_pushedLock.
+        std::mutex m_pushedLock;
         std::string m_pushedHere;
         DSIResults m_results;
     };
