@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../Support/SavedEnvironment.h"
 #include "DriverSupportTestObjects.h"
 #include "Resources/Dialogs/DSDialog.h"
 #include "Resources/Dialogs/DSFormHost.h"
@@ -94,24 +95,19 @@ namespace QuarnDriverSupportTest
             DriverSupportTest::SetUp();
             UseProductValues("<vendor-name>V</vendor-name>\n<driver-name>D</driver-name>\n"
                              "<version-number>1.2.3</version-number>\n");
-            // The installer keeps its folders for the process: one per process,
-            // emptied for each test.
-            static const std::string s_odbc = [] {
-                const std::string dir = (std::filesystem::temp_directory_path() /
-                                         ("quarn-dsn-setup-" + std::to_string(::getpid())))
-                                            .string();
-                ::setenv("ODBCSYSINI", dir.c_str(), 1);
-                ::setenv("ODBCINI", (dir + "/user-odbc.ini").c_str(), 1);
-                return dir;
-            }();
-            m_odbcDir = s_odbc;
+            // One folder per process, emptied for each test; the installer's
+            // variables name it only while a test runs.
+            m_odbcDir = (std::filesystem::temp_directory_path() / ("quarn-dsn-setup-" + std::to_string(::getpid())))
+                            .string();
+            m_environment.Set("ODBCSYSINI", m_odbcDir);
+            m_environment.Set("ODBCINI", m_odbcDir + "/user-odbc.ini");
             std::filesystem::remove_all(m_odbcDir);
             std::filesystem::create_directories(m_odbcDir);
             std::ofstream(m_odbcDir + "/odbcinst.ini") << "[D]\nDriver=/nowhere/libd.so\n";
             std::ofstream(m_odbcDir + "/odbc.ini");
             std::ofstream(m_odbcDir + "/user-odbc.ini");
             SQLSetConfigMode(ODBC_USER_DSN);
-            ::setenv("XDG_CONFIG_HOME", (m_dir + "/xdg").c_str(), 1);
+            m_environment.Set("XDG_CONFIG_HOME", m_dir + "/xdg");
             DSFormHost::Set(&m_host);
         }
 
@@ -119,6 +115,7 @@ namespace QuarnDriverSupportTest
         {
             DSFormHost::Set(nullptr);
             SQLSetConfigMode(ODBC_BOTH_DSN);
+            m_environment.Restore();
             std::filesystem::remove_all(m_odbcDir);
             DriverSupportTest::TearDown();
         }
@@ -215,5 +212,6 @@ namespace QuarnDriverSupportTest
 
         ScriptedFormHost m_host;
         std::string m_odbcDir;
+        QuarnTestSupport::SavedEnvironment m_environment;
     };
 }

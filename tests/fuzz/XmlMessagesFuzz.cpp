@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <stdexcept>
 #include <fstream>
+#include <string>
+#include <system_error>
 #include <unistd.h>
 
 #include "DSI/DSIXmlMessageReader.h"
@@ -23,22 +25,42 @@ namespace
         std::size_t m_count = 0;
     };
 
-    /// A private message folder, named in the settings once per process.
+    /// A private message folder, named in the settings once per process
+    /// and removed when the process ends normally (the replay and a fuzz
+    /// run that reaches its time or run limit both return through exit).
     /// The process's start-up has read the settings already (the
     /// application's encoding), so they are cleared first: otherwise the
     /// new source is never read and the reader looks in the working folder.
-    const std::string& MessageFile()
+    class MessageFolder
     {
-        static const std::string s_file = [] {
-            const std::string folder = "/tmp/quarn-fuzz-xml-" + std::to_string(::getpid());
-            std::filesystem::create_directories(folder + "/en-US");
-            std::ofstream(folder + "/quarn.ini") << "[Driver]\nERRORMESSAGESPATH=" << folder << "\n";
+    public:
+        MessageFolder() : m_folder("/tmp/quarn-fuzz-xml-" + std::to_string(::getpid()))
+        {
+            std::filesystem::create_directories(m_folder + "/en-US");
+            std::ofstream(m_folder + "/quarn.ini") << "[Driver]\nERRORMESSAGESPATH=" << m_folder << "\n";
             Quarn::Support::QuarnSettingReader::Clear();
             Quarn::Support::QuarnSettingReader::SetConfigurationSource(
-                QuarnFuzz::WideText(folder + "/quarn.ini"), Quarn::Support::quarn_wstring(u"Quarn"),
+                QuarnFuzz::WideText(m_folder + "/quarn.ini"), Quarn::Support::quarn_wstring(u"Quarn"),
                 Quarn::Support::quarn_wstring(u"Driver"));
-            return folder + "/en-US/FuzzMessages.xml";
-        }();
+        }
+        ~MessageFolder()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(m_folder, ignored);
+        }
+        MessageFolder(const MessageFolder&) = delete;
+        MessageFolder& operator=(const MessageFolder&) = delete;
+
+        std::string File() const { return m_folder + "/en-US/FuzzMessages.xml"; }
+
+    private:
+        const std::string m_folder;
+    };
+
+    const std::string& MessageFile()
+    {
+        static const MessageFolder s_folder;
+        static const std::string s_file = s_folder.File();
         return s_file;
     }
 }

@@ -3,11 +3,15 @@
 // the chunk limits, the spill folder and the version lines in the driver log.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <memory>
+#include <string>
 #include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "DSI/DSIDriver.h"
@@ -18,6 +22,7 @@
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/ILogger.h"
 #include "Support/PlatformAbstraction/Platform.h"
+#include "Support/PlatformAbstraction/SwapFile.h"
 #include "Support/PlatformAbstraction/ThreadPool.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlConverterFactory.h"
@@ -168,6 +173,33 @@ TEST_F(SharedSingletonManagerTest, TheSpillFolderIsPrivateAndNewAtEveryStartUp)
     Load("");
     SharedSingletonManager::Initialize(2);
     EXPECT_NE(first, N(DSIDriverSingleton::GetChilbertFilePath()));
+}
+
+// The engine's swap files keep a private folder of their own inside the
+// spill folder; both go when the driver does, after a file that was closed
+// and with one still open, and the swap folder itself stays.
+TEST_F(SharedSingletonManagerTest, TheSpillFolderGoesWithTheDriver)
+{
+    std::filesystem::create_directories(m_dir + "/swap");
+    for (const bool keepOpen : {false, true})
+    {
+        SCOPED_TRACE(keepOpen ? "a swap file open" : "the swap file closed");
+        SharedSingletonManager::Initialize(2);
+        const std::string folder = N(DSIDriverSingleton::GetChilbertFilePath());
+        std::unique_ptr<Quarn::Support::SwapFile> file(
+            new Quarn::Support::SwapFile(DSIDriverSingleton::GetChilbertFilePath(), nullptr));
+        const std::string bytes(4096, 's');
+        EXPECT_EQ(4096, file->Write(Quarn::Support::ConstBytes{bytes.data(), bytes.size()}));
+        EXPECT_TRUE(std::filesystem::is_directory(folder + "quarn-swap-" + std::to_string(geteuid())));
+        if (!keepOpen)
+        {
+            file.reset();
+        }
+        SharedSingletonManager::Uninitialize();
+        EXPECT_FALSE(std::filesystem::exists(folder)) << folder;
+        file.reset();
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(m_dir + "/swap"));
 }
 
 TEST_F(SharedSingletonManagerTest, TheVersionLinesReachALogBelowInfo)

@@ -1,6 +1,7 @@
 // The connection's reading of its keys (defaults, accepted values, the
 // values replaced with or without a warning, required keys), the keys it
 // asks for, what a disconnect resets, and its log names.
+#include "../../Support/SavedEnvironment.h"
 #include "../ConnectionTestSupport.h"
 
 #include "Core/CODriverUtilities.h"
@@ -189,7 +190,8 @@ TEST(COConnectionSettingsTest, ProtectedPasswordsAndThePlainOneThatWins)
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("co-connection-test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
-    ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    QuarnTestSupport::SavedEnvironment environment;
+    environment.Set("XDG_CONFIG_HOME", folder.string());
     const std::string sealed = Quarn::DriverSupport::DSEncryptionUtils::ProtectPassword(quarn_wstring(u"pässword"));
     const quarn_wstring sealedText(sealed.data(), static_cast<quarn_int32>(sealed.size()), ENC_UTF8);
 

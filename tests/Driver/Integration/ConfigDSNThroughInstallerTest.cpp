@@ -13,6 +13,8 @@
 #include <sstream>
 #include <string>
 
+#include "../../Support/SavedEnvironment.h"
+
 namespace QuarnDriverIntegrationTest
 {
     class ConfigDSNThroughInstallerTest : public ::testing::Test
@@ -20,16 +22,10 @@ namespace QuarnDriverIntegrationTest
     protected:
         void SetUp() override
         {
-            // The installer keeps its folders for the process: one per process.
-            static const std::string s_dir = [] {
-                const std::string dir =
-                    std::string(QUARN_TEST_ODBC_FOLDER) + "/config-dsn-" + std::to_string(::getpid());
-                ::setenv("ODBCSYSINI", dir.c_str(), 1);
-                ::setenv("ODBCINI", (dir + "/user-odbc.ini").c_str(), 1);
-                ::setenv("XDG_CONFIG_HOME", (dir + "/xdg").c_str(), 1);
-                return dir;
-            }();
-            m_dir = s_dir;
+            m_dir = std::string(QUARN_TEST_ODBC_FOLDER) + "/config-dsn-" + std::to_string(::getpid());
+            m_environment.Set("ODBCSYSINI", m_dir);
+            m_environment.Set("ODBCINI", m_dir + "/user-odbc.ini");
+            m_environment.Set("XDG_CONFIG_HOME", m_dir + "/xdg");
             std::filesystem::remove_all(m_dir);
             std::filesystem::create_directories(m_dir);
             std::ofstream(m_dir + "/odbcinst.ini") << "[Quarn Setup Test]\nDriver=" << QUARN_DRIVER_LIBRARY
@@ -38,7 +34,13 @@ namespace QuarnDriverIntegrationTest
             std::ofstream(m_dir + "/user-odbc.ini");
         }
 
-        void TearDown() override { std::filesystem::remove_all(m_dir); }
+        /// The folders go and the installer's variables are as they were, so
+        /// that the tests after these find the process's own files.
+        void TearDown() override
+        {
+            m_environment.Restore();
+            std::filesystem::remove_all(m_dir);
+        }
 
         /// "|" stands for the NUL between attributes.
         static bool Config(WORD in_request, const std::string& in_attributes)
@@ -72,6 +74,7 @@ namespace QuarnDriverIntegrationTest
         }
 
         std::string m_dir;
+        QuarnTestSupport::SavedEnvironment m_environment;
     };
 
     TEST_F(ConfigDSNThroughInstallerTest, AddConfigureAndRemoveWithoutAWindow)

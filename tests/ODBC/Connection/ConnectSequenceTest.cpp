@@ -2,6 +2,7 @@
 // browse-connect dialogue, the output connection string and what reaches
 // the log.  The test data store needs Host, UID and PWD and accepts only its
 // configured password.
+#include "../../Support/SavedEnvironment.h"
 #include "Connection/ConnectionFixture.h"
 
 using namespace QuarnOdbcTest;
@@ -149,8 +150,9 @@ TEST_F(ConnectSequenceTest, SQLConnectReadsTheDSNSectionAndNamesTheDataSource)
 {
     std::ofstream(m_dir + "/odbc.ini") << "[TestDSN]\nHost=fromdsn\nUID=dsnuser\n";
     std::ofstream(m_dir + "/odbcinst.ini") << "";
-    ::setenv("ODBCINI", (m_dir + "/odbc.ini").c_str(), 1);
-    ::setenv("ODBCSYSINI", m_dir.c_str(), 1);
+    QuarnTestSupport::SavedEnvironment environment;
+    environment.Set("ODBCINI", m_dir + "/odbc.ini");
+    environment.Set("ODBCSYSINI", m_dir);
     SQLRETURN rc = SQL_SUCCESS;
     EXPECT_EQ("", InfoText(SQL_DATA_SOURCE_NAME, &rc));
     EXPECT_EQ(SQL_ERROR, rc);
@@ -170,8 +172,6 @@ TEST_F(ConnectSequenceTest, SQLConnectReadsTheDSNSectionAndNamesTheDataSource)
     EXPECT_EQ(SQL_SUCCESS, DriverConnect("DSN=TestDSN;UID=mine;PWD=secret", SQL_DRIVER_NOPROMPT, &output));
     EXPECT_EQ("DSN=TestDSN;PWD=secret;UID=mine;", output);
     EXPECT_EQ(SQL_SUCCESS, CI::SQLDisconnect(m_dbc));
-    ::unsetenv("ODBCINI");
-    ::unsetenv("ODBCSYSINI");
 }
 
 TEST_F(ConnectSequenceTest, BrowseConnectDialogue)

@@ -165,8 +165,13 @@ namespace BlockFetchComparisonDetail
         void SetUp() override
         {
             ConnectionFixture::SetUp();
-            ASSERT_EQ(SQL_SUCCESS,
-                      DriverConnect("DRIVER={Test};Host=h;UID=u;PWD=secret", SQL_DRIVER_NOPROMPT, nullptr, 512));
+            const SQLRETURN rc = DriverConnect("DRIVER={Test};Host=h;UID=u;PWD=secret", SQL_DRIVER_NOPROMPT, nullptr, 512);
+            std::string said;
+            for (const DiagRecordView& record : Records(SQL_HANDLE_DBC, m_dbc))
+            {
+                said += " [" + record.m_state + "] " + record.m_text;
+            }
+            ASSERT_EQ(SQL_SUCCESS, rc) << said;
         }
 
         void SetAttribute(SQLHANDLE in_stmt, SQLINTEGER in_attribute, SQLULEN in_value)

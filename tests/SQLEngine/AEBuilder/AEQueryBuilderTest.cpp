@@ -31,6 +31,8 @@
 #include <functional>
 #include <string>
 
+#include "ETree/SmallStackSupport.h"
+
 namespace QueryBuilderTests
 {
     using namespace QuarnAEBuilderTest;
@@ -300,6 +302,44 @@ TEST_F(QueryBuilderTest, StatementErrorsCarryTheirKeysAndParameters)
             EXPECT_EQ(c.parameters, parameters) << Narrow(quarn_wstring(c.sql));
         }
     }
+}
+
+// Thousands of nested signs over a value the grouping refuses: the rewrite
+// of the select list, of HAVING and of a sub-query's outer references goes
+// down to it without recursion and reports it as it would at one level.
+TEST_F(QueryBuilderTest, DeepSignsKeepTheGroupingErrorsOnAQuarterMebibyteStack)
+{
+    // Two such nestings, one inside the other, stay within the parser's depth.
+    constexpr int LEVELS = 1200;
+    std::u16string open;
+    for (int i = 0; i < LEVELS; ++i)
+    {
+        open += (0 == i % 2) ? u"-(" : u"1 - (-(";
+    }
+    const std::u16string close(LEVELS + LEVELS / 2, u')');
+    auto deep = [&](const std::u16string& in_inner) { return open + in_inner + close; };
+    const std::vector<std::pair<std::u16string, std::string>> cases{
+        {u"SELECT " + deep(u"B") + u" FROM T GROUP BY A", "T.B"},
+        {u"SELECT " + deep(u"A + " + deep(u"B")) + u" FROM T GROUP BY A", "T.B"},
+        {u"SELECT A FROM T GROUP BY A HAVING " + deep(u"C") + u" > 1", "T.C"},
+        {u"SELECT A, (SELECT MAX(V) FROM S WHERE S.K = " + deep(u"T.B") + u") FROM T GROUP BY A", "T.B"},
+    };
+    QuarnETreeTest::RunOnSmallStack(
+        [&] {
+            for (const auto& [sql, column] : cases)
+            {
+                std::vector<std::string> parameters;
+                EXPECT_EQ("NonGroupingColInSelList", ErrorOf(sql.c_str(), &parameters)) << column;
+                EXPECT_EQ(std::vector<std::string>{column}, parameters);
+            }
+            // The grouping column at the bottom, or the whole signed
+            // expression as the grouping expression, builds.
+            EXPECT_EQ("Project(Aggregate(Table))", ShapeOf((u"SELECT " + deep(u"A") + u" FROM T GROUP BY A").c_str()));
+            EXPECT_EQ("Project(Aggregate(Table))",
+                      ShapeOf((u"SELECT " + deep(u"A") + u", COUNT(*) FROM T GROUP BY " + deep(u"A")).c_str()));
+            m_statements.clear();
+        },
+        QuarnETreeTest::QUARTER_MEBIBYTE);
 }
 
 TEST_F(QueryBuilderTest, UnnamedExpressionsAreNamedPerBlockInOrder)

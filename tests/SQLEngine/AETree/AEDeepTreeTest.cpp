@@ -15,6 +15,7 @@
 #include "ETree/SmallStackSupport.h"
 #include "SQLEngine/AETree/AEBinaryValueExpr.h"
 #include "SQLEngine/AETree/AEAnd.h"
+#include "SQLEngine/AETree/AENegate.h"
 #include "SQLEngine/AETree/AENot.h"
 #include "SQLEngine/AETree/AEOr.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
@@ -303,6 +304,64 @@ namespace
                                              : new AEOr(std::move(term), std::move(condition)));
             }
             condition.Reset();
+        }, QuarnETreeTest::QUARTER_MEBIBYTE);
+    }
+    /// Signs nested DEEP_TERMS deep: - - ... t0, or t1 - (-(t2 - (-( ... t0)))).
+    SharedPtr<AEValueExpr> Signs(ICoercionHandler* in_handler, bool in_withSubtractions)
+    {
+        SharedPtr<AEValueExpr> chain = IntegerTerm(0);
+        for (int i = 1; i < DEEP_TERMS; ++i)
+        {
+            chain = SharedPtr<AEValueExpr>(new AENegate(chain));
+            if (in_withSubtractions && (0 == i % 2))
+            {
+                chain = SharedPtr<AEValueExpr>(new AESubtract(in_handler, IntegerTerm(i), chain));
+            }
+        }
+        return chain;
+    }
+
+    TEST(AEDeepTreeTest, NestedSignsCopyCompareAndGoOnAQuarterMebibyteStack)
+    {
+        TypeFactoryGuard factory;
+        ICoercionHandler handler;
+        QuarnETreeTest::RunOnSmallStack([&] {
+            for (bool withSubtractions : {false, true})
+            {
+                SCOPED_TRACE(withSubtractions ? "with subtractions" : "signs alone");
+                SharedPtr<AEValueExpr> signs = Signs(&handler, withSubtractions);
+                SharedPtr<AEValueExpr> copy(signs->Clone());
+                EXPECT_TRUE(copy->IsEquivalent(signs.Get()));
+                // A copy of its own all the way down, each node held by its
+                // own parent.
+                int levels = 0;
+                const AENode* original = signs.Get();
+                for (const AENode* at = copy.Get(); 0 != at->GetChildCount();
+                     at = at->GetChild(at->GetChildCount() - 1), original = original->GetChild(original->GetChildCount() - 1))
+                {
+                    ++levels;
+                    ASSERT_NE(original, at);
+                    ASSERT_EQ(original->GetNodeType(), at->GetNodeType());
+                    const AENode* operand = at->GetChild(at->GetChildCount() - 1);
+                    ASSERT_EQ(at, operand->GetParent());
+                    if (2 == at->GetChildCount())
+                    {
+                        ASSERT_EQ(at, at->GetChild(0)->GetParent());
+                        ASSERT_NE(original->GetChild(0), at->GetChild(0));
+                    }
+                }
+                EXPECT_EQ((withSubtractions ? DEEP_TERMS - 1 + (DEEP_TERMS - 1) / 2 : DEEP_TERMS - 1), levels);
+                EXPECT_NE(original, copy.Get());
+                // The copy of a sign in the middle goes only as deep as it.
+                SharedPtr<AEValueExpr> middle(copy->GetChild(0)->GetAsValueExpr()->Clone());
+                EXPECT_TRUE(middle->IsEquivalent(signs->GetChild(0)));
+                EXPECT_EQ(nullptr, middle->GetParent());
+                // One more sign at the top differs.
+                SharedPtr<AEValueExpr> negated(new AENegate(copy));
+                EXPECT_FALSE(negated->IsEquivalent(signs.Get()));
+                negated = SharedPtr<AEValueExpr>();
+                EXPECT_EQ(1, static_cast<int>(copy->GetRefCount()));
+            }
         }, QuarnETreeTest::QUARTER_MEBIBYTE);
     }
 }

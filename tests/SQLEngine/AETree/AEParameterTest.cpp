@@ -5,6 +5,8 @@
 #include <sqlext.h>
 
 #include "DSI/DSIConnProperties.h"
+#include "ETree/SmallStackSupport.h"
+#include "SQLEngine/AETree/AENegate.h"
 #include "SQLEngine/AETree/AECustomScalarFn.h"
 #include "SQLEngine/AETree/AEParameter.h"
 #include "SQLEngine/AETree/AEScalarFn.h"
@@ -191,6 +193,36 @@ namespace
         TestNode join(AE_NT_RX_JOIN);
         join.Add(stray);
         EXPECT_THROW(stray->GetMetadata(), AEInvalidAetException);
+    }
+
+    TEST_F(AEParameterTest, AMarkerUnderTenThousandSignsTakesItsTypeOnAQuarterMebibyteStack)
+    {
+        QuarnETreeTest::RunOnSmallStack(
+            [&] {
+                // - - ... - ? + DECIMAL: the marker's type is found above the
+                // signs, and the signs answer with the marker's type.  A
+                // call a sign overflows this stack where calls in tail
+                // position stay calls (the sanitizer builds).
+                SharedPtr<AEValueExpr> marker = Marker(1);
+                SharedPtr<AEValueExpr> signs = marker;
+                for (int i = 0; i < 10000; ++i)
+                {
+                    signs = SharedPtr<AEValueExpr>(new AENegate(signs));
+                }
+                TestBinary sum(signs, Typed(SQL_DECIMAL));
+                EXPECT_EQ(SQL_DECIMAL, marker->GetMetadata()->GetSqlType());
+                EXPECT_EQ(SQL_DECIMAL, signs->GetMetadata()->GetSqlType());
+                EXPECT_EQ(marker->GetColumnMetadata(), signs->GetColumnMetadata());
+                // Signs with nothing above them: the marker's default type.
+                SharedPtr<AEValueExpr> alone = Marker(2);
+                SharedPtr<AEValueExpr> top = alone;
+                for (int i = 0; i < 10000; ++i)
+                {
+                    top = SharedPtr<AEValueExpr>(new AENegate(top));
+                }
+                EXPECT_EQ(SQL_INTEGER, top->GetMetadata()->GetSqlType());
+            },
+            QuarnETreeTest::QUARTER_MEBIBYTE);
     }
 
     TEST_F(AEParameterTest, FunctionArgumentsTakeTheDeclaredArgumentTypes)

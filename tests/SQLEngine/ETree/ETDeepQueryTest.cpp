@@ -20,6 +20,14 @@ namespace
     // As many as the parser's depth bound (ten thousand levels) leaves room
     // for below the statement's own levels.
     constexpr int TERMS = 9900;
+    // Nestings of signs as deep as the parser takes them: it holds one
+    // symbol per sign of - - - ... A, two per level of -(-( ... A)), four
+    // per level of -(1 * -(1 * ... A)) and five per level of
+    // 1 - (-( ... A)) until the innermost operand is read.
+    constexpr int NESTED_SIGNS = 1995;
+    constexpr int SIGN_CHAIN = 9900;
+    constexpr int PARENTHESIZED_SIGNS = 4950;
+    constexpr int SIGNED_PRODUCTS = 2480;
 
     std::u16string Repeat(int in_count, const std::function<std::u16string(int)>& in_piece)
     {
@@ -38,7 +46,6 @@ namespace
         const char* m_name;
         std::u16string m_sql;
         std::vector<std::string> m_rows;
-        size_t m_stackBytes = QuarnETreeTest::QUARTER_MEBIBYTE;
     };
 
     /// T holds A = 1, 2, 3, 4 and NULL.
@@ -60,18 +67,39 @@ namespace
                           {std::to_string(nested), std::to_string(nested + 1), std::to_string(nested + 2),
                            std::to_string(nested + 3), "NULL"}});
         // 1 - (-(1 - (-(... A)))): each level a subtraction of a negation,
-        // five held symbols a level.  The grouping rewrite of the select
-        // list and the copy of the tree still descend once per sign, some
-        // ten frames a level, so this shape has the whole 1 MiB stack and
-        // fewer levels, which the thread sanitizer's larger frames (about
-        // five times the plain build's) also leave room for.
-        const int negations = 200;
+        // five held symbols a level, as deep as the parser goes.
+        const int negations = NESTED_SIGNS;
         shapes.push_back({"nested signs",
                           u"SELECT " + Repeat(negations, [](int) { return std::u16string(u"1 - (-("); }) + u"A" +
                               std::u16string(2 * negations, u')') + u" FROM T",
                           {std::to_string(negations + 1), std::to_string(negations + 2), std::to_string(negations + 3),
-                           std::to_string(negations + 4), "NULL"},
-                          1024 * 1024});
+                           std::to_string(negations + 4), "NULL"}});
+        // - - - ... A and -(-(-( ... A))): signs alone, an even number of
+        // them, so each value is itself.
+        const std::vector<std::string> values{"1", "2", "3", "4", "NULL"};
+        shapes.push_back({"sign chain", u"SELECT " + Repeat(SIGN_CHAIN, [](int) { return std::u16string(u"- "); }) +
+                                            u"A FROM T",
+                          values});
+        shapes.push_back({"parenthesized signs",
+                          u"SELECT " + Repeat(PARENTHESIZED_SIGNS, [](int) { return std::u16string(u"-("); }) + u"A" +
+                              std::u16string(PARENTHESIZED_SIGNS, u')') + u" FROM T",
+                          values});
+        // -(1 * -(1 * ... A)): negations and products alternate through
+        // materialization and execution.
+        shapes.push_back({"signs between products",
+                          u"SELECT " + Repeat(SIGNED_PRODUCTS, [](int) { return std::u16string(u"-(1 * "); }) + u"A" +
+                              std::u16string(SIGNED_PRODUCTS, u')') + u" FROM T",
+                          values});
+        // Grouped: the grouping rewrite goes down to the grouping column at
+        // the bottom, or matches the whole signed expression at once.
+        const std::u16string signs = Repeat(PARENTHESIZED_SIGNS, [](int) { return std::u16string(u"-("); });
+        const std::u16string closing(PARENTHESIZED_SIGNS, u')');
+        shapes.push_back({"signs over a grouping column",
+                          u"SELECT " + signs + u"A" + closing + u" FROM T GROUP BY A ORDER BY A", {"NULL", "1", "2", "3", "4"}});
+        shapes.push_back({"signs grouped by themselves",
+                          u"SELECT " + signs + u"A" + closing + u" FROM T GROUP BY " + signs + u"A" + closing +
+                              u" ORDER BY 1",
+                          {"NULL", "1", "2", "3", "4"}});
         shapes.push_back({"OR chain",
                           u"SELECT A FROM T WHERE A = 3" +
                               Repeat(TERMS - 1, [](int i) { return u" OR A < " + Number(-i); }),
@@ -101,7 +129,7 @@ namespace
 
         /// Every stage of the engine for the text, on the small stack; the
         /// query's first column.
-        std::vector<std::string> RunDeep(const std::u16string& in_sql, size_t in_stackBytes)
+        std::vector<std::string> RunDeep(const std::u16string& in_sql)
         {
             std::vector<std::string> rows;
             QuarnETreeTest::RunOnSmallStack(
@@ -115,7 +143,7 @@ namespace
                         ADD_FAILURE() << QuarnAETreeTest::Narrow(e.GetMessageKeyOrText());
                     }
                 },
-                in_stackBytes);
+                QuarnETreeTest::QUARTER_MEBIBYTE);
             return rows;
         }
 
@@ -146,7 +174,7 @@ namespace
         for (const DeepShape& shape : DeepShapes())
         {
             SCOPED_TRACE(shape.m_name);
-            EXPECT_EQ(shape.m_rows, RunDeep(shape.m_sql, shape.m_stackBytes));
+            EXPECT_EQ(shape.m_rows, RunDeep(shape.m_sql));
         }
     }
 }

@@ -161,6 +161,23 @@ TEST_F(SwapFileTest, PrivateRandomNames)
     EXPECT_FILE_THROW(SwapFile(Dir(), nullptr), "CannotOpenFile");
 }
 
+// The private folder goes only when nothing is left in it.
+TEST_F(SwapFileTest, OnlyAnEmptyPrivateFolderIsRemoved)
+{
+    {
+        SwapFile f(Dir(), nullptr);
+    }
+    const std::string folder = m_dir.Path("quarn-swap-" + std::to_string(geteuid()));
+    WriteBytes(folder + "/kept", "k");
+    SwapFile::RemovePrivateSwapDirectory(Dir());
+    EXPECT_EQ("k", ReadBytes(folder + "/kept"));
+    std::filesystem::remove(folder + "/kept");
+    SwapFile::RemovePrivateSwapDirectory(Dir());
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    SwapFile::RemovePrivateSwapDirectory(Dir());
+    EXPECT_TRUE(std::filesystem::exists(m_dir.Dir()));
+}
+
 TEST_F(SwapFileTest, DefaultFolderIsTheDriverWideSwapFolder)
 {
     const char* saved = getenv("TMPDIR");

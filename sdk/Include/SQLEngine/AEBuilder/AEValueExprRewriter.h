@@ -84,8 +84,11 @@ namespace SQLEngine
         /// A function or native value: whole, else its arguments (may be null).
         void RewriteCall(AEValueExpr* in_node, AEValueList* in_arguments);
         void RewriteElseClause(AECaseExprBase* in_node);
+        /// A node of two operands: whole, else its operands.
         void RewriteBinary(AEValueExpr* in_node);
-        void RewriteUnary(AEValueExpr* in_node);
+        /// The operands of a node of two operands, a negation or a rename;
+        /// nested arithmetic and signs without recursion.
+        void RewriteOperands(AEValueExpr* in_node);
         void Keep(AEValueExpr* in_node);
 
         Support::SharedPtr<AEQueryScope> m_queryScope;

@@ -33,7 +33,7 @@ namespace SQLEngine
         AEBinaryValueExpr(ICoercionHandler* in_coercionHandler, Support::SharedPtr<AEValueExpr> in_left,
                           Support::SharedPtr<AEValueExpr> in_right);
 
-        /// Clones both operands (nested arithmetic by CopyOperandsOf, without
+        /// Clones both operands (nested arithmetic and signs in a loop, without
         /// recursion) and the metadata; nothing is recomputed.
         AEBinaryValueExpr(const AEBinaryValueExpr& in_other);
 

@@ -41,6 +41,15 @@ namespace SQLEngine
         /// the operand, when there is one.
         AEUnaryValueExpr(const AEUnaryValueExpr& in_other);
 
+        /// Marks the copy that leaves the operand place empty, for a class
+        /// that fills it itself.
+        struct WithoutOperand
+        {
+        };
+
+        /// Copies the value part only; the operand place stays empty.
+        AEUnaryValueExpr(const AEUnaryValueExpr& in_other, WithoutOperand);
+
         /// The operand; the invalid-operation error of in_operation while the
         /// place is empty.
         AEValueExpr* GetPresentOperand(const char* in_operation) const;

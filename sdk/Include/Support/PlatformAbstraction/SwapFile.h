@@ -47,6 +47,11 @@ namespace Support
         /// The private folder of this user inside in_directory (created 0700).
         static quarn_wstring GetPrivateSwapDirectory(const quarn_wstring& in_directory);
 
+        /// Removes that private folder if it is empty, so that a folder made
+        /// for one run of the driver can go with it; a folder still holding
+        /// files, or one that is not there, stays as it is.
+        static void RemovePrivateSwapDirectory(const quarn_wstring& in_directory);
+
     private:
         /// The request checks of BinaryFile, then the position against the account.
         bool CheckTransfer(const void* in_buffer, size_t in_size, bool in_isForRead);

@@ -13,6 +13,7 @@
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/PlatformAbstraction/PlatformHelpers.h"
 #include "Support/PlatformAbstraction/QuarnSettingReader.h"
+#include "Support/PlatformAbstraction/SwapFile.h"
 #include "Support/QuarnAssert.h"
 #include "Support/Security/QuarnSecurity.h"
 #include "Support/SingletonWrapperT.h"
@@ -76,7 +77,9 @@ namespace DSI
     {
         if (!m_temporaryFolder.IsNull() && (0 != m_temporaryFolder.GetLength()))
         {
-            // A folder that is not empty or already gone stays as it is.
+            // The swap files made in it keep their private folder inside
+            // it; a folder that is not empty or already gone stays as it is.
+            Support::SwapFile::RemovePrivateSwapDirectory(m_temporaryFolder);
             ::rmdir(m_temporaryFolder.GetAsAnsiString(Support::ENC_UTF8).c_str());
         }
     }

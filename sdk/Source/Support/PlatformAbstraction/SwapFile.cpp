@@ -69,9 +69,10 @@ namespace SwapFileDetail
         }
         return in_position + in_amount;
     }
-}
 
-    quarn_wstring SwapFile::GetPrivateSwapDirectory(const quarn_wstring& in_directory)
+    /// The private folder of this user inside in_directory, without a
+    /// separator at its end.
+    quarn_wstring PrivateSwapDirectoryName(const quarn_wstring& in_directory)
     {
         quarn_wstring dir = in_directory;
         const quarn_wstring& sep = FileSystemUtils::GetDirectorySeparator();
@@ -80,8 +81,21 @@ namespace SwapFileDetail
             dir += sep;
         }
         dir += quarn_wstring(("quarn-swap-" + std::to_string(::geteuid())).c_str());
+        return dir;
+    }
+}
+
+    quarn_wstring SwapFile::GetPrivateSwapDirectory(const quarn_wstring& in_directory)
+    {
+        const quarn_wstring dir = SwapFileDetail::PrivateSwapDirectoryName(in_directory);
         FileSystemUtils::CreatePrivateDirectory(dir);
-        return dir + sep;
+        return dir + FileSystemUtils::GetDirectorySeparator();
+    }
+
+    void SwapFile::RemovePrivateSwapDirectory(const quarn_wstring& in_directory)
+    {
+        // rmdir removes only an empty folder and never follows a link.
+        ::rmdir(SwapFileDetail::Utf8(SwapFileDetail::PrivateSwapDirectoryName(in_directory)).c_str());
     }
 
     SwapFile::SwapFile(const quarn_wstring& in_directory, ILogger* in_log) :

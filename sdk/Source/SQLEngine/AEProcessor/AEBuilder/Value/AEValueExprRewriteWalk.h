@@ -58,38 +58,58 @@ namespace ValueExprRewrite
         }
     }
 
-    /// Rewrites both operands of in_node.  A chain of arithmetic such as
-    /// a + b + c + ... is walked with a stack of its own, left operand first,
-    /// so that its length costs no native stack; every arithmetic operand is
-    /// first offered whole to in_tryWhole (AEValueExpr*, SharedPtr& out ->
-    /// bool) and only walked into when that declines; any other operand is
-    /// rewritten by in_rewrite (AEValueExpr* -> SharedPtr<AEValueExpr>).
+    /// Whether the rewrite walks into in_node with a stack of its own: a
+    /// binary arithmetic node or a negation.
+    inline bool IsWalkedNode(const AEValueExpr* in_node)
+    {
+        return IsArithmeticNode(in_node) || (AE_NT_VX_NEGATE == in_node->GetNodeType());
+    }
+
+    /// A negation or a rename has one operand; the other nodes the walk
+    /// goes through have two.
+    inline bool HasOneOperand(const AEValueExpr* in_node)
+    {
+        return (AE_NT_VX_NEGATE == in_node->GetNodeType()) || (AE_NT_VX_RENAME == in_node->GetNodeType());
+    }
+
+    /// Rewrites the operands of in_node (a node of two operands, a negation
+    /// or a rename).  Arithmetic and signs below it, such as a + b + c + ...
+    /// or 1 - (-(1 - (-( ... )))), are walked with a stack of their own, left
+    /// operand first, so that their depth costs no native stack; every such
+    /// operand is first offered whole to in_tryWhole (AEValueExpr*,
+    /// SharedPtr& out -> bool) and only walked into when that declines; any
+    /// other operand is rewritten by in_rewrite (AEValueExpr* ->
+    /// SharedPtr<AEValueExpr>).  An operand is replaced only when its
+    /// rewrite differs from it.
     template <typename TryWhole, typename Rewrite>
-    void RewriteBinaryOperands(AEBinaryValueExprBase* in_node, TryWhole&& in_tryWhole, Rewrite&& in_rewrite)
+    void RewriteOperands(AEValueExpr* in_node, TryWhole&& in_tryWhole, Rewrite&& in_rewrite)
     {
         struct Frame
         {
-            AEBinaryValueExprBase* m_node;
-            int m_side;
+            AEValueExpr* m_node;
+            int m_next;
         };
         std::vector<Frame> stack{Frame{in_node, 0}};
         while (!stack.empty())
         {
-            if (2 == stack.back().m_side)
+            AEValueExpr* node = stack.back().m_node;
+            const bool unary = HasOneOperand(node);
+            const int index = stack.back().m_next;
+            if ((unary ? 1 : 2) == index)
             {
                 stack.pop_back();
                 continue;
             }
-            AEBinaryValueExprBase* node = stack.back().m_node;
-            const bool isLeft = (0 == stack.back().m_side);
-            ++stack.back().m_side;
-            AEValueExpr* operand = isLeft ? node->GetLeftOperand() : node->GetRightOperand();
+            ++stack.back().m_next;
+            AEValueExpr* operand = unary ? static_cast<AEUnaryValueExprBase*>(node)->GetOperand()
+                                   : (0 == index) ? static_cast<AEBinaryValueExprBase*>(node)->GetLeftOperand()
+                                                  : static_cast<AEBinaryValueExprBase*>(node)->GetRightOperand();
             Support::SharedPtr<AEValueExpr> replacement;
-            if (IsArithmeticNode(operand))
+            if (IsWalkedNode(operand))
             {
                 if (!in_tryWhole(operand, replacement))
                 {
-                    stack.push_back(Frame{static_cast<AEBinaryValueExprBase*>(operand), 0});
+                    stack.push_back(Frame{operand, 0});
                     continue;
                 }
             }
@@ -101,26 +121,25 @@ namespace ValueExprRewrite
             {
                 continue;
             }
-            if (isLeft)
+            if (unary)
             {
-                node->TakeLeftOperand();
-                node->SetLeftOperand(std::move(replacement));
+                AEUnaryValueExprBase* parent = static_cast<AEUnaryValueExprBase*>(node);
+                parent->TakeOperand();
+                parent->SetOperand(std::move(replacement));
+            }
+            else if (0 == index)
+            {
+                AEBinaryValueExprBase* parent = static_cast<AEBinaryValueExprBase*>(node);
+                parent->TakeLeftOperand();
+                parent->SetLeftOperand(std::move(replacement));
             }
             else
             {
-                node->TakeRightOperand();
-                node->SetRightOperand(std::move(replacement));
+                AEBinaryValueExprBase* parent = static_cast<AEBinaryValueExprBase*>(node);
+                parent->TakeRightOperand();
+                parent->SetRightOperand(std::move(replacement));
             }
         }
-    }
-
-    /// Rewrites the operand of in_node by in_rewrite.
-    template <typename Rewrite>
-    void RewriteUnaryOperand(AEUnaryValueExprBase* in_node, Rewrite&& in_rewrite)
-    {
-        Support::SharedPtr<AEValueExpr> operand = in_rewrite(in_node->GetOperand());
-        in_node->TakeOperand();
-        in_node->SetOperand(std::move(operand));
     }
 }
 }

@@ -128,12 +128,17 @@ namespace SQLEngine
     template <typename TRule>
     void AEValueExprRewriterT<TRule>::RewriteBinary(AEValueExpr* in_node)
     {
-        if (CreateEquivalent(in_node))
+        if (!CreateEquivalent(in_node))
         {
-            return;
+            RewriteOperands(in_node);
         }
-        ValueExprRewrite::RewriteBinaryOperands(
-            static_cast<AEBinaryValueExprBase*>(in_node),
+    }
+
+    template <typename TRule>
+    void AEValueExprRewriterT<TRule>::RewriteOperands(AEValueExpr* in_node)
+    {
+        ValueExprRewrite::RewriteOperands(
+            in_node,
             [this](AEValueExpr* in_operand, Support::SharedPtr<AEValueExpr>& out_replacement) {
                 Support::SharedPtr<AEValueExpr> equivalent = Equivalent(in_operand);
                 if (equivalent.IsNull())
@@ -144,14 +149,6 @@ namespace SQLEngine
                 return true;
             },
             [this](AEValueExpr* in_operand) { return RewriteNested(in_operand); });
-        Keep(in_node);
-    }
-
-    template <typename TRule>
-    void AEValueExprRewriterT<TRule>::RewriteUnary(AEValueExpr* in_node)
-    {
-        ValueExprRewrite::RewriteUnaryOperand(static_cast<AEUnaryValueExprBase*>(in_node),
-                                              [this](AEValueExpr* in_operand) { return RewriteNested(in_operand); });
         Keep(in_node);
     }
 
@@ -239,14 +236,14 @@ namespace SQLEngine
     {
         if (!CreateEquivalent(in_node))
         {
-            RewriteUnary(in_node);
+            RewriteOperands(in_node);
         }
     }
 
     template <typename TRule>
     void AEValueExprRewriterT<TRule>::VisitRename(AERename* in_node)
     {
-        RewriteUnary(in_node);
+        RewriteOperands(in_node);
     }
 
     template <typename TRule>

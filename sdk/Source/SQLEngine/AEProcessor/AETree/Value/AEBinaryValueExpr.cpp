@@ -12,10 +12,13 @@
 #include "SQLEngine/Core/ICoercionHandler.h"
 #include "Support/QuarnAssert.h"
 #include "Support/SingletonWrapperT.h"
+#include "Support/OperandRelease.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
 #include <algorithm>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace Quarn
 {
@@ -78,6 +81,84 @@ namespace SQLEngine
         }
     }
 
+    namespace
+    {
+    namespace ArithmeticCopy
+    {
+        // The copy of arithmetic and signs. A binary arithmetic node or a
+        // negation met as an operand is cloned without its operands (its copy
+        // constructor takes the request) and queued; the loop then fills the
+        // operands of each queued copy, so a chain or a nesting of any depth,
+        // however the two kinds alternate, copies on a small stack.
+
+        thread_local bool t_operandlessCopy = false;
+
+        /// For the copy constructors: whether this copy is one step of
+        /// CopyOperands; the request is consumed.
+        bool TakeRequest()
+        {
+            const bool requested = t_operandlessCopy;
+            t_operandlessCopy = false;
+            return requested;
+        }
+
+        using CopyList = std::vector<std::pair<const AEValueExpr*, AEValueExpr*>>;
+
+        bool IsArithmeticOrSign(const AEValueExpr* in_node)
+        {
+            return (nullptr != dynamic_cast<const AEBinaryValueExpr*>(in_node)) ||
+                   (nullptr != dynamic_cast<const AENegate*>(in_node));
+        }
+
+        Support::SharedPtr<AEValueExpr> CopyOperand(const AEValueExpr* in_operand, CopyList& io_pending)
+        {
+            if (!IsArithmeticOrSign(in_operand))
+            {
+                return Support::SharedPtr<AEValueExpr>(in_operand->Clone());
+            }
+            t_operandlessCopy = true;
+            Support::SharedPtr<AEValueExpr> copy;
+            try
+            {
+                copy = Support::SharedPtr<AEValueExpr>(in_operand->Clone());
+            }
+            catch (...)
+            {
+                t_operandlessCopy = false;
+                throw;
+            }
+            t_operandlessCopy = false;
+            io_pending.emplace_back(in_operand, copy.Get());
+            return copy;
+        }
+
+        /// Fills the operands of io_copy, a copy of in_source made without
+        /// them, and those of every nested arithmetic node and negation.
+        /// in_source and io_copy are both binary arithmetic or both negations.
+        void CopyOperands(const AEValueExpr& in_source, AEValueExpr& io_copy)
+        {
+            CopyList pending{{&in_source, &io_copy}};
+            while (!pending.empty())
+            {
+                const auto [source, copy] = pending.back();
+                pending.pop_back();
+                if (const AENegate* negation = dynamic_cast<const AENegate*>(source))
+                {
+                    if (nullptr != negation->GetOperand())
+                    {
+                        static_cast<AENegate*>(copy)->SetOperand(CopyOperand(negation->GetOperand(), pending));
+                    }
+                    continue;
+                }
+                const AEBinaryValueExpr* binary = static_cast<const AEBinaryValueExpr*>(source);
+                AEBinaryValueExpr* target = static_cast<AEBinaryValueExpr*>(copy);
+                target->SetLeftOperand(CopyOperand(binary->GetLeftOperand(), pending));
+                target->SetRightOperand(CopyOperand(binary->GetRightOperand(), pending));
+            }
+        }
+    }
+    }
+
     AEBinaryValueExpr::AEBinaryValueExpr(ICoercionHandler* in_coercionHandler, Support::SharedPtr<AEValueExpr> in_left,
                                          Support::SharedPtr<AEValueExpr> in_right)
         : AEBinaryValueExprBase(std::move(in_left), std::move(in_right)), m_coercionHandler(in_coercionHandler)
@@ -93,9 +174,9 @@ namespace SQLEngine
           m_leftTypes(in_other.m_leftTypes),
           m_rightTypes(in_other.m_rightTypes)
     {
-        if (!TakeOperandlessCopyRequest())
+        if (!ArithmeticCopy::TakeRequest())
         {
-            CopyOperandsOf(in_other);
+            ArithmeticCopy::CopyOperands(in_other, *this);
         }
     }
 
@@ -332,6 +413,22 @@ namespace SQLEngine
     void AEDivide::UpdateMetadata(DSIExtDataEngineContext*) { DoUpdateMetadata(AE_LTC_DIVIDE); }
 
     AENegate::AENegate(Support::SharedPtr<AEValueExpr> in_operand) : AEUnaryValueExpr(std::move(in_operand)) {}
+
+    AENegate::AENegate(const AENegate& in_other) : AEUnaryValueExpr(in_other, WithoutOperand())
+    {
+        if (!ArithmeticCopy::TakeRequest())
+        {
+            ArithmeticCopy::CopyOperands(in_other, *this);
+        }
+    }
+
+    AENegate::~AENegate()
+    {
+        // Into the running release of the arithmetic nodes' operands, so
+        // that nested signs are destroyed in a loop as well.
+        Support::SharedPtr<AEValueExpr> none;
+        Support::ReleaseOperands(m_operand, none);
+    }
 
     void AENegate::AcceptVisitor(AENodeVisitor& in_visitor) { in_visitor.VisitNegate(this); }
     AENegate* AENegate::Clone() const { return new AENegate(*this); }

@@ -389,14 +389,19 @@ namespace
     {
         QUARN_ASSERT(NULL != in_currentNode);
         QUARN_ASSERT(NULL != in_previousNode);
-        switch (in_currentNode->GetNodeType())
-        {
-        case AE_NT_VX_NEGATE:
-        case AE_NT_VX_RENAME:
+        // Up past the signs and renames around the marker, in a loop.
+        while ((AE_NT_VX_NEGATE == in_currentNode->GetNodeType()) || (AE_NT_VX_RENAME == in_currentNode->GetNodeType()))
         {
             AENode* parent = in_currentNode->GetParent();
-            return (nullptr == parent) ? nullptr : GetSiblingMetadata(parent, in_currentNode);
+            if (nullptr == parent)
+            {
+                return nullptr;
+            }
+            in_previousNode = in_currentNode;
+            in_currentNode = parent;
         }
+        switch (in_currentNode->GetNodeType())
+        {
         case AE_NT_BX_COMPARISON:
         case AE_NT_BX_IN:
         case AE_NT_BX_LIKE:

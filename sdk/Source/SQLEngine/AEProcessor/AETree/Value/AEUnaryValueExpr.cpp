@@ -1,6 +1,7 @@
 // AEUnaryValueExpr: the column face of one-operand value nodes.
 #include "SQLEngine/AETree/AEUnaryValueExpr.h"
 
+#include "SQLEngine/AETree/AENegate.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 
 namespace Quarn
@@ -21,6 +22,10 @@ namespace SQLEngine
         }
     }
 
+    AEUnaryValueExpr::AEUnaryValueExpr(const AEUnaryValueExpr& in_other, WithoutOperand) : AEUnaryValueExprBase(in_other)
+    {
+    }
+
     AE_DEFINE_FAILING_DOWNCAST(AEUnaryValueExpr, Rename)
 
     AEValueExpr* AEUnaryValueExpr::GetPresentOperand(const char* in_operation) const
@@ -29,7 +34,18 @@ namespace SQLEngine
         {
             QR_THROW_INVALID_OPERATION(in_operation);
         }
-        return m_operand.Get();
+        // A negation answers every column question with its operand's
+        // answer: a nesting of them is passed in a loop, not a call a sign.
+        AEValueExpr* operand = m_operand.Get();
+        while (const AENegate* negation = dynamic_cast<const AENegate*>(operand))
+        {
+            operand = negation->GetOperand();
+            if (nullptr == operand)
+            {
+                QR_THROW_INVALID_OPERATION(in_operation);
+            }
+        }
+        return operand;
     }
 
     quarn_unsigned_native AEUnaryValueExpr::GetColumnSize() { return GetPresentOperand("GetColumnSize")->GetColumnSize(); }
