@@ -76,16 +76,18 @@ def run_all(in_connection, in_sql):
 
 def run_cancel(in_connection, in_sql, in_swap):
     """cursor.cancel() from this thread once the join, running in another,
-    holds a swap file (or after a second)."""
+    holds a swap file (or after a second).  in_sql aggregates the join, so
+    that the whole join runs inside one call and the cancel lands in it: a
+    cancel that falls between two fetches of a streamed join finds no call
+    running, and unixODBC then takes it for a close of the cursor, so that
+    its next SQLFetch fails with the manager's own HY010."""
     import pyodbc
     cursor = in_connection.cursor()
     outcome = {}
 
     def run():
         try:
-            cursor.execute(in_sql)
-            while cursor.fetchmany(2000):
-                pass
+            cursor.execute(in_sql).fetchall()
             outcome["state"] = None
         except pyodbc.Error as error:
             outcome["state"] = error.args[0]
@@ -124,7 +126,7 @@ def worker(in_name, in_folder):
         print(f"{in_name}, mode {mode}, {kind}: {report[kind]}", file=sys.stderr)
     report["skew"] = run_all(connection, hj.SKEW_SQL)
     report["group"] = run_all(connection, hj.GROUP_SQL)
-    report["cancel"] = run_cancel(connection, hj.join_sql("full"), swap)
+    report["cancel"] = run_cancel(connection, hj.aggregate_sql("full"), swap)
     print(f"{in_name}, mode {mode}, cancel: {report['cancel']}", file=sys.stderr)
     connection.close()
     print(json.dumps(report))

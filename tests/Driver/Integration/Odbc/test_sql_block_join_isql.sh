@@ -19,8 +19,11 @@ fail() { echo "FAIL: $1"; echo "--- isql said:"; echo "$2" | head -40; exit 1; }
 rows() { grep -E '^\|' <<<"$1" | tail -n +2 | sed -E 's/ *\| */|/g' | sort || true; }
 
 run() {  # query mode, statements (one a line)
-  local out
-  out=$(echo "$2" | isql -v -b -k "$base;QueryMode=$1" 2>&1)
+  local out status=0
+  # isql exits 0 after a refused statement; any other status is a crash or a
+  # sanitizer's report, whose text is at the end of its output.
+  out=$(echo "$2" | isql -v -b -k "$base;QueryMode=$1" 2>&1) || status=$?
+  ((status == 0)) || fail "isql ended with status $status in mode $1: ${2:0:200}" "$(tail -n 60 <<<"$out")"
   grep -q "\[ISQL\]ERROR\|S1000\|HY000\|42000\|HYC00" <<<"$out" && fail "refused in mode $1: ${2:0:200}" "$out"
   rows "$out"
 }
