@@ -70,12 +70,20 @@ namespace QueryBuilderTests
     }
 
     /// The relational nodes directly below in_node, looking through value
-    /// and condition nodes (and WITH clauses).
+    /// and condition nodes (and WITH clauses), in the order of the children.
+    /// A walk of its own stack: the deep-sign tests run it on a small stack.
     void CollectRelational(const AENode* in_node, std::vector<const AENode*>& io_found)
     {
-        for (quarn_uint32 i = 0; i < in_node->GetChildCount(); ++i)
+        std::vector<std::pair<const AENode*, quarn_uint32>> pending{{in_node, 0}};
+        while (!pending.empty())
         {
-            const AENode* child = in_node->GetChild(i);
+            auto& [node, next] = pending.back();
+            if (next == node->GetChildCount())
+            {
+                pending.pop_back();
+                continue;
+            }
+            const AENode* child = node->GetChild(next++);
             if (nullptr == child)
             {
                 continue;
@@ -86,7 +94,7 @@ namespace QueryBuilderTests
             }
             else
             {
-                CollectRelational(child, io_found);
+                pending.emplace_back(child, 0);
             }
         }
     }
