@@ -189,3 +189,17 @@ function(quarn_preload_sanitizer_runtime)
     endif()
   endforeach()
 endfunction()
+
+# quarn_test_folder_environment(): every test added so far in the calling
+# folder gets the tests' request time-out (QUARN_TEST_REQUEST_TIMEOUT, set
+# in tests/CMakeLists.txt) in its environment, and in a sanitizer build the
+# sanitizer's run-time (quarn_preload_sanitizer_runtime).  The last line of
+# each folder of script tests.
+function(quarn_test_folder_environment)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(test IN LISTS tests)
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT_MODIFICATION
+                 "QUARN_TEST_REQUEST_TIMEOUT=set:${QUARN_TEST_REQUEST_TIMEOUT}")
+  endforeach()
+  quarn_preload_sanitizer_runtime()
+endfunction()

@@ -3,7 +3,21 @@
 # The target is "cass"; with no crate yet it only carries the header folder.
 
 find_program(CARGO cargo HINTS $ENV{HOME}/.cargo/bin)
-set(QUARN_CARGO_DIR ${CMAKE_BINARY_DIR}/cargo)
+# Cargo's target folder: the build folder's own, or one that every build
+# folder and checkout of the machine shares (QUARN_CARGO_TARGET_DIR, which
+# scripts/lib.sh sets), a cache as ccache is for the C++ sources, so that a
+# fresh clone compiles the crate itself but not the crates it depends on.
+# Cargo locks the folder for each of its commands; the library the link
+# takes is copied out of it into the build folder under a lock of ours
+# (cmake/cargo_build.sh), so that the build of another checkout cannot
+# change it under the link.
+set(QUARN_CARGO_TARGET_DIR "$ENV{QUARN_CARGO_TARGET_DIR}" CACHE PATH
+    "Cargo's target folder, shared by build folders (empty: <build>/cargo)")
+if(QUARN_CARGO_TARGET_DIR)
+  set(QUARN_CARGO_DIR ${QUARN_CARGO_TARGET_DIR})
+else()
+  set(QUARN_CARGO_DIR ${CMAKE_BINARY_DIR}/cargo)
+endif()
 
 if(EXISTS ${QUARN_ROOT}/cass/Cargo.toml)
   if(NOT CARGO)
@@ -16,12 +30,12 @@ if(EXISTS ${QUARN_ROOT}/cass/Cargo.toml)
     set(cargo_profile release)
     set(cargo_out release)
   endif()
-  set(QUARN_CASS_LIB ${QUARN_CARGO_DIR}/${cargo_out}/libcass.a)
+  set(QUARN_CASS_LIB ${CMAKE_BINARY_DIR}/cass/libcass.a)
   file(GLOB_RECURSE cass_rs CONFIGURE_DEPENDS ${QUARN_ROOT}/cass/src/*.rs)
   add_custom_command(
     OUTPUT ${QUARN_CASS_LIB}
-    COMMAND ${CMAKE_COMMAND} -E env CARGO_TARGET_DIR=${QUARN_CARGO_DIR}
-            ${CARGO} build --locked --profile ${cargo_profile} --lib
+    COMMAND sh ${QUARN_ROOT}/cmake/cargo_build.sh ${CARGO} ${QUARN_CARGO_DIR} ${cargo_profile} ${cargo_out}
+            ${QUARN_CASS_LIB}
     WORKING_DIRECTORY ${QUARN_ROOT}/cass
     DEPENDS ${cass_rs} ${QUARN_ROOT}/cass/Cargo.toml ${QUARN_ROOT}/cass/Cargo.lock
     USES_TERMINAL

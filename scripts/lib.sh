@@ -12,6 +12,11 @@ export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-12G}"
 export CCACHE_BASEDIR="$QUARN_ROOT"
 export CCACHE_NOHASHDIR=1
 export CARGO_TERM_COLOR=never
+# Cargo's target folder, shared by every build folder and checkout of the
+# machine as the compiler cache is: a fresh clone compiles the crate in cass/
+# but not the crates it depends on (cmake/QuarnCass.cmake).  Empty: each
+# build folder has its own (<build>/cargo).
+export QUARN_CARGO_TARGET_DIR="${QUARN_CARGO_TARGET_DIR-$HOME/.cache/quarn/cargo}"
 JOBS="${JOBS:-$(nproc)}"
 
 quarn_now() { date +%s.%N; }

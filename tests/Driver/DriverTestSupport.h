@@ -127,7 +127,7 @@ namespace DriverTest
         settings.Host = Env("QUARN_TEST_CASSANDRA_HOST") ? Env("QUARN_TEST_CASSANDRA_HOST") : "127.0.0.1";
         settings.Port = Env("QUARN_TEST_CASSANDRA_PORT") ? std::atoi(Env("QUARN_TEST_CASSANDRA_PORT")) : 9042;
         settings.LoginTimeout = 20;
-        settings.RequestTimeout = 60;
+        settings.RequestTimeout = QUARN_TEST_REQUEST_TIMEOUT_SECONDS;
         return settings;
     }
 }

@@ -12,6 +12,8 @@ sys.path.insert(0, os.path.join(ROOT, "scripts", "cassandra.d"))
 import cql  # noqa: E402
 
 SKIP = 77  # CTest SKIP_RETURN_CODE
+# The seconds one request may take, from the build (tests/CMakeLists.txt).
+REQUEST_TIMEOUT = int(os.environ.get("QUARN_TEST_REQUEST_TIMEOUT", "60"))
 
 
 def need(*names):
@@ -47,7 +49,8 @@ def session(host, port, keyspace=None, auth=None, ssl_context=None, check_name=T
         kw["ssl_context"] = ssl_context
         if check_name:
             kw["ssl_options"] = {"server_hostname": host}
-    profile = ExecutionProfile(load_balancing_policy=WhiteListRoundRobinPolicy([host]), request_timeout=30)
+    profile = ExecutionProfile(load_balancing_policy=WhiteListRoundRobinPolicy([host]),
+                               request_timeout=REQUEST_TIMEOUT)
     cluster = Cluster([host], port=int(port), protocol_version=5, connect_timeout=10,
                       control_connection_timeout=10, execution_profiles={EXEC_PROFILE_DEFAULT: profile}, **kw)
     try:

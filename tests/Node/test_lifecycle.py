@@ -15,10 +15,30 @@ import nodetest
 SCRIPT = os.path.join(nodetest.ROOT, "scripts", "cassandra")
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+# The node's three ports (CQL, storage, JMX) are the plain node's moved by
+# the first offset from this one whose ports are all free: below the
+# ephemeral range, where the client connections of the tests running beside
+# this one take theirs, and apart from the offsets of the faults test's node.
+FIRST_PORT_OFFSET = int(os.environ.get("QUARN_LIFECYCLE_PORT_OFFSET", "910"))
+OFFSET_STEP = 20
+OFFSET_TRIES = 25
+
+
+def port_free(port):
+    with socket.socket() as probe:
+        try:
+            probe.bind(("127.0.0.1", port))
+            return True
+        except OSError:
+            return False
+
+
+def free_ports():
+    for offset in range(FIRST_PORT_OFFSET, FIRST_PORT_OFFSET + OFFSET_STEP * OFFSET_TRIES, OFFSET_STEP):
+        ports = [base + offset for base in (9042, 7000, 7199)]
+        if all(map(port_free, ports)):
+            return ports
+    raise RuntimeError(f"no free ports for the test's node from offset {FIRST_PORT_OFFSET}")
 
 
 def processes_under(folder):
@@ -40,8 +60,9 @@ class Lifecycle(unittest.TestCase):
         self.root = tempfile.mkdtemp(prefix="node-lifecycle-", dir=base)
         self.env = {k: v for k, v in os.environ.items()
                     if not k.startswith("QUARN_CASSANDRA_") and k != "QUARN_BUILD"}
-        self.env.update(QUARN_CASSANDRA_ROOT=self.root, QUARN_CASSANDRA_PORT=str(free_port()),
-                        QUARN_CASSANDRA_STORAGE_PORT=str(free_port()), QUARN_CASSANDRA_JMX_PORT=str(free_port()))
+        native, storage, jmx = free_ports()
+        self.env.update(QUARN_CASSANDRA_ROOT=self.root, QUARN_CASSANDRA_PORT=str(native),
+                        QUARN_CASSANDRA_STORAGE_PORT=str(storage), QUARN_CASSANDRA_JMX_PORT=str(jmx))
 
     def tearDown(self):
         self.run_script("stop")

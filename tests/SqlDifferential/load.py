@@ -9,6 +9,7 @@ SQLite gets the tables twice, in two databases attached under the
 keyspace's name: one whose text columns compare as SQLite does (byte for
 byte) and one whose text columns compare blank-padded (trailing spaces and
 tabs ignored), the engine's rule for character comparison."""
+import os
 import sqlite3
 
 import rows as rowdata
@@ -79,7 +80,7 @@ def cassandra_load(host, port, seed, log=print):
     session = cluster.connect()
     loaded = []
     try:
-        session.default_timeout = 60
+        session.default_timeout = int(os.environ.get("QUARN_TEST_REQUEST_TIMEOUT", "60"))
         ks = rowdata.KEYSPACE
         session.execute(f"CREATE KEYSPACE IF NOT EXISTS {ks} WITH replication = "
                         "{'class': 'SimpleStrategy', 'replication_factor': 1}")

@@ -68,7 +68,14 @@ def engine_worker(mode):
     port = os.environ.get("QUARN_TEST_CASSANDRA_PORT", "9042")
     connection = pyodbc.connect(f"DRIVER={{Quarn Cassandra ODBC Driver}};AuthMech=0;Host={host};Port={port};"
                                 f"QueryMode={mode}", autocommit=True)
-    serve(lambda request: rows_of(connection.cursor(), request["sql"]))
+
+    def run(request):
+        # The query's own bound as the statement's query time-out, which
+        # also bounds each request to the node (the driver's own bound of a
+        # request is shorter than a loaded node may need for a page).
+        connection.timeout = int(math.ceil(request["timeout"]))
+        return rows_of(connection.cursor(), request["sql"])
+    serve(run)
 
 
 def sqlite_worker(folder):
@@ -380,7 +387,8 @@ def run_mode(queries, worker_args, answers, timeout, self_test, results, label):
             if self_test and "refused" in query.rules:
                 continue
             text = query.sqlite_text if self_test else query.sql
-            answer = child.ask({"sql": text, "padded": "padded" in query.rules}, query.timeout or timeout)
+            bound = query.timeout or timeout
+            answer = child.ask({"sql": text, "padded": "padded" in query.rules, "timeout": bound}, bound)
             outcomes.append(judge(query, label, answer, answers[query.name], self_test))
     finally:
         child.stop()

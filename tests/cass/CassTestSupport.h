@@ -51,7 +51,7 @@ inline Cluster MakeCluster(const std::string& host = Host(), int port = Port()) 
   cass_cluster_set_contact_points(c.get(), host.c_str());
   cass_cluster_set_port(c.get(), port);
   cass_cluster_set_connect_timeout(c.get(), 10000);
-  cass_cluster_set_request_timeout(c.get(), 60000);
+  cass_cluster_set_request_timeout(c.get(), QUARN_TEST_REQUEST_TIMEOUT_SECONDS * 1000);
   return c;
 }
 

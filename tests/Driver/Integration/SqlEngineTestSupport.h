@@ -22,10 +22,12 @@
 
 #include <sql.h>
 #include <sqlext.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
@@ -249,11 +251,27 @@ namespace SqlEngineTesting
 
         /// The rows of the text, with the engine's execution-tree log
         /// (data-engine property 8, "ETree.log" in the working folder) on;
-        /// the log's text.
+        /// the log's text.  The query runs in a folder of this process's
+        /// own, so that tests running side by side in one working folder
+        /// never read or remove each other's log.
         Rows QueryLoggingTree(const std::string& in_text, std::string& out_log)
         {
-            const char* const logName = "ETree.log";
-            std::remove(logName);
+            namespace fs = std::filesystem;
+            const fs::path home = fs::current_path();
+            const fs::path folder = home / ("etree-log-" + std::to_string(::getpid()));
+            fs::create_directories(folder);
+            fs::current_path(folder);
+            struct Back
+            {
+                const fs::path& home;
+                const fs::path& folder;
+                ~Back()
+                {
+                    std::error_code ignored;
+                    fs::current_path(home, ignored);
+                    fs::remove_all(folder, ignored);
+                }
+            } back{home, folder};
             m_engines.emplace_back(m_statement->CreateDataEngine());
             auto* engine = dynamic_cast<Quarn::SQLEngine::DSIExtSqlDataEngine*>(m_engines.back().get());
             EXPECT_NE(nullptr, engine);
@@ -264,10 +282,8 @@ namespace SqlEngineTesting
             engine->SetProperty(Quarn::SQLEngine::DSIEXT_DATAENGINE_LOG_EXECUTION_TREE,
                                 Quarn::Support::AttributeData::MakeNewWStringAttributeData(quarn_wstring(u"Y")));
             Rows rows = ReadRows(*engine->Prepare(SqlEngineTesting::Wide(in_text)));
-            std::ifstream log(logName);
+            std::ifstream log(folder / "ETree.log");
             out_log.assign(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>());
-            log.close();
-            std::remove(logName);
             return rows;
         }
 

@@ -89,6 +89,7 @@ def reference(in_folder):
     import pyodbc
     try:
         connection = pyodbc.connect(connection_string(1), autocommit=True)
+        connection.timeout = sc.REQUEST_TIMEOUT
         left, right = read_tables(connection)
     except pyodbc.Error as error:
         return {"skip": str(error)}

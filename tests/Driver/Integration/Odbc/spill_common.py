@@ -11,6 +11,8 @@ import math
 import os
 from collections import namedtuple
 
+from sql_modes import REQUEST_TIMEOUT  # noqa: F401  (the whole-table reads of these tests)
+
 SKIP = 77
 # The spill keyspace (tests/fixtures/README.md): QUARN_TEST_SPILL_KEYSPACE=quarn_spill_1m
 # runs the same over the 1,000,000-row tables once they are loaded.

@@ -7,6 +7,11 @@ import os
 import pyodbc
 
 SKIP = 77
+# The seconds one request of a test to Cassandra may take, from the build
+# (tests/CMakeLists.txt).  A read of a whole table in CQL mode sets it as the
+# statement's query time-out, which bounds each of its page requests: the
+# driver's own bound is shorter than a loaded node may need for a page.
+REQUEST_TIMEOUT = int(os.environ.get("QUARN_TEST_REQUEST_TIMEOUT", "60"))
 
 
 def connection_string(mode):

@@ -255,7 +255,10 @@ class Run:
         """Each message of the troubleshooting table is what its cause gives."""
         import pyodbc
         env = os.environ
-        plain = f"DRIVER={{{DRIVER}}};Host={env['QUARN_TEST_CASSANDRA_HOST']};Port={env['QUARN_TEST_CASSANDRA_PORT']}"
+        driver = f"DRIVER={{{DRIVER}}}"
+        plain = f"{driver};Host={env['QUARN_TEST_CASSANDRA_HOST']};Port={env['QUARN_TEST_CASSANDRA_PORT']}"
+        # The other variants' strings name only their own node: localise()
+        # moves the documents' Host and Port to it.
         causes = {"plain": [
             ("the settings {[AuthMech]} are missing", lambda: pyodbc.connect(plain, autocommit=True)),
             ("Connection refused (os error 111)",
@@ -271,24 +274,24 @@ class Run:
              lambda: self.connect("DefaultKeyspace=quarn_fixture").execute("SELECT * FROM mixedcase")),
         ], "auth": [
             ("The credentials [UID] are required to connect.",
-             lambda: pyodbc.connect(self.localise(plain + ";AuthMech=1;Host=127.0.0.1;Port=9042", "auth"),
+             lambda: pyodbc.connect(self.localise(driver + ";AuthMech=1;Host=127.0.0.1;Port=9042", "auth"),
                                     autocommit=True)),
             ("Authentication failed - bad credentials",
-             lambda: pyodbc.connect(self.localise(plain + ";AuthMech=1;UID=alice;PWD=wrong;Host=127.0.0.1;Port=9042",
+             lambda: pyodbc.connect(self.localise(driver + ";AuthMech=1;UID=alice;PWD=wrong;Host=127.0.0.1;Port=9042",
                                                   "auth"), autocommit=True)),
             ("Authentication is required",
-             lambda: pyodbc.connect(self.localise(plain + ";AuthMech=0;Host=127.0.0.1;Port=9042", "auth"),
+             lambda: pyodbc.connect(self.localise(driver + ";AuthMech=0;Host=127.0.0.1;Port=9042", "auth"),
                                     autocommit=True)),
         ], "tls": [
             ("couldn't open the Trusted Certificate file",
-             lambda: pyodbc.connect(self.localise(plain + ";AuthMech=0;SSLMode=1;SSLTrustedCertsPath=/nonexistent;"
+             lambda: pyodbc.connect(self.localise(driver + ";AuthMech=0;SSLMode=1;SSLTrustedCertsPath=/nonexistent;"
                                                   "Host=127.0.0.1;Port=9042", "tls"), autocommit=True)),
             ("certificate verify failed",
-             lambda: pyodbc.connect(self.localise(plain + ";AuthMech=0;SSLMode=1;Host=127.0.0.1;Port=9042;"
+             lambda: pyodbc.connect(self.localise(driver + ";AuthMech=0;SSLMode=1;Host=127.0.0.1;Port=9042;"
                                                   f"SSLTrustedCertsPath={env.get('QUARN_TEST_TLS_ROGUE_CA')}", "tls"),
                                     autocommit=True)),
             ("Failed to deserialize frame",
-             lambda: pyodbc.connect(self.localise(plain + ";AuthMech=0;Host=127.0.0.1;Port=9042", "tls"),
+             lambda: pyodbc.connect(self.localise(driver + ";AuthMech=0;Host=127.0.0.1;Port=9042", "tls"),
                                     autocommit=True)),
         ]}
         table = "\n".join(row[0] for row in examples.table("troubleshooting"))

@@ -55,6 +55,7 @@ def reference(in_folder):
     os.environ["XDG_CONFIG_HOME"] = in_folder
     import pyodbc
     connection = pyodbc.connect(sc.connection_string(1, 0), autocommit=True)
+    connection.timeout = sc.REQUEST_TIMEOUT
     a, b = hj.read_tables(connection)
     connection.close()
     return hj.expected(a, b)

@@ -139,6 +139,7 @@ def reference(in_folder):
     import pyodbc
     try:
         connection = pyodbc.connect(sc.connection_string(1, 0), autocommit=True)
+        connection.timeout = sc.REQUEST_TIMEOUT
     except pyodbc.Error as error:
         return {"skip": str(error)}
     a, b = hj.read_tables(connection)

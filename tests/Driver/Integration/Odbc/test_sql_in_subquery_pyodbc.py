@@ -13,7 +13,7 @@ import pyodbc
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from spill_common import KS, N, SKIP  # noqa: E402
-from sql_modes import connection_string, run_in_modes  # noqa: E402
+from sql_modes import REQUEST_TIMEOUT, connection_string, run_in_modes  # noqa: E402
 
 # Each statement, run alone, gets this long (the machine may be loaded).
 STATEMENT_SECONDS = 60
@@ -50,6 +50,7 @@ def expectations(cql):
 def main():
     try:
         cql = pyodbc.connect(connection_string(1), autocommit=True)
+        cql.timeout = REQUEST_TIMEOUT
     except pyodbc.Error as error:
         print(f"SKIP: no driver or node: {error}")
         return SKIP
