@@ -37,6 +37,29 @@ namespace
         Support::AutoPtr<AEStatement> m_statement;
     };
 
+    TEST_F(FilterPushDownFromSqlTest, ConditionsMarkedWhereTheyStandDoNotStartTheWalkAgain)
+    {
+        // Each WHEN condition is a value: marked where it stands, after which
+        // the walk goes on instead of starting again from the top, so a CASE
+        // of many clauses is walked once, not once per clause. Only the
+        // moves of the WHERE conjuncts start it again.
+        constexpr int WHEN_CLAUSES = 500;
+        std::u16string sql = u"SELECT CASE";
+        for (int i = 0; i < WHEN_CLAUSES; ++i)
+        {
+            const std::u16string n = quarn_wstring(std::to_string(i)).GetAsPlatformWString();
+            sql += u" WHEN A = " + n + u" THEN " + n;
+        }
+        sql += u" ELSE -1 END FROM T, U WHERE A = E AND B = 1";
+        AEStatementBuilder builder(&Engine());
+        m_statement = builder.Build(Parse(sql.c_str()));
+        AEFilterOptimizer optimizer(&m_context, nullptr);
+        optimizer.Optimize(m_statement.Get());
+        EXPECT_TRUE(ParentsConsistent(m_statement.Get()));
+        EXPECT_EQ("J(S(T;T.B=1),U;T.A=U.E)", Render(m_statement->GetChild(0)->GetChild(0)));
+        EXPECT_GT(10u, optimizer.GetRestartCount());
+    }
+
     TEST_F(FilterPushDownFromSqlTest, ConditionsReachTheirTables)
     {
         const struct
