@@ -4,8 +4,8 @@
 //   list goes through the outer-reference rewrite;
 // - SELECT CASE WHEN A = 2 THEN 0 WHEN A = 3 THEN 1 ... ELSE -1 END FROM T,
 //   whose WHEN conditions go through the filter pass.
-// Each at 1,000 to 8,000 terms; the counter "us/term" should not grow with
-// the terms.
+// Each at 1,000 to 8,000 terms; the counter "per_term" (the time of one
+// preparation over its terms) should not grow with the terms.
 #include <benchmark/benchmark.h>
 
 #include "ETSqlRunSupport.h"
@@ -73,8 +73,9 @@ namespace
         {
             world.Prepare(sql);
         }
-        io_state.counters["us/term"] = benchmark::Counter(
-            static_cast<double>(terms) / 1e6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        // Seconds per term of one preparation.
+        io_state.counters["per_term"] = benchmark::Counter(
+            static_cast<double>(terms), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     }
 
     void BM_PrepareSumChainInSubQuery(benchmark::State& io_state) { Run(io_state, SumChainInSubQuery); }
