@@ -69,7 +69,11 @@ namespace ZizedovirIROZ
         Support::AutoPtr<SQLEngine::DSIExtOperationHandlerFactory> CreateOperationHandlerFactory() override;
 
         // CREATE TABLE and DROP TABLE as CQL (CODataEngineDDL.cpp); a
-        // virtual table cannot be dropped.
+        // virtual table cannot be dropped. Whether the table they name is
+        // there asks for that very name where names keep their case: a
+        // reading statement's lookup also finds "MixT" as mixt, DDL does not.
+        bool DoesTableExist(const Support::quarn_wstring& in_catalog, const Support::quarn_wstring& in_schema,
+                            const Support::quarn_wstring& in_table) override;
         void CreateTable(SQLEngine::TableSpecification* in_specification) override;
         void DropTable(const Support::quarn_wstring& in_catalog, const Support::quarn_wstring& in_schema,
                        const Support::quarn_wstring& in_table, quarn_int32 in_dropOption) override;

@@ -7,6 +7,7 @@
 #include "Core/COError.h"
 #include "Core/CassandraClient.h"
 #include "DSI/DSIColumn.h"
+#include "DSI/DSIResultSetColumns.h"
 #include "DSI/IColumns.h"
 #include "DataEngine/COTable.h"
 #include "DataEngine/Passdown/COOperationHandlerFactory.h"
@@ -111,6 +112,16 @@ namespace ZizedovirIROZ
                                  in_specification->GetColumns(), in_specification->GetConstraints(),
                                  m_settings->EnableCaseSensitive);
         DDLRun(*m_client, text);
+    }
+
+    bool CODataEngine::DoesTableExist(const Support::quarn_wstring& in_catalog, const Support::quarn_wstring& in_schema,
+                                      const Support::quarn_wstring& in_table)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, DDL_NS, DDL_CLASS, "DoesTableExist");
+        DSI::DSIResultSetColumns columns(true);
+        COTableMetadata record;
+        return m_client->HasTable(in_catalog, in_schema, in_table, m_tableCache, columns, record,
+                                  !m_settings->EnableCaseSensitive);
     }
 
     void CODataEngine::DropTable(const Support::quarn_wstring& in_catalog, const Support::quarn_wstring& in_schema,

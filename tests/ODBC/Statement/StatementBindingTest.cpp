@@ -135,6 +135,46 @@ TEST_F(StatementBindingTest, TheIpdRecordTakesSizesByTheSqlTypesClass)
     EXPECT_EQ(3, static_cast<SQLSMALLINT>(IpdField(0, SQL_DESC_COUNT)));
 }
 
+TEST_F(StatementBindingTest, AnExactNumericsColumnSizeIsAPrecisionOfOneDigitOrMoreAndItsScaleAtMostThat)
+{
+    char buffer[40] = "12.5";
+    ASSERT_EQ(SQL_SUCCESS, BindParameter(SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, 3, 1, buffer, sizeof(buffer)));
+    struct Case
+    {
+        SQLSMALLINT m_cType;
+        SQLSMALLINT m_sqlType;
+        SQLULEN m_columnSize;
+        SQLSMALLINT m_digits;
+        const char* m_state; // "" when bound
+    };
+    const Case cases[] = {
+        {SQL_C_NUMERIC, SQL_DECIMAL, 0, 0, "HY104"}, {SQL_C_CHAR, SQL_DECIMAL, 0, 0, "HY104"},
+        {SQL_C_CHAR, SQL_NUMERIC, 0, 0, "HY104"},    {SQL_C_SLONG, SQL_NUMERIC, 0, 0, "HY104"},
+        {SQL_C_CHAR, SQL_DECIMAL, 2, 3, "HY104"},    {SQL_C_NUMERIC, SQL_NUMERIC, 5, -1, "HY104"},
+        {SQL_C_CHAR, SQL_DECIMAL, 40000, 2, "HY104"}, {SQL_C_CHAR, SQL_DECIMAL, 1, 1, ""},
+        {SQL_C_NUMERIC, SQL_NUMERIC, 38, 0, ""},
+    };
+    for (const Case& c : cases)
+    {
+        const SQLRETURN rc = BindParameter(SQL_PARAM_INPUT, c.m_cType, c.m_sqlType, c.m_columnSize, c.m_digits, buffer,
+                                           sizeof(buffer), 2);
+        const std::string name = std::to_string(c.m_cType) + " into " + std::to_string(c.m_sqlType) + " (" +
+                                 std::to_string(c.m_columnSize) + ", " + std::to_string(c.m_digits) + ")";
+        EXPECT_EQ(('\0' == c.m_state[0]) ? SQL_SUCCESS : SQL_ERROR, rc) << name;
+        EXPECT_EQ(c.m_state, StmtStates()) << name;
+        if ('\0' == c.m_state[0])
+        {
+            EXPECT_EQ(static_cast<SQLSMALLINT>(c.m_columnSize), static_cast<SQLSMALLINT>(IpdField(2, SQL_DESC_PRECISION)))
+                << name;
+        }
+    }
+    // A refused size leaves the parameter's earlier binding as it was.
+    EXPECT_EQ(SQL_ERROR, BindParameter(SQL_PARAM_INPUT, SQL_C_NUMERIC, SQL_NUMERIC, 0, 0, buffer, sizeof(buffer), 1));
+    EXPECT_EQ(SQL_DECIMAL, static_cast<SQLSMALLINT>(IpdField(1, SQL_DESC_CONCISE_TYPE)));
+    EXPECT_EQ(3, static_cast<SQLSMALLINT>(IpdField(1, SQL_DESC_PRECISION)));
+    EXPECT_EQ(1, static_cast<SQLSMALLINT>(IpdField(1, SQL_DESC_SCALE)));
+}
+
 TEST_F(StatementBindingTest, AnIntervalsColumnSizeGivesItsLeadingPrecision)
 {
     char buffer[40] = {};

@@ -1,6 +1,8 @@
 // The push-down and De Morgan passes over trees the statement builder makes
 // from SQL text: WHERE conjuncts reach their tables through joins, and a
-// condition on the null-padded side of an outer join stays above that join.
+// condition on the null-padded side of an outer join stays above that join;
+// a negation that is an UPDATE's or a DELETE's whole condition goes down in
+// place, and conditions a CASE holds are walked once.
 #include "AEBuilder/AEBuilderTestSupport.h"
 #include "TreeRewriteTestSupport.h"
 
@@ -36,6 +38,55 @@ namespace
         FakeContext m_context;
         Support::AutoPtr<AEStatement> m_statement;
     };
+
+    TEST_F(FilterPushDownFromSqlTest, ANegationThatIsTheWholeConditionOfAnUpdateOrADeleteGoesDownInPlace)
+    {
+        const struct
+        {
+            const char16_t* sql;
+            quarn_uint32 condition; // the statement's child that holds it
+            const char* tree;
+        } cases[] = {
+            {u"DELETE FROM T WHERE NOT (A = 1 OR B = 2)", 1, "(T.A<>1 AND T.B<>2)"},
+            {u"UPDATE T SET A = 3 WHERE NOT (A = 1 OR B = 2)", 2, "(T.A<>1 AND T.B<>2)"},
+            {u"DELETE FROM T WHERE NOT (NOT A = 1)", 1, "T.A=1"},
+            {u"UPDATE T SET B = 4 WHERE NOT A = 1", 2, "T.A<>1"},
+        };
+        SetConnection(DSI::DSI_CONN_ACCESS_MODE, Support::AttributeData::MakeNewUInt32AttributeData(0));
+        SetConnection(DSI::DSI_CONN_DATA_SOURCE_READ_ONLY,
+                      Support::AttributeData::MakeNewWStringAttributeData(quarn_wstring(u"N")));
+        for (const auto& c : cases)
+        {
+            AEStatementBuilder builder(&Engine());
+            m_statement = builder.Build(Parse(c.sql));
+            AEDeMorgansProcessor(&m_context, m_statement.Get());
+            EXPECT_TRUE(ParentsConsistent(m_statement.Get())) << Narrow(quarn_wstring(c.sql));
+            EXPECT_EQ(c.tree, Render(m_statement->GetChild(c.condition))) << Narrow(quarn_wstring(c.sql));
+        }
+    }
+
+    TEST_F(FilterPushDownFromSqlTest, ConditionsMarkedWhereTheyStandDoNotStartTheWalkAgain)
+    {
+        // Each WHEN condition is a value: marked where it stands, after which
+        // the walk goes on instead of starting again from the top, so a CASE
+        // of many clauses is walked once, not once per clause. Only the
+        // moves of the WHERE conjuncts start it again.
+        constexpr int WHEN_CLAUSES = 500;
+        std::u16string sql = u"SELECT CASE";
+        for (int i = 0; i < WHEN_CLAUSES; ++i)
+        {
+            const std::u16string n = quarn_wstring(std::to_string(i)).GetAsPlatformWString();
+            sql += u" WHEN A = " + n + u" THEN " + n;
+        }
+        sql += u" ELSE -1 END FROM T, U WHERE A = E AND B = 1";
+        AEStatementBuilder builder(&Engine());
+        m_statement = builder.Build(Parse(sql.c_str()));
+        AEFilterOptimizer optimizer(&m_context, nullptr);
+        optimizer.Optimize(m_statement.Get());
+        EXPECT_TRUE(ParentsConsistent(m_statement.Get()));
+        EXPECT_EQ("J(S(T;T.B=1),U;T.A=U.E)", Render(m_statement->GetChild(0)->GetChild(0)));
+        EXPECT_GT(10u, optimizer.GetRestartCount());
+    }
 
     TEST_F(FilterPushDownFromSqlTest, ConditionsReachTheirTables)
     {

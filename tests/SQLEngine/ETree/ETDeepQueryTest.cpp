@@ -112,13 +112,20 @@ namespace
                           u"SELECT A FROM T WHERE (A = 2 OR A = 4)" +
                               Repeat(TERMS / 2 - 1, [](int) { return std::u16string(u" AND (A = 4 OR A = 2)"); }),
                           {"2", "4"}});
-        // The filter pass walks the tree again for each WHEN clause it
-        // looks at, so fewer of them keep the test quick.
         shapes.push_back({"CASE with many WHEN clauses",
                           u"SELECT CASE" +
-                              Repeat(3000, [](int i) { return u" WHEN A = " + Number(i + 2) + u" THEN " + Number(i); }) +
+                              Repeat(TERMS, [](int i) { return u" WHEN A = " + Number(i + 2) + u" THEN " + Number(i); }) +
                               u" ELSE -1 END FROM T",
                           {"-1", "0", "1", "2", "-1"}});
+        // A sub-query's select list goes through the rewrite of references
+        // to enclosing blocks: C + 9899 meets A + 9899 for C = 1 and 3.
+        shapes.push_back({"sum chain in a sub-query",
+                          u"SELECT A FROM T WHERE A + " + Number(TERMS - 1) + u" IN (SELECT C" + ones + u" FROM U)",
+                          {"1", "3"}});
+        // Grouped: the grouping rewrite offers each link of the chain whole.
+        shapes.push_back({"sum chain over a grouping column",
+                          u"SELECT A" + ones + u" FROM T GROUP BY A ORDER BY A", {"NULL", std::to_string(TERMS),
+                          std::to_string(TERMS + 1), std::to_string(TERMS + 2), std::to_string(TERMS + 3)}});
         return shapes;
     }
 

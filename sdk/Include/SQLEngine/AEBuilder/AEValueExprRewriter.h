@@ -77,6 +77,9 @@ namespace SQLEngine
         /// The proxy column of the grouping expression in_valueExpr equals in
         /// the scope the rule matches it against; null when there is none.
         Support::SharedPtr<AEValueExpr> Equivalent(AEValueExpr* in_valueExpr) const;
+        /// The same, with the one query scope of the expression's columns
+        /// (null: none, or several) already found.
+        Support::SharedPtr<AEValueExpr> EquivalentIn(AEValueExpr* in_valueExpr, AEQueryScope* in_found) const;
         /// Whether the expression stands for a grouping expression; its proxy
         /// column is then the result.
         bool CreateEquivalent(AEValueExpr* in_valueExpr);

@@ -64,6 +64,9 @@ namespace SQLEngine
         IPassdownInfo* m_pdInfo;
         IPassdownInfo m_defaultInfo;
         quarn_uint64 m_restarts = 0;
+        /// Conditions handed to the tree manipulator to be moved, in this
+        /// block and its sub-queries: a walk whose tree did not change goes on.
+        quarn_uint64 m_moves = 0;
     };
 }
 }

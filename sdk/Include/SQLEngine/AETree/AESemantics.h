@@ -5,6 +5,8 @@
 // raises its SQL error; none changes the tree.
 #pragma once
 
+#include <unordered_map>
+
 #include "SQLEngine/AETree/AENodeDeclarations.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
@@ -49,6 +51,13 @@ namespace SQLEngine
         /// (subqueries not entered), or null when none; a second scope
         /// raises when in_throwIfSeveral, else gives null.
         static AEQueryScope* FindUniqueQueryScope(AENode* in_expr, bool in_throwIfSeveral);
+
+        /// FindUniqueQueryScope(node, false) of every node under in_root
+        /// (itself included) that in_wanted picks, found in one walk with a
+        /// stack of its own: a rewrite that offers each link of a long chain
+        /// whole looks the answers up instead of walking the chain again.
+        static std::unordered_map<const AENode*, AEQueryScope*> FindUniqueQueryScopes(
+            AENode* in_root, bool (*in_wanted)(const AENode*));
 
         static void RejectDynParamsInList(PSParseNode* in_list, const Support::quarn_wstring& in_clause);
 

@@ -469,9 +469,10 @@ namespace AggrDetail
             const quarn_int16 scale = io_request.GetSqlData()->GetMetadata()->GetScale();
             Support::TDWExactNumericType variance =
                 (m_squares - (m_sum * m_sum) / static_cast<quarn_uint64>(m_count)) / in_divisor;
+            // The deviation is the root of the variance as VAR delivers it.
+            variance.Round(scale);
             if (!in_root)
             {
-                variance.Round(scale);
                 AggrDetail::Deliver(io_request, variance);
                 return;
             }

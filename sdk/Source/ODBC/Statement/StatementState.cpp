@@ -18,6 +18,7 @@
 #include "ODBC/Descriptor/ImplParamDescriptor.h"
 
 #include <algorithm>
+#include <climits>
 #include <limits>
 
 #include "DSI/DSIConnProperties.h"
@@ -38,6 +39,7 @@
 #include "ODBC/QueryManager/StatisticsResultAdapter.h"
 #include "ODBC/Statement/Statement.h"
 #include "ODBC/Statement/StatementAttributes.h"
+#include "Support/PlatformAbstraction/NumberConverter.h"
 #include "ODBC/Statement/StatementStateAllocated.h"
 #include "ODBC/Statement/StatementStateCursor.h"
 #include "ODBC/Statement/StatementStateExecuted.h"
@@ -803,6 +805,21 @@ void StatementState::SQLBindParameter(SQLUSMALLINT in_parameter, SQLSMALLINT in_
     if (in_bufferLength < 0)
     {
         QUARN_THROW(ErrorException(DIAG_INVALID_STR_OR_BUFFER_LENGTH, ODBC_ERROR, u"InvalidStrOrBuffLen"));
+    }
+
+    if ((SQL_DECIMAL == in_sqlType) || (SQL_NUMERIC == in_sqlType))
+    {
+        // The column size is the precision, at least one digit, and the
+        // decimal digits the scale, from none up to the precision. Refused
+        // before any record changes, so an earlier binding stays whole.
+        if ((in_columnSize < 1) || (in_columnSize > static_cast<SQLULEN>(SHRT_MAX)) || (in_decimalDigits < 0) ||
+            (static_cast<SQLULEN>(in_decimalDigits) > in_columnSize))
+        {
+            QUARN_THROW(ErrorException(
+                DIAG_INVALID_PRECISION_OR_SCALE, ODBC_ERROR, u"InvalidExactNumericSize",
+                std::vector<quarn_wstring>{NumberConverter::ConvertUInt64ToWString(in_columnSize),
+                                           NumberConverter::ConvertInt32ToWString(in_decimalDigits)}));
+        }
     }
 
     AppDescriptor* apd = m_statement.GetAPD();

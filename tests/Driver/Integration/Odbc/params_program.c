@@ -21,7 +21,10 @@
    the interval and the rows of the interval written in; a field out of its
    range gives 22015, a too wide leading field 22015, an integer beyond
    INTEGER 22003, a text beyond its VARCHAR 22001 and a second's dropped
-   fraction 01S07.  Exit 77 when no node answers. */
+   fraction 01S07.  A DECIMAL or NUMERIC marker of column size 0, or of
+   more decimal digits than its column size, is refused at
+   SQLBindParameter with HY104 whatever the C type.  Exit 77 when no node
+   answers. */
 #include <math.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -405,6 +408,40 @@ static void check_conversions(SQLHSTMT stmt, int mode)
     execute(stmt, &got);
     EXPECT(0 == strcmp(got.state, "01S07") && got.text[0] == '\0', "mode %d: 2.5 into INTEGER: [%s] %s", mode,
            got.text, got.state);
+
+    /* A DECIMAL or NUMERIC marker's column size is its precision, at least
+       one digit, and its decimal digits its scale, at most the precision:
+       SQLBindParameter refuses other sizes with HY104, whatever the C type,
+       and the value bound before stays bound. */
+    prepare(stmt, "SELECT id FROM quarn_fixture.all_types WHERE c_decimal = ?");
+    char decimal_text[] = "12345.6789";
+    SQLLEN decimal_text_length = SQL_NTS;
+    SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, 9, 4, decimal_text, sizeof(decimal_text),
+                     &decimal_text_length);
+    const struct
+    {
+        SQLSMALLINT c_type;
+        SQLSMALLINT sql_type;
+        SQLULEN size;
+        SQLSMALLINT digits;
+    } sizes[] = {
+        { SQL_C_NUMERIC, SQL_DECIMAL, 0, 0 }, { SQL_C_CHAR, SQL_DECIMAL, 0, 0 }, { SQL_C_CHAR, SQL_NUMERIC, 0, 0 },
+        { SQL_C_WCHAR, SQL_DECIMAL, 0, 0 },   { SQL_C_SLONG, SQL_DECIMAL, 0, 0 }, { SQL_C_CHAR, SQL_DECIMAL, 2, 3 },
+        { SQL_C_NUMERIC, SQL_NUMERIC, 4, 5 }, { SQL_C_CHAR, SQL_DECIMAL, 4, -1 },
+    };
+    for (size_t i = 0; i < sizeof(sizes) / sizeof(sizes[0]); ++i)
+    {
+        const SQLRETURN bound = SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, sizes[i].c_type, sizes[i].sql_type,
+                                                 sizes[i].size, sizes[i].digits, &total, sizeof(total), &total_length);
+        char bind_state[6];
+        first_state(stmt, bind_state);
+        EXPECT((SQL_ERROR == bound) && (0 == strcmp(bind_state, "HY104")),
+               "mode %d: C type %d into SQL type %d of size %lu and digits %d: %d %s, not HY104", mode,
+               sizes[i].c_type, sizes[i].sql_type, (unsigned long)sizes[i].size, sizes[i].digits, bound, bind_state);
+    }
+    execute(stmt, &got);
+    EXPECT(0 == strcmp(got.text, "1"), "mode %d: 12345.6789 bound before the refused sizes: [%s] %s", mode, got.text,
+           got.state);
 
     /* C BINARY beside the blob column, empty too, and an image of the wrong size. */
     unsigned char blob[4] = { 0xca, 0xfe, 0xba, 0xbe };

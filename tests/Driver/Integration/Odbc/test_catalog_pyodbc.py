@@ -2,7 +2,9 @@
 and "%" arguments, quoted mixed-case names, tables with the virtual tables
 of their collections, columns, key columns with KEY_SEQ, the foreign keys of
 the virtual tables, statistics with a secondary index, type information,
-and SQLProcedures and SQLProcedureColumns refused as an optional feature."""
+SQLProcedures and SQLProcedureColumns refused as an optional feature, and
+no virtual table in the CQL mode (QueryMode=1), whose tables keep their
+collections as columns."""
 import os
 import sys
 
@@ -124,6 +126,16 @@ def check(keyspace, failures):
         failures.append("SQLProcedureColumns answered")
     except pyodbc.Error as error:
         expect(failures, "SQLProcedureColumns", error.args[0], "HYC00")
+
+    # The CQL mode has no virtual tables: a collection is a column of its
+    # table, and the catalog functions agree on it.
+    cql = pyodbc.connect("DSN=QuarnCassDSN;QueryMode=1", autocommit=True).cursor()
+    expect(failures, "tables in CQL mode", [r.table_name for r in cql.tables(schema=keyspace)], ["MixedCase", "orders"])
+    expect(failures, "columns of a virtual table in CQL mode",
+           cql.columns(table="orders_vt_tags", schema=keyspace).fetchall(), [])
+    expect(failures, "collection columns in CQL mode",
+           sorted(r.column_name for r in cql.columns(table="orders", schema=keyspace) if r.column_name in ("tags", "attrs")),
+           ["attrs", "tags"])
 
 
 if __name__ == "__main__":

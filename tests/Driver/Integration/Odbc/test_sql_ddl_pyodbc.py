@@ -4,7 +4,8 @@ creates and drops the table on the node (system_schema, read in CQL mode, and
 SQLColumns both show it), the same statement again is 42S01 or 42S02 naming
 the bare table, CREATE TABLE AS SELECT fails when it runs and makes nothing,
 CREATE INDEX is HYC00 in SQL mode and runs as CQL in the default mode, a
-mixed-case name folds unless EnableCaseSensitive is on, a read-only
+mixed-case name folds unless EnableCaseSensitive is on, where "MixC" and mixc
+are two tables that CREATE and DROP TABLE tell apart, a read-only
 connection changes nothing, and a table changed on a connection (ALTER TABLE,
 DROP TABLE, CREATE TABLE) shows changed in that connection's next statement."""
 import sys
@@ -148,6 +149,25 @@ def check_letter_case(mode, failures):
             failures.append(f"{where}: {stored} is still there after DROP TABLE")
 
 
+def check_names_differing_in_case(mode, failures):
+    """With EnableCaseSensitive on, "MixC" and mixc are two tables: CREATE
+    TABLE and DROP TABLE of one are not stopped by the other."""
+    cql = cql_cursor()
+    where = f"mode {mode}, EnableCaseSensitive=1"
+    lower, mixed = f"mixc_m{mode}", f"MixC_m{mode}"
+    cql.execute(f"CREATE TABLE IF NOT EXISTS {KEYSPACE}.{lower} (k int PRIMARY KEY)")
+    sql = pyodbc.connect(connection_string(mode) + ";EnableCaseSensitive=1", autocommit=True).cursor()
+    expect_failure(failures, where, sql, f'DROP TABLE {KEYSPACE}."{mixed}"', "42S02", mixed)
+    expect_runs(failures, where, sql, f'CREATE TABLE {KEYSPACE}."{mixed}" (K int, PRIMARY KEY (K))')
+    if not {lower, mixed} <= set(tables(cql)):
+        failures.append(f"{where}: {lower} and {mixed} are not both on the node: {tables(cql)}")
+    expect_failure(failures, where, sql, f'CREATE TABLE {KEYSPACE}."{mixed}" (K int, PRIMARY KEY (K))', "42S01", mixed)
+    expect_runs(failures, where, sql, f'DROP TABLE {KEYSPACE}."{mixed}"')
+    if tables(cql).count(lower) != 1 or mixed in tables(cql):
+        failures.append(f"{where}: after DROP TABLE of {mixed}: {tables(cql)}")
+    cql.execute(f"DROP TABLE {KEYSPACE}.{lower}")
+
+
 def check_read_only(mode, failures):
     where = f"mode {mode}, read-only"
     cql = cql_cursor()
@@ -215,7 +235,8 @@ def main():
         return 77
     try:
         return run_in_modes(check_create_and_drop, check_create_table_as_select, check_create_index,
-                            check_letter_case, check_read_only, check_schema_change_seen)
+                            check_letter_case, check_names_differing_in_case, check_read_only,
+                            check_schema_change_seen)
     finally:
         cql_cursor().execute(f"DROP KEYSPACE IF EXISTS {KEYSPACE}")
 

@@ -17,6 +17,8 @@
 #include "SQLEngine/AEManipulator/AENodeUtils.h"
 #include "SQLEngine/AETree/AENot.h"
 #include "SQLEngine/AETree/AEQuantifiedComparison.h"
+#include "SQLEngine/AETree/AESearchedDelete.h"
+#include "SQLEngine/AETree/AESearchedUpdate.h"
 #include "SQLEngine/AETree/AESearchedWhenClause.h"
 #include "SQLEngine/AETree/AESelect.h"
 #include "SQLEngine/AETree/AESubQuery.h"
@@ -238,6 +240,21 @@ namespace
             case AE_NT_VX_BOOLEANVALUE:
                 parent->GetAsValueExpr()->GetAsBooleanValueExpr()->SetBooleanExpr(std::move(in_replacement));
                 return;
+            // The whole condition of an UPDATE or a DELETE (WHERE NOT ...).
+            case AE_NT_STMT_SEARCHEDDELETE:
+            {
+                AESearchedDelete* statement = static_cast<AESearchedDelete*>(parent);
+                statement->TakeRightOperand();
+                statement->SetRightOperand(std::move(in_replacement));
+                return;
+            }
+            case AE_NT_STMT_SEARCHEDUPDATE:
+            {
+                AESearchedUpdate* statement = static_cast<AESearchedUpdate*>(parent);
+                statement->TakeThirdOperand();
+                statement->SetThirdOperand(std::move(in_replacement));
+                return;
+            }
             default:
                 QR_THROW_INVALID_ARGUMENT();
         }

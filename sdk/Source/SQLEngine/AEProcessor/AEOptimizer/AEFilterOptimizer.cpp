@@ -137,7 +137,16 @@ namespace
                 walker.SkipCurSubTree();
                 continue;
             }
+            const quarn_uint64 moves = m_moves;
             PushDownFilter(condition, false);
+            if (moves == m_moves)
+            {
+                // Nothing moved: the condition and everything below it is
+                // marked where it stands, and the walk goes on after it. A
+                // CASE of thousands of WHEN clauses is walked once so.
+                walker.SkipCurSubTree();
+                continue;
+            }
             ++m_restarts;
             walker = AETreeWalker(in_node);
         }
@@ -347,6 +356,7 @@ namespace
 
         if ((nullptr != target) && IsPlaceableTarget(target))
         {
+            ++m_moves;
             AETreeManipulator::PushDownFilter(m_pdInfo, in_filter, target);
             return;
         }

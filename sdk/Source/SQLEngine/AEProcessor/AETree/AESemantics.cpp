@@ -144,6 +144,108 @@ namespace
         return found;
     }
 
+    std::unordered_map<const AENode*, AEQueryScope*> AESemantics::FindUniqueQueryScopes(AENode* in_root,
+                                                                                       bool (*in_wanted)(const AENode*))
+    {
+        if ((nullptr == in_root) || (nullptr == in_wanted))
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        // What the columns under a node come to: none, one scope, several.
+        struct Found
+        {
+            AEQueryScope* m_scope = nullptr;
+            bool m_several = false;
+
+            void Add(const Found& in_other)
+            {
+                if (m_several || in_other.m_several)
+                {
+                    m_several = true;
+                    m_scope = nullptr;
+                }
+                else if (nullptr == m_scope)
+                {
+                    m_scope = in_other.m_scope;
+                }
+                else if ((nullptr != in_other.m_scope) && (in_other.m_scope != m_scope))
+                {
+                    m_several = true;
+                    m_scope = nullptr;
+                }
+            }
+        };
+        struct Frame
+        {
+            AENode* m_node;
+            quarn_uint32 m_next;
+            Found m_found;
+        };
+        auto own = [](AENode* in_node) {
+            Found found;
+            AEQueryScope* scope = nullptr;
+            if (AE_NT_VX_COLUMN == in_node->GetNodeType())
+            {
+                AEColumn* column = in_node->GetAsValueExpr()->GetAsColumn();
+                if (!column->HasQueryScopeResolved())
+                {
+                    return found;
+                }
+                scope = column->GetQueryScopeResolved().Get();
+            }
+            else if (AE_NT_VX_PROXYCOLUMN == in_node->GetNodeType())
+            {
+                scope = in_node->GetAsValueExpr()->GetAsProxyColumn()->GetQueryScopeResolved();
+            }
+            else
+            {
+                return found;
+            }
+            if (nullptr == scope)
+            {
+                QR_THROW_INVALID_ARGUMENT();
+            }
+            found.m_scope = scope;
+            return found;
+        };
+
+        std::unordered_map<const AENode*, AEQueryScope*> scopes;
+        if (IsSubQuery(in_root))
+        {
+            if (in_wanted(in_root))
+            {
+                scopes.emplace(in_root, nullptr);
+            }
+            return scopes;
+        }
+        std::vector<Frame> stack{Frame{in_root, 0, own(in_root)}};
+        while (!stack.empty())
+        {
+            Frame& top = stack.back();
+            if (top.m_next < top.m_node->GetChildCount())
+            {
+                AENode* child = top.m_node->GetChild(top.m_next++);
+                // Its columns belong to another query block.
+                if ((nullptr != child) && !IsSubQuery(child))
+                {
+                    stack.push_back(Frame{child, 0, own(child)});
+                }
+                continue;
+            }
+            const Frame done = top;
+            stack.pop_back();
+            if (in_wanted(done.m_node))
+            {
+                scopes.emplace(done.m_node, done.m_found.m_scope);
+            }
+            if (!stack.empty())
+            {
+                stack.back().m_found.Add(done.m_found);
+            }
+        }
+        return scopes;
+    }
+
     AEQueryScope* AESemantics::CheckAggrFnColRefs(AENode* in_expr, AEQueryScope* in_curQs)
     {
         if ((nullptr == in_expr) || (nullptr == in_curQs))

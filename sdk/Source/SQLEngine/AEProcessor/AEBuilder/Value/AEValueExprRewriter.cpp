@@ -88,7 +88,15 @@ namespace SQLEngine
     Support::SharedPtr<AEValueExpr> AEValueExprRewriterT<TRule>::Equivalent(AEValueExpr* in_valueExpr) const
     {
         QUARN_ASSERT(in_valueExpr && "in_valueExpr");
-        AEQueryScope* found = AESemantics::FindUniqueQueryScope(in_valueExpr, false);
+        return EquivalentIn(in_valueExpr, AESemantics::FindUniqueQueryScope(in_valueExpr, false));
+    }
+
+    template <typename TRule>
+    Support::SharedPtr<AEValueExpr> AEValueExprRewriterT<TRule>::EquivalentIn(AEValueExpr* in_valueExpr,
+                                                                              AEQueryScope* in_found) const
+    {
+        QUARN_ASSERT(in_valueExpr && "in_valueExpr");
+        AEQueryScope* found = in_found;
         AEQueryScope* scope = (nullptr == found) ? nullptr : TRule::MatchScope(found, m_queryScope.Get());
         if (nullptr == scope)
         {
@@ -137,10 +145,20 @@ namespace SQLEngine
     template <typename TRule>
     void AEValueExprRewriterT<TRule>::RewriteOperands(AEValueExpr* in_node)
     {
+        // The scopes of every link of the chain, found at once: an operand
+        // offered whole is not walked again for them. The links are looked
+        // up before anything under them is rewritten.
+        const std::unordered_map<const AENode*, AEQueryScope*> scopes =
+            AESemantics::FindUniqueQueryScopes(in_node, [](const AENode* in_candidate) {
+                return in_candidate->IsValueExpr() &&
+                       ValueExprRewrite::IsWalkedNode(static_cast<const AEValueExpr*>(in_candidate));
+            });
         ValueExprRewrite::RewriteOperands(
             in_node,
-            [this](AEValueExpr* in_operand, Support::SharedPtr<AEValueExpr>& out_replacement) {
-                Support::SharedPtr<AEValueExpr> equivalent = Equivalent(in_operand);
+            [this, &scopes](AEValueExpr* in_operand, Support::SharedPtr<AEValueExpr>& out_replacement) {
+                const auto found = scopes.find(in_operand);
+                Support::SharedPtr<AEValueExpr> equivalent =
+                    (scopes.end() == found) ? Equivalent(in_operand) : EquivalentIn(in_operand, found->second);
                 if (equivalent.IsNull())
                 {
                     return false;
