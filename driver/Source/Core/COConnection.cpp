@@ -21,6 +21,8 @@
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/PlatformAbstraction/Platform.h"
 
+#include <sqlext.h>
+
 #include <mutex>
 #include <string>
 #include <vector>
@@ -547,6 +549,14 @@ namespace ZizedovirIROZ
         SetProperty(DSI::DSI_CONN_CREATE_TABLE, AttributeData::MakeNewUInt32AttributeData(0x1001));
         SetProperty(DSI::DSI_CONN_DROP_TABLE, AttributeData::MakeNewUInt32AttributeData(1));
         SetProperty(DSI::DSI_CONN_PARAM_ARRAY_ROW_COUNTS, AttributeData::MakeNewUInt32AttributeData(2));
+        // The one cursor there is: forward only and read only, bounded by
+        // SQL_ATTR_MAX_ROWS for queries and catalog results alike. The other
+        // kinds keep no attributes. A driver manager told to add a cursor
+        // library only where it is needed reads these.
+        SetProperty(DSI::DSI_CONN_FORWARD_ONLY_CURSOR_ATTRIBUTES1, AttributeData::MakeNewUInt32AttributeData(SQL_CA1_NEXT));
+        SetProperty(DSI::DSI_CONN_FORWARD_ONLY_CURSOR_ATTRIBUTES2,
+                    AttributeData::MakeNewUInt32AttributeData(SQL_CA2_READ_ONLY_CONCURRENCY | SQL_CA2_MAX_ROWS_SELECT |
+                                                              SQL_CA2_MAX_ROWS_CATALOG));
     }
 
     void COConnection::HandleUpdateConnectionSettings(const DSIConnSettingRequestMap& in_settings,

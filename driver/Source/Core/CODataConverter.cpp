@@ -569,12 +569,23 @@ namespace ZizedovirIROZ
         case CASS_VALUE_TYPE_ASCII:
         case CASS_VALUE_TYPE_TEXT:
         case CASS_VALUE_TYPE_VARCHAR:
+        {
+            // A CQL string literal: a quote inside is written twice.
             ReadValueBytes(in_value, bytes, size, code, nullptr, STRING_TEXT.m_method, STRING_TEXT.m_text);
             out_text.reserve(size + 2);
             out_text.push_back('\'');
-            out_text.append(reinterpret_cast<const char*>(bytes), size);
+            for (size_t i = 0; i < size; ++i)
+            {
+                const char character = static_cast<char>(bytes[i]);
+                if ('\'' == character)
+                {
+                    out_text.push_back('\'');
+                }
+                out_text.push_back(character);
+            }
             out_text.push_back('\'');
             return;
+        }
         case CASS_VALUE_TYPE_BIGINT:
         case CASS_VALUE_TYPE_COUNTER:
             out_text = NumberConverter::ConvertInt64ToString(
@@ -763,15 +774,17 @@ namespace ZizedovirIROZ
         while (cass_iterator_next(items.Get()))
         {
             const CassValue* item = cass_iterator_get_value(items.Get());
-            if ((nullptr == item) || cass_value_is_null(item))
-            {
-                continue;
-            }
             if (shown)
             {
                 io_text += ", ";
             }
             shown = true;
+            // A missing element keeps its place, as CQL writes it.
+            if ((nullptr == item) || cass_value_is_null(item))
+            {
+                io_text += "null";
+                continue;
+            }
             const quarn_int32 type = cass_value_type(item);
             if (CASS_VALUE_TYPE_TUPLE == type)
             {
@@ -816,6 +829,7 @@ namespace ZizedovirIROZ
             const CassValue* value = cass_iterator_get_user_type_field_value(fields.Get());
             if ((nullptr == value) || cass_value_is_null(value))
             {
+                io_text += "null";
                 continue;
             }
             const quarn_int32 type = cass_value_type(value);

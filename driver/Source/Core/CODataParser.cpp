@@ -174,14 +174,30 @@ namespace ZizedovirIROZ
                 const size_t first = m_rest.find_first_not_of(" \t\r\n");
                 if ((quarn_string::npos != first) && (('\'' == m_rest[first]) || ('"' == m_rest[first])))
                 {
-                    const size_t close = m_rest.find(m_rest[first], first + 1);
-                    if (quarn_string::npos == close)
+                    // The quote written twice inside stands for one, as in CQL.
+                    const char quote = m_rest[first];
+                    ElementText element{true, quarn_string()};
+                    size_t at = first + 1;
+                    for (;; ++at)
                     {
-                        // An opening quote without its closing one.
-                        ThrowInvalidText();
+                        if (at >= m_rest.size())
+                        {
+                            // An opening quote without its closing one.
+                            ThrowInvalidText();
+                        }
+                        if (quote == m_rest[at])
+                        {
+                            if (((at + 1) < m_rest.size()) && (quote == m_rest[at + 1]))
+                            {
+                                element.m_text.push_back(quote);
+                                ++at;
+                                continue;
+                            }
+                            break;
+                        }
+                        element.m_text.push_back(m_rest[at]);
                     }
-                    ElementText element{true, m_rest.substr(first + 1, close - first - 1)};
-                    m_rest.erase(0, close + 1);
+                    m_rest.erase(0, at + 1);
                     return element;
                 }
                 return ReadPlain(in_colonEnds);

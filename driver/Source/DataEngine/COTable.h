@@ -75,6 +75,10 @@ namespace ZizedovirIROZ
         void OnStartRowUpdate() override;
         bool WriteData(quarn_uint16 in_column, Support::SqlData* in_value, quarn_signed_native in_offset,
                        bool in_isDefault) override;
+        // Rows are sent in batches of CachedRowsLimit: those of a batch not
+        // yet full are held; a failed send drops them.
+        bool HasUnsentChanges() const override;
+        quarn_uint64 GetDroppedChangeCount() const override { return m_droppedChangeCount; }
 
         // ---- metadata for passdown and the catalog sources ----
         bool IsVirtualTable() const { return 0 != m_tableMetadata.m_collectionType; }
@@ -219,6 +223,7 @@ namespace ZizedovirIROZ
         Support::quarn_wstring m_sourceTableName;
         quarn_uint64 m_asyncWriteCount = 0;
         quarn_uint64 m_batchedWriteCount = 0;
+        quarn_uint64 m_droppedChangeCount = 0;
         quarn_int32 m_listIndex = -1;
         quarn_uint16 m_writtenColumnCount = 0;
         std::vector<quarn_uint16> m_projectionMappings;

@@ -399,6 +399,11 @@ namespace ZizedovirIROZ
         Flush(in_force, false);
     }
 
+    bool COTable::HasUnsentChanges() const
+    {
+        return (0 != m_asyncWriteCount) || (0 != m_batchedWriteCount) || !m_cachedRows.empty();
+    }
+
     void COTable::Flush(bool in_force, bool in_atBaseRowBoundary)
     {
         const bool async = m_settings->EnableAsynchronousWrites;
@@ -425,6 +430,7 @@ namespace ZizedovirIROZ
                 {
                     m_collectionMap->Clear();
                     count = 0;
+                    ++m_droppedChangeCount;
                     throw;
                 }
                 m_collectionMap->Clear();
@@ -450,8 +456,13 @@ namespace ZizedovirIROZ
         }
         catch (...)
         {
+            // The rows of the failed send are dropped, not sent again with
+            // the next batch: their parameter sets failed with it.
+            m_writeContext.ClearAsyncQueue();
+            m_writeContext.ClearBatch();
             ClearHeldValues();
             count = 0;
+            ++m_droppedChangeCount;
             throw;
         }
         ClearHeldValues();

@@ -78,6 +78,8 @@ TEST(CODataParserTest, LiteralsSplitIntoTheirElements)
         {&intList, "[]", "0"},
         {&textList, "['a,b', \"c\"]", "2"},
         {&textList, "['it''s']", "1"},
+        // A quote written twice stays inside its text, as CQL writes it.
+        {&textList, "['a''b', 'c''''d', '', '''']", "4"},
         {&textIntMap, "{'k1': 1, 'k2': 2}", "4"},
         {&listOfLists, "[[1, 2], [3]]", "2,2,1"},
         {&listOfMaps, "[{'a': 1}, {'b': 2}]", "2,2,2"},

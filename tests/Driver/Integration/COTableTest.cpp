@@ -537,7 +537,7 @@ namespace cotable_test
             {"fm", "{'k1': 1, 'k2': 2}", "{'k1' : 1, 'k2' : 2}"},
             {"tp", "(7, 'x')", "(7, 'x')"},
             {"nested", "[[1, 2], [3]]", "[[1, 2], [3]]"},
-            {"u", "{street: 'Main', no: 5}", "{street: 'Main', no: 5, tags: }"},
+            {"u", "{street: 'Main', no: 5}", "{street: 'Main', no: 5, tags: null}"},
             {"u", "{no: 5, street: 'Main', tags: ['a', 'b']}", "{street: 'Main', no: 5, tags: ['a', 'b']}"},
             {"us", "{1970-01-02}", "{1970-01-02}"},
         };

@@ -227,8 +227,8 @@ namespace
         };
         const UdtCase cases[] = {
             {{1, 1, 1}, {}, "{street: 'Main St', zip: 12345}"},
-            {{1, 1, 0}, {0, 1, 0}, "{street: 'Main St', zip: }"},
-            {{1, 0, 1}, {0, 0}, "{street: , zip: 12345}"},
+            {{1, 1, 0}, {0, 1, 0}, "{street: 'Main St', zip: null}"},
+            {{1, 0, 1}, {0, 0}, "{street: null, zip: 12345}"},
             {{1, 1, 0}, {0, 1}, "{street: 'Main St', zip: 12345}"},
         };
         for (const UdtCase& c : cases)

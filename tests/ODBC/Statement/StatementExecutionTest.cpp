@@ -451,6 +451,11 @@ TEST(ExecutionResultsTest, ParameterSetsAreJudgedOverAllSets)
         {{E}, 2, false, 2, SQL_ERROR},
         // Sets the executor never reported on are not failures.
         {{U, U}, 2, false, 0, SQL_SUCCESS},
+        // A failed set that stopped the execution before the last set is an
+        // error, whatever went through before it and whatever the behaviour.
+        {{S, S, E, U, U}, 5, false, 0, SQL_ERROR},
+        {{S, I, E, U}, 4, false, 2 | 4, SQL_ERROR},
+        {{E, U}, 2, false, 1 | 2, SQL_ERROR},
         {{}, 0, false, 0, SQL_SUCCESS},
     };
     for (size_t i = 0; i < cases.size(); ++i)

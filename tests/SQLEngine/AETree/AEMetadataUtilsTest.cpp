@@ -287,6 +287,22 @@ namespace
         Support::AutoPtr<Support::SqlTypeMetadata> binary = Type(SQL_VARBINARY, 4);
         EXPECT_EQ("CompareBinaryTypesNotSupported", Narrow(SqlErrorKeyOf([&] { compared(binary, text, false, true); })));
 
+        // Text compared with a time or timestamp converts to it as it is:
+        // the text's size (a parameter's column size) is no fraction.
+        for (const quarn_uint32 size : {19u, 23u, 4000u})
+        {
+            Support::AutoPtr<Support::SqlTypeMetadata> parameter = Type(SQL_VARCHAR, size, static_cast<quarn_int16>(size));
+            Support::AutoPtr<Support::SqlTypeMetadata> stamp = Type(SQL_TYPE_TIMESTAMP, 23, 3);
+            result = compared(stamp, parameter, false, true);
+            EXPECT_EQ(SQL_TYPE_TIMESTAMP, result->GetSqlType()) << size;
+            EXPECT_EQ(3, result->GetPrecision()) << size;
+            EXPECT_EQ(23u, result->GetLengthOrIntervalPrecision()) << size;
+            Support::AutoPtr<Support::SqlTypeMetadata> time = Type(SQL_TYPE_TIME, 18, 9);
+            result = compared(parameter, time, true, false);
+            EXPECT_EQ(SQL_TYPE_TIME, result->GetSqlType()) << size;
+            EXPECT_EQ(9, result->GetPrecision()) << size;
+        }
+
         // Decimal precision and scale from the larger operand, capped.
         Support::AutoPtr<Support::SqlTypeMetadata> wide = Type(SQL_DECIMAL, 0, 30, 10);
         Support::AutoPtr<Support::SqlTypeMetadata> narrow = Type(SQL_DECIMAL, 0, 8, 6);

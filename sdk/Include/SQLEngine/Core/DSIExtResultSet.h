@@ -99,6 +99,17 @@ namespace SQLEngine
         virtual void OnFinishDMLBatch(std::unique_ptr<DSI::IResult>& out_result);
         virtual void OnFinishDMLBatch() {}
 
+        /// Whether written rows are held, not yet sent to the data store: a
+        /// table that sends its writes in batches holds them until a batch
+        /// is full or ends. The rows of parameter sets that only reached the
+        /// table are not yet done.
+        virtual bool HasUnsentChanges() const { return false; }
+
+        /// How many times held rows were dropped because sending them
+        /// failed, over the table's life: the parameter sets that wrote them
+        /// failed with the send.
+        virtual quarn_uint64 GetDroppedChangeCount() const { return 0; }
+
     protected:
         ~DSIExtResultSet() override = default;
     };

@@ -102,6 +102,15 @@ namespace SQLEngine
         bool RunCurrentParameterSet();
         bool DoExecute();
         void ReportFailedSets();
+
+        /// After a set went through: whether the target table still holds
+        /// rows of it unsent, and since which set.
+        void NoteUnsentChanges(quarn_uint32 in_paramSet);
+
+        /// After a failure: when the table dropped the rows it held, the sets
+        /// from the first unsent one to in_lastSet failed with in_error.
+        void FailDroppedSets(const ETTable* in_table, quarn_uint32 in_lastSet, const Support::ErrorException& in_error);
+
         void PostDiagnostic(quarn_uint32 in_paramSet, const Support::ErrorException& in_diagnostic, bool in_isError);
 
         bool m_continueAfterError;
@@ -128,6 +137,10 @@ namespace SQLEngine
         DSIExtPushedParamMap m_pushedData;
         bool m_resultsHandedOver = false;
         bool m_executionStarted = false;
+        // The first set whose rows the target table holds unsent (0: none),
+        // and the table's count of dropped sends when it was seen.
+        quarn_uint32 m_firstUnsentSet = 0;
+        quarn_uint64 m_droppedChanges = 0;
     };
 }
 }

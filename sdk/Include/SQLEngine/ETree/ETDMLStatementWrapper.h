@@ -59,6 +59,7 @@ namespace SQLEngine
         }
 
         const T& GetExecutor() const { return m_executor; }
+        const ETTable* GetWriteTarget() const override { return m_executor.GetTable(); }
 
     protected:
         /// in_context: where an error of the end in the destructor goes (may be null).
@@ -101,6 +102,7 @@ namespace SQLEngine
         const std::vector<quarn_uint16>& GetRequestedColumns() const { return m_executor.GetRequestedColumns(); }
 
         const T& GetExecutor() const { return m_executor; }
+        const ETTable* GetWriteTarget() const override { return m_executor.GetTable(); }
 
     protected:
         /// The statement base coalesces exactly as the executor does.

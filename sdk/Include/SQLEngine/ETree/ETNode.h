@@ -26,6 +26,7 @@ namespace SQLEngine
     class ETModifiedRowsStatement;
     class ETProcedureCall;
     class ETQuery;
+    class ETTable;
     class ETRowCountStatement;
 
     /// Walks the direct children of one node, in order.
@@ -185,6 +186,9 @@ namespace SQLEngine
         virtual ETProcedureCall* GetAsProcedureCall();
         virtual ETQuery* GetAsQuery();
         virtual ETRowCountStatement* GetAsRowCountStatement();
+
+        /// The table the statement writes to, or null.
+        virtual const ETTable* GetWriteTarget() const { return nullptr; }
 
     protected:
         /// Used by the statement families.

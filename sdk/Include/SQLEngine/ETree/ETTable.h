@@ -72,6 +72,11 @@ namespace SQLEngine
                                      const std::vector<quarn_uint16>& in_requestedColumns);
         virtual void OnStartRowUpdate();
 
+        /// The table's held writes (DSIExtResultSet::HasUnsentChanges and
+        /// GetDroppedChangeCount).
+        bool HasUnsentChanges() const;
+        quarn_uint64 GetDroppedChangeCount() const;
+
         /// A default write carries no value; any other write carries one.
         virtual bool WriteData(quarn_uint16 in_column,
                                Support::SqlData* in_sqlData,

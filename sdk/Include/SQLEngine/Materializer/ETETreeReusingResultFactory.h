@@ -62,6 +62,11 @@ namespace SQLEngine
             /// it first itself (EndOnDestruction) while its results still exist.
             ~Execution() override { EndOnDestruction(); }
 
+            const ETTable* GetWriteTarget() const override
+            {
+                return m_parent->m_materializedStmt.IsNull() ? nullptr : m_parent->m_materializedStmt->GetWriteTarget();
+            }
+
             void ExecuteCurrentParameterSet(quarn_uint32 in_paramSet, const std::vector<DSI::IParameterSource*>& in_inputs,
                                             const std::vector<DSI::IParameterSource*>& in_outputs,
                                             const DSIExtPushedParamMap* in_pushedData) final

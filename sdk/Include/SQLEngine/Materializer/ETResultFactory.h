@@ -27,6 +27,7 @@ namespace SQLEngine
     class AEParameter;
     class AEStatement;
     class DSIExtExecutionContext;
+    class ETTable;
     class DSIExtExecutorContext;
     class ETNode;
 
@@ -56,6 +57,10 @@ namespace SQLEngine
 
             ETResultFactory* GetFactory() const { return m_factory; }
             quarn_uint32 GetNumParamSets() const { return m_numParamSets; }
+
+            /// The table the statement writes to, once materialized; null
+            /// for a statement that writes none.
+            virtual const ETTable* GetWriteTarget() const { return nullptr; }
 
         private:
             ETResultFactory* m_factory;

@@ -106,8 +106,14 @@ Connection::Connection(Environment& in_environment, std::unique_ptr<DSI::IConnec
     m_infoValues[SQL_SCROLL_CONCURRENCY] = ConnValue(AttributeData::MakeNewInt32AttributeData(1));
     m_infoValues[SQL_STATIC_SENSITIVITY] = ConnValue(AttributeData::MakeNewInt32AttributeData(3));
     m_infoValues[SQL_ODBC_SAG_CLI_CONFORMANCE] = ConnValue(AttributeData::MakeNewInt16AttributeData(0));
-    m_infoValues[SQL_GETDATA_EXTENSIONS] =
-        ConnValue(AttributeData::MakeNewUInt32AttributeData(1 == GetDriverPropertyValue(Quarn::DSI::DSI_DRIVER_ODBC_LAYER_OPTION, 0) ? 15 : 4));
+    // SQLGetData reads any column in any order, bound or not, unless the
+    // data store restricts it. It never reads a row of a block: that needs
+    // SQLSetPos to choose the row, and the cursor has no positioning, so
+    // SQL_GD_BLOCK is not claimed.
+    m_infoValues[SQL_GETDATA_EXTENSIONS] = ConnValue(AttributeData::MakeNewUInt32AttributeData(
+        (1 == GetDriverPropertyValue(Quarn::DSI::DSI_DRIVER_ODBC_LAYER_OPTION, 0))
+            ? static_cast<quarn_uint32>(SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER | SQL_GD_BOUND)
+            : 0));
 
     m_dsiConnection->RegisterConnectionAttributes(&m_transactionManager);
 }

@@ -41,6 +41,7 @@ SQLRETURN ExecutionResults::JudgeParameterSets(IParameterSetStatusSet& in_status
 {
     quarn_uint32 failed = 0;
     quarn_uint32 succeeded = 0;
+    quarn_uint32 unused = 0;
     const quarn_uint32 count = in_statuses.GetStatusSetCount();
     for (quarn_uint32 set = 1; set <= count; ++set)
     {
@@ -55,6 +56,7 @@ SQLRETURN ExecutionResults::JudgeParameterSets(IParameterSetStatusSet& in_status
                 ++succeeded;
                 break;
             default:
+                ++unused;
                 break;
         }
     }
@@ -68,6 +70,16 @@ SQLRETURN ExecutionResults::JudgeParameterSets(IParameterSetStatusSet& in_status
     {
         QUARN_LOG_ERROR(in_log, "Quarn::ODBC", "QueryExecutor", "CheckExecutionFailed", "%s",
                         "One or more parameter sets failed in ODBC 2.x mode, considering an error...");
+        return SQL_ERROR;
+    }
+    if (0 != unused)
+    {
+        // The execution stopped at a failed set and left sets behind: the
+        // statement did not do what it was asked, which an application
+        // checking only the return code must see. The statuses still say
+        // which sets went through.
+        QUARN_LOG_ERROR(in_log, "Quarn::ODBC", "QueryExecutor", "CheckExecutionFailed", "%s",
+                        "A parameter set failed and the execution stopped before the last one, considering an error...");
         return SQL_ERROR;
     }
     if (0 != succeeded)

@@ -9,6 +9,7 @@
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
 #include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
+#include "SQLEngine/ETree/ETTable.h"
 #include "Support/Exceptions/DiagState.h"
 #include "Support/IWarningListener.h"
 #include "Support/Logging/QuarnLog.h"
@@ -192,6 +193,7 @@ namespace
         {
             ReportFailedSets();
             m_statuses->SetStatus(m_currentParamSet, DSI::DSI_PARAM_SET_SUCCESS);
+            NoteUnsentChanges(m_currentParamSet);
             if (nullptr != m_listener)
             {
                 const Listener::Result result = m_listener->OnParameterSetEnd(m_currentParamSet);
@@ -322,6 +324,7 @@ namespace
             catch (const Support::ErrorException& e)
             {
                 PostError(m_currentParamSet, e);
+                FailDroppedSets(m_execution.IsNull() ? nullptr : m_execution->GetWriteTarget(), m_currentParamSet, e);
                 const bool isCancel = (Support::DIAG_OPER_CANCELED == e.GetDiagState());
                 if (isCancel || !m_continueAfterError)
                 {
@@ -341,9 +344,56 @@ namespace
                                  "Input parameter set iterator had another parameter set at the end of execution.");
         }
         ReportFailedSets();
-        m_resultFactory->MakeResults(std::move(m_execution), m_statuses, *m_results);
+        // Ending the execution sends what the table still holds: when that
+        // fails, the sets whose rows went with it failed too.
+        const ETTable* target = m_execution.IsNull() ? nullptr : m_execution->GetWriteTarget();
+        try
+        {
+            m_resultFactory->MakeResults(std::move(m_execution), m_statuses, *m_results);
+        }
+        catch (const Support::ErrorException& e)
+        {
+            FailDroppedSets(target, m_currentParamSet, e);
+            ReportFailedSets();
+            throw;
+        }
         m_results->Reset();
         return true;
+    }
+
+    void DSIExtExecutionContext::NoteUnsentChanges(quarn_uint32 in_paramSet)
+    {
+        const ETTable* table = m_execution.IsNull() ? nullptr : m_execution->GetWriteTarget();
+        if ((nullptr == table) || !table->HasUnsentChanges())
+        {
+            m_firstUnsentSet = 0;
+            return;
+        }
+        if (0 == m_firstUnsentSet)
+        {
+            m_firstUnsentSet = in_paramSet;
+            m_droppedChanges = table->GetDroppedChangeCount();
+        }
+    }
+
+    void DSIExtExecutionContext::FailDroppedSets(const ETTable* in_table, quarn_uint32 in_lastSet,
+                                                 const Support::ErrorException& in_error)
+    {
+        const quarn_uint32 first = m_firstUnsentSet;
+        m_firstUnsentSet = 0;
+        if ((0 == first) || (nullptr == in_table) || (in_table->GetDroppedChangeCount() == m_droppedChanges))
+        {
+            // Nothing was held, or what was held reached the data store.
+            return;
+        }
+        for (quarn_uint32 set = first; set <= in_lastSet; ++set)
+        {
+            if (DSI::DSI_PARAM_SET_ERROR != m_statuses->GetStatus(set))
+            {
+                PostDiagnostic(set, in_error, true);
+                MarkParameterSetFailed(set);
+            }
+        }
     }
 
     void DSIExtExecutionContext::ReportFailedSets()

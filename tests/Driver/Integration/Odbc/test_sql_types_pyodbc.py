@@ -401,11 +401,11 @@ def order_value(text):
 # virtual table: (virtual table, its element columns, how CQL mode writes the
 # whole collection from the element rows).
 def quoted_text(v):
-    return "''" if v == "" else f"'{v}'"
+    return "'" + v.replace("'", "''") + "'"
 
 
 def udt(fields, values):
-    return "{" + ", ".join(f"{f}: {'' if v is None else v}" for f, v in zip(fields, values)) + "}"
+    return "{" + ", ".join(f"{f}: {'null' if v is None else v}" for f, v in zip(fields, values)) + "}"
 
 
 VIRTUAL = (

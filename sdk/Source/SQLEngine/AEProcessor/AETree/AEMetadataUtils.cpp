@@ -386,13 +386,17 @@ namespace
         const quarn_int16 rightType = in_right->GetSqlType();
         AESemantics::ValidatePredicateOperands(leftType, rightType, AE_PREDICATE_COMPARISON);
         quarn_int16 type = 0;
+        // The operand whose type the comparison takes when the other is text.
+        const Support::SqlTypeMetadata* typed = nullptr;
         if (in_leftIsCharLiteral && !in_rightIsCharLiteral)
         {
             type = rightType;
+            typed = in_right;
         }
         else if (in_rightIsCharLiteral && !in_leftIsCharLiteral)
         {
             type = leftType;
+            typed = in_left;
         }
         else
         {
@@ -404,6 +408,15 @@ namespace
                 MetaNewType(type, AEUtils::IsResultUnsigned(type, in_left->IsUnsigned(), in_right->IsUnsigned()));
             if (MetaTypes()->IsApproximateNumericType(type) && (0 == result->GetCustomTypeSubcode()))
             {
+                return result;
+            }
+            if ((nullptr != typed) && result->IsTimeOrTimestampType())
+            {
+                // Text compared with a time or timestamp converts to that
+                // type as it is: the text's length is no fractional precision.
+                result->SetPrecision(typed->GetPrecision());
+                result->SetScale(typed->GetScale());
+                result->SetLengthOrIntervalPrecision(typed->GetLengthOrIntervalPrecision());
                 return result;
             }
             const quarn_int16 precision = CalcMaxPrecision(type, in_left->GetPrecision(), in_right->GetPrecision());

@@ -246,6 +246,16 @@ namespace SQLEngine
         m_deiTable->OnStartRowUpdate();
     }
 
+    bool ETTable::HasUnsentChanges() const
+    {
+        return !m_deiTable.IsNull() && m_deiTable->HasUnsentChanges();
+    }
+
+    quarn_uint64 ETTable::GetDroppedChangeCount() const
+    {
+        return m_deiTable.IsNull() ? 0 : m_deiTable->GetDroppedChangeCount();
+    }
+
     bool ETTable::WriteData(quarn_uint16 in_column,
                             Support::SqlData* in_sqlData,
                             quarn_signed_native in_offset,
