@@ -144,6 +144,8 @@ namespace
         quarn_uint64 fillWritten = 0;
         quarn_uint64 sortWritten = 0;
         quarn_uint64 peak = 0;
+        quarn_uint64 passes = 0;
+        quarn_uint64 runs = 0;
         for (auto _ : io_state)
         {
             Support::SwapFile::ResetSwapStatistics();
@@ -166,12 +168,16 @@ namespace
             const Support::SwapFile::Statistics statistics = Support::SwapFile::GetSwapStatistics();
             sortWritten = statistics.m_bytesWritten - fillWritten;
             peak = statistics.m_peakDiskSize;
+            passes = sort.GetRunCounts().empty() ? 0 : sort.GetRunCounts().size() - 1;
+            runs = sort.GetRunCounts().empty() ? 0 : sort.GetRunCounts().front();
             manager.Reset();
         }
         memory.CleanupMemoryRecords(&context);
         Report(io_state, rows, fillWritten + sortWritten, peak, OwnBytes(rows, rows));
         io_state.counters["blocks_written_B_per_row"] = static_cast<double>(fillWritten) / static_cast<double>(rows);
         io_state.counters["runs_written_B_per_row"] = static_cast<double>(sortWritten) / static_cast<double>(rows);
+        io_state.counters["first_runs"] = static_cast<double>(runs);
+        io_state.counters["merge_passes"] = static_cast<double>(passes);
     }
     BENCHMARK(BM_SpilledRowBlocksAndSortRuns)
         ->ArgNames({"rows", "compressed", "encrypted"})
