@@ -255,14 +255,110 @@ INSTANTIATE_TEST_SUITE_P(RawAndCompressed, RowBlockModes, ::testing::Bool(),
 
 TEST(RowBlockTest, ARawBlockTakesItsRowsPerBlockThenRefusesUntilReset)
 {
+    // Fixed-size columns only: 25 rows of 40 bytes in 1000.
+    DSIResultSetColumns fixedColumns(true);
+    AddColumns(fixedColumns, {{SQL_INTEGER}, {SQL_BIGINT}, {SQL_INTEGER}, {SQL_DOUBLE}});
+    RowBlockProperties fixed(&fixedColumns, nullptr, LONG_COLUMN_WIDTH, 1000, false);
+    ASSERT_FALSE(fixed.IsPacked());
+    RowBlock fixedBlock(&fixed);
+    fixedBlock.PrepareWrite();
+    quarn_uint32 fixedRows = 0;
+    while (fixedBlock.AppendRow())
+    {
+        ++fixedRows;
+    }
+    EXPECT_EQ(25u, fixedRows);
+
+    // Packed: rows of 20 to 32 bytes and 4 of the row table each, while a
+    // whole raw row of 40 still fits.
+    Table table(false);
+    ASSERT_TRUE(table.Properties()->IsPacked());
+    RowBlock block(table.Properties());
+    block.PrepareWrite();
+    const quarn_uint32 rows = Fill(block, 0, 1000);
+    EXPECT_LT(25u, rows);
+    quarn_int64 length = -1;
+    block.GetBuffer(length);
+    // The next raw row and its entry did not fit; the last one did, before
+    // it was packed (to at most 32 bytes).
+    EXPECT_LT(1000, length + 40 + 4 * static_cast<quarn_int64>(rows + 1));
+    EXPECT_GE(1000 + 32, length + 40 + 4 * static_cast<quarn_int64>(rows));
+    for (RowBlock* full : {&fixedBlock, &block})
+    {
+        EXPECT_FALSE(full->AppendRow());
+        EXPECT_FALSE(full->AppendRow());
+        full->Reset();
+        EXPECT_TRUE(full->AppendRow());
+    }
+}
+
+// Rows of short text in a column of the driver's default text width (4,000
+// wide characters) were kept at that width: 8 rows to a 64 KiB block, and
+// 8 KB a row in a swap file, whatever the row held.
+TEST(RowBlockTest, ShortTextUnderALargeDeclaredWidthIsStoredAtItsOwnLength)
+{
+    DSIResultSetColumns columns(true);
+    AddColumns(columns, {{SQL_INTEGER}, {SQL_WVARCHAR, 4000, ENC_UTF16_LE}, {SQL_DOUBLE}});
+    RowBlockProperties layout(&columns, nullptr, LONG_COLUMN_WIDTH, 65536, false);
+    ASSERT_LT(8000u, layout.GetMaxRowSize());
+    RowBlock block(&layout);
+    block.PrepareWrite();
+    std::vector<std::u16string> texts;
+    quarn_uint64 ownBytes = 0;
+    while (block.AppendRow())
+    {
+        const quarn_int32 number = static_cast<quarn_int32>(texts.size());
+        const double value = number * 0.25;
+        texts.push_back(u"row-" + std::u16string(1 + texts.size() % 8, u'x'));
+        block.WriteData(0, &number, sizeof(number));
+        block.WriteData(1, texts.back().data(), static_cast<quarn_uint32>(2 * texts.back().size()));
+        block.WriteData(2, &value, sizeof(value));
+        ownBytes += 4 + 2 * texts.back().size() + 8;
+    }
+    EXPECT_LT(1000u, texts.size());
+    const std::vector<quarn_uint8> bytes = StoredBytes(block);
+    EXPECT_GE(2 * ownBytes, bytes.size()) << texts.size() << " rows";
+
+    RowBlock back(&layout);
+    Load(back, bytes, 7, static_cast<quarn_uint32>(texts.size()));
+    for (quarn_uint32 r = 0; r < texts.size(); ++r)
+    {
+        quarn_uint32 length = 0;
+        const quarn_uint8* text = back.GetCellBuffer(1, 7 + r, length);
+        ASSERT_NE(nullptr, text) << r;
+        EXPECT_EQ(texts[r], std::u16string(reinterpret_cast<const char16_t*>(text), length / 2)) << r;
+        EXPECT_EQ(std::optional<quarn_int32>(static_cast<quarn_int32>(r)), Get<quarn_int32>(back, 0, 7 + r)) << r;
+        EXPECT_EQ(std::optional<double>(r * 0.25), Get<double>(back, 2, 7 + r)) << r;
+    }
+}
+
+// The row being written is packed when the block's bytes are wanted; a cell
+// written after that makes it the row being written again, and reads of
+// its other cells and of the rows before it are unchanged.
+TEST(RowBlockTest, APackedRowCanBeWrittenAgain)
+{
     Table table(false);
     RowBlock block(table.Properties());
     block.PrepareWrite();
-    EXPECT_EQ(25u, Fill(block, 0, 1000));
-    EXPECT_FALSE(block.AppendRow());
-    EXPECT_FALSE(block.AppendRow());
-    block.Reset();
-    EXPECT_TRUE(block.AppendRow());
+    Fill(block, 1, 3);
+    ASSERT_TRUE(block.AppendRow());
+    WriteRow(block, MakeRow(4));
+    quarn_int64 length = -1;
+    block.GetBuffer(length);
+    block.WriteData(1, "a longer", 8);
+    block.WriteData(0, nullptr, 0);
+    Row expected = MakeRow(4);
+    expected.m_text = "a longer";
+    expected.m_number.reset();
+    ExpectRow(block, 3, expected);
+    const std::vector<quarn_uint8> bytes = StoredBytes(block);
+    RowBlock back(table.Properties());
+    Load(back, bytes, 0, 4);
+    for (quarn_uint32 r = 0; r < 3; ++r)
+    {
+        ExpectRow(back, r, MakeRow(1 + r));
+    }
+    ExpectRow(back, 3, expected);
 }
 
 TEST(RowBlockTest, ReadingAnEarlierRowOfARawBlockWhileAppending)
@@ -443,16 +539,67 @@ TEST(RowBlockTest, ACompressedBlockWhoseRowCountWasChangedIsRefused)
 
 TEST(RowBlockTest, ARawBlockReadBackIsValidated)
 {
-    Table table(false);
-    RowBlock block(table.Properties());
+    DSIResultSetColumns fixedColumns(true);
+    AddColumns(fixedColumns, {{SQL_INTEGER}, {SQL_BIGINT}, {SQL_INTEGER}, {SQL_DOUBLE}});
+    RowBlockProperties fixed(&fixedColumns, nullptr, LONG_COLUMN_WIDTH, 1000, false);
+    RowBlock block(&fixed);
     block.PrepareWrite();
-    Fill(block, 0, 5);
+    for (int r = 0; r < 5; ++r)
+    {
+        ASSERT_TRUE(block.AppendRow());
+        block.WriteData(1, "\x01\x02\x03\x04\x05\x06\x07\x08", 8);
+    }
     std::vector<quarn_uint8> bytes = StoredBytes(block);
-    bytes[table.Properties()->GetMaxRowSize() * 3] = 7;
-    RowBlock back(table.Properties());
+    bytes[fixed.GetMaxRowSize() * 3] = 7;
+    RowBlock back(&fixed);
     quarn_int64 length = -1;
     std::memcpy(back.GetBuffer(length), bytes.data(), bytes.size());
     EXPECT_TT_THROW(back.SetRowRange(0, 5), "InvalidTemporaryTableData");
     EXPECT_NO_THROW(back.SetRowRange(0, 3));
     EXPECT_TT_THROW(back.SetRowRange(0, 26), "InvalidTemporaryTableData");
+}
+
+// Packed rows read back are walked cell by cell: a cell that runs past the
+// stored bytes, a length above the column's width, a bad indicator, or a
+// row count that does not end where the bytes end is refused.
+TEST(RowBlockTest, PackedRowsReadBackAreValidated)
+{
+    Table table(false);
+    RowBlock block(table.Properties());
+    block.PrepareWrite();
+    ASSERT_EQ(5u, Fill(block, 0, 5));
+    const std::vector<quarn_uint8> good = StoredBytes(block);
+    // Row 0: NULL, NULL, a BIGINT (4 + 4 + 12 bytes); row 1 starts at 20
+    // with an INTEGER (8 bytes), then its text "r1": indicator at 28,
+    // length at 32.
+    ASSERT_EQ(1, good[28]);
+    ASSERT_EQ(2, good[32]);
+    const struct
+    {
+        const char* m_what;
+        size_t m_at;
+        quarn_uint8 m_value;
+        int m_cut;
+        quarn_uint32 m_rows;
+    } cases[] = {{"a length above the width", 32, 11, 0, 5},
+                 {"a bad indicator", 28, 3, 0, 5},
+                 {"bytes cut short", 0, 0, 4, 5},
+                 {"a row more than stored", 0, 0, 0, 6},
+                 {"a row fewer than stored", 0, 0, 0, 4}};
+    for (const auto& c : cases)
+    {
+        std::vector<quarn_uint8> bytes = good;
+        if (0 != c.m_at)
+        {
+            bytes[c.m_at] = c.m_value;
+        }
+        bytes.resize(bytes.size() - c.m_cut);
+        RowBlock back(table.Properties());
+        quarn_int64 length = static_cast<quarn_int64>(bytes.size());
+        std::memcpy(back.GetBuffer(length), bytes.data(), bytes.size());
+        EXPECT_TT_THROW(back.SetRowRange(0, c.m_rows), "InvalidTemporaryTableData") << c.m_what;
+    }
+    RowBlock back(table.Properties());
+    Load(back, good, 0, 5);
+    ExpectRow(back, 1, MakeRow(1));
 }

@@ -97,19 +97,32 @@ TEST(RowPropertiesTest, MaximumWidthPerType)
     }
 }
 
+// Fixed-size columns only: blocks of whole rows.  With a variable-length
+// column the rows are packed: a block is of the size asked for, or of room
+// for 4 raw rows and their row-table entries, and holds at most as many
+// rows of all-NULL cells (4 bytes a cell and 4 of the table) as fit beside
+// one raw row.
 TEST(RowPropertiesTest, BlocksHoldWholeRows)
 {
-    const std::vector<ColumnSpec> rowOf48 = {{SQL_INTEGER}, {SQL_VARCHAR, 10}, {SQL_BIGINT}, {SQL_INTEGER}};
+    const std::vector<ColumnSpec> rowOf40 = {{SQL_INTEGER}, {SQL_BIGINT}, {SQL_INTEGER}, {SQL_DOUBLE}};
+    const std::vector<ColumnSpec> rowOf48 = {{SQL_INTEGER}, {SQL_BIGINT}, {SQL_INTEGER}, {SQL_DOUBLE}, {SQL_INTEGER}};
     const struct
     {
         const std::vector<ColumnSpec>* m_columns;
         quarn_uint64 m_requested;
         quarn_uint32 m_rows;
         quarn_uint64 m_blockSize;
-    } cases[] = {{&s_intVarcharBigint, 1000, 25, 1000}, {&rowOf48, 1000, 20, 960}, {&s_intVarcharBigint, 16, 1, 40}};
+        bool m_packed;
+    } cases[] = {{&rowOf40, 1000, 25, 1000, false},
+                 {&rowOf48, 1000, 20, 960, false},
+                 {&rowOf40, 16, 1, 40, false},
+                 {&s_intVarcharBigint, 1000, 60, 1000, true},
+                 {&s_intVarcharBigint, 16, 9, 176, true}};
     for (const auto& c : cases)
     {
         const RowBlockProperties layout = Layout(*c.m_columns, false, c.m_requested);
+        EXPECT_EQ(c.m_packed, layout.IsPacked()) << c.m_requested;
+        EXPECT_FALSE(Layout(*c.m_columns, true, c.m_requested).IsPacked());
         EXPECT_EQ(c.m_rows, layout.GetRowsPerBlock()) << c.m_requested;
         EXPECT_EQ(c.m_blockSize, layout.GetMaxBlockSize()) << c.m_requested;
         EXPECT_EQ(c.m_blockSize + 120, layout.GetBlockMemorySize()) << c.m_requested;

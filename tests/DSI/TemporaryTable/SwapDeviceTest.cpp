@@ -237,7 +237,8 @@ TEST(DiskSwapDeviceTest, ADamagedStoredBlockFailsWithTheFileAndTheOperation)
     table.FillBlock(block, 0, 4);
     device.FlushBlock(block);
     const quarn_uint8 badIndicator = 9;
-    raw->Seek(static_cast<quarn_int64>(table.Properties()->GetMaxRowSize()), DIRECTION_FROM_START);
+    // The indicator of the first row's first cell.
+    raw->Seek(0, DIRECTION_FROM_START);
     raw->Write(&badIndicator, static_cast<quarn_int64>(1));
     RowBlock back(table.Properties());
     const std::vector<std::string> caught = Caught([&] { device.ReadBlock(2, back); });

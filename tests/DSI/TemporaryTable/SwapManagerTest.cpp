@@ -6,6 +6,7 @@
 #include "SwapTestSupport.h"
 
 #include "DSI/TemporaryTable/SwapManager.h"
+#include "Support/PlatformAbstraction/SwapFile.h"
 
 #include <numeric>
 #include <random>
@@ -124,7 +125,7 @@ TEST(SwapManagerTest, TheHintSetsTheGeometryAndTheFirstAppendAllocatesTheReserve
         quarn_uint64 m_maxBlockSize;
         quarn_uint32 m_rowsPerBlock;
         quarn_uint64 m_reservedBlocks;
-    } cases[] = {{false, 1, 280, 10, 1}, {false, 3, 280, 10, 3}, {true, 1, 280, 0, 2}, {true, 3, 280, 0, 4}};
+    } cases[] = {{false, 1, 280, 21, 1}, {false, 3, 280, 21, 3}, {true, 1, 280, 0, 2}, {true, 3, 280, 0, 4}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.m_compressed << "/" << c.m_minBlocks);
@@ -380,4 +381,52 @@ TEST(SwapManagerTest, ACanceledReservationReturnsItsToken)
     EXPECT_EQ(0u, memory.GetQueryMemoryUsage(context.GetQueryID()));
     memory.ReleaseMemoryToken(hog);
     EXPECT_EQ(0u, memory.GetAllocatedMemorySize());
+}
+
+// Rows of a short text in a column of the driver's default text width
+// (4,000 wide characters) used to be written to the swap file at that width,
+// 8 KB a row whatever it held; plain and encrypted, what is written and the
+// most disk held stay within twice the rows' own bytes.
+TEST(SwapManagerTest, RowsOfShortTextUnderALargeDeclaredWidthSpillAtTheirOwnSize)
+{
+    for (const bool encrypted : {false, true})
+    {
+        SCOPED_TRACE(encrypted ? "encrypted" : "plain");
+        SettingsGuard settings(2, std::optional<quarn_uint32>(encrypted ? 1 : 0));
+        DSIResultSetColumns columns(true);
+        AddColumns(columns, {{SQL_INTEGER}, {SQL_WVARCHAR, 4000, ENC_UTF16_LE}});
+        constexpr quarn_uint64 BLOCK = 65536;
+        MemoryManager memory(Budget(4 * (BLOCK + RowBlockProperties::BLOCK_BOOKKEEPING_BYTES)));
+        TestContext context;
+        SwapManager manager(&context, BLOCK, &columns, nullptr, LONG_COLUMN_WIDTH, 2, Assistant(4), false, &memory);
+        Support::SwapFile::ResetSwapStatistics();
+        const quarn_uint64 rows = 40000;
+        quarn_uint64 ownBytes = 0;
+        for (quarn_uint64 r = 0; r < rows; ++r)
+        {
+            const quarn_int32 number = static_cast<quarn_int32>(r);
+            const std::string narrow = TextOf(r);
+            const std::u16string text(narrow.begin(), narrow.end());
+            RowBlock* block = manager.AppendRow();
+            block->WriteData(0, &number, sizeof(number));
+            block->WriteData(1, text.data(), static_cast<quarn_uint32>(2 * text.size()));
+            ownBytes += sizeof(number) + 2 * text.size();
+        }
+        ASSERT_TRUE(manager.HasSwapDevice());
+        RowBlock* block = nullptr;
+        for (const quarn_uint64 r : {quarn_uint64{0}, rows / 2, rows - 1})
+        {
+            manager.MoveToRow(block, r, true);
+            quarn_uint32 length = 0;
+            const quarn_uint8* text = block->GetCellBuffer(1, r, length);
+            const std::string narrow = TextOf(r);
+            EXPECT_EQ(std::u16string(narrow.begin(), narrow.end()),
+                      std::u16string(reinterpret_cast<const char16_t*>(text), length / 2));
+        }
+        const Support::SwapFile::Statistics statistics = Support::SwapFile::GetSwapStatistics();
+        EXPECT_LT(0u, statistics.m_bytesWritten);
+        EXPECT_GE(2 * ownBytes, statistics.m_bytesWritten);
+        EXPECT_GE(2 * ownBytes, statistics.m_peakDiskSize);
+        manager.FinishRetrieving(block);
+    }
 }

@@ -91,6 +91,32 @@ TEST_F(SwapFileTest, WritesReadsAndExtensionsReserve)
     EXPECT_EQ(0, f.GetPosition());
 }
 
+// The statistics count the bytes handed to the disk (rewrites too) and the
+// most the swap files held at once, across files, from the last reset.
+TEST_F(SwapFileTest, StatisticsCountBytesWrittenAndThePeakHeld)
+{
+    SwapFile::ResetSwapStatistics();
+    const std::string bytes(100, 's');
+    {
+        SwapFile a(Dir(), nullptr);
+        SwapFile b(Dir(), nullptr);
+        EXPECT_EQ(100, a.Write(ConstBytes{bytes.data(), bytes.size()}));
+        a.Seek(0, DIRECTION_FROM_START);
+        EXPECT_EQ(100, a.Write(ConstBytes{bytes.data(), bytes.size()}));
+        EXPECT_EQ(60, b.Write(ConstBytes{bytes.data(), 60}));
+        EXPECT_EQ(500, b.Extend(500));
+        const SwapFile::Statistics held = SwapFile::GetSwapStatistics();
+        EXPECT_EQ(260u, held.m_bytesWritten);
+        EXPECT_EQ(600u, held.m_peakDiskSize);
+        b.Clear();
+        EXPECT_EQ(600u, SwapFile::GetSwapStatistics().m_peakDiskSize);
+        SwapFile::ResetSwapStatistics();
+        EXPECT_EQ(0u, SwapFile::GetSwapStatistics().m_bytesWritten);
+        EXPECT_EQ(100u, SwapFile::GetSwapStatistics().m_peakDiskSize);
+    }
+    EXPECT_EQ(100u, SwapFile::GetSwapStatistics().m_peakDiskSize);
+}
+
 // A write after a seek past the end makes the gap part of the file and of
 // its account, as a file system does; it used to end the process.
 TEST_F(SwapFileTest, AWritePastTheEndAccountsForTheGap)

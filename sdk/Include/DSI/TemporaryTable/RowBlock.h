@@ -1,13 +1,22 @@
 // RowBlock: a run of consecutive rows of one temporary table, from its start
 // row number up to its row count.  Uncompressed, the rows sit in one raw byte
-// array in the layout of RowProperties; compressed, they are fed cell by cell
-// into a Plait encoder while written, serialised into one encoded string for
-// a swap device, and decoded whole with a cell map when read back.
+// array in the layout of RowProperties, packed when the layout packs them;
+// compressed, they are fed cell by cell into a Plait encoder while written,
+// serialised into one encoded string for a swap device, and decoded whole
+// with a cell map when read back.
+//
+// Packed, the rows follow one another from the start of the array and a
+// table of their offsets runs back from its end; the row being written has
+// the raw layout at the end of the rows, and is packed when the next row is
+// appended or the block's bytes are wanted.  A swap device stores the packed
+// rows only; the table is made again, and every row checked, when they are
+// read back.
 #pragma once
 
 #include "DSI/TemporaryTable/RowBlockProperties.h"
 #include "Support/Plait/Plait.h"
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -96,6 +105,13 @@ namespace DSI
         void PrefetchRow(quarn_uint64 in_rowNumber) const
         {
             const quarn_uint64 blockRow = in_rowNumber - m_startRowNum;
+            if (m_dataBlock && m_properties->IsPacked())
+            {
+                const quarn_uint8* row = m_dataBlock.get() + RowOffset(blockRow);
+                Prefetch(row);
+                Prefetch(row + 63);
+                return;
+            }
             if (m_dataBlock)
             {
                 const quarn_uint64 rowSize = m_properties->GetMaxRowSize();
@@ -144,6 +160,10 @@ namespace DSI
         /// (a block handed from one swap manager to another); not owned.
         void SetProperties(RowBlockProperties* in_properties);
 
+        /// No row may follow the last one: the block's rows are all taken
+        /// or, packed, the next raw row would no longer fit.
+        bool IsFull() const;
+
         bool IsWritable() const { return !m_properties->UseCompression() || (nullptr != m_enplait); }
         bool IsReadable() const { return !m_properties->UseCompression() || (nullptr != m_deplait); }
 
@@ -161,6 +181,28 @@ namespace DSI
         quarn_uint8* RawBlock();
         quarn_uint8* RowAt(quarn_uint64 in_blockRow);
 
+        /// Packed rows: the offset of a row from the row table.
+        quarn_uint32 RowOffset(quarn_uint64 in_blockRow) const
+        {
+            quarn_uint32 offset = 0;
+            std::memcpy(&offset, RowTableEntry(in_blockRow), sizeof(offset));
+            return offset;
+        }
+        const quarn_uint8* RowTableEntry(quarn_uint64 in_blockRow) const
+        {
+            return m_dataBlock.get() + m_properties->GetMaxBlockSize() -
+                   RowBlockProperties::ROW_TABLE_ENTRY_BYTES * (in_blockRow + 1);
+        }
+        void SetRowOffset(quarn_uint64 in_blockRow, quarn_uint32 in_offset);
+        /// Packs the row being written, when there is one.
+        void PackWrittenRow();
+        /// Makes the last row the row being written again (raw).
+        void UnpackLastRow();
+        /// A cell of a packed block's row.
+        const quarn_uint8* PackedCell(quarn_uint16 in_column, quarn_uint64 in_blockRow, quarn_uint32& out_length);
+        /// Packed rows read back: the row table made again, every row checked.
+        void IndexPackedRows();
+
         RowBlockProperties* m_properties;
         quarn_uint32 m_writableRows;
         std::vector<bool> m_writtenColumns;
@@ -177,6 +219,16 @@ namespace DSI
         /// Compressed, once serialised: the bytes the block holds when read back.
         double m_readMemory;
         bool m_isAppendable;
+        /// Packed: the bytes of the packed rows.
+        quarn_uint32 m_packedBytes;
+        /// Packed: the last row is being written, raw, at m_packedBytes.
+        bool m_isWritingRow;
+        /// Packed: where the last cell found starts, to find the next cell
+        /// of the same row from there.
+        quarn_uint64 m_cursorRow;
+        quarn_uint16 m_cursorColumn;
+        quarn_uint32 m_cursorOffset;
+        std::vector<quarn_uint8> m_scratch;
     };
 }
 }

@@ -14,9 +14,15 @@ namespace DSI
     public:
         /// What a swap manager reserves per block beyond its bytes.
         static constexpr quarn_uint64 BLOCK_BOOKKEEPING_BYTES = 120;
+        /// Bytes of a packed block's row table per row.
+        static constexpr quarn_uint64 ROW_TABLE_ENTRY_BYTES = 4;
+        /// A packed block has room for at least this many raw rows.
+        static constexpr quarn_uint64 PACKED_BLOCK_ROWS = 4;
 
         /// Raw blocks hold whole rows only: a row larger than in_blockSize
-        /// makes a block exactly one row long.
+        /// makes a block exactly one row long.  Blocks of packed rows are of
+        /// the size asked for, or of room for PACKED_BLOCK_ROWS raw rows
+        /// when that is larger.
         RowBlockProperties(IColumns* in_columns, IColumn* in_keyColumn, quarn_uint32 in_longColumnWidth,
                            quarn_uint64 in_blockSize, bool in_useCompression);
 
@@ -31,7 +37,7 @@ namespace DSI
 
         quarn_uint64 GetMaxBlockSize() const { return m_maxBlockSize; }
         quarn_uint64 GetBlockMemorySize() const { return m_blockMemorySize; }
-        /// 0 for compressed tables.
+        /// 0 for compressed tables; for packed rows the most a block can hold.
         quarn_uint32 GetRowsPerBlock() const { return m_rowsPerBlock; }
 
     private:

@@ -9,6 +9,15 @@
 // the cells of all columns and nothing else.  Compressed tables keep no
 // layout: the widths only size their blocks.
 //
+// Stored, the rows of a raw layout that has a variable-length column are
+// packed: each cell in column order from the previous one's end, a NULL cell
+// its 4 bytes of indicator, a variable-length value its indicator, length and
+// own bytes (rounded up to 4), a fixed-size value its whole cell.  A packed
+// cell has the bytes of its raw form; only its place differs.  A row being
+// written has the raw layout above and is packed once it is complete, so
+// that a short text in a column of a large declared width takes its own
+// bytes in a block and in a swap file, not the declared width.
+//
 // A layout that keeps over-long values (those of temporary tables) takes a
 // variable-length value longer than its cell whole into its overflow store:
 // the indicator is 2, the length field the value's whole length, and the
@@ -114,6 +123,29 @@ namespace DSI
         /// Marks every cell of a raw row NULL.
         void ClearIndicators(quarn_uint8* io_row) const;
 
+        /// Stored rows are packed (a raw layout with a variable-length column).
+        bool IsPacked() const { return m_isPacked; }
+
+        /// Packs a raw row in place; returns the packed row's length, never
+        /// more than the raw row's.
+        quarn_uint32 PackRow(quarn_uint8* io_row) const;
+
+        /// Writes the raw form of a packed row to out_row, which must not
+        /// overlap it and have room for a raw row.
+        void UnpackRow(const quarn_uint8* in_packed, quarn_uint8* out_row) const;
+
+        /// The bytes of the packed cell of the column that starts at in_cell.
+        quarn_uint32 GetPackedCellSize(quarn_uint16 in_column, const quarn_uint8* in_cell) const;
+
+        /// The value bytes and length of a cell that starts at in_cell, in a
+        /// raw or a packed row; null with length 0 for NULL.
+        const quarn_uint8* RetrieveCell(quarn_uint16 in_column, const quarn_uint8* in_cell, quarn_uint32& out_length) const;
+
+        /// The length of the packed row at in_row, which must lie within
+        /// in_available bytes; "InvalidTemporaryTableData" for a cell that
+        /// does not, or one that RowBlockProperties::Validate would refuse.
+        quarn_uint32 CheckPackedRow(const quarn_uint8* in_row, quarn_uint64 in_available) const;
+
         bool UseCompression() const { return m_useCompression; }
         quarn_uint64 GetMaxRowSize() const { return m_maxRowSize; }
         quarn_uint16 GetColumnCount() const { return m_columnCount; }
@@ -136,6 +168,12 @@ namespace DSI
         /// The number field of an overflowing raw cell.
         quarn_uint32 GetOverflowNumber(quarn_uint16 in_column, const quarn_uint8* in_row) const;
 
+        /// "InvalidTemporaryTableData" for a bad indicator, a stored length
+        /// above the column's maximum width, or an overflowing value that
+        /// the store does not hold at its length.
+        /// A packed NULL cell has no length field; a raw one's is checked.
+        void ValidateCell(quarn_uint16 in_column, const quarn_uint8* in_cell, bool in_packed) const;
+
     private:
         void PrepareRowInfo(quarn_uint32 in_longColumnWidth);
 
@@ -149,6 +187,7 @@ namespace DSI
         std::vector<ColProperty> m_colProperties;
         quarn_uint16 m_keyColumnIndex;
         bool m_hasKeyColumn;
+        bool m_isPacked;
         std::shared_ptr<CellOverflowStore> m_overflow;
     };
 }

@@ -83,7 +83,7 @@ namespace DSI
         bool WriteData(quarn_uint16 in_column, Support::SqlData* in_data, quarn_int32 in_offset) override;
 
         /// The block that took the last appended row is full.
-        virtual bool IsAppendBlockFull() { return m_blockFilled; }
+        virtual bool IsAppendBlockFull();
 
         quarn_uint64 GetRowCount() const { return m_swapManager->GetRowCount(); }
         quarn_uint64 GetCurrentRow() const { return m_currentRow; }

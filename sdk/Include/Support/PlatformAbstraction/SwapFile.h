@@ -39,6 +39,19 @@ namespace Support
         static quarn_uint64 GetUsedSwapDiskSize();
         static quarn_uint64 GetSwapFileLimit();
 
+        /// What the swap files of the process have written and held since the
+        /// last ResetSwapStatistics: the bytes handed to the disk by writes,
+        /// and the most disk space the files held at once.
+        struct Statistics
+        {
+            quarn_uint64 m_bytesWritten;
+            quarn_uint64 m_peakDiskSize;
+        };
+        static Statistics GetSwapStatistics();
+
+        /// Starts the counts again: nothing written, the peak what is in use now.
+        static void ResetSwapStatistics();
+
         void ReserveSpace(quarn_int64 in_size);
         void FreeSpace(quarn_int64 in_size);
 

@@ -87,7 +87,12 @@ namespace RowBlockDetail
         m_currentRowOffset(0),
         m_currentRowIndex(RowBlockDetail::NO_CURRENT_ROW),
         m_readMemory(0.0),
-        m_isAppendable(true)
+        m_isAppendable(true),
+        m_packedBytes(0),
+        m_isWritingRow(false),
+        m_cursorRow(RowBlockDetail::NO_CURRENT_ROW),
+        m_cursorColumn(0),
+        m_cursorOffset(0)
     {
         if (!m_properties->UseCompression())
         {
@@ -119,6 +124,129 @@ namespace RowBlockDetail
             m_currentRowIndex = in_blockRow;
         }
         return m_dataBlock.get() + m_currentRowOffset;
+    }
+
+    void RowBlock::SetRowOffset(quarn_uint64 in_blockRow, quarn_uint32 in_offset)
+    {
+        std::memcpy(const_cast<quarn_uint8*>(RowTableEntry(in_blockRow)), &in_offset, sizeof(in_offset));
+    }
+
+    void RowBlock::PackWrittenRow()
+    {
+        if (!m_isWritingRow)
+        {
+            return;
+        }
+        m_packedBytes += m_properties->PackRow(m_dataBlock.get() + m_packedBytes);
+        m_isWritingRow = false;
+    }
+
+    void RowBlock::UnpackLastRow()
+    {
+        QUARN_ASSERT(!m_isWritingRow && (0 < m_numRows) && m_dataBlock);
+        const quarn_uint64 last = m_numRows - 1;
+        const quarn_uint32 offset = RowOffset(last);
+        // The raw row must fit where the packed one starts, before the table.
+        if (static_cast<quarn_uint64>(offset) + m_properties->GetMaxRowSize() +
+                RowBlockProperties::ROW_TABLE_ENTRY_BYTES * m_numRows >
+            m_properties->GetMaxBlockSize())
+        {
+            QUARN_THROW_INVALID_OPERATION("RowBlock::WriteData");
+        }
+        m_scratch.assign(m_dataBlock.get() + offset, m_dataBlock.get() + m_packedBytes);
+        m_properties->UnpackRow(m_scratch.data(), m_dataBlock.get() + offset);
+        m_packedBytes = offset;
+        m_isWritingRow = true;
+        m_cursorRow = RowBlockDetail::NO_CURRENT_ROW;
+    }
+
+    const quarn_uint8* RowBlock::PackedCell(quarn_uint16 in_column, quarn_uint64 in_blockRow, quarn_uint32& out_length)
+    {
+        QUARN_ASSERT(m_dataBlock && (in_blockRow < m_numRows));
+        CheckColumn(in_column);
+        const quarn_uint8* block = m_dataBlock.get();
+        if (m_isWritingRow && (in_blockRow + 1 == m_numRows))
+        {
+            return m_properties->RetrieveData(in_column, block + RowOffset(in_blockRow), out_length);
+        }
+        // The cells of a row are read mostly in column order: the walk goes
+        // on from the cell found last when it lies before this one.
+        quarn_uint32 offset = 0;
+        quarn_uint16 column = 0;
+        if ((in_blockRow == m_cursorRow) && (in_column >= m_cursorColumn))
+        {
+            offset = m_cursorOffset;
+            column = m_cursorColumn;
+        }
+        else
+        {
+            offset = RowOffset(in_blockRow);
+        }
+        for (; column < in_column; ++column)
+        {
+            offset += m_properties->GetPackedCellSize(column, block + offset);
+        }
+        m_cursorRow = in_blockRow;
+        m_cursorColumn = in_column;
+        m_cursorOffset = offset;
+        return m_properties->RetrieveCell(in_column, block + offset, out_length);
+    }
+
+    void RowBlock::IndexPackedRows()
+    {
+        PackWrittenRow();
+        m_cursorRow = RowBlockDetail::NO_CURRENT_ROW;
+        if (0 == m_numRows)
+        {
+            m_packedBytes = 0;
+            return;
+        }
+        const quarn_uint8* block = RawBlock();
+        if (static_cast<quarn_uint64>(m_packedBytes) + RowBlockProperties::ROW_TABLE_ENTRY_BYTES * m_numRows >
+            m_properties->GetMaxBlockSize())
+        {
+            QUARN_TRACE(1, "The block at row %llu holds %u bytes of %u rows, too many for its table",
+                        static_cast<unsigned long long>(m_startRowNum), m_packedBytes, m_numRows);
+            RowBlockDetail::ThrowInvalidData();
+        }
+        quarn_uint64 position = 0;
+        for (quarn_uint32 r = 0; r < m_numRows; ++r)
+        {
+            SetRowOffset(r, static_cast<quarn_uint32>(position));
+            position += m_properties->CheckPackedRow(block + position, m_packedBytes - position);
+        }
+        if (position != m_packedBytes)
+        {
+            QUARN_TRACE(1, "The block at row %llu holds %u bytes, its %u rows %llu",
+                        static_cast<unsigned long long>(m_startRowNum), m_packedBytes, m_numRows,
+                        static_cast<unsigned long long>(position));
+            RowBlockDetail::ThrowInvalidData();
+        }
+    }
+
+    bool RowBlock::IsFull() const
+    {
+        if (!m_isAppendable || (m_numRows >= m_writableRows))
+        {
+            return true;
+        }
+        if (!m_properties->IsPacked() || !m_dataBlock)
+        {
+            return false;
+        }
+        // The row being written as it will be packed.
+        quarn_uint64 used = m_packedBytes;
+        if (m_isWritingRow)
+        {
+            const quarn_uint8* row = m_dataBlock.get() + m_packedBytes;
+            for (quarn_uint16 i = 0; i < m_properties->GetColumnCount(); ++i)
+            {
+                used += m_properties->GetPackedCellSize(i, row + m_properties->GetColProperty(i).m_offset);
+            }
+        }
+        return used + m_properties->GetMaxRowSize() +
+                   RowBlockProperties::ROW_TABLE_ENTRY_BYTES * (static_cast<quarn_uint64>(m_numRows) + 1) >
+               m_properties->GetMaxBlockSize();
     }
 
     void RowBlock::CheckColumn(quarn_uint16 in_column) const
@@ -195,7 +323,29 @@ namespace RowBlockDetail
             return false;
         }
         const bool compressed = m_properties->UseCompression();
-        if (m_numRows < m_writableRows)
+        const bool packed = m_properties->IsPacked();
+        if (packed)
+        {
+            PackWrittenRow();
+        }
+        if (packed && (m_numRows < m_writableRows))
+        {
+            // Room for the raw row and its table entry.
+            quarn_uint8* block = RawBlock();
+            if (static_cast<quarn_uint64>(m_packedBytes) + m_properties->GetMaxRowSize() +
+                    RowBlockProperties::ROW_TABLE_ENTRY_BYTES * (static_cast<quarn_uint64>(m_numRows) + 1) <=
+                m_properties->GetMaxBlockSize())
+            {
+                SetRowOffset(m_numRows, m_packedBytes);
+                m_properties->ClearIndicators(block + m_packedBytes);
+                m_isWritingRow = true;
+                m_currentRowOffset = m_packedBytes;
+                m_currentRowIndex = m_numRows;
+                ++m_numRows;
+                return true;
+            }
+        }
+        else if (m_numRows < m_writableRows)
         {
             if (compressed)
             {
@@ -257,11 +407,45 @@ namespace RowBlockDetail
             return;
         }
         QUARN_ASSERT(m_dataBlock);
+        if (m_properties->IsPacked())
+        {
+            // Always the last row: the one being written, or made so again.
+            QUARN_ASSERT(0 < m_numRows);
+            if (!m_isWritingRow)
+            {
+                UnpackLastRow();
+            }
+            m_properties->WriteData(in_column, in_data, in_length, m_dataBlock.get() + m_packedBytes);
+            return;
+        }
         m_properties->WriteData(in_column, in_data, in_length, m_dataBlock.get() + m_currentRowOffset);
     }
 
     void RowBlock::WriteRow(RowBlock& in_other, quarn_uint64 in_rowNumber)
     {
+        if (m_properties->IsPacked())
+        {
+            QUARN_ASSERT(in_other.m_properties->IsPacked() && in_other.m_dataBlock && m_dataBlock &&
+                         (in_other.m_properties->GetMaxRowSize() == m_properties->GetMaxRowSize()) &&
+                         (0 < m_numRows) && in_other.HasRow(in_rowNumber));
+            if (!m_isWritingRow)
+            {
+                UnpackLastRow();
+            }
+            const quarn_uint64 sourceRow = in_rowNumber - in_other.m_startRowNum;
+            const quarn_uint8* source = in_other.m_dataBlock.get() + in_other.RowOffset(sourceRow);
+            quarn_uint8* target = m_dataBlock.get() + m_packedBytes;
+            if (in_other.m_isWritingRow && (sourceRow + 1 == in_other.m_numRows))
+            {
+                if (source != target)
+                {
+                    std::memcpy(target, source, static_cast<size_t>(m_properties->GetMaxRowSize()));
+                }
+                return;
+            }
+            m_properties->UnpackRow(source, target);
+            return;
+        }
         if (!m_properties->UseCompression())
         {
             QUARN_ASSERT(!in_other.m_properties->UseCompression() && in_other.m_dataBlock && m_dataBlock);
@@ -337,6 +521,32 @@ namespace RowBlockDetail
         {
             return false;
         }
+        if (m_properties->IsPacked())
+        {
+            PackWrittenRow();
+            const size_t size = static_cast<size_t>(m_properties->GetMaxBlockSize());
+            std::unique_ptr<quarn_uint8[]> ordered(new quarn_uint8[size]);
+            std::vector<quarn_uint32> offsets(m_numRows);
+            quarn_uint32 position = 0;
+            for (size_t i = 0; i < in_rows.size(); ++i)
+            {
+                QUARN_ASSERT(HasRow(in_rows[i]));
+                const quarn_uint64 row = in_rows[i] - m_startRowNum;
+                const quarn_uint32 start = RowOffset(row);
+                const quarn_uint32 end = (row + 1 < m_numRows) ? RowOffset(row + 1) : m_packedBytes;
+                std::memcpy(ordered.get() + position, m_dataBlock.get() + start, end - start);
+                offsets[i] = position;
+                position += end - start;
+            }
+            m_dataBlock = std::move(ordered);
+            for (size_t i = 0; i < offsets.size(); ++i)
+            {
+                SetRowOffset(i, offsets[i]);
+            }
+            m_currentRowIndex = RowBlockDetail::NO_CURRENT_ROW;
+            m_cursorRow = RowBlockDetail::NO_CURRENT_ROW;
+            return true;
+        }
         const size_t rowSize = static_cast<size_t>(m_properties->GetMaxRowSize());
         const size_t size = static_cast<size_t>(m_properties->GetMaxBlockSize());
         std::unique_ptr<quarn_uint8[]> ordered(new quarn_uint8[size]);
@@ -386,6 +596,22 @@ namespace RowBlockDetail
 
     quarn_uint8* RowBlock::GetBuffer(quarn_int64& io_length)
     {
+        if (m_properties->IsPacked())
+        {
+            // Out: the packed rows only; in: as many bytes as were stored.
+            quarn_uint8* block = RawBlock();
+            if (io_length < 0)
+            {
+                PackWrittenRow();
+                io_length = static_cast<quarn_int64>(m_packedBytes);
+                return block;
+            }
+            QUARN_ASSERT(static_cast<quarn_uint64>(io_length) <= m_properties->GetMaxBlockSize());
+            m_packedBytes = static_cast<quarn_uint32>(io_length);
+            m_isWritingRow = false;
+            m_cursorRow = RowBlockDetail::NO_CURRENT_ROW;
+            return block;
+        }
         if (!m_properties->UseCompression())
         {
             io_length = static_cast<quarn_int64>(m_properties->GetMaxBlockSize());
@@ -420,6 +646,11 @@ namespace RowBlockDetail
                         static_cast<unsigned long long>(m_startRowNum), m_numRows, m_properties->GetRowsPerBlock());
             RowBlockDetail::ThrowInvalidData();
         }
+        if (m_properties->IsPacked())
+        {
+            IndexPackedRows();
+            return;
+        }
         const quarn_uint8* block = RawBlock();
         const quarn_uint64 rowSize = m_properties->GetMaxRowSize();
         for (quarn_uint32 r = 0; r < m_numRows; ++r)
@@ -435,6 +666,10 @@ namespace RowBlockDetail
             QUARN_THROW_INVALID_OPERATION("RowBlock::PrepareRead");
         }
         m_writableRows = 0;
+        if (m_properties->IsPacked())
+        {
+            PackWrittenRow();
+        }
         if (!m_properties->UseCompression())
         {
             m_currentRowOffset = 0;
@@ -489,6 +724,10 @@ namespace RowBlockDetail
                                                quarn_uint32& out_length)
     {
         const quarn_uint64 blockRow = in_rowNumber - m_startRowNum;
+        if (m_properties->IsPacked())
+        {
+            return PackedCell(in_column, blockRow, out_length);
+        }
         if (!m_properties->UseCompression())
         {
             QUARN_ASSERT(m_dataBlock);
@@ -567,6 +806,9 @@ namespace RowBlockDetail
         m_numRows = 0;
         m_startRowNum = 0;
         m_isAppendable = true;
+        m_packedBytes = 0;
+        m_isWritingRow = false;
+        m_cursorRow = RowBlockDetail::NO_CURRENT_ROW;
         if (!m_properties->UseCompression())
         {
             m_currentRowOffset = 0;

@@ -1,5 +1,11 @@
 // Block geometry of temporary tables and the check of raw rows that come back
 // from a swap device: a swap file is outside input once it is on disk.
+//
+// A block of packed rows (see RowProperties) keeps its rows from its
+// start and a table of their offsets, 4 bytes a row, from its end; it takes
+// a row while the raw row being written and its table entry fit between
+// the two.  It is made large enough for a few raw rows, so that a layout
+// whose raw row is about the requested size still holds many short rows.
 #include "DSI/TemporaryTable/RowBlockProperties.h"
 
 #include "DSI/DSIException.h"
@@ -7,6 +13,9 @@
 #include "Support/QuarnAssert.h"
 
 #include "quarn_trace.h"
+
+#include <algorithm>
+#include <limits>
 
 namespace Quarn
 {
@@ -20,7 +29,18 @@ namespace DSI
         m_blockMemorySize(0),
         m_rowsPerBlock(0)
     {
-        if (!UseCompression())
+        if (IsPacked())
+        {
+            // A block takes rows while a raw row and its entry in the row
+            // table still fit: room for a few raw rows keeps the space left
+            // over at the end of a block small.
+            const quarn_uint64 slot = GetMaxRowSize() + ROW_TABLE_ENTRY_BYTES;
+            m_maxBlockSize = std::max(in_blockSize, PACKED_BLOCK_ROWS * slot);
+            const quarn_uint64 smallest = static_cast<quarn_uint64>(GetColumnCount()) * INDICATOR_BYTES + ROW_TABLE_ENTRY_BYTES;
+            const quarn_uint64 rows = (m_maxBlockSize - slot) / smallest + 1;
+            m_rowsPerBlock = static_cast<quarn_uint32>(std::min<quarn_uint64>(rows, std::numeric_limits<quarn_uint32>::max()));
+        }
+        else if (!UseCompression())
         {
             const quarn_uint64 rowSize = GetMaxRowSize();
             const quarn_uint64 rows = (rowSize <= in_blockSize) ? (in_blockSize / rowSize) : 1;
@@ -38,39 +58,7 @@ namespace DSI
         const quarn_uint16 count = GetColumnCount();
         for (quarn_uint16 i = 0; i < count; ++i)
         {
-            const quarn_uint8 indicator = in_row[GetColProperty(i).m_offset];
-            const bool overflowAllowed = GetColProperty(i).m_isVariableLength && (nullptr != GetOverflowStore());
-            if ((indicator > 1) && !((OVERFLOW_INDICATOR == indicator) && overflowAllowed))
-            {
-                QUARN_TRACE(1, "Invalid null indicator for column %d: %d", static_cast<int>(i), static_cast<int>(indicator));
-                QUARN_THROW(DSIException(quarn_wstring(u"InvalidTemporaryTableData")));
-            }
-        }
-        for (quarn_uint16 i = 0; i < count; ++i)
-        {
-            if (!GetColProperty(i).m_isVariableLength)
-            {
-                continue;
-            }
-            const quarn_uint32 length = GetStoredLength(i, in_row);
-            if (OVERFLOW_INDICATOR == in_row[GetColProperty(i).m_offset])
-            {
-                // The number must name a value of this length in the store.
-                quarn_uint32 kept = 0;
-                if ((nullptr == GetOverflowStore()->Get(GetOverflowNumber(i, in_row), kept)) || (kept != length))
-                {
-                    QUARN_TRACE(1, "Invalid overflowing value for column %d", static_cast<int>(i));
-                    QUARN_THROW(DSIException(quarn_wstring(u"InvalidTemporaryTableData")));
-                }
-                continue;
-            }
-            const quarn_uint32 maximum = GetCellCapacity(i);
-            if (length > maximum)
-            {
-                QUARN_TRACE(1, "Invalid length for column %d: was %u, expected max of %u", static_cast<int>(i), length,
-                            maximum);
-                QUARN_THROW(DSIException(quarn_wstring(u"InvalidTemporaryTableData")));
-            }
+            ValidateCell(i, in_row + GetColProperty(i).m_offset, false);
         }
     }
 }

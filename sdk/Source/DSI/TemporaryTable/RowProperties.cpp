@@ -21,6 +21,7 @@
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 #include "buf.h"
+#include "quarn_trace.h"
 
 #include <algorithm>
 #include <cstring>
@@ -131,7 +132,8 @@ namespace RowPropertiesDetail
         m_columnCount(0),
         m_columns(new DSIResultSetColumns(true)),
         m_keyColumnIndex(NO_KEY_COLUMN),
-        m_hasKeyColumn(false)
+        m_hasKeyColumn(false),
+        m_isPacked(false)
     {
         QUARN_ASSERT(nullptr != in_columns);
         QUARN_ASSERT(0 < in_columns->GetColumnCount());
@@ -158,6 +160,7 @@ namespace RowPropertiesDetail
         m_colProperties(in_other.m_colProperties),
         m_keyColumnIndex(in_other.m_keyColumnIndex),
         m_hasKeyColumn(in_other.m_hasKeyColumn),
+        m_isPacked(in_other.m_isPacked),
         m_overflow(in_other.m_overflow)
     {
         for (quarn_uint16 i = 0; i < in_other.m_columnCount; ++i)
@@ -233,6 +236,7 @@ namespace RowPropertiesDetail
                         ? std::max<quarn_uint64>(property.m_width, INDICATOR_BYTES + LENGTH_BYTES + OVERFLOW_NUMBER_BYTES)
                         : property.m_width;
                 m_maxRowSize += RoundUp(room);
+                m_isPacked = m_isPacked || property.m_isVariableLength;
             }
             m_colProperties.push_back(property);
         }
@@ -325,8 +329,14 @@ namespace RowPropertiesDetail
                                                     quarn_uint32& out_length) const
     {
         CheckColumn(in_column);
+        return RetrieveCell(in_column, in_row + m_colProperties[in_column].m_offset, out_length);
+    }
+
+    const quarn_uint8* RowProperties::RetrieveCell(quarn_uint16 in_column, const quarn_uint8* in_cell,
+                                                    quarn_uint32& out_length) const
+    {
         const ColProperty& property = m_colProperties[in_column];
-        const quarn_uint8* cell = in_row + property.m_offset;
+        const quarn_uint8* cell = in_cell;
         if (0 == cell[0])
         {
             out_length = 0;
@@ -446,6 +456,144 @@ namespace RowPropertiesDetail
         {
             MarkNull(property, io_row + property.m_offset);
         }
+    }
+
+    quarn_uint32 RowProperties::GetPackedCellSize(quarn_uint16 in_column, const quarn_uint8* in_cell) const
+    {
+        using namespace RowPropertiesDetail;
+        const ColProperty& property = m_colProperties[in_column];
+        switch (in_cell[0])
+        {
+            case 0:
+                return INDICATOR_BYTES;
+            case OVERFLOW_INDICATOR:
+                return INDICATOR_BYTES + LENGTH_BYTES + OVERFLOW_NUMBER_BYTES;
+            default:
+                break;
+        }
+        if (!property.m_isVariableLength)
+        {
+            return static_cast<quarn_uint32>(RoundUp(property.m_width));
+        }
+        return static_cast<quarn_uint32>(INDICATOR_BYTES + LENGTH_BYTES + RoundUp(ReadLength(in_cell + INDICATOR_BYTES)));
+    }
+
+    quarn_uint32 RowProperties::PackRow(quarn_uint8* io_row) const
+    {
+        using namespace RowPropertiesDetail;
+        QUARN_ASSERT(m_isPacked);
+        quarn_uint64 packed = 0;
+        for (quarn_uint16 i = 0; i < m_columnCount; ++i)
+        {
+            const ColProperty& property = m_colProperties[i];
+            const quarn_uint8* cell = io_row + property.m_offset;
+            const quarn_uint32 size = GetPackedCellSize(i, cell);
+            // The bytes that carry something: the indicator's padding and a
+            // value's rounding are written as zeros.
+            quarn_uint32 used = size;
+            if (1 == cell[0])
+            {
+                used = property.m_isVariableLength ? INDICATOR_BYTES + LENGTH_BYTES + ReadLength(cell + INDICATOR_BYTES)
+                                                   : property.m_width;
+            }
+            quarn_uint8* target = io_row + packed;
+            const quarn_uint8 indicator = cell[0];
+            // The packed cell never starts after its raw one, and ends before
+            // the next raw cell starts: the copy runs forward safely.
+            if (target != cell)
+            {
+                std::memmove(target + INDICATOR_BYTES, cell + INDICATOR_BYTES, used - INDICATOR_BYTES);
+            }
+            target[0] = indicator;
+            std::memset(target + 1, 0, INDICATOR_BYTES - 1);
+            std::memset(target + used, 0, size - used);
+            packed += size;
+        }
+        return static_cast<quarn_uint32>(packed);
+    }
+
+    void RowProperties::UnpackRow(const quarn_uint8* in_packed, quarn_uint8* out_row) const
+    {
+        QUARN_ASSERT(m_isPacked);
+        const quarn_uint8* cell = in_packed;
+        for (quarn_uint16 i = 0; i < m_columnCount; ++i)
+        {
+            const ColProperty& property = m_colProperties[i];
+            const quarn_uint32 size = GetPackedCellSize(i, cell);
+            quarn_uint8* target = out_row + property.m_offset;
+            if (0 == cell[0])
+            {
+                MarkNull(property, target);
+            }
+            else
+            {
+                std::memcpy(target, cell, size);
+            }
+            cell += size;
+        }
+    }
+
+    void RowProperties::ValidateCell(quarn_uint16 in_column, const quarn_uint8* in_cell, bool in_packed) const
+    {
+        using namespace RowPropertiesDetail;
+        const ColProperty& property = m_colProperties[in_column];
+        const quarn_uint8 indicator = in_cell[0];
+        const bool overflowAllowed = property.m_isVariableLength && (nullptr != m_overflow);
+        if ((indicator > 1) && !((OVERFLOW_INDICATOR == indicator) && overflowAllowed))
+        {
+            QUARN_TRACE(1, "Invalid null indicator for column %d: %d", static_cast<int>(in_column), static_cast<int>(indicator));
+            QUARN_THROW(DSIException(quarn_wstring(u"InvalidTemporaryTableData")));
+        }
+        if (!property.m_isVariableLength || (in_packed && (0 == indicator)))
+        {
+            return;
+        }
+        const quarn_uint32 length = ReadLength(in_cell + INDICATOR_BYTES);
+        if (OVERFLOW_INDICATOR == indicator)
+        {
+            // The number must name a value of this length in the store.
+            quarn_uint32 kept = 0;
+            if ((nullptr == m_overflow->Get(ReadLength(in_cell + INDICATOR_BYTES + LENGTH_BYTES), kept)) ||
+                (kept != length))
+            {
+                QUARN_TRACE(1, "Invalid overflowing value for column %d", static_cast<int>(in_column));
+                QUARN_THROW(DSIException(quarn_wstring(u"InvalidTemporaryTableData")));
+            }
+            return;
+        }
+        const quarn_uint32 maximum = GetCellCapacity(in_column);
+        if (length > maximum)
+        {
+            QUARN_TRACE(1, "Invalid length for column %d: was %u, expected max of %u", static_cast<int>(in_column), length,
+                        maximum);
+            QUARN_THROW(DSIException(quarn_wstring(u"InvalidTemporaryTableData")));
+        }
+    }
+
+    quarn_uint32 RowProperties::CheckPackedRow(const quarn_uint8* in_row, quarn_uint64 in_available) const
+    {
+        using namespace RowPropertiesDetail;
+        quarn_uint64 position = 0;
+        for (quarn_uint16 i = 0; i < m_columnCount; ++i)
+        {
+            // The indicator and length come first; the cell's size from them.
+            const quarn_uint64 header = INDICATOR_BYTES + (m_colProperties[i].m_isVariableLength ? LENGTH_BYTES : 0);
+            if ((in_available - position < INDICATOR_BYTES) ||
+                ((0 != in_row[position]) && (in_available - position < header)))
+            {
+                QUARN_TRACE(1, "The packed row ends inside column %d", static_cast<int>(i));
+                QUARN_THROW(DSIException(quarn_wstring(u"InvalidTemporaryTableData")));
+            }
+            ValidateCell(i, in_row + position, true);
+            const quarn_uint32 size = GetPackedCellSize(i, in_row + position);
+            if (in_available - position < size)
+            {
+                QUARN_TRACE(1, "The packed row ends inside column %d", static_cast<int>(i));
+                QUARN_THROW(DSIException(quarn_wstring(u"InvalidTemporaryTableData")));
+            }
+            position += size;
+        }
+        return static_cast<quarn_uint32>(position);
     }
 
     void RowProperties::MarkNull(const ColProperty& in_property, quarn_uint8* io_cell)

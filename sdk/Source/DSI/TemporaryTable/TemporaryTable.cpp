@@ -110,6 +110,12 @@ namespace DSI
         }
     }
 
+    bool TemporaryTable::IsAppendBlockFull()
+    {
+        // Packed rows fill a block by their length, known once written.
+        return m_blockFilled || (m_canWrite && (nullptr != m_currentBlock) && m_currentBlock->IsFull());
+    }
+
     void TemporaryTable::AppendRow()
     {
         RowBlock* block = m_swapManager->AppendRow();

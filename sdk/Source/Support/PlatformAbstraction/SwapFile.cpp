@@ -20,6 +20,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace Quarn
 {
 namespace Support
@@ -34,6 +36,8 @@ namespace SwapFileDetail
         CriticalSection m_lock;
         quarn_uint64 s_usedSwapDiskSize = 0;
         quarn_uint64 s_maximumSwapDiskSize = 0;
+        quarn_uint64 s_bytesWritten = 0;
+        quarn_uint64 s_peakSwapDiskSize = 0;
     };
 
     SwapState& SwapAccount()
@@ -139,6 +143,21 @@ namespace SwapFileDetail
         return state.s_maximumSwapDiskSize;
     }
 
+    SwapFile::Statistics SwapFile::GetSwapStatistics()
+    {
+        SwapFileDetail::SwapState& state = SwapFileDetail::SwapAccount();
+        CriticalSectionLock lock(state.m_lock);
+        return Statistics{state.s_bytesWritten, state.s_peakSwapDiskSize};
+    }
+
+    void SwapFile::ResetSwapStatistics()
+    {
+        SwapFileDetail::SwapState& state = SwapFileDetail::SwapAccount();
+        CriticalSectionLock lock(state.m_lock);
+        state.s_bytesWritten = 0;
+        state.s_peakSwapDiskSize = state.s_usedSwapDiskSize;
+    }
+
     void SwapFile::ReserveSpace(quarn_int64 in_size)
     {
         using namespace SwapFileDetail;
@@ -188,6 +207,7 @@ namespace SwapFileDetail
             throw;
         }
         state.s_usedSwapDiskSize += static_cast<quarn_uint64>(in_size);
+        state.s_peakSwapDiskSize = std::max(state.s_peakSwapDiskSize, state.s_usedSwapDiskSize);
         m_fileSize += static_cast<quarn_uint64>(in_size);
         QUARN_LOG_DEBUG(GetLog(), NS, CLS, "ReserveSpace", "in_size=%lld m_fileSize=%llu s_usedSwapDiskSize=%llu",
                         static_cast<long long>(in_size), static_cast<unsigned long long>(m_fileSize),
@@ -404,6 +424,11 @@ namespace SwapFileDetail
                         "static_cast<quarn_uint64>(writtenSize) <= in_writeBuffer.size()");
         }
         m_currentPosition = CheckedAdd(m_currentPosition, written, "writtenSize");
+        {
+            SwapState& state = SwapAccount();
+            CriticalSectionLock lock(state.m_lock);
+            state.s_bytesWritten += static_cast<quarn_uint64>(written);
+        }
         if (static_cast<quarn_uint64>(written) < in_buffer.size() && excess > 0)
         {
             // Nothing written leaves the file as it was; a part written makes
