@@ -82,11 +82,12 @@ def child(result_path):
 
 def run_case(scratch, name, log_path, level):
     """The child's result, standard output and standard error."""
-    settings = os.path.join(scratch, name, "xdg")
+    case = os.path.join(scratch, "case-" + name)
+    settings = os.path.join(case, "xdg")
     os.makedirs(os.path.join(settings, "quarn"))
     with open(os.path.join(settings, "quarn", "quarn.ini"), "w") as out:
         out.write(f"[{DRIVER}\\Driver]\nLogLevel={level}\nLogPath={log_path}\n")
-    result_path = os.path.join(scratch, name, "result.json")
+    result_path = os.path.join(case, "result.json")
     environment = dict(os.environ, XDG_CONFIG_HOME=settings)
     done = subprocess.run([sys.executable, os.path.abspath(__file__), "--child", result_path], env=environment,
                           capture_output=True, timeout=600)
@@ -133,8 +134,9 @@ def main():
                 failures.append(f"a folder that cannot be made: {result['rows']} rows")
             for number, connect in enumerate(result["connects"]):
                 warnings = [r for r in connect["records"] if r[0] == "01000" and r[1] == 110013]
-                # Its own log and, on the first connection, the driver's.
-                if connect["rc"] != SQL_SUCCESS_WITH_INFO or not 1 <= len(warnings) <= (2 if number == 0 else 1):
+                # Its own log, and the driver's (which the driver manager
+                # starts again for each connection here).
+                if connect["rc"] != SQL_SUCCESS_WITH_INFO or not 1 <= len(warnings) <= 2:
                     failures.append(f"connection {number + 1}: {connect}")
                 for warning in warnings:
                     if gone not in warning[2] or "cannot be written" not in warning[2]:
