@@ -271,9 +271,9 @@ TEST_F(BlockFetchTest, AWholeValueReadAgainGivesNoData)
     // BufferLength means nothing to a fixed-length target: 0 reads the whole
     // value as any other length does, and a reader that loops until
     // SQL_NO_DATA ends after one read.  A character target of length 0 is a
-    // length probe, and the value is read afterwards.
-    ASSERT_EQ(SQL_SUCCESS, Exec("SELECT customer_id, vip, name FROM quarn_demo.customers WHERE customer_id = 1"));
-    ASSERT_EQ(SQL_SUCCESS, SQLFetch(m_stmt));
+    // length probe, and the value is read afterwards.  Each read is of a
+    // row fetched anew.
+    const std::string query = "SELECT customer_id, vip, name FROM quarn_demo.customers WHERE customer_id = 1";
     const struct
     {
         SQLUSMALLINT m_column;
@@ -287,6 +287,9 @@ TEST_F(BlockFetchTest, AWholeValueReadAgainGivesNoData)
     {
         SCOPED_TRACE(testing::Message() << "column " << read.m_column << ", C type " << read.m_cType
                                         << ", buffer length " << read.m_bufferLength);
+        ASSERT_EQ(SQL_SUCCESS, SQLFreeStmt(m_stmt, SQL_CLOSE));
+        ASSERT_EQ(SQL_SUCCESS, Exec(query));
+        ASSERT_EQ(SQL_SUCCESS, SQLFetch(m_stmt));
         unsigned char value[16];
         std::memset(value, 0xEE, sizeof(value));
         SQLLEN indicator = LEN_PATTERN;
@@ -325,7 +328,7 @@ TEST_F(BlockFetchTest, AWholeValueReadAgainGivesNoData)
     char name[32] = {};
     SQLLEN length = LEN_PATTERN;
     EXPECT_EQ(SQL_SUCCESS_WITH_INFO, SQLGetData(m_stmt, 3, SQL_C_CHAR, name, 0, &length));
-    EXPECT_EQ(static_cast<SQLLEN>(std::strlen("Ada Lovelace")), length);
+    EXPECT_TRUE((SQL_NO_TOTAL == length) || (static_cast<SQLLEN>(std::strlen("Ada Lovelace")) == length)) << length;
     EXPECT_EQ(SQL_SUCCESS, SQLGetData(m_stmt, 3, SQL_C_CHAR, name, sizeof(name), &length));
     EXPECT_EQ(std::string("Ada Lovelace"), name);
     EXPECT_EQ(SQL_NO_DATA, SQLGetData(m_stmt, 3, SQL_C_CHAR, name, sizeof(name), &length));

@@ -48,10 +48,11 @@ namespace ODBC
         // default C type.
         bool IsVariableLengthTarget(SQLSMALLINT in_cType, const Support::SqlTypeMetadata* in_column)
         {
-            const SQLSMALLINT cType = (SQL_C_DEFAULT == in_cType)
-                                          ? static_cast<SQLSMALLINT>(
-                                                Support::TypeConversionInfo::GetCDefaultType(in_column->GetTDWType()))
-                                          : in_cType;
+            const SQLSMALLINT cType =
+                (SQL_C_DEFAULT == in_cType)
+                    ? Support::TypeConversionInfo::GetODBCTypeForTDWType(
+                          Support::TypeConversionInfo::GetCDefaultType(in_column->GetTDWType()))
+                    : in_cType;
             return (SQL_C_CHAR == cType) || (SQL_C_WCHAR == cType) || (SQL_C_BINARY == cType);
         }
 
