@@ -139,6 +139,17 @@ fn attempt_failure(e: &RequestAttemptError) -> Failure {
     }
 }
 
+/// The text of a connection error for the user: the library's own, but where
+/// it speaks of its programming interface instead of the cause.
+fn connection_text(e: &ConnectionError) -> String {
+    if let ConnectionError::ConnectionSetupRequestError(se) = e {
+        if matches!(se.get_error(), ConnectionSetupRequestErrorKind::MissingAuthentication) {
+            return "Authentication is required: the node asks for a user name and a password".to_string();
+        }
+    }
+    e.to_string()
+}
+
 fn connection_failure(e: &ConnectionError) -> Failure {
     match e {
         ConnectionError::ConnectionSetupRequestError(se) => match se.get_error() {
@@ -147,7 +158,7 @@ fn connection_failure(e: &ConnectionError) -> Failure {
             | ConnectionSetupRequestErrorKind::AuthChallengeEvaluationError(_)
             | ConnectionSetupRequestErrorKind::AuthFinishError(_)
             | ConnectionSetupRequestErrorKind::MissingAuthentication => {
-                Failure::new(CASS_ERROR_SERVER_BAD_CREDENTIALS, e.to_string())
+                Failure::new(CASS_ERROR_SERVER_BAD_CREDENTIALS, connection_text(e))
             }
             _ => Failure::new(CASS_ERROR_LIB_UNABLE_TO_CONNECT, e.to_string()),
         },
@@ -200,17 +211,22 @@ pub fn connect_failure(e: &NewSessionError) -> Failure {
         NewSessionError::UseKeyspaceError(_) => Failure::new(CASS_ERROR_LIB_UNABLE_TO_SET_KEYSPACE, e.to_string()),
         NewSessionError::MetadataError(m) => {
             // The control connection failed: find the first connection error
-            // in the chain, which says why (refused, bad credentials, ...).
+            // in the chain, which says why (refused, bad credentials, ...);
+            // that one is the message, without the layers that wrap it.
             let mut src: Option<&(dyn StdError + 'static)> = Some(m);
             while let Some(s) = src {
                 if let Some(ce) = s.downcast_ref::<ConnectionError>() {
                     let f = connection_failure(ce);
                     let code = if f.code == CASS_ERROR_LIB_UNABLE_TO_CONNECT { CASS_ERROR_LIB_NO_HOSTS_AVAILABLE } else { f.code };
-                    return Failure::new(code, format!("Unable to connect to any contact point: {}", e));
+                    return Failure::new(code, format!("Unable to connect to any contact point: {}", connection_text(ce)));
                 }
                 if let Some(pe) = s.downcast_ref::<ConnectionPoolError>() {
                     let f = pool_failure(pe);
-                    return Failure::new(f.code, format!("Unable to connect to any contact point: {}", e));
+                    let cause = match pe {
+                        ConnectionPoolError::Broken { last_connection_error, .. } => connection_text(last_connection_error),
+                        _ => pe.to_string(),
+                    };
+                    return Failure::new(f.code, format!("Unable to connect to any contact point: {}", cause));
                 }
                 src = s.source();
             }
@@ -276,6 +292,8 @@ fn desc(code: CassError) -> &'static str {
         CASS_ERROR_SERVER_CONFIG_ERROR => "Configuration error\0",
         CASS_ERROR_SERVER_ALREADY_EXISTS => "Already exists\0",
         CASS_ERROR_SERVER_UNPREPARED => "Unprepared\0",
+        crate::ssl::CASS_ERROR_SSL_INVALID_CERT => "Unable to load certificate\0",
+        crate::ssl::CASS_ERROR_SSL_INVALID_PRIVATE_KEY => "Unable to load private key\0",
         _ => "\0",
     }
 }

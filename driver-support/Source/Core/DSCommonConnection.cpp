@@ -10,10 +10,13 @@
 #include "Core/DSMessages.h"
 #include "Core/DSLogger.h"
 #include "DSI/DSIConnProperties.h"
+#include "DSI/DSIDriverSingleton.h"
 #include "Product/DSProductHelper.h"
 #include "GeneralUtils/DSTextConversion.h"
 #include "Support/AttributeData.h"
 #include "Support/CaseInsensitiveComparator.h"
+#include "Support/Exceptions/DiagState.h"
+#include "Support/IWarningListener.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/ConfigurationReader.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
@@ -110,8 +113,52 @@ namespace DriverSupport
         ReadMaxSchemaNameLen(settings, *properties);
         ReadMaxTableNameLen(settings, *properties);
         ReadIgnoreTransactions(settings, *properties);
-        HandleConnect(settings);
+        try
+        {
+            HandleConnect(settings);
+        }
+        catch (...)
+        {
+            ReportLogFailures();
+            throw;
+        }
+        ReportLogFailures();
         SetIdentiferMaxNameLenProperies();
+    }
+
+    void DSCommonConnection::ReportLogFailures()
+    {
+        Support::IWarningListener* listener = GetWarningListener();
+        if (nullptr == listener)
+        {
+            return;
+        }
+        // The connection's own log first, then the driver's, which the first
+        // connection after its failure reports.
+        DSLogger* logs[] = {GetDSLogger(), dynamic_cast<DSLogger*>(DSI::DSIDriverSingleton::GetDriverLog())};
+        for (DSLogger* log : logs)
+        {
+            quarn_wstring path;
+            quarn_wstring reason;
+            if ((nullptr == log) || !log->TakeWriteFailure(path, reason))
+            {
+                continue;
+            }
+            try
+            {
+                RegisterDSMessages();
+                Support::PostedDiagnostic warning;
+                warning.m_diagState = Support::DIAG_GENERAL_WARNING;
+                warning.m_componentId = DS_ERROR;
+                warning.m_messageKey = quarn_wstring(u"DSLogFileNotWritable");
+                warning.m_parameters = {path, reason};
+                listener->Post(warning);
+            }
+            catch (...)
+            {
+                // The announcement in the system log stands; the connect goes on.
+            }
+        }
     }
 
     void DSCommonConnection::UpdateConnectionSettings(const DSIConnSettingRequestMap& in_connectionSettings,

@@ -105,6 +105,10 @@ namespace DriverSupport
         void TestConfigValue(const DSIConnSettingRequestMap& in_settings, const DSSettingProperties& in_properties);
 
     private:
+        /// Posts as a warning of this connection that its log, or the
+        /// driver's, cannot be written; each failure once.
+        void ReportLogFailures();
+
         void ReadMaxNameLen(const char16_t* in_key, const char* in_warningFormat, quarn_wstring& io_member,
                             const DSIConnSettingRequestMap& in_settings, const DSSettingProperties& in_properties);
 

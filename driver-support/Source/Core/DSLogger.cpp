@@ -169,6 +169,12 @@ namespace DriverSupport
         return m_fileLogger ? m_fileLogger->GetMaxFileCount() : 0;
     }
 
+    bool DSLogger::TakeWriteFailure(quarn_wstring& out_path, quarn_wstring& out_reason)
+    {
+        Support::CriticalSectionLock lock(m_lock);
+        return m_fileLogger && m_fileLogger->TakeWriteFailure(out_path, out_reason);
+    }
+
     std::string DSLogger::GetActivityTag()
     {
         Support::CriticalSectionLock lock(m_lock);

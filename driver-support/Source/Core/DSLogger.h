@@ -43,6 +43,10 @@ namespace DriverSupport
         quarn_uint32 GetMaxFileCount();
         std::string GetActivityTag();
 
+        /// Once after the log file failed (its folder cannot be made, say):
+        /// true with the file and the reason, for a connection to report.
+        bool TakeWriteFailure(quarn_wstring& out_path, quarn_wstring& out_reason);
+
     protected:
         void LogLine(Support::LogLevel in_level, const char* in_namespace, const char* in_className,
                      const char* in_functionName, const char* in_format, va_list in_args) override;

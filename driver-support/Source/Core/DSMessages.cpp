@@ -22,12 +22,12 @@ namespace DriverSupport
         throw error;
     }
 
-    quarn_wstring GetLocalizedMessage(const Support::ErrorException& in_exception)
+    void RegisterDSMessages()
     {
         DSI::IDriver* driver = DSI::DSIDriverSingleton::GetInstance();
         if (nullptr == driver)
         {
-            return in_exception.GetMessageKeyOrText();
+            return;
         }
         Support::SharedPtr<DSI::IMessageSource> source = driver->GetMessageSource();
         if (DSI::DSIMessageSource* messages = dynamic_cast<DSI::DSIMessageSource*>(source.Get()))
@@ -45,6 +45,17 @@ namespace DriverSupport
                 }
             }
         }
+    }
+
+    quarn_wstring GetLocalizedMessage(const Support::ErrorException& in_exception)
+    {
+        DSI::IDriver* driver = DSI::DSIDriverSingleton::GetInstance();
+        if (nullptr == driver)
+        {
+            return in_exception.GetMessageKeyOrText();
+        }
+        RegisterDSMessages();
+        Support::SharedPtr<DSI::IMessageSource> source = driver->GetMessageSource();
         return in_exception.GetMessageText(source.Get(), Support::QuarnSettingReader::GetDriverLocale());
     }
 

@@ -30,6 +30,11 @@ namespace DriverSupport
     /// first; the exception's key or text when no driver exists.
     quarn_wstring GetLocalizedMessage(const Support::ErrorException& in_exception);
 
+    /// Registers the driver-support messages with the driver's message
+    /// source, once; nothing without a driver.  Records of this component
+    /// posted without an exception need it before they are read.
+    void RegisterDSMessages();
+
     /// The exception's text in "en-US" for log lines; null without a driver.
     quarn_wstring GetEnglishMessage(const Support::ErrorException& in_exception);
 }

@@ -27,7 +27,9 @@ namespace DriverSupport
             {ODBC_ERROR_REQUEST_FAILED, 9106},
             {ODBC_ERROR_REQUEST_FAILED, 9107},
             {ODBC_ERROR_WRITING_SYSINFO_FAILED, 9110},
-            {ODBC_ERROR_REQUEST_FAILED, 9109},
+            // A data source name the installer refuses is a bad value of the
+            // DSN keyword, whichever request carried it.
+            {ODBC_ERROR_INVALID_KEYWORD_VALUE, 9109},
             {ODBC_ERROR_REQUEST_FAILED, 9111},
             {ODBC_ERROR_REQUEST_FAILED, 9112},
         };

@@ -9,11 +9,13 @@
 #include "Core/COTableDescriptionCache.h"
 #include "Core/ResultPaging.h"
 #include "Core/SchemaGenerator.h"
+#include "Core/DSMessages.h"
 #include "DataEngine/COTypeMapper.h"
 
 #include "DSI/DSIResultSetColumns.h"
 #include "DSI/MemoryManager.h"
 #include "Support/PlatformAbstraction/ICU/ODBCStringConverter.h"
+#include "Support/Exceptions/DiagState.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
@@ -26,6 +28,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <regex>
 
 namespace Quarn
 {
@@ -68,6 +71,33 @@ namespace ZizedovirIROZ
         void ThrowConnectError(const quarn_wstring& in_text)
         {
             ThrowCOError("COConnectError", {in_text});
+        }
+
+        // The cause of a failed connect step in words: the client's own
+        // message where it gave one, never the exception's inner form.
+        quarn_wstring ConnectFailureReason(const ErrorException& in_error)
+        {
+            const std::vector<quarn_wstring>& parameters = in_error.GetParameterTexts();
+            if ((0 != ClientErrorCodeOf(in_error)) && (parameters.size() >= 2))
+            {
+                return parameters[1];
+            }
+            if (IsCOError(in_error, "COConnectError") && !parameters.empty())
+            {
+                // A refusal of TLS material comes as the client's code alone.
+                const std::string text = parameters[0].GetAsAnsiString(ENC_UTF8);
+                quarn_int64 code = 0;
+                const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), code);
+                if (text.empty() || (std::errc() != failure) || (text.data() + text.size() != end))
+                {
+                    return parameters[0];
+                }
+                const std::string description = cass_error_desc(static_cast<CassError>(code));
+                return quarn_wstring((description.empty() ? std::string("the client refused the TLS settings")
+                                                          : description) +
+                                     " (client error " + text + ")");
+            }
+            return DriverSupport::GetLocalizedMessage(in_error);
         }
 
         // The whole file; false when it cannot be opened or read.
@@ -199,6 +229,22 @@ namespace ZizedovirIROZ
         io_identifier = "\"" + DoubleEmbeddedQuotes(io_identifier) + "\"";
     }
 
+    namespace
+    {
+        quarn_string PlainClientMessage(const char* in_message, size_t in_length)
+        {
+            // TLS failures carry the TLS library's source locations
+            // (":../ssl/statem/statem_clnt.c:1889:"), which tell a user nothing.
+            static const std::regex s_sourceLocation(R"(:[^\s:]*\.(c|cc|cpp|h|rs):[0-9]+:?)");
+            quarn_string text = std::regex_replace(quarn_string(in_message, in_length), s_sourceLocation, ":");
+            if (!text.empty() && (':' == text.back()))
+            {
+                text.pop_back();
+            }
+            return text;
+        }
+    }
+
     void ThrowFutureError(CassFuture* in_future, const char* in_messageKey)
     {
         const char* message = nullptr;
@@ -207,7 +253,7 @@ namespace ZizedovirIROZ
         const CassError code = cass_future_error_code(in_future);
         const quarn_wstring text = (nullptr == message)
                                        ? quarn_wstring(cass_error_desc(code))
-                                       : quarn_wstring(message, static_cast<quarn_int32>(length));
+                                       : ClientWide(PlainClientMessage(message, length));
         ThrowCOError(in_messageKey, {ClientDecimalText(static_cast<quarn_int64>(code)), text});
     }
 
@@ -320,6 +366,15 @@ namespace ZizedovirIROZ
             }
             SelectDefaultKeyspace();
         }
+        catch (const ErrorException& e)
+        {
+            if (m_countedClient)
+            {
+                m_countedClient = false;
+                LeaveClientCount(false);
+            }
+            ThrowConnectFailure(ClientErrorCodeOf(e), ConnectFailureReason(e));
+        }
         catch (const std::exception& e)
         {
             if (m_countedClient)
@@ -327,9 +382,23 @@ namespace ZizedovirIROZ
                 m_countedClient = false;
                 LeaveClientCount(false);
             }
-            // The caller always sees one key; the specific error is its text.
-            ThrowCOError("CQLNativeError", {quarn_wstring(e.what())});
+            ThrowConnectFailure(0, quarn_wstring(e.what()));
         }
+    }
+
+    void CassandraClient::ThrowConnectFailure(quarn_int64 in_clientCode, const quarn_wstring& in_reason) const
+    {
+        // The caller always sees one key, whichever step failed: the hosts
+        // and the port tried and the cause; credentials the node refused
+        // are an invalid authorization (28000), anything else a connection
+        // that could not be made (08001).
+        const Support::DiagState state = (CASS_ERROR_SERVER_BAD_CREDENTIALS == in_clientCode)
+                                             ? Support::DIAG_INVALID_AUTH_SPEC
+                                             : Support::DIAG_UNABLE_TO_CONNECT;
+        constexpr quarn_int32 DEFAULT_NATIVE_PORT = 9042;
+        const quarn_int32 port = (-1 == m_settings->Port) ? DEFAULT_NATIVE_PORT : m_settings->Port;
+        throw ErrorException(state, CO_MESSAGE_COMPONENT, quarn_wstring(u"CQLNativeError"),
+                             {ClientWide(m_settings->Host), ClientDecimalText(port), in_reason});
     }
 
     void CassandraClient::ConfigureCluster()

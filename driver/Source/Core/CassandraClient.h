@@ -52,8 +52,9 @@ namespace ZizedovirIROZ
     class CassandraClient
     {
     public:
-        // Connects at once; a failure leaves by "CQLNativeError" with the
-        // specific error's text as its parameter.
+        // Connects at once; any failure leaves by "CQLNativeError" with the
+        // hosts, the port and the cause in words as its parameters, in
+        // state 28000 for refused credentials and 08001 otherwise.
         CassandraClient(const COConnectionSettings* in_settings, const Support::quarn_wstring& in_userName,
                         const Support::quarn_wstring& in_password, const Support::quarn_wstring& in_defaultKeyspace,
                         Support::ILogger* in_log);
@@ -178,6 +179,7 @@ namespace ZizedovirIROZ
         bool AskIsOrderedPartitioner();
         std::optional<bool> m_isOrderedPartitioner;
         void Connect();
+        [[noreturn]] void ThrowConnectFailure(quarn_int64 in_clientCode, const Support::quarn_wstring& in_reason) const;
         void ConfigureCluster();
         void ConfigureSsl();
         void SelectDefaultKeyspace();

@@ -455,7 +455,7 @@ namespace ZizedovirIROZ
         }
 
         void GenerateSourceTablesForAtLeastCass2_0(GenerationRun& io_run, const quarn_wstring& in_keyspaceFilter,
-                                                   const quarn_wstring& in_tableFilter)
+                                                   const quarn_wstring& in_tableFilter, bool in_anyCase)
         {
             QUARN_LOG_FUNCTION_ENTRANCE(io_run.m_client.GetLog(), GEN_NS, GEN_CLASS,
                                         "GenerateSourceTablesForAtLeastCass2_0");
@@ -466,7 +466,7 @@ namespace ZizedovirIROZ
             {
                 return;
             }
-            const bool caseSensitive = io_run.m_settings.EnableCaseSensitive;
+            const bool caseSensitive = io_run.m_settings.EnableCaseSensitive && !in_anyCase;
             CassIteratorHandle keyspaces(cass_iterator_keyspaces_from_schema_meta(snapshot));
             while (keyspaces && cass_iterator_next(keyspaces.Get()))
             {
@@ -514,13 +514,13 @@ namespace ZizedovirIROZ
                     {
                         SetTableMetadata(io_run, columns.Get(), keyspaceName, tableName);
                     }
-                    if (!in_tableFilter.IsNull())
+                    if (!in_tableFilter.IsNull() && !in_anyCase)
                     {
                         break;
                     }
                 }
                 io_run.m_userTypes.clear();
-                if (!in_keyspaceFilter.IsNull())
+                if (!in_keyspaceFilter.IsNull() && !in_anyCase)
                 {
                     break;
                 }
@@ -529,11 +529,12 @@ namespace ZizedovirIROZ
     }
 
     void SchemaGenerator::GenerateTables(CassandraClient& in_client, COTableMap& io_tableMap,
-                                         const quarn_wstring& in_keyspaceFilter, const quarn_wstring& in_tableFilter)
+                                         const quarn_wstring& in_keyspaceFilter, const quarn_wstring& in_tableFilter,
+                                         bool in_anyCase)
     {
         QUARN_LOG_FUNCTION_ENTRANCE(in_client.GetLog(), GEN_NS, GEN_CLASS, "GenerateTables");
         GenerationRun run{in_client, *in_client.GetSettings(), io_tableMap, in_client.GetSchemaMap(), {}, {}, {}, {}};
-        GenerateSourceTablesForAtLeastCass2_0(run, in_keyspaceFilter, in_tableFilter);
+        GenerateSourceTablesForAtLeastCass2_0(run, in_keyspaceFilter, in_tableFilter, in_anyCase);
     }
 
     bool SchemaGenerator::SetColumnMetadata(CassandraClient& in_client, const COTableMetadata& in_table,

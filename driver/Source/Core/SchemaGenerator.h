@@ -28,10 +28,14 @@ namespace ZizedovirIROZ
 
         // Adds the tables of the keyspaces and tables that pass the filters (a
         // null filter lets every name pass; a given filter only the first name
-        // it matches).  Existing entries stay.
+        // it matches, in the letter case the connection's EnableCaseSensitive
+        // says).  With in_anyCase a filter matches every name that differs
+        // from it in letter case alone, as the catalog functions' identifier
+        // arguments want; the caller's own filter then picks among them.
+        // Existing entries stay.
         static void GenerateTables(CassandraClient& in_client, COTableMap& io_tableMap,
                                    const Support::quarn_wstring& in_keyspaceFilter,
-                                   const Support::quarn_wstring& in_tableFilter);
+                                   const Support::quarn_wstring& in_tableFilter, bool in_anyCase = false);
 
         // One column description per column of the record that is not hidden.
         static bool SetColumnMetadata(CassandraClient& in_client, const COTableMetadata& in_table,

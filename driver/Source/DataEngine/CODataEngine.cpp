@@ -227,9 +227,13 @@ namespace ZizedovirIROZ
                 {
                     return Source(new DSI::DSIEmptyMetadataSource(in_restrictions));
                 }
+                // Identifier arguments (SQL_ATTR_METADATA_ID) match names in
+                // any letter case unless quoted: every candidate is generated
+                // and the request's own filters choose.
                 SchemaGenerator::GenerateTables(*m_client, m_tableCache,
                                                 RestrictionOrNull(in_restrictions, DSI::DSI_SCHEMA_NAME_COLUMN_TAG),
-                                                RestrictionOrNull(in_restrictions, DSI::DSI_TABLE_NAME_COLUMN_TAG));
+                                                RestrictionOrNull(in_restrictions, DSI::DSI_TABLE_NAME_COLUMN_TAG),
+                                                in_filterAsIdentifier);
                 return Source();
             case DSI::DSI_MDT_CATALOGS:
                 return Source(new DriverSupport::DSCatalogOnlyMetadataSource(in_restrictions,
@@ -249,7 +253,8 @@ namespace ZizedovirIROZ
                 {
                     SchemaGenerator::GenerateTables(*m_client, m_tableCache,
                                                     RestrictionOrNull(in_restrictions, DSI::DSI_PKTABLE_SCHEM_COLUMN_TAG),
-                                                    RestrictionOrNull(in_restrictions, DSI::DSI_PKTABLE_NAME_COLUMN_TAG));
+                                                    RestrictionOrNull(in_restrictions, DSI::DSI_PKTABLE_NAME_COLUMN_TAG),
+                                                    in_filterAsIdentifier);
                     Support::quarn_wstring keyspace;
                     m_client->GetDefaultKeyspace(keyspace);
                     return Source(new COForeignKeysMetadataSource(in_restrictions, this, keyspace));

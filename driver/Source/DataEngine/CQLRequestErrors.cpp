@@ -8,7 +8,6 @@
 
 #include "cass.h"
 
-#include <cstdlib>
 #include <limits>
 
 namespace Quarn
@@ -20,19 +19,7 @@ namespace ZizedovirIROZ
         // The client library's code that the client put first, or CASS_OK.
         CassError RequestErrorCode(const Support::ErrorException& in_error)
         {
-            if (!IsCOError(in_error, "COExecutionFailed") && !IsCOError(in_error, "COPrepareFailed"))
-            {
-                return CASS_OK;
-            }
-            const std::vector<Support::quarn_wstring>& parameters = in_error.GetParameterTexts();
-            if (parameters.empty())
-            {
-                return CASS_OK;
-            }
-            const std::string text = parameters.front().GetAsAnsiString(Support::ENC_UTF8);
-            char* end = nullptr;
-            const long long code = std::strtoll(text.c_str(), &end, 10);
-            return (text.empty() || (nullptr == end) || ('\0' != *end)) ? CASS_OK : static_cast<CassError>(code);
+            return static_cast<CassError>(ClientErrorCodeOf(in_error));
         }
     }
 

@@ -1,9 +1,12 @@
 // DSIFileLogger: writes each log line, with its time stamp, level, thread and
-// calling function, to a size-rotated log file; a line that cannot reach the
-// file goes to standard error instead.  The driver's log and the connection
-// logs are file loggers.
+// calling function, to a size-rotated log file.  A file that cannot be opened
+// or written fails once: that is announced in the system log, kept for the
+// owner to report (TakeWriteFailure), and the lines are dropped; they never
+// go to the application's standard streams.  The driver's log and the
+// connection logs are file loggers.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "DSI/DSILogger.h"
@@ -39,6 +42,10 @@ namespace DSI
         ~DSIFileLogger() override;
 
         const quarn_wstring& GetFilePath() const { return m_filePath; }
+
+        /// The first time after the file failed: true with the file's path
+        /// and the reason, for its owner to report; false before and after.
+        bool TakeWriteFailure(quarn_wstring& out_path, quarn_wstring& out_reason);
         quarn_uint32 GetMaxFileSize() const { return m_maxFileSize; }
         quarn_uint32 GetMaxFileCount() const { return m_maxFileCount; }
 
@@ -55,6 +62,8 @@ namespace DSI
         quarn_uint32 m_maxFileSize;
         quarn_uint32 m_maxFileCount;
         Support::SharedPtr<Support::FileHandler> m_fileHandler;
+        std::atomic<bool> m_failureAnnounced{false};
+        std::atomic<bool> m_failureTaken{false};
     };
 }
 }

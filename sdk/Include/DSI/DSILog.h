@@ -1,8 +1,8 @@
 // DSILog: the small logger behind the SQL engine's debug dumps (parse tree,
 // algebraic tree, execution tree).  It appends plain lines to one file
-// through a C stream, never rotates, and writes to standard error when the
-// file cannot be opened.  The stream exists exactly while the level is not
-// LOG_OFF.
+// through a C stream and never rotates.  The stream exists while the level
+// is not LOG_OFF and the file could be opened; without it the lines are
+// dropped (the failure is announced once in the system log).
 #pragma once
 
 #include <cstdio>

@@ -28,6 +28,14 @@ namespace DSI
         /// Replaces the writer of the events (null: syslog); for tests.
         static void SetEventWriter(EventWriter in_writer);
 
+        /// One event of the driver's own, outside any logger (that a log
+        /// cannot be written, say), through the same writer.
+        static void WriteEvent(int in_priority, const char* in_text);
+
+        /// Announces as a warning event, once per folder in the process, that
+        /// the log file cannot be written and its lines are dropped.
+        static void AnnounceUnwritableLog(const std::string& in_path, const std::string& in_reason);
+
         /// The number of live loggers (the registration count).
         static quarn_uint32 GetLoggerCount();
 

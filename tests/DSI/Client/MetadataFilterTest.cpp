@@ -101,7 +101,7 @@ namespace QuarnCatalogTest
         EXPECT_FALSE(PV(nullptr).HasPatternCharacters());
     }
 
-    TEST_F(MetadataFilterTest, IdentifiersLoseQuotesOrTrailingBlanksAndIgnoreCase)
+    TEST_F(MetadataFilterTest, IdentifiersLoseQuotesOrTrailingBlanksAndIgnoreCaseUnlessQuoted)
     {
         struct Case
         {
@@ -118,9 +118,12 @@ namespace QuarnCatalogTest
             EXPECT_EQ(c.m_identifier, N(ID(c.m_value, c.m_quote).GetFilterValue())) << N(W(c.m_value));
         }
         IDMetadataFilter quoted = ID(u"\"My Table\"");
-        EXPECT_EQ(Expect({true, true, false, false}), Passes(quoted, {u"my table", u"MY TABLE", u"MyTable", NUL}));
+        EXPECT_TRUE(quoted.IsQuoted());
+        EXPECT_EQ(Expect({true, false, false, false, false}),
+                  Passes(quoted, {u"My Table", u"my table", u"MY TABLE", u"MyTable", NUL}));
         IDMetadataFilter plain = ID(u"mytable  ");
-        EXPECT_EQ(Expect({true, false}), Passes(plain, {u"MYTABLE", u"mytable  "}));
+        EXPECT_FALSE(plain.IsQuoted());
+        EXPECT_EQ(Expect({true, true, false}), Passes(plain, {u"MYTABLE", u"MyTable", u"mytable  "}));
         EXPECT_TRUE(ID(nullptr).GetFilterValue().IsNull());
     }
 

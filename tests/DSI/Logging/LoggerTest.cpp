@@ -1,8 +1,9 @@
 // The loggers: level texts and parsing, the level test and namespace filter,
-// the file logger's line and its fall-back, the debug-dump log and the
+// the file logger's line and its one failure, the debug-dump log and the
 // event-log logger's shared registration.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -140,16 +141,48 @@ TEST_F(LoggerTest, AFileLoggerWritesTheLineFormat)
     EXPECT_TRUE(std::regex_match(content, line)) << content;
 }
 
-TEST_F(LoggerTest, AFileLoggerWithoutItsFolderWritesToStandardError)
+TEST_F(LoggerTest, AFileLoggerWhoseFolderCannotBeMadeFailsOnceAndDropsItsLines)
 {
-    // The folder cannot exist: a plain file has its name.
+    // The folder cannot be made: a plain file has its name.
     Write("plain", "");
-    DSIFileLogger logger(W(m_dir + "/plain/x.log"), Quarn::Support::LOG_TRACE, "", 1000, 2);
+    g_events.clear();
+    ETWLogger::SetEventWriter(&RecordEvent);
+    const std::string path = m_dir + "/plain/x.log";
+    DSIFileLogger logger(W(path), Quarn::Support::LOG_TRACE, "", 1000, 2);
+    DSIFileLogger neighbour(W(m_dir + "/plain/y.log"), Quarn::Support::LOG_TRACE, "", 1000, 2);
+    ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
-    logger.LogError("NS", "C", "M", "to stderr %s", "ok");
-    const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(std::string::npos, err.find("ERROR")) << err;
-    EXPECT_NE(std::string::npos, err.find("NS::C::M: to stderr ok\n")) << err;
+    logger.LogError("NS", "C", "M", "dropped %s", "first");
+    // Failed once, the file is not tried again, even where it could be now.
+    std::filesystem::remove(m_dir + "/plain");
+    std::filesystem::create_directory(m_dir + "/plain");
+    logger.LogError("NS", "C", "M", "dropped %s", "second");
+    neighbour.LogError("NS", "C", "M", "dropped %s", "third");
+    EXPECT_EQ("", ::testing::internal::GetCapturedStderr());
+    EXPECT_EQ("", ::testing::internal::GetCapturedStdout());
+    ETWLogger::SetEventWriter(nullptr);
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    // One warning event for the folder, whichever of its logs failed first.
+    ASSERT_EQ(1u, g_events.size());
+    EXPECT_EQ(ETWLogger::ToSyslogPriority(3), g_events[0].first);
+    EXPECT_NE(std::string::npos, g_events[0].second.find(path + " cannot be written")) << g_events[0].second;
+    EXPECT_NE(std::string::npos, g_events[0].second.find("Not a directory")) << g_events[0].second;
+
+    // The owner learns it once, with the reason in words.
+    quarn_wstring failedPath;
+    quarn_wstring reason;
+    ASSERT_TRUE(logger.TakeWriteFailure(failedPath, reason));
+    EXPECT_EQ(path, N(failedPath));
+    EXPECT_NE(std::string::npos, N(reason).find("Not a directory")) << N(reason);
+    EXPECT_EQ(std::string::npos, N(reason).find("Unformatted")) << N(reason);
+    EXPECT_FALSE(logger.TakeWriteFailure(failedPath, reason));
+
+    // A logger that wrote its lines has nothing to tell.
+    DSIFileLogger written(W(m_dir + "/written.log"), Quarn::Support::LOG_TRACE, "", 1000, 2);
+    written.LogError("NS", "C", "M", "kept");
+    EXPECT_FALSE(written.TakeWriteFailure(failedPath, reason));
+    EXPECT_NE(std::string::npos, ReadFile(m_dir + "/written.log").find("NS::C::M: kept"));
 }
 
 TEST_F(LoggerTest, TheDebugDumpAppendsAndClosesAtOff)
@@ -170,11 +203,19 @@ TEST_F(LoggerTest, TheDebugDumpAppendsAndClosesAtOff)
                            "Quarn::SQLEngine::AETree%d::Dump: run [01]\n){2}");
     EXPECT_TRUE(std::regex_match(content, lines)) << content;
 
+    // Without its folder the dump is dropped, never sent to standard error.
     UseSettings("LogPath=" + m_dir + "/missing\nLogLevel=6\n");
-    DSILog toStderr(quarn_wstring(u"x.log"));
+    g_events.clear();
+    ETWLogger::SetEventWriter(&RecordEvent);
     ::testing::internal::CaptureStderr();
-    toStderr.LogWarning("Quarn::SQLEngine", "C", "M", "here");
-    EXPECT_NE(std::string::npos, ::testing::internal::GetCapturedStderr().find("Quarn::SQLEngine::C::M: here\n"));
+    DSILog dropped(quarn_wstring(u"x.log"));
+    dropped.LogWarning("Quarn::SQLEngine", "C", "M", "here");
+    EXPECT_EQ("", ::testing::internal::GetCapturedStderr());
+    ETWLogger::SetEventWriter(nullptr);
+    EXPECT_FALSE(dropped.HasOpenStream());
+    ASSERT_EQ(1u, g_events.size());
+    EXPECT_NE(std::string::npos, g_events[0].second.find(m_dir + "/missing/x.log cannot be written"))
+        << g_events[0].second;
 }
 
 TEST_F(LoggerTest, EventLoggersShareOneRegistration)

@@ -87,7 +87,7 @@ namespace
         EXPECT_NE(nullptr, context->m_result.Get());
     }
 
-    TEST_F(ClientConnectTest, FailuresArriveAsOneKeyWithTheCauseAsText)
+    TEST_F(ClientConnectTest, FailuresArriveAsOneKeyWithTheHostThePortAndTheCause)
     {
         struct FailCase
         {
@@ -96,13 +96,13 @@ namespace
             const char* m_cause;
         };
         const FailCase cases[] = {
-            {"closed port", [](COConnectionSettings& s) { s.Port = 1; }, "COExecutionFailed"},
+            {"closed port", [](COConnectionSettings& s) { s.Port = 1; }, "Connection refused"},
             {"cloud mode without bundle", [](COConnectionSettings& s) { s.SSLMode = 3; },
              "Invalid SSLMode. The chosen mode can only apply to a cloud connection"},
             {"bundle without cloud mode", [](COConnectionSettings& s) { s.AuthMech = 2; },
              "Invalid SSLMode for Cloud connection"},
             {"white list without the node", [](COConnectionSettings& s) { s.WhitelistFilteringHosts = u"127.0.0.99"; },
-             "COExecutionFailed"},
+             ""},
             {"missing trusted certificates",
              [](COConnectionSettings& s) {
                  s.SSLMode = 1;
@@ -116,7 +116,8 @@ namespace
             settings.LoginTimeout = 5;
             c.m_change(settings);
             LineLogger log;
-            std::string text;
+            std::vector<std::string> parameters;
+            Quarn::Support::DiagState state = Quarn::Support::DIAG_INVALID;
             const std::string key = ErrorKeyOf([&] {
                 try
                 {
@@ -124,12 +125,24 @@ namespace
                 }
                 catch (const ErrorException& e)
                 {
-                    text = e.GetParameterTexts().empty() ? "" : e.GetParameterTexts()[0].GetAsAnsiString(ENC_UTF8);
+                    for (const quarn_wstring& parameter : e.GetParameterTexts())
+                    {
+                        parameters.push_back(parameter.GetAsAnsiString(ENC_UTF8));
+                    }
+                    state = e.GetDiagState();
                     throw;
                 }
             });
             EXPECT_EQ("CQLNativeError", key) << c.m_name;
-            EXPECT_NE(std::string::npos, text.find(c.m_cause)) << c.m_name << ": " << text;
+            EXPECT_EQ(Quarn::Support::DIAG_UNABLE_TO_CONNECT, state) << c.m_name;
+            ASSERT_EQ(3u, parameters.size()) << c.m_name;
+            EXPECT_EQ(settings.Host, parameters[0]) << c.m_name;
+            EXPECT_EQ(std::to_string(settings.Port), parameters[1]) << c.m_name;
+            EXPECT_NE(std::string::npos, parameters[2].find(c.m_cause)) << c.m_name << ": " << parameters[2];
+            for (const char* inner : {"Unformatted", "LocalizableDiagnostic", "COExecutionFailed", "COConnectError"})
+            {
+                EXPECT_EQ(std::string::npos, parameters[2].find(inner)) << c.m_name << ": " << parameters[2];
+            }
         }
     }
 
@@ -148,9 +161,19 @@ namespace
         EXPECT_NE(nullptr, FirstRow(*client.Run("SELECT release_version FROM system.local")));
 
         LineLogger log;
+        Quarn::Support::DiagState state = Quarn::Support::DIAG_INVALID;
         EXPECT_EQ("CQLNativeError", ErrorKeyOf([&] {
-                      CassandraClient wrong(&settings, user, u"not the password", quarn_wstring(), &log);
+                      try
+                      {
+                          CassandraClient wrong(&settings, user, u"not the password", quarn_wstring(), &log);
+                      }
+                      catch (const ErrorException& e)
+                      {
+                          state = e.GetDiagState();
+                          throw;
+                      }
                   }));
+        EXPECT_EQ(Quarn::Support::DIAG_INVALID_AUTH_SPEC, state);
     }
 
     struct TlsCase
@@ -233,8 +256,8 @@ namespace
         }
         catch (const ErrorException& e)
         {
-            text = e.GetParameterTexts().at(0).GetAsAnsiString(ENC_UTF8);
+            text = e.GetParameterTexts().at(2).GetAsAnsiString(ENC_UTF8);
         }
-        EXPECT_NE(std::string::npos, text.find("COConnectError")) << text;
+        EXPECT_NE(std::string::npos, text.find("Unable to load private key")) << text;
     }
 }

@@ -106,5 +106,16 @@ namespace QuarnDriverIntegrationTest
         EXPECT_FALSE(Config(ODBC_ADD_DSN, "Host=no-name"));
         EXPECT_EQ(DWORD(ODBC_ERROR_INVALID_KEYWORD_VALUE), LastError().first);
         EXPECT_EQ(std::string::npos, UserIni().find("no-name"));
+
+        // A name the installer refuses is an invalid keyword value for every
+        // request, the removal of a DSN included.
+        const std::string refusedName =
+            "Data Source Name value cannot contain any of the following characters: []{}(),;?*=!@\\";
+        for (const WORD request : {WORD(ODBC_ADD_DSN), WORD(ODBC_CONFIG_DSN), WORD(ODBC_REMOVE_DSN)})
+        {
+            EXPECT_FALSE(Config(request, "DSN=bad[name")) << request;
+            EXPECT_EQ(std::make_pair(DWORD(ODBC_ERROR_INVALID_KEYWORD_VALUE), refusedName), LastError()) << request;
+        }
+        EXPECT_EQ(std::string::npos, UserIni().find("bad"));
     }
 }

@@ -279,8 +279,9 @@ namespace QuarnDriverSetupTest
         // No name to add under: the keyword-value pairs are refused.
         EXPECT_EQ(0, Quiet(ODBC_ADD_DSN, "Host=h"));
         EXPECT_EQ(DWORD(8), InstallerError().first);
+        // A name the installer refuses is an invalid value of the DSN keyword.
         EXPECT_EQ(0, Quiet(ODBC_REMOVE_DSN, "DSN=bad[name"));
-        EXPECT_EQ(DWORD(11), InstallerError().first);
+        EXPECT_EQ(DWORD(8), InstallerError().first);
         EXPECT_EQ(0, Quiet(9, "DSN=x"));
         EXPECT_EQ(DWORD(5), InstallerError().first);
         // No window, no message box.

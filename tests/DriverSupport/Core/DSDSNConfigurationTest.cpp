@@ -259,7 +259,7 @@ namespace QuarnDriverSupportTest
             {3, 5, "Invalid type of request."},
             {4, 11, "Request failed."},
             {6, 19, "Error writing changes to registry, ensure proper permissions have been granted."},
-            {7, 11, "Data Source Name value cannot contain any of the following characters: []{}(),;?*=!@\\"},
+            {7, 8, "Data Source Name value cannot contain any of the following characters: []{}(),;?*=!@\\"},
             {9, 11, "Invalid value for the maximum size of each log file in MB, valid values are [0, 4096]."},
             {42, 11, "Request failed."},
         };

@@ -426,32 +426,21 @@ namespace ForwardOnlyCursorTestDetail
         EXPECT_STREQ("abcdef", buffer);
         EXPECT_EQ(6, length);
 
-        // A zero-length buffer on a fixed-width target: the value each time
-        // for a C type the column converts to, 07006 each time for one it
-        // does not, also after a convertible type made the column's converter.
-        struct ProbeCase
+        // A fixed-width target ignores the buffer length: 0 is no probe.  A C
+        // type the column does not convert to is 07006; one it converts to
+        // reads the value whole, and the next read of the column, of any
+        // C type, is SQL_NO_DATA.
+        unsigned char value[16] = {};
+        EXPECT_THROW(m_cursor->GetData(nullptr, 1, SQL_C_TYPE_DATE, value, 0, &length),
+                     Quarn::Support::ErrorException);
+        length = 0;
+        EXPECT_EQ(SQL_SUCCESS, m_cursor->GetData(nullptr, 1, SQL_C_SLONG, value, 0, &length));
+        EXPECT_EQ(1, value[0]);
+        EXPECT_EQ(static_cast<SQLLEN>(sizeof(SQLINTEGER)), length);
+        for (const SQLSMALLINT cType : {SQL_C_SLONG, SQL_C_SBIGINT, SQL_C_DEFAULT})
         {
-            SQLSMALLINT m_cType;
-            bool m_convertible;
-        };
-        const ProbeCase probes[] = {
-            {SQL_C_SLONG, true}, {SQL_C_SLONG, true}, {SQL_C_TYPE_DATE, false},
-            {SQL_C_TYPE_DATE, false}, {SQL_C_SBIGINT, true}, {SQL_C_SLONG, true},
-        };
-        for (const ProbeCase& probe : probes)
-        {
-            SCOPED_TRACE(probe.m_cType);
-            unsigned char value[16] = {};
-            if (probe.m_convertible)
-            {
-                EXPECT_EQ(SQL_SUCCESS, m_cursor->GetData(nullptr, 1, probe.m_cType, value, 0, &length));
-                EXPECT_EQ(1, value[0]);
-            }
-            else
-            {
-                EXPECT_THROW(m_cursor->GetData(nullptr, 1, probe.m_cType, value, 0, &length),
-                             Quarn::Support::ErrorException);
-            }
+            SCOPED_TRACE(cType);
+            EXPECT_EQ(SQL_NO_DATA, m_cursor->GetData(nullptr, 1, cType, value, 0, &length));
         }
 
         ASSERT_EQ(SQL_SUCCESS, Fetch(1));

@@ -266,6 +266,74 @@ TEST_F(BlockFetchTest, GetDataInPartsKeepsCharactersWhole)
     EXPECT_EQ(SQL_NO_DATA, SQLGetData(m_stmt, 1, SQL_C_WCHAR, buffer, sizeof(buffer), &length));
 }
 
+TEST_F(BlockFetchTest, AWholeValueReadAgainGivesNoData)
+{
+    // BufferLength means nothing to a fixed-length target: 0 reads the whole
+    // value as any other length does, and a reader that loops until
+    // SQL_NO_DATA ends after one read.  A character target of length 0 is a
+    // length probe, and the value is read afterwards.  Each read is of a
+    // row fetched anew.
+    const std::string query = "SELECT customer_id, vip, name FROM quarn_demo.customers WHERE customer_id = 1";
+    const struct
+    {
+        SQLUSMALLINT m_column;
+        SQLSMALLINT m_cType;
+        SQLLEN m_bufferLength;
+    } reads[] = {
+        {1, SQL_C_SLONG, 0}, {1, SQL_C_SLONG, sizeof(SQLINTEGER)}, {1, SQL_C_DEFAULT, 0}, {1, SQL_C_DOUBLE, 0},
+        {2, SQL_C_BIT, 0},   {2, SQL_C_DEFAULT, 0},
+    };
+    for (const auto& read : reads)
+    {
+        SCOPED_TRACE(testing::Message() << "column " << read.m_column << ", C type " << read.m_cType
+                                        << ", buffer length " << read.m_bufferLength);
+        ASSERT_EQ(SQL_SUCCESS, SQLFreeStmt(m_stmt, SQL_CLOSE));
+        ASSERT_EQ(SQL_SUCCESS, Exec(query));
+        ASSERT_EQ(SQL_SUCCESS, SQLFetch(m_stmt));
+        unsigned char value[16];
+        std::memset(value, 0xEE, sizeof(value));
+        SQLLEN indicator = LEN_PATTERN;
+        ASSERT_EQ(SQL_SUCCESS,
+                  SQLGetData(m_stmt, read.m_column, read.m_cType, value, read.m_bufferLength, &indicator));
+        if (SQL_C_DOUBLE == read.m_cType)
+        {
+            double number = 0;
+            std::memcpy(&number, value, sizeof(number));
+            EXPECT_EQ(1.0, number);
+        }
+        else if (1 == read.m_column)
+        {
+            SQLINTEGER id = 0;
+            std::memcpy(&id, value, sizeof(id));
+            EXPECT_EQ(1, id);
+        }
+        else
+        {
+            EXPECT_EQ(1, value[0]);
+        }
+        EXPECT_NE(SQL_NO_TOTAL, indicator);
+        EXPECT_NE(LEN_PATTERN, indicator);
+        int reads = 1;
+        SQLRETURN rc = SQL_SUCCESS;
+        while ((SQL_NO_DATA != (rc = SQLGetData(m_stmt, read.m_column, read.m_cType, value, read.m_bufferLength,
+                                                &indicator))) &&
+               (reads < 5))
+        {
+            ++reads;
+        }
+        EXPECT_EQ(SQL_NO_DATA, rc);
+        EXPECT_EQ(1, reads);
+    }
+
+    char name[32] = {};
+    SQLLEN length = LEN_PATTERN;
+    EXPECT_EQ(SQL_SUCCESS_WITH_INFO, SQLGetData(m_stmt, 3, SQL_C_CHAR, name, 0, &length));
+    EXPECT_TRUE((SQL_NO_TOTAL == length) || (static_cast<SQLLEN>(std::strlen("Ada Lovelace")) == length)) << length;
+    EXPECT_EQ(SQL_SUCCESS, SQLGetData(m_stmt, 3, SQL_C_CHAR, name, sizeof(name), &length));
+    EXPECT_EQ(std::string("Ada Lovelace"), name);
+    EXPECT_EQ(SQL_NO_DATA, SQLGetData(m_stmt, 3, SQL_C_CHAR, name, sizeof(name), &length));
+}
+
 TEST_F(BlockFetchTest, TheOdbc2BlockFetch)
 {
     SQLINTEGER ids[2] = {};

@@ -8,8 +8,14 @@
 // and answered by a catalog function.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <sql.h>
 #include <sqlext.h>
@@ -20,6 +26,7 @@ namespace DriverManagerTestDetail
     {
         std::string m_state;
         std::string m_text;
+        SQLINTEGER m_native = 0;
     };
 
     std::vector<Record> Records(SQLSMALLINT in_type, SQLHANDLE in_handle)
@@ -35,7 +42,7 @@ namespace DriverManagerTestDetail
             {
                 return result;
             }
-            result.push_back({reinterpret_cast<char*>(state), reinterpret_cast<char*>(text)});
+            result.push_back({reinterpret_cast<char*>(state), reinterpret_cast<char*>(text), native});
         }
     }
 
@@ -200,6 +207,74 @@ TEST_F(DriverManagerTest, TheDriverLibraryStartsItsDataSource)
         ASSERT_TRUE(SQL_SUCCEEDED(rc)) << (records.empty() ? "" : records[0].m_text);
         EXPECT_FALSE(HasState(records, "IM004"));
         EXPECT_EQ(SQL_SUCCESS, SQLDisconnect(m_dbc));
+    }
+}
+
+TEST_F(DriverManagerTest, AFailedConnectNamesTheHostThePortAndTheCause)
+{
+    // A port of the loopback that nothing listens on: bound, then let go.
+    int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_LE(0, probe);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    ASSERT_EQ(0, ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
+    ASSERT_EQ(0, ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length));
+    const std::string freePort = std::to_string(ntohs(address.sin_port));
+    ::close(probe);
+
+    struct Case
+    {
+        std::string m_name;
+        std::string m_connection;
+        std::string m_host;
+        std::string m_port;
+        const char* m_state;
+        const char* m_cause;
+    };
+    std::vector<Case> cases = {{"no node", "DSN=QuarnPlainDSN;Host=127.0.0.1;Port=" + freePort, "127.0.0.1",
+                                freePort, "08001", "Connection refused"}};
+    const auto env = [](const char* in_name) {
+        const char* value = std::getenv(in_name);
+        return std::string((nullptr == value) ? "" : value);
+    };
+    if (!env("QUARN_TEST_AUTH_HOST").empty())
+    {
+        cases.push_back({"wrong password",
+                         "DSN=QuarnPlainDSN;AuthMech=1;Host=" + env("QUARN_TEST_AUTH_HOST") +
+                             ";Port=" + env("QUARN_TEST_AUTH_PORT") + ";UID=" + env("QUARN_TEST_AUTH_USER") +
+                             ";PWD=not-the-password",
+                         env("QUARN_TEST_AUTH_HOST"), env("QUARN_TEST_AUTH_PORT"), "28000", "bad credentials"});
+    }
+    if (!env("QUARN_TEST_TLS_HOST").empty())
+    {
+        cases.push_back({"plain client, TLS node",
+                         "DSN=QuarnPlainDSN;Host=" + env("QUARN_TEST_TLS_HOST") + ";Port=" + env("QUARN_TEST_TLS_PORT"),
+                         env("QUARN_TEST_TLS_HOST"), env("QUARN_TEST_TLS_PORT"), "08001", ""});
+    }
+    ASSERT_EQ(SQL_SUCCESS, SQLSetConnectAttr(m_dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(20), 0));
+    for (const Case& c : cases)
+    {
+        std::string text = c.m_connection;
+        EXPECT_EQ(SQL_ERROR, SQLDriverConnect(m_dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS,
+                                              nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT))
+            << c.m_name;
+        const std::vector<Record> records = Records(SQL_HANDLE_DBC, m_dbc);
+        ASSERT_FALSE(records.empty()) << c.m_name;
+        const Record& record = records[0];
+        EXPECT_EQ(c.m_state, record.m_state) << c.m_name << ": " << record.m_text;
+        EXPECT_EQ(101005, record.m_native) << c.m_name;
+        for (const std::string& fragment :
+             {"Unable to connect to the Cassandra cluster at " + c.m_host + " (port " + c.m_port + "): ",
+              std::string(c.m_cause)})
+        {
+            EXPECT_NE(std::string::npos, record.m_text.find(fragment)) << c.m_name << ": " << record.m_text;
+        }
+        for (const char* inner : {"Unformatted", "LocalizableDiagnostic", "MessageKey=", ".cpp", ".rs:"})
+        {
+            EXPECT_EQ(std::string::npos, record.m_text.find(inner)) << c.m_name << ": " << record.m_text;
+        }
     }
 }
 

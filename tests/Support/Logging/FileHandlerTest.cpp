@@ -1,5 +1,6 @@
 // Rotating log file: the series it leaves on disk after each rotation, with
-// and without copies already there, and with copies missing in the middle.
+// and without copies already there, and with copies missing in the middle;
+// a missing folder made once, and a file that cannot be opened tried once.
 #include "../PlatformAbstraction/FileTestHelpers.h"
 
 #include "Support/Logging/FileHandler.h"
@@ -134,4 +135,28 @@ TEST(FileHandler, CannotOpen)
     HandlerRef h(new FileHandler(dir.WPath("adir"), 100, 2));
     EXPECT_FALSE(h->CanWrite());
     EXPECT_FALSE(Line(h.m_handler, "x"));
+}
+
+TEST(FileHandler, AMissingFolderIsMadeOnce)
+{
+    TempFolder dir;
+    HandlerRef h(new FileHandler(dir.WPath("logs/driver.log"), 0, 1));
+    EXPECT_TRUE(Line(h.m_handler, "first"));
+    EXPECT_TRUE(h->GetFailure().IsNull());
+    EXPECT_EQ("first\r\n", ReadBytes(dir.Path("logs/driver.log")));
+}
+
+TEST(FileHandler, AFolderThatCannotBeMadeFailsOnce)
+{
+    TempFolder dir;
+    HandlerRef h(new FileHandler(dir.WPath("gone/logs/driver.log"), 0, 1));
+    EXPECT_FALSE(h->CanWrite());
+    EXPECT_FALSE(Line(h.m_handler, "dropped"));
+    const std::string failure = h->GetFailure().GetAsAnsiString(ENC_UTF8);
+    EXPECT_NE(std::string::npos, failure.find(dir.Path("gone/logs/") + ": ")) << failure;
+    EXPECT_NE(std::string::npos, failure.find("No such file or directory")) << failure;
+    // Not tried again for each line, even once the folder is there.
+    std::filesystem::create_directories(dir.Path("gone/logs"));
+    EXPECT_FALSE(Line(h.m_handler, "dropped"));
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("gone/logs/driver.log")));
 }

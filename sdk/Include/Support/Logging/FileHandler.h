@@ -1,6 +1,8 @@
 // The file underneath every log file: opened on the first line, appended to
 // and flushed per line, and rotated by size into a numbered series
-// (name.1.ext, name.2.ext, ...) of at most a given number of files.
+// (name.1.ext, name.2.ext, ...) of at most a given number of files.  A file
+// that cannot be opened (its folder cannot be made, say) or written fails
+// once: the handler keeps the reason and writes nothing more.
 #pragma once
 
 #include "Support/AutoPtr.h"
@@ -25,8 +27,12 @@ namespace Support
         bool CanWrite();
 
         /// One line, ended by CR LF and flushed; false when the file cannot be
-        /// opened and in_throwOnError is clear.
+        /// opened or written and in_throwOnError is clear.
         bool WriteFormattedLine(const char* in_format, va_list in_args, bool in_throwOnError);
+
+        /// Why the file could not be opened or written ("folder: reason");
+        /// null while it never failed.
+        quarn_wstring GetFailure();
 
         /// The name of copy n of the series (0: the live file).
         quarn_wstring GetCopyName(quarn_int64 in_number) const;
@@ -37,6 +43,8 @@ namespace Support
     private:
         bool OpenFile(FileOpenMode in_mode, bool in_throwOnError);
         void CloseFile();
+        /// Keeps the reason of the exception being handled as the failure.
+        void NoteCurrentFailure();
         void RotateLogFiles();
         quarn_int64 FindOldestExistingFile();
 
@@ -46,6 +54,7 @@ namespace Support
         quarn_int64 m_highestCopyNumber;
         CriticalSection m_lock;
         quarn_wstring m_filePath;
+        quarn_wstring m_failure;
         AutoPtr<TextFile> m_textFile;
     };
 }

@@ -1,5 +1,6 @@
-// Identifier arguments: the quotes of a quoted identifier are taken off once;
-// each row is compared as text without regard to letter case.
+// Identifier arguments: the quotes of a quoted identifier are taken off once
+// and its letter case counts; an unquoted identifier is compared with each
+// row without regard to letter case.
 #include "DSI/IDMetadataFilter.h"
 
 #include "DSI/DSIMetadataRestrictionGenerator.h"
@@ -12,25 +13,32 @@ namespace DSI
 IDMetadataFilter::IDMetadataFilter(IConnection* in_connection, const quarn_wstring& in_value,
                                    const quarn_wstring& in_identifierQuote, quarn_int32 in_columnTag, bool in_isWide) :
     StringMetadataFilter(in_connection, in_columnTag, in_isWide),
-    m_value(in_value)
+    m_value(in_value),
+    m_isQuoted(false)
 {
     // A quoted identifier is taken as written, an unquoted one without trailing blanks.
-    if (!m_value.IsNull() && !StripQuotes(m_value, in_identifierQuote))
+    if (!m_value.IsNull())
     {
-        m_value.TrimRight();
+        m_isQuoted = StripQuotes(m_value, in_identifierQuote);
+        if (!m_isQuoted)
+        {
+            m_value.TrimRight();
+        }
     }
 }
 
 IDMetadataFilter::IDMetadataFilter(IConnection* in_connection, const quarn_wstring& in_processedValue,
-                                   quarn_int32 in_columnTag, bool in_isWide) :
+                                   bool in_isQuoted, quarn_int32 in_columnTag, bool in_isWide) :
     StringMetadataFilter(in_connection, in_columnTag, in_isWide),
-    m_value(in_processedValue)
+    m_value(in_processedValue),
+    m_isQuoted(in_isQuoted)
 {
 }
 
 Support::AutoPtr<DSIMetadataFilter> IDMetadataFilter::Clone()
 {
-    return Support::AutoPtr<DSIMetadataFilter>(new IDMetadataFilter(GetConnection(), m_value, m_columnTag, IsWide()));
+    return Support::AutoPtr<DSIMetadataFilter>(
+        new IDMetadataFilter(GetConnection(), m_value, m_isQuoted, m_columnTag, IsWide()));
 }
 
 bool IDMetadataFilter::Matches()
@@ -43,7 +51,7 @@ bool IDMetadataFilter::Matches()
     {
         return false;
     }
-    return GetRowValue().IsEqual(m_value, false);
+    return GetRowValue().IsEqual(m_value, m_isQuoted);
 }
 
 void IDMetadataFilter::LogFilter(Support::ILogger* in_log)

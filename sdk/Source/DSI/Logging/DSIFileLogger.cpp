@@ -1,11 +1,12 @@
 // The file logger: the line prefix, the rotating file underneath, and the
-// fall-back to standard error when the file cannot be written.
+// one announcement of a file that cannot be written, whose lines are then
+// dropped.
 #include "DSI/DSIFileLogger.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
+#include "DSI/ETWLogger.h"
 #include "Support/Logging/FileHandler.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
@@ -20,6 +21,14 @@ namespace FileLoggerDetail
     bool IsBlank(char in_c)
     {
         return (' ' == in_c) || ('\t' == in_c) || ('\n' == in_c) || ('\r' == in_c) || ('\f' == in_c) || ('\v' == in_c);
+    }
+
+    // Why the file took no line; the handler knows, but for a failure that
+    // reached no further than the logger.
+    quarn_wstring FailureOf(Support::FileHandler& in_handler)
+    {
+        const quarn_wstring reason = in_handler.GetFailure();
+        return reason.IsNull() ? quarn_wstring(u"the line could not be written") : reason;
     }
 
     void TrimRightBlanks(std::string& io_text)
@@ -128,25 +137,34 @@ void DSIFileLogger::LogLine(Support::LogLevel in_level, const char* in_namespace
     std::string line;
     line.reserve(256);
     AppendMessagePrefix(in_level, in_namespace, in_className, in_functionName, in_format, line);
-    va_list toFile;
-    va_copy(toFile, in_args);
     bool written = false;
     try
     {
-        written = m_fileHandler->CanWrite() && m_fileHandler->WriteFormattedLine(line.c_str(), toFile, false);
+        written = m_fileHandler->CanWrite() && m_fileHandler->WriteFormattedLine(line.c_str(), in_args, false);
     }
     catch (...)
     {
         Support::Impl::Trace(1, "DSIFileLogger::LogLine", __FILE__, __LINE__, "%s",
-                             "A log line could not be written to its file; it goes to standard error.");
+                             "A log line could not be written to its file; it is dropped.");
     }
-    va_end(toFile);
-    if (!written)
+    // The application's own streams are not the log's: a line the file does
+    // not take is dropped, and the failure is announced once.
+    if (!written && !m_failureAnnounced.exchange(true))
     {
-        vfprintf(stderr, line.c_str(), in_args);
-        fputs("\n", stderr);
-        fflush(stderr);
+        ETWLogger::AnnounceUnwritableLog(m_filePath.GetAsAnsiString(Support::ENC_UTF8),
+                                         FailureOf(*m_fileHandler).GetAsAnsiString(Support::ENC_UTF8));
     }
+}
+
+bool DSIFileLogger::TakeWriteFailure(quarn_wstring& out_path, quarn_wstring& out_reason)
+{
+    if (!m_failureAnnounced.load() || m_failureTaken.exchange(true))
+    {
+        return false;
+    }
+    out_path = m_filePath;
+    out_reason = FailureOf(*m_fileHandler);
+    return true;
 }
 }
 }

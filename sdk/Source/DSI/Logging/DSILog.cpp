@@ -1,9 +1,18 @@
 // The debug-dump logger.  Names in the prefix have their "%" doubled like the
-// file logger's, so a class or method name can never be read as a format.
+// file logger's, so a class or method name can never be read as a format.  A
+// dump whose file cannot be opened is dropped, never sent to the
+// application's standard streams.
 #include "DSI/DSILog.h"
+
+#include "DSI/ETWLogger.h"
 
 #include "Support/PlatformAbstraction/QuarnSettingReader.h"
 #include "Support/QuarnAssert.h"
+
+#include "quarn_format.h"
+
+#include <cerrno>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -40,10 +49,12 @@ void DSILog::PrepareStream()
     m_fileName.GetAsAnsiStringInAppEncoding(name);
     // The dumps hold statement text and literals: a new file is the owner's alone.
     FILE* file = nullptr;
+    int failure = 0;
     if (!name.empty())
     {
         const int descriptor = open(name.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
         file = (0 <= descriptor) ? fdopen(descriptor, "a+") : nullptr;
+        failure = errno;
         if ((nullptr == file) && (0 <= descriptor))
         {
             close(descriptor);
@@ -53,12 +64,12 @@ void DSILog::PrepareStream()
     {
         m_stream = file;
         m_ownsStream = true;
+        return;
     }
-    else
-    {
-        m_stream = stderr;
-        m_ownsStream = false;
-    }
+    // The dumps are not the application's output: without their file they
+    // are dropped, and that is announced once.
+    const std::string reason = name.empty() ? std::string("no file name") : quarn_strerror(failure);
+    ETWLogger::AnnounceUnwritableLog(name, reason);
 }
 
 void DSILog::CloseStream()

@@ -3,8 +3,11 @@
 // identifier leaves the count as it was.  Logging itself takes no lock.
 #include "DSI/ETWLogger.h"
 
+#include <atomic>
 #include <cstring>
+#include <set>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "Logging/SystemLog.h"
@@ -25,6 +28,8 @@ namespace EventLogDetail
         Support::QuarnGuid m_providerId{};
         bool m_registered = false;
         std::atomic<ETWLogger::EventWriter> m_writer{nullptr};
+        // The folders whose unwritable logs were announced.
+        std::set<std::string> m_announcedFolders;
     };
 
     Registration& EventLogState()
@@ -107,6 +112,37 @@ void ETWLogger::SetEventWriter(EventWriter in_writer)
     EventLogState().m_writer.store(in_writer);
 }
 
+void ETWLogger::WriteEvent(int in_priority, const char* in_text)
+{
+    if (EventWriter writer = EventLogState().m_writer.load())
+    {
+        writer(in_priority, in_text);
+    }
+    else
+    {
+        SystemLog::Write(in_priority, in_text);
+    }
+}
+
+void ETWLogger::AnnounceUnwritableLog(const std::string& in_path, const std::string& in_reason)
+{
+    // The folder is what is wrong: every log of the process that lives there
+    // fails for the same reason, and one event says so.
+    const size_t cut = in_path.find_last_of('/');
+    const std::string folder = (std::string::npos == cut) ? std::string(".") : in_path.substr(0, cut + 1);
+    {
+        Registration& state = EventLogState();
+        Support::CriticalSectionLock lock(state.m_lock);
+        if (!state.m_announcedFolders.insert(folder).second)
+        {
+            return;
+        }
+    }
+    const std::string text =
+        "The ODBC driver's log file " + in_path + " cannot be written (" + in_reason + "): its lines are dropped.";
+    WriteEvent(ToSyslogPriority(3), text.c_str());
+}
+
 quarn_uint32 ETWLogger::GetLoggerCount()
 {
     Registration& state = EventLogState();
@@ -145,14 +181,7 @@ void ETWLogger::LogLine(Support::LogLevel in_level, const char* in_namespace, co
     // The enable rule: the system log takes the priority (its mask).
     if (SystemLog::Takes(priority))
     {
-        if (EventWriter writer = EventLogState().m_writer.load())
-        {
-            writer(priority, event.c_str());
-        }
-        else
-        {
-            SystemLog::Write(priority, event.c_str());
-        }
+        WriteEvent(priority, event.c_str());
         return;
     }
     Support::Impl::Trace(Support::ToTR4CELevel(GetLogLevel()), in_functionName, "<Unknown>", 0, "%s%s",

@@ -42,6 +42,20 @@ namespace ODBC
                    (SQL_C_DEFAULT == in_cType);
         }
 
+        // Whether the buffer length bounds what a target of the C type
+        // receives: for the fixed-length types it is ignored, so a length of
+        // 0 is no length probe there.  SQL_C_DEFAULT stands for the column's
+        // default C type.
+        bool IsVariableLengthTarget(SQLSMALLINT in_cType, const Support::SqlTypeMetadata* in_column)
+        {
+            const SQLSMALLINT cType =
+                (SQL_C_DEFAULT == in_cType)
+                    ? Support::TypeConversionInfo::GetODBCTypeForTDWType(
+                          Support::TypeConversionInfo::GetCDefaultType(in_column->GetTDWType()))
+                    : in_cType;
+            return (SQL_C_CHAR == cType) || (SQL_C_WCHAR == cType) || (SQL_C_BINARY == cType);
+        }
+
         SQLLEN* AtOffset(SQLLEN* in_pointer, SQLLEN in_offset)
         {
             return (nullptr == in_pointer)
@@ -530,7 +544,8 @@ namespace ODBC
             }
             m_semantics->OnGetData(m_statement.GetDSIStatement(), in_column, type.m_metadata, target);
 
-            const bool probe = (0 == in_bufferLength) && !state.m_variable;
+            const bool probe = (0 == in_bufferLength) && !state.m_variable &&
+                               IsVariableLengthTarget(cType, type.m_metadata);
             if (probe)
             {
                 // The column's SQL type and the connection's converters stay

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string>
 
 #include "DSI/DSIDriverSingleton.h"
 #include "DSI/IDriver.h"
@@ -19,6 +20,7 @@
 #include "Support/AttributeData.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/QuarnLog.h"
+#include "Support/PlatformAbstraction/ICU/ICUUtils.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/PlatformAbstraction/QuarnSettingReader.h"
 #include "Support/QuarnAssert.h"
@@ -41,6 +43,17 @@ namespace DriverDetail
             return std::make_unique<GeneratedHandleMap<T>>(in_generator);
         }
         return std::make_unique<IdentityHandleMap<T>>();
+    }
+
+    // The converter name of an encoding for the start-up lines; a number
+    // outside the table (never set) reads as such.
+    std::string EncodingName(EncodingType in_encoding)
+    {
+        if ((in_encoding < 0) || (in_encoding > ENC_MAX))
+        {
+            return "unknown (" + std::to_string(static_cast<int>(in_encoding)) + ")";
+        }
+        return ICUUtils::GetEncoding(in_encoding);
     }
 }
 
@@ -127,14 +140,14 @@ void Driver::Initialize()
             QUARN_LOG_INFO(m_log, "Quarn::ODBC", "Driver", "Initialize",
                            "DisableOdbcAsyncExecution enabled by config (async execution support disabled).");
         }
-        QUARN_LOG_INFO(m_log, "Quarn::ODBC", "Driver", "Initialize", "Default Database CHAR Encoding: %d",
-                       static_cast<int>(quarn_wstring::GetDatabaseCharEncoding()));
-        QUARN_LOG_INFO(m_log, "Quarn::ODBC", "Driver", "Initialize", "Default Database WCHAR Encoding: %d",
-                       static_cast<int>(GetDataBaseWCharEncoding()));
-        QUARN_LOG_INFO(m_log, "Quarn::ODBC", "Driver", "Initialize", "Driver ANSI CHAR Encoding: %d",
-                       static_cast<int>(quarn_wstring::GetAppCharEncoding()));
-        QUARN_LOG_INFO(m_log, "Quarn::ODBC", "Driver", "Initialize", "Driver Manager WCHAR Encoding: %d",
-                       static_cast<int>(quarn_wstring::GetDriverManagerEncoding()));
+        QUARN_LOG_INFO(m_log, "Quarn::ODBC", "Driver", "Initialize", "Default Database CHAR Encoding: %s",
+                       EncodingName(quarn_wstring::GetDatabaseCharEncoding()).c_str());
+        QUARN_LOG_INFO(m_log, "Quarn::ODBC", "Driver", "Initialize", "Default Database WCHAR Encoding: %s",
+                       EncodingName(GetDataBaseWCharEncoding()).c_str());
+        QUARN_LOG_INFO(m_log, "Quarn::ODBC", "Driver", "Initialize", "Driver ANSI CHAR Encoding: %s",
+                       EncodingName(quarn_wstring::GetAppCharEncoding()).c_str());
+        QUARN_LOG_INFO(m_log, "Quarn::ODBC", "Driver", "Initialize", "Driver Manager WCHAR Encoding: %s",
+                       EncodingName(quarn_wstring::GetDriverManagerEncoding()).c_str());
         if (SingletonWrapperT<DMCharacteristics>::HasInstance())
         {
             const DMCharacteristics* manager = SingletonWrapperT<DMCharacteristics>::GetInstance();

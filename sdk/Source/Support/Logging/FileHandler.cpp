@@ -1,7 +1,10 @@
 // Log file rotation.  A copy missing from the middle of the series (removed
 // by hand, or never made) is skipped rather than ending the rotation, and the
 // live file is always started again afterwards, so logging never stops for
-// the rest of the process because of the files on disk.
+// the rest of the process because of the copies on disk.  The live file
+// itself is tried once: a folder that cannot be made or a file that cannot
+// be opened or written leaves the handler closed with the reason, instead of
+// an attempt (and an exception) for every line.
 #include "Support/Logging/FileHandler.h"
 
 #include "Support/Exceptions/LocalizableDiagnosticBuilder.h"
@@ -18,6 +21,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
+#include <vector>
 
 namespace Quarn
 {
@@ -71,6 +76,37 @@ namespace FileHandlerDetail
     {
         return in_text.IsNull() ? quarn_wstring(u"") : in_text;
     }
+
+    // The reason of the exception being handled, in plain words: the file
+    // layer's errors name the file or folder and the system's reason.
+    quarn_wstring CurrentReason()
+    {
+        try
+        {
+            throw;
+        }
+        catch (const ErrorException& e)
+        {
+            const std::vector<quarn_wstring>& parameters = e.GetParameterTexts();
+            if (e.GetMessageKeyOrText() == quarn_wstring(u"CannotOpenFileIsDir") && !parameters.empty())
+            {
+                return parameters[0] + quarn_wstring(u": it is a folder");
+            }
+            if (parameters.size() >= 2)
+            {
+                return parameters[0] + quarn_wstring(u": ") + parameters[1];
+            }
+            return parameters.empty() ? e.GetMessageKeyOrText() : parameters[0];
+        }
+        catch (const std::exception& e)
+        {
+            return quarn_wstring(std::string(e.what()));
+        }
+        catch (...)
+        {
+            return quarn_wstring(u"unknown error");
+        }
+    }
 }
 
     FileHandler::FileHandler(const quarn_wstring& in_filePath, quarn_uint32 in_maxFileSize, quarn_uint32 in_maxFileCount) :
@@ -107,17 +143,51 @@ namespace FileHandlerDetail
     {
         QUARN_ASSERT(OPENMODE_READONLY != in_mode);
         m_textFile.Reset(nullptr);
-        m_textFile.Reset(new TextFile(m_filePath, in_mode, nullptr, in_throwOnError));
-        m_textFile->SetErrorMode(ERRORMODE_THROW);
-        m_textFile->GetBinaryFile().DisableTracing();
-        if (!in_throwOnError && !m_textFile->IsOpen())
+        if (m_failure.IsNull())
         {
-            m_textFile.Reset(nullptr);
-            return false;
+            try
+            {
+                // Makes the folder when it is missing (the file layer does,
+                // for a file opened to write); a failure names what failed.
+                m_textFile.Reset(new TextFile(m_filePath, in_mode, nullptr, true));
+                m_textFile->SetErrorMode(ERRORMODE_THROW);
+                m_textFile->GetBinaryFile().DisableTracing();
+                m_isOpened = true;
+                QUARN_ASSERT(m_textFile->IsOpen());
+                return true;
+            }
+            catch (...)
+            {
+                m_textFile.Reset(nullptr);
+                NoteCurrentFailure();
+                if (in_throwOnError)
+                {
+                    throw;
+                }
+                return false;
+            }
         }
-        m_isOpened = true;
-        QUARN_ASSERT(m_textFile->IsOpen());
-        return true;
+        if (in_throwOnError)
+        {
+            QUARN_THROW(ProductException(LocalizableDiagnosticBuilder(SUPPORT_ERROR, quarn_wstring(u"CannotOpenFile"), 2)
+                                             .AddParameter(m_filePath)
+                                             .AddParameter(m_failure)
+                                             .Build()));
+        }
+        return false;
+    }
+
+    void FileHandler::NoteCurrentFailure()
+    {
+        m_failure = FileHandlerDetail::CurrentReason();
+        QUARN_TRACE(1, "Log file %s: %s", m_filePath.GetAsAnsiString(ENC_UTF8).c_str(),
+                    m_failure.GetAsAnsiString(ENC_UTF8).c_str());
+    }
+
+    quarn_wstring FileHandler::GetFailure()
+    {
+        CriticalSectionLock lock(m_lock);
+        return m_failure;
     }
 
     void FileHandler::CloseFile()
@@ -131,14 +201,7 @@ namespace FileHandlerDetail
         CriticalSectionLock lock(m_lock);
         if (!m_isOpened)
         {
-            try
-            {
-                OpenFile(OPENMODE_APPEND, false);
-            }
-            catch (...)
-            {
-                FileHandlerDetail::TraceCurrentException();
-            }
+            OpenFile(OPENMODE_APPEND, false);
         }
         return m_isOpened && m_textFile.Get() && m_textFile->IsOpen();
     }
@@ -156,10 +219,26 @@ namespace FileHandlerDetail
                 return false;
             }
         }
-        m_textFile->WriteFormattedString(in_format, in_args);
-        m_textFile->WriteLine();
-        m_textFile->Flush();
-        if (0 != m_maxFileSize && m_textFile->GetSize() >= static_cast<quarn_int64>(m_maxFileSize))
+        bool isFull = false;
+        try
+        {
+            m_textFile->WriteFormattedString(in_format, in_args);
+            m_textFile->WriteLine();
+            m_textFile->Flush();
+            isFull = (0 != m_maxFileSize) && (m_textFile->GetSize() >= static_cast<quarn_int64>(m_maxFileSize));
+        }
+        catch (...)
+        {
+            // A full disk or a file gone bad: the same for every later line.
+            NoteCurrentFailure();
+            CloseFile();
+            if (in_throwOnError)
+            {
+                throw;
+            }
+            return false;
+        }
+        if (isFull)
         {
             RotateLogFiles();
         }
@@ -201,14 +280,7 @@ namespace FileHandlerDetail
                 FileHandlerDetail::TraceCurrentException();
             }
         }
-        try
-        {
-            OpenFile(OPENMODE_WRITE_NEW, false);
-        }
-        catch (...)
-        {
-            FileHandlerDetail::TraceCurrentException();
-        }
+        OpenFile(OPENMODE_WRITE_NEW, false);
     }
 
     quarn_int64 FileHandler::FindOldestExistingFile()

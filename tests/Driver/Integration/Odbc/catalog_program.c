@@ -3,8 +3,10 @@
    the schemas, the tables and the virtual tables of collections, SQLColumns
    with the date-time codes of the application's version, SQLPrimaryKeys with
    KEY_SEQ, SQLForeignKeys with their rules, SQLStatistics with a secondary
-   index, SQLGetTypeInfo, and SQLProcedures refused as an optional feature
-   (HYC00, S1C00 for ODBC 2).  It makes its own keyspace and drops it. */
+   index, SQLGetTypeInfo, SQLProcedures refused as an optional feature
+   (HYC00, S1C00 for ODBC 2), and identifier arguments (SQL_ATTR_METADATA_ID)
+   that ignore letter case unless quoted.  It makes its own keyspaces and
+   drops them. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -116,6 +118,19 @@ int main(int argc, char** argv)
     run(cql, text);
     snprintf(text, sizeof(text), "CREATE INDEX items_label ON %s.items (label)", keyspace);
     run(cql, text);
+    /* Names that differ in letter case alone, for the identifier arguments. */
+    char cased[80];
+    snprintf(cased, sizeof(cased), "%sm", keyspace);
+    snprintf(text, sizeof(text),
+             "CREATE KEYSPACE %s WITH replication = {'class': 'SimpleStrategy', 'replication_factor': 1}", cased);
+    run(cql, text);
+    const char* const casedTables[] = {"t_1 (k int PRIMARY KEY, v int)", "\"T_1\" (\"K\" int PRIMARY KEY, \"V\" int)",
+                                       "u_2 (k int PRIMARY KEY)"};
+    for (size_t i = 0; i < sizeof(casedTables) / sizeof(casedTables[0]); ++i)
+    {
+        snprintf(text, sizeof(text), "CREATE TABLE %s.%s", cased, casedTables[i]);
+        run(cql, text);
+    }
 
     SQLHDBC dbc = connect_to(env, "DSN=QuarnCassDSN");
     SQLHSTMT stmt = SQL_NULL_HSTMT;
@@ -178,8 +193,63 @@ int main(int argc, char** argv)
     EXPECT(SQL_ERROR == procedures && 0 == strcmp((char*)state, odbc2 ? "S1C00" : "HYC00"), "SQLProcedures: %d %s",
            (int)procedures, state);
 
+    /* Identifier arguments: unquoted, letter case does not count; quoted, the
+       name is taken as written.  Without the attribute the same arguments are
+       patterns of the case-sensitive names. */
+    char casedUpper[80];
+    for (size_t i = 0; i <= strlen(cased); ++i)
+    {
+        casedUpper[i] = ('a' <= cased[i] && cased[i] <= 'z') ? (char)(cased[i] - 'a' + 'A') : cased[i];
+    }
+    const int tableName[] = {2, 3};
+    SQLTables(stmt, (SQLCHAR*)"Cassandra", SQL_NTS, (SQLCHAR*)casedUpper, SQL_NTS, (SQLCHAR*)"U_2", SQL_NTS, NULL, 0);
+    rows_of(stmt, tableName, 2, rows, sizeof(rows));
+    EXPECT(0 == strcmp(rows, ""), "SQLTables without identifiers, U_2: %s", rows);
+    EXPECT(SQL_SUCCESS == SQLSetStmtAttr(stmt, SQL_ATTR_METADATA_ID, (SQLPOINTER)SQL_TRUE, 0), "SQL_ATTR_METADATA_ID");
+    const struct
+    {
+        const char* m_table;
+        const char* m_rows;
+    } tableCases[] = {
+        {"U_2", "%s|u_2"},
+        {"t_1 ", "%s|T_1;%s|t_1"},
+        {"\"T_1\"", "%s|T_1"},
+        {"\"t_1\"", "%s|t_1"},
+        {"\"U_2\"", ""},
+    };
+    for (size_t i = 0; i < sizeof(tableCases) / sizeof(tableCases[0]); ++i)
+    {
+        SQLTables(stmt, (SQLCHAR*)"Cassandra", SQL_NTS, (SQLCHAR*)casedUpper, SQL_NTS,
+                  (SQLCHAR*)tableCases[i].m_table, SQL_NTS, NULL, 0);
+        rows_of(stmt, tableName, 2, rows, sizeof(rows));
+        snprintf(expected, sizeof(expected), tableCases[i].m_rows, cased, cased);
+        EXPECT(0 == strcmp(rows, expected), "SQLTables with identifiers, %s: %s", tableCases[i].m_table, rows);
+    }
+    const int columnName[] = {3, 4};
+    const struct
+    {
+        const char* m_table;
+        const char* m_column;
+        const char* m_rows;
+    } columnCases[] = {
+        {"U_2", "K", "u_2|k"},
+        {"T_1", "k", "T_1|K;t_1|k"},
+        {"\"T_1\"", "v", "T_1|V"},
+        {"\"T_1\"", "\"v\"", ""},
+    };
+    for (size_t i = 0; i < sizeof(columnCases) / sizeof(columnCases[0]); ++i)
+    {
+        SQLColumns(stmt, (SQLCHAR*)"Cassandra", SQL_NTS, (SQLCHAR*)casedUpper, SQL_NTS,
+                   (SQLCHAR*)columnCases[i].m_table, SQL_NTS, (SQLCHAR*)columnCases[i].m_column, SQL_NTS);
+        rows_of(stmt, columnName, 2, rows, sizeof(rows));
+        EXPECT(0 == strcmp(rows, columnCases[i].m_rows), "SQLColumns with identifiers, %s.%s: %s",
+               columnCases[i].m_table, columnCases[i].m_column, rows);
+    }
+
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
     snprintf(text, sizeof(text), "DROP KEYSPACE %s", keyspace);
+    run(cql, text);
+    snprintf(text, sizeof(text), "DROP KEYSPACE %s", cased);
     run(cql, text);
     SQLDisconnect(dbc);
     SQLDisconnect(cql);

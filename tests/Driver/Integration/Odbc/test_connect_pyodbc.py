@@ -1,10 +1,14 @@
 """Connecting through pyodbc: by DSN and by connection string, what the
 connection reports about the server, refused settings, a replaced setting's
-warning in the connection log, and the names of the connection logs."""
+warning in the connection log, the names of the connection logs, and the
+failures of the connect: no node on the port, a wrong password, a TLS
+mismatch, each with its SQLSTATE and a message that names the host and port
+tried and the client's reason, and nothing of the exception's inner form."""
 import ctypes
 import glob
 import os
 import re
+import socket
 import sys
 import tempfile
 
@@ -27,6 +31,55 @@ def refused(text):
     except pyodbc.Error as error:
         return str(error.args)
     return None
+
+
+# What no message of a failed connect may show: the exception's inner form
+# or the driver's source paths.
+INNER_FORMS = ("Unformatted", "LocalizableDiagnostic", "MessageKey=", "ComponentID=", ".cpp", ".rs:", "/Source/")
+
+
+def unused_port():
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def connect_failures(failures):
+    """(name, connection string, SQLSTATE, fragments of the message)."""
+    env = os.environ
+    port = unused_port()
+    cases = [("no node on the port", f"DRIVER={{{DRIVER}}};AuthMech=0;Host=127.0.0.1;Port={port}",
+              "08001", ["127.0.0.1", f"port {port}", "Connection refused", "(101005)"])]
+    if env.get("QUARN_TEST_AUTH_HOST"):
+        host, auth_port = env["QUARN_TEST_AUTH_HOST"], env["QUARN_TEST_AUTH_PORT"]
+        cases.append(("wrong password",
+                      f"DRIVER={{{DRIVER}}};AuthMech=1;Host={host};Port={auth_port};UID={env['QUARN_TEST_AUTH_USER']};"
+                      "PWD=not-the-password", "28000", [host, f"port {auth_port}", "bad credentials"]))
+    if env.get("QUARN_TEST_TLS_HOST"):
+        host, tls_port = env["QUARN_TEST_TLS_HOST"], env["QUARN_TEST_TLS_PORT"]
+        cases.append(("plain client against a TLS node",
+                      f"DRIVER={{{DRIVER}}};AuthMech=0;Host={host};Port={tls_port}",
+                      "08001", [host, f"port {tls_port}"]))
+        if env.get("QUARN_TEST_TLS_ROGUE_CA"):
+            cases.append(("untrusted TLS node",
+                          f"DRIVER={{{DRIVER}}};AuthMech=0;Host={host};Port={tls_port};SSLMode=1;"
+                          f"SSLTrustedCertsPath={env['QUARN_TEST_TLS_ROGUE_CA']}",
+                          "08001", [host, f"port {tls_port}", "certificate verify failed"]))
+    for name, text, state, fragments in cases:
+        try:
+            pyodbc.connect(text, autocommit=True, timeout=20).close()
+            failures.append(f"{name}: connected")
+            continue
+        except pyodbc.Error as error:
+            got_state, message = error.args[0], " ".join(str(a) for a in error.args[1:])
+        if got_state != state:
+            failures.append(f"{name}: SQLSTATE {got_state}, not {state}: {message}")
+        for fragment in fragments:
+            if fragment not in message:
+                failures.append(f"{name}: {fragment!r} is not in {message!r}")
+        for inner in INNER_FORMS:
+            if inner in message:
+                failures.append(f"{name}: the message shows {inner!r}: {message!r}")
 
 
 def main(library):
@@ -54,6 +107,7 @@ def main(library):
     if os.environ.get("QUARN_TEST_AUTH_HOST"):
         if refused("DSN=QuarnCassAuthDSN") is None:
             failures.append("AuthMech=1 without UID connected")
+    connect_failures(failures)
 
     with tempfile.TemporaryDirectory() as logs:
         for _ in range(2):
