@@ -2,7 +2,9 @@
 // file of the folders (or files) named on the command line, so that every
 // input that ever mattered is tried again with the unit tests, without
 // libFuzzer.  A crash or an escaping exception fails the run, and so does a
-// corpus of which no input reached the parser.
+// corpus of which no input reached the parser; with --each first, so does
+// any input that did not reach it (for the inputs that once stopped a
+// target short of its parser).
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -30,8 +32,10 @@ namespace
 
 int main(int argc, char** argv)
 {
+    const bool each = (argc > 1) && (std::string(argv[1]) == "--each");
     std::size_t count = 0;
-    for (int i = 1; i < argc; ++i)
+    std::size_t missed = 0;
+    for (int i = each ? 2 : 1; i < argc; ++i)
     {
         const std::filesystem::path path(argv[i]);
         std::vector<std::filesystem::path> files;
@@ -51,8 +55,14 @@ int main(int argc, char** argv)
         }
         for (const auto& file : files)
         {
+            const std::size_t before = QuarnFuzz::ParsedInputs();
             RunOne(file);
             ++count;
+            if (each && (QuarnFuzz::ParsedInputs() == before))
+            {
+                std::fprintf(stderr, "%s did not reach the parser\n", file.string().c_str());
+                ++missed;
+            }
         }
     }
     const std::size_t parsed = QuarnFuzz::ParsedInputs();
@@ -61,5 +71,5 @@ int main(int argc, char** argv)
     {
         std::fprintf(stderr, "no input reached the parser\n");
     }
-    return ((0 == count) || (0 == parsed)) ? 1 : 0;
+    return ((0 == count) || (0 == parsed) || (0 != missed)) ? 1 : 0;
 }

@@ -333,6 +333,9 @@ void Run(const Input& in_input)
 
 using Runner = void (*)(const Input&);
 
+/// The most digits of an interval's leading field and of fractional seconds.
+constexpr unsigned MAX_PRECISION = 9;
+
 /// The SQL ids CHAR to CUSTOM.
 constexpr size_t ROW_COUNT = TDW_SQL_CUSTOM - TDW_SQL_CHAR + 1;
 
@@ -383,14 +386,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in_data, std::size_t i
     {
         return 0;
     }
+    // The precisions stay within what a source column can declare, so that
+    // the metadata takes them: a leading precision of 1 to 9 digits and
+    // fractional seconds of 0 to 9 digits.
     const unsigned precisions = in_data[3] >> 4u;
     Input input{ static_cast<quarn_int32>(in_data[2] % 72),
                  0 != (in_data[3] & 1),
                  0 != (in_data[3] & 2),
                  0 != (in_data[3] & 4),
                  0 != (in_data[3] & 8),
-                 1 + precisions % 10u,
-                 static_cast<quarn_int16>(precisions % 10u),
+                 1 + precisions % MAX_PRECISION,
+                 static_cast<quarn_int16>(precisions % (MAX_PRECISION + 1)),
                  {} };
     // NUMERIC and DECIMAL sources are structures, never drawn; a fixed-size
     // source takes its value size from the drawn bytes.
