@@ -36,6 +36,7 @@ SKIP = 77
 # SQLite's order.
 PARTITION, ROW = "slt_part", "slt_row"
 DEFAULT_TIMEOUT = 120
+SCHEMA_TIMEOUT = 300
 
 # The script groups, each one ctest test: its scripts (relative to the
 # scripts' folder) and its query modes.
@@ -63,10 +64,11 @@ RULES = {
     "compare": "a character value compared with a number is cast to the number's type, and fails (22018)",
     "hexliteral": "binary literals are written 0x303132: X'303132' is refused",
     "ddl": "indexes, views and triggers are not run by the engine (nor taken by Cassandra)",
+    "setop": "EXCEPT and INTERSECT are refused when prepared (Cassandra takes neither either)",
     "settwice": "an UPDATE that sets one column twice is refused (SQLite takes the last)",
     "extension": "REPLACE, INSERT OR REPLACE and DROP TABLE IF EXISTS are not SQL",
     "after": "reads a table or view that a refused statement left otherwise",
-    "star": "not run: * other than SELECT * FROM one table would show the hidden key",
+    "star": "not run: a * over another FROM form (t.*, an ON join, one table twice) would show the hidden key",
 }
 
 _DDL = re.compile(r"\s*(CREATE\s+(UNIQUE\s+)?INDEX|DROP\s+INDEX|REINDEX|CREATE\s+(TEMP\s+|TEMPORARY\s+)?VIEW|"
@@ -78,29 +80,36 @@ _WRITE = re.compile(r"\s*(?:UPDATE|DELETE\s+FROM|INSERT\s+(?:OR\s+\w+\s+)?INTO|R
 _VIEW = re.compile(r"\s*CREATE\s+(?:TEMP\s+|TEMPORARY\s+)?VIEW\s+(\w+)", re.I)
 _EMPTY_IN = re.compile(r"\bIN\s*\(\s*\)", re.I)
 _STAR = re.compile(r"(\bSELECT\s+(?:ALL\s+|DISTINCT\s+)?|,\s*)\*|\b\w+\s*\.\s*\*", re.I)
-# SELECT * FROM one table (with an alias or not), closed by a clause, a
-# set operator, a parenthesis or the end.
-_PLAIN_STAR = re.compile(r"\bSELECT(\s+(?:ALL|DISTINCT))?\s+\*\s+FROM\s+(\w+)(?:\s+(?:AS\s+)?(\w+))?"
-                         r"(?=\s*(?:$|\)|\bWHERE\b|\bORDER\b|\bGROUP\b|\bHAVING\b|\bLIMIT\b|\bUNION\b|"
-                         r"\bEXCEPT\b|\bINTERSECT\b))", re.I)
-_CLAUSE_WORDS = {"where", "order", "group", "having", "limit", "union", "except", "intersect"}
+# SELECT * FROM a list of tables (each with an alias or not, joined by
+# commas or CROSS JOIN), closed by a clause, a set operator, a parenthesis
+# or the end.
+_WORDS = r"(?:WHERE|ORDER|GROUP|HAVING|LIMIT|UNION|EXCEPT|INTERSECT|CROSS|JOIN|ON|INNER|LEFT|RIGHT|FULL|NATURAL)\b"
+_ITEM = r"\w+(?:\s+(?:AS\s+)?(?!" + _WORDS + r")\w+)?"
+_SEPARATOR = r"\s*(?:,|\bCROSS\s+JOIN\b)\s*"
+_STAR_FROM = re.compile(r"\bSELECT(\s+(?:ALL|DISTINCT))?\s+\*\s+FROM\s+(" + _ITEM + r"(?:" + _SEPARATOR + _ITEM + r")*)"
+                        r"(?=\s*(?:$|\)|\bWHERE\b|\bORDER\b|\bGROUP\b|\bHAVING\b|\bLIMIT\b|\bUNION\b|"
+                        r"\bEXCEPT\b|\bINTERSECT\b))", re.I)
 
 
 def expand_star(sql, columns):
-    """sql with each SELECT * FROM <one table> given the table's own
-    columns; other forms of * are left as they are."""
+    """sql with the * of each SELECT * FROM <tables> spelled out as the
+    tables' own columns (the hidden key left out), in the order SQLite
+    gives them; a * over other FROM forms, or over two tables of one name,
+    is left as it is."""
     def expand(match):
-        table, alias = match.group(2), match.group(3)
-        if alias and alias.lower() in _CLAUSE_WORDS:
-            alias = None
-        names = columns.get(table.lower())
-        if names is None:
-            return match.group(0)
-        qualifier = alias or table
+        names = []
+        qualifiers = set()
+        for item in re.split(_SEPARATOR, match.group(2), flags=re.I):
+            words = [w for w in item.split() if w.upper() != "AS"]
+            table, qualifier = words[0], words[-1]
+            if table.lower() not in columns or qualifier.lower() in qualifiers:
+                return match.group(0)
+            qualifiers.add(qualifier.lower())
+            names += [f"{qualifier}.{n}" for n in columns[table.lower()]]
         head = "SELECT" + (match.group(1) or "")
         tail = match.group(0)[re.search(r"\bFROM\b", match.group(0), re.I).start():]
-        return f"{head} {', '.join(qualifier + '.' + n for n in names)} {tail}"
-    return _PLAIN_STAR.sub(expand, sql)
+        return f"{head} {', '.join(names)} {tail}"
+    return _STAR_FROM.sub(expand, sql)
 
 
 def real_division(sql):
@@ -126,6 +135,8 @@ def refusal_rule(sql, error, mode0_error=None):
             return "groupby"
         if "(4002)" in e and _EMPTY_IN.search(sql):
             return "emptyin"
+        if "(4336)" in e and re.search(r"\b(EXCEPT|INTERSECT)\b", sql, re.I):
+            return "setop"
         if "(4223)" in e and re.match(r"\s*UPDATE\b", sql, re.I):
             return "settwice"
         if "22018" in e and re.search(r"'[^']*'\s+(NOT\s+)?IN\b", sql, re.I):
@@ -216,15 +227,28 @@ class Script:
                     return True
             except Exception:  # no such keyspace or table yet
                 pass
-        self.session.execute(f"DROP KEYSPACE IF EXISTS {self.keyspace}")
-        self.session.execute(f"CREATE KEYSPACE {self.keyspace} WITH replication = "
-                             "{'class': 'SimpleStrategy', 'replication_factor': 1}")
+        present = self.session.execute("SELECT keyspace_name FROM system_schema.keyspaces WHERE keyspace_name = %s",
+                                       (self.keyspace,))
+        if list(present):
+            self.schema(f"DROP KEYSPACE IF EXISTS {self.keyspace}")
+        self.schema(f"CREATE KEYSPACE IF NOT EXISTS {self.keyspace} WITH replication = "
+                    "{'class': 'SimpleStrategy', 'replication_factor': 1}")
         self.digest = digest
         return False
 
+    def schema(self, cql):
+        """A schema change, which a loaded node may take long to agree on:
+        each is written to be run again (IF EXISTS, IF NOT EXISTS), and is
+        tried again once after a time-out."""
+        from cassandra import OperationTimedOut
+        try:
+            self.session.execute(cql, timeout=SCHEMA_TIMEOUT)
+        except OperationTimedOut:
+            self.session.execute(cql, timeout=SCHEMA_TIMEOUT)
+
     def mark_loaded(self):
         if self.reuse:
-            self.session.execute(f"CREATE TABLE {self.keyspace}.slt_loaded (k int PRIMARY KEY, digest text)")
+            self.schema(f"CREATE TABLE IF NOT EXISTS {self.keyspace}.slt_loaded (k int PRIMARY KEY, digest text)")
             self.session.execute(f"INSERT INTO {self.keyspace}.slt_loaded (k, digest) VALUES (0, %s)", (self.digest,))
 
     def create_table(self, name, loaded):
@@ -236,8 +260,8 @@ class Script:
             return
         self.schema_changed = True
         columns = ", ".join(f"{n} {t}" for n, t in zip(self.columns[name.lower()], self.types[name.lower()]))
-        self.session.execute(f"CREATE TABLE {self.keyspace}.{name} ({PARTITION} int, {ROW} bigint, {columns}, "
-                             f"PRIMARY KEY ({PARTITION}, {ROW}))")
+        self.schema(f"CREATE TABLE IF NOT EXISTS {self.keyspace}.{name} ({PARTITION} int, {ROW} bigint, {columns}, "
+                    f"PRIMARY KEY ({PARTITION}, {ROW}))")
 
     def flush(self, loaded):
         """Sends the rows SQLite has and the node not yet, many at once."""

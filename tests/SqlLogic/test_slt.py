@@ -91,9 +91,12 @@ class Rewriting(unittest.TestCase):
                          "SELECT DISTINCT cor0.a, cor0.b FROM t1 AS cor0")
         self.assertEqual(run_slt.expand_star("SELECT 1 IN (SELECT * FROM t1)", columns),
                          "SELECT 1 IN (SELECT t1.a, t1.b FROM t1)")
-        joined = "SELECT * FROM t1, t1 AS x"
-        self.assertEqual(run_slt.expand_star(joined, columns), joined)
-        self.assertTrue(run_slt._STAR.search(joined))
+        self.assertEqual(run_slt.expand_star("SELECT ALL * FROM t1, t1 AS x CROSS JOIN t1 y WHERE x.a = 1", columns),
+                         "SELECT ALL t1.a, t1.b, x.a, x.b, y.a, y.b FROM t1, t1 AS x CROSS JOIN t1 y WHERE x.a = 1")
+        for kept in ("SELECT * FROM t1, t1", "SELECT * FROM t1 INNER JOIN t1 AS x ON t1.a = x.a",
+                     "SELECT t1.* FROM t1", "SELECT * FROM t9"):
+            self.assertEqual(run_slt.expand_star(kept, columns), kept)
+            self.assertTrue(run_slt._STAR.search(kept), kept)
         self.assertFalse(run_slt._STAR.search("SELECT COUNT(*), a * 2 FROM t1"))
 
     def test_real_division(self):
@@ -107,6 +110,8 @@ class Rewriting(unittest.TestCase):
             ("SELECT a / 0 FROM t1", "[22012] (4212) Division by zero.", None, "divzero"),
             ("SELECT a, COUNT(*) FROM t1", "[42000] (4247) The query needs a GROUP BY clause.", None, "groupby"),
             ("SELECT 1 FROM t1 WHERE a IN ( )", "[42000] (4002) Syntax error in the statement", None, "emptyin"),
+            ("SELECT a FROM t1 EXCEPT SELECT b FROM t1", "[42000] (4336) The SQL engine does not run EXCEPT.", None,
+             "setop"),
             ("CREATE INDEX i ON t1(a)", "[HYC00] anything", None, "ddl"),
             ("REPLACE INTO t1 VALUES(1, 'x')", "[42000] (4002) Syntax error", None, "extension"),
             ("DROP TABLE IF EXISTS t1", "[42000] (4002) Syntax error", None, "extension"),
