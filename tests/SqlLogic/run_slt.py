@@ -41,7 +41,9 @@ SCHEMA_TIMEOUT = 300
 # The script groups, each one ctest test: its scripts (relative to the
 # scripts' folder) and its query modes.
 GROUPS = {
-    "select": (["select1.test", "select2.test", "select3.test", "select4.test", "select5.test"], (0, 2)),
+    "select": (["select1.test", "select2.test", "select3.test", "select4.test"], (0, 2)),
+    # Joins of up to 64 tables: minutes in each mode, so a test per mode.
+    "select5": (["select5.test"], (0, 2)),
     "evidence": (["evidence/" + name for name in (
         "in1.test", "in2.test", "slt_lang_aggfunc.test", "slt_lang_createtrigger.test",
         "slt_lang_createview.test", "slt_lang_dropindex.test", "slt_lang_droptable.test",
@@ -179,7 +181,7 @@ class Script:
     rows the node gets, and the check of a difference under the
     integer-division rule), the node's keyspace and the driver."""
 
-    def __init__(self, path, folder, mode, session, worker_factory, timeout, reuse):
+    def __init__(self, path, folder, mode, session, worker_factory, timeout, reuse, own_keyspace=False):
         self.path, self.mode = path, mode
         with open(os.path.join(folder, path), encoding="utf-8") as f:
             self.records, self.skipped = slt.parse(f.read())
@@ -189,7 +191,7 @@ class Script:
         # is loaded once and read in both modes; any other gets a keyspace
         # per mode.
         self.read_only = self._loads_only()
-        suffix = "" if self.read_only else f"_m{mode}"
+        suffix = "" if (self.read_only and not own_keyspace) else f"_m{mode}"
         self.keyspace = ("quarn_slt_" + script_slug(path))[:40] + suffix
         self.reuse = reuse and self.read_only
         self.sqlite = sqlite3.connect(":memory:")
@@ -559,11 +561,14 @@ def main():
     results = []
     try:
         for script, modes in runs:
-            for mode in (args.mode or modes):
-                if mode not in modes and args.mode is None:
+            for mode in modes:
+                if args.mode and mode not in args.mode:
                     continue
                 begun = time.monotonic()
-                run = Script(script, folder, mode, session, new_worker, args.timeout, reuse=not args.fresh)
+                # A test of one mode may run beside the test of the other:
+                # each then loads a keyspace of its own.
+                run = Script(script, folder, mode, session, new_worker, args.timeout, reuse=not args.fresh,
+                             own_keyspace=bool(args.mode))
                 results.append(run.run(print))
                 print(f"{script} (mode {mode}): {time.monotonic() - begun:.1f} s", flush=True)
     finally:
