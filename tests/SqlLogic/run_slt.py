@@ -315,7 +315,7 @@ class Script:
         words = {w.lower() for w in re.findall(r"\w+", sql)}
         return [name for name in self.otherwise if name in words]
 
-    def run(self, log):
+    def run(self):
         loaded = self.prepare_keyspace()
         for record in self.records:
             if record.kind == "halt":
@@ -569,7 +569,7 @@ def main():
                 # each then loads a keyspace of its own.
                 run = Script(script, folder, mode, session, new_worker, args.timeout, reuse=not args.fresh,
                              own_keyspace=bool(args.mode))
-                results.append(run.run(print))
+                results.append(run.run())
                 print(f"{script} (mode {mode}): {time.monotonic() - begun:.1f} s", flush=True)
     finally:
         cluster.shutdown()

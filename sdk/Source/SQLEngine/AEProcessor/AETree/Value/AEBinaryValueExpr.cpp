@@ -440,13 +440,14 @@ namespace SQLEngine
         // Signs over signs are passed in a loop: the innermost operand that
         // is no negation decides, whatever the number of signs.
         Support::SqlTypeMetadata* operand = GetPresentOperand("GetMetadata")->GetMetadata();
-        if (!operand->IsUnsigned())
+        if ((TYPE_BIT != operand->GetSqlType()) && !operand->IsUnsigned())
         {
             return nullptr;
         }
         quarn_int16 wider = 0;
         switch (operand->GetSqlType())
         {
+            case TYPE_BIT: wider = -6; break;  // BIT, a number of arithmetic, to TINYINT
             case -6: wider = 5; break;  // TINYINT to SMALLINT
             case 5: wider = 4; break;   // SMALLINT to INTEGER
             case 4: wider = -5; break;  // INTEGER to BIGINT
