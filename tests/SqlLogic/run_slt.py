@@ -37,6 +37,7 @@ SKIP = 77
 PARTITION, ROW = "slt_part", "slt_row"
 DEFAULT_TIMEOUT = 120
 SCHEMA_TIMEOUT = 300
+INDEX_WAIT = 120
 
 # The script groups, each one ctest test: its scripts (relative to the
 # scripts' folder) and its query modes.
@@ -358,6 +359,7 @@ class Script:
             self.out.add("passed")
             if answer["ok"]:
                 self.mirror(sql)
+                self.await_index(sql)
             return
         if answer["ok"]:
             self.out.add("failed", record, "the statement should have failed")
@@ -379,6 +381,20 @@ class Script:
         view = _VIEW.match(sql)
         for name in ([written.group(1)] if written else []) + ([view.group(1)] if view else []):
             self.otherwise.setdefault(name.lower(), rule)
+
+    def await_index(self, sql):
+        """After an index that Cassandra made (a CREATE INDEX sent as CQL in
+        mode 2), the wait until it is built: a read through it fails before."""
+        made = re.match(r"\s*CREATE\s+INDEX\s+(\w+)", sql, re.I)
+        if not made:
+            return
+        deadline = time.monotonic() + INDEX_WAIT
+        while time.monotonic() < deadline:
+            built = self.session.execute('SELECT index_name FROM system."IndexInfo" WHERE table_name = %s',
+                                         (self.keyspace,))
+            if made.group(1).lower() in {row.index_name.lower() for row in built}:
+                return
+            time.sleep(0.2)
 
     def mirror(self, sql):
         """A statement the engine ran, in SQLite too, so that the rows a
