@@ -42,7 +42,8 @@ INDEX_WAIT = 120
 # The script groups, each one ctest test: its scripts (relative to the
 # scripts' folder) and its query modes.
 GROUPS = {
-    "select": (["select1.test", "select2.test", "select3.test", "select4.test"], (0, 2)),
+    "select": (["select1.test", "select2.test", "select3.test"], (0, 2)),
+    "select4": (["select4.test"], (0, 2)),
     # Joins of up to 64 tables: minutes in each mode, so a test per mode.
     "select5": (["select5.test"], (0, 2)),
     "evidence": (["evidence/" + name for name in (
@@ -60,18 +61,22 @@ GROUPS = {
 # The engine's documented rules, and the runner's own reasons for not
 # comparing a record.  Each is in docs/sql.md with the records it covers.
 RULES = {
-    "intdiv": "integer division: + - * / over integers give DOUBLE, so 7 / 2 is 3.5 (3 in the scripts)",
-    "divzero": "x / 0 fails with 22012 (SQLite gives NULL)",
-    "groupby": "a bare column outside GROUP BY is refused",
-    "emptyin": "x IN () is refused",
-    "compare": "a character value compared with a number is cast to the number's type, and fails (22018)",
-    "hexliteral": "binary literals are written 0x303132: X'303132' is refused",
-    "ddl": "indexes, views and triggers are not run by the engine (nor taken by Cassandra)",
-    "setop": "EXCEPT and INTERSECT are refused when prepared (Cassandra takes neither either)",
-    "settwice": "an UPDATE that sets one column twice is refused (SQLite takes the last)",
-    "extension": "REPLACE, INSERT OR REPLACE and DROP TABLE IF EXISTS are not SQL",
-    "after": "reads a table or view that a refused statement left otherwise",
-    "star": "not run: a * over another FROM form (t.*, an ON join, one table twice) would show the hidden key",
+    "intdiv": "`+ - * /` over integers give DOUBLE: `7 / 2` is 3.5 where the scripts have 3 (counted only where "
+              "SQLite, given the query with real division, gives the engine's answer)",
+    "divzero": "`x / 0` fails with 22012 where SQLite gives NULL",
+    "groupby": "a column outside GROUP BY and outside an aggregate is refused (4130, 4247)",
+    "emptyin": "`x IN ()` is refused (a syntax error)",
+    "compare": "a character literal compared with a number is cast to the number's type, and fails with 22018 "
+               "when it is no number (SQLite finds them unequal)",
+    "hexliteral": "a binary literal is written `0x303132`: `X'303132'` is a syntax error",
+    "ddl": "CREATE and DROP INDEX, REINDEX, and views and triggers are not run by the engine; in mode 2 Cassandra "
+           "takes only its own CREATE and DROP INDEX",
+    "setop": "EXCEPT and INTERSECT are refused when prepared (4336); in mode 2 Cassandra refuses them too",
+    "settwice": "an UPDATE that sets one column twice is refused (4223), as standard SQL does; SQLite keeps the last",
+    "extension": "REPLACE INTO, INSERT OR REPLACE and DROP TABLE IF EXISTS are not SQL (42000)",
+    "after": "a query on a table or view that a statement counted above left otherwise than the script assumes",
+    "star": "not run: a `*` over a FROM form the runner does not spell out (`t.*`, an ON join, one table twice) "
+            "would show the hidden key columns",
 }
 
 _DDL = re.compile(r"\s*(CREATE\s+(UNIQUE\s+)?INDEX|DROP\s+INDEX|REINDEX|CREATE\s+(TEMP\s+|TEMPORARY\s+)?VIEW|"
