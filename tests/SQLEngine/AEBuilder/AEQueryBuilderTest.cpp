@@ -224,9 +224,6 @@ TEST_F(QueryBuilderTest, EachQueryFormBuildsItsNodesInClauseOrder)
         {u"SELECT * FROM T, U, S", "Project(Cross(Cross(Table, Table), Table))"},
         {u"SELECT * FROM (SELECT TOP 2 A FROM T ORDER BY A) X", "Project(Sub(TopNSort(Project(Table))))"},
         {u"SELECT A FROM T UNION SELECT E FROM U", "Union(Project(Table), Project(Table))"},
-        {u"SELECT A FROM T EXCEPT SELECT E FROM U ORDER BY 1", "Sort(Except(Project(Table), Project(Table)))"},
-        {u"SELECT A FROM T INTERSECT SELECT E FROM U UNION ALL SELECT K FROM S",
-         "Union(Intersect(Project(Table), Project(Table)), Project(Table))"},
         // The first operand's TOP is its own when the ORDER BY belongs to the
         // set operation, at the top level and under a WITH clause alike.
         {u"SELECT TOP 2 A FROM T UNION SELECT E FROM U ORDER BY 1",
@@ -281,7 +278,11 @@ TEST_F(QueryBuilderTest, StatementErrorsCarryTheirKeysAndParameters)
         // An element sees only the elements before it.
         {u"WITH W1 AS (SELECT * FROM W2), W2 AS (SELECT A FROM T) SELECT * FROM W1", "TableOrViewNotFound", {}},
         {u"SELECT A, B FROM T UNION SELECT E FROM U", "InvalidNumberColumnsSet", {"UNION"}},
-        {u"SELECT A FROM T INTERSECT ALL SELECT E, F FROM U", "InvalidNumberColumnsSet", {"INTERSECT"}},
+        // EXCEPT and INTERSECT are refused before their operands are read.
+        {u"SELECT A FROM T INTERSECT ALL SELECT E, F FROM U", "SetOperationNotSupported", {"INTERSECT ALL"}},
+        {u"SELECT A FROM T EXCEPT SELECT E FROM U ORDER BY 1", "SetOperationNotSupported", {"EXCEPT"}},
+        {u"SELECT A FROM T UNION ALL SELECT K FROM S INTERSECT SELECT E FROM U", "SetOperationNotSupported",
+         {"INTERSECT"}},
         {u"VALUES (1, 2), (3)", "TableValueConstructorRowsInconsistentCardinality", {}},
         {u"SELECT * FROM T X INNER JOIN T Y ON A = 1", "NonUniqueColRef", {"A"}},
         // ON resolves against its own join's two operands only.
@@ -298,7 +299,7 @@ TEST_F(QueryBuilderTest, StatementErrorsCarryTheirKeysAndParameters)
         {u"SELECT A FROM T GROUP BY A, (SELECT K FROM S WHERE K = B)", "AggrFnAndSubQueryInGroupBy", {}},
         {u"SELECT A FROM T WHERE COUNT(*) > 1", "AggrFunctionInWhere", {}},
         {u"SELECT A FROM T UNION SELECT 'x' FROM U", "IncompatibleUnionColumnTypes", {}},
-        {u"SELECT A FROM T INTERSECT SELECT 'x' FROM U", "IncompatibleIntersectColumnTypes", {}},
+        {u"SELECT A FROM T EXCEPT ALL SELECT 'x' FROM U", "SetOperationNotSupported", {"EXCEPT ALL"}},
         {u"SELECT * FROM T INNER JOIN U ON COUNT(*) > 1", "AggrFunctionInOn", {}},
     };
     for (const auto& c : cases)
@@ -528,7 +529,7 @@ TEST_F(QueryBuilderTest, SetOperationsCarryTheirAllFlag)
         const char16_t* word;
         AENodeType type;
     } cases[] = {
-        {u"UNION", AE_NT_RX_UNION}, {u"EXCEPT", AE_NT_RX_EXCEPT}, {u"INTERSECT", AE_NT_RX_INTERSECT}};
+        {u"UNION", AE_NT_RX_UNION}};
     for (const auto& c : cases)
     {
         for (bool all : {false, true})

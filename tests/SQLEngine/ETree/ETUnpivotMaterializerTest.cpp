@@ -1,7 +1,7 @@
 // UNPIVOT from SQL text through the materializer: measures converted to the
 // type the groups share, labels of their own converted to the unpivot
 // column's type or made of the column names, INCLUDE NULLS, grouping and
-// sorting over the result, and the refusal of EXCEPT and INTERSECT.
+// sorting over the result; EXCEPT and INTERSECT refused when prepared.
 #include "ETSqlRunSupport.h"
 
 #include <algorithm>
@@ -91,29 +91,33 @@ namespace
                   RunRows(u"SELECT k, u, m FROM B UNPIVOT (m FOR u IN (b1, b2)) x ORDER BY u, k"));
     }
 
-    TEST_F(ETUnpivotMaterializerTest, ExceptAndIntersectAreRefusedAsOperationsTheEngineDoesNotRun)
+    TEST_F(ETUnpivotMaterializerTest, ExceptAndIntersectAreRefusedWhenPreparedNamingTheOperator)
     {
         AddDefaultTables();
         const struct
         {
             const char16_t* m_sql;
-            const char* m_operation;
-        } cases[] = {{u"SELECT A FROM T EXCEPT SELECT C FROM U", "MaterializeExcept"},
-                     {u"SELECT A FROM T INTERSECT SELECT C FROM U", "MaterializeIntersect"}};
+            const char* m_word;
+        } cases[] = {{u"SELECT A FROM T EXCEPT SELECT C FROM U", "EXCEPT"},
+                     {u"SELECT A FROM T INTERSECT SELECT C FROM U", "INTERSECT"}};
         for (const auto& c : cases)
         {
-            AEStatement* statement = Build(c.m_sql);
-            EXPECT_EQ(c.m_operation, QuarnETreeTest::RefusedOperation([&] { Materialize(statement); }));
             std::string key;
+            std::string message;
             try
             {
-                Materialize(statement);
+                Build(c.m_sql);
             }
-            catch (const QRInvalidOperationException& e)
+            catch (const Support::ErrorException& e)
             {
                 key = e.GetMessageKeyOrText().GetAsAnsiString(Support::ENC_UTF8);
+                for (const quarn_wstring& text : e.GetParameterTexts())
+                {
+                    message += text.GetAsAnsiString(Support::ENC_UTF8);
+                }
             }
-            EXPECT_EQ("InvalidOperation", key);
+            EXPECT_EQ("SetOperationNotSupported", key);
+            EXPECT_EQ(c.m_word, message);
         }
     }
 }

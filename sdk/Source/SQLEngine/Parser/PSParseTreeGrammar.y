@@ -475,8 +475,6 @@ namespace
 %nterm <m_node> Factor
 %nterm <m_node> NonSubQueryFactor
 %nterm <m_node> UnparenthesizedFactor
-%nterm <m_node> ValueExpressionPrimary
-%nterm <m_node> NonSubQueryValueExpressionPrimary
 %nterm <m_node> UnparenthesizedValueExpressionPrimary
 %nterm <m_node> ParenthesizedNonSubQueryValueExpressionPrimary
 %nterm <m_node> UnsignedValueSpecification
@@ -1995,22 +1993,10 @@ NonSubQueryFactor:
 
 UnparenthesizedFactor:
     UnparenthesizedValueExpressionPrimary
-  | '+' ValueExpressionPrimary
+  | '+' Factor
         { $$ = $2; PS_CHECK($$); }
-  | '-' ValueExpressionPrimary
+  | '-' Factor
         { $$ = B->BuildNode(PS_NT_UNARY_MINUS_SIGN, {$2}); PS_CHECK($$); }
-  | '-' '-' Factor
-        { $$ = $3; PS_CHECK($$); }
-    ;
-
-ValueExpressionPrimary:
-    NonSubQueryValueExpressionPrimary
-  | SubQuery
-    ;
-
-NonSubQueryValueExpressionPrimary:
-    UnparenthesizedValueExpressionPrimary
-  | ParenthesizedNonSubQueryValueExpressionPrimary
     ;
 
 UnparenthesizedValueExpressionPrimary:
@@ -2904,10 +2890,10 @@ ColumnsClause:
 
 %%
 
-/* The automaton's size is part of its contract: 177 terminals, 305
- * nonterminals with $accept, 717 rules and 1345 states (four of them split
+/* The automaton's size is part of its contract: 177 terminals, 303
+ * nonterminals with $accept, 712 rules and 1339 states (four of them split
  * off by IELR). A grammar edit that changes them must be deliberate. */
 static_assert(YYNTOKENS == 177, "terminal count");
-static_assert(YYNNTS == 305, "nonterminal count");
-static_assert(YYNRULES == 717, "rule count");
-static_assert(YYNSTATES == 1345, "state count");
+static_assert(YYNNTS == 303, "nonterminal count");
+static_assert(YYNRULES == 712, "rule count");
+static_assert(YYNSTATES == 1339, "state count");

@@ -3,7 +3,8 @@ builder's refusals of an INSERT, UPDATE or MERGE come back with their SQLSTATE
 and name in SQL mode (QueryMode=0).  In SQL mode and in the default mode
 (QueryMode=2) the engine runs INSERT (with and without a column list,
 multi-row VALUES, from a query, into its own source), DEFAULT VALUES (which
-Cassandra's keys refuse), UPDATE, DELETE and UPSERT: each reports its row
+Cassandra's keys refuse), UPDATE, DELETE (a WHERE that is a NOT as a whole too)
+and UPSERT: each reports its row
 count and leaves the rows that CQL mode then reads; a key condition goes to
 Cassandra as a CQL WHERE; a blob of more than one data chunk is copied byte for
 byte.  CQL-only text still falls back to CQL in the default mode."""
@@ -99,6 +100,11 @@ def writes(mode, cql, failures):
     run(f"UPDATE {t} SET w = 0 WHERE k = 5 AND v = 'd'", 0, t, updated)
     # A key no row has: nothing is created, unlike CQL's UPDATE.
     run(f"UPDATE {t} SET w = 1 WHERE k = 99", 0, t, updated)
+    # A WHERE that is a NOT as a whole, as in a SELECT.
+    updated = [(k, v, w if k == 2 else 8) for k, v, w in updated]
+    run(f"UPDATE {t} SET w = 8 WHERE NOT (k = 2)", 4, t, updated)
+    updated = [(k, v, w if k in (2, 3) else 9) for k, v, w in updated]
+    run(f"UPDATE {t} SET w = 9 WHERE k NOT IN (2, 3)", 3, t, updated)
     updated = [(k, v, 7) for k, v, _ in updated]
     run(f"UPDATE {t} SET w = 7", 5, t, updated)
 
@@ -108,6 +114,12 @@ def writes(mode, cql, failures):
     run(f"DELETE FROM {s} WHERE v = 'b'", 2, s, left)
     left = [r for r in left if not (r[0] == 104 and r[2] == 40)]
     run(f"DELETE FROM {s} WHERE k = 104 AND w = 40", 1, s, left)
+    gone = [r for r in left if r[1] is not None and not r[1].startswith("a")]
+    left = [r for r in left if r not in gone]
+    run(f"DELETE FROM {s} WHERE v NOT LIKE 'a%'", len(gone), s, left)
+    gone = [r for r in left if r[0] not in (3, 4, 5)]
+    left = [r for r in left if r not in gone]
+    run(f"DELETE FROM {s} WHERE k NOT IN (SELECT k FROM {t} WHERE k > 2)", len(gone), s, left)
     run(f"DELETE FROM {s}", len(left), s, [])
 
     # UPSERT appends its row once, then updates it (its SET names the key).

@@ -124,8 +124,11 @@ def check_mode(mode, failures):
         got = cursor.fetchall()
         failures.append(f"mode {mode}: EXCEPT gave rows {got}")
     except pyodbc.Error as error:
-        if mode == 0 and "MaterializeExcept" not in str(error):
+        text = str(error)
+        if mode == 0 and ("42000" not in text or "does not run EXCEPT" not in text):
             failures.append(f"mode 0: EXCEPT failed without naming the refused operation: {error}")
+        if ".cpp" in text:
+            failures.append(f"mode {mode}: the refusal of EXCEPT shows a source file: {error}")
     connection.close()
 
 

@@ -14,11 +14,13 @@
 #include "SQLEngine/AETree/AEExistsPredicate.h"
 #include "SQLEngine/AETree/AEInPredicate.h"
 #include "SQLEngine/AETree/AEJoin.h"
+#include "SQLEngine/AETree/AEMerge.h"
 #include "SQLEngine/AEManipulator/AENodeUtils.h"
 #include "SQLEngine/AETree/AENot.h"
 #include "SQLEngine/AETree/AEQuantifiedComparison.h"
 #include "SQLEngine/AETree/AESearchedDelete.h"
 #include "SQLEngine/AETree/AESearchedUpdate.h"
+#include "SQLEngine/AETree/AESearchedUpsert.h"
 #include "SQLEngine/AETree/AESearchedWhenClause.h"
 #include "SQLEngine/AETree/AESelect.h"
 #include "SQLEngine/AETree/AESubQuery.h"
@@ -33,6 +35,47 @@ namespace
 {
     using FilterPtr = Support::AutoPtr<AEBooleanExpr>;
     using RelPtr = Support::AutoPtr<AERelationalExpr>;
+
+    /// Puts in_rewrite(condition) in place of the condition of a searched
+    /// DELETE, UPDATE, UPSERT or MERGE; false when in_parent is none of them.
+    template <typename Rewrite>
+    bool RewriteWriteCondition(AENode* in_parent, Rewrite&& in_rewrite)
+    {
+        if (!in_parent->IsStatement())
+        {
+            return false;
+        }
+        AEStatement* statement = in_parent->GetAsStatement();
+        switch (in_parent->GetNodeType())
+        {
+            case AE_NT_STMT_SEARCHEDDELETE:
+            {
+                AESearchedDelete* write = statement->GetAsSearchedDelete();
+                write->SetRightOperand(in_rewrite(write->TakeRightOperand()));
+                return true;
+            }
+            case AE_NT_STMT_SEARCHEDUPDATE:
+            {
+                AESearchedUpdate* write = statement->GetAsSearchedUpdate();
+                write->SetThirdOperand(in_rewrite(write->TakeThirdOperand()));
+                return true;
+            }
+            case AE_NT_STMT_SEARCHEDUPSERT:
+            {
+                AESearchedUpsert* write = statement->GetAsSearchedUpsert();
+                write->SetThirdOperand(in_rewrite(write->TakeThirdOperand()));
+                return true;
+            }
+            case AE_NT_STMT_MERGE:
+            {
+                AEMerge* write = statement->GetAsMerge();
+                write->SetThirdOperand(in_rewrite(write->TakeThirdOperand()));
+                return true;
+            }
+            default:
+                return false;
+        }
+    }
 
     /// Puts in_new where in_old stands under in_node and destroys in_old with
     /// what it still owns.
@@ -240,22 +283,11 @@ namespace
             case AE_NT_VX_BOOLEANVALUE:
                 parent->GetAsValueExpr()->GetAsBooleanValueExpr()->SetBooleanExpr(std::move(in_replacement));
                 return;
-            // The whole condition of an UPDATE or a DELETE (WHERE NOT ...).
-            case AE_NT_STMT_SEARCHEDDELETE:
-            {
-                AESearchedDelete* statement = static_cast<AESearchedDelete*>(parent);
-                statement->TakeRightOperand();
-                statement->SetRightOperand(std::move(in_replacement));
-                return;
-            }
-            case AE_NT_STMT_SEARCHEDUPDATE:
-            {
-                AESearchedUpdate* statement = static_cast<AESearchedUpdate*>(parent);
-                statement->TakeThirdOperand();
-                statement->SetThirdOperand(std::move(in_replacement));
-                return;
-            }
             default:
+                if (RewriteWriteCondition(parent, [&](FilterPtr) { return std::move(in_replacement); }))
+                {
+                    return;
+                }
                 QR_THROW_INVALID_ARGUMENT();
         }
     }
@@ -314,6 +346,11 @@ namespace
                 return;
             }
             default:
+                if (RewriteWriteCondition(parent,
+                                          [](FilterPtr in_condition) { return FilterPtr(new AENot(std::move(in_condition))); }))
+                {
+                    return;
+                }
                 QR_THROW_INVALID_ARGUMENT();
         }
     }

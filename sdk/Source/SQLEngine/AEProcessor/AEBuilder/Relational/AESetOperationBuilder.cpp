@@ -9,7 +9,9 @@
 #include "SQLEngine/AETree/AEValueList.h"
 #include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
+#include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
+#include "Support/Exceptions/LocalizableStringVecBuilder.h"
 
 namespace Quarn
 {
@@ -41,13 +43,25 @@ namespace SQLEngine
         {
             QR_THROW_INVALID_PARSE_TREE();
         }
+        const PSNonTerminalType kind = in_node.GetNonTerminalType();
+        if ((PS_NT_UNION != kind) && (PS_NT_UNION_ALL != kind))
+        {
+            // Refused when prepared, as a statement the engine does not run,
+            // so that the default mode sends the text to Cassandra.
+            const bool isExcept = (PS_NT_EXCEPT == kind) || (PS_NT_EXCEPT_ALL == kind);
+            const bool isAllForm = (PS_NT_EXCEPT_ALL == kind) || (PS_NT_INTERSECT_ALL == kind);
+            const quarn_wstring word(isExcept ? (isAllForm ? u"EXCEPT ALL" : u"EXCEPT")
+                                              : (isAllForm ? u"INTERSECT ALL" : u"INTERSECT"));
+            QR_THROW(QRSqlEngineException(Support::DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION,
+                                          quarn_wstring(u"SetOperationNotSupported"),
+                                          Support::LocalizableStringVecBuilder(1).AddParameter(word).GetParameters()));
+        }
         AERelationalExprBuilder leftBuilder(GetQueryScope(), m_newScope);
         Support::AutoPtr<AERelationalExpr> left = leftBuilder.Build(in_node.GetChild(0));
         AERelationalExprBuilder rightBuilder(GetQueryScope(), true);
         Support::AutoPtr<AERelationalExpr> right = rightBuilder.Build(in_node.GetChild(1));
         m_hasOuterReferences = leftBuilder.IsCorrelated() || rightBuilder.IsCorrelated();
 
-        const PSNonTerminalType kind = in_node.GetNonTerminalType();
         const char16_t* word = ((PS_NT_UNION == kind) || (PS_NT_UNION_ALL == kind))         ? u"UNION"
                                : ((PS_NT_EXCEPT == kind) || (PS_NT_EXCEPT_ALL == kind)) ? u"EXCEPT"
                                                                                         : u"INTERSECT";

@@ -13,6 +13,7 @@
 #include "Support/QuarnAssert.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/OperandRelease.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
 #include <algorithm>
@@ -433,5 +434,50 @@ namespace SQLEngine
     void AENegate::AcceptVisitor(AENodeVisitor& in_visitor) { in_visitor.VisitNegate(this); }
     AENegate* AENegate::Clone() const { return new AENegate(*this); }
     quarn_wstring AENegate::GetLogString() const { return quarn_wstring(u"AENegate"); }
+
+    Support::SqlTypeMetadata* AENegate::SignedType()
+    {
+        // Signs over signs are passed in a loop: the innermost operand that
+        // is no negation decides, whatever the number of signs.
+        Support::SqlTypeMetadata* operand = GetPresentOperand("GetMetadata")->GetMetadata();
+        if ((TYPE_BIT != operand->GetSqlType()) && !operand->IsUnsigned())
+        {
+            return nullptr;
+        }
+        quarn_int16 wider = 0;
+        switch (operand->GetSqlType())
+        {
+            case TYPE_BIT: wider = -6; break;  // BIT, a number of arithmetic, to TINYINT
+            case -6: wider = 5; break;  // TINYINT to SMALLINT
+            case 5: wider = 4; break;   // SMALLINT to INTEGER
+            case 4: wider = -5; break;  // INTEGER to BIGINT
+            case -5: wider = 2; break;  // BIGINT to NUMERIC(20, 0)
+            default: return nullptr;
+        }
+        if (m_signedType.IsNull() || (m_signedType->GetSqlType() != wider))
+        {
+            m_signedType.Reset(Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()
+                                   ->CreateNewSqlTypeMetadata(wider, false));
+            if (2 == wider)
+            {
+                m_signedType->SetPrecision(20);
+                m_signedType->SetScale(0);
+            }
+        }
+        return m_signedType.Get();
+    }
+
+    Support::SqlTypeMetadata* AENegate::GetMetadata()
+    {
+        Support::SqlTypeMetadata* type = SignedType();
+        return (nullptr != type) ? type : GetPresentOperand("GetMetadata")->GetMetadata();
+    }
+
+    quarn_unsigned_native AENegate::GetColumnSize()
+    {
+        Support::SqlTypeMetadata* type = SignedType();
+        return (nullptr != type) ? type->GetColumnSize(quarn_uint32(0))
+                                 : GetPresentOperand("GetColumnSize")->GetColumnSize();
+    }
 }
 }

@@ -48,11 +48,27 @@ namespace SQLEngine
         return operand;
     }
 
-    quarn_unsigned_native AEUnaryValueExpr::GetColumnSize() { return GetPresentOperand("GetColumnSize")->GetColumnSize(); }
+    // The type and size of a negation are its own where its operand is
+    // unsigned: asked of the negation (which passes nested signs itself).
+    quarn_unsigned_native AEUnaryValueExpr::GetColumnSize()
+    {
+        if (AENegate* negation = dynamic_cast<AENegate*>(m_operand.Get()))
+        {
+            return negation->GetColumnSize();
+        }
+        return GetPresentOperand("GetColumnSize")->GetColumnSize();
+    }
 
     quarn_int32 AEUnaryValueExpr::GetSearchable() { return GetPresentOperand("GetSearchable")->GetSearchable(); }
 
-    Support::SqlTypeMetadata* AEUnaryValueExpr::GetMetadata() { return GetPresentOperand("GetMetadata")->GetMetadata(); }
+    Support::SqlTypeMetadata* AEUnaryValueExpr::GetMetadata()
+    {
+        if (AENegate* negation = dynamic_cast<AENegate*>(m_operand.Get()))
+        {
+            return negation->GetMetadata();
+        }
+        return GetPresentOperand("GetMetadata")->GetMetadata();
+    }
 
     DSI::DSIColumnMetadata* AEUnaryValueExpr::GetColumnMetadata()
     {
