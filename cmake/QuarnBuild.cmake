@@ -203,3 +203,15 @@ function(quarn_test_folder_environment)
   endforeach()
   quarn_preload_sanitizer_runtime()
 endfunction()
+
+# quarn_test_costs(<test>:<seconds>...): each test's COST, ctest's first guess
+# of its time (the longest start first when ctest runs tests side by side),
+# until ctest has times of its own from a run of the build folder.
+function(quarn_test_costs)
+  foreach(test_cost IN LISTS ARGN)
+    string(REPLACE ":" ";" pair ${test_cost})
+    list(GET pair 0 test)
+    list(GET pair 1 cost)
+    set_tests_properties(${test} PROPERTIES COST ${cost})
+  endforeach()
+endfunction()
