@@ -22,6 +22,10 @@
 
 namespace QuarnOdbcTest
 {
+    /// The build's message folder (ODBCTestPaths.cpp, the one source that
+    /// holds the build's paths).
+    const char* TestMessagesDirectory();
+
     namespace CI = Quarn::ODBC::CInterface;
 
     inline std::string N16(const SQLWCHAR* in_text, size_t in_length)
@@ -82,7 +86,7 @@ namespace QuarnOdbcTest
             using Quarn::Support::QuarnSettingReader;
             QuarnSettingReader::Clear();
             std::ofstream(m_dir + "/quarn.ini") << "[Driver]\nLogPath=" << m_dir << "\nLogLevel=6\nERRORMESSAGESPATH="
-                                                << QUARN_TEST_MESSAGES_DIR << "\n"
+                                                << TestMessagesDirectory() << "\n"
                                                 << in_lines;
             QuarnSettingReader::SetConfigurationSource(Quarn::Support::quarn_wstring(m_dir.c_str()) + u"/quarn.ini",
                                                        Quarn::Support::quarn_wstring(u"Quarn"),
