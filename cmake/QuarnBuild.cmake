@@ -62,6 +62,15 @@ endif()
 # information usable in back traces.
 add_compile_options(-fno-strict-aliasing)
 
+# __FILE__ in the messages and traces names a source by its path below the
+# checkout (or below the build folder, for generated sources), whatever
+# folder the checkout sits in.  Beside shorter messages, this lets the
+# compiler cache serve a fresh clone elsewhere: the unity batches include
+# their sources by absolute path, and the cache key holds every expanded
+# __FILE__ (it maps the include paths of the command line itself, through
+# CCACHE_BASEDIR in scripts/lib.sh).
+add_compile_options(-fmacro-prefix-map=${QUARN_ROOT}/= -fmacro-prefix-map=${CMAKE_BINARY_DIR}/=)
+
 # quarn_unity_batches(<target> <root> <sources>...)
 # Unity batches never cross a folder: the sources of one folder, in name
 # order, are cut into batches of QUARN_UNITY_BATCH_SIZE (16), so that adding

@@ -21,9 +21,6 @@ target_sources(quarn_sqlengine PRIVATE ${BISON_QuarnSqlGrammar_OUTPUTS} ${FLEX_Q
 # The token header defines LOW, HIGH and T_DATE ... globally: only the
 # parser's own sources see it.
 target_include_directories(quarn_sqlengine PRIVATE ${QUARN_SQL_PARSER_DIR})
-target_compile_options(quarn_sqlengine PRIVATE
-  -fmacro-prefix-map=${QUARN_ROOT}/=
-  -fmacro-prefix-map=${CMAKE_BINARY_DIR}/=)
 # Generated code stays out of the unity batches; flex's skeleton has unused
 # helpers and signed/unsigned compares of its own.
 set_source_files_properties(${BISON_QuarnSqlGrammar_OUTPUT_SOURCE} ${FLEX_QuarnSqlScanner_OUTPUTS}
