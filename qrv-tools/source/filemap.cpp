@@ -186,6 +186,11 @@ namespace
             errno = error;
             return nullptr;
         }
+        // No read-ahead: a view's pages are written before they are read,
+        // and the file is mostly sparse (a small table uses a page of a
+        // view of megabytes), so read-ahead would only fill the page cache
+        // with zeroed pages that the file's close then frees again.
+        (void)::madvise(view, length, MADV_RANDOM);
         my->m_view = static_cast<unsigned char*>(view);
         my->m_viewStart = viewStart;
         my->m_viewEnd = viewEnd;

@@ -20,8 +20,7 @@ namespace KeyCoverageTestDetail
 {
     std::filesystem::path SourceRoot()
     {
-        // This file lies in <root>/tests/DSI/Messages.
-        return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
+        return std::filesystem::path(QUARN_SOURCE_ROOT);
     }
 
     int ComponentOf(const std::string& in_name)

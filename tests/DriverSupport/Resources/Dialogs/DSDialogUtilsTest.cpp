@@ -148,8 +148,7 @@ namespace QuarnDriverSupportTest
         void SetUp() override
         {
             DSDialogUtilsTest::SetUp();
-            const std::filesystem::path root =
-                std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path().parent_path();
+            const std::filesystem::path root(QUARN_SOURCE_ROOT);
             UseSettings("ERRORMESSAGESPATH=" + (root / "driver" / "Messages").string() + "\n");
             m_driver = std::make_unique<QuarnDsiCoreTest::TestDriver>();
             Quarn::DSI::DSIDriverSingleton::SetInstance(m_driver.get(), nullptr);
