@@ -16,6 +16,7 @@
 #include "DSI/TemporaryTable/RowBlockProperties.h"
 #include "Support/Plait/Plait.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -173,6 +174,15 @@ namespace DSI
         const RowBlockProperties& GetProperties() const { return *m_properties; }
 
     private:
+        struct FreeBlock
+        {
+            void operator()(quarn_uint8* in_block) const { std::free(in_block); }
+        };
+        using BlockBuffer = std::unique_ptr<quarn_uint8[], FreeBlock>;
+
+        /// A zeroed block of in_size bytes.
+        static BlockBuffer NewBlock(size_t in_size);
+
         void CheckColumn(quarn_uint16 in_column) const;
         void BuildColumnTypes();
         /// Compressed: puts every unwritten column of the current row as NULL.
@@ -210,7 +220,7 @@ namespace DSI
         std::vector<quarn_uint8> m_compPlaitData;
         Plait::enplait* m_enplait;
         Plait::deplait* m_deplait;
-        std::unique_ptr<quarn_uint8[]> m_dataBlock;
+        BlockBuffer m_dataBlock;
         std::vector<std::int32_t> m_columnTypes;
         quarn_uint64 m_startRowNum;
         quarn_uint32 m_numRows;

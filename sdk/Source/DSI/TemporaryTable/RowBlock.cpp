@@ -106,12 +106,28 @@ namespace RowBlockDetail
         Plait::deplait_free(m_deplait);
     }
 
+    RowBlock::BlockBuffer RowBlock::NewBlock(size_t in_size)
+    {
+        // calloc, not new[]() : where the block comes from fresh memory
+        // (the top of the heap, or its own mapping) calloc knows it is zero
+        // already, and its pages are touched only as rows fill them, where
+        // a small table uses a page or two of a block of megabytes (a joined
+        // row of many text columns).  Zeroed, so that no stale bytes of the
+        // heap reach a swap file.
+        void* block = std::calloc(in_size, 1);
+        if (nullptr == block)
+        {
+            throw std::bad_alloc();
+        }
+        return BlockBuffer(static_cast<quarn_uint8*>(block));
+    }
+
     quarn_uint8* RowBlock::RawBlock()
     {
         if (!m_dataBlock)
         {
             const size_t size = static_cast<size_t>(m_properties->GetMaxBlockSize());
-            m_dataBlock.reset(new quarn_uint8[size]());
+            m_dataBlock = NewBlock(size);
         }
         return m_dataBlock.get();
     }
@@ -525,7 +541,7 @@ namespace RowBlockDetail
         {
             PackWrittenRow();
             const size_t size = static_cast<size_t>(m_properties->GetMaxBlockSize());
-            std::unique_ptr<quarn_uint8[]> ordered(new quarn_uint8[size]);
+            BlockBuffer ordered = NewBlock(size);
             std::vector<quarn_uint32> offsets(m_numRows);
             quarn_uint32 position = 0;
             for (size_t i = 0; i < in_rows.size(); ++i)
@@ -549,7 +565,7 @@ namespace RowBlockDetail
         }
         const size_t rowSize = static_cast<size_t>(m_properties->GetMaxRowSize());
         const size_t size = static_cast<size_t>(m_properties->GetMaxBlockSize());
-        std::unique_ptr<quarn_uint8[]> ordered(new quarn_uint8[size]);
+        BlockBuffer ordered = NewBlock(size);
         quarn_uint8* target = ordered.get();
         for (const quarn_uint64 row : in_rows)
         {
@@ -557,8 +573,6 @@ namespace RowBlockDetail
             std::memcpy(target, m_dataBlock.get() + (row - m_startRowNum) * rowSize, rowSize);
             target += rowSize;
         }
-        // No stale bytes of the heap in a block that may go to a swap file.
-        std::memset(target, 0, size - (target - ordered.get()));
         m_dataBlock = std::move(ordered);
         m_currentRowIndex = RowBlockDetail::NO_CURRENT_ROW;
         return true;
