@@ -5,7 +5,9 @@
    a rowset of two rows refuses SQLGetData as the claim says.  Under the
    driver manager's SQL_CUR_USE_IF_NEEDED, unixODBC puts its cursor library
    in front of a driver whose static cursor cannot fetch absolute rows, and
-   so in front of this one: that choice follows from the answers.  In a
+   so in front of this one: that choice follows from the answers.  Behind
+   that library every column type bound as text reads as the driver's own
+   cursor reads it, and SQLGetData is the library's refusal (SL008).  In a
    keyspace of the test's own, a row of every column type written with
    parameters bound as PHP's PDO_ODBC binds them (SQL_C_CHAR of the
    described type, text and blob sent at execution in pieces) and a row of
@@ -305,6 +307,60 @@ static void read_rows(SQLHDBC dbc, Rows* out)
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
 }
 
+/* Both rows, every column bound as text, as an application behind the
+   driver manager's cursor library reads them; with that library in front,
+   SQLGetData of a column left unbound is its own refusal (SL008), whatever
+   the driver answers. */
+static void read_rows_bound(SQLHDBC dbc, int in_cursorLibrary, Rows* out)
+{
+    memset(out, 0, sizeof(*out));
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+    SQLRETURN rc = SQLExecDirect(stmt, (SQLCHAR*)"SELECT * FROM " KEYSPACE ".all_kinds WHERE id IN (1, 2)", SQL_NTS);
+    SQLSMALLINT columns = 0;
+    SQLNumResultCols(stmt, &columns);
+    EXPECT(SQL_SUCCEEDED(rc) && (columns > 1), "select every column to bind: %d, %d columns", (int)rc, (int)columns);
+    out->columns = (columns > COLUMNS_MAX) ? COLUMNS_MAX : columns;
+    static char buffers[COLUMNS_MAX][VALUE_MAX];
+    static SQLLEN indicators[COLUMNS_MAX];
+    /* The last column stays unbound for SQLGetData. */
+    for (SQLUSMALLINT c = 1; c < out->columns; ++c)
+    {
+        SQLSMALLINT length = 0;
+        SQLColAttribute(stmt, c, SQL_DESC_NAME, out->names[c - 1], sizeof(out->names[c - 1]), &length, NULL);
+        SQLBindCol(stmt, c, SQL_C_CHAR, buffers[c - 1], VALUE_MAX, &indicators[c - 1]);
+    }
+    for (int row = 0; row < 2; ++row)
+    {
+        rc = SQLFetchScroll(stmt, SQL_FETCH_NEXT, 0);
+        char text[600] = "";
+        if (!SQL_SUCCEEDED(rc))
+        {
+            diagnostic(SQL_HANDLE_STMT, stmt, text, sizeof(text));
+        }
+        EXPECT(SQL_SUCCEEDED(rc), "fetch bound row %d: %d %s", row + 1, (int)rc, text);
+        for (int c = 0; c + 1 < out->columns; ++c)
+        {
+            snprintf(out->values[row][c], VALUE_MAX, "%.*s", VALUE_MAX - 1,
+                     (SQL_NULL_DATA == indicators[c]) ? "NULL" : buffers[c]);
+        }
+        char value[VALUE_MAX];
+        SQLLEN indicator = 0;
+        rc = SQLGetData(stmt, (SQLUSMALLINT)out->columns, SQL_C_CHAR, value, sizeof(value), &indicator);
+        diagnostic(SQL_HANDLE_STMT, stmt, text, sizeof(text));
+        if (in_cursorLibrary)
+        {
+            EXPECT((SQL_ERROR == rc) && (0 == strncmp(text, "SL008", 5)),
+                   "SQLGetData behind the cursor library: %d %s", (int)rc, text);
+        }
+        else
+        {
+            EXPECT(SQL_SUCCEEDED(rc), "SQLGetData of the unbound column: %d %s", (int)rc, text);
+        }
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+}
+
 static const char* value_of(const Rows* in_rows, int in_row, const char* in_column)
 {
     for (int c = 0; c < in_rows->columns; ++c)
@@ -413,14 +469,18 @@ int main(int argc, char** argv)
        static cursor's answer. */
     const int scrolls = 0 != (info32(dbc, SQL_STATIC_CURSOR_ATTRIBUTES1) & SQL_CA1_ABSOLUTE);
     SQLHDBC ifNeeded = connect_with(env, connection, SQL_CUR_USE_IF_NEEDED);
-    EXPECT(library_loaded("libodbccr") == !scrolls, "cursor library %s with a static cursor that %s",
-           library_loaded("libodbccr") ? "loaded" : "not loaded", scrolls ? "scrolls" : "does not scroll");
+    const int cursorLibrary = library_loaded("libodbccr");
+    EXPECT(cursorLibrary == !scrolls, "cursor library %s with a static cursor that %s",
+           cursorLibrary ? "loaded" : "not loaded", scrolls ? "scrolls" : "does not scroll");
+    Rows bound;
+    read_rows_bound(ifNeeded, cursorLibrary, &bound);
     SQLDisconnect(ifNeeded);
     SQLFreeHandle(SQL_HANDLE_DBC, ifNeeded);
 
     Rows got;
     read_rows(dbc, &got);
     EXPECT(17 == got.columns, "%d columns", got.columns);
+    EXPECT(got.columns == bound.columns, "%d columns bound, %d read", bound.columns, got.columns);
     struct
     {
         const char* column;
@@ -451,6 +511,14 @@ int main(int argc, char** argv)
                written[i].column, value, written[i].value);
         const char* missing = value_of(&got, 1 - first, written[i].column);
         EXPECT(0 == strcmp(missing, "NULL"), "%s of the row of NULLs: [%s]", written[i].column, missing);
+        /* The bound columns, but the last one, hold the same. */
+        const int boundFirst = (0 == strcmp(bound.values[0][0], "1")) ? 0 : 1;
+        const char* boundValue = value_of(&bound, boundFirst, written[i].column);
+        EXPECT((0 == strcmp(boundValue, "(no such column)")) || (0 == strcmp(boundValue, value)),
+               "%s bound behind the cursor library: [%s], not [%s]", written[i].column, boundValue, value);
+        const char* boundMissing = value_of(&bound, 1 - boundFirst, written[i].column);
+        EXPECT((0 == strcmp(boundMissing, "(no such column)")) || (0 == strcmp(boundMissing, "NULL")),
+               "%s bound of the row of NULLs: [%s]", written[i].column, boundMissing);
     }
     check_text_against_datetimes(dbc);
 

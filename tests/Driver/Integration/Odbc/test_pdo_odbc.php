@@ -5,8 +5,9 @@
 // binary string and from a stream) and a row of NULLs, read back with the
 // text and blob columns ahead of the others, so that every column after
 // them arrives through SQLGetData; a query with parameters finds its rows
-// and a query that matches nothing gives none.  Exit 77 without PHP's
-// PDO_ODBC or a node.
+// and a query that matches nothing gives none.  The odbc_* functions take
+// the driver's cursor unasked and read and write the same.  Exit 77 without
+// PHP's PDO_ODBC or a node.
 
 const KEYSPACE = "quarn_pdo_odbc";
 
@@ -135,6 +136,25 @@ $select = $db->prepare("SELECT id FROM " . KEYSPACE . ".all_kinds WHERE c_text =
 $select->execute([$values["c_text"][0], 0]);
 $found = $select->fetchAll(PDO::FETCH_COLUMN);
 expect(["1", "2"] == $found, "the query with a text and an integer parameter: " . json_encode($found));
+
+// The odbc_* functions take the driver's cursor without being asked, and
+// give blobs as their bytes.
+$odbc = odbc_connect(substr($connection, strlen("odbc:")), "", "");
+expect(false !== $odbc, "odbc_connect: " . odbc_errormsg());
+expect(strpos(file_get_contents("/proc/self/maps"), "libodbccr") === false,
+       "odbc_connect put the cursor library in front of the driver");
+$write = odbc_prepare($odbc, "INSERT INTO " . KEYSPACE . ".all_kinds (id, c_text, c_blob, c_int) VALUES (?, ?, ?, ?)");
+expect(odbc_execute($write, [4, $values["c_text"][0], $blobs[2], "-7"]), "odbc_execute of the insert: "
+       . odbc_errormsg($odbc));
+$read = odbc_prepare($odbc, "SELECT c_text, c_blob, c_int, c_long FROM " . KEYSPACE . ".all_kinds WHERE id = ?");
+foreach ([1 => [$blobs[1], $long], 4 => [$blobs[2], null]] as $id => [$blob, $text]) {
+    expect(odbc_execute($read, [$id]), "odbc_execute of the query for row $id: " . odbc_errormsg($odbc));
+    $row = odbc_fetch_array($read);
+    expect(is_array($row) && ($row["c_text"] === $values["c_text"][0]) && ($row["c_blob"] === $blob)
+           && ($row["c_int"] === "-7") && ($row["c_long"] === $text),
+           "row $id through odbc_fetch_array: " . json_encode(is_array($row) ? array_map("bin2hex", array_filter($row)) : $row));
+}
+odbc_close($odbc);
 
 $db->exec("DROP KEYSPACE IF EXISTS " . KEYSPACE);
 if (0 == $failures) {
