@@ -69,7 +69,7 @@ $values = [
     "c_varint" => ["123456789012345678901234567890", null],
     "c_long" => [$long, null],
 ];
-$blobs = [1 => "\xCA\xFE\x00\xBA\xBE", 2 => str_repeat("\x00\xFF", 60)];
+$blobs = [1 => "\xCA\xFE\x00\xBA\xBE", 2 => str_repeat("\x00\x7F\xFF", 400)];
 
 $names = array_keys($values);
 $insert = $db->prepare("INSERT INTO " . KEYSPACE . ".all_kinds (id, c_blob, " . implode(", ", $names)
