@@ -14,7 +14,8 @@
    NULLs read column by column with SQLGetData give the values written;
    SQL_ATTR_MAX_ROWS bounds queries and catalog results.  Text parameters
    compared with TIMESTAMP and TIME columns convert by the column's type
-   whatever character type and column size they are bound with.  Exit 77
+   whatever character type and column size they are bound with.  A long
+   blob read as text with SQLGetData comes in full parts.  Exit 77
    when no node answers. */
 #include <stdio.h>
 #include <stdlib.h>
@@ -447,6 +448,66 @@ static void check_text_against_datetimes(SQLHDBC dbc)
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
 }
 
+/* A long blob read as text with SQLGetData in parts of 256 bytes: every
+   part but the last holds 255 digits, as an application that reads text
+   in parts without a total counts on, and the parts together are the
+   value's digits. */
+static void check_long_blob_in_parts(SQLHDBC dbc)
+{
+    enum
+    {
+        BYTES = 1200
+    };
+    static unsigned char blob[BYTES];
+    static char expected[2 * BYTES + 1];
+    static char got[2 * BYTES + 512];
+    for (int i = 0; i < BYTES; ++i)
+    {
+        blob[i] = (unsigned char)(i * 37 + 11);
+        snprintf(expected + 2 * i, 3, "%02X", (unsigned)blob[i]);
+    }
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+    SQLLEN length = BYTES;
+    SQLRETURN rc = SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_LONGVARBINARY, BYTES, 0, blob,
+                                    BYTES, &length);
+    rc = SQL_SUCCEEDED(rc) ? SQLExecDirect(stmt, (SQLCHAR*)"INSERT INTO " KEYSPACE ".all_kinds (id, c_blob) VALUES (3, ?)",
+                                           SQL_NTS)
+                           : rc;
+    EXPECT(SQL_SUCCEEDED(rc), "insert the long blob: %d", (int)rc);
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+    rc = SQLExecDirect(stmt, (SQLCHAR*)"SELECT c_blob, id FROM " KEYSPACE ".all_kinds WHERE id = 3", SQL_NTS);
+    rc = SQL_SUCCEEDED(rc) ? SQLFetch(stmt) : rc;
+    EXPECT(SQL_SUCCEEDED(rc), "fetch the long blob: %d", (int)rc);
+    size_t total = 0;
+    int parts = 0;
+    char part[256];
+    SQLLEN indicator = 0;
+    while ((parts < 40) && (SQL_SUCCESS_WITH_INFO == (rc = SQLGetData(stmt, 1, SQL_C_CHAR, part, sizeof(part), &indicator))))
+    {
+        EXPECT(255 == strlen(part), "part %d of the blob's text: %zu digits", parts + 1, strlen(part));
+        EXPECT((SQL_NO_TOTAL == indicator) || ((SQLLEN)(2 * BYTES - total) == indicator),
+               "part %d of the blob's text: length %ld", parts + 1, (long)indicator);
+        memcpy(got + total, part, strlen(part));
+        total += strlen(part);
+        ++parts;
+    }
+    EXPECT(SQL_SUCCESS == rc, "the last part of the blob's text: %d", (int)rc);
+    if (SQL_SUCCESS == rc)
+    {
+        EXPECT((SQLLEN)strlen(part) == indicator, "the last part: length %ld of %zu digits", (long)indicator,
+               strlen(part));
+        memcpy(got + total, part, strlen(part));
+        total += strlen(part);
+    }
+    got[total] = '\0';
+    EXPECT((2 * BYTES == total) && (0 == strcmp(got, expected)), "the blob's text in %d parts: %zu digits", parts,
+           total);
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+}
+
 int main(int argc, char** argv)
 {
     const char* connection = (argc > 1) ? argv[1] : "DSN=QuarnCassDSN";
@@ -521,6 +582,7 @@ int main(int argc, char** argv)
                "%s bound of the row of NULLs: [%s]", written[i].column, boundMissing);
     }
     check_text_against_datetimes(dbc);
+    check_long_blob_in_parts(dbc);
 
     run(dbc, "DROP KEYSPACE IF EXISTS " KEYSPACE);
     SQLDisconnect(dbc);
