@@ -448,10 +448,31 @@ static void check_text_against_datetimes(SQLHDBC dbc)
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
 }
 
+/* The digits of a part of text in code units of in_unit bytes (the
+   driver manager's SQLWCHAR for wide parts) as characters, up to the
+   terminator. */
+static size_t part_digits(const unsigned char* in_part, size_t in_unit, size_t in_size, char* out_digits)
+{
+    size_t count = 0;
+    for (size_t at = 0; at + in_unit <= in_size; at += in_unit)
+    {
+        unsigned value = 0;
+        memcpy(&value, in_part + at, in_unit);
+        if (0 == value)
+        {
+            break;
+        }
+        out_digits[count++] = (char)value;
+    }
+    out_digits[count] = '\0';
+    return count;
+}
+
 /* A long blob read as text with SQLGetData in parts of 256 bytes: every
-   part but the last holds 255 digits, as an application that reads text
-   in parts without a total counts on, and the parts together are the
-   value's digits. */
+   part but the last fills the buffer but its terminator (255 digits, or
+   127 wide ones, a byte's two digits split between two parts), as an
+   application that reads text in parts without a total counts on, and the
+   parts together are the value's digits. */
 static void check_long_blob_in_parts(SQLHDBC dbc)
 {
     enum
@@ -477,35 +498,46 @@ static void check_long_blob_in_parts(SQLHDBC dbc)
     EXPECT(SQL_SUCCEEDED(rc), "insert the long blob: %d", (int)rc);
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
 
-    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
-    rc = SQLExecDirect(stmt, (SQLCHAR*)"SELECT c_blob, id FROM " KEYSPACE ".all_kinds WHERE id = 3", SQL_NTS);
-    rc = SQL_SUCCEEDED(rc) ? SQLFetch(stmt) : rc;
-    EXPECT(SQL_SUCCEEDED(rc), "fetch the long blob: %d", (int)rc);
-    size_t total = 0;
-    int parts = 0;
-    char part[256];
-    SQLLEN indicator = 0;
-    while ((parts < 40) && (SQL_SUCCESS_WITH_INFO == (rc = SQLGetData(stmt, 1, SQL_C_CHAR, part, sizeof(part), &indicator))))
+    const SQLSMALLINT cTypes[] = { SQL_C_CHAR, SQL_C_WCHAR };
+    for (size_t t = 0; t < 2; ++t)
     {
-        EXPECT(255 == strlen(part), "part %d of the blob's text: %zu digits", parts + 1, strlen(part));
-        EXPECT((SQL_NO_TOTAL == indicator) || ((SQLLEN)(2 * BYTES - total) == indicator),
-               "part %d of the blob's text: length %ld", parts + 1, (long)indicator);
-        memcpy(got + total, part, strlen(part));
-        total += strlen(part);
-        ++parts;
+        const size_t unit = (SQL_C_WCHAR == cTypes[t]) ? sizeof(SQLWCHAR) : 1;
+        const size_t full = 256 / unit - 1;
+        SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+        rc = SQLExecDirect(stmt, (SQLCHAR*)"SELECT c_blob, id FROM " KEYSPACE ".all_kinds WHERE id = 3", SQL_NTS);
+        rc = SQL_SUCCEEDED(rc) ? SQLFetch(stmt) : rc;
+        EXPECT(SQL_SUCCEEDED(rc), "fetch the long blob: %d", (int)rc);
+        size_t total = 0;
+        int parts = 0;
+        unsigned char part[256];
+        char digits[257];
+        SQLLEN indicator = 0;
+        while ((parts < 40) &&
+               (SQL_SUCCESS_WITH_INFO == (rc = SQLGetData(stmt, 1, cTypes[t], part, sizeof(part), &indicator))))
+        {
+            const size_t count = part_digits(part, unit, sizeof(part), digits);
+            EXPECT(full == count, "C type %d, part %d of the blob's text: %zu digits", (int)cTypes[t], parts + 1,
+                   count);
+            EXPECT((SQL_NO_TOTAL == indicator) || ((SQLLEN)((2 * BYTES - total) * unit) == indicator),
+                   "C type %d, part %d of the blob's text: length %ld", (int)cTypes[t], parts + 1, (long)indicator);
+            memcpy(got + total, digits, count);
+            total += count;
+            ++parts;
+        }
+        EXPECT(SQL_SUCCESS == rc, "C type %d, the last part of the blob's text: %d", (int)cTypes[t], (int)rc);
+        if (SQL_SUCCESS == rc)
+        {
+            const size_t count = part_digits(part, unit, sizeof(part), digits);
+            EXPECT((SQLLEN)(count * unit) == indicator, "C type %d, the last part: length %ld of %zu digits",
+                   (int)cTypes[t], (long)indicator, count);
+            memcpy(got + total, digits, count);
+            total += count;
+        }
+        got[total] = '\0';
+        EXPECT((2 * BYTES == total) && (0 == strcmp(got, expected)), "C type %d, the blob's text in %d parts: %zu digits",
+               (int)cTypes[t], parts, total);
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
     }
-    EXPECT(SQL_SUCCESS == rc, "the last part of the blob's text: %d", (int)rc);
-    if (SQL_SUCCESS == rc)
-    {
-        EXPECT((SQLLEN)strlen(part) == indicator, "the last part: length %ld of %zu digits", (long)indicator,
-               strlen(part));
-        memcpy(got + total, part, strlen(part));
-        total += strlen(part);
-    }
-    got[total] = '\0';
-    EXPECT((2 * BYTES == total) && (0 == strcmp(got, expected)), "the blob's text in %d parts: %zu digits", parts,
-           total);
-    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
 }
 
 int main(int argc, char** argv)
