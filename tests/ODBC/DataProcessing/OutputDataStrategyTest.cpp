@@ -40,8 +40,10 @@ namespace OutputDataStrategyTestDetail
     class OutputDataStrategyTest : public StatementObjectFixture
     {
     protected:
-        /// A converter over the first column of a one-row result holding in_value.
-        void Make(SQLSMALLINT in_sqlType, const Cell& in_value, SQLSMALLINT in_cType, bool in_readAhead = false)
+        /// A converter over the first column of a one-row result holding
+        /// in_value; in_parts: read in parts as SQLGetData reads.
+        void Make(SQLSMALLINT in_sqlType, const Cell& in_value, SQLSMALLINT in_cType, bool in_readAhead = false,
+                  bool in_parts = false)
         {
             m_result = std::make_unique<MemoryResult>(DsiConnection(), std::vector<SQLSMALLINT>{in_sqlType},
                                                       std::vector<std::vector<Cell>>{{in_value}});
@@ -51,6 +53,7 @@ namespace OutputDataStrategyTestDetail
             m_target = std::make_unique<Quarn::Support::SqlCData>(DsiConnection()->GetSqlCTypeMetadataFactory(),
                                                                   in_cType);
             m_target->SetDataPointer(m_buffer);
+            m_converter->SetPartsContinue(in_parts);
             m_converter->SetTarget(m_target.get());
             m_converter->Restart();
         }
@@ -190,6 +193,76 @@ namespace OutputDataStrategyTestDetail
         // Without a known total and without reading ahead the rest is unknown.
         Make(SQL_VARBINARY, std::string("ABCDEFGHIJ"), SQL_C_BINARY);
         ExpectPart(Read(4), OUTPUT_DATA_TRUNCATED, SQL_NO_TOTAL, "ABCD");
+    }
+
+    // Character data read in parts with SQLGetData fills every unit but the
+    // terminator's, hexadecimal text included: an application that reads a
+    // long binary value as text in parts (PHP's PDO_ODBC does, 255
+    // characters at a time without a total) counts on full parts.  An odd
+    // room ends a part with a byte's first digit and begins the next with
+    // its second.
+    TEST_F(OutputDataStrategyTest, HexadecimalTextFillsEveryPartAndSplitsAByteBetweenTwo)
+    {
+        const std::string bytes("\x01\x23\x45\x67\x89", 5);
+        // A value read once (a bound column) is cut between whole bytes.
+        Make(SQL_VARBINARY, bytes, SQL_C_CHAR);
+        m_result->m_knowsTotal = true;
+        ExpectPart(Read(8), OUTPUT_DATA_TRUNCATED, 10, "012345" + Z1);
+
+        Make(SQL_VARBINARY, bytes, SQL_C_CHAR, false, true);
+        m_result->m_knowsTotal = true;
+        ExpectPart(Read(8), OUTPUT_DATA_TRUNCATED, 10, "0123456" + Z1);
+        ExpectPart(Read(8), OUTPUT_DATA_COMPLETE, 3, "789" + Z1);
+
+        // Without a total: the same digits, the rest unknown until the
+        // source has handed over its last byte (the one cut here).
+        Make(SQL_VARBINARY, bytes, SQL_C_CHAR, false, true);
+        ExpectPart(Read(4), OUTPUT_DATA_TRUNCATED, SQL_NO_TOTAL, "012" + Z1);
+        ExpectPart(Read(4), OUTPUT_DATA_TRUNCATED, SQL_NO_TOTAL, "345" + Z1);
+        ExpectPart(Read(4), OUTPUT_DATA_TRUNCATED, 4, "678" + Z1);
+        ExpectPart(Read(4), OUTPUT_DATA_COMPLETE, 1, "9" + Z1);
+
+        // Room for one digit: every call gives the next one, to the last.
+        Make(SQL_VARBINARY, std::string("\xAB\xCD", 2), SQL_C_CHAR, false, true);
+        m_result->m_knowsTotal = true;
+        ExpectPart(Read(2), OUTPUT_DATA_TRUNCATED, 4, "A" + Z1);
+        ExpectPart(Read(2), OUTPUT_DATA_TRUNCATED, 3, "B" + Z1);
+        ExpectPart(Read(2), OUTPUT_DATA_TRUNCATED, 2, "C" + Z1);
+        ExpectPart(Read(2), OUTPUT_DATA_COMPLETE, 1, "D" + Z1);
+
+        // Parts of every room put together give the value's digits.
+        for (SQLLEN room = 2; room <= 12; ++room)
+        {
+            Make(SQL_VARBINARY, bytes, SQL_C_CHAR, false, true);
+            std::string text;
+            Part part;
+            int calls = 0;
+            do
+            {
+                part = Read(room);
+                text += part.m_bytes.substr(0, part.m_bytes.size() - 1);
+                EXPECT_EQ(std::string(1, '\0'), part.m_bytes.substr(part.m_bytes.size() - 1)) << room;
+            } while ((OUTPUT_DATA_TRUNCATED == part.m_result) && (++calls < 20));
+            EXPECT_EQ("0123456789", text) << room;
+            EXPECT_EQ(OUTPUT_DATA_COMPLETE, part.m_result) << room;
+        }
+
+        // Read ahead, the length counts the carried digit.
+        Make(SQL_VARBINARY, bytes, SQL_C_CHAR, true, true);
+        ExpectPart(Read(6), OUTPUT_DATA_TRUNCATED, 10, "01234" + Z1);
+
+        // Wide text: the digit units in the driver-manager encoding (UTF-16LE
+        // here), the second digit of the cut byte first in the next part.
+        Make(SQL_VARBINARY, std::string("\xAB\xCD", 2), SQL_C_WCHAR, false, true);
+        m_result->m_knowsTotal = true;
+        ExpectPart(Read(8), OUTPUT_DATA_TRUNCATED, 8, std::string("A\0B\0C\0", 6) + Z2);
+        ExpectPart(Read(8), OUTPUT_DATA_COMPLETE, 2, std::string("D\0", 2) + Z2);
+
+        // A new value starts without the digit an earlier one left.
+        Make(SQL_VARBINARY, bytes, SQL_C_CHAR, false, true);
+        ExpectPart(Read(4), OUTPUT_DATA_TRUNCATED, SQL_NO_TOTAL, "012" + Z1);
+        m_converter->Restart();
+        ExpectPart(Read(12), OUTPUT_DATA_COMPLETE, 10, "0123456789" + Z1);
     }
 
     TEST_F(OutputDataStrategyTest, ReadAheadFindsTheLengthOfABoundValueWithinItsBudget)

@@ -2,7 +2,9 @@
 // bytes) or into a character buffer (two hexadecimal digits per byte), and
 // character data into a binary buffer.  Each part is converted by a per-value
 // converter writing into the application buffer at the delivery position,
-// and reads no more source bytes than the buffer can show.
+// and reads no more source bytes than the buffer can show; hexadecimal text
+// fills the buffer, a byte's two digits split across two parts when the room
+// is odd.
 #pragma once
 
 #include <memory>
@@ -27,7 +29,11 @@ namespace ODBC
         ~OutputDataAnsiBinaryStrategy() override;
 
         OutputDataResult Convert(SQLLEN* io_length, SQLLEN* io_indicator) override;
-        void Reset() override {}
+        void Reset() override
+        {
+            m_pendingDigit = 0;
+            m_pendingDigitIsLast = false;
+        }
 
     private:
         // The length of the whole value from this part on, reading ahead when asked.
@@ -37,6 +43,10 @@ namespace ODBC
         quarn_int64 m_converterElementSize = -1;
         std::unique_ptr<Support::SqlCData> m_privateValue;
         bool m_hex;
+        // The second digit of a byte whose first digit ended the last part
+        // (0 for none), and whether that byte was the value's last.
+        char m_pendingDigit = 0;
+        bool m_pendingDigitIsLast = false;
     };
 }
 }

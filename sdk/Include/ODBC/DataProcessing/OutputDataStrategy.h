@@ -66,6 +66,9 @@ namespace ODBC
         bool HasDataRemaining() const { return m_dataRemaining; }
         bool GetReadAhead() const { return m_readAhead; }
         void SetReadAhead(bool in_readAhead) { m_readAhead = in_readAhead; }
+        /// Whether further calls read the rest of the value (SQLGetData),
+        /// so that a part may end inside a byte's hexadecimal digits.
+        void SetPartsContinue(bool in_partsContinue) { m_partsContinue = in_partsContinue; }
 
         /// Lengths add up to at most 2147483647; beyond that, or with an
         /// unknown addend, the sum is SQL_NO_TOTAL.
@@ -95,6 +98,7 @@ namespace ODBC
         bool m_dataRemaining = true;
         bool m_resettable = true;
         bool m_readAhead;
+        bool m_partsContinue = false;
     };
 
     /// The copy strategy for the target C type; the code-unit width of a wide

@@ -43,6 +43,17 @@ namespace ODBC
         /// Before a new value.
         void Restart();
 
+        /// The application reads the rest of a value in further calls
+        /// (SQLGetData); see OutputDataStrategy::SetPartsContinue.
+        void SetPartsContinue(bool in_partsContinue)
+        {
+            m_partsContinue = in_partsContinue;
+            if (m_strategy)
+            {
+                m_strategy->SetPartsContinue(in_partsContinue);
+            }
+        }
+
         /// The value handed out from now on (output parameters).
         void ResetSqlData(Support::SqlData* in_value) { m_adaptor->ResetSqlData(in_value); }
 
@@ -67,6 +78,7 @@ namespace ODBC
         std::unique_ptr<OutputDataStrategy> m_strategy;
         quarn_int32 m_row = 1;
         bool m_readAhead;
+        bool m_partsContinue = false;
     };
 }
 }

@@ -597,6 +597,7 @@ namespace ODBC
                     CheckForIllegalConversion(type.m_sqlType, cType, in_column);
                     state.m_variable = std::make_unique<VariableWidthCellConverter>(m_dsiConnection, m_diagMgr,
                                                                                     m_result, in_column, false);
+                    state.m_variable->SetPartsContinue(true);
                     state.m_variable->SetTarget(target);
                 }
                 else if (targetChanged)

@@ -4,6 +4,7 @@
 #include "ODBC/DataProcessing/OutputDataAnsiBinaryStrategy.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "DSI/IConnection.h"
 #include "ODBC/DataProcessing/LengthBuffer.h"
@@ -40,6 +41,19 @@ namespace ODBC
                     return 1;
             }
         }
+
+        // One hexadecimal digit as a code unit of in_unit bytes: a character
+        // target takes the digit as it is, a wide one in the byte order of
+        // the driver-manager encoding.
+        void PutDigit(char* out_at, char in_digit, quarn_uint32 in_unit)
+        {
+            std::memset(out_at, 0, in_unit);
+            const Support::EncodingType encoding = Support::quarn_wstring::GetDriverManagerEncoding();
+            const bool bigEndian = (Support::ENC_UTF16_BE == encoding) || (Support::ENC_UTF32_BE == encoding);
+            out_at[bigEndian ? (in_unit - 1) : 0] = in_digit;
+        }
+
+        constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
     }
 
     OutputDataAnsiBinaryStrategy::OutputDataAnsiBinaryStrategy(DSI::IConnection* in_connection,
@@ -73,8 +87,46 @@ namespace ODBC
         {
             wanted = (capacity > unit) ? (capacity - unit) / (2 * unit) : 0;
         }
-        wanted = std::min<quarn_int64>(wanted, 0x7FFFFFFF);
         const quarn_uint32 outputPerByte = m_hex ? 2 * unit : 1;
+
+        // Read in parts that further calls continue, hexadecimal text fills
+        // every unit but the terminator's, as any character data cut to its
+        // buffer does: a byte whose first digit ends one part gives its
+        // second digit first in the next.  A value read once is cut between
+        // whole bytes.
+        const bool splits = m_hex && m_partsContinue;
+        char* const start = static_cast<char*>(m_target->GetDataPointer()) + m_target->GetOffset();
+        quarn_int64 digits = (splits && (capacity > unit)) ? (capacity - unit) / unit : 0;
+        quarn_int64 delivered = 0;
+        if (splits && (0 != m_pendingDigit) && (digits >= 1))
+        {
+            BinaryStrategyDetail::PutDigit(start, m_pendingDigit, unit);
+            m_pendingDigit = 0;
+            delivered = unit;
+            --digits;
+            if (m_pendingDigitIsLast)
+            {
+                // The value's last digit: nothing is left to read.
+                std::memset(start + delivered, 0, unit);
+                m_target->SetNull(false);
+                m_target->SetConvertedLength(static_cast<quarn_signed_native>(delivered));
+                m_dataRemaining = false;
+                if (nullptr != io_indicator)
+                {
+                    StoreLength(io_indicator, 0);
+                }
+                if (nullptr != io_length)
+                {
+                    StoreLength(io_length, static_cast<SQLLEN>(delivered));
+                }
+                return OUTPUT_DATA_COMPLETE;
+            }
+        }
+        if (splits)
+        {
+            wanted = digits / 2;
+        }
+        wanted = std::min<quarn_int64>(wanted, 0x7FFFFFFF);
 
         if (m_privateValue->GetMetadata()->GetCType() != targetMeta->GetCType())
         {
@@ -83,7 +135,6 @@ namespace ODBC
         }
 
         m_target->SetNull(false);
-        quarn_int64 delivered = 0;
         quarn_int64 fetched = 0;
         const quarn_int32 chunkSize = GetChunkSize();
         do
@@ -149,6 +200,32 @@ namespace ODBC
             }
         } while (fetched < wanted);
 
+        // An odd number of digits left: the first digit of the next byte.
+        if (splits && (0 != (digits % 2)) && m_dataRemaining && (delivered + 2 * unit <= capacity))
+        {
+            Support::SqlData* next = GetChunk(static_cast<quarn_uint64>(m_sourceOffset), 1);
+            if (!next->IsNull() && (1 == next->GetLength()))
+            {
+                const unsigned char byte = *static_cast<const unsigned char*>(next->GetBuffer());
+                BinaryStrategyDetail::PutDigit(start + delivered, BinaryStrategyDetail::HEX_DIGITS[byte >> 4], unit);
+                delivered += unit;
+                std::memset(start + delivered, 0, unit);
+                m_pendingDigit = BinaryStrategyDetail::HEX_DIGITS[byte & 0x0F];
+                m_pendingDigitIsLast = !m_adaptor->DataRemaining();
+                ++m_sourceOffset;
+                m_dataRemaining = true;
+            }
+            else if (0 == next->GetLength())
+            {
+                m_dataRemaining = m_adaptor->DataRemaining();
+            }
+        }
+        else if (splits && (0 != delivered) && (0 == fetched) && (delivered + unit <= capacity))
+        {
+            // Only the carried digit: its terminator.
+            std::memset(start + delivered, 0, unit);
+        }
+
         m_target->SetConvertedLength(static_cast<quarn_signed_native>(delivered));
         if (nullptr != io_indicator)
         {
@@ -156,7 +233,10 @@ namespace ODBC
         }
         if (nullptr != io_length)
         {
-            StoreLength(io_length, m_dataRemaining ? LengthOfRest(static_cast<SQLLEN>(delivered), outputPerByte)
+            // A digit carried to the next part counts with the rest.
+            const SQLLEN carried = (0 != m_pendingDigit) ? static_cast<SQLLEN>(delivered + unit)
+                                                         : static_cast<SQLLEN>(delivered);
+            StoreLength(io_length, m_dataRemaining ? LengthOfRest(carried, outputPerByte)
                                                    : static_cast<SQLLEN>(delivered));
         }
         return m_dataRemaining ? OUTPUT_DATA_TRUNCATED : OUTPUT_DATA_COMPLETE;

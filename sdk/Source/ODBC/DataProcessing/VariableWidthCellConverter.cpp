@@ -121,6 +121,7 @@ namespace ODBC
                                                              m_readAhead));
             }
         }
+        strategy->SetPartsContinue(m_partsContinue);
         m_strategy = std::move(strategy);
     }
 

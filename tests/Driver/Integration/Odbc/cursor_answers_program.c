@@ -5,14 +5,17 @@
    a rowset of two rows refuses SQLGetData as the claim says.  Under the
    driver manager's SQL_CUR_USE_IF_NEEDED, unixODBC puts its cursor library
    in front of a driver whose static cursor cannot fetch absolute rows, and
-   so in front of this one: that choice follows from the answers.  In a
+   so in front of this one: that choice follows from the answers.  Behind
+   that library every column type bound as text reads as the driver's own
+   cursor reads it, and SQLGetData is the library's refusal (SL008).  In a
    keyspace of the test's own, a row of every column type written with
    parameters bound as PHP's PDO_ODBC binds them (SQL_C_CHAR of the
    described type, text and blob sent at execution in pieces) and a row of
    NULLs read column by column with SQLGetData give the values written;
    SQL_ATTR_MAX_ROWS bounds queries and catalog results.  Text parameters
    compared with TIMESTAMP and TIME columns convert by the column's type
-   whatever character type and column size they are bound with.  Exit 77
+   whatever character type and column size they are bound with.  A long
+   blob read as text with SQLGetData comes in full parts.  Exit 77
    when no node answers. */
 #include <stdio.h>
 #include <stdlib.h>
@@ -305,6 +308,60 @@ static void read_rows(SQLHDBC dbc, Rows* out)
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
 }
 
+/* Both rows, every column bound as text, as an application behind the
+   driver manager's cursor library reads them; with that library in front,
+   SQLGetData of a column left unbound is its own refusal (SL008), whatever
+   the driver answers. */
+static void read_rows_bound(SQLHDBC dbc, int in_cursorLibrary, Rows* out)
+{
+    memset(out, 0, sizeof(*out));
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+    SQLRETURN rc = SQLExecDirect(stmt, (SQLCHAR*)"SELECT * FROM " KEYSPACE ".all_kinds WHERE id IN (1, 2)", SQL_NTS);
+    SQLSMALLINT columns = 0;
+    SQLNumResultCols(stmt, &columns);
+    EXPECT(SQL_SUCCEEDED(rc) && (columns > 1), "select every column to bind: %d, %d columns", (int)rc, (int)columns);
+    out->columns = (columns > COLUMNS_MAX) ? COLUMNS_MAX : columns;
+    static char buffers[COLUMNS_MAX][VALUE_MAX];
+    static SQLLEN indicators[COLUMNS_MAX];
+    /* The last column stays unbound for SQLGetData. */
+    for (SQLUSMALLINT c = 1; c < out->columns; ++c)
+    {
+        SQLSMALLINT length = 0;
+        SQLColAttribute(stmt, c, SQL_DESC_NAME, out->names[c - 1], sizeof(out->names[c - 1]), &length, NULL);
+        SQLBindCol(stmt, c, SQL_C_CHAR, buffers[c - 1], VALUE_MAX, &indicators[c - 1]);
+    }
+    for (int row = 0; row < 2; ++row)
+    {
+        rc = SQLFetchScroll(stmt, SQL_FETCH_NEXT, 0);
+        char text[600] = "";
+        if (!SQL_SUCCEEDED(rc))
+        {
+            diagnostic(SQL_HANDLE_STMT, stmt, text, sizeof(text));
+        }
+        EXPECT(SQL_SUCCEEDED(rc), "fetch bound row %d: %d %s", row + 1, (int)rc, text);
+        for (int c = 0; c + 1 < out->columns; ++c)
+        {
+            snprintf(out->values[row][c], VALUE_MAX, "%.*s", VALUE_MAX - 1,
+                     (SQL_NULL_DATA == indicators[c]) ? "NULL" : buffers[c]);
+        }
+        char value[VALUE_MAX];
+        SQLLEN indicator = 0;
+        rc = SQLGetData(stmt, (SQLUSMALLINT)out->columns, SQL_C_CHAR, value, sizeof(value), &indicator);
+        diagnostic(SQL_HANDLE_STMT, stmt, text, sizeof(text));
+        if (in_cursorLibrary)
+        {
+            EXPECT((SQL_ERROR == rc) && (0 == strncmp(text, "SL008", 5)),
+                   "SQLGetData behind the cursor library: %d %s", (int)rc, text);
+        }
+        else
+        {
+            EXPECT(SQL_SUCCEEDED(rc), "SQLGetData of the unbound column: %d %s", (int)rc, text);
+        }
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+}
+
 static const char* value_of(const Rows* in_rows, int in_row, const char* in_column)
 {
     for (int c = 0; c < in_rows->columns; ++c)
@@ -391,6 +448,98 @@ static void check_text_against_datetimes(SQLHDBC dbc)
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
 }
 
+/* The digits of a part of text in code units of in_unit bytes (the
+   driver manager's SQLWCHAR for wide parts) as characters, up to the
+   terminator. */
+static size_t part_digits(const unsigned char* in_part, size_t in_unit, size_t in_size, char* out_digits)
+{
+    size_t count = 0;
+    for (size_t at = 0; at + in_unit <= in_size; at += in_unit)
+    {
+        unsigned value = 0;
+        memcpy(&value, in_part + at, in_unit);
+        if (0 == value)
+        {
+            break;
+        }
+        out_digits[count++] = (char)value;
+    }
+    out_digits[count] = '\0';
+    return count;
+}
+
+/* A long blob read as text with SQLGetData in parts of 256 bytes: every
+   part but the last fills the buffer but its terminator (255 digits, or
+   127 wide ones, a byte's two digits split between two parts), as an
+   application that reads text in parts without a total counts on, and the
+   parts together are the value's digits. */
+static void check_long_blob_in_parts(SQLHDBC dbc)
+{
+    enum
+    {
+        BYTES = 1200
+    };
+    static unsigned char blob[BYTES];
+    static char expected[2 * BYTES + 1];
+    static char got[2 * BYTES + 512];
+    for (int i = 0; i < BYTES; ++i)
+    {
+        blob[i] = (unsigned char)(i * 37 + 11);
+        snprintf(expected + 2 * i, 3, "%02X", (unsigned)blob[i]);
+    }
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+    SQLLEN length = BYTES;
+    SQLRETURN rc = SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_LONGVARBINARY, BYTES, 0, blob,
+                                    BYTES, &length);
+    rc = SQL_SUCCEEDED(rc) ? SQLExecDirect(stmt, (SQLCHAR*)"INSERT INTO " KEYSPACE ".all_kinds (id, c_blob) VALUES (3, ?)",
+                                           SQL_NTS)
+                           : rc;
+    EXPECT(SQL_SUCCEEDED(rc), "insert the long blob: %d", (int)rc);
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+
+    const SQLSMALLINT cTypes[] = { SQL_C_CHAR, SQL_C_WCHAR };
+    for (size_t t = 0; t < 2; ++t)
+    {
+        const size_t unit = (SQL_C_WCHAR == cTypes[t]) ? sizeof(SQLWCHAR) : 1;
+        const size_t full = 256 / unit - 1;
+        SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+        rc = SQLExecDirect(stmt, (SQLCHAR*)"SELECT c_blob, id FROM " KEYSPACE ".all_kinds WHERE id = 3", SQL_NTS);
+        rc = SQL_SUCCEEDED(rc) ? SQLFetch(stmt) : rc;
+        EXPECT(SQL_SUCCEEDED(rc), "fetch the long blob: %d", (int)rc);
+        size_t total = 0;
+        int parts = 0;
+        unsigned char part[256];
+        char digits[257];
+        SQLLEN indicator = 0;
+        while ((parts < 40) &&
+               (SQL_SUCCESS_WITH_INFO == (rc = SQLGetData(stmt, 1, cTypes[t], part, sizeof(part), &indicator))))
+        {
+            const size_t count = part_digits(part, unit, sizeof(part), digits);
+            EXPECT(full == count, "C type %d, part %d of the blob's text: %zu digits", (int)cTypes[t], parts + 1,
+                   count);
+            EXPECT((SQL_NO_TOTAL == indicator) || ((SQLLEN)((2 * BYTES - total) * unit) == indicator),
+                   "C type %d, part %d of the blob's text: length %ld", (int)cTypes[t], parts + 1, (long)indicator);
+            memcpy(got + total, digits, count);
+            total += count;
+            ++parts;
+        }
+        EXPECT(SQL_SUCCESS == rc, "C type %d, the last part of the blob's text: %d", (int)cTypes[t], (int)rc);
+        if (SQL_SUCCESS == rc)
+        {
+            const size_t count = part_digits(part, unit, sizeof(part), digits);
+            EXPECT((SQLLEN)(count * unit) == indicator, "C type %d, the last part: length %ld of %zu digits",
+                   (int)cTypes[t], (long)indicator, count);
+            memcpy(got + total, digits, count);
+            total += count;
+        }
+        got[total] = '\0';
+        EXPECT((2 * BYTES == total) && (0 == strcmp(got, expected)), "C type %d, the blob's text in %d parts: %zu digits",
+               (int)cTypes[t], parts, total);
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    }
+}
+
 int main(int argc, char** argv)
 {
     const char* connection = (argc > 1) ? argv[1] : "DSN=QuarnCassDSN";
@@ -413,14 +562,18 @@ int main(int argc, char** argv)
        static cursor's answer. */
     const int scrolls = 0 != (info32(dbc, SQL_STATIC_CURSOR_ATTRIBUTES1) & SQL_CA1_ABSOLUTE);
     SQLHDBC ifNeeded = connect_with(env, connection, SQL_CUR_USE_IF_NEEDED);
-    EXPECT(library_loaded("libodbccr") == !scrolls, "cursor library %s with a static cursor that %s",
-           library_loaded("libodbccr") ? "loaded" : "not loaded", scrolls ? "scrolls" : "does not scroll");
+    const int cursorLibrary = library_loaded("libodbccr");
+    EXPECT(cursorLibrary == !scrolls, "cursor library %s with a static cursor that %s",
+           cursorLibrary ? "loaded" : "not loaded", scrolls ? "scrolls" : "does not scroll");
+    Rows bound;
+    read_rows_bound(ifNeeded, cursorLibrary, &bound);
     SQLDisconnect(ifNeeded);
     SQLFreeHandle(SQL_HANDLE_DBC, ifNeeded);
 
     Rows got;
     read_rows(dbc, &got);
     EXPECT(17 == got.columns, "%d columns", got.columns);
+    EXPECT(got.columns == bound.columns, "%d columns bound, %d read", bound.columns, got.columns);
     struct
     {
         const char* column;
@@ -451,8 +604,17 @@ int main(int argc, char** argv)
                written[i].column, value, written[i].value);
         const char* missing = value_of(&got, 1 - first, written[i].column);
         EXPECT(0 == strcmp(missing, "NULL"), "%s of the row of NULLs: [%s]", written[i].column, missing);
+        /* The bound columns, but the last one, hold the same. */
+        const int boundFirst = (0 == strcmp(bound.values[0][0], "1")) ? 0 : 1;
+        const char* boundValue = value_of(&bound, boundFirst, written[i].column);
+        EXPECT((0 == strcmp(boundValue, "(no such column)")) || (0 == strcmp(boundValue, value)),
+               "%s bound behind the cursor library: [%s], not [%s]", written[i].column, boundValue, value);
+        const char* boundMissing = value_of(&bound, 1 - boundFirst, written[i].column);
+        EXPECT((0 == strcmp(boundMissing, "(no such column)")) || (0 == strcmp(boundMissing, "NULL")),
+               "%s bound of the row of NULLs: [%s]", written[i].column, boundMissing);
     }
     check_text_against_datetimes(dbc);
+    check_long_blob_in_parts(dbc);
 
     run(dbc, "DROP KEYSPACE IF EXISTS " KEYSPACE);
     SQLDisconnect(dbc);
