@@ -155,7 +155,7 @@ namespace cotable_test
                 quarn_string item = "NULL";
                 if (!cass_value_is_null(value))
                 {
-                    CODataConverter::ConvertCassValueToString(cass_value_type(value), value, 10000, item);
+                    CODataConverter::ConvertCassValueToString(cass_value_type(value), value, item);
                 }
                 text += (c > 0 ? "|" : "") + item;
             }

@@ -92,7 +92,7 @@ namespace
                 return std::to_string(nanoseconds);
             }
             quarn_string text;
-            CODataConverter::ConvertCassValueToString(cass_value_type(value), value, 0, text);
+            CODataConverter::ConvertCassValueToString(cass_value_type(value), value, text);
             return text;
         }
 
@@ -240,7 +240,7 @@ namespace
                                      std::to_string(id.As<quarn_int32>()));
             quarn_string text;
             const CassValue* value = cass_row_get_column(FirstRow(*result), 0);
-            CODataConverter::ConvertCassValueToString(cass_value_type(value), value, 0, text);
+            CODataConverter::ConvertCassValueToString(cass_value_type(value), value, text);
             EXPECT_EQ(std::string(c.m_stored), text);
         }
     }
