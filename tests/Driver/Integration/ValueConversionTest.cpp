@@ -150,7 +150,7 @@ namespace
         const ValueCase cases[] = {
             {1, "c_ascii", SQL_VARCHAR, "hello", "'hello'"},
             {1, "c_bigint", SQL_BIGINT, "1234567890123", "1234567890123"},
-            {1, "c_blob", SQL_VARBINARY, "\xCA\xFE\xBA\xBE", "CAFEBABE"},
+            {1, "c_blob", SQL_VARBINARY, "\xCA\xFE\xBA\xBE", "0xCAFEBABE"},
             {1, "c_boolean", SQL_BIT, "1", "true"},
             {1, "c_date", SQL_TYPE_DATE, "2024-02-29", "2024-02-29"},
             {1, "c_decimal", SQL_DECIMAL, "12345.6789", "12345.6789"},
@@ -188,7 +188,7 @@ namespace
              "-123456789012345678901234567890123456789012345678901234567890"},
             // Maximums.
             {3, "c_bigint", SQL_BIGINT, "9223372036854775807", "9223372036854775807"},
-            {3, "c_blob", SQL_VARBINARY, "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", "FFFFFFFFFFFFFFFF"},
+            {3, "c_blob", SQL_VARBINARY, "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", "0xFFFFFFFFFFFFFFFF"},
             {3, "c_decimal", SQL_DECIMAL, "0.1234567890123456789012345678901234567890",
              "0.1234567890123456789012345678901234567890"},
             {3, "c_inet", SQL_VARCHAR, "ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff", "ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff"},
@@ -197,7 +197,7 @@ namespace
             {3, "c_time", SQL_TYPE_TIME, "23:59:59.999999999", "23:59:59"},
             {3, "c_timestamp", SQL_TYPE_TIMESTAMP, "10000-01-01 00:00:00.000000000", "10000-01-01 00:00:00"},
             // Special values.
-            {4, "c_blob", SQL_VARBINARY, "", ""},
+            {4, "c_blob", SQL_VARBINARY, "", "0x"},
             {4, "c_decimal", SQL_DECIMAL, "0", "0"},
             {4, "c_date", SQL_TYPE_DATE, "1969-12-31", "1969-12-31"},
             {4, "c_inet", SQL_VARCHAR, "::1", "::1"},

@@ -109,14 +109,14 @@ namespace ZizedovirIROZ
                                         wideName, *m_settings, COTypeMapper::GetCassTypeForName(name),
                                         io_row.m_dataType, SQL_NULLABLE);
         io_row.m_columnSize = static_cast<quarn_int32>(column->GetColumnSize());
-        const Support::SqlTypeMetadata* metadata = column->GetMetadata();
-        const bool binaryOrText = (SQL_VARCHAR == io_row.m_dataType) || (SQL_WVARCHAR == io_row.m_dataType) ||
-                                  (SQL_VARBINARY == io_row.m_dataType) || (SQL_LONGVARBINARY == io_row.m_dataType);
-        if (!binaryOrText)
+        const bool timeOrTimestamp = (SQL_TIME == io_row.m_dataType) || (SQL_TYPE_TIME == io_row.m_dataType) ||
+                                     (SQL_TIMESTAMP == io_row.m_dataType) ||
+                                     (SQL_TYPE_TIMESTAMP == io_row.m_dataType);
+        if (timeOrTimestamp)
         {
             // The fraction digits a column of the type carries.
-            io_row.m_minimumScale = metadata->GetPrecision();
-            io_row.m_maximumScale = metadata->GetPrecision();
+            io_row.m_minimumScale = column->GetMetadata()->GetPrecision();
+            io_row.m_maximumScale = io_row.m_minimumScale;
         }
     }
 
