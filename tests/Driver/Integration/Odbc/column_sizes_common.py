@@ -9,8 +9,8 @@ import os
 import pyodbc
 
 SKIP = 77
-KEYSPACE = "quarn_column_sizes_it"
-TABLE = f"{KEYSPACE}.wide"
+# Each test has a keyspace of its own, so that they may run side by side.
+KEYSPACE_PREFIX = "quarn_column_sizes_"
 
 LONG_TEXT = "".join(chr(ord("a") + i % 26) for i in range(4990)) + "0123456789"
 LONG_BLOB = bytes(range(256)) * 20
@@ -36,24 +36,29 @@ def connection_string(mode, settings=""):
             f"QueryMode={mode}{settings}")
 
 
-def load():
-    """Makes the table; None when no driver or node answers."""
+def keyspace_of(test):
+    return KEYSPACE_PREFIX + "".join(c if c.isalnum() else "_" for c in test)
+
+
+def load(keyspace):
+    """Makes the table keyspace.wide; None when no driver or node answers."""
     try:
         cql = pyodbc.connect(connection_string(1), autocommit=True).cursor()
     except pyodbc.Error as error:
         print(f"SKIP: no driver or node: {error}")
         return None
-    cql.execute(f"DROP KEYSPACE IF EXISTS {KEYSPACE}")
-    cql.execute(f"CREATE KEYSPACE {KEYSPACE} WITH replication = {{'class': 'SimpleStrategy', "
+    table = f"{keyspace}.wide"
+    cql.execute(f"DROP KEYSPACE IF EXISTS {keyspace}")
+    cql.execute(f"CREATE KEYSPACE {keyspace} WITH replication = {{'class': 'SimpleStrategy', "
                 "'replication_factor': 1}")
-    cql.execute(f"CREATE TABLE {TABLE} (id int PRIMARY KEY, t text, b blob, d decimal, v varint, "
+    cql.execute(f"CREATE TABLE {table} (id int PRIMARY KEY, t text, b blob, d decimal, v varint, "
                 "lb frozen<list<blob>>, m frozen<map<text, int>>, lt frozen<list<text>>)")
     for key, (text, blob, number, integer) in ROWS.items():
-        cql.execute(f"INSERT INTO {TABLE} (id, t, b, d, v) VALUES ({key}, '{text}', 0x{blob.hex()}, "
+        cql.execute(f"INSERT INTO {table} (id, t, b, d, v) VALUES ({key}, '{text}', 0x{blob.hex()}, "
                     f"{number}, {integer})")
-    cql.execute(f"UPDATE {TABLE} SET lb = {BLOB_LIST.lower()}, m = {MAP_TEXT}, lt = {WORDS_TEXT} WHERE id = 1")
+    cql.execute(f"UPDATE {table} SET lb = {BLOB_LIST.lower()}, m = {MAP_TEXT}, lt = {WORDS_TEXT} WHERE id = 1")
     return cql
 
 
-def drop(cql):
-    cql.execute(f"DROP KEYSPACE IF EXISTS {KEYSPACE}")
+def drop(cql, keyspace):
+    cql.execute(f"DROP KEYSPACE IF EXISTS {keyspace}")

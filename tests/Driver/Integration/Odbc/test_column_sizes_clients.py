@@ -1,7 +1,9 @@
 """Applications that size their buffers from the column sizes the driver
 reports, reading the table of column_sizes_common in QueryMode 0: arrow-odbc
 (Python), DBD::ODBC (Perl) or odbc2parquet, the one named by the argument,
-each with its own defaults.  Skipped (77) when that client is not installed.
+each with its own defaults (odbc2parquet, which caps every text and binary
+buffer at 4096 bytes by default, given a larger --column-length-limit).
+Skipped (77) when that client is not installed.
 
 With the driver's default sizes a value longer than its column stops the
 client with a truncation error, never a value cut short in silence; with
@@ -20,12 +22,13 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from column_sizes_common import (  # noqa: E402
-    BLOB_LIST, LONG_BLOB, LONG_TEXT, MAP_TEXT, ROWS, SKIP, TABLE, WORDS_TEXT, connection_string, drop, load)
+    BLOB_LIST, LONG_BLOB, LONG_TEXT, MAP_TEXT, ROWS, SKIP, WORDS_TEXT, connection_string, drop, keyspace_of, load)
 
 WIDE = ";StringColumnLength=8000;BinaryColumnLength=8192;DecimalColumnScale=19"
 # Row 2's decimal has 40 digits, more than any DECIMAL holds: left out here.
-QUERY = f"SELECT id, t, b, d, lb, m, lt FROM {TABLE} WHERE id IN (1, 3)"
-SHORT_QUERY = f"SELECT id, t, b FROM {TABLE} WHERE id = 1"
+# odbc2parquet is also given --column-length-limit with these sizes.
+QUERY = "SELECT id, t, b, d, lb, m, lt FROM {table} WHERE id IN (1, 3)"
+SHORT_QUERY = "SELECT id, t, b FROM {table} WHERE id = 1"
 TIMEOUT = 120
 
 ARROW_READER = r"""
@@ -93,8 +96,11 @@ def run_odbc2parquet(binary, query, settings):
     python = arrow_python()
     with tempfile.TemporaryDirectory() as folder:
         target = os.path.join(folder, "out.par")
-        out = subprocess.run([binary, "query", "--connection-string", connection_string(0, settings), target, query],
-                             capture_output=True, text=True, timeout=TIMEOUT)
+        # odbc2parquet caps every text and binary buffer at 4096 bytes unless
+        # told otherwise, whatever size the driver reports.
+        limit = ["--column-length-limit", "32768"] if settings else []
+        out = subprocess.run([binary, "query", "--connection-string", connection_string(0, settings), *limit, target,
+                              query], capture_output=True, text=True, timeout=TIMEOUT)
         if out.returncode != 0:
             return {"error": out.stderr}
         reader = ("import base64, json, sys, pyarrow.parquet as pq\n"
@@ -106,14 +112,14 @@ def run_odbc2parquet(binary, query, settings):
         return json.loads(read.stdout or json.dumps({"error": read.stderr}))
 
 
-def check(name, run, failures):
+def check(name, table, run, failures):
     # The default sizes: the 5120-byte blob does not fit 4000 bytes.
-    short = run(SHORT_QUERY, "")
+    short = run(SHORT_QUERY.format(table=table), "")
     if "error" not in short:
         failures.append(f"{name}: the default sizes gave {len(short['rows'])} rows, no truncation error")
-    elif "trunc" not in short["error"].lower():
+    elif not any(word in short["error"].lower() for word in ("trunc", "exceeds the maximum element length")):
         failures.append(f"{name}: the default sizes failed, but not with a truncation: {short['error'][:300]}")
-    wide = run(QUERY, WIDE)
+    wide = run(QUERY.format(table=table), WIDE)
     if "error" in wide:
         failures.append(f"{name}: with the sizes set: {wide['error'][:500]}")
         return
@@ -156,14 +162,15 @@ def main():
     else:
         print(f"unknown client {client}")
         return 2
-    cql = load()
+    keyspace = keyspace_of(client)
+    cql = load(keyspace)
     if cql is None:
         return SKIP
     failures = []
     try:
-        check(client, run, failures)
+        check(client, f"{keyspace}.wide", run, failures)
     finally:
-        drop(cql)
+        drop(cql, keyspace)
     for failure in failures:
         print("FAIL:", failure)
     print("ok" if not failures else f"{len(failures)} failures")

@@ -18,10 +18,12 @@ import pyodbc
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from column_sizes_common import (  # noqa: E402
-    BLOB_LIST, KEYSPACE, LONG_BLOB, LONG_TEXT, MAP_TEXT, ROWS, SKIP, TABLE, WORDS_TEXT, connection_string, drop, load)
+    BLOB_LIST, LONG_BLOB, LONG_TEXT, MAP_TEXT, ROWS, SKIP, WORDS_TEXT, connection_string, drop, keyspace_of, load)
 from odbc_columns import SQL_C_BINARY, SQL_C_CHAR, SQL_NO_TOTAL, Statement  # noqa: E402
 
 SETTINGS = ("", ";StringColumnLength=300;BinaryColumnLength=600")
+KEYSPACE = keyspace_of("pyodbc")
+TABLE = f"{KEYSPACE}.wide"
 
 
 def type_info_sizes(cursor):
@@ -110,7 +112,7 @@ def check_bound_buffer(mode, failures):
 
 
 def main():
-    cql = load()
+    cql = load(KEYSPACE)
     if cql is None:
         return SKIP
     failures = []
@@ -121,7 +123,7 @@ def main():
                 check_values(mode, settings, failures)
             check_bound_buffer(mode, failures)
     finally:
-        drop(cql)
+        drop(cql, KEYSPACE)
     for failure in failures:
         print("FAIL:", failure)
     print("ok" if not failures else f"{len(failures)} failures")
