@@ -65,6 +65,11 @@ def check_type_info(mode, settings, failures):
             failures.append(f"mode {mode}: SUM(d) gave {row[0]}, not {sum(numbers)}")
         if decimal.Decimal(row[2]) != sum(integers):
             failures.append(f"mode {mode}: SUM(v) gave {row[2]}, not {sum(integers)}")
+        # The averages keep their fraction digits within the 38 described.
+        for name, got, values in (("AVG(d)", row[1], numbers), ("AVG(v)", row[3], integers)):
+            exact = sum(decimal.Decimal(v) for v in values) / len(values)
+            if abs(decimal.Decimal(got) - exact) >= decimal.Decimal("1e-10"):
+                failures.append(f"mode {mode}: {name} gave {got}, not {exact}")
 
 
 def check_values(mode, settings, failures):

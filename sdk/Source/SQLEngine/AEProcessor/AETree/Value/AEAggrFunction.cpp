@@ -189,15 +189,13 @@ namespace
                         {
                             const quarn_int16 room = static_cast<quarn_int16>(AGGR_MAX_PRECISION - p);
                             const quarn_int16 extra = (room < AGGR_AVG_EXTRA_DIGITS) ? room : AGGR_AVG_EXTRA_DIGITS;
-                            // Within 38 digits the integer digits of the operand come
-                            // first; the fraction gets what is left, but never less
-                            // than the operand's own scale.
+                            // The average is rounded to its scale, so the scale keeps
+                            // its extra digits; only the described precision stops at
+                            // 38 (a DECIMAL value is not held to it).
                             const quarn_int16 precision =
                                 std::min(static_cast<quarn_int16>(p + extra), AGGR_RESULT_MAX_PRECISION);
-                            const quarn_int16 fraction = std::max(s, static_cast<quarn_int16>(precision - (p - s)));
-                            const quarn_int16 scale = std::min(
-                                {static_cast<quarn_int16>(s + extra), fraction, precision});
-                            m_typeMetadata = NewDecimal(precision, scale);
+                            m_typeMetadata =
+                                NewDecimal(precision, std::min(static_cast<quarn_int16>(s + extra), precision));
                         }
                     }
                     else if (types->IsApproximateNumericType(type))
