@@ -160,24 +160,10 @@ namespace ZizedovirIROZ
             return timestamp;
         }
 
-        // Where a cut at in_length bytes falls on a character boundary: never
-        // inside a multi-byte UTF-8 sequence.
-        size_t CharacterBoundary(const quarn_string& in_text, size_t in_length)
-        {
-            size_t cut = std::min(in_length, in_text.size());
-            while ((cut > 0) && (cut < in_text.size()) &&
-                   (0x80 == (static_cast<unsigned char>(in_text[cut]) & 0xC0)))
-            {
-                --cut;
-            }
-            return cut;
-        }
-
-        void AppendTextOf(quarn_int32 in_valueType, const CassValue* in_value, quarn_uint32 in_limit,
-                          quarn_string& io_text)
+        void AppendTextOf(quarn_int32 in_valueType, const CassValue* in_value, quarn_string& io_text)
         {
             quarn_string item;
-            CODataConverter::ConvertCassValueToString(in_valueType, in_value, in_limit, item);
+            CODataConverter::ConvertCassValueToString(in_valueType, in_value, item);
             io_text += item;
         }
 
@@ -516,7 +502,6 @@ namespace ZizedovirIROZ
         }
 
         // Character targets: the bytes as Cassandra sent them, or a text form.
-        const quarn_uint32 limit = io_data->GetMetadata()->GetLengthOrIntervalPrecision();
         quarn_string text;
         switch (in_valueType)
         {
@@ -538,13 +523,13 @@ namespace ZizedovirIROZ
         case CASS_VALUE_TYPE_LIST:
         case CASS_VALUE_TYPE_MAP:
         case CASS_VALUE_TYPE_SET:
-            ConvertCollectionToString(in_valueType, in_value, limit, text);
+            ConvertCollectionToString(in_valueType, in_value, text);
             break;
         case CASS_VALUE_TYPE_UDT:
-            ConvertUdtToString(in_value, limit, text);
+            ConvertUdtToString(in_value, text);
             break;
         case CASS_VALUE_TYPE_TUPLE:
-            ConvertTupleToString(in_value, limit, text);
+            ConvertTupleToString(in_value, text);
             break;
         default:
             ReadDirectBytes(in_value, in_sqlType, bytes, size, in_log);
@@ -556,7 +541,7 @@ namespace ZizedovirIROZ
     // ---------------------------------------------------------------- text forms
 
     void CODataConverter::ConvertCassValueToString(quarn_int32 in_valueType, const CassValue* in_value,
-                                                   quarn_uint32 in_limit, quarn_string& out_text)
+                                                   quarn_string& out_text)
     {
         using Support::NumberConverter;
         out_text.clear();
@@ -624,8 +609,10 @@ namespace ZizedovirIROZ
         case CASS_VALUE_TYPE_BLOB:
         {
             static const char HEX[] = "0123456789ABCDEF";
+            // A CQL blob literal: 0x and two digits a byte (an empty blob is 0x).
             ReadValueBytes(in_value, bytes, size, code, nullptr, BINARY_TEXT.m_method, BINARY_TEXT.m_text);
-            out_text.reserve(2 * size);
+            out_text.reserve(2 * size + 2);
+            out_text = "0x";
             for (size_t i = 0; i < size; ++i)
             {
                 out_text.push_back(HEX[bytes[i] >> 4]);
@@ -677,13 +664,13 @@ namespace ZizedovirIROZ
         case CASS_VALUE_TYPE_LIST:
         case CASS_VALUE_TYPE_SET:
         case CASS_VALUE_TYPE_MAP:
-            ConvertCollectionToString(in_valueType, in_value, in_limit, out_text);
+            ConvertCollectionToString(in_valueType, in_value, out_text);
             return;
         case CASS_VALUE_TYPE_UDT:
-            ConvertUdtToString(in_value, in_limit, out_text);
+            ConvertUdtToString(in_value, out_text);
             return;
         case CASS_VALUE_TYPE_TUPLE:
-            ConvertTupleToString(in_value, in_limit, out_text);
+            ConvertTupleToString(in_value, out_text);
             return;
         default:
             ThrowCOError("COUnsupportedType", {DecimalParameter(in_valueType)});
@@ -691,7 +678,7 @@ namespace ZizedovirIROZ
     }
 
     void CODataConverter::ConvertCollectionToString(quarn_int32 in_valueType, const CassValue* in_value,
-                                                    quarn_uint32 in_limit, quarn_string& io_text)
+                                                    quarn_string& io_text)
     {
         // How each kind of collection opens, closes and is walked.
         struct CollectionForm
@@ -725,7 +712,7 @@ namespace ZizedovirIROZ
         }
 
         bool first = true;
-        while ((io_text.size() < in_limit) && cass_iterator_next(elements.Get()))
+        while (cass_iterator_next(elements.Get()))
         {
             if (!first)
             {
@@ -736,39 +723,26 @@ namespace ZizedovirIROZ
             {
                 const CassValue* key = cass_iterator_get_map_key(elements.Get());
                 const CassValue* value = cass_iterator_get_map_value(elements.Get());
-                AppendTextOf(cass_value_type(key), key, in_limit, io_text);
-                io_text += " : ";
-                AppendTextOf(cass_value_type(value), value, in_limit, io_text);
+                AppendTextOf(cass_value_type(key), key, io_text);
+                io_text += ": ";
+                AppendTextOf(cass_value_type(value), value, io_text);
             }
             else
             {
                 const CassValue* value = cass_iterator_get_value(elements.Get());
-                AppendTextOf(cass_value_type(value), value, in_limit, io_text);
+                AppendTextOf(cass_value_type(value), value, io_text);
             }
         }
         io_text.push_back(form->m_close);
-
-        if (io_text.size() >= in_limit)
-        {
-            // Cut so that "..." fits the column, and never inside a character.
-            const size_t keep = (in_limit >= 3) ? (in_limit - 3) : 0;
-            io_text.resize(CharacterBoundary(io_text, keep));
-            io_text += "...";
-        }
     }
 
-    void CODataConverter::ConvertTupleToString(const CassValue* in_value, quarn_uint32 in_limit, quarn_string& io_text)
+    void CODataConverter::ConvertTupleToString(const CassValue* in_value, quarn_string& io_text)
     {
         io_text.push_back('(');
         CassIteratorHandle items(cass_iterator_from_tuple(in_value));
         if (!items)
         {
             ThrowCOError("CONullTupleIterator");
-        }
-        if (io_text.size() >= in_limit)
-        {
-            io_text.push_back(')');
-            return;
         }
         bool shown = false;
         while (cass_iterator_next(items.Get()))
@@ -788,21 +762,17 @@ namespace ZizedovirIROZ
             const quarn_int32 type = cass_value_type(item);
             if (CASS_VALUE_TYPE_TUPLE == type)
             {
-                ConvertTupleToString(item, in_limit, io_text);
+                ConvertTupleToString(item, io_text);
             }
             else
             {
-                AppendTextOf(type, item, in_limit, io_text);
-            }
-            if (io_text.size() >= in_limit)
-            {
-                break;
+                AppendTextOf(type, item, io_text);
             }
         }
         io_text.push_back(')');
     }
 
-    void CODataConverter::ConvertUdtToString(const CassValue* in_value, quarn_uint32 in_limit, quarn_string& io_text)
+    void CODataConverter::ConvertUdtToString(const CassValue* in_value, quarn_string& io_text)
     {
         io_text.push_back('{');
         CassIteratorHandle fields(cass_iterator_fields_from_user_type(in_value));
@@ -838,16 +808,16 @@ namespace ZizedovirIROZ
             case CASS_VALUE_TYPE_LIST:
             case CASS_VALUE_TYPE_SET:
             case CASS_VALUE_TYPE_MAP:
-                ConvertCollectionToString(type, value, in_limit, io_text);
+                ConvertCollectionToString(type, value, io_text);
                 break;
             case CASS_VALUE_TYPE_UDT:
-                ConvertUdtToString(value, in_limit, io_text);
+                ConvertUdtToString(value, io_text);
                 break;
             case CASS_VALUE_TYPE_TUPLE:
-                ConvertTupleToString(value, in_limit, io_text);
+                ConvertTupleToString(value, io_text);
                 break;
             default:
-                AppendTextOf(type, value, in_limit, io_text);
+                AppendTextOf(type, value, io_text);
                 break;
             }
         }

@@ -58,17 +58,18 @@ namespace ZizedovirIROZ
         static void ReadDirectBytes(const CassValue* in_value, quarn_int16 in_sqlType, const cass_byte_t*& out_bytes,
                                     size_t& out_size, Support::ILogger* in_log);
 
-        // The text form of a value; the output is replaced.
-        static void ConvertCassValueToString(quarn_int32 in_valueType, const CassValue* in_value, quarn_uint32 in_limit,
+        // The text form of a value in CQL's notation, whole: a collection,
+        // tuple or user-defined type longer than its column is not cut here
+        // (a short buffer gets it in pieces, with truncation reported).  The
+        // output is replaced.
+        static void ConvertCassValueToString(quarn_int32 in_valueType, const CassValue* in_value,
                                              Support::quarn_string& out_text);
 
         // These append to the output.
         static void ConvertCollectionToString(quarn_int32 in_valueType, const CassValue* in_value,
-                                              quarn_uint32 in_limit, Support::quarn_string& io_text);
-        static void ConvertTupleToString(const CassValue* in_value, quarn_uint32 in_limit,
-                                         Support::quarn_string& io_text);
-        static void ConvertUdtToString(const CassValue* in_value, quarn_uint32 in_limit,
-                                       Support::quarn_string& io_text);
+                                              Support::quarn_string& io_text);
+        static void ConvertTupleToString(const CassValue* in_value, Support::quarn_string& io_text);
+        static void ConvertUdtToString(const CassValue* in_value, Support::quarn_string& io_text);
 
         // The address text; the output is replaced.
         static void ConvertCassInetToString(const CassInet& in_inet, Support::quarn_string& out_text);

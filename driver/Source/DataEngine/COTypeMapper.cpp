@@ -219,6 +219,19 @@ namespace ZizedovirIROZ
                      {quarn_wstring(in_typeName.data(), static_cast<quarn_int32>(in_typeName.size()), Support::ENC_UTF8)});
     }
 
+    quarn_int32 COTypeMapper::GetCassTypeForName(const quarn_string& in_typeName)
+    {
+        for (const TypeRow& row : TYPE_ROWS)
+        {
+            if (in_typeName == row.m_name)
+            {
+                return row.m_cassType;
+            }
+        }
+        ThrowCOError("COUnsupportedType",
+                     {quarn_wstring(in_typeName.data(), static_cast<quarn_int32>(in_typeName.size()), Support::ENC_UTF8)});
+    }
+
     quarn_int32 COTypeMapper::GetCassTypeForSubcode(quarn_int16 in_subcode)
     {
         for (const TypeRow& row : TYPE_ROWS)

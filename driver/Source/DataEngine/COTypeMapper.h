@@ -29,6 +29,9 @@ namespace ZizedovirIROZ
         // The subcode of a shared type's name ("ascii" ... "tuple"); "COUnsupportedType" otherwise.
         static quarn_int16 GetSubcodeForTypeName(const Support::quarn_string& in_typeName);
 
+        // The Cassandra type of a type name ("ascii" ... "tuple"); "COUnsupportedType" otherwise.
+        static quarn_int32 GetCassTypeForName(const Support::quarn_string& in_typeName);
+
         // The Cassandra type behind a subcode; "COUnsupportedType" for a subcode outside 0 to 12.
         static quarn_int32 GetCassTypeForSubcode(quarn_int16 in_subcode);
 

@@ -88,10 +88,17 @@ TEST(COTypeInfoMetadataSourceTest, Odbc3ListsTheUuidsAsGuids)
     EXPECT_TRUE(NamesOf(lines, SQL_INTERVAL_DAY).empty());
     EXPECT_EQ(23u, lines.size());
 
-    // Sizes come from the settings; the subcodes tell shared types apart.
+    // Sizes are those of a column of the type: from the settings for text
+    // and blobs, the address's and the fraction's own for the others; the
+    // subcodes tell shared types apart.
     EXPECT_EQ(4000, Named(lines, "map").m_columnSize);
-    EXPECT_EQ(4000, Named(lines, "inet").m_columnSize);
+    EXPECT_EQ(4000, Named(lines, "ascii").m_columnSize);
+    EXPECT_EQ(65, Named(lines, "inet").m_columnSize);
     EXPECT_EQ(4000, Named(lines, "blob").m_columnSize);
+    EXPECT_EQ(18, Named(lines, "time").m_columnSize);
+    EXPECT_EQ(26, Named(lines, "timestamp").m_columnSize);
+    EXPECT_EQ(36, Named(lines, "uuid").m_columnSize);
+    EXPECT_EQ(38, Named(lines, "decimal").m_columnSize);
     EXPECT_EQ(5, Named(lines, "counter").m_userDataType);
     EXPECT_EQ(7, Named(lines, "timeuuid").m_userDataType);
     EXPECT_EQ(0, Named(lines, "int").m_userDataType);
@@ -111,8 +118,9 @@ TEST(COTypeInfoMetadataSourceTest, Odbc2ListsTheUuidsAsVarchar)
     EXPECT_EQ((std::vector<std::string>{"ascii", "inet", "uuid", "timeuuid"}), NamesOf(lines, SQL_VARCHAR));
     EXPECT_EQ((std::vector<std::string>{"date"}), NamesOf(lines, SQL_DATE));
     EXPECT_EQ((std::vector<std::string>{"timestamp"}), NamesOf(lines, SQL_TIMESTAMP));
-    EXPECT_EQ(300, Named(lines, "uuid").m_columnSize);
+    EXPECT_EQ(38, Named(lines, "uuid").m_columnSize);
     EXPECT_EQ(300, Named(lines, "text").m_columnSize);
+    EXPECT_EQ(300, Named(lines, "ascii").m_columnSize);
     EXPECT_EQ(1000, Named(lines, "blob").m_columnSize);
     EXPECT_EQ(6, Named(lines, "uuid").m_userDataType);
 }

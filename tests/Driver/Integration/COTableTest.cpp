@@ -155,7 +155,7 @@ namespace cotable_test
                 quarn_string item = "NULL";
                 if (!cass_value_is_null(value))
                 {
-                    CODataConverter::ConvertCassValueToString(cass_value_type(value), value, 10000, item);
+                    CODataConverter::ConvertCassValueToString(cass_value_type(value), value, item);
                 }
                 text += (c > 0 ? "|" : "") + item;
             }
@@ -534,7 +534,7 @@ namespace cotable_test
         const Case cases[] = {
             {"fl", "[1, 2, 3]", "[1, 2, 3]"},
             {"fl", "[1, null, 3]", "[1, 3]"},
-            {"fm", "{'k1': 1, 'k2': 2}", "{'k1' : 1, 'k2' : 2}"},
+            {"fm", "{'k1': 1, 'k2': 2}", "{'k1': 1, 'k2': 2}"},
             {"tp", "(7, 'x')", "(7, 'x')"},
             {"nested", "[[1, 2], [3]]", "[[1, 2], [3]]"},
             {"u", "{street: 'Main', no: 5}", "{street: 'Main', no: 5, tags: null}"},

@@ -118,7 +118,7 @@ namespace
             return "NULL";
         }
         quarn_string text;
-        CODataConverter::ConvertCassValueToString(cass_value_type(value), value, 10000, text);
+        CODataConverter::ConvertCassValueToString(cass_value_type(value), value, text);
         return text;
     }
 
@@ -314,7 +314,7 @@ namespace
         table.m_cache->AddToCollection(key, {a.m_data.Get(), b.m_data.Get(), k4.m_data.Get(), v4.m_data.Get()}, -1);
         table.m_cache->SendDataToCassandra();
         table.m_cache->Clear();
-        EXPECT_EQ("{'k2' : 20, 'k3' : 3, 'k4' : 4}",
+        EXPECT_EQ("{'k2': 20, 'k3': 3, 'k4': 4}",
                   Stored(client, "SELECT c FROM \"" + keyspace.m_name + "\".m WHERE a = 1 AND b = 2"));
     }
 

@@ -126,7 +126,7 @@ namespace
         std::string Text(const CassValue* in_value)
         {
             std::string text;
-            CODataConverter::ConvertCassValueToString(cass_value_type(in_value), in_value, 4000, text);
+            CODataConverter::ConvertCassValueToString(cass_value_type(in_value), in_value, text);
             return text;
         }
 
@@ -150,7 +150,7 @@ namespace
         const ValueCase cases[] = {
             {1, "c_ascii", SQL_VARCHAR, "hello", "'hello'"},
             {1, "c_bigint", SQL_BIGINT, "1234567890123", "1234567890123"},
-            {1, "c_blob", SQL_VARBINARY, "\xCA\xFE\xBA\xBE", "CAFEBABE"},
+            {1, "c_blob", SQL_VARBINARY, "\xCA\xFE\xBA\xBE", "0xCAFEBABE"},
             {1, "c_boolean", SQL_BIT, "1", "true"},
             {1, "c_date", SQL_TYPE_DATE, "2024-02-29", "2024-02-29"},
             {1, "c_decimal", SQL_DECIMAL, "12345.6789", "12345.6789"},
@@ -188,7 +188,7 @@ namespace
              "-123456789012345678901234567890123456789012345678901234567890"},
             // Maximums.
             {3, "c_bigint", SQL_BIGINT, "9223372036854775807", "9223372036854775807"},
-            {3, "c_blob", SQL_VARBINARY, "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", "FFFFFFFFFFFFFFFF"},
+            {3, "c_blob", SQL_VARBINARY, "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", "0xFFFFFFFFFFFFFFFF"},
             {3, "c_decimal", SQL_DECIMAL, "0.1234567890123456789012345678901234567890",
              "0.1234567890123456789012345678901234567890"},
             {3, "c_inet", SQL_VARCHAR, "ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff", "ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff"},
@@ -197,7 +197,7 @@ namespace
             {3, "c_time", SQL_TYPE_TIME, "23:59:59.999999999", "23:59:59"},
             {3, "c_timestamp", SQL_TYPE_TIMESTAMP, "10000-01-01 00:00:00.000000000", "10000-01-01 00:00:00"},
             // Special values.
-            {4, "c_blob", SQL_VARBINARY, "", ""},
+            {4, "c_blob", SQL_VARBINARY, "", "0x"},
             {4, "c_decimal", SQL_DECIMAL, "0", "0"},
             {4, "c_date", SQL_TYPE_DATE, "1969-12-31", "1969-12-31"},
             {4, "c_inet", SQL_VARCHAR, "::1", "::1"},
@@ -312,14 +312,14 @@ namespace
         const CollectionCase cases[] = {
             {1, "l", "[3, 1, 2, 1]"},
             {1, "s", "{'blue', 'green', 'red'}"},
-            {1, "m", "{'one' : 1, 'three' : 3, 'two' : 2}"},
-            {1, "lb", "[01, , FF00]"},
+            {1, "m", "{'one': 1, 'three': 3, 'two': 2}"},
+            {1, "lb", "[0x01, 0x, 0xFF00]"},
             {1, "sd", "{1969-07-20, 2000-01-01}"},
-            {1, "mu", "{123E4567-E89B-12D3-A456-426614174000 : 0.5}"},
+            {1, "mu", "{123E4567-E89B-12D3-A456-426614174000: 0.5}"},
             {1, "nested_list", "[[1, 2], [], [3]]"},
-            {1, "addresses", "{'home' : {street: 'Main St 1', zip: 12345}, 'work' : {street: 'Rue 2', zip: null}}"},
+            {1, "addresses", "{'home': {street: 'Main St 1', zip: 12345}, 'work': {street: 'Rue 2', zip: null}}"},
             {1, "frozen_set", "{-9223372036854775808, 0, 9223372036854775807}"},
-            {1, "deep", "{1 : ['a', 'b'], 2 : []}"},
+            {1, "deep", "{1: ['a', 'b'], 2: []}"},
             {1, "t", "(7, 'seven')"},
             {1, "nested_tuple", "(1, ['x', 'y'], {street: 'Inner 3', zip: 99999})"},
             {1, "home", "{street: 'Elm 5', zip: 54321}"},
@@ -338,22 +338,25 @@ namespace
         }
     }
 
-    TEST_F(ValueConversionTest, LongCollectionTextIsCutOnACharacterBoundary)
+    TEST_F(ValueConversionTest, CollectionTextLongerThanItsColumnIsWhole)
     {
-        // [3, 1, 2, 1] in a column of 8: the text reaches the length, so it is
-        // cut to 5 bytes and ends with "...".
-        EXPECT_EQ("[3, 1...", Convert(Cell("l", 1, "collections"), SQL_VARCHAR, 8));
-        // A text of exactly the length is cut as well.
-        EXPECT_EQ("[3, 1, 2,...", Convert(Cell("l", 1, "collections"), SQL_VARCHAR, 12));
+        // A column of 8 or 12 bytes holds no [3, 1, 2, 1]: the text stays
+        // whole, and a reader with a short buffer gets it in pieces.
+        EXPECT_EQ("[3, 1, 2, 1]", Convert(Cell("l", 1, "collections"), SQL_VARCHAR, 8));
+        EXPECT_EQ("[3, 1, 2, 1]", Convert(Cell("l", 1, "collections"), SQL_VARCHAR, 12));
 
-        // ['ééé'] in 6 bytes: a cut at 3 bytes would split the first é.
+        // A list, a tuple and a map of blobs far longer than their column.
         ScratchKeyspace keyspace(*s_client, "cdriver_values");
         const std::string table = keyspace.m_name + ".texts";
-        s_client->Run("CREATE TABLE " + table + " (id int PRIMARY KEY, l list<text>)");
-        s_client->Run("INSERT INTO " + table + " (id, l) VALUES (1, ['\xC3\xA9\xC3\xA9\xC3\xA9'])");
-        const std::string cut = Convert(Cell("SELECT l FROM " + table + " WHERE id = 1"), SQL_VARCHAR, 6);
-        EXPECT_EQ("['...", cut);
-        const std::string longer = Convert(Cell("SELECT l FROM " + table + " WHERE id = 1"), SQL_VARCHAR, 7);
-        EXPECT_EQ("['\xC3\xA9...", longer);
+        s_client->Run("CREATE TABLE " + table +
+                      " (id int PRIMARY KEY, l list<text>, t frozen<tuple<text, int>>, m map<int, blob>)");
+        const std::string word(300, 'w');
+        s_client->Run("INSERT INTO " + table + " (id, l, t, m) VALUES (1, ['\xC3\xA9\xC3\xA9\xC3\xA9', '" + word +
+                      "'], ('" + word + "', 5), {1: 0x" + std::string(600, 'a') + "})");
+        EXPECT_EQ("['\xC3\xA9\xC3\xA9\xC3\xA9', '" + word + "']",
+                  Convert(Cell("SELECT l FROM " + table + " WHERE id = 1"), SQL_VARCHAR, 6));
+        EXPECT_EQ("('" + word + "', 5)", Convert(Cell("SELECT t FROM " + table + " WHERE id = 1"), SQL_VARCHAR, 255));
+        EXPECT_EQ("{1: 0x" + std::string(600, 'A') + "}",
+                  Convert(Cell("SELECT m FROM " + table + " WHERE id = 1"), SQL_VARCHAR, 255));
     }
 }

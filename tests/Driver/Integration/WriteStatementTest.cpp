@@ -92,7 +92,7 @@ namespace
                 return std::to_string(nanoseconds);
             }
             quarn_string text;
-            CODataConverter::ConvertCassValueToString(cass_value_type(value), value, 0, text);
+            CODataConverter::ConvertCassValueToString(cass_value_type(value), value, text);
             return text;
         }
 
@@ -159,7 +159,7 @@ namespace
             {"bigint", [] { TypedValue v(SQL_BIGINT); v.As<quarn_int64>() = -9223372036854775807LL - 1; return v; }, "-9223372036854775808"},
             {"float", [] { TypedValue v(SQL_REAL); v.As<float>() = 0.5f; return v; }, "0.5"},
             {"double", [] { TypedValue v(SQL_DOUBLE); v.As<double>() = -2.25; return v; }, "-2.25"},
-            {"blob", [] { TypedValue v(SQL_VARBINARY, 10); v.m_data->SetLength(2); memcpy(v.m_data->GetBuffer(), "\x01\xFF", 2); return v; }, "01FF"},
+            {"blob", [] { TypedValue v(SQL_VARBINARY, 10); v.m_data->SetLength(2); memcpy(v.m_data->GetBuffer(), "\x01\xFF", 2); return v; }, "0x01FF"},
         };
 
         ConnectedClient client;
@@ -240,7 +240,7 @@ namespace
                                      std::to_string(id.As<quarn_int32>()));
             quarn_string text;
             const CassValue* value = cass_row_get_column(FirstRow(*result), 0);
-            CODataConverter::ConvertCassValueToString(cass_value_type(value), value, 0, text);
+            CODataConverter::ConvertCassValueToString(cass_value_type(value), value, text);
             EXPECT_EQ(std::string(c.m_stored), text);
         }
     }

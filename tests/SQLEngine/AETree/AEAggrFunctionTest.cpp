@@ -66,11 +66,17 @@ namespace
     TEST_F(AEAggrFunctionTest, ResultTypesWithTheirCaps)
     {
         const AggrTypeCase cases[] = {
-            {QR_FUNCT_SUM, SQL_DECIMAL, 10, 2, SQL_DECIMAL, 134, 2},
+            // Exact results keep within ODBC's 38 digits.
+            {QR_FUNCT_SUM, SQL_DECIMAL, 10, 2, SQL_DECIMAL, 38, 2},
+            {QR_FUNCT_SUM, SQL_DECIMAL, 38, 10, SQL_DECIMAL, 38, 10},
+            {QR_FUNCT_SUM, SQL_DECIMAL, 134, 40, SQL_DECIMAL, 38, 38},
             {QR_FUNCT_AVG, SQL_DECIMAL, 10, 2, SQL_DECIMAL, 21, 13},
-            {QR_FUNCT_AVG, SQL_DECIMAL, 130, 5, SQL_DECIMAL, 134, 9},
-            {QR_FUNCT_AVG, SQL_DECIMAL, 134, 0, SQL_DECIMAL, 134, 0},
-            {QR_FUNCT_SUM, SQL_NUMERIC, 5, 0, SQL_DECIMAL, 134, 0},
+            {QR_FUNCT_AVG, SQL_DECIMAL, 30, 2, SQL_DECIMAL, 38, 13},
+            {QR_FUNCT_AVG, SQL_DECIMAL, 38, 10, SQL_DECIMAL, 38, 21},
+            {QR_FUNCT_AVG, SQL_NUMERIC, 38, 0, SQL_DECIMAL, 38, 11},
+            {QR_FUNCT_AVG, SQL_DECIMAL, 130, 5, SQL_DECIMAL, 38, 9},
+            {QR_FUNCT_AVG, SQL_DECIMAL, 134, 0, SQL_DECIMAL, 38, 0},
+            {QR_FUNCT_SUM, SQL_NUMERIC, 5, 0, SQL_DECIMAL, 38, 0},
             {QR_FUNCT_SUM, SQL_INTEGER, 0, 0, SQL_DOUBLE, -1, -1},
             {QR_FUNCT_AVG, SQL_BIGINT, 0, 0, SQL_DOUBLE, -1, -1},
             {QR_FUNCT_SUM, SQL_BIT, 0, 0, SQL_DOUBLE, -1, -1},

@@ -3,6 +3,8 @@
 #include "DataEngine/Metadata/COTypeInfoMetadataSource.h"
 
 #include "DataEngine/COTypeMapper.h"
+#include "DSI/DSIColumn.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/ICU/EncodingType.h"
 
@@ -74,6 +76,52 @@ namespace ZizedovirIROZ
 
     DSIExtTypeInfoAnswer COTypeInfoMetadataSource::PrepareType(DSIExtTypeInfoRow& io_row)
     {
+        const DSIExtTypeInfoAnswer answer = NameType(io_row);
+        if (SQLEngine::TYPE_INFO_SKIP != answer)
+        {
+            SizeAsColumn(io_row);
+        }
+        return answer;
+    }
+
+    void COTypeInfoMetadataSource::SizeAsColumn(DSIExtTypeInfoRow& io_row) const
+    {
+        // The sizes of the numeric types are their standard precisions in
+        // both; the others depend on the Cassandra type and the settings.
+        switch (io_row.m_dataType)
+        {
+        case SQL_VARCHAR:
+        case SQL_WVARCHAR:
+        case SQL_VARBINARY:
+        case SQL_LONGVARBINARY:
+        case SQL_TIME:
+        case SQL_TYPE_TIME:
+        case SQL_TIMESTAMP:
+        case SQL_TYPE_TIMESTAMP:
+            break;
+        default:
+            return;
+        }
+        const Support::quarn_wstring& wideName = io_row.m_typeName;
+        const Support::quarn_string name = wideName.GetAsAnsiString(Support::ENC_UTF8);
+        Support::AutoPtr<DSI::DSIResultSetColumn> column;
+        COTypeMapper::CreateTableColumn(column, u"Cassandra", Support::quarn_wstring(), Support::quarn_wstring(),
+                                        wideName, *m_settings, COTypeMapper::GetCassTypeForName(name),
+                                        io_row.m_dataType, SQL_NULLABLE);
+        io_row.m_columnSize = static_cast<quarn_int32>(column->GetColumnSize());
+        const bool timeOrTimestamp = (SQL_TIME == io_row.m_dataType) || (SQL_TYPE_TIME == io_row.m_dataType) ||
+                                     (SQL_TIMESTAMP == io_row.m_dataType) ||
+                                     (SQL_TYPE_TIMESTAMP == io_row.m_dataType);
+        if (timeOrTimestamp)
+        {
+            // The fraction digits a column of the type carries.
+            io_row.m_minimumScale = column->GetMetadata()->GetPrecision();
+            io_row.m_maximumScale = io_row.m_minimumScale;
+        }
+    }
+
+    DSIExtTypeInfoAnswer COTypeInfoMetadataSource::NameType(DSIExtTypeInfoRow& io_row)
+    {
         const bool odbc3 = m_settings->OdbcVersion >= 3;
         const auto single = [&](const char* in_name, bool in_nullable, bool in_signed) {
             SetTypeInfoName(io_row, in_name);
@@ -107,7 +155,6 @@ namespace ZizedovirIROZ
         case SQL_WVARCHAR:
         {
             static const char* const names[] = {"text", "varchar", "list", "map", "set"};
-            io_row.m_columnSize = static_cast<quarn_int32>(m_settings->StringColumnLength);
             return NameRow(io_row, names, 5, m_wvarcharVariant);
         }
         case SQL_BIT:
@@ -121,7 +168,6 @@ namespace ZizedovirIROZ
             return NameRow(io_row, names, 2, m_bigintVariant);
         }
         case SQL_LONGVARBINARY:
-            io_row.m_columnSize = static_cast<quarn_int32>(m_settings->BinaryColumnLength);
             return single("blob", true, false);
         case SQL_NUMERIC:
             return single("varint", true, false);
@@ -147,7 +193,6 @@ namespace ZizedovirIROZ
         case SQL_VARCHAR:
         {
             static const char* const names[] = {"ascii", "inet", "uuid", "timeuuid"};
-            io_row.m_columnSize = static_cast<quarn_int32>(m_settings->StringColumnLength);
             return NameRow(io_row, names, odbc3 ? 2 : 4, m_varcharVariant);
         }
         default:

@@ -22,6 +22,12 @@ namespace ZizedovirIROZ
         SQLEngine::DSIExtTypeInfoAnswer PrepareType(SQLEngine::DSIExtTypeInfoRow& io_row) override;
 
     private:
+        // Names the row of an SQL type (the Cassandra type under it).
+        SQLEngine::DSIExtTypeInfoAnswer NameType(SQLEngine::DSIExtTypeInfoRow& io_row);
+
+        // The row's size and scale as SQLColumns reports a column of its type.
+        void SizeAsColumn(SQLEngine::DSIExtTypeInfoRow& io_row) const;
+
         // Names the row and answers whether more names follow for its SQL type.
         SQLEngine::DSIExtTypeInfoAnswer NameRow(SQLEngine::DSIExtTypeInfoRow& io_row, const char* const* in_names,
                                                quarn_uint16 in_count, quarn_uint16& io_variant);

@@ -40,7 +40,7 @@ ROW_1 = {
     "nested": "(null, (null, 'it''s'))",
     "words": "['a''b', 'c']",
     "tags": "{'O''Hara'}",
-    "labels": "{'k''1' : 'v''1'}",
+    "labels": "{'k''1': 'v''1'}",
     "pairs": "[(1, null), (null, 'x''y')]",
     "home": "{street: 'Elm 5', zip: null}",
     "who": "{name: 'Mary''s', home: {street: null, zip: 7}}",

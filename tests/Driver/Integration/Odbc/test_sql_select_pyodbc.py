@@ -172,7 +172,7 @@ def check_virtual_table(sql_conn, cql, failures):
         return
     sql_conn.log()
     _names, base = rows_of(cql, "SELECT sku, attributes FROM quarn_demo.products")
-    # CQL mode gives a map as its CQL literal: {'k' : 'v', ...}.
+    # CQL mode gives a map as its CQL literal: {'k': 'v', ...}.
     expected = sorted((value, sku) for sku, attributes in base
                       for value in (ast.literal_eval(attributes) if attributes else {}).values())
     if not expected or sorted(rows) != expected:

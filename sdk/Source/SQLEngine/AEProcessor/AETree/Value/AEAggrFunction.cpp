@@ -3,6 +3,8 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
+
 #include "SQLEngine/AETree/AEMetadataUtils.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
@@ -19,6 +21,11 @@ namespace
 {
     // The widest exact numeric the engine computes with.
     constexpr quarn_int16 AGGR_MAX_PRECISION = 134;
+    // The widest exact numeric a result is described as: the precision that
+    // SQLGetTypeInfo gives DECIMAL and NUMERIC, and all that ODBC's numeric
+    // structure holds.  A value with more digits is still delivered whole as
+    // text; a numeric target refuses it with 22003.
+    constexpr quarn_int16 AGGR_RESULT_MAX_PRECISION = 38;
     // The digits AVG adds to the scale of an exact numeric operand.
     constexpr quarn_int16 AGGR_AVG_EXTRA_DIGITS = 11;
     // The precision and divisor of the statistical functions over exact numerics.
@@ -175,14 +182,20 @@ namespace
                     {
                         if (QR_FUNCT_SUM == m_aggrFnId)
                         {
-                            m_typeMetadata = NewDecimal(AGGR_MAX_PRECISION, s);
+                            m_typeMetadata = NewDecimal(AGGR_RESULT_MAX_PRECISION,
+                                                        std::min(s, AGGR_RESULT_MAX_PRECISION));
                         }
                         else
                         {
                             const quarn_int16 room = static_cast<quarn_int16>(AGGR_MAX_PRECISION - p);
                             const quarn_int16 extra = (room < AGGR_AVG_EXTRA_DIGITS) ? room : AGGR_AVG_EXTRA_DIGITS;
+                            // The average is rounded to its scale, so the scale keeps
+                            // its extra digits; only the described precision stops at
+                            // 38 (a DECIMAL value is not held to it).
+                            const quarn_int16 precision =
+                                std::min(static_cast<quarn_int16>(p + extra), AGGR_RESULT_MAX_PRECISION);
                             m_typeMetadata =
-                                NewDecimal(static_cast<quarn_int16>(p + extra), static_cast<quarn_int16>(s + extra));
+                                NewDecimal(precision, std::min(static_cast<quarn_int16>(s + extra), precision));
                         }
                     }
                     else if (types->IsApproximateNumericType(type))
