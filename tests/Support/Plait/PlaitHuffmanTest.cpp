@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <random>
@@ -128,6 +129,55 @@ TEST(PlaitHuffman, RoundTripsAndStopsJustAfterTheStream)
         // Without its last byte the stream cannot give every byte.
         EXPECT_FALSE(Uncode(Bytes(stream->begin(), stream->end() - 1), static_cast<std::uint32_t>(text.size())))
             << trial;
+    }
+}
+
+TEST(PlaitHuffman, LongStreamsRoundTripThroughSymbolGroups)
+{
+    // Streams of 32 KiB and more decode several symbols per lookup. Texts
+    // whose byte k is about twice as rare as byte k - 1 give codes of 1 to
+    // 15 bits, so groups of one to three codes and codes too long for a
+    // group both occur; the second kind of text is short English-like words.
+    std::mt19937 random(11);
+    for (int trial = 0; trial < 24; ++trial)
+    {
+        const std::size_t length = 32768 + random() % 70000;
+        std::string text;
+        if (0 == trial % 2)
+        {
+            const unsigned symbols = 4 + trial % 12;
+            for (unsigned k = 0; k < symbols; ++k)
+            {
+                text.append(std::max<std::size_t>(1, length >> (k + 1)), static_cast<char>('a' + k));
+            }
+            std::shuffle(text.begin(), text.end(), random);
+        }
+        else
+        {
+            static const char* const s_words[] = {"the ", "spill ", "of ", "rows ", "merge ", "block ", "a ", "zebra "};
+            while (text.size() < length)
+            {
+                text += s_words[random() % 8];
+            }
+        }
+        SCOPED_TRACE(trial);
+        const auto stream = Code(text, 100);
+        ASSERT_TRUE(stream.has_value());
+        for (const bool followed : {false, true})
+        {
+            Bytes bytes = *stream;
+            if (followed)
+            {
+                bytes.insert(bytes.end(), {0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF, 0x11, 0x22, 0x33});
+            }
+            const auto back = Uncode(bytes, static_cast<std::uint32_t>(text.size()));
+            ASSERT_TRUE(back.has_value());
+            EXPECT_TRUE(text == back->first);
+            EXPECT_EQ(stream->size(), back->second);
+        }
+        EXPECT_FALSE(Uncode(Bytes(stream->begin(), stream->end() - 1), static_cast<std::uint32_t>(text.size())));
+        EXPECT_FALSE(Uncode(Bytes(stream->begin(), stream->begin() + stream->size() / 2),
+                            static_cast<std::uint32_t>(text.size())));
     }
 }
 

@@ -117,3 +117,40 @@ TEST(BlockEncryptionTest, SizesAndRefusals)
     // A refused call leaves the context usable.
     EXPECT_EQ(CIPHER_BLOCK, cipher.EncryptBlock(0, in.data(), CIPHER_BLOCK, out.data(), CIPHER_BLOCK));
 }
+
+TEST(BlockEncryptionTest, RunsOfBlocksEncryptAsTheBlocksOneByOne)
+{
+    // Runs of 1 to 13 blocks take every width the run is cut into (eight,
+    // four and single blocks side by side), under the known key and a
+    // drawn one, at positions that are not the start of the file; each
+    // block must equal its own encryption and decrypt to its plaintext.
+    quarn_uint8 key[32];
+    std::memcpy(key, s_nistKey, sizeof(key));
+    BCryptAes256BlockEncryption known(key);
+    BCryptAes256BlockEncryption drawn;
+    for (IBlockEncryption* cipher : {static_cast<IBlockEncryption*>(&known), static_cast<IBlockEncryption*>(&drawn)})
+    {
+        for (const size_t count : {1, 3, 4, 7, 8, 12, 13})
+        {
+            SCOPED_TRACE(count);
+            const quarn_int64 start = 5 * static_cast<quarn_int64>(CIPHER_BLOCK);
+            std::vector<quarn_uint8> plain(count * CIPHER_BLOCK);
+            for (size_t i = 0; i < plain.size(); ++i)
+            {
+                plain[i] = static_cast<quarn_uint8>(i * 31 + i / 4096);
+            }
+            std::vector<quarn_uint8> run(plain.size());
+            EXPECT_EQ(plain.size(), cipher->EncryptBlocks(start, plain.data(), CIPHER_BLOCK, count, run.data()));
+            for (size_t b = 0; b < count; ++b)
+            {
+                const quarn_int64 position = start + static_cast<quarn_int64>(b * CIPHER_BLOCK);
+                const std::vector<quarn_uint8> one(plain.begin() + b * CIPHER_BLOCK, plain.begin() + (b + 1) * CIPHER_BLOCK);
+                const std::vector<quarn_uint8> expected = Encrypt(*cipher, position, one);
+                ASSERT_EQ(0, std::memcmp(expected.data(), run.data() + b * CIPHER_BLOCK, CIPHER_BLOCK)) << "block " << b;
+                std::vector<quarn_uint8> back(CIPHER_BLOCK);
+                cipher->DecryptBlock(position, run.data() + b * CIPHER_BLOCK, CIPHER_BLOCK, back.data(), CIPHER_BLOCK);
+                EXPECT_EQ(one, back);
+            }
+        }
+    }
+}

@@ -145,6 +145,66 @@ TEST_F(BlockCacheTest, ARunOfBlocksReadsAsTheBlocksOneByOne)
                              "EncryptedBlockIOSingleCache::DoReadBlock", "Disk read error");
 }
 
+TEST_F(BlockCacheTest, ARunOfBlocksWritesAsTheBlocksOneByOne)
+{
+    // 20 blocks: more than one write of the scratch buffer; the same cipher
+    // over another file, block by block, must leave the same disk bytes.
+    constexpr quarn_int64 BLOCKS = 20;
+    std::vector<quarn_uint8> run;
+    for (quarn_int64 i = 0; i < BLOCKS; ++i)
+    {
+        const std::vector<quarn_uint8> block = Pattern(FILE_BLOCK, static_cast<quarn_uint8>(40 + i));
+        run.insert(run.end(), block.begin(), block.end());
+    }
+    m_cache.WriteBlocks(2, BLOCKS, run.data());
+    SwapFile other(quarn_wstring(m_dir.Dir().c_str()), nullptr);
+    other.SetErrorMode(ERRORMODE_THROW);
+    EncryptedBlockIOSingleCache oneByOne(&other, &m_cipher);
+    for (quarn_int64 i = 0; i < BLOCKS; ++i)
+    {
+        oneByOne.WriteBlock(2 + i, run.data() + i * FILE_BLOCK, false);
+    }
+    const std::string disk = DiskBytes(*m_swap);
+    ASSERT_EQ(static_cast<size_t>((2 + BLOCKS) * FILE_BLOCK), disk.size());
+    EXPECT_EQ(DiskBytes(other).substr(2 * FILE_BLOCK), disk.substr(2 * FILE_BLOCK));
+    std::vector<quarn_uint8> back(static_cast<size_t>(BLOCKS * FILE_BLOCK));
+    m_cache.ReadBlocks(2, BLOCKS, back.data());
+    EXPECT_EQ(run, back);
+
+    // A run over the cached block replaces it in memory, as WriteBlock does.
+    const std::vector<quarn_uint8> held = Pattern(FILE_BLOCK, 7);
+    m_cache.UpdateBlock(5, held.data(), 0, FILE_BLOCK);
+    const std::vector<quarn_uint8> newer(3 * FILE_BLOCK, 0x5C);
+    m_cache.WriteBlocks(4, 3, newer.data());
+    EXPECT_EQ(std::vector<quarn_uint8>(newer.begin(), newer.begin() + FILE_BLOCK), Read(5));
+    EXPECT_EQ(disk.substr(5 * FILE_BLOCK, FILE_BLOCK), DiskBytes(*m_swap).substr(5 * FILE_BLOCK, FILE_BLOCK));
+    m_cache.Flush();
+    EXPECT_NE(disk.substr(5 * FILE_BLOCK, FILE_BLOCK), DiskBytes(*m_swap).substr(5 * FILE_BLOCK, FILE_BLOCK));
+    EXPECT_FILE_THROW_PARAMS(m_cache.WriteBlocks(-1, 2, newer.data()), "SwapFileEncryptErr",
+                             "EncryptedBlockIOSingleCache::WriteBlock", "Invalid negative block index");
+}
+
+TEST_F(BlockCacheTest, ANewBlockStartedInPartHasZerosAroundItsBytes)
+{
+    // The cached buffer held a whole other block; none of it may stay.
+    const std::vector<quarn_uint8> old = Pattern(FILE_BLOCK, 0x33);
+    m_cache.WriteBlock(0, old.data(), true);
+    const std::vector<quarn_uint8> part(100, 0xAB);
+    m_cache.WriteNewBlockPart(1, part.data(), 1000, 100);
+    std::vector<quarn_uint8> expected(FILE_BLOCK, 0);
+    std::fill(expected.begin() + 1000, expected.begin() + 1100, 0xAB);
+    EXPECT_EQ(expected, Read(1));
+    EXPECT_EQ(old, Read(0));
+    // Written back and read from the disk, not from the cache.
+    m_cache.WriteNewBlockPart(2, part.data(), 0, 1);
+    EXPECT_EQ(expected, Read(1));
+    const char* place = "EncryptedBlockIOSingleCache::WriteBlock";
+    EXPECT_FILE_THROW_PARAMS(m_cache.WriteNewBlockPart(3, part.data(), 4000, 97), "SwapFileEncryptErr", place,
+                             "Invalid offset or size or trying to update past a block boundaries");
+    EXPECT_FILE_THROW_PARAMS(m_cache.WriteNewBlockPart(-1, part.data(), 0, 1), "SwapFileEncryptErr", place,
+                             "Invalid negative block index");
+}
+
 TEST_F(BlockCacheTest, UpdatesStayInsideOneBlock)
 {
     const std::vector<quarn_uint8> block = Pattern(FILE_BLOCK, 9);
@@ -236,6 +296,34 @@ TEST_F(EncryptedFileTest, PartialWritesAcrossBlockEnds)
     m_file.Write(patch.data(), static_cast<quarn_int64>(5000));
     std::copy(patch.begin(), patch.end(), expected.begin() + 3000);
     EXPECT_EQ(expected, ReadAt(0, 20000));
+}
+
+TEST_F(EncryptedFileTest, BytesNeverWrittenBelowTheLogicalEndReadBackAsZeros)
+{
+    // A partial read leaves block 0's plaintext in the scratch block; the
+    // blocks started afterwards by partial writes must not take it (or any
+    // other earlier bytes) into the file.
+    const std::vector<quarn_uint8> first = Pattern(FILE_BLOCK + 10, 0x41);
+    m_file.Write(first.data(), static_cast<quarn_int64>(first.size()));
+    EXPECT_EQ(std::vector<quarn_uint8>(first.begin() + 4000, first.begin() + 4050), ReadAt(4000, 50));
+    EXPECT_EQ(std::vector<quarn_uint8>(first.begin() + 10, first.begin() + 60), ReadAt(10, 50));
+    const quarn_int64 far = 3 * FILE_BLOCK + 50;
+    EXPECT_EQ(far, m_file.Seek(far, DIRECTION_FROM_START));
+    const std::vector<quarn_uint8> tail(20, 0x7E);
+    EXPECT_EQ(20, m_file.Write(tail.data(), static_cast<quarn_int64>(20)));
+    EXPECT_EQ(far + 20, m_file.GetLogicalFileSize());
+
+    // The rest of block 1 after the 10 bytes written, and block 3 before the tail.
+    EXPECT_EQ(std::vector<quarn_uint8>(FILE_BLOCK - 10, 0), ReadAt(FILE_BLOCK + 10, FILE_BLOCK - 10));
+    std::vector<quarn_uint8> expected(50, 0);
+    expected.insert(expected.end(), tail.begin(), tail.end());
+    EXPECT_EQ(expected, ReadAt(3 * FILE_BLOCK, 70));
+    // The same from the disk: a block started further on sends block 3 out of the cache.
+    m_file.Seek(5 * FILE_BLOCK + 1, DIRECTION_FROM_START);
+    m_file.Write(tail.data(), static_cast<quarn_int64>(1));
+    EXPECT_EQ(expected, ReadAt(3 * FILE_BLOCK, 70));
+    EXPECT_EQ(std::vector<quarn_uint8>(FILE_BLOCK - 10, 0), ReadAt(FILE_BLOCK + 10, FILE_BLOCK - 10));
+    EXPECT_EQ(first, ReadAt(0, static_cast<quarn_int64>(first.size())));
 }
 
 TEST_F(EncryptedFileTest, ExtendClearAndClose)

@@ -4,6 +4,9 @@
 // random generator when the object is made, handed to the cipher contexts and
 // wiped from memory at once: afterwards it exists only inside the two contexts
 // (a context's key schedule serves one direction), never in a file or a log.
+// Where the processor has AES instructions, the encryption round keys are also
+// kept, wiped with the object, so that runs of blocks are encrypted several
+// at a time: each block is its own chain, so their rounds can interleave.
 #pragma once
 
 #include "Support/PlatformAbstraction/IBlockEncryption.h"
@@ -36,12 +39,20 @@ namespace Support
         EVP_CIPHER_CTX* GetEncryptContext() const { return m_encryptContext; }
         EVP_CIPHER_CTX* GetDecryptContext() const { return m_decryptContext; }
 
+        /// The 15 encryption round keys, or null without AES instructions.
+        const quarn_uint8* GetRoundKeys() const { return m_hasRoundKeys ? m_roundKeys : nullptr; }
+
+        /// Bytes of the round keys.
+        static constexpr std::size_t ROUND_KEY_BYTES = 15 * 16;
+
     private:
         /// Makes both contexts from the key; frees what it made when it throws.
         void Initialize(const quarn_uint8* in_key);
 
         EVP_CIPHER_CTX* m_encryptContext;
         EVP_CIPHER_CTX* m_decryptContext;
+        alignas(16) quarn_uint8 m_roundKeys[ROUND_KEY_BYTES];
+        bool m_hasRoundKeys;
     };
 
     class BCryptAes256BlockEncryption : public IBlockEncryption
@@ -67,6 +78,15 @@ namespace Support
             quarn_uint64 in_inputSize,
             void* out_output,
             quarn_uint64 in_outputSize) override;
+
+        /// Four blocks at a time with the AES instructions, the rest (and
+        /// every block without them) one by one through the cipher context.
+        quarn_uint64 EncryptBlocks(
+            quarn_int64 in_position,
+            const void* in_input,
+            quarn_uint64 in_blockSize,
+            quarn_uint64 in_count,
+            void* out_output) override;
 
     private:
         quarn_uint64 Transform(

@@ -41,12 +41,19 @@ namespace Support
     {
     public:
         static constexpr quarn_int64 BLOCK_SIZE = 4096;
+        /// Blocks the scratch buffer holds: the most one write of the file takes.
+        static constexpr quarn_int64 RUN_BLOCKS = 16;
 
         /// Neither is owned: both belong to the encrypted file.
         EncryptedBlockIOSingleCache(IFile* in_file, IBlockEncryption* in_encryption);
 
         quarn_int64 GetBlockSize() override { return BLOCK_SIZE; }
         void WriteBlock(quarn_int64 in_blockIndex, const void* in_source, bool in_keepInCache) override;
+        /// Encrypted into the scratch buffer RUN_BLOCKS blocks at a time and
+        /// written with one write of the file each time.
+        void WriteBlocks(quarn_int64 in_firstIndex, quarn_int64 in_count, const void* in_source) override;
+        void WriteNewBlockPart(quarn_int64 in_blockIndex, const void* in_source, quarn_int64 in_offset,
+                               quarn_int64 in_size) override;
         void UpdateBlock(quarn_int64 in_blockIndex, const void* in_source, quarn_int64 in_offset,
                          quarn_int64 in_size) override;
         void ReadBlock(quarn_int64 in_blockIndex, void* out_destination) override;

@@ -27,6 +27,27 @@ namespace Support
             void* out_output,
             quarn_uint64 in_outputSize) = 0;
 
+        /// Encrypts in_count consecutive blocks of in_blockSize bytes, block k
+        /// starting at in_position + k x in_blockSize of its file, each as
+        /// EncryptBlock would; output and input do not overlap.  Returns the
+        /// bytes produced.
+        virtual quarn_uint64 EncryptBlocks(
+            quarn_int64 in_position,
+            const void* in_input,
+            quarn_uint64 in_blockSize,
+            quarn_uint64 in_count,
+            void* out_output)
+        {
+            quarn_uint64 produced = 0;
+            for (quarn_uint64 k = 0; k < in_count; ++k)
+            {
+                produced += EncryptBlock(in_position + static_cast<quarn_int64>(k * in_blockSize),
+                                         static_cast<const quarn_uint8*>(in_input) + k * in_blockSize, in_blockSize,
+                                         static_cast<quarn_uint8*>(out_output) + k * in_blockSize, in_blockSize);
+            }
+            return produced;
+        }
+
         /// The inverse of EncryptBlock for the same position.
         virtual quarn_uint64 DecryptBlock(
             quarn_int64 in_position,

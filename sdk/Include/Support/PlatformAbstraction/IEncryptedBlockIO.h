@@ -19,6 +19,16 @@ namespace Support
         /// written later (a block being filled by small writes).
         virtual void WriteBlock(quarn_int64 in_blockIndex, const void* in_source, bool in_keepInCache) = 0;
 
+        /// Stores in_count consecutive whole blocks, as WriteBlock does one by
+        /// one without keeping them in the cache.
+        virtual void WriteBlocks(quarn_int64 in_firstIndex, quarn_int64 in_count, const void* in_source) = 0;
+
+        /// Starts a block that holds no byte yet with in_size bytes at
+        /// in_offset, every other byte zero, kept in memory as WriteBlock's
+        /// in_keepInCache does.
+        virtual void WriteNewBlockPart(quarn_int64 in_blockIndex, const void* in_source, quarn_int64 in_offset,
+                                       quarn_int64 in_size) = 0;
+
         /// Merges in_size bytes into a stored block at in_offset.
         virtual void UpdateBlock(quarn_int64 in_blockIndex, const void* in_source, quarn_int64 in_offset,
                                  quarn_int64 in_size) = 0;

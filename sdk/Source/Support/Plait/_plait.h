@@ -110,6 +110,59 @@ namespace Plait
         const unsigned char* End() const { return m_inp; }
     };
 
+    /// Reads fields of up to 56 bits, taking the input 8 bytes at a time
+    /// while 8 remain before in_end (the end of what may be read, not of the
+    /// fields) and byte by byte after that.  The caller has checked that the
+    /// fields lie within the input.
+    struct WordBitReader
+    {
+        const unsigned char* m_inp;
+        const unsigned char* m_end;
+        std::uint64_t m_acc = 0;
+        unsigned m_bits = 0;
+
+        WordBitReader(const unsigned char* in_inp, const unsigned char* in_end) : m_inp(in_inp), m_end(in_end) {}
+
+        std::uint64_t Get(unsigned in_width)
+        {
+            if (m_bits < in_width)
+            {
+                if (m_end - m_inp >= 8)
+                {
+                    std::uint64_t word;
+                    std::memcpy(&word, m_inp, sizeof(word));
+                    m_acc |= word << m_bits;
+                    const unsigned taken = (63 - m_bits) / 8;
+                    m_inp += taken;
+                    m_bits += 8 * taken;
+                }
+                else
+                {
+                    while ((m_bits < in_width) && (m_inp < m_end))
+                    {
+                        m_acc |= static_cast<std::uint64_t>(*m_inp++) << m_bits;
+                        m_bits += 8;
+                    }
+                }
+            }
+            const std::uint64_t value = m_acc & ((std::uint64_t(1) << in_width) - 1);
+            m_acc >>= in_width;
+            m_bits -= in_width;
+            return value;
+        }
+
+        /// Fields of up to 64 bits.
+        std::uint64_t Get64(unsigned in_width)
+        {
+            if (in_width > 32)
+            {
+                const std::uint64_t low = Get(32);
+                return low | (Get(in_width - 32) << 32);
+            }
+            return Get(in_width);
+        }
+    };
+
     /// Bytes that in_bits bits occupy.
     inline std::uint64_t bytes_for_bits(std::uint64_t in_bits) { return (in_bits + 7) / 8; }
 

@@ -139,28 +139,32 @@ namespace Plait
                 return nullptr;
             }
             mem_fit(&col->values, std::uint64_t(in_rows) * sizeof(U));
-            BitReader reader(inp);
+            WordBitReader reader(inp, in_end);
             const bool isSigned = coltype_is_signed(col->type);
+            const bool traceValues = (8 == sizeof(U)) && !my->redact && (4 <= quarn_trace_level());
+            const bool withNulls = col->nullVector;
+            const std::uint32_t* const widthOf = widths->elem;
+            unsigned char* const values = col->values.data;
             std::uint32_t next = 0;
             for (std::uint32_t r = 0; r < in_rows; ++r)
             {
-                if (col->nullVector && bitvec_test(&col->nulls, r))
+                if (withNulls && bitvec_test(&col->nulls, r))
                 {
                     continue;
                 }
-                const std::uint32_t width = widths->elem[next++];
+                const std::uint32_t width = widthOf[next++];
                 U code = width;
                 if (width >= 2)
                 {
                     code = static_cast<U>(reader.Get64(width - 1) | (U(1) << (width - 1)));
                 }
                 U value = isSigned ? signed_value(code) : code;
-                if ((8 == sizeof(U)) && !my->redact)
+                if (traceValues)
                 {
                     QUARN_TRACE(4, "num:%016llX  val[%u]:%016llX", static_cast<unsigned long long>(code), r,
                                 static_cast<unsigned long long>(value));
                 }
-                std::memcpy(col->values.data + std::size_t(r) * sizeof(U), &value, sizeof(U));
+                std::memcpy(values + std::size_t(r) * sizeof(U), &value, sizeof(U));
             }
             col->values.leng = static_cast<std::uint32_t>(std::uint64_t(in_rows) * sizeof(U));
             return inp + bytes;
@@ -176,6 +180,7 @@ namespace Plait
                 return nullptr;
             }
             mem_fit(&col->values, std::uint64_t(in_rows) * WIDE_SLOT);
+            const bool traceValues = !my->redact && (4 <= quarn_trace_level());
             std::uint32_t next = 0;
             for (std::uint32_t r = 0; r < in_rows; ++r)
             {
@@ -196,7 +201,7 @@ namespace Plait
                     QUARN_TRACE(1, "Invalid width %u", width);
                     return nullptr;
                 }
-                if (!my->redact && (FULL_WIDTH == width))
+                if (traceValues && (FULL_WIDTH == width))
                 {
                     QUARN_TRACE(4, "double: %016llX = %g", static_cast<unsigned long long>(bits),
                                 std::bit_cast<double>(bits));
@@ -565,6 +570,36 @@ namespace Plait
             }
             const bool withRefs = (0 != (col->flags & FLAG_REFS));
             const std::uint32_t slot = slot_size(col);
+            if (!col->nullVector)
+            {
+                // Every row has a value: no null test, one loop per kind.
+                unsigned char* const data = col->values.data;
+                if (ETC != col->type)
+                {
+                    const std::int32_t length = static_cast<std::int32_t>(col->cellLength);
+                    for (std::uint32_t r = 0; r < rows; ++r)
+                    {
+                        cells[r] = plait_cell{data + std::size_t(slot) * r, length};
+                    }
+                    continue;
+                }
+                const std::uint32_t* offsets = col->offsets.elem;
+                if (withRefs)
+                {
+                    const std::uint32_t* refs = col->refs.elem;
+                    for (std::uint32_t r = 0; r < rows; ++r)
+                    {
+                        const std::uint32_t i = refs[r];
+                        cells[r] = plait_cell{data + offsets[i], static_cast<std::int32_t>(offsets[i + 1] - offsets[i])};
+                    }
+                    continue;
+                }
+                for (std::uint32_t r = 0; r < rows; ++r)
+                {
+                    cells[r] = plait_cell{data + offsets[r], static_cast<std::int32_t>(offsets[r + 1] - offsets[r])};
+                }
+                continue;
+            }
             for (std::uint32_t r = 0; r < rows; ++r)
             {
                 if (col->nullVector && bitvec_test(&col->nulls, r))

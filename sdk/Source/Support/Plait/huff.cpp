@@ -5,7 +5,10 @@
 // The decoder reads bytes that came back from a swap file.  It accepts only
 // code-length sets that fill the code space exactly, so every entry of its
 // lookup table names a real code and no lookup can claim more bits than the
-// stream holds.
+// stream holds.  Long streams are decoded through a second table indexed by
+// the next 12 bits, whose entries hold every whole code those bits begin
+// with (up to three symbols), so that short codes cost a fraction of a
+// lookup each.
 #include "Support/Plait/PlaitFormat.h"
 
 #include "_plait.h"
@@ -30,6 +33,18 @@ namespace Plait
         constexpr unsigned FAST_PATH_BITS = 56;
         constexpr unsigned PERCENT = 100;
         constexpr unsigned STACK_TABLE_ENTRIES = 508; // a 1016-byte table on the stack (code lengths up to 8)
+        /// Bits that index the table of symbol groups, and the most symbols one entry holds.
+        constexpr unsigned GROUP_BITS = 12;
+        constexpr unsigned GROUP_ENTRIES = 1u << GROUP_BITS;
+        constexpr unsigned GROUP_SYMBOLS = 3;
+        /// Decoded bytes from which the group table pays for its building.
+        constexpr std::uint32_t GROUP_MIN_OUTPUT = 8 * GROUP_ENTRIES;
+        /// Group entry: the bits its codes take in bits 0..5 (so that the
+        /// entry itself is the shift count), their number in bits 6..7 (0:
+        /// the first code is longer than GROUP_BITS) and the symbols from bit 8.
+        constexpr unsigned GROUP_COUNT_SHIFT = 6;
+        constexpr unsigned GROUP_SYMBOL_SHIFT = 8;
+        constexpr std::uint32_t GROUP_LENGTH_MASK = 63;
 
         unsigned char* put_le32(unsigned char* out, std::uint32_t in_value)
         {
@@ -340,6 +355,11 @@ namespace Plait
 
             Status BuildDecoderTable();
             Status Decode();
+            /// Decodes through the group table while 8 input bytes and
+            /// room for 10 output bytes remain.
+            void DecodeGroups();
+            /// Decodes in bursts of 56 / maxlen symbols between refills.
+            void DecodeBursts();
             const unsigned char* Position() const { return m_inp; }
 
         private:
@@ -502,7 +522,76 @@ namespace Plait
             return TABLE_BUILT;
         }
 
-        HuffmanDecoder::Status HuffmanDecoder::Decode()
+        void HuffmanDecoder::DecodeGroups()
+        {
+            std::uint32_t* const groups = static_cast<std::uint32_t*>(MALLOC(GROUP_ENTRIES * sizeof(std::uint32_t)));
+            // Entry i: the whole codes that the 12 bits i begin with. A code's
+            // bits past the known ones are zero in the single-symbol index,
+            // and a code that fits in the known bits does not depend on them.
+            const std::uint16_t* const single = m_table;
+            const std::uint32_t mask = m_mask;
+            for (std::uint32_t i = 0; i < GROUP_ENTRIES; ++i)
+            {
+                std::uint32_t entry = 0;
+                unsigned used = 0;
+                unsigned count = 0;
+                while (count < GROUP_SYMBOLS)
+                {
+                    const std::uint16_t code = single[(i >> used) & mask];
+                    const unsigned length = code & 0xFF;
+                    if (used + length > GROUP_BITS)
+                    {
+                        break;
+                    }
+                    entry |= static_cast<std::uint32_t>(code >> 8) << (GROUP_SYMBOL_SHIFT + 8 * count);
+                    used += length;
+                    ++count;
+                }
+                groups[i] = entry | (count << GROUP_COUNT_SHIFT) | used;
+            }
+            const unsigned char* inp = m_inp;
+            unsigned char* out = m_out;
+            std::uint64_t bitBuffer = m_bitBuffer;
+            unsigned bits = m_bits;
+            // Three steps take at most 3 x 17 bits of the 57 or more held after
+            // a refill, and write at most 9 bytes and a spare one.
+            constexpr std::ptrdiff_t ROOM = 3 * GROUP_SYMBOLS + 1;
+            while ((m_inpEnd - inp >= 8) && (m_outEnd - out >= ROOM))
+            {
+                bitBuffer |= load_le64(inp) << bits;
+                const unsigned taken = (64 - bits) / 8;
+                inp += taken;
+                bits += 8 * taken;
+                for (unsigned step = 0; step < 3; ++step)
+                {
+                    const std::uint32_t entry = groups[bitBuffer & (GROUP_ENTRIES - 1)];
+                    const unsigned count = (entry >> GROUP_COUNT_SHIFT) & 3u;
+                    unsigned length;
+                    if (0 != count)
+                    {
+                        const std::uint32_t symbols = entry >> GROUP_SYMBOL_SHIFT;
+                        std::memcpy(out, &symbols, sizeof(symbols));
+                        out += count;
+                        length = entry & GROUP_LENGTH_MASK;
+                    }
+                    else
+                    {
+                        const std::uint16_t code = single[bitBuffer & mask];
+                        *out++ = static_cast<unsigned char>(code >> 8);
+                        length = code & 0xFF;
+                    }
+                    bitBuffer >>= length;
+                    bits -= length;
+                }
+            }
+            m_inp = inp;
+            m_out = out;
+            m_bitBuffer = bitBuffer;
+            m_bits = bits;
+            std::free(groups);
+        }
+
+        void HuffmanDecoder::DecodeBursts()
         {
             // Fast path: after a refill with 8 bytes to spare at least 57 bits
             // are held, and every table entry is a real code of at most maxlen
@@ -534,6 +623,19 @@ namespace Plait
             m_out = out;
             m_bitBuffer = bitBuffer;
             m_bits = bits;
+        }
+
+        HuffmanDecoder::Status HuffmanDecoder::Decode()
+        {
+            if (static_cast<std::size_t>(m_outEnd - m_out) >= GROUP_MIN_OUTPUT)
+            {
+                DecodeGroups();
+            }
+            else
+            {
+                DecodeBursts();
+            }
+            // The last symbols one by one, each checked against the bits held.
             while (m_out < m_outEnd)
             {
                 if (m_bits < m_maxlen)

@@ -341,10 +341,11 @@ namespace Plait
         }
         else
         {
-            BitReader reader(inp);
+            WordBitReader reader(inp, in_end);
+            std::uint32_t* const elem = io_vec->elem;
             for (std::uint32_t i = 0; i < count; ++i)
             {
-                io_vec->elem[i] = lo + reader.Get(width);
+                elem[i] = lo + static_cast<std::uint32_t>(reader.Get(width));
             }
         }
         io_vec->count = count;

@@ -8,6 +8,7 @@
 #include "Support/PlatformAbstraction/IBlockEncryption.h"
 #include "Support/QuarnAssert.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -37,7 +38,7 @@ namespace BlockCacheDetail
         m_isModified(false)
     {
         QUARN_ASSERT(0 <= m_blockSize);
-        m_buffer.reset(new quarn_uint8[static_cast<size_t>(m_blockSize)]);
+        m_buffer.reset(new quarn_uint8[static_cast<size_t>(m_blockSize)]());
     }
 
     void SingleBufferCache::SetBlockIndex(quarn_int64 in_blockIndex)
@@ -57,7 +58,7 @@ namespace BlockCacheDetail
         m_file(in_file),
         m_encryption(in_encryption),
         m_cache(BLOCK_SIZE),
-        m_encryptionBuffer(new quarn_uint8[static_cast<size_t>(BLOCK_SIZE)])
+        m_encryptionBuffer(new quarn_uint8[static_cast<size_t>(RUN_BLOCKS * BLOCK_SIZE)]())
     {
         QUARN_ASSERT((nullptr != m_file) && (nullptr != m_encryption));
         const quarn_uint64 unit = m_encryption->ComputeEncryptedSize(1);
@@ -185,6 +186,76 @@ namespace BlockCacheDetail
         // A failed write-back leaves the old block cached and modified.
         WriteBackCached();
         std::memcpy(m_cache.Get(), in_source, static_cast<size_t>(BLOCK_SIZE));
+        m_cache.SetBlockIndex(in_blockIndex);
+    }
+
+    void EncryptedBlockIOSingleCache::WriteBlocks(quarn_int64 in_firstIndex, quarn_int64 in_count, const void* in_source)
+    {
+        if (in_firstIndex < 0)
+        {
+            BlockCacheDetail::Fail("EncryptedBlockIOSingleCache::WriteBlock", u"Invalid negative block index");
+        }
+        const quarn_uint8* source = static_cast<const quarn_uint8*>(in_source);
+        const quarn_int64 cached = m_cache.GetBlockIndex();
+        if ((in_count <= 1) || ((in_firstIndex <= cached) && (cached < in_firstIndex + in_count)))
+        {
+            // A write of the cached block replaces it in memory.
+            for (quarn_int64 i = 0; i < in_count; ++i)
+            {
+                WriteBlock(in_firstIndex + i, source + i * BLOCK_SIZE, false);
+            }
+            return;
+        }
+        const char* place = "EncryptedBlockIOSingleCache::DoWriteBlock";
+        for (quarn_int64 done = 0; done < in_count;)
+        {
+            const quarn_int64 blocks = std::min(in_count - done, RUN_BLOCKS);
+            const quarn_int64 offset = (in_firstIndex + done) * BLOCK_SIZE;
+            const quarn_int64 bytes = blocks * BLOCK_SIZE;
+            if (static_cast<quarn_uint64>(bytes) !=
+                m_encryption->EncryptBlocks(offset, source + done * BLOCK_SIZE, BLOCK_SIZE,
+                                            static_cast<quarn_uint64>(blocks), m_encryptionBuffer.get()))
+            {
+                BlockCacheDetail::Fail(place, u"Unexpected encrypted size");
+            }
+            if (!BlockCacheDetail::SeekTo(m_file, offset))
+            {
+                BlockCacheDetail::Fail(place, u"Disk seek error");
+            }
+            if (bytes != m_file->Write(m_encryptionBuffer.get(), bytes))
+            {
+                BlockCacheDetail::Fail(place, u"Disk write error");
+            }
+            done += blocks;
+        }
+    }
+
+    void EncryptedBlockIOSingleCache::WriteNewBlockPart(
+        quarn_int64 in_blockIndex,
+        const void* in_source,
+        quarn_int64 in_offset,
+        quarn_int64 in_size)
+    {
+        if (in_blockIndex < 0)
+        {
+            BlockCacheDetail::Fail("EncryptedBlockIOSingleCache::WriteBlock", u"Invalid negative block index");
+        }
+        if ((in_offset < 0) || (in_size < 0) || (in_offset > BLOCK_SIZE - in_size))
+        {
+            BlockCacheDetail::Fail("EncryptedBlockIOSingleCache::WriteBlock",
+                                   u"Invalid offset or size or trying to update past a block boundaries");
+        }
+        if (in_blockIndex != m_cache.GetBlockIndex())
+        {
+            // A failed write-back leaves the old block cached and modified.
+            WriteBackCached();
+        }
+        // The bytes around the new ones are zeros, never what the buffer
+        // held before: they are encrypted and written with the block.
+        quarn_uint8* buffer = m_cache.Get();
+        std::memset(buffer, 0, static_cast<size_t>(in_offset));
+        std::memcpy(buffer + in_offset, in_source, static_cast<size_t>(in_size));
+        std::memset(buffer + in_offset + in_size, 0, static_cast<size_t>(BLOCK_SIZE - in_offset - in_size));
         m_cache.SetBlockIndex(in_blockIndex);
     }
 

@@ -1,7 +1,8 @@
 // The byte-addressed encrypted file over the block store: logical byte p sits
 // in block p / 4096 at offset p mod 4096, at the same place of the wrapped
-// file.  Whole blocks move straight between the caller and the store; only a
-// partial block passes through the scratch block.
+// file.  Whole blocks move straight between the caller and the store, runs of
+// them in one call; a partial block read passes through the scratch block,
+// and a partial write goes into the store's cached block.
 #include "Support/PlatformAbstraction/EncryptedRandomAccessFile.h"
 
 #include "Support/Exceptions/LocalizableDiagnosticBuilder.h"
@@ -214,18 +215,22 @@ namespace EncryptedFileDetail
             QUARN_ASSERT(blockFileOffset <= m_logicalPosition);
             const quarn_int64 inBlockOffset = m_logicalPosition - blockFileOffset;
             QUARN_ASSERT((0 <= inBlockOffset) && (inBlockOffset < m_blockSize));
-            const quarn_int64 bytesToCopy = std::min(remaining, m_blockSize - inBlockOffset);
+            quarn_int64 bytesToCopy = std::min(remaining, m_blockSize - inBlockOffset);
             const bool wholeBlock = (bytesToCopy == m_blockSize);
             if (wholeBlock)
             {
-                m_cache->WriteBlock(index, in_buffer, false);
+                // A run of whole blocks goes to the store in one call.
+                const quarn_int64 blocks = remaining / m_blockSize;
+                m_cache->WriteBlocks(index, blocks, in_buffer);
+                bytesToCopy = blocks * m_blockSize;
+                index += blocks - 1;
             }
             else if (blockFileOffset >= m_logicalFileSize)
             {
-                // No logical byte lives in this block yet: the other bytes of
-                // the scratch block lie past the logical size.
-                std::memcpy(m_blockBuffer.get() + inBlockOffset, in_buffer, static_cast<size_t>(bytesToCopy));
-                m_cache->WriteBlock(index, m_blockBuffer.get(), true);
+                // No logical byte lives in this block yet: the cache starts it
+                // with these bytes and zeros around them, so that neither stale
+                // memory nor an earlier block's bytes are encrypted into it.
+                m_cache->WriteNewBlockPart(index, in_buffer, inBlockOffset, bytesToCopy);
             }
             else
             {
@@ -255,6 +260,17 @@ namespace EncryptedFileDetail
 
     quarn_int64 EncryptedRandomAccessFile::DoSeek(quarn_int64 in_offset, quarn_int32 in_direction)
     {
+        // A seek to where the file already is (a swap device seeks before
+        // every append) moves nothing: the block being filled stays in the
+        // cache rather than being encrypted and written once per append.
+        const bool stays = ((DIRECTION_FROM_START == in_direction) && (in_offset == m_logicalPosition)) ||
+                           (((DIRECTION_FORWARD == in_direction) || (DIRECTION_BACKWARD == in_direction)) &&
+                            (0 == in_offset)) ||
+                           ((DIRECTION_FROM_END == in_direction) && (in_offset == m_logicalFileSize - m_logicalPosition));
+        if (stays)
+        {
+            return m_logicalPosition;
+        }
         m_cache->Flush();
         quarn_int64 result = 0;
         if (DIRECTION_FROM_END == in_direction)
