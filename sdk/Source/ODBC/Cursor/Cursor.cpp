@@ -344,6 +344,8 @@ namespace ODBC
             }
             state.m_changed = false;
         }
+        // Every column is as its binding says until the bindings change again.
+        m_needToUpdateConvertersForBoundColumns = false;
     }
 
     void Cursor::PrepareBoundColumns(IRowBindings* in_bindings)
