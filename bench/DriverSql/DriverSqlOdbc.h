@@ -17,11 +17,13 @@ struct Odbc {
   SQLHDBC dbc = SQL_NULL_HDBC;
   bool connected = false;
 
-  explicit Odbc(int mode, const std::string& settings = "") {
+  // in_connect replaces QUARN_BENCH_CONNECT when given (another build of
+  // the driver, for instance).
+  explicit Odbc(int mode, const std::string& settings = "", const std::string& in_connect = "") {
     SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
     SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-    std::string text = DriverBenchTable::Env("QUARN_BENCH_CONNECT", "DSN=QuarnCassDSN") +
+    std::string text = (in_connect.empty() ? DriverBenchTable::Env("QUARN_BENCH_CONNECT", "DSN=QuarnCassDSN") : in_connect) +
                        ";QueryMode=" + std::to_string(mode) + settings;
     SQLCHAR out[1024];
     SQLSMALLINT outLength = 0;

@@ -8,6 +8,10 @@
 // 1 and 1,000 rows, in CQL mode (QueryMode=1) and in SQL mode (QueryMode=0).
 // PointQuery runs a SELECT by key with the key written in, QUARN_BENCH_POINTS
 // times (10,000 by default), and reports the CPU of one query.
+// With QUARN_BENCH_BASELINE_CONNECT set to the connection string of another
+// build of the driver (DRIVER=<path of its library>;Host=...;Port=...;
+// AuthMech=0), the full reads run through that build too, named Baseline*,
+// so that one run gives the figures before and after a change.
 #include "AllocationCounter.h"
 #include "MallocCounter.h"
 #include "DriverBenchReads.h"
@@ -77,27 +81,30 @@ void PlainReader(benchmark::State& state) {
   Report(state, meter, rows);
 }
 
-// One connection per query mode for the whole run, closed by main.
-Odbc* s_connections[2] = {nullptr, nullptr};
+// One connection per query mode and build (0: this one, 1: the baseline)
+// for the whole run, closed by main.
+Odbc* s_connections[2][2] = {{nullptr, nullptr}, {nullptr, nullptr}};
 
-Odbc* Connection(benchmark::State& state, int mode) {
+Odbc* Connection(benchmark::State& state, int mode, int build = 0) {
   if (!Connect()) {
     state.SkipWithError("no node");
     return nullptr;
   }
-  if (!s_connections[mode]) s_connections[mode] = new Odbc(mode);
-  if (!s_connections[mode]->connected) {
+  Odbc*& odbc = s_connections[build][mode];
+  if (!odbc) odbc = new Odbc(mode, "", build ? Env("QUARN_BENCH_BASELINE_CONNECT", "") : std::string());
+  if (!odbc->connected) {
     state.SkipWithError("no connection (is ODBCSYSINI set to the tests' configuration?)");
     return nullptr;
   }
-  return s_connections[mode];
+  return odbc;
 }
 
 // One full read of the table per iteration: every column bound with
 // rowsets of in_rowset rows, or, with in_rowset 0, every value of every row
-// through SQLGetData, one row per SQLFetch.
-void FullRead(benchmark::State& state, int in_mode, SQLULEN in_rowset) {
-  Odbc* odbc = Connection(state, in_mode);
+// through SQLGetData, one row per SQLFetch; in_build 1 reads through the
+// baseline build.
+void FullRead(benchmark::State& state, int in_mode, SQLULEN in_rowset, int in_build = 0) {
+  Odbc* odbc = Connection(state, in_mode, in_build);
   if (!odbc) return;
   Rowset rowset(in_rowset);
   double rows = 0;
@@ -140,6 +147,13 @@ void GetData(benchmark::State& state) { FullRead(state, static_cast<int>(state.r
 // the query mode.
 void BindCol(benchmark::State& state) {
   FullRead(state, static_cast<int>(state.range(0)), static_cast<SQLULEN>(state.range(1)));
+}
+
+// The same reads through the baseline build.
+void BaselineGetData(benchmark::State& state) { FullRead(state, static_cast<int>(state.range(0)), 0, 1); }
+
+void BaselineBindCol(benchmark::State& state) {
+  FullRead(state, static_cast<int>(state.range(0)), static_cast<SQLULEN>(state.range(1)), 1);
 }
 
 // A SELECT of one row by its key, the key written into the text, executed
@@ -204,9 +218,29 @@ BENCHMARK(PointQuery)->ArgName("mode")->Arg(1)->Arg(0)->Unit(benchmark::kMillise
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (!ODBCFetchBench::Env("QUARN_BENCH_BASELINE_CONNECT", "").empty()) {
+    benchmark::RegisterBenchmark("BaselineGetData", ODBCFetchBench::BaselineGetData)
+        ->ArgName("mode")
+        ->Arg(1)
+        ->Arg(0)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(3);
+    benchmark::RegisterBenchmark("BaselineBindCol", ODBCFetchBench::BaselineBindCol)
+        ->ArgNames({"mode", "rowset"})
+        ->Args({1, 1})
+        ->Args({1, 1000})
+        ->Args({0, 1})
+        ->Args({0, 1000})
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(3);
+  }
   benchmark::RunSpecifiedBenchmarks();
-  delete ODBCFetchBench::s_connections[0];
-  delete ODBCFetchBench::s_connections[1];
+  for (auto& build : ODBCFetchBench::s_connections) {
+    delete build[0];
+    delete build[1];
+  }
   benchmark::Shutdown();
   return 0;
 }

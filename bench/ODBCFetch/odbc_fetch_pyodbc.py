@@ -6,6 +6,9 @@ after the other, QUARN_BENCH_ROUNDS times (3 by default); the median of
 each.  Run with the tests' private unixODBC configuration, after
 odbc_fetch_bench has made the table:
   ODBCSYSINI=build/driver-odbc-tests bench/ODBCFetch/odbc_fetch_pyodbc.py
+With QUARN_BENCH_BASELINE_CONNECT set to the connection string of another
+build of the driver (DRIVER=<path of its library>;Host=...;Port=...;
+AuthMech=0), the same reads run through that build too, side by side.
 """
 import os
 import statistics
@@ -31,8 +34,8 @@ def measure(read):
     return 1e6 * cpu / rows, rows / wall
 
 
-def through_driver(mode):
-    connection = pyodbc.connect(f"{CONNECT};QueryMode={mode}", autocommit=True)
+def through_driver(mode, connect=CONNECT):
+    connection = pyodbc.connect(f"{connect};QueryMode={mode}", autocommit=True)
 
     def read():
         cursor = connection.cursor()
@@ -67,6 +70,10 @@ def through_python_client():
 def main():
     rounds = int(os.environ.get("QUARN_BENCH_ROUNDS", "3"))
     readers = {"pyodbc CQL mode": through_driver(1), "pyodbc SQL mode": through_driver(0)}
+    baseline = os.environ.get("QUARN_BENCH_BASELINE_CONNECT")
+    if baseline:
+        readers["baseline CQL mode"] = through_driver(1, baseline)
+        readers["baseline SQL mode"] = through_driver(0, baseline)
     try:
         readers["python3-cassandra"] = through_python_client()
     except ImportError:

@@ -207,7 +207,20 @@ namespace ZizedovirIROZ
         const bool elementMode = in_context.m_flattenCollection;
         if (!elementMode)
         {
+            // The cells of plain rows, most of them of a fixed-size type: no
+            // type lookup before the decoding needs it.
             value = (nullptr == row) ? nullptr : cass_row_get_column(row, in_cassColumn);
+            if ((nullptr == value) || cass_value_is_null(value))
+            {
+                io_data->SetNull(true);
+                return false;
+            }
+            if (DecodeFixedValue(value, sqlType, io_data->GetBuffer(), nullptr))
+            {
+                return false;
+            }
+            return ConvertCassValueToSqlData(cass_value_type(value), value, sqlType, io_data, in_offset, in_maxSize,
+                                             nullptr);
         }
         else if ((nullptr != record) && (CO_ROLE_ELEMENT_INDEX == record->m_role))
         {

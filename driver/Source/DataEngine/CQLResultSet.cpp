@@ -8,6 +8,8 @@
 #include "DataEngine/CQLRequestErrors.h"
 #include "Support/PlatformAbstraction/ICU/ODBCStringConverter.h"
 #include "Support/Logging/QuarnLog.h"
+#include "Support/PlatformAbstraction/NumericCast.h"
+#include "Support/TypedDataWrapper/SqlData.h"
 
 namespace Quarn
 {
@@ -32,6 +34,22 @@ namespace ZizedovirIROZ
     {
         QUARN_LOG_FUNCTION_ENTRANCE(m_log, RESULT_NS, RESULT_CLASS, "CQLResultSet");
         m_client->GetResultSetMetadata(*m_context, Support::quarn_wstring(), Support::quarn_wstring(), m_columns);
+    }
+
+    quarn_int64 CQLResultSet::RetrieveData(quarn_uint16 in_column, Support::SqlData* io_data, quarn_uint64 in_offset,
+                                           quarn_unsigned_native in_maxSize)
+    {
+        if (in_offset > 0x7FFFFFFFu)
+        {
+            // Offsets reach the client as 32-bit values: the cast reports the one that does not fit.
+            static_cast<void>(QUARN_NUMERIC_CAST(quarn_int32, in_offset));
+        }
+        if (m_client->RetrieveData(in_column, in_column, io_data, static_cast<quarn_signed_native>(in_offset),
+                                   static_cast<quarn_signed_native>(in_maxSize), *m_context))
+        {
+            return DSI::DSI_RETRIEVE_NO_TOTAL;
+        }
+        return io_data->IsNull() ? 0 : static_cast<quarn_int64>(io_data->GetLength());
     }
 
     bool CQLResultSet::RetrieveData(quarn_uint16 in_column, Support::SqlData* io_data, quarn_signed_native in_offset,

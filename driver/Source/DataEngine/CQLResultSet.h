@@ -41,7 +41,10 @@ namespace ZizedovirIROZ
                      const std::atomic<bool>* in_canceled = nullptr, DSI::IStatement* in_statement = nullptr);
         ~CQLResultSet() override;
 
-        using DSISimpleResultSet::RetrieveData;
+        // The cell converters read every value through this form: one call
+        // into the client, no detour through the checked base.
+        quarn_int64 RetrieveData(quarn_uint16 in_column, Support::SqlData* io_data, quarn_uint64 in_offset,
+                                 quarn_unsigned_native in_maxSize) override;
         bool RetrieveData(quarn_uint16 in_column, Support::SqlData* io_data, quarn_signed_native in_offset,
                           quarn_unsigned_native in_maxSize) override;
         DSI::DSIResultType GetResultType() override { return DSI::RESULT_SET; }

@@ -151,6 +151,12 @@ quarn_uint32 AttributeData::GetUInt32Value() const
 
 quarn_unsigned_native AttributeData::GetUIntNativeValue() const
 {
+    // The statement reads its query timeout, stored in this form, on every
+    // call that does its work.
+    if (ATTR_UINT_NATIVE == m_type)
+    {
+        return m_value.m_uintNative;
+    }
     return GetIntegerAs<quarn_unsigned_native>("GetUIntNativeValue", {ATTR_UINT_NATIVE, ATTR_UINT32});
 }
 

@@ -449,6 +449,91 @@ namespace ForwardOnlyCursorTestDetail
         EXPECT_EQ("22002@1,2", Posted());
     }
 
+    // From the second row on, a column read again with the C type of its
+    // last read reuses the converter and target it has: each row's value
+    // still lands in the buffer of its own call, NULLs and a missing
+    // indicator still answer as on the first row, a second read of the
+    // value is SQL_NO_DATA, and a change of C type between rows reads as it
+    // would have the first time, also when the call that changed it was a
+    // second read that ended in SQL_NO_DATA (row 5 reads a big integer,
+    // then asks for the value again as SQL_C_SLONG, which row 6 reads).
+    TEST_F(ForwardOnlyCursorTest, RepeatedReadsOfAColumnRowAfterRow)
+    {
+        std::vector<std::vector<Cell>> rows;
+        for (SQLINTEGER i = 1; i <= 6; ++i)
+        {
+            const Cell tens = (0 == i % 3) ? Cell() : Cell(Bytes(SQLINTEGER(i * 10)));
+            rows.push_back({Bytes(i), tens, Cell("name" + std::to_string(i))});
+        }
+        Open(std::move(rows), {SQL_INTEGER, SQL_INTEGER, SQL_VARCHAR});
+        // One more than the rows: the last stays as it is unless a read
+        // writes past its own buffer.
+        SQLINTEGER ids[7] = {0, 0, 0, 0, 0, 0, -7};
+        SQLLEN length = 0;
+        for (SQLINTEGER row = 1; row <= 6; ++row)
+        {
+            SCOPED_TRACE(row);
+            ASSERT_EQ(SQL_SUCCESS, Fetch(1));
+            Diag()->Clear();
+            // Rows 4 and 5 read the id as text and as a big integer: the
+            // rows around them read it as SQL_C_SLONG.
+            if (4 == row)
+            {
+                char text[8] = {};
+                EXPECT_EQ(SQL_SUCCESS, m_cursor->GetData(nullptr, 1, SQL_C_CHAR, text, sizeof(text), &length));
+                EXPECT_STREQ("4", text);
+                EXPECT_EQ(1, length);
+            }
+            else if (5 == row)
+            {
+                SQLBIGINT wide = 0;
+                EXPECT_EQ(SQL_SUCCESS, m_cursor->GetData(nullptr, 1, SQL_C_SBIGINT, &wide, 0, &length));
+                EXPECT_EQ(5, wide);
+                EXPECT_EQ(static_cast<SQLLEN>(sizeof(SQLBIGINT)), length);
+            }
+            else
+            {
+                length = 0;
+                EXPECT_EQ(SQL_SUCCESS, m_cursor->GetData(nullptr, 1, SQL_C_SLONG, &ids[row - 1], 0, &length));
+                EXPECT_EQ(row, ids[row - 1]);
+                EXPECT_EQ(static_cast<SQLLEN>(sizeof(SQLINTEGER)), length);
+            }
+            SQLINTEGER other = -1;
+            EXPECT_EQ(SQL_NO_DATA, m_cursor->GetData(nullptr, 1, SQL_C_SLONG, &other, 0, &length));
+            EXPECT_EQ(-1, other);
+
+            // Every third value of the second column is NULL.
+            SQLINTEGER value = -1;
+            SQLLEN indicator = 0;
+            if (6 == row)
+            {
+                EXPECT_EQ(SQL_ERROR, m_cursor->GetData(nullptr, 2, SQL_C_SLONG, &value, 0, nullptr));
+                EXPECT_EQ("22002@1,2", Posted());
+                continue;
+            }
+            EXPECT_EQ(SQL_SUCCESS, m_cursor->GetData(nullptr, 2, SQL_C_SLONG, &value, 0, &indicator));
+            if (3 == row)
+            {
+                EXPECT_EQ(SQL_NULL_DATA, indicator);
+            }
+            else
+            {
+                EXPECT_EQ(row * 10, value);
+                EXPECT_EQ(static_cast<SQLLEN>(sizeof(SQLINTEGER)), indicator);
+            }
+            EXPECT_EQ(SQL_NO_DATA, m_cursor->GetData(nullptr, 2, SQL_C_SLONG, &value, 0, &indicator));
+            EXPECT_EQ("", Posted());
+        }
+        // Each row's id went to the buffer of its own call.
+        EXPECT_EQ(1, ids[0]);
+        EXPECT_EQ(2, ids[1]);
+        EXPECT_EQ(3, ids[2]);
+        EXPECT_EQ(0, ids[3]);
+        EXPECT_EQ(0, ids[4]);
+        EXPECT_EQ(6, ids[5]);
+        EXPECT_EQ(-7, ids[6]);
+    }
+
     TEST_F(ForwardOnlyCursorTest, GetDataNeedsARowsetOfOneRow)
     {
         Open(NumberedRows(4));

@@ -169,6 +169,53 @@ namespace OutputDataStrategyTestDetail
         EXPECT_EQ(std::string("b\0", 2) + Z2, third.m_bytes.substr(0, 4));
     }
 
+    // Plain ASCII widens to UTF-16 without the stream when the whole value
+    // and its terminator fit; one unit short, or a non-ASCII byte, and the
+    // stream delivers it as ever, in parts with their lengths.
+    TEST_F(OutputDataStrategyTest, AsciiTextWidensWholeOrInParts)
+    {
+        const std::string wide("a\0b\0c\0d\0", 8);
+        struct Case
+        {
+            std::string m_text;
+            SQLLEN m_room;
+            OutputDataResult m_result;
+            SQLLEN m_length;
+            std::string m_bytes;
+        };
+        const std::vector<Case> cases = {
+            {"abcd", 10, OUTPUT_DATA_COMPLETE, 8, wide + Z2},
+            {"abcd", 64, OUTPUT_DATA_COMPLETE, 8, wide + Z2},
+            {"abcd", 8, OUTPUT_DATA_TRUNCATED, SQL_NO_TOTAL, wide.substr(0, 6) + Z2},
+            {"abcd", 9, OUTPUT_DATA_TRUNCATED, SQL_NO_TOTAL, wide.substr(0, 6) + Z2},
+            {"", 2, OUTPUT_DATA_COMPLETE, 0, Z2},
+            {"ab\xC3\xA9", 64, OUTPUT_DATA_COMPLETE, 6, std::string("a\0b\0\xE9\0", 6) + Z2},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.m_text + " into " + std::to_string(c.m_room));
+            Make(SQL_VARCHAR, c.m_text, SQL_C_WCHAR);
+            ASSERT_NE(nullptr, dynamic_cast<OutputDataWStreamStrategy*>(m_converter->GetStrategy()));
+            ExpectPart(Read(c.m_room), c.m_result, c.m_length, c.m_bytes);
+            EXPECT_EQ(OUTPUT_DATA_TRUNCATED == c.m_result, m_converter->GetStrategy()->HasDataRemaining());
+        }
+        // The rest of a truncated value comes next, and a second value after
+        // a whole one starts from its own beginning.
+        Make(SQL_VARCHAR, std::string("abcd"), SQL_C_WCHAR);
+        ExpectPart(Read(8), OUTPUT_DATA_TRUNCATED, SQL_NO_TOTAL, wide.substr(0, 6) + Z2);
+        ExpectPart(Read(8), OUTPUT_DATA_COMPLETE, 2, std::string("d\0", 2) + Z2);
+        m_result = std::make_unique<MemoryResult>(DsiConnection(), std::vector<SQLSMALLINT>{SQL_VARCHAR},
+                                                  std::vector<std::vector<Cell>>{{std::string("xy")}, {std::string("abcd")}});
+        m_result->PositionOn(1);
+        m_converter = std::make_unique<VariableWidthCellConverter>(DsiConnection(), Diag(), m_result.get(), 1, false);
+        m_converter->SetTarget(m_target.get());
+        m_converter->Restart();
+        ExpectPart(Read(64), OUTPUT_DATA_COMPLETE, 4, std::string("x\0y\0", 4) + Z2);
+        m_result->PositionOn(2);
+        m_converter->Restart();
+        ExpectPart(Read(64), OUTPUT_DATA_COMPLETE, 8, wide + Z2);
+    }
+
     TEST_F(OutputDataStrategyTest, TranscodedLengthWithReadAhead)
     {
         Make(SQL_VARCHAR, std::string("\xC3\xA9" "abcdef"), SQL_C_WCHAR, true);

@@ -111,6 +111,9 @@ namespace ODBC
         /// 01004 for each cell, with its row and column.
         void PostTruncationWarnings(const TruncatedCell* in_cells, quarn_uint32 in_count);
 
+        /// The answer of a SQLGetData for the converter's result.
+        SQLRETURN GetDataResult(quarn_int32 in_result, SQLUSMALLINT in_column);
+
         /// Sets every bound column to the first row of a rowset.
         void PrepareBoundColumns(IRowBindings* in_bindings);
 
@@ -149,6 +152,13 @@ namespace ODBC
             std::optional<quarn_uint64> m_ardStamp;
             /// The last C type a length probe found convertible.
             std::optional<SQLSMALLINT> m_probedType;
+            /// The last read was a whole value of a fixed-length C type named
+            /// by the application (not taken from the ARD) into m_fixed: a
+            /// repeat with that type needs none of the set-up again.
+            bool m_repeatable = false;
+            /// The converter has been given the target since the target's
+            /// C type or metadata last changed.
+            bool m_converterCurrent = false;
 
             GetDataColumnState();
             ~GetDataColumnState();

@@ -32,6 +32,15 @@ namespace ODBC
         // part just written (in_written bytes), or SQL_NO_TOTAL.
         SQLLEN CalculateLengthToEnd(quarn_int32 in_written);
 
+        // Delivers a whole value of in_length bytes that is plain ASCII
+        // straight into a UTF-16LE buffer of in_capacity bytes with room for
+        // all of it and its terminator; false (nothing written) otherwise.
+        bool DeliverAsciiWhole(const quarn_uint8* in_bytes, quarn_uint32 in_length, quarn_int64 in_capacity,
+                               SQLLEN* io_length);
+
+        // Whether DeliverAsciiWhole can serve this pair of encodings.
+        bool m_asciiWidens = false;
+
         quarn_int32 m_chunkSize;
         Support::EncodingType m_sourceEncoding;
         Support::EncodingType m_targetEncoding;

@@ -20,9 +20,13 @@ const ExecutedSQLInfo& ExecutedSQLInfo::GetEmpty()
 quarn_int64 IResult::RetrieveData(quarn_uint16 in_column, Support::SqlData* io_data, quarn_uint64 in_offset,
                                   quarn_unsigned_native in_maxSize)
 {
-    // Offsets reach the data sources as 32-bit values.
-    const quarn_int32 offset = QUARN_NUMERIC_CAST(quarn_int32, in_offset);
-    if (RetrieveData(in_column, io_data, static_cast<quarn_signed_native>(offset), in_maxSize))
+    // Offsets reach the data sources as 32-bit values; the checked cast runs
+    // only for one that does not fit, to report it.
+    if (in_offset > 0x7FFFFFFFu)
+    {
+        static_cast<void>(QUARN_NUMERIC_CAST(quarn_int32, in_offset));
+    }
+    if (RetrieveData(in_column, io_data, static_cast<quarn_signed_native>(in_offset), in_maxSize))
     {
         return DSI_RETRIEVE_NO_TOTAL;
     }

@@ -290,6 +290,7 @@ namespace ODBC
             {
                 state.m_lastTargetType.reset();
                 state.m_ardStamp.reset();
+                state.m_repeatable = false;
             }
         }
         m_ardChangeCount = changeCount;
@@ -343,6 +344,8 @@ namespace ODBC
             }
             state.m_changed = false;
         }
+        // Every column is as its binding says until the bindings change again.
+        m_needToUpdateConvertersForBoundColumns = false;
     }
 
     void Cursor::PrepareBoundColumns(IRowBindings* in_bindings)
@@ -467,6 +470,27 @@ namespace ODBC
         }
     }
 
+    SQLRETURN Cursor::GetDataResult(quarn_int32 in_result, SQLUSMALLINT in_column)
+    {
+        switch (in_result)
+        {
+            case OUTPUT_DATA_COMPLETE:
+                return SQL_SUCCESS;
+            case OUTPUT_DATA_WARNED:
+                return SQL_SUCCESS_WITH_INFO;
+            case OUTPUT_DATA_NULL_WITHOUT_INDICATOR:
+                m_diagMgr->PostError(Support::DIAG_INDICATOR_VAR_REQD, ODBC_ERROR, u"NullIndPtrNotSupplied", {}, 1,
+                                     in_column);
+                return SQL_ERROR;
+            default:
+            {
+                const TruncatedCell cell{1, in_column};
+                PostTruncationWarnings(&cell, 1);
+                return SQL_SUCCESS_WITH_INFO;
+            }
+        }
+    }
+
     SQLRETURN Cursor::GetData(IRowBindings* in_bindings, SQLUSMALLINT in_column, SQLSMALLINT in_targetType,
                               SQLPOINTER out_value, SQLLEN in_bufferLength, SQLLEN* out_lengthOrIndicator)
     {
@@ -478,6 +502,28 @@ namespace ODBC
         }
         GetDataColumnState& state = m_getDataColumns[in_column - 1];
         const ColumnType& type = m_columnTypes[in_column - 1];
+        if (state.m_repeatable && (in_targetType == *state.m_lastTargetType) &&
+            !(m_partialReadActive && (m_lastGetDataColumn == in_column)))
+        {
+            // The column's converter and target stand as the last read left
+            // them: only the application's buffer is new.  A second read of
+            // the same value is not a repeat; it goes the long way to its
+            // SQL_NO_DATA.
+            Support::SqlCData* target = state.m_target.get();
+            target->SetNull(false);
+            target->SetDataPointer(out_value);
+            target->SetOffset(0);
+            target->SetDataLength(in_bufferLength);
+            target->GetMetadata()->SetOctetLength(static_cast<quarn_uint32>(std::min<SQLLEN>(in_bufferLength, 0x7FFFFFFF)));
+            m_semantics->OnGetData(m_statement.GetDSIStatement(), in_column, type.m_metadata, target);
+            const quarn_int32 result =
+                state.m_fixed->ConvertFixedWidthType(out_lengthOrIndicator, out_lengthOrIndicator, 1);
+            m_lastGetDataColumn = in_column;
+            m_noDataAllowed = true;
+            m_partialReadActive = true;
+            return GetDataResult(result, in_column);
+        }
+        state.m_repeatable = false;
         // A refused change of C type leaves the value where it was, so that
         // the application can go on reading it with the type it started with.
         bool keepConverter = false;
@@ -529,6 +575,15 @@ namespace ODBC
                 metadata->SetScale(record->GetScale());
                 state.m_ardStamp = record->GetStamp();
                 targetChanged = true;
+            }
+            if (targetChanged)
+            {
+                // The converter learns of the change when it next converts,
+                // also when this call ends before it does (a second read of
+                // the value, a refused change of type): otherwise a later
+                // call of the same type would convert as the old one did,
+                // into a buffer sized for the new.
+                state.m_converterCurrent = false;
             }
             state.m_lastTargetType = cType;
 
@@ -582,9 +637,10 @@ namespace ODBC
                     ThrowColumnError(Support::DIAG_GENERAL_ERROR, u"ChangeTypesInMultipartSQLGetDataNotSupported",
                                      in_column);
                 }
-                if (targetChanged)
+                if (!state.m_converterCurrent)
                 {
                     state.m_variable->SetTarget(target);
+                    state.m_converterCurrent = true;
                 }
                 state.m_variable->SetRowNumber(1);
                 result = state.m_variable->Convert(out_lengthOrIndicator, out_lengthOrIndicator);
@@ -598,11 +654,12 @@ namespace ODBC
                     state.m_variable = std::make_unique<VariableWidthCellConverter>(m_dsiConnection, m_diagMgr,
                                                                                     m_result, in_column, false);
                     state.m_variable->SetPartsContinue(true);
-                    state.m_variable->SetTarget(target);
+                    state.m_converterCurrent = false;
                 }
-                else if (targetChanged)
+                if (!state.m_converterCurrent)
                 {
                     state.m_variable->SetTarget(target);
+                    state.m_converterCurrent = true;
                 }
                 state.m_variable->Restart();
                 state.m_variable->SetRowNumber(1);
@@ -617,11 +674,12 @@ namespace ODBC
                     state.m_fixed = std::make_unique<FixedWidthCellConverter>(
                         m_dsiConnection, m_diagMgr, m_result, static_cast<quarn_uint16>(in_column - 1),
                         type.m_metadata);
-                    state.m_fixed->SetTarget(target);
+                    state.m_converterCurrent = false;
                 }
-                else if (targetChanged)
+                if (!state.m_converterCurrent)
                 {
                     state.m_fixed->SetTarget(target);
+                    state.m_converterCurrent = true;
                 }
                 result = state.m_fixed->ConvertFixedWidthType(out_lengthOrIndicator, out_lengthOrIndicator, 1);
             }
@@ -635,24 +693,13 @@ namespace ODBC
                 m_lastGetDataColumn = in_column;
                 m_noDataAllowed = true;
                 m_partialReadActive = true;
+                // A type from the ARD is read again from the ARD each time,
+                // and a character or binary target takes its lengths from
+                // the call: neither repeats as it is.
+                state.m_repeatable = state.m_fixed && !state.m_variable && !fromBindings && !state.m_ardStamp &&
+                                     !IsPartWiseCType(cType) && (SQL_C_BINARY != cType);
             }
-            switch (result)
-            {
-                case OUTPUT_DATA_COMPLETE:
-                    return SQL_SUCCESS;
-                case OUTPUT_DATA_WARNED:
-                    return SQL_SUCCESS_WITH_INFO;
-                case OUTPUT_DATA_NULL_WITHOUT_INDICATOR:
-                    m_diagMgr->PostError(Support::DIAG_INDICATOR_VAR_REQD, ODBC_ERROR, u"NullIndPtrNotSupplied", {}, 1,
-                                         in_column);
-                    return SQL_ERROR;
-                default:
-                {
-                    const TruncatedCell cell{1, in_column};
-                    PostTruncationWarnings(&cell, 1);
-                    return SQL_SUCCESS_WITH_INFO;
-                }
-            }
+            return GetDataResult(result, in_column);
         }
         catch (...)
         {

@@ -3,6 +3,8 @@
 #include "ODBC/DataProcessing/OutputDataWStreamStrategy.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "DSI/IConnection.h"
 #include "ODBC/DataProcessing/LengthBuffer.h"
@@ -40,6 +42,65 @@ namespace ODBC
         m_converter = Support::Platform::GetPlatform()->GetStreamConverterFactory()->CreateStreamConverter(
             m_sourceEncoding, m_targetEncoding, terminate);
         QUARN_ASSERT(!m_converter.IsNull());
+        // Most text is ASCII: UTF-8 or ASCII of it widens to UTF-16LE unit by unit.
+        m_asciiWidens = (SQL_C_WCHAR == in_cType) && (Support::ENC_UTF16_LE == m_targetEncoding) &&
+                        ((Support::ENC_UTF8 == m_sourceEncoding) || (Support::ENC_US_ASCII == m_sourceEncoding));
+    }
+
+    bool OutputDataWStreamStrategy::DeliverAsciiWhole(const quarn_uint8* in_bytes, quarn_uint32 in_length,
+                                                      quarn_int64 in_capacity, SQLLEN* io_length)
+    {
+        // Without a buffer to write (none given, or a length-only read) the
+        // stream answers as it does.
+        if ((nullptr == m_target->GetDataPointer()) || !m_target->IsBufferValid() || (nullptr == in_bytes) ||
+            (in_capacity < 2 * (static_cast<quarn_int64>(in_length) + 1)))
+        {
+            return false;
+        }
+        // Eight bytes at a time: a set top bit anywhere is not ASCII.
+        quarn_uint64 high = 0;
+        quarn_uint32 i = 0;
+        for (; i + 8 <= in_length; i += 8)
+        {
+            quarn_uint64 word;
+            std::memcpy(&word, in_bytes + i, sizeof(word));
+            high |= word;
+        }
+        for (; i < in_length; ++i)
+        {
+            high |= in_bytes[i];
+        }
+        if (0 != (high & 0x8080808080808080ULL))
+        {
+            return false;
+        }
+        quarn_uint8* out = static_cast<quarn_uint8*>(m_target->GetBufferAtOffset());
+        i = 0;
+        for (; (std::endian::native == std::endian::little) && (i + 4 <= in_length); i += 4)
+        {
+            // Four bytes become four little-endian units.
+            quarn_uint32 bytes;
+            std::memcpy(&bytes, in_bytes + i, sizeof(bytes));
+            const quarn_uint64 x = bytes;
+            const quarn_uint64 units = (x & 0xFFu) | ((x & 0xFF00u) << 8) | ((x & 0xFF0000u) << 16) |
+                                       ((x & 0xFF000000u) << 24);
+            std::memcpy(out + 2 * i, &units, sizeof(units));
+        }
+        for (; i < in_length; ++i)
+        {
+            out[2 * i] = in_bytes[i];
+            out[2 * i + 1] = 0;
+        }
+        out[2 * in_length] = 0;
+        out[2 * in_length + 1] = 0;
+        const quarn_int32 written = static_cast<quarn_int32>(2 * in_length);
+        m_dataRemaining = false;
+        if (nullptr != io_length)
+        {
+            StoreLength(io_length, written);
+        }
+        m_target->SetConvertedLength(written);
+        return true;
     }
 
     OutputDataWStreamStrategy::~OutputDataWStreamStrategy() = default;
@@ -81,6 +142,13 @@ namespace ODBC
                     // An over-long chunk, or an empty one that claims more,
                     // would overrun or never end.
                     QUARN_THROW(ODBCInternalException(u"InvalidSrcData"));
+                }
+                // A value that came whole in its first chunk and fits needs
+                // no stream: nothing is pending in the converter yet.
+                if (m_asciiWidens && (0 == m_sourceOffset) && !m_adaptor->DataRemaining() &&
+                    DeliverAsciiWhole(static_cast<const quarn_uint8*>(chunk->GetBuffer()), length, capacity, io_length))
+                {
+                    return OUTPUT_DATA_COMPLETE;
                 }
                 m_sourceOffset += static_cast<quarn_int32>(length);
                 m_converter->SetSource(chunk->GetBuffer(), static_cast<quarn_int32>(length));
