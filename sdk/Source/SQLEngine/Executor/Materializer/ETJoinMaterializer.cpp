@@ -12,6 +12,7 @@
 #include "SQLEngine/AETree/AECrossJoin.h"
 #include "SQLEngine/AETree/AEJoin.h"
 #include "SQLEngine/AETree/AEStatement.h"
+#include "DSI/DSIBinaryCollation.h"
 #include "DSI/DSIDriverSingleton.h"
 #include "DSI/TemporaryTable/TableInRowlist.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
@@ -23,6 +24,7 @@
 #include "SQLEngine/ETree/ETCustomOperatorProvider.h"
 #include "SQLEngine/ETree/ETJoin.h"
 #include "SQLEngine/ETree/ETJoinAlgorithm.h"
+#include "SQLEngine/ETree/ETJoinKeyHash.h"
 #include "SQLEngine/ETree/ETValueList.h"
 #include "SQLEngine/ETree/HybridHashJoinAlgorithm.h"
 #include "DSI/DSIColumnMetadata.h"
@@ -291,6 +293,22 @@ namespace
             QUARN_ASSERT(type && column);
             ETMaterializerUtils::AddConversionNode(in_outerExprs[i], type, outer, listener, false, connection);
             ETMaterializerUtils::AddConversionNode(in_innerExprs[i], type, inner, listener, false, connection);
+            if (type->IsCharacterOrBinaryType())
+            {
+                // A text or binary value may be longer than its declared size
+                // and than a record of the join's files: the join keeps its
+                // hash under the comparison's collation, and the condition,
+                // which holds the equality, decides among equal hashes.
+                outer.Reset(new ETJoinKeyHash(Support::SharedPtr<ETValueExpr>(outer.Detach()), type, column));
+                inner.Reset(new ETJoinKeyHash(Support::SharedPtr<ETValueExpr>(inner.Detach()), type, column));
+                AppendKey(*out_keys.m_outer, std::move(outer));
+                AppendKey(*out_keys.m_inner, std::move(inner));
+                out_keys.m_compSqlTypeMeta.emplace_back(ETJoinKeyHash::NewKeyType());
+                Support::AutoPtr<DSI::DSIColumnMetadata> hashColumn(column->Clone());
+                hashColumn->m_collation = DSI::DSIBinaryCollation::GetInstance();
+                out_keys.m_compColMeta.push_back(std::move(hashColumn));
+                continue;
+            }
             AppendKey(*out_keys.m_outer, std::move(outer));
             AppendKey(*out_keys.m_inner, std::move(inner));
             out_keys.m_compSqlTypeMeta.emplace_back(type->Clone());
@@ -323,33 +341,6 @@ namespace
             Support::AutoPtr<ETBooleanExpr>(), std::move(in_left), std::move(in_right), std::move(algorithm), cancelFlag));
         JoinCommonTail(in_materializer, in_node, in_aeCondition, join.Get());
         return join;
-    }
-
-    /// Drops the key pairs compared as text or binary. The hash join keeps a
-    /// key whole in a row of its partition file, and such a value may be
-    /// longer than its declared size and than a record; the join's condition
-    /// still holds the equality, which then decides among the pairs found by
-    /// the other keys, or the nested-block join evaluates it.
-    void KeepKeysThatFitARow(std::vector<AEValueExpr*>& io_outerKeys, std::vector<AEValueExpr*>& io_innerKeys,
-                             std::vector<AEComparison*>& io_comparisons)
-    {
-        size_t kept = 0;
-        for (size_t i = 0; i < io_comparisons.size(); ++i)
-        {
-            const Support::SqlTypeMetadata* type = io_comparisons[i]->GetMetadata();
-            QUARN_ASSERT(type);
-            if (type->IsCharacterOrBinaryType())
-            {
-                continue;
-            }
-            io_outerKeys[kept] = io_outerKeys[i];
-            io_innerKeys[kept] = io_innerKeys[i];
-            io_comparisons[kept] = io_comparisons[i];
-            ++kept;
-        }
-        io_outerKeys.resize(kept);
-        io_innerKeys.resize(kept);
-        io_comparisons.resize(kept);
     }
 
     void RegisterJoinMemory(ETMaterializer* in_materializer, ETConditionedJoin* in_join)
@@ -413,7 +404,6 @@ namespace
         std::vector<AEValueExpr*> innerKeys;
         std::vector<AEComparison*> keyComparisons;
         HHInfoCreator::Create(m_materializer, outer, inner, condition, outerKeys, innerKeys, keyComparisons);
-        KeepKeysThatFitARow(outerKeys, innerKeys, keyComparisons);
 
         Support::AutoPtr<ETConditionedJoin> join;
         if (!keyComparisons.empty())
