@@ -1,9 +1,9 @@
 // Joins from SQL text: an equality between the two sides makes a hybrid hash
 // join whose keys are converted to the comparison's type (the keys of a
 // right outer join in left and right order), a text key is kept as its hash
-// under the comparison's collation, the join node still evaluates the rest
-// of the condition, and joins without such an equality keep the nested-block
-// join.
+// under the comparison's collation, the join node evaluates the rest of the
+// condition (a text equality included, not an integer one), and joins
+// without such an equality keep the nested-block join.
 #include "ETSqlRunSupport.h"
 
 #include <algorithm>
@@ -147,9 +147,9 @@ namespace
             const Support::SqlTypeMetadata* rightKey =
                 hash->GetRightInput()->GetColumn(hash->GetProperty().rightKeyColumns[0])->GetMetadata();
             EXPECT_EQ(leftKey->GetSqlType(), rightKey->GetSqlType());
-            // The node still evaluates the equality.
+            // The join matches integer keys exactly: the node compares nothing again.
             ASSERT_NE(nullptr, join->GetCondition());
-            EXPECT_EQ(ET_NT_COMPARISON, join->GetCondition()->GetNodeType());
+            EXPECT_EQ(ET_NT_BOOLEAN_TRUE, join->GetCondition()->GetNodeType());
             EXPECT_EQ(c.m_rows, RunRows());
         }
     }
@@ -263,7 +263,8 @@ namespace
                 }
             }
             EXPECT_EQ(1, hashedKeys);
-            EXPECT_NE(nullptr, join->GetCondition());
+            ASSERT_NE(nullptr, join->GetCondition());
+            EXPECT_NE(ET_NT_BOOLEAN_TRUE, join->GetCondition()->GetNodeType());
             EXPECT_EQ(expected, RunRows());
         }
     }

@@ -6,6 +6,9 @@
 #include <set>
 #include <vector>
 
+#include <sql.h>
+#include <sqlext.h>
+
 #include "SQLEngine/AEManipulator/AETreeSearcher.h"
 #include "SQLEngine/AETree/AEBooleanExpr.h"
 #include "SQLEngine/AETree/AEComparison.h"
@@ -343,6 +346,26 @@ namespace
         return join;
     }
 
+    /// Whether the hash join's own match of a key of the type is the
+    /// equality itself: the integers, BIT, DATE and GUID, whose equal values
+    /// are equal bytes in their comparison type.
+    bool IsConfirmedExactly(const Support::SqlTypeMetadata& in_type)
+    {
+        switch (in_type.GetSqlType())
+        {
+            case SQL_BIT:
+            case SQL_TINYINT:
+            case SQL_SMALLINT:
+            case SQL_INTEGER:
+            case SQL_BIGINT:
+            case SQL_TYPE_DATE:
+            case SQL_GUID:
+                return 0 == in_type.GetCustomTypeSubcode();
+            default:
+                return false;
+        }
+    }
+
     void RegisterJoinMemory(ETMaterializer* in_materializer, ETConditionedJoin* in_join)
     {
         ETMaterializerContext* context = in_materializer->GetMaterializerContext();
@@ -397,17 +420,28 @@ namespace
                                        std::move(remaining));
         }
 
-        // Equality keys make a hash join (the node still evaluates the whole
-        // remaining condition, the keys included); an inner join without
-        // them is a block-pair join where it can be.
+        // Equality keys make a hash join (the node still evaluates the
+        // remaining condition, the keys the join does not match exactly
+        // included); an inner join without them is a block-pair join where
+        // it can be.
         std::vector<AEValueExpr*> outerKeys;
         std::vector<AEValueExpr*> innerKeys;
         std::vector<AEComparison*> keyComparisons;
         HHInfoCreator::Create(m_materializer, outer, inner, condition, outerKeys, innerKeys, keyComparisons);
 
         Support::AutoPtr<ETConditionedJoin> join;
+        JoinConjunctSet remaining = operands.m_unhandled;
         if (!keyComparisons.empty())
         {
+            // The hash join confirms keys of these types exactly: the node
+            // need not compare them again. A text key is only its hash.
+            for (AEComparison* comparison : keyComparisons)
+            {
+                if (IsConfirmedExactly(*comparison->GetMetadata()))
+                {
+                    remaining.erase(comparison);
+                }
+            }
             HashJoinKeys keys;
             MaterializeHashJoinKeys(m_materializer, outerKeys, innerKeys, keyComparisons, keys);
             Support::AutoPtr<ETValueList> leftKeys = rightOuter ? std::move(keys.m_inner) : std::move(keys.m_outer);
@@ -423,7 +457,11 @@ namespace
         {
             join = BuildNestedBlockJoin(m_materializer, in_node, condition, joinType, std::move(left), std::move(right));
         }
-        join->SetJoinCondition(m_materializer->MaterializeBooleanExpr(condition, operands.m_unhandled));
+        if (nullptr == dynamic_cast<HybridHashJoinAlgorithm*>(join->GetAlgorithm()))
+        {
+            remaining = operands.m_unhandled;
+        }
+        join->SetJoinCondition(m_materializer->MaterializeBooleanExpr(condition, remaining));
         RegisterJoinMemory(m_materializer, join.Get());
         return Support::AutoPtr<ETRelationalExpr>(join.Detach());
     }
