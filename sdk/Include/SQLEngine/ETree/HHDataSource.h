@@ -195,10 +195,11 @@ namespace SQLEngine
         HHDataSource* Clone() const override { return new HHRelationalDataSource(*this); }
         quarn_uint32 GetBlockRow() const override { return 0; }
 
-        /// With deferral a move leaves the row in the input: the key columns
-        /// are read from there, and the first use of another cell, of the
-        /// info cell or of the block copies the row (and checks that it fits
-        /// a record). A copy of the source does not defer.
+        /// With deferral a move leaves the row in the input: the columns kept
+        /// as their type says (the keys among them) are read from there, and
+        /// the first use of a marked or long cell, of the info cell or of the
+        /// block copies the row (and checks that it fits a record). A copy of
+        /// the source does not defer.
         void SetDeferRowCopy(bool in_defer) { m_deferRowCopy = in_defer; }
         void EnsureRowCopied() override;
 

@@ -347,19 +347,17 @@ namespace
     }
 
     /// Whether the hash join's own match of a key of the type is the
-    /// equality itself: the integers, BIT, DATE and GUID, whose equal values
-    /// are equal bytes in their comparison type.
+    /// equality itself: the integers and DATE, whose equal values are equal
+    /// bytes in their comparison type.
     bool IsConfirmedExactly(const Support::SqlTypeMetadata& in_type)
     {
         switch (in_type.GetSqlType())
         {
-            case SQL_BIT:
             case SQL_TINYINT:
             case SQL_SMALLINT:
             case SQL_INTEGER:
             case SQL_BIGINT:
             case SQL_TYPE_DATE:
-            case SQL_GUID:
                 return 0 == in_type.GetCustomTypeSubcode();
             default:
                 return false;

@@ -370,8 +370,8 @@ namespace
     {
         if (!m_rowCopied)
         {
-            // A column kept as its type says (a key) is read from the input;
-            // any other cell needs the row's copy.
+            // A column kept as its type says (every key is) is read from the
+            // input; a marked or long cell, and the info cell, need the copy.
             const size_t inputColumns = m_dataNeeded->size() - 1;
             const quarn_int16 blockColumn = (in_column < inputColumns) ? (*m_dataNeeded)[in_column] : -1;
             if ((blockColumn >= 0) && (0 == GetInlineLimit(static_cast<size_t>(blockColumn))) &&

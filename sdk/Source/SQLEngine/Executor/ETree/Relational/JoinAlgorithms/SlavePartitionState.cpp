@@ -62,12 +62,12 @@ namespace
     /// The bytes of a key of a type whose equal values are equal bytes in
     /// the comparison type both sides were converted to; 0 for the others
     /// (texts compare by collation, numbers of a scale and floating-point
-    /// values have more than one form of a value).
+    /// values have more than one form of a value, a GUID value carries a
+    /// validity mark beside its bytes).
     quarn_uint32 InlineKeyWidth(const Support::SqlTypeMetadata& in_type)
     {
         switch (in_type.GetSqlType())
         {
-            case SQL_BIT:
             case SQL_TINYINT:
                 return 1;
             case SQL_SMALLINT:
@@ -78,8 +78,6 @@ namespace
                 return 8;
             case SQL_TYPE_DATE:
                 return 6;
-            case SQL_GUID:
-                return 16;
             default:
                 return 0;
         }
