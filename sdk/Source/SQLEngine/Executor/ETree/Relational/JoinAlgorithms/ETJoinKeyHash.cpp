@@ -6,6 +6,7 @@
 
 #include "DSI/DSIColumn.h"
 #include "DSI/DSIColumnMetadata.h"
+#include "DSI/ICollation.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "Support/Hashing/DSIBinaryHasher.h"
 #include "Support/Hashing/IHasher.h"
@@ -34,11 +35,23 @@ namespace
         }
         m_keyType.Reset(in_keyType->Clone());
         m_request = std::make_unique<ETDataRequest>(m_keyType.Get(), false);
-        // The hasher the key's column gives: by the collation for text, so
-        // that values the collation finds equal hash alike.
-        DSI::DSIColumn column(Support::AutoPtr<Support::SqlTypeMetadata>(in_keyType->Clone()),
-                              Support::AutoPtr<DSI::DSIColumnMetadata>(in_keyColumn->Clone()));
-        m_hasher = column.CreateHasher(KEY_HASH_SEED);
+        // Text hashes by its collation, so that values the collation finds
+        // equal hash alike, whatever type of its own the data source gives
+        // the column; else the hasher of the key's type.
+        if (in_keyType->IsAnyCharacterType() && !in_keyColumn->m_collation.IsNull())
+        {
+            m_hasher = in_keyColumn->m_collation->CreateHasher(in_keyType->GetEncoding());
+            if (!m_hasher.IsNull())
+            {
+                m_hasher->SetSeed(KEY_HASH_SEED);
+            }
+        }
+        if (m_hasher.IsNull())
+        {
+            DSI::DSIColumn column(Support::AutoPtr<Support::SqlTypeMetadata>(in_keyType->Clone()),
+                                  Support::AutoPtr<DSI::DSIColumnMetadata>(in_keyColumn->Clone()));
+            m_hasher = column.CreateHasher(KEY_HASH_SEED);
+        }
         if (m_hasher.IsNull())
         {
             m_hasher.Reset(new Support::DSIBinaryHasher());
