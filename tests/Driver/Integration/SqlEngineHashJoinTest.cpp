@@ -2,8 +2,8 @@
 // execution-tree log shows the hybrid hash join, and every join kind gives
 // the rows worked out here, text values longer than their column's declared
 // size and than a record of the join's partition file included, on an
-// integer key (the hash join) and on a text key (the nested-block join), with
-// the default string length and with StringColumnLength=64.
+// integer key and on a text key (hashed by its collation), with the default
+// string length and with StringColumnLength=64.
 #include "SqlEngineTestSupport.h"
 
 #include <functional>
@@ -165,12 +165,13 @@ namespace SqlEngineHashJoinTesting
         CheckEveryKind("x.id = y.id", [](int in_id, const TableRow&) { return Text(std::to_string(in_id)); }, true);
     }
 
-    TEST_F(SqlEngineHashJoinTest, ATextKeyLongerThanItsColumnAndARecordFindsItsPartnerByTheNestedBlockJoin)
+    TEST_F(SqlEngineHashJoinTest, ATextKeyLongerThanItsColumnAndARecordFindsItsPartnerByItsHash)
     {
-        // The column's own collation hashes nothing; the concatenation's
-        // values could be hashed, but a key is kept whole in a stored row.
+        // The column's type of the node's own gives no hasher, its collation
+        // does; the join keeps the hash of the whole value, the concatenation's
+        // alike, and the equality decides among equal hashes.
         const auto key = [](int, const TableRow& in_row) { return in_row.m_key; };
-        CheckEveryKind("x.k = y.k", key, false);
-        CheckEveryKind("x.k || '' = y.k || ''", key, false);
+        CheckEveryKind("x.k = y.k", key, true);
+        CheckEveryKind("x.k || '' = y.k || ''", key, true);
     }
 }

@@ -1,8 +1,9 @@
 // Joins from SQL text: an equality between the two sides makes a hybrid hash
 // join whose keys are converted to the comparison's type (the keys of a
-// right outer join in left and right order), the join node still evaluates
-// the rest of the condition, and joins without such an equality keep the
-// nested-block join.
+// right outer join in left and right order), a text key is kept as its hash
+// under the comparison's collation, the join node evaluates the rest of the
+// condition (a text equality included, not an integer one), and joins
+// without such an equality keep the nested-block join.
 #include "ETSqlRunSupport.h"
 
 #include <algorithm>
@@ -46,6 +47,17 @@ namespace
             AddTable(u"X", {{u"K", SQL_INTEGER}, {u"S", SQL_VARCHAR}},
                      {{quarn_int64(2), std::u16string(u"Bob")}, {quarn_int64(5), std::u16string(u"Gus")},
                       {quarn_int64(3), std::u16string(u"Zed")}});
+            // Texts equal but for trailing blanks, or for case; two equal
+            // texts far longer than a record of the join's files; Z is a copy of Y.
+            const std::u16string longText(6000, u'L');
+            for (const char16_t* name : {u"Y", u"Z"})
+            {
+                AddTable(name, {{u"K", SQL_INTEGER}, {u"S", SQL_VARCHAR}},
+                         {{quarn_int64(7), std::u16string(u"Gus  ")}, {quarn_int64(8), std::u16string(u"gus")},
+                          {quarn_int64(9), std::u16string(u"Al")}, {quarn_int64(10), std::monostate()},
+                          {quarn_int64(11), longText}, {quarn_int64(12), longText},
+                          {quarn_int64(13), longText + u"M"}});
+            }
         }
 
         /// The first conditioned join of the tree (kept by the fixture).
@@ -135,9 +147,9 @@ namespace
             const Support::SqlTypeMetadata* rightKey =
                 hash->GetRightInput()->GetColumn(hash->GetProperty().rightKeyColumns[0])->GetMetadata();
             EXPECT_EQ(leftKey->GetSqlType(), rightKey->GetSqlType());
-            // The node still evaluates the equality.
+            // The join matches integer keys exactly: the node compares nothing again.
             ASSERT_NE(nullptr, join->GetCondition());
-            EXPECT_EQ(ET_NT_COMPARISON, join->GetCondition()->GetNodeType());
+            EXPECT_EQ(ET_NT_BOOLEAN_TRUE, join->GetCondition()->GetNodeType());
             EXPECT_EQ(c.m_rows, RunRows());
         }
     }
@@ -163,8 +175,8 @@ namespace
              {"1,a", "2,a", "3,NULL", "4,NULL", "NULL,NULL"}},
             {u"SELECT T.A, W.S FROM W RIGHT OUTER JOIN T ON W.K = T.A AND W.S = 'b'",
              {"1,b", "2,NULL", "3,NULL", "4,NULL", "NULL,NULL"}},
-            // A text equality is no key (its values may outgrow a stored
-            // row), but it still decides among the pairs of the integer key.
+            // A text equality beside the integer key: both are keys, and
+            // the condition still decides.
             {u"SELECT T.A, X.K FROM T LEFT OUTER JOIN X ON T.A = X.K AND T.B = X.S",
              {"1,NULL", "2,2", "3,NULL", "4,NULL", "NULL,NULL"}},
         };
@@ -193,9 +205,6 @@ namespace
             {u"SELECT T.A, V.F FROM T JOIN V ON T.A = V.F", {"2,2", "4,4"}},
             // Both sides in one operand: no key.
             {u"SELECT T.A, U.C FROM T JOIN U ON T.A + U.C = 4", {"1,3", "3,1"}},
-            // Text keys: a value may be longer than its declared size and
-            // than a record of the hash join's partition file.
-            {u"SELECT T.A, X.K FROM T LEFT OUTER JOIN X ON T.B = X.S", {"1,NULL", "2,2", "3,5", "4,NULL", "NULL,NULL"}},
         };
         for (const Case& c : cases)
         {
@@ -205,6 +214,58 @@ namespace
             EXPECT_NE(nullptr, dynamic_cast<NBJoinAlgorithm*>(join->GetAlgorithm()));
             EXPECT_EQ("ETConditionedJoin", QuarnAETreeTest::Narrow(join->GetLogString()));
             EXPECT_EQ(c.m_rows, RunRows());
+        }
+    }
+    TEST_F(HashJoinFromSqlTest, TextKeysAreHashedUnderTheirCollationAndTheEqualityDecidesAmongEqualHashes)
+    {
+        // Each join against the same one whose condition has no key (an OR
+        // of a false conjunct), which the nested-block join runs.
+        const char16_t* cases[] = {
+            u"SELECT T.A, X.K FROM T LEFT OUTER JOIN X ON T.B = X.S",
+            u"SELECT T.A, Y.K FROM T JOIN Y ON T.B = Y.S",
+            u"SELECT T.A, Y.K FROM T FULL OUTER JOIN Y ON Y.S = T.B",
+            u"SELECT Z.K, Y.K FROM Z JOIN Y ON Z.S = Y.S",
+            u"SELECT Z.K, Y.K FROM Z RIGHT OUTER JOIN Y ON Z.S = Y.S AND Z.K < Y.K",
+            u"SELECT T.A, Y.K FROM T JOIN Y ON T.B = Y.S AND T.A + 4 = Y.K",
+        };
+        for (const char16_t* sql : cases)
+        {
+            SCOPED_TRACE(QuarnAETreeTest::Narrow(quarn_wstring(sql)));
+            const std::u16string plain = std::u16string(sql) + u" OR 1 = 0";
+            ETConditionedJoin* nested = JoinOf(plain.c_str());
+            ASSERT_NE(nullptr, nested);
+            ASSERT_NE(nullptr, dynamic_cast<NBJoinAlgorithm*>(nested->GetAlgorithm()));
+            const Rows expected = RunRows();
+            ASSERT_FALSE(expected.empty());
+            ETConditionedJoin* join = JoinOf(sql);
+            ASSERT_NE(nullptr, join);
+            HybridHashJoinAlgorithm* hash = dynamic_cast<HybridHashJoinAlgorithm*>(join->GetAlgorithm());
+            ASSERT_NE(nullptr, hash);
+            // The text key is its hash on both sides; the condition holds the equality.
+            const HHJoinProperty& property = hash->GetProperty();
+            int hashedKeys = 0;
+            for (quarn_uint16 k = 0; k < property.leftKeyColumns.size(); ++k)
+            {
+                auto keyNode = [k](ETAddColRelation* in_input) {
+                    return static_cast<ETValueList*>(in_input->GetChild(1))->GetChild(k)->GetNodeType();
+                };
+                if (ET_NT_SCALAR_FN != keyNode(hash->GetLeftInput()))
+                {
+                    continue;
+                }
+                ++hashedKeys;
+                EXPECT_EQ(ET_NT_SCALAR_FN, keyNode(hash->GetRightInput()));
+                for (ETAddColRelation* input : {hash->GetLeftInput(), hash->GetRightInput()})
+                {
+                    const std::vector<quarn_uint16>& columns =
+                        (input == hash->GetLeftInput()) ? property.leftKeyColumns : property.rightKeyColumns;
+                    EXPECT_EQ(SQL_BIGINT, input->GetColumn(columns[k])->GetMetadata()->GetSqlType());
+                }
+            }
+            EXPECT_EQ(1, hashedKeys);
+            ASSERT_NE(nullptr, join->GetCondition());
+            EXPECT_NE(ET_NT_BOOLEAN_TRUE, join->GetCondition()->GetNodeType());
+            EXPECT_EQ(expected, RunRows());
         }
     }
 }

@@ -96,6 +96,10 @@ namespace SQLEngine
         /// The row of the block that holds the current row.
         virtual quarn_uint32 GetBlockRow() const = 0;
 
+        /// The current row into the block, where its copy is made only when
+        /// asked (a streamed row that is only probed is never copied).
+        virtual void EnsureRowCopied() {}
+
         /// The node conventions: no children, and no visitor, node type or
         /// bookmarks (the invalid-operation error naming the operation).
         void AcceptVisitor(ETNodeVisitor* in_visitor) override;
@@ -191,11 +195,22 @@ namespace SQLEngine
         HHDataSource* Clone() const override { return new HHRelationalDataSource(*this); }
         quarn_uint32 GetBlockRow() const override { return 0; }
 
+        /// With deferral a move leaves the row in the input: the columns kept
+        /// as their type says (the keys among them) are read from there, and
+        /// the first use of a marked or long cell, of the info cell or of the
+        /// block copies the row (and checks that it fits a record). A copy of
+        /// the source does not defer.
+        void SetDeferRowCopy(bool in_defer) { m_deferRowCopy = in_defer; }
+        void EnsureRowCopied() override;
+
     protected:
-        /// Moves the input and copies its row into the block.
+        /// Moves the input and, unless deferred, copies its row into the block.
         bool DoMove(const ETMoveRequest& in_request) override;
 
     private:
+        /// The input's current row into the block.
+        void CopyRow();
+
         /// A column with an inline limit into the block: the mark, then the
         /// value, or its locator once the value is longer than the limit.
         void WriteMarkedCell(quarn_uint16 in_input, quarn_uint32 in_inlineLimit);
@@ -209,6 +224,8 @@ namespace SQLEngine
         std::map<quarn_uint16, ETDataRequest> m_markedValueRequests;
         std::vector<quarn_uint8> m_scratch;
         std::vector<quarn_uint8> m_markedCell;
+        bool m_deferRowCopy = false;
+        bool m_rowCopied = true;
     };
 
     class HHFileDataSource : public HHDataSource

@@ -204,6 +204,9 @@ namespace SQLEngine
         void CloseInputs();
         quarn_uint32 GetLevel(const Partition& in_partition) const;
 
+        /// Which input the first pass builds, both sizes being unknown.
+        bool ChooseInitialSlaveIsLeft();
+
         DSIExtExecutorContext* m_contextHandle;
         std::mt19937 m_randomEngine;
         Support::AutoPtr<ETValueList> m_leftExprs;

@@ -76,6 +76,7 @@ namespace SQLEngine
             return m_bucketStarts.empty() ? 0 : static_cast<quarn_uint32>(m_bucketStarts.size() - 1);
         }
         bool IsStoringHashInBlock() const { return m_storeHashInBlock; }
+        bool IsKeepingKeysInline() const { return m_inlineKeys; }
         const RowHasher* GetTableHasher() const { return m_hasher.get(); }
         quarn_uint8 GetTableShift() const { return m_tableShift; }
         quarn_uint64 GetRowCount() const { return m_rowCount; }
@@ -86,14 +87,14 @@ namespace SQLEngine
     protected:
         using RowPosition = std::pair<quarn_uint32, quarn_uint32>;
 
-        /// A row of the table: where it is and its whole hash, which a
-        /// candidate must share with the master row before its keys are read.
-        struct TableEntry
-        {
-            quarn_uint64 hash;
-            quarn_uint32 block;
-            quarn_uint32 row;
-        };
+        /// The table is flat: per row, in m_table from word i * m_stride on,
+        /// its whole hash, its place (block << 32 | row) and, when the keys
+        /// are kept inline, their bytes in the words after, zero-padded, the
+        /// place's top bit set for a row with a NULL key, which never matches.
+        static constexpr quarn_uint64 NULL_KEY_FLAG = 0x8000000000000000ull;
+
+        /// The most bytes of keys kept inline in an entry.
+        static constexpr quarn_uint32 MAX_INLINE_KEY_BYTES = 16;
 
         void LoadData();
 
@@ -110,10 +111,22 @@ namespace SQLEngine
         std::unique_ptr<IndexRowView> m_indexRowView;
         std::unique_ptr<HashRowView> m_buildRowView;
         std::unique_ptr<HashRowView> m_probeRowView;
-        /// The table: the entries of bucket b are m_entries[m_bucketStarts[b]]
-        /// up to m_entries[m_bucketStarts[b + 1]], in load order.
+        /// The table: the entries of bucket b are those from m_bucketStarts[b]
+        /// up to m_bucketStarts[b + 1], in load order.
         std::vector<quarn_uint32> m_bucketStarts;
-        std::vector<TableEntry> m_entries;
+        std::vector<quarn_uint64> m_table;
+        /// The words of an entry: 2, and the inline key words.
+        quarn_uint32 m_stride;
+        /// Whether a candidate's keys are confirmed from its entry alone:
+        /// every key of a type whose equal values have equal bytes, of
+        /// fixed widths that fit MAX_INLINE_KEY_BYTES together.
+        bool m_inlineKeys;
+        /// Per key, its byte width and offset in the inline words.
+        std::vector<quarn_uint32> m_keyWidths;
+        std::vector<quarn_uint32> m_keyOffsets;
+        /// The current master row's inline key words; its NULL key.
+        quarn_uint64 m_probeKey[MAX_INLINE_KEY_BYTES / 8];
+        bool m_probeHasNullKey;
         /// The current master row's candidates, its hash and whether its keys were read.
         quarn_uint32 m_candidateIndex;
         quarn_uint32 m_candidateEnd;
@@ -136,6 +149,17 @@ namespace SQLEngine
 
     private:
         quarn_uint64 InitializeRowViews();
+
+        /// Decides m_inlineKeys, the widths and the stride from the key types.
+        void InitializeInlineKeys();
+
+        /// The view's key values into io_words (m_stride - 2 words, zeroed
+        /// first); false for a row with a NULL key, or with a key not of its
+        /// type's width, which turns inline keys off.
+        bool ReadInlineKeys(HashRowView& io_view, quarn_uint64* io_words);
+
+        /// Whether the candidate at the entry equals the master row's keys.
+        bool ConfirmCandidate(quarn_uint32 in_block, quarn_uint32 in_row);
         RowPosition FindNextUnmatchedRow(quarn_uint32 in_block, quarn_uint32 in_row) const;
 
         /// The blocks the matched flags were laid out for.

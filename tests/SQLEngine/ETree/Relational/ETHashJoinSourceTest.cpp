@@ -1,6 +1,8 @@
 // The hash join's row sources and partitions, and the join units' long data
 // and match tracking: a row read back from the partition file equals the row
-// the relational source produced (long data through the long-data cache).
+// the relational source produced (long data through the long-data cache); a
+// source that defers its copy reads keys from its input and copies a row only
+// when asked.
 #include "JoinStoreTestSupport.h"
 #include "../ETreeTestSupport.h"
 
@@ -383,6 +385,52 @@ TEST_F(ETHashJoinSourceTest, ARowThatFitsNoRecordIsRefusedNamingItsColumn)
         // The column, the room a record leaves it, the value's length.
         EXPECT_EQ((std::vector<std::string>{"c1", std::to_string(8180 - 8 - 24 - 8), "81800"}), parameters);
     }
+}
+
+TEST_F(ETHashJoinSourceTest, ADeferringSourceReadsKeysFromTheInputAndCopiesTheRowOnlyWhenAsked)
+{
+    // Key column 0; a payload of a record's length on row 2: a row only
+    // probed is never copied, so it is refused only once it must be kept.
+    const std::string huge(81800, 'z');
+    BytesRelation input({SQL_BIGINT, SQL_VARCHAR},
+                        {{BigIntBytes(7), std::string("p")}, {std::nullopt, std::string("q")}, {BigIntBytes(9), huge}});
+    const HHDataSource::DataNeededMap map = {0, 1, 2};
+    HHRelationalDataSource source(&input, nullptr, &map, 3, NewPartitionFile());
+    std::unique_ptr<MemBlock> block = RowBlock(3);
+    source.SetCache(block.get());
+    source.SetDeferRowCopy(true);
+    input.Open(ETRelationalExpr::Context());
+    auto key = [&source]() {
+        quarn_uint32 length = 0;
+        const void* bytes = source.GetColumn(length, 0);
+        if (nullptr == bytes)
+        {
+            return std::string("NULL");
+        }
+        quarn_int64 value = 0;
+        std::memcpy(&value, bytes, sizeof(value));
+        return std::to_string(value);
+    };
+    ASSERT_TRUE(source.Move(MoveOf(DSI::DSI_DIR_NEXT, 1)));
+    EXPECT_EQ("7", key());
+    EXPECT_EQ(0u, block->GetNumRows()) << "a key is read from the input";
+    quarn_uint32 length = 0;
+    const void* payload = source.GetColumn(length, 1);
+    ASSERT_NE(nullptr, payload);
+    EXPECT_EQ("p", std::string(static_cast<const char*>(payload), length));
+    EXPECT_EQ(0u, block->GetNumRows()) << "a cell kept as its type says is read from the input";
+    ASSERT_TRUE(source.Move(MoveOf(DSI::DSI_DIR_NEXT, 1)));
+    EXPECT_EQ("NULL", key());
+    const quarn_uint64 hash = 42;
+    source.UpdateInfoColumn(&hash, sizeof(hash));
+    EXPECT_EQ(1u, block->GetNumRows()) << "the info cell is the row's copy's";
+    source.SetReadFromInfoColumn(true);
+    EXPECT_EQ(42u, source.ReadInfoColumn());
+    ASSERT_TRUE(source.Move(MoveOf(DSI::DSI_DIR_NEXT, 1)));
+    EXPECT_EQ("9", key());
+    EXPECT_THROW(source.EnsureRowCopied(), DSI::DSIException) << "the row fits no record";
+    EXPECT_FALSE(source.Move(MoveOf(DSI::DSI_DIR_NEXT, 1)));
+    source.EnsureRowCopied();
 }
 
 TEST_F(ETHashJoinSourceTest, APartitionKeepsItsSizesHistogramAndHashBitsAndCopiesItsSource)

@@ -1,7 +1,8 @@
 // The hybrid hash join under a conditioned join: every join kind gives the
 // nested-block join's rows with the slave held in memory, split once and
 // split twice, text longer than its column or a record included; the whole inputs are split first with the preserved side of a
-// one-sided outer join streamed; one-sided bucket pairs are kept only for a
+// one-sided outer join streamed, the smaller input (or else the inner
+// operand) built first; one-sided bucket pairs are kept only for a
 // preserved side; a skewed key goes to the fallback; after the first reset
 // later passes replay the kept partitions without reading the inputs; and the
 // join gives back on Close all the memory it took.
@@ -61,6 +62,14 @@ namespace
             }
             return loaded;
         }
+    };
+
+    /// Rows that do not tell their count, as a table of the node does not.
+    class UncountedRelation : public BytesRelation
+    {
+    public:
+        using BytesRelation::BytesRelation;
+        bool GetRowCount(quarn_uint64&) override { return false; }
     };
 
     /// Rows of a BIGINT key and four text payloads of 19 characters.
@@ -222,8 +231,11 @@ namespace
                                                     const std::vector<ByteRow>& in_right, quarn_uint64 in_blocks,
                                                     const std::atomic<bool>* in_cancel = nullptr)
         {
-            Support::AutoPtr<ETRelationalExpr> leftOperand(m_left = new BytesRelation(in_types, in_left));
-            Support::AutoPtr<ETRelationalExpr> rightOperand(m_right = new BytesRelation(in_types, in_right));
+            auto relation = [this, &in_types](const std::vector<ByteRow>& in_rows) {
+                return m_countsUnknown ? new UncountedRelation(in_types, in_rows) : new BytesRelation(in_types, in_rows);
+            };
+            Support::AutoPtr<ETRelationalExpr> leftOperand(m_left = relation(in_left));
+            Support::AutoPtr<ETRelationalExpr> rightOperand(m_right = relation(in_right));
             Support::AutoPtr<ETValueList> leftKeys(new ETValueList());
             Support::AutoPtr<ETValueList> rightKeys(new ETValueList());
             leftKeys->AppendNode(Support::SharedPtr<ETValueExpr>(new ETColumnRef(m_left, 0, false)));
@@ -325,6 +337,8 @@ namespace
         BytesRelation* m_left = nullptr;
         BytesRelation* m_right = nullptr;
         RecordingHashJoin* m_algorithm = nullptr;
+        /// Whether the inputs HashJoin makes hide their row counts.
+        bool m_countsUnknown = false;
         quarn_uint32 m_blockSize = 0;
         quarn_uint64 m_reservation = 0;
         quarn_uint64 m_granted = 0;
@@ -411,7 +425,8 @@ namespace
     TEST_F(ETHybridHashJoinTest, TheWholeInputsAreSplitFirstAndAOneSidedOuterJoinStreamsItsPreservedSide)
     {
         // Even three rows a side go through the split of the whole inputs;
-        // the slave is the right input for a left outer join, else the left.
+        // of two inputs alike the slave is the inner operand: the right
+        // input, but the left one of a right outer join.
         const std::vector<ByteRow> left = WideRows({BigIntBytes(1), BigIntBytes(2), Bytes()}, "l");
         const std::vector<ByteRow> right = WideRows({BigIntBytes(2), BigIntBytes(3), Bytes()}, "r");
         for (quarn_uint32 kind : ALL_KINDS)
@@ -422,9 +437,49 @@ namespace
             EXPECT_EQ(Expected(kind, WIDE_TYPES, left, right), Pass(*join, WIDE_TYPES.size()));
             EXPECT_EQ(1u, m_algorithm->GetStatistics().repartitionedPairs);
             ASSERT_EQ(1u, m_algorithm->m_leftStreamed.size()) << "the slave held every row: nothing else to join";
-            EXPECT_EQ(ET_JOIN_LEFT_OUTER == kind, m_algorithm->m_leftStreamed[0]);
+            EXPECT_EQ(ET_JOIN_RIGHT_OUTER != kind, m_algorithm->m_leftStreamed[0]);
             EXPECT_EQ(0u, m_algorithm->GetPartitionFile()->GetFileEnd());
             join->Close();
+        }
+    }
+
+    TEST_F(ETHybridHashJoinTest, TheFirstPassBuildsTheSmallerInputOrElseTheInnerOperand)
+    {
+        // 40 rows against 400, in either order, with their counts told and
+        // hidden; the rows are the same whichever side is built, in memory
+        // or split.
+        const std::vector<ByteRow> small = WideRows(KeysOf(40, 3, 200, 7), "s");
+        const std::vector<ByteRow> large = WideRows(KeysOf(400, 1, 200, 11), "l");
+        struct Case
+        {
+            bool m_countsUnknown;
+            bool m_smallLeft;
+            quarn_uint32 m_kind;
+            bool m_leftStreamed;
+        } cases[] = {
+            {false, true, ET_JOIN_INNER, false},       {false, false, ET_JOIN_INNER, true},
+            {false, true, ET_JOIN_LEFT_OUTER, false},  {false, false, ET_JOIN_RIGHT_OUTER, true},
+            {false, true, ET_JOIN_FULL_OUTER, false},  {true, true, ET_JOIN_INNER, true},
+            {true, false, ET_JOIN_INNER, true},        {true, true, ET_JOIN_LEFT_OUTER, true},
+            {true, false, ET_JOIN_RIGHT_OUTER, false}, {true, false, ET_JOIN_FULL_OUTER, true},
+        };
+        for (const Case& c : cases)
+        {
+            for (const quarn_uint64 blocks : {quarn_uint64(0), quarn_uint64(14)})
+            {
+                SCOPED_TRACE(testing::Message() << "kind " << c.m_kind << (c.m_smallLeft ? ", small left" : ", small right")
+                                                << (c.m_countsUnknown ? ", counts unknown" : ", counts told")
+                                                << ", blocks " << blocks);
+                m_countsUnknown = c.m_countsUnknown;
+                const std::vector<ByteRow>& left = c.m_smallLeft ? small : large;
+                const std::vector<ByteRow>& right = c.m_smallLeft ? large : small;
+                std::unique_ptr<ETConditionedJoin> join = HashJoin(c.m_kind, WIDE_TYPES, left, right, blocks);
+                join->Open(ETRelationalExpr::Context());
+                EXPECT_EQ(Expected(c.m_kind, WIDE_TYPES, left, right), Pass(*join, WIDE_TYPES.size()));
+                ASSERT_FALSE(m_algorithm->m_leftStreamed.empty());
+                EXPECT_EQ(c.m_leftStreamed, m_algorithm->m_leftStreamed[0]);
+                join->Close();
+            }
         }
     }
 
@@ -459,12 +514,14 @@ namespace
 
     TEST_F(ETHybridHashJoinTest, BucketsWithoutAPartnerArePairedAloneOnlyForAPreservedSide)
     {
-        // A large left input against a handful of right rows: the left side
-        // is split and spilled; the buckets the right rows miss have no
-        // partner. Only a full outer join keeps them (a left outer join
-        // loads the small right side and streams the left one).
-        const std::vector<ByteRow> left = WideRows(KeysOf(2400, 1, 2400, 100000), "l");
-        const std::vector<ByteRow> right = WideRows({BigIntBytes(5), BigIntBytes(5), BigIntBytes(2399)}, "r");
+        // A handful of left rows against a large right input whose count is
+        // not known: the right side, the inner operand, is split and
+        // spilled; the buckets the left rows miss have no partner. Only a
+        // full outer join keeps them (a right outer join loads the left
+        // side, its inner operand, and streams the right one).
+        const std::vector<ByteRow> left = WideRows({BigIntBytes(5), BigIntBytes(5), BigIntBytes(2399)}, "l");
+        const std::vector<ByteRow> right = WideRows(KeysOf(2400, 1, 2400, 100000), "r");
+        m_countsUnknown = true;
         for (quarn_uint32 kind : ALL_KINDS)
         {
             SCOPED_TRACE(kind);

@@ -1,7 +1,8 @@
 // The hash join's partition states driven directly: the slave table's
 // buckets, probes and candidate order, NULL keys, unmatched rows, the grant
 // the slave needs for its partition, keys equal in their comparison but not
-// in their bytes, and the hash bits a table takes; the split of a slave
+// in their bytes, the key types confirmed from the table's entries, and the
+// hash bits a table takes; the split of a slave
 // partition into sub-partitions within its grant, spilling the largest,
 // keeping partitions for later passes, rehashing when the bits run out, and
 // never writing a block past a record.
@@ -228,6 +229,8 @@ TEST_F(ETPartitionStateTest, OnlyCandidatesWithEqualKeysMatchAndANullKeyMatchesN
     Probe probe = MakeProbe(masterSide, KeyedRows({2, std::nullopt, 1, 4, std::nullopt}, "m"),
                             {7 << 8, 5 << 8, 7 << 8, 9 << 8, 7 << 8});
     SlavePartitionState slave(*slavePartition, probe.m_partition.get(), &m_keys.m_comparator, 4, false);
+    // A BIGINT key is confirmed from the table's entry, hash and bytes.
+    EXPECT_TRUE(slave.IsKeepingKeysInline());
     const std::vector<std::vector<std::string>> expected = {
         {"s1", "s4"}, // key 2: both, in load order; key 1 of the bucket is skipped
         {},           // NULL against NULL
@@ -357,6 +360,7 @@ TEST_F(ETPartitionStateTest, ARehashedTableMatchesKeysEqualInTheirComparisonButN
         Probe probe = MakeProbe(masterSide, rows(c.m_masterKeys, "m"), masterHashes);
         SlavePartitionState slave(*partition, probe.m_partition.get(), &comparator.m_comparator, 5, false);
         ASSERT_TRUE(slave.IsStoringHashInBlock());
+        EXPECT_FALSE(slave.IsKeepingKeysInline()) << "equal values of other bytes: the comparator decides";
         for (const std::vector<std::string>& matches : c.m_matches)
         {
             ASSERT_TRUE(probe.Next());
@@ -367,6 +371,104 @@ TEST_F(ETPartitionStateTest, ARehashedTableMatchesKeysEqualInTheirComparisonButN
         }
     }
 }
+TEST_F(ETPartitionStateTest, KeysAreKeptInTheTableOnlyWhereEqualValuesAreEqualBytes)
+{
+    // A row's hash is the parity of its key bytes: equal keys hash alike and
+    // most other keys collide with them, a NULL with the key of zero bytes.
+    auto bytesOf = [](const void* in_value, size_t in_length) {
+        return Bytes(std::string(static_cast<const char*>(in_value), in_length));
+    };
+    auto integer = [&](quarn_int32 in_value) { return bytesOf(&in_value, sizeof(in_value)); };
+    auto smallint = [&](quarn_int16 in_value) { return bytesOf(&in_value, sizeof(in_value)); };
+    auto real = [&](double in_value) { return bytesOf(&in_value, sizeof(in_value)); };
+    struct Case
+    {
+        const char* m_name;
+        std::vector<quarn_int16> m_keyTypes;
+        bool m_inline;
+        std::vector<std::vector<Bytes>> m_slaveKeys;
+        std::vector<std::vector<Bytes>> m_masterKeys;
+        std::vector<std::vector<std::string>> m_matches;
+    } cases[] = {
+        {"INTEGER", {SQL_INTEGER}, true,
+         {{integer(1)}, {integer(2)}, {Bytes()}, {integer(0)}, {integer(2)}},
+         {{integer(2)}, {Bytes()}, {integer(0)}, {integer(3)}},
+         {{"s1", "s4"}, {}, {"s3"}, {}}},
+        {"SMALLINT and BIGINT", {SQL_SMALLINT, SQL_BIGINT}, true,
+         {{smallint(1), BigIntBytes(5)}, {smallint(1), BigIntBytes(6)}, {smallint(1), Bytes()}, {Bytes(), BigIntBytes(5)}},
+         {{smallint(1), BigIntBytes(6)}, {smallint(1), Bytes()}, {Bytes(), BigIntBytes(5)}, {smallint(2), BigIntBytes(5)}},
+         {{"s1"}, {}, {}, {}}},
+        {"two BIGINTs and an INTEGER, wider than an entry keeps", {SQL_BIGINT, SQL_BIGINT, SQL_INTEGER}, false,
+         {{BigIntBytes(1), BigIntBytes(2), integer(3)}, {BigIntBytes(1), BigIntBytes(2), integer(4)}},
+         {{BigIntBytes(1), BigIntBytes(2), integer(4)}, {BigIntBytes(1), BigIntBytes(2), Bytes()}},
+         {{"s1"}, {}}},
+        {"DOUBLE", {SQL_DOUBLE}, false,
+         {{real(1.5)}, {real(2.5)}, {Bytes()}},
+         {{real(2.5)}, {Bytes()}, {real(1.5)}},
+         {{"s1"}, {}, {"s0"}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.m_name);
+        std::vector<quarn_int16> types = c.m_keyTypes;
+        types.push_back(SQL_VARCHAR);
+        const quarn_uint16 payload = static_cast<quarn_uint16>(c.m_keyTypes.size());
+        JoinSide slaveSide(types, {}, m_file);
+        JoinSide masterSide(types, {}, m_file);
+        std::vector<Support::AutoPtr<Support::SqlTypeMetadata>> keyTypes;
+        std::vector<ETColumnKeyInfo> keyInfos;
+        slaveSide.m_keys.clear();
+        for (quarn_uint16 k = 0; k < payload; ++k)
+        {
+            slaveSide.m_keys.push_back(k);
+            keyTypes.emplace_back(TypeFactoryGuard::NewType(c.m_keyTypes[k]));
+            keyInfos.emplace_back(k, keyTypes.back().Get(), DSI::DSIBinaryCollation::GetInstance(), true);
+        }
+        masterSide.m_keys = slaveSide.m_keys;
+        ETKeySet keySet(keyInfos, nullptr, 0);
+        ETRowComparator comparator(&keySet);
+        auto rows = [](const std::vector<std::vector<Bytes>>& in_keys, const std::string& in_tag,
+                       std::vector<quarn_uint64>& out_hashes) {
+            std::vector<ByteRow> made;
+            for (size_t i = 0; i < in_keys.size(); ++i)
+            {
+                quarn_uint64 sum = 0;
+                for (const Bytes& key : in_keys[i])
+                {
+                    for (const char byte : key.value_or(std::string()))
+                    {
+                        sum += static_cast<quarn_uint8>(byte);
+                    }
+                }
+                ByteRow row = in_keys[i];
+                row.push_back(in_tag + std::to_string(i));
+                made.push_back(row);
+                out_hashes.push_back((sum % 2) << 8);
+            }
+            return made;
+        };
+        std::vector<quarn_uint64> slaveHashes;
+        std::vector<quarn_uint64> masterHashes;
+        const std::vector<ByteRow> slaveRows = rows(c.m_slaveKeys, "s", slaveHashes);
+        const std::vector<ByteRow> masterRows = rows(c.m_masterKeys, "m", masterHashes);
+        std::unique_ptr<Partition> partition = slaveSide.Written(slaveRows, slaveHashes, 4, &m_engine, 64, 8180);
+        Probe probe = MakeProbe(masterSide, masterRows, masterHashes);
+        SlavePartitionState slave(*partition, probe.m_partition.get(), &comparator, 4, false);
+        EXPECT_EQ(c.m_inline, slave.IsKeepingKeysInline());
+        for (const std::vector<std::string>& matches : c.m_matches)
+        {
+            ASSERT_TRUE(probe.Next());
+            std::vector<std::string> payloads;
+            slave.StartMatch(probe.m_partition->GetDataSource());
+            while (slave.MoveToNextRow())
+            {
+                payloads.push_back(CellText(ReadWhole(slave, payload, m_varchar.Get())));
+            }
+            EXPECT_EQ(matches, payloads);
+        }
+    }
+}
+
 TEST_F(ETPartitionStateTest, ASplitThatFitsItsBlocksWritesNothingAndReleasesItsPartition)
 {
     // Row i goes to sub-partition i % 4 (bits 8 on); 3 rows fill a block.

@@ -6,12 +6,16 @@
 #include <set>
 #include <vector>
 
+#include <sql.h>
+#include <sqlext.h>
+
 #include "SQLEngine/AEManipulator/AETreeSearcher.h"
 #include "SQLEngine/AETree/AEBooleanExpr.h"
 #include "SQLEngine/AETree/AEComparison.h"
 #include "SQLEngine/AETree/AECrossJoin.h"
 #include "SQLEngine/AETree/AEJoin.h"
 #include "SQLEngine/AETree/AEStatement.h"
+#include "DSI/DSIBinaryCollation.h"
 #include "DSI/DSIDriverSingleton.h"
 #include "DSI/TemporaryTable/TableInRowlist.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
@@ -23,6 +27,7 @@
 #include "SQLEngine/ETree/ETCustomOperatorProvider.h"
 #include "SQLEngine/ETree/ETJoin.h"
 #include "SQLEngine/ETree/ETJoinAlgorithm.h"
+#include "SQLEngine/ETree/ETJoinKeyHash.h"
 #include "SQLEngine/ETree/ETValueList.h"
 #include "SQLEngine/ETree/HybridHashJoinAlgorithm.h"
 #include "DSI/DSIColumnMetadata.h"
@@ -291,6 +296,22 @@ namespace
             QUARN_ASSERT(type && column);
             ETMaterializerUtils::AddConversionNode(in_outerExprs[i], type, outer, listener, false, connection);
             ETMaterializerUtils::AddConversionNode(in_innerExprs[i], type, inner, listener, false, connection);
+            if (type->IsCharacterOrBinaryType())
+            {
+                // A text or binary value may be longer than its declared size
+                // and than a record of the join's files: the join keeps its
+                // hash under the comparison's collation, and the condition,
+                // which holds the equality, decides among equal hashes.
+                outer.Reset(new ETJoinKeyHash(Support::SharedPtr<ETValueExpr>(outer.Detach()), type, column));
+                inner.Reset(new ETJoinKeyHash(Support::SharedPtr<ETValueExpr>(inner.Detach()), type, column));
+                AppendKey(*out_keys.m_outer, std::move(outer));
+                AppendKey(*out_keys.m_inner, std::move(inner));
+                out_keys.m_compSqlTypeMeta.emplace_back(ETJoinKeyHash::NewKeyType());
+                Support::AutoPtr<DSI::DSIColumnMetadata> hashColumn(column->Clone());
+                hashColumn->m_collation = DSI::DSIBinaryCollation::GetInstance();
+                out_keys.m_compColMeta.push_back(std::move(hashColumn));
+                continue;
+            }
             AppendKey(*out_keys.m_outer, std::move(outer));
             AppendKey(*out_keys.m_inner, std::move(inner));
             out_keys.m_compSqlTypeMeta.emplace_back(type->Clone());
@@ -325,31 +346,22 @@ namespace
         return join;
     }
 
-    /// Drops the key pairs compared as text or binary. The hash join keeps a
-    /// key whole in a row of its partition file, and such a value may be
-    /// longer than its declared size and than a record; the join's condition
-    /// still holds the equality, which then decides among the pairs found by
-    /// the other keys, or the nested-block join evaluates it.
-    void KeepKeysThatFitARow(std::vector<AEValueExpr*>& io_outerKeys, std::vector<AEValueExpr*>& io_innerKeys,
-                             std::vector<AEComparison*>& io_comparisons)
+    /// Whether the hash join's own match of a key of the type is the
+    /// equality itself: the integers and DATE, whose equal values are equal
+    /// bytes in their comparison type.
+    bool IsConfirmedExactly(const Support::SqlTypeMetadata& in_type)
     {
-        size_t kept = 0;
-        for (size_t i = 0; i < io_comparisons.size(); ++i)
+        switch (in_type.GetSqlType())
         {
-            const Support::SqlTypeMetadata* type = io_comparisons[i]->GetMetadata();
-            QUARN_ASSERT(type);
-            if (type->IsCharacterOrBinaryType())
-            {
-                continue;
-            }
-            io_outerKeys[kept] = io_outerKeys[i];
-            io_innerKeys[kept] = io_innerKeys[i];
-            io_comparisons[kept] = io_comparisons[i];
-            ++kept;
+            case SQL_TINYINT:
+            case SQL_SMALLINT:
+            case SQL_INTEGER:
+            case SQL_BIGINT:
+            case SQL_TYPE_DATE:
+                return 0 == in_type.GetCustomTypeSubcode();
+            default:
+                return false;
         }
-        io_outerKeys.resize(kept);
-        io_innerKeys.resize(kept);
-        io_comparisons.resize(kept);
     }
 
     void RegisterJoinMemory(ETMaterializer* in_materializer, ETConditionedJoin* in_join)
@@ -406,18 +418,28 @@ namespace
                                        std::move(remaining));
         }
 
-        // Equality keys make a hash join (the node still evaluates the whole
-        // remaining condition, the keys included); an inner join without
-        // them is a block-pair join where it can be.
+        // Equality keys make a hash join (the node still evaluates the
+        // remaining condition, the keys the join does not match exactly
+        // included); an inner join without them is a block-pair join where
+        // it can be.
         std::vector<AEValueExpr*> outerKeys;
         std::vector<AEValueExpr*> innerKeys;
         std::vector<AEComparison*> keyComparisons;
         HHInfoCreator::Create(m_materializer, outer, inner, condition, outerKeys, innerKeys, keyComparisons);
-        KeepKeysThatFitARow(outerKeys, innerKeys, keyComparisons);
 
         Support::AutoPtr<ETConditionedJoin> join;
+        JoinConjunctSet remaining = operands.m_unhandled;
         if (!keyComparisons.empty())
         {
+            // The hash join confirms keys of these types exactly: the node
+            // need not compare them again. A text key is only its hash.
+            for (AEComparison* comparison : keyComparisons)
+            {
+                if (IsConfirmedExactly(*comparison->GetMetadata()))
+                {
+                    remaining.erase(comparison);
+                }
+            }
             HashJoinKeys keys;
             MaterializeHashJoinKeys(m_materializer, outerKeys, innerKeys, keyComparisons, keys);
             Support::AutoPtr<ETValueList> leftKeys = rightOuter ? std::move(keys.m_inner) : std::move(keys.m_outer);
@@ -433,7 +455,11 @@ namespace
         {
             join = BuildNestedBlockJoin(m_materializer, in_node, condition, joinType, std::move(left), std::move(right));
         }
-        join->SetJoinCondition(m_materializer->MaterializeBooleanExpr(condition, operands.m_unhandled));
+        if (nullptr == dynamic_cast<HybridHashJoinAlgorithm*>(join->GetAlgorithm()))
+        {
+            remaining = operands.m_unhandled;
+        }
+        join->SetJoinCondition(m_materializer->MaterializeBooleanExpr(condition, remaining));
         RegisterJoinMemory(m_materializer, join.Get());
         return Support::AutoPtr<ETRelationalExpr>(join.Detach());
     }

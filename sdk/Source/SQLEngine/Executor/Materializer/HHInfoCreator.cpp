@@ -8,6 +8,7 @@
 #include "SQLEngine/AETree/AEProxyColumn.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/AETree/AEValueList.h"
+#include "DSI/ICollation.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
@@ -63,6 +64,22 @@ namespace SQLEngine
         }
     }
 
+namespace
+{
+    /// A text whose type gives no hasher of its own (a data source's type of
+    /// its own) is still hashed by its collation: the join keeps that hash.
+    bool HasCollationHasher(AEValueExpr* in_value)
+    {
+        const Support::SqlTypeMetadata* metadata = in_value->GetMetadata();
+        if ((nullptr == metadata) || !metadata->IsAnyCharacterType() || metadata->IsLOBType())
+        {
+            return false;
+        }
+        Support::SharedPtr<DSI::ICollation> collation = in_value->GetCollation();
+        return !collation.IsNull() && !collation->CreateHasher(metadata->GetEncoding()).IsNull();
+    }
+}
+
     quarn_uint32 HHInfoCreator::GetReferences(AEValueExpr* in_value) const
     {
         Support::SqlTypeMetadata* metadata = in_value->GetMetadata();
@@ -71,7 +88,7 @@ namespace SQLEngine
             // Long data is never hashed whole.
             return 0;
         }
-        if (in_value->CreateHasher(0).IsNull())
+        if (in_value->CreateHasher(0).IsNull() && !HasCollationHasher(in_value))
         {
             return 0;
         }

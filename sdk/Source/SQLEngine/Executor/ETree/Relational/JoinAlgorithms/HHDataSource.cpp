@@ -360,15 +360,37 @@ namespace
 
     bool HHRelationalDataSource::MarkCell(quarn_uint16 in_column) { return m_relational->MarkCell(in_column); }
 
-    void HHRelationalDataSource::Reset() { m_relational->Reset(); }
+    void HHRelationalDataSource::Reset()
+    {
+        m_relational->Reset();
+        m_rowCopied = true;
+    }
 
     const void* HHRelationalDataSource::GetColumn(quarn_uint32& out_length, quarn_uint16 in_column)
     {
+        if (!m_rowCopied)
+        {
+            // A column kept as its type says (every key is) is read from the
+            // input; a marked or long cell, and the info cell, need the copy.
+            const size_t inputColumns = m_dataNeeded->size() - 1;
+            const quarn_int16 blockColumn = (in_column < inputColumns) ? (*m_dataNeeded)[in_column] : -1;
+            if ((blockColumn >= 0) && (0 == GetInlineLimit(static_cast<size_t>(blockColumn))) &&
+                !m_longDataBits[static_cast<size_t>(blockColumn)])
+            {
+                ETDataRequest& request = m_dataRequests[static_cast<size_t>(blockColumn)];
+                JoinValues::RetrieveWhole(m_relational, in_column, request, m_scratch);
+                const Support::SqlData* value = request.GetSqlData();
+                out_length = value->GetLength();
+                return value->IsNull() ? nullptr : value->GetBuffer();
+            }
+            CopyRow();
+        }
         return ReadCell(out_length, in_column, 0);
     }
 
     void HHRelationalDataSource::UpdateInfoColumn(const void* in_data, quarn_int32 in_length)
     {
+        EnsureRowCopied();
         QUARN_ASSERT(m_memblock);
         m_memblock->UpdateColumn(in_data, in_length, static_cast<quarn_uint16>(m_dataNeeded->back()), 0);
     }
@@ -386,11 +408,31 @@ namespace
     {
         const bool moved = m_relational->Move(in_request);
         SetReadFromInfoColumn(true);
+        // Past the last row there is nothing left to copy.
+        m_rowCopied = !moved;
         if (!moved)
         {
             return false;
         }
+        if (!m_deferRowCopy)
+        {
+            CopyRow();
+        }
+        return true;
+    }
+
+    void HHRelationalDataSource::EnsureRowCopied()
+    {
+        if (!m_rowCopied)
+        {
+            CopyRow();
+        }
+    }
+
+    void HHRelationalDataSource::CopyRow()
+    {
         QUARN_ASSERT(m_memblock);
+        m_rowCopied = true;
         m_memblock->Clear();
         const size_t inputColumns = m_dataNeeded->size() - 1;
         for (size_t column = 0; column < inputColumns; ++column)
@@ -429,7 +471,6 @@ namespace
         const quarn_uint8 noHash[HH_HASH_LENGTH] = {};
         m_memblock->WriteData(noHash, HH_HASH_LENGTH);
         CheckRowFitsRecord();
-        return true;
     }
 
     void HHRelationalDataSource::WriteMarkedCell(quarn_uint16 in_input, quarn_uint32 in_inlineLimit)

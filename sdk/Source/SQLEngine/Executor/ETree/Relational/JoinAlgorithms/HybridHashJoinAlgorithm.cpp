@@ -68,6 +68,9 @@ namespace
         return static_cast<MasterRepartitionState&>(io_state).TakeKeptPartitions();
     }
 
+    /// A whole join input: its size is not measured before it is read.
+    bool IsSizeUnknown(const Partition& in_partition) { return ~0ull == in_partition.GetBlockCount(); }
+
     void CheckPairListLength(const std::deque<HybridHashJoinAlgorithm::PartitionPair>& in_list)
     {
         if (in_list.size() >= MAX_PAIR_LIST_LENGTH)
@@ -777,7 +780,15 @@ namespace
         bool slaveIsLeft = true;
         if (fitsLeft || fitsRight)
         {
-            slaveIsLeft = fitsLeft && (!fitsRight || (left->GetBlockCount() >= right->GetBlockCount()));
+            // The smaller side is built: its table is the one probed, and the
+            // larger side only streams past it.
+            slaveIsLeft = fitsLeft && (!fitsRight || (left->GetBlockCount() <= right->GetBlockCount()));
+        }
+        else if (IsSizeUnknown(*left) && IsSizeUnknown(*right))
+        {
+            // The inputs themselves, before a row is read.
+            plan = SPLIT;
+            slaveIsLeft = ChooseInitialSlaveIsLeft();
         }
         else
         {
@@ -894,6 +905,27 @@ namespace
         out_slave = slaveUnit;
         out_master = masterUnit;
         return true;
+    }
+
+    bool HybridHashJoinAlgorithm::ChooseInitialSlaveIsLeft()
+    {
+        // Inputs that know their row counts: the one of fewer bytes is built.
+        quarn_uint64 leftRows = 0;
+        quarn_uint64 rightRows = 0;
+        if (m_leftInput->GetRowCount(leftRows) && m_rightInput->GetRowCount(rightRows))
+        {
+            const long double leftBytes = static_cast<long double>(leftRows) * m_property.leftRowSize;
+            const long double rightBytes = static_cast<long double>(rightRows) * m_property.rightRowSize;
+            if (leftBytes != rightBytes)
+            {
+                return leftBytes < rightBytes;
+            }
+        }
+        // Else the inner operand of the join: the right one, but for a right
+        // outer join, whose inner operand is the left. Queries name the large
+        // table first and join the smaller ones to it; the first pass builds
+        // its side before a row of the other is read.
+        return ET_JOIN_RIGHT_OUTER == m_joinKind;
     }
 
     // The walk of a pair: the fallback's while it runs.

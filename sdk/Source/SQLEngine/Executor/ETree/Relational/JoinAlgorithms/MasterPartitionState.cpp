@@ -25,6 +25,11 @@ namespace SQLEngine
         {
             m_dataSource->Reset();
         }
+        else
+        {
+            // A streamed row is copied only when it is written or kept.
+            static_cast<HHRelationalDataSource*>(m_dataSource.get())->SetDeferRowCopy(true);
+        }
         if (!in_repartitioning)
         {
             m_kind = MASTER_PARTITION;

@@ -22,6 +22,7 @@ namespace
 
     quarn_uint64 SerializedRowSize(HHDataSource& in_source, RowView& in_row)
     {
+        in_source.EnsureRowCopied();
         quarn_uint64 bytes = SAVED_CELL_ENTRY * in_source.GetNumColumns() + ROW_HASH_BYTES;
         const MemBlock* block = in_source.GetMemBlock();
         if ((&in_row == static_cast<RowView*>(&in_source)) && (nullptr != block))
@@ -62,6 +63,7 @@ namespace
 
     void WriteRowToBlock(HHDataSource& in_source, RowView& in_row, MemBlock& io_block, quarn_uint32& io_rowsPerBlock)
     {
+        in_source.EnsureRowCopied();
         const MemBlock* block = in_source.GetMemBlock();
         if ((&in_row == static_cast<RowView*>(&in_source)) && (nullptr != block))
         {

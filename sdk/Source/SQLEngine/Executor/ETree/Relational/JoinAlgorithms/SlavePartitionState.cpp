@@ -6,10 +6,15 @@
 #include <cstring>
 #include <stdexcept>
 
+#include <sql.h>
+#include <sqlext.h>
+
+#include "DSI/IColumn.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/TemporaryTable/ETRowComparator.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Quarn
 {
@@ -54,6 +59,30 @@ namespace
         }
     }
 
+    /// The bytes of a key of a type whose equal values are equal bytes in
+    /// the comparison type both sides were converted to; 0 for the others
+    /// (texts compare by collation, numbers of a scale and floating-point
+    /// values have more than one form of a value, a GUID value carries a
+    /// validity mark beside its bytes).
+    quarn_uint32 InlineKeyWidth(const Support::SqlTypeMetadata& in_type)
+    {
+        switch (in_type.GetSqlType())
+        {
+            case SQL_TINYINT:
+                return 1;
+            case SQL_SMALLINT:
+                return 2;
+            case SQL_INTEGER:
+                return 4;
+            case SQL_BIGINT:
+                return 8;
+            case SQL_TYPE_DATE:
+                return 6;
+            default:
+                return 0;
+        }
+    }
+
     /// Two NULLs at one key position: such rows never match.
     bool ContainNull(const ETRowComparator::Row& in_first, const ETRowComparator::Row& in_second)
     {
@@ -73,6 +102,10 @@ namespace
                                              ETRowComparator* in_comparator, quarn_uint64 in_numMemBlocks,
                                              bool in_deferLoading) :
         Partition(in_partition),
+        m_stride(2),
+        m_inlineKeys(false),
+        m_probeKey{},
+        m_probeHasNullKey(false),
         m_candidateIndex(0),
         m_candidateEnd(0),
         m_probeHash(0),
@@ -177,7 +210,7 @@ namespace
     {
         m_rowCount = InitializeRowViews();
         m_bucketStarts.clear();
-        m_entries.clear();
+        m_table.clear();
         const int remaining = m_remainingHashBits;
         if (0 == m_rowCount)
         {
@@ -220,14 +253,15 @@ namespace
             m_hasher->ResetHashers();
         }
         m_tableShift = static_cast<quarn_uint8>(shift);
-        // Each row's bucket and hash first, then the rows laid out bucket
+        InitializeInlineKeys();
+        // Each row's bucket and entry first, then the entries laid out bucket
         // after bucket in one array (a counting sort, which keeps load order).
         std::vector<quarn_uint32> rowBuckets;
         rowBuckets.reserve(static_cast<size_t>(m_rowCount));
-        m_entries.clear();
-        m_entries.reserve(static_cast<size_t>(m_rowCount));
+        std::vector<quarn_uint64> entries(static_cast<size_t>(m_rowCount) * m_stride, 0);
         m_bucketStarts.assign(static_cast<size_t>(buckets) + 1, 0);
         HashRowView view(m_indexRowView.get(), m_keyColumns);
+        size_t at = 0;
         for (quarn_uint32 block = 0; block < m_memBlocks.size(); ++block)
         {
             view.SetReadFromInfoColumn(true);
@@ -237,7 +271,14 @@ namespace
                 quarn_uint64 hash = 0;
                 const quarn_uint32 bucket = m_hasher->Hash(view, &hash);
                 rowBuckets.push_back(bucket);
-                m_entries.push_back(TableEntry{hash, block, row});
+                quarn_uint64* entry = &entries[at];
+                at += m_stride;
+                entry[0] = hash;
+                entry[1] = (static_cast<quarn_uint64>(block) << 32) | row;
+                if (m_inlineKeys && !ReadInlineKeys(view, entry + 2))
+                {
+                    entry[1] |= NULL_KEY_FLAG;
+                }
                 ++m_bucketStarts[static_cast<size_t>(bucket) + 1];
                 if (m_storeHashInBlock)
                 {
@@ -247,17 +288,26 @@ namespace
                 view.SetReadFromInfoColumn(true);
             }
         }
+        if (!m_inlineKeys)
+        {
+            // A key was not of its type's width: the keys are compared by the
+            // comparator, and no row is taken for one of a NULL key.
+            for (size_t i = 0; i < entries.size(); i += m_stride)
+            {
+                entries[i + 1] &= ~NULL_KEY_FLAG;
+            }
+        }
         for (size_t bucket = 1; bucket < m_bucketStarts.size(); ++bucket)
         {
             m_bucketStarts[bucket] += m_bucketStarts[bucket - 1];
         }
-        std::vector<TableEntry> ordered(m_entries.size());
+        m_table.assign(entries.size(), 0);
         std::vector<quarn_uint32> next(m_bucketStarts.begin(), m_bucketStarts.end() - 1);
-        for (size_t i = 0; i < m_entries.size(); ++i)
+        for (size_t i = 0; i < rowBuckets.size(); ++i)
         {
-            ordered[next[rowBuckets[i]]++] = m_entries[i];
+            std::memcpy(&m_table[static_cast<size_t>(next[rowBuckets[i]]++) * m_stride], &entries[i * m_stride],
+                        m_stride * sizeof(quarn_uint64));
         }
-        m_entries = std::move(ordered);
         m_remainingHashBits = static_cast<quarn_uint8>(std::max(0, 64 - (shift + m_hasher->GetNumBits())));
     }
 
@@ -268,7 +318,8 @@ namespace
         std::vector<RowPosition> rows;
         for (quarn_uint32 i = m_bucketStarts.at(in_bucket); i < m_bucketStarts.at(in_bucket + 1); ++i)
         {
-            rows.emplace_back(m_entries[i].block, m_entries[i].row);
+            const quarn_uint64 place = m_table[static_cast<size_t>(i) * m_stride + 1] & ~NULL_KEY_FLAG;
+            rows.emplace_back(static_cast<quarn_uint32>(place >> 32), static_cast<quarn_uint32>(place));
         }
         return rows;
     }
@@ -292,32 +343,113 @@ namespace
             }
         }
         m_probeRow = in_masterRow;
+        m_probeHasNullKey = false;
+        if (m_inlineKeys && (m_candidateIndex < m_candidateEnd))
+        {
+            // The master row's keys once, beside its hash; a NULL key or a
+            // key not of its width leaves its candidates to the comparator.
+            m_probeHasNullKey = !ReadInlineKeys(*m_probeRowView, m_probeKey);
+            m_probeKeysRead = false;
+        }
+    }
+
+    void SlavePartitionState::InitializeInlineKeys()
+    {
+        m_inlineKeys = false;
+        m_stride = 2;
+        m_keyWidths.clear();
+        m_keyOffsets.clear();
+        quarn_uint32 bytes = 0;
+        bool inlinable = !m_keyColumns->empty();
+        for (size_t i = 0; inlinable && (i < m_keyColumns->size()); ++i)
+        {
+            const quarn_uint32 width =
+                InlineKeyWidth(*m_buildRowView->GetColumn(static_cast<quarn_uint16>(i))->GetMetadata());
+            inlinable = (0 != width) && (bytes + width <= MAX_INLINE_KEY_BYTES);
+            m_keyOffsets.push_back(bytes);
+            m_keyWidths.push_back(width);
+            bytes += width;
+        }
+        if (inlinable)
+        {
+            m_inlineKeys = true;
+            m_stride = 2 + (bytes + 7) / 8;
+        }
+    }
+
+    bool SlavePartitionState::ReadInlineKeys(HashRowView& io_view, quarn_uint64* io_words)
+    {
+        std::memset(io_words, 0, (m_stride - 2) * sizeof(quarn_uint64));
+        quarn_uint8* bytes = reinterpret_cast<quarn_uint8*>(io_words);
+        bool hasNull = false;
+        for (size_t i = 0; i < m_keyWidths.size(); ++i)
+        {
+            quarn_uint32 length = 0;
+            const void* value = io_view.GetColumn(length, static_cast<quarn_uint16>(i));
+            if (nullptr == value)
+            {
+                hasNull = true;
+                continue;
+            }
+            if (length != m_keyWidths[i])
+            {
+                m_inlineKeys = false;
+                return false;
+            }
+            std::memcpy(bytes + m_keyOffsets[i], value, length);
+        }
+        return !hasNull;
+    }
+
+    bool SlavePartitionState::ConfirmCandidate(quarn_uint32 in_block, quarn_uint32 in_row)
+    {
+        if (!m_probeKeysRead)
+        {
+            // The master row stays while its candidates are walked.
+            GetRowData(*m_probeRowView, *GetMasterSource(), *m_pairedPartion->GetKeyColumns(), m_probeKeys);
+            m_probeKeysRead = true;
+        }
+        m_indexRowView->SetRowNum(in_block, in_row);
+        GetRowData(*m_buildRowView, *m_dataSource, *m_keyColumns, m_buildKeys);
+        // A bucket holds rows of other keys too: only equal keys match.
+        return !ContainNull(m_buildKeys, m_probeKeys) && m_comparator->Equal(m_buildKeys, m_probeKeys);
     }
 
     bool SlavePartitionState::MoveToNextRow()
     {
         m_onUnmatchedRow = false;
+        if (m_inlineKeys && !m_probeHasNullKey)
+        {
+            // The entry holds the keys: a candidate is confirmed without
+            // reading its row.
+            const size_t keyBytes = (m_stride - 2) * sizeof(quarn_uint64);
+            while (m_candidateIndex < m_candidateEnd)
+            {
+                const quarn_uint64* entry = &m_table[static_cast<size_t>(m_candidateIndex++) * m_stride];
+                if ((entry[0] != m_probeHash) || (0 != (entry[1] & NULL_KEY_FLAG)) ||
+                    (0 != std::memcmp(entry + 2, m_probeKey, keyBytes)))
+                {
+                    continue;
+                }
+                m_matchBlock = static_cast<quarn_uint32>(entry[1] >> 32);
+                m_matchRow = static_cast<quarn_uint32>(entry[1]);
+                return true;
+            }
+            return false;
+        }
         while (m_candidateIndex < m_candidateEnd)
         {
-            const TableEntry& candidate = m_entries[m_candidateIndex++];
-            m_matchBlock = candidate.block;
-            m_matchRow = candidate.row;
+            const quarn_uint64* entry = &m_table[static_cast<size_t>(m_candidateIndex++) * m_stride];
+            const quarn_uint64 place = entry[1] & ~NULL_KEY_FLAG;
+            m_matchBlock = static_cast<quarn_uint32>(place >> 32);
+            m_matchRow = static_cast<quarn_uint32>(place);
             // Equal keys hash alike: a row of another hash is passed over
             // without reading it.
-            if (candidate.hash != m_probeHash)
+            if (entry[0] != m_probeHash)
             {
                 continue;
             }
-            if (!m_probeKeysRead)
-            {
-                // The master row stays while its candidates are walked.
-                GetRowData(*m_probeRowView, *GetMasterSource(), *m_pairedPartion->GetKeyColumns(), m_probeKeys);
-                m_probeKeysRead = true;
-            }
-            m_indexRowView->SetRowNum(m_matchBlock, m_matchRow);
-            GetRowData(*m_buildRowView, *m_dataSource, *m_keyColumns, m_buildKeys);
-            // A bucket holds rows of other keys too: only equal keys match.
-            if (!ContainNull(m_buildKeys, m_probeKeys) && m_comparator->Equal(m_buildKeys, m_probeKeys))
+            if (ConfirmCandidate(m_matchBlock, m_matchRow))
             {
                 return true;
             }
