@@ -17,7 +17,9 @@
 // of that type (equal values hash equal). Where a key cannot be read whole
 // (a value longer than its buffer) or its conversion fails, the node keeps
 // the pass over every row: for the whole statement when it happens while
-// filing, for the one outer row when it happens to an outer value.
+// filing, for the one outer row when it happens to an outer value. The
+// filed rows' bytes are charged to the memory manager; when it refuses
+// them the pass over every row stays as well.
 #pragma once
 
 #include <atomic>
@@ -25,7 +27,7 @@
 #include <memory>
 #include <vector>
 
-#include "SQLEngine/ETree/ETBoolean.h"
+#include "SQLEngine/ETree/ETInLookup.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "Support/AutoPtr.h"
 #include "Support/Hashing/IHasher.h"
@@ -54,13 +56,16 @@ namespace SQLEngine
         /// enclosing query's; both as long as in_keys. in_filter, which may
         /// be null, holds conjuncts of the selection over the table's own
         /// columns: a row it does not find TRUE is filed nowhere. Null
-        /// arguments or lists of other lengths throw the invalid-argument error.
+        /// arguments or lists of other lengths throw the invalid-argument
+        /// error. With a null manager or requester the bytes are not charged.
         ETCorrelatedProbe(Support::AutoPtr<ETCachedTable> in_table,
                           Support::AutoPtr<ETValueList> in_innerKeys,
                           Support::AutoPtr<ETValueList> in_outerKeys,
                           std::vector<Key> in_keys,
                           Support::AutoPtr<ETBooleanExpr> in_filter,
-                          const std::atomic<bool>* in_cancelFlag);
+                          const std::atomic<bool>* in_cancelFlag,
+                          DSI::MemoryManager* in_memoryManager = nullptr,
+                          DSI::IMemoryContext* in_memoryRequester = nullptr);
         ~ETCorrelatedProbe() override;
 
         void AcceptVisitor(ETNodeVisitor* in_visitor) override;
@@ -143,6 +148,9 @@ namespace SQLEngine
         std::vector<std::unique_ptr<ETDataRequest>> m_innerRequests;
         std::vector<std::unique_ptr<ETDataRequest>> m_outerRequests;
         const std::atomic<bool>* m_cancelFlag;
+        DSI::MemoryManager* m_memoryManager;
+        DSI::IMemoryContext* m_memoryRequester;
+        ETInLookupMemory m_memory;
 
         State m_state;
         /// Sorted by hash; the row is the index of the bookmark.

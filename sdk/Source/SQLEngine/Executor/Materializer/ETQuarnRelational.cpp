@@ -39,6 +39,7 @@
 #include "SQLEngine/ETree/ETTable.h"
 #include "DSI/DSIColumn.h"
 #include "DSI/DSIHasherFactory.h"
+#include "DSI/MemoryManager.h"
 #include "SQLEngine/ETree/ETDefault.h"
 #include "SQLEngine/ETree/ETDummyTable.h"
 #include "SQLEngine/Materializer/ETMaterializerUtils.h"
@@ -373,7 +374,9 @@ namespace
         Support::AutoPtr<ETCachedTable> cached(static_cast<ETCachedTable*>(in_operand.Detach()));
         return Support::AutoPtr<ETRelationalExpr>(new ETCorrelatedProbe(std::move(cached), std::move(innerList),
                                                                         std::move(outerList), std::move(keys),
-                                                                        std::move(filter), executor->GetCancelFlag()));
+                                                                        std::move(filter), executor->GetCancelFlag(),
+                                                                        DSI::MemoryManager::GetInstance(),
+                                                                        executor->GetDataEngineContext()->GetMemoryContext()));
     }
 }
 

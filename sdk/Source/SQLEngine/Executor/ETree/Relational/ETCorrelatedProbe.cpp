@@ -45,13 +45,17 @@ namespace
                                          Support::AutoPtr<ETValueList> in_outerKeys,
                                          std::vector<Key> in_keys,
                                          Support::AutoPtr<ETBooleanExpr> in_filter,
-                                         const std::atomic<bool>* in_cancelFlag) :
+                                         const std::atomic<bool>* in_cancelFlag,
+                                         DSI::MemoryManager* in_memoryManager,
+                                         DSI::IMemoryContext* in_memoryRequester) :
         m_table(std::move(in_table)),
         m_innerKeys(std::move(in_innerKeys)),
         m_outerKeys(std::move(in_outerKeys)),
         m_keys(std::move(in_keys)),
         m_filter(std::move(in_filter)),
         m_cancelFlag(in_cancelFlag),
+        m_memoryManager(in_memoryManager),
+        m_memoryRequester(in_memoryRequester),
         m_state(State::UNBUILT),
         m_bookmarkSize(0),
         m_probeStarted(false),
@@ -139,6 +143,10 @@ namespace
     {
         std::vector<Entry>().swap(m_entries);
         std::vector<quarn_uint8>().swap(m_bookmarks);
+        if ((nullptr != m_memoryManager) && (nullptr != m_memoryRequester))
+        {
+            m_memory.Release();
+        }
         m_state = State::UNBUILT;
     }
 
@@ -179,6 +187,11 @@ namespace
             return;
         }
         m_bookmarkSize = m_table->GetBookmarkSize();
+        const bool charged = (nullptr != m_memoryManager) && (nullptr != m_memoryRequester);
+        if (charged)
+        {
+            m_memory.Attach(m_memoryManager, m_memoryRequester);
+        }
         m_table->Reset();
         ETMoveRequest next;
         next.m_direction = DSI::DSI_DIR_NEXT;
@@ -231,6 +244,15 @@ namespace
             bookmarks.resize(at + m_bookmarkSize);
             m_table->GetBookmark(bookmarks.data() + at);
             entries.push_back(Entry{hash, static_cast<quarn_uint32>(entries.size())});
+            if (charged && !m_memory.Reserve((entries.capacity() * sizeof(Entry)) + bookmarks.capacity()))
+            {
+                // Over the budget: the rows stay in the table's cache and
+                // are passed over for every outer row, as before.
+                m_memory.Release();
+                m_state = State::PASS_THROUGH;
+                m_table->Reset();
+                return;
+            }
         }
         std::stable_sort(entries.begin(), entries.end(),
                          [](const Entry& in_a, const Entry& in_b) { return in_a.m_hash < in_b.m_hash; });
