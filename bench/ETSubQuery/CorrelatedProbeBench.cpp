@@ -2,8 +2,9 @@
 //   SELECT d.gkey FROM dims d
 //   WHERE EXISTS (SELECT 1 FROM facts f WHERE f.gkey = d.gkey AND f.x > 9990)
 // with 100,000, 500,000 and 2,000,000 fact rows under 1,000 outer rows
-// (facts: gkey = row % 1,000, x = row * 7,919 % 10,000; one row in a
-// thousand passes x > 9990). Three figures per size in one run:
+// (facts: gkey = row % 1,000, x = (row / 1,000 * 8,919 + gkey) % 10,000:
+// about one row in a thousand passes x > 9990, of a different gkey in each
+// thousand rows). Three figures per size in one run:
 //   BM_FactsRead          one read of the fact rows (both columns of each)
 //   BM_ExistsPerRowPass   the selection passing over every cached fact row
 //                         for each outer row
@@ -72,7 +73,7 @@ public:
         quarn_int64 value = m_row;
         if (m_facts)
         {
-            value = (0 == in_column) ? (m_row % GROUPS) : ((m_row * 7919) % 10000);
+            value = (0 == in_column) ? (m_row % GROUPS) : (((m_row / GROUPS) * 8919 + m_row % GROUPS) % 10000);
         }
         *static_cast<quarn_int64*>(io_data->GetBuffer()) = value;
         io_data->SetNull(false);

@@ -98,7 +98,7 @@ namespace
 
     /// The family a key's type hashes in: equal values of two types of one
     /// family compare equal in the compared type and hash equal there. 0: no
-    /// key (floating point, long data, intervals and the rest).
+    /// key (floating point, binary and long data, intervals and the rest).
     int KeyFamily(const Support::SqlTypeMetadata* in_type)
     {
         if ((nullptr == in_type) || in_type->IsLOBType() || (0 != in_type->GetCustomTypeSubcode()))
@@ -113,13 +113,9 @@ namespace
         {
             return 2;
         }
-        if (in_type->IsBinaryType())
-        {
-            return 3;
-        }
         if (in_type->IsDatetimeType())
         {
-            return 4;
+            return 3;
         }
         return 0;
     }
@@ -306,7 +302,7 @@ namespace
             {
                 continue;
             }
-            if ((4 == family) && ((type->GetTDWType() != inner->GetMetadata()->GetTDWType()) ||
+            if ((3 == family) && ((type->GetTDWType() != inner->GetMetadata()->GetTDWType()) ||
                                   (type->GetTDWType() != outer->GetMetadata()->GetTDWType())))
             {
                 continue;
