@@ -11,7 +11,11 @@
 //   BM_ExistsProbe        the same selection over the correlated probe,
 //                         which files the rows that pass f.x > 9990 by the
 //                         hash of f.gkey once
-// The counter read_ratio of the probe is its time over the plain read's.
+// The counter read_ratio is a statement's time over the plain read's; the
+// statement's time includes filling the table's cache (the tests' memory
+// cache, a vector per row), which the plain read of the fake table does not
+// pay, so the end-to-end figure against the node's read is the one to judge
+// (bench/DriverSql/DriverSqlSubQueryBench.cpp).
 #include <benchmark/benchmark.h>
 
 #include <sql.h>
