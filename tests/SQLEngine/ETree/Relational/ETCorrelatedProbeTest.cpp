@@ -1,11 +1,14 @@
 // The correlated probe under a selection: the rows of the outer values' hash
 // only, the table read once over many outer rows, a NULL outer value, the
 // row filter, the pass kept when a key fails, and the rows filed again after
-// the Close of a table that keeps no cache. (The tests' memory cache keeps
-// no NULL flags: NULL inner keys are checked end to end.)
+// the Close of a table that keeps no cache, and the filed rows' bytes under
+// a memory budget. (The tests' memory cache keeps no NULL flags: NULL inner
+// keys are checked end to end.)
 #include "DSI/DSIColumn.h"
 #include "DSI/DSIColumnMetadata.h"
 #include "DSI/DSIHasherFactory.h"
+#include "DSI/MemoryManager.h"
+#include "ETree/MemManager/MemoryContextTestSupport.h"
 #include "RelationalTestSupport.h"
 #include "SQLEngine/Core/DSIExtCustomFunctorFactory.h"
 #include "SQLEngine/ETree/ETColumnRef.h"
@@ -68,7 +71,8 @@ namespace
 
         /// The selection "c0 = outer [AND c1 >= in_minimum]" over the probe;
         /// the filter, when asked, also goes to the probe.
-        void Build(quarn_int64 in_rows, bool in_mark, quarn_int64 in_minimum = -1)
+        void Build(quarn_int64 in_rows, bool in_mark, quarn_int64 in_minimum = -1,
+                   DSI::MemoryManager* in_memory = nullptr)
         {
             m_data.Reset(new KeyedTable(in_rows));
             ETCachedTable* table = new ETCachedTable(nullptr, m_data, false, false);
@@ -95,7 +99,8 @@ namespace
                                   Support::AutoPtr<DSI::DSIColumnMetadata>(new DSI::DSIColumnMetadata()));
             DSI::DSIHasherFactory::CreateHasher(keys[0].m_hasher, &hashed, 5);
             m_probe = new ETCorrelatedProbe(Support::AutoPtr<ETCachedTable>(table), std::move(innerKeys),
-                                            std::move(outerKeys), std::move(keys), std::move(filter), nullptr);
+                                            std::move(outerKeys), std::move(keys), std::move(filter), nullptr,
+                                            in_memory, (nullptr == in_memory) ? nullptr : &m_memoryContext);
             m_select.Reset(new ETSelect(Support::AutoPtr<ETRelationalExpr>(m_probe), std::move(condition), nullptr));
             if (in_mark)
             {
@@ -119,6 +124,7 @@ namespace
         Support::AutoPtr<Support::SqlTypeMetadata> m_type;
         DSI::DSIColumnMetadata m_column;
         DSIExtCustomFunctorFactory m_functors;
+        QuarnMemoryTest::TestContext m_memoryContext;
         Support::SharedPtr<KeyedTable> m_data;
         OuterValue* m_outer = nullptr;
         ETCorrelatedProbe* m_probe = nullptr;
@@ -176,6 +182,36 @@ namespace
         EXPECT_FALSE(m_probe->IsIndexed());
         EXPECT_EQ((std::vector<quarn_int64>{3, 7, 11, 15, 19}), Run(3));
         EXPECT_GT(m_data->m_moves, moves);
+    }
+
+    TEST_F(ETCorrelatedProbeTest, ARefusedBudgetKeepsThePassAndAGrantedOneIsGivenBack)
+    {
+        {
+            // Less than one step of the reservation: nothing is filed, and
+            // the pass gives the same rows.
+            DSI::MemoryManager tight(QuarnMemoryTest::BudgetOf(1024));
+            Build(3000, true, -1, &tight);
+            EXPECT_EQ(750u, Run(2).size());
+            EXPECT_FALSE(m_probe->IsIndexed());
+            const std::vector<quarn_int64> rows = Run(3);
+            ASSERT_EQ(750u, rows.size());
+            EXPECT_EQ((std::vector<quarn_int64>{3, 7, 11}), std::vector<quarn_int64>(rows.begin(), rows.begin() + 3));
+            EXPECT_EQ(0u, tight.GetAllocatedMemorySize());
+            m_select.Reset();
+        }
+        DSI::MemoryManager roomy(QuarnMemoryTest::BudgetOf(64 * 1024 * 1024));
+        Build(3000, true, -1, &roomy);
+        EXPECT_EQ(750u, Run(1).size());
+        EXPECT_TRUE(m_probe->IsIndexed());
+        EXPECT_GT(roomy.GetAllocatedMemorySize(), 0u);
+        m_select.Reset();
+        EXPECT_EQ(0u, roomy.GetAllocatedMemorySize());
+        // A table that keeps no cache past its Close takes the filed rows with it.
+        Build(3000, false, -1, &roomy);
+        EXPECT_EQ(750u, Run(1).size());
+        EXPECT_FALSE(m_probe->IsIndexed());
+        EXPECT_EQ(0u, roomy.GetAllocatedMemorySize());
+        m_select.Reset();
     }
 }
 }
