@@ -2,8 +2,10 @@
 // property 2 "Y") the optimizer marks the tables a plan reads more than once
 // and the materializer serves them from a cache, so a correlated sub-query
 // reads its table once per statement; the rows are those of the plan without
-// the cache, for every kind of sub-query. An AND in a filter stops at an
-// UNKNOWN left side, and EXISTS over a star reads no column for the star.
+// the cache, for every kind of sub-query. A sub-query tied to the outer row
+// by an equality reads only the cached rows of its key. An AND in a filter
+// stops at an UNKNOWN left side, and EXISTS over a star reads no column for
+// the star.
 #include "ETSqlRunSupport.h"
 
 #include "SQLEngine/Core/DSIExtDataEngineProperties.h"
@@ -159,6 +161,57 @@ namespace QuarnCachedSubQueryTest
             EXPECT_EQ(test.m_passes, cached.m_passes) << cached.m_tree;
             EXPECT_NE(std::string::npos, cached.m_tree.find("Cached ETTable: ..O")) << cached.m_tree;
             EXPECT_EQ(std::string::npos, uncached.m_tree.find("Cached")) << uncached.m_tree;
+        }
+    }
+
+    TEST_F(CachedSubQueryTest, ASubQueryTiedByAnEqualityReadsTheCachedRowsOfItsKeyOnly)
+    {
+        struct Case
+        {
+            const char16_t* m_sql;
+            std::vector<std::string> m_rows;
+            /// Whether the selection over O stands on the correlated probe.
+            bool m_probed;
+        };
+        const Case cases[] = {
+            {u"SELECT K FROM C WHERE EXISTS (SELECT * FROM O WHERE O.CK = C.K)", {"1", "2", "4", "7"}, true},
+            {u"SELECT K FROM C WHERE NOT EXISTS (SELECT * FROM O WHERE C.K = O.CK AND O.AMT > 40)",
+             {"0", "2", "3", "5", "6", "7", "8", "9"}, true},
+            {u"SELECT K FROM C WHERE K IN (SELECT CK FROM O WHERE O.CK = C.K AND O.AMT < 50)", {"1", "2", "4", "7"}, true},
+            // Customer 1's orders hold the amounts 0, 37 and 74; the orders
+            // without a customer match no key, so no NULL reaches the test.
+            {u"SELECT K FROM C WHERE K * 37 NOT IN (SELECT AMT FROM O WHERE O.CK = C.K)",
+             {"0", "2", "3", "4", "5", "6", "7", "8", "9"}, true},
+            {u"SELECT K FROM C WHERE (SELECT COUNT(*) FROM O WHERE O.CK = C.K) = 0", {"0", "3", "5", "6", "8", "9"},
+             true},
+            {u"SELECT K FROM C WHERE (SELECT SUM(AMT) FROM O WHERE O.CK = C.K) IS NULL",
+             {"0", "3", "5", "6", "8", "9"}, true},
+            {u"SELECT K FROM C WHERE K > 6 OR EXISTS (SELECT * FROM O WHERE O.CK = C.K)",
+             {"1", "2", "4", "7", "8", "9"}, true},
+            {u"SELECT K FROM C WHERE NOT (K < 3 AND EXISTS (SELECT * FROM O WHERE O.CK = C.K))",
+             {"0", "3", "4", "5", "6", "7", "8", "9"}, true},
+            {u"SELECT K FROM C WHERE EXISTS (SELECT * FROM O WHERE O.CK = C.K AND EXISTS "
+             u"(SELECT * FROM Q WHERE Q.ID = O.ID AND Q.CK = C.K AND Q.AMT > 50))",
+             {"1", "4"}, true},
+            // No equality between the two sides: every cached row is read.
+            {u"SELECT K FROM C WHERE EXISTS (SELECT * FROM O WHERE O.CK = C.K OR O.AMT = C.K)", {"0", "1", "2", "4", "5", "7"},
+             false},
+            {u"SELECT K FROM C WHERE EXISTS (SELECT * FROM O WHERE O.CK > C.K)", {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"},
+             false},
+            {u"SELECT K FROM C WHERE EXISTS (SELECT * FROM O WHERE O.CK + C.K = 8)", {"1", "4", "6", "7"}, false},
+            // The difference is a DOUBLE, whose equality has a tolerance that
+            // no hash keeps.
+            {u"SELECT K FROM C WHERE EXISTS (SELECT * FROM O WHERE O.CK = C.K - 1)", {"2", "3", "5", "8"}, false},
+        };
+        for (const Case& test : cases)
+        {
+            SCOPED_TRACE(QuarnAETreeTest::Narrow(quarn_wstring(test.m_sql)));
+            const Outcome uncached = RunWith(u"N", test.m_sql);
+            const Outcome cached = RunWith(u"Y", test.m_sql);
+            EXPECT_EQ(test.m_rows, uncached.m_rows);
+            EXPECT_EQ(test.m_rows, cached.m_rows);
+            EXPECT_EQ(test.m_probed, std::string::npos != cached.m_tree.find("ETCorrelatedProbe")) << cached.m_tree;
+            EXPECT_EQ(std::string::npos, uncached.m_tree.find("ETCorrelatedProbe")) << uncached.m_tree;
         }
     }
 

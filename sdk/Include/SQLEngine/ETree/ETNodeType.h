@@ -91,6 +91,7 @@ namespace SQLEngine
         ET_NT_SEARCHED_DELETE_MODIFIED_ROWS = 98,
         ET_NT_SEARCHED_UPDATE = 99,
         ET_NT_SEARCHED_UPDATE_MODIFIED_ROWS = 100,
+        ET_NT_CORRELATED_PROBE = 101,
 
         // The kinds a column reference of the algebraic tree reads through its
         // naming column (the codes of joins and of the kinds beside them).
