@@ -13,7 +13,7 @@
 #include "SQLEngine/AETree/AELiteral.h"
 #include "SQLEngine/AETree/AEQuery.h"
 #include "SQLEngine/Core/DSIExtDataEngineProperties.h"
-#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/Context/DSIExtExecutorContext.h"
 
 #include <memory>
 

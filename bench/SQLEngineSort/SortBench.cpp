@@ -34,7 +34,7 @@
 #include "DSI/DSIResultSetColumns.h"
 #include "DSI/DSITypeUtilities.h"
 #include "DSI/MemoryManager.h"
-#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/ETDistinctMove.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "SQLEngine/ETree/ETSort.h"

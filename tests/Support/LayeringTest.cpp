@@ -164,13 +164,16 @@ namespace QuarnLayeringTest
     /// file may include its own rank and the ranks above it in the table,
     /// never one below.  Core holds what several stages share (the errors,
     /// the names, the data-source result, procedure, index and parameter
-    /// interfaces); DSIExt, the engine's entry that prepares and executes
+    /// interfaces); Context the statement's and the executor's contexts, the
+    /// engine services and the data source the stages ask for tables and
+    /// functions; DSIExt, the engine's entry that prepares and executes
     /// statements, comes last.
     const std::vector<std::vector<Stage>>& EngineOrder()
     {
         static const std::vector<std::vector<Stage>> s_order = {
             {{"Core", "Core"}},
             {{"Parser", "Parser"}},
+            {{"Context", "Context"}},
             {{"AETree", "AEProcessor/AETree"}},
             {{"AEBuilder", "AEProcessor/AEBuilder"}},
             {{"AEManipulator", "AEProcessor/AEManipulator"},
@@ -197,18 +200,11 @@ namespace QuarnLayeringTest
     const std::vector<StageException>& EngineExceptions()
     {
         static const std::vector<StageException> s_exceptions = {
-            // The contexts and the data engine they belong to: every stage reads the
-            // statement's and the engine's settings through the contexts and asks the
-            // data engine for its tables, procedures, functions and native values.
-            // They stay with the engine's entry, for their own sources call back into
-            // it and into the parse and algebra trees (the data source's type names,
-            // the parameters a statement registers, generated and pivot column names),
-            // and the native values carry the algebra tree's type lists.
+            // The native objects a data source makes for the builder carry the algebra
+            // tree's type lists, and the parameter values it reads are execution
+            // requests.
             {"",
-             {"DSIExt/DSIExtDataEngineContext.h", "DSIExt/DSIExtExecutorContext.h", "DSIExt/CustomBehaviorProvider.h",
-              "DSIExt/PivotColumnNameGenerator.h", "DSIExt/DSIExtEngineServices.h", "DSIExt/DSIExtColumnFactory.h",
-              "DSIExt/DSIExtSqlDataEngine.h", "DSIExt/DSIExtNativeResultSet.h", "DSIExt/DSIExtNativeValueExpr.h",
-              "DSIExt/DSIExtInputParameterValue.h"}},
+             {"DSIExt/DSIExtNativeResultSet.h", "DSIExt/DSIExtNativeValueExpr.h", "DSIExt/DSIExtInputParameterValue.h"}},
             // The optimizer offers filters, projections, aggregations and TOP to the
             // data engine through the passdown handlers, which the data engine
             // implements with the algebra tree in hand: they belong to the engine's

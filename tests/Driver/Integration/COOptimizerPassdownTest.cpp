@@ -27,7 +27,7 @@
 #include "SQLEngine/AETree/AETable.h"
 #include "SQLEngine/AETree/AETop.h"
 #include "SQLEngine/Core/DSIExtDataEngineProperties.h"
-#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "Support/IWarningListener.h"
 #include "Support/TypedDataWrapper/SqlConverterFactory.h"
 #include "Support/TypedDataWrapper/SupportSingletonFactory.h"

@@ -14,7 +14,7 @@
 #include "SQLEngine/AETree/AEScalarFn.h"
 #include "SQLEngine/Parser/PSParameterParseNode.h"
 #include "SQLEngine/AETree/AEValueList.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/Parser/PSFlagParseNode.h"
 #include "SQLEngine/Parser/PSIdentifierParseNode.h"
 #include "SQLEngine/Parser/PSLiteralParseNode.h"

@@ -13,7 +13,7 @@
 #include "SQLEngine/AETree/AEStatement.h"
 #include "SQLEngine/AETree/AETable.h"
 #include "SQLEngine/DSIExt/DSIExtAbstractProjectionHandler.h"
-#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/Context/DSIExtExecutorContext.h"
 
 #include <string>
 #include <vector>

@@ -9,7 +9,7 @@
 #include "SQLEngine/AETree/AEDummyTable.h"
 #include "SQLEngine/AETree/AEParameter.h"
 #include "SQLEngine/AETree/AEQuery.h"
-#include "SQLEngine/DSIExt/DSIExtEngineServices.h"
+#include "SQLEngine/Context/DSIExtEngineServices.h"
 
 #include <set>
 

@@ -12,7 +12,7 @@
 #include "DSI/IQueryExecutor.h"
 #include "DSI/IResult.h"
 #include "SQLEngine/AETree/AEParameter.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"

@@ -5,7 +5,7 @@
 #include "ETPredicateTestSupport.h"
 #include "../AETree/AETreeTestSupport.h"
 
-#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/ETCase.h"
 #include "SQLEngine/ETree/ETNull.h"
 #include "SQLEngine/Materializer/ETQuarnMaterializer.h"

@@ -12,7 +12,7 @@
 #include "SQLEngine/AETree/AENativeRelationalExpr.h"
 #include "SQLEngine/AETree/AENativeValueExpr.h"
 #include "SQLEngine/AETree/AEValueList.h"
-#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "SQLEngine/DSIExt/DSIExtInputParameterValue.h"
 #include "SQLEngine/ETree/ETNativeRelationalExpr.h"
 #include "SQLEngine/ETree/ETNativeValueExpr.h"

@@ -15,7 +15,7 @@
 #include "SQLEngine/AETree/AETable.h"
 #include "SQLEngine/AETree/AETableConstructor.h"
 #include "SQLEngine/AETree/AEValueList.h"
-#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/ETPushDownContainer.h"
 #include "SQLEngine/Materializer/ETQuarnMaterializer.h"
 #include "Support/IWarningListener.h"

@@ -19,7 +19,7 @@
 #include "SQLEngine/AETree/AETable.h"
 #include "SQLEngine/AETree/AEValueList.h"
 #include "SQLEngine/Core/DSIExtDataEngineProperties.h"
-#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "SQLEngine/Materializer/ETResultFactoryHelper.h"
 #include "SQLEngine/ETree/ETTreeLog.h"
 #include "SQLEngine/ETree/ETTreeWalker.h"

@@ -16,7 +16,7 @@
 #include "SQLEngine/AETree/AEValueList.h"
 #include "SQLEngine/Core/QRSqlErrorType.h"
 #include "SQLEngine/Core/DSIExtDataEngineProperties.h"
-#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "SQLEngine/Materializer/ETMaterializer.h"
 #include "SQLEngine/ETree/ETQuery.h"
 #include "SQLEngine/Materializer/ETResult.h"

@@ -23,7 +23,7 @@
 #include "SQLEngine/ETree/ETNull.h"
 #include "SQLEngine/ETree/ETSetClause.h"
 #include "SQLEngine/AETree/AEValueList.h"
-#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/ETParameterData.h"
 #include "SQLEngine/Materializer/ETResultFactoryHelper.h"
 #include "SQLEngine/Materializer/ETRowCountResultFactory.h"

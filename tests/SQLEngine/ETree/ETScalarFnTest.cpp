@@ -14,7 +14,7 @@
 #include "SQLEngine/AETree/AEScalarFn.h"
 #include "SQLEngine/AETree/AESqlTypeMetadataList.h"
 #include "SQLEngine/Core/QRUtils.h"
-#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/ETScalarFnFactory.h"
 #include "SQLEngine/ETree/ETValueList.h"
 #include "SQLEngine/AETree/AELiteral.h"

@@ -7,8 +7,8 @@
 
 #include "SQLEngine/AETree/AEQuery.h"
 #include "SQLEngine/AETree/AEStatement.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
-#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
+#include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "SQLEngine/Materializer/ETMaterializer.h"
 #include "SQLEngine/ETree/ETSetClause.h"
 #include "SQLEngine/Materializer/ETStatementMaterializer.h"

@@ -28,7 +28,7 @@ namespace SQLEngine
     class AEDmlStatementBuilder : public AEStatementBuilderBase
     {
     public:
-        explicit AEDmlStatementBuilder(DSIExtSqlDataEngine* in_dataEngine) : AEStatementBuilderBase(in_dataEngine) {}
+        explicit AEDmlStatementBuilder(DSIExtDataSource* in_dataEngine) : AEStatementBuilderBase(in_dataEngine) {}
 
         void VisitNonTerminalParseNode(PSNonTerminalParseNode& in_node) override;
 

@@ -22,7 +22,7 @@ namespace SQLEngine
     class AEProxyColumn;
     class AERelationalExpr;
     class AEWithClause;
-    class DSIExtSqlDataEngine;
+    class DSIExtDataSource;
     class PSNonTerminalParseNode;
     struct AESortSpec;
 
@@ -47,7 +47,7 @@ namespace SQLEngine
 
         AEQueryScope& operator=(const AEQueryScope&) = delete;
 
-        static Support::SharedPtr<AEQueryScope> MakeTopLevelScope(DSIExtSqlDataEngine* in_dataEngine);
+        static Support::SharedPtr<AEQueryScope> MakeTopLevelScope(DSIExtDataSource* in_dataEngine);
         static Support::SharedPtr<AEQueryScope> MakeChildScope(const Support::SharedPtr<AEQueryScope>& in_parent);
 
         // Tables and columns.
@@ -69,7 +69,7 @@ namespace SQLEngine
         /// Searches the WITH clauses of this scope and then the enclosing ones.
         AECteResolution ResolveCommonTableExpression(const quarn_wstring& in_name, bool in_caseSensitive);
 
-        DSIExtSqlDataEngine* GetDataEngine() const;
+        DSIExtDataSource* GetDataEngine() const;
         bool IsIdentifierCaseSensitive() const { return m_isIdentifierCaseSensitive; }
         bool IsQuotedIdentifierCaseSensitive() const { return m_isQuotedIdentifierCaseSensitive; }
         bool HasNoParent() const { return m_parent.IsNull(); }
@@ -146,7 +146,7 @@ namespace SQLEngine
         ~AEQueryScope() override;
 
     private:
-        AEQueryScope(DSIExtSqlDataEngine* in_dataEngine, bool in_identifierCase, bool in_quotedIdentifierCase,
+        AEQueryScope(DSIExtDataSource* in_dataEngine, bool in_identifierCase, bool in_quotedIdentifierCase,
                      bool in_coalesce, bool in_canName);
 
         /// Looks the name up in this scope alone.
@@ -158,7 +158,7 @@ namespace SQLEngine
 
         bool m_isIdentifierCaseSensitive;
         bool m_isQuotedIdentifierCaseSensitive;
-        DSIExtSqlDataEngine* m_dataEngine;
+        DSIExtDataSource* m_dataEngine;
         Support::SharedPtr<AEQueryScope> m_parent;
         quarn_int32 m_tableOpenType = 0;
         AEJoin* m_currentJoin = nullptr;

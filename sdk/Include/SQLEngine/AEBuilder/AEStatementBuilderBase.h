@@ -10,18 +10,18 @@ namespace Quarn
 {
 namespace SQLEngine
 {
-    class DSIExtSqlDataEngine;
+    class DSIExtDataSource;
 
     class AEStatementBuilderBase : public AEBuilderBaseT<AEStatement, Support::AutoPtr<AEStatement>>
     {
     public:
         /// "InvalidArgument" for a null data engine.
-        explicit AEStatementBuilderBase(DSIExtSqlDataEngine* in_dataEngine);
+        explicit AEStatementBuilderBase(DSIExtDataSource* in_dataEngine);
 
-        DSIExtSqlDataEngine* GetDataEngine() const { return m_dataEngine; }
+        DSIExtDataSource* GetDataEngine() const { return m_dataEngine; }
 
     private:
-        DSIExtSqlDataEngine* m_dataEngine;
+        DSIExtDataSource* m_dataEngine;
     };
 }
 }

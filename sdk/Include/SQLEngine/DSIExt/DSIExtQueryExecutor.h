@@ -11,7 +11,7 @@
 #include "SQLEngine/AETree/AEStatements.h"
 #include "SQLEngine/Core/DSIExtDefaultBehavior.h"
 #include "SQLEngine/DSIExt/DSIExtExecutionContext.h"
-#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "SQLEngine/DSIExt/DSIExtOperationHandlerFactory.h"
 #include "SQLEngine/Core/DSIExtParameterCacheManager.h"
 #include "SQLEngine/Materializer/ETResultFactory.h"

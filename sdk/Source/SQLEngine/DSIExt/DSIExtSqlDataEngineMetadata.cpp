@@ -12,7 +12,7 @@
 #include "DSI/IConnection.h"
 #include "DSI/IStatement.h"
 #include "SQLEngine/AETree/AESort.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExt/DSIExtSortedResultSet.h"
 #include "SQLEngine/DSIExt/DSIExtProcedureMetadataSources.h"
 #include "SQLEngine/DSIExt/DSIExtTableListMetadataSources.h"

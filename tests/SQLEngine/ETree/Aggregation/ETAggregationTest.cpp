@@ -22,7 +22,7 @@
 #include "SQLEngine/AETree/AECountStarAggrFunction.h"
 #include "SQLEngine/AETree/AETable.h"
 #include "SQLEngine/AETree/AEValueList.h"
-#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "SQLEngine/TemporaryTable/ETAggStateAllocator.h"
 #include "SQLEngine/ETree/ETAggregation.h"
 #include "SQLEngine/ETree/ETColumnRef.h"

@@ -19,7 +19,7 @@
 #include "SQLEngine/ETree/ETTop.h"
 #include "SQLEngine/ETree/ETUnionAll.h"
 #include "../../AETree/AETreeTestSupport.h"
-#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/Context/DSIExtExecutorContext.h"
 
 namespace QuarnRelationalTest
 {

@@ -14,9 +14,9 @@
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/AETree/AEWithClause.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/Core/DSIExtDataEngineProperties.h"
-#include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
+#include "SQLEngine/Context/DSIExtDataSource.h"
 #include "Support/Exceptions/LocalizableStringVecBuilder.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/QuarnAssert.h"
@@ -63,7 +63,7 @@ namespace SQLEngine
     {
     }
 
-    AEQueryScope::AEQueryScope(DSIExtSqlDataEngine* in_dataEngine, bool in_identifierCase, bool in_quotedIdentifierCase,
+    AEQueryScope::AEQueryScope(DSIExtDataSource* in_dataEngine, bool in_identifierCase, bool in_quotedIdentifierCase,
                                bool in_coalesce, bool in_canName)
         : m_isIdentifierCaseSensitive(in_identifierCase),
           m_isQuotedIdentifierCaseSensitive(in_quotedIdentifierCase),
@@ -96,7 +96,7 @@ namespace SQLEngine
 
     AEQueryScope::~AEQueryScope() = default;
 
-    Support::SharedPtr<AEQueryScope> AEQueryScope::MakeTopLevelScope(DSIExtSqlDataEngine* in_dataEngine)
+    Support::SharedPtr<AEQueryScope> AEQueryScope::MakeTopLevelScope(DSIExtDataSource* in_dataEngine)
     {
         QUARN_ASSERT(in_dataEngine);
         Support::SharedPtr<DSIExtDataEngineContext> context = in_dataEngine->GetContext();
@@ -266,7 +266,7 @@ namespace SQLEngine
         return AECteResolution();
     }
 
-    DSIExtSqlDataEngine* AEQueryScope::GetDataEngine() const
+    DSIExtDataSource* AEQueryScope::GetDataEngine() const
     {
         QUARN_ASSERT(m_dataEngine);
         return m_dataEngine;

@@ -8,7 +8,7 @@ namespace Quarn
 {
 namespace SQLEngine
 {
-    std::shared_ptr<AEStatement> BuildAEStatement(PSParseNode* in_root, DSIExtSqlDataEngine* in_dataEngine)
+    std::shared_ptr<AEStatement> BuildAEStatement(PSParseNode* in_root, DSIExtDataSource* in_dataEngine)
     {
         AEStatementBuilder builder(in_dataEngine);
         Support::AutoPtr<AEStatement> built = builder.Build(in_root);

@@ -13,7 +13,7 @@
 #include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/AETree/AEValueExpr.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/Parser/PSParseNode.h"
 #include "SQLEngine/Parser/PSTreeWalker.h"
 #include "Support/CaseInsensitiveComparator.h"

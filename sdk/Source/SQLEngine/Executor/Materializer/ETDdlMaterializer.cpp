@@ -15,7 +15,7 @@
 #include "SQLEngine/AETree/AEStatement.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/TableSpecification.h"
-#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/ETCreateTableAsSelectStatement.h"
 #include "SQLEngine/ETree/ETDdlStatements.h"
 #include "SQLEngine/Materializer/ETMaterializer.h"

@@ -32,8 +32,8 @@
 #include "SQLEngine/Materializer/ETValueExprMaterializer.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/AETree/AEStatement.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
-#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
+#include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "DSI/IStatement.h"
 #include "Support/QuarnAssert.h"
 

@@ -9,7 +9,7 @@
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/QRSqlErrorType.h"
 #include "SQLEngine/Core/QRUtils.h"
-#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "SQLEngine/Materializer/ETAggregateMaterializer.h"
 #include "SQLEngine/ETree/ETDistinctAggregateFn.h"
 #include "SQLEngine/ETree/ETHashAggrFnFactory.h"

@@ -10,7 +10,7 @@
 #include "SQLEngine/AETree/AESimpleCase.h"
 #include "SQLEngine/AETree/AESimpleWhenClause.h"
 #include "SQLEngine/AETree/AEValueList.h"
-#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/ETCase.h"
 #include "SQLEngine/Materializer/ETMaterializerUtils.h"
 #include "SQLEngine/ETree/ETValueList.h"

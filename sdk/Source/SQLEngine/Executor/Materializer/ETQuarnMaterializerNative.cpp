@@ -6,7 +6,7 @@
 #include "SQLEngine/AETree/AENativeRelationalExpr.h"
 #include "SQLEngine/AETree/AENativeValueExpr.h"
 #include "SQLEngine/AETree/AEValueList.h"
-#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/ETConvert.h"
 #include "SQLEngine/Materializer/ETMaterializerUtils.h"
 #include "SQLEngine/ETree/ETNativeRelationalExpr.h"

@@ -6,7 +6,7 @@
 #include "SQLEngine/AETree/AEProcedure.h"
 #include "SQLEngine/AETree/AEProcedureCall.h"
 #include "SQLEngine/AETree/AEValueList.h"
-#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "SQLEngine/Materializer/ETMaterializerUtils.h"
 #include "SQLEngine/ETree/ETProcedure.h"
 #include "SQLEngine/ETree/ETValueList.h"

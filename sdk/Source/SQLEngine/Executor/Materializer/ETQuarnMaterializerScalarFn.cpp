@@ -8,7 +8,7 @@
 #include "SQLEngine/AETree/AEScalarFn.h"
 #include "SQLEngine/AETree/AEValueList.h"
 #include "SQLEngine/Core/DSIExtCustomScalarFn.h"
-#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/ETCustomFn.h"
 #include "SQLEngine/Materializer/ETMaterializerUtils.h"
 #include "SQLEngine/ETree/ETScalarFnFactory.h"

@@ -6,7 +6,7 @@
 
 #include "DSI/DSIBinaryCollation.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/DSIExt/DSIExtEngineServices.h"
+#include "SQLEngine/Context/DSIExtEngineServices.h"
 #include "SQLEngine/ETree/ETComparisonTypeDispatch.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"

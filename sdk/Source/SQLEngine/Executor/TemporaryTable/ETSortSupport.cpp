@@ -20,7 +20,7 @@
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 #include "DSI/DSITypeUtilities.h"
 #include "DSI/IResult.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/ETree/ETDataRequest.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/ETree/ETRelationalRetriever.h"

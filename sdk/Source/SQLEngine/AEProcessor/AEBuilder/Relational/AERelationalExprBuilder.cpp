@@ -12,8 +12,8 @@
 #include "SQLEngine/AETree/AETopNSort.h"
 #include "SQLEngine/AETree/AEWithClause.h"
 #include "SQLEngine/Core/QREngineStage.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
-#include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
+#include "SQLEngine/Context/DSIExtDataSource.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 
 #include <memory>

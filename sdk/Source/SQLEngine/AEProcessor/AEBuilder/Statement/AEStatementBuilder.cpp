@@ -15,7 +15,7 @@
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/Core/QREngineStage.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
+#include "SQLEngine/Context/DSIExtDataSource.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 #include "SQLEngine/Parser/PSParseNodeTypes.h"
 #include "Support/Exceptions/LocalizableStringVecBuilder.h"
@@ -41,7 +41,7 @@ namespace SQLEngine
         }
     }
 
-    AEStatementBuilderBase::AEStatementBuilderBase(DSIExtSqlDataEngine* in_dataEngine)
+    AEStatementBuilderBase::AEStatementBuilderBase(DSIExtDataSource* in_dataEngine)
         : AEBuilderBaseT(Support::SharedPtr<AEQueryScope>()), m_dataEngine(in_dataEngine)
     {
         if (nullptr == in_dataEngine)

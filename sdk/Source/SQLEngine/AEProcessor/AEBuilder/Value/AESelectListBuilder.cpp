@@ -7,8 +7,8 @@
 #include "SQLEngine/AETree/AEQColumnName.h"
 #include "SQLEngine/AETree/AERename.h"
 #include "SQLEngine/AETree/AEUtils.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
-#include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
+#include "SQLEngine/Context/DSIExtDataSource.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 
 namespace Quarn

@@ -9,9 +9,9 @@
 #include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
-#include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
-#include "SQLEngine/DSIExt/PivotColumnNameGenerator.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
+#include "SQLEngine/Context/DSIExtDataSource.h"
+#include "SQLEngine/Context/PivotColumnNameGenerator.h"
 #include "SQLEngine/Parser/PSParseNode.h"
 
 #include <algorithm>
@@ -170,7 +170,7 @@ namespace
             }
             quarn_wstring name;
             m_columnNameGenerator->GenerateColumnName(
-                name, alias, *static_cast<AEPivotColumn*>(m_pivotColumnList->GetChild(i)), valueNodes);
+                name, alias, static_cast<AEPivotColumn*>(m_pivotColumnList->GetChild(i))->GetName(), valueNodes);
             quarn_wstring existing;
             for (const Support::SharedPtr<AERename>& measure : m_pivotMeasureColumns)
             {

@@ -4,7 +4,7 @@
 
 #include "DSI/MemoryManager.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/QuarnAssert.h"
 

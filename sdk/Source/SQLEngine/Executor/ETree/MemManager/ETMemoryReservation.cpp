@@ -3,7 +3,7 @@
 
 #include "DSI/IMemoryContext.h"
 #include "DSI/MemoryManager.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
 
 namespace Quarn
 {

@@ -14,7 +14,7 @@
 #include "SQLEngine/Core/DSIExtIndexMetadataList.h"
 #include "SQLEngine/ETree/IBookmarkComparator.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/ETIndex.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "SQLEngine/ETree/ETScreeningPredicate.h"

@@ -5,7 +5,7 @@
 #include "DSI/IColumns.h"
 #include "DSI/IResult.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/ETree/ETDataRequest.h"
 #include "SQLEngine/TemporaryTable/ETKeySet.h"
 #include "SQLEngine/TemporaryTable/ETRowComparator.h"

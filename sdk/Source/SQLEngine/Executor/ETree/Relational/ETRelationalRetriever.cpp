@@ -8,7 +8,7 @@
 
 #include "DSI/DSIColumn.h"
 #include "DSI/DSIConnProperties.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/TemporaryTable/ETMSSwapAssistant.h"
 #include "DSI/TemporaryTable/RowProperties.h"
 #include "SQLEngine/TemporaryTable/ETHeapTable.h"

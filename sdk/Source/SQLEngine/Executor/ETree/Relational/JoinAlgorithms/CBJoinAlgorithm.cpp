@@ -11,7 +11,7 @@
 #include "DSI/DSIResultSetColumns.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/QRSqlError.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/TemporaryTable/ETTableInRowlist.h"
 #include "SQLEngine/TemporaryTable/ETTemporaryTableInfo.h"

@@ -3,7 +3,7 @@
 
 #include "DSI/IColumn.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/ETree/ETAddColRelation.h"
 #include "SQLEngine/ETree/ETColumnRef.h"
 #include "SQLEngine/ETree/ETComparisonFactory.h"

@@ -7,7 +7,7 @@
 
 #include "ETScalarFnMakers.h"
 #include "SQLEngine/AEBuilder/AEScalarFnMetadataFactory.h"
-#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Quarn

@@ -1,12 +1,12 @@
 // The engine services bundle and its default objects: sort keys that order
 // like their values and read back, the hash-aggregation check, columns made
 // from textual definitions, and generated column names.
-#include "DSIExtFrameTestSupport.h"
+#include "../DSIExt/DSIExtFrameTestSupport.h"
 
 #include "DSI/DSIColumn.h"
 #include "DSI/DSIColumnMetadata.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
-#include "SQLEngine/DSIExt/DSIExtEngineServices.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
+#include "SQLEngine/Context/DSIExtEngineServices.h"
 #include "SQLEngine/ETree/ETArithmeticExpr.h"
 #include "SQLEngine/ETree/ETComparison.h"
 #include "SQLEngine/TemporaryTable/ETKeySet.h"

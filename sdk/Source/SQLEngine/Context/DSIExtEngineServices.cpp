@@ -1,7 +1,5 @@
 // DSIExtEngineServices: the creators run in the order the engine relies on.
-#include "SQLEngine/DSIExt/DSIExtEngineServices.h"
-
-#include "SQLEngine/TemporaryTable/ETKeySet.h"
+#include "SQLEngine/Context/DSIExtEngineServices.h"
 
 namespace Quarn
 {
@@ -13,7 +11,7 @@ namespace SQLEngine
         return Support::AutoPtr<ETCellComparator>();
     }
 
-    void DSIExtEngineServices::Initialize(DSIExtSqlDataEngine* in_dataEngine)
+    void DSIExtEngineServices::Initialize(DSIExtDataSource* in_dataEngine)
     {
         m_dataEngine = in_dataEngine;
         CreateCellComparatorFactory();

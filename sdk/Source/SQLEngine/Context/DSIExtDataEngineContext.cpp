@@ -1,7 +1,7 @@
 // The per-statement state of the SQL engine: property snapshot, connection
 // property cache, memory context and cancel flag, parameters, CTE scope ids,
 // the type-name map and the engine services.
-#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
 
 #include "DSI/DSIConnProperties.h"
 #include "DSI/DSIMetadataTypes.h"
@@ -12,11 +12,10 @@
 #include "DSI/IResult.h"
 #include "DSI/IStatement.h"
 #include "DSI/StatementMemoryContext.h"
-#include "SQLEngine/AETree/AEParameter.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/DSIExtDataEngineProperties.h"
-#include "SQLEngine/DSIExt/DSIExtEngineServices.h"
-#include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
+#include "SQLEngine/Context/DSIExtEngineServices.h"
+#include "SQLEngine/Context/DSIExtDataSource.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
@@ -53,7 +52,7 @@ namespace
 }
 
     DSIExtDataEngineContext::DSIExtDataEngineContext(DSI::IStatement* in_statement,
-                                                     DSIExtSqlDataEngine* in_dataEngine) :
+                                                     DSIExtDataSource* in_dataEngine) :
         m_dataEngine(in_dataEngine),
         m_warningListener(nullptr),
         m_statement(in_statement),
@@ -180,7 +179,8 @@ namespace
         return slot.get();
     }
 
-    void DSIExtDataEngineContext::RegisterParameter(AEParameter* in_parameter, bool in_takesDefaultValue)
+    void DSIExtDataEngineContext::RegisterParameter(AEParameter* in_parameter, quarn_uint16 in_index,
+                                                    bool in_takesDefaultValue)
     {
         QUARN_ASSERT(nullptr != in_parameter);
         m_parameters.push_back(in_parameter);
@@ -191,7 +191,7 @@ namespace
         }
         // A marker built twice (the tested value of BETWEEN is) is still one
         // parameter of the statement; each of its nodes stays in m_parameters.
-        const quarn_uint16 index = in_parameter->GetIndex();
+        const quarn_uint16 index = in_index;
         if (index >= m_registeredIndices.size())
         {
             m_registeredIndices.resize(static_cast<quarn_size_t>(index) + 1, false);

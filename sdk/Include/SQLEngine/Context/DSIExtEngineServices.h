@@ -4,9 +4,9 @@
 // its slot.
 #pragma once
 
-#include "SQLEngine/DSIExt/DSIExtColumnFactory.h"
+#include "SQLEngine/Context/DSIExtColumnFactory.h"
 #include "SQLEngine/Core/DSIExtCustomObjectFactory.h"
-#include "SQLEngine/DSIExt/DSIExtGeneratedNameBuilder.h"
+#include "SQLEngine/Context/DSIExtGeneratedNameBuilder.h"
 #include "SQLEngine/Core/DSIExtSortKeyGetterFactory.h"
 #include "SQLEngine/Core/DSIExtSupportedConversions.h"
 
@@ -25,7 +25,7 @@ namespace Support
 
 namespace SQLEngine
 {
-    class DSIExtSqlDataEngine;
+    class DSIExtDataSource;
     class ETCellComparator;
 
     /// The data engine's own comparators of index key values, asked before
@@ -58,7 +58,7 @@ namespace SQLEngine
         /// conversions are made apart from it (the engine context calls their
         /// creator right after), so that a data engine's creator sees a bound
         /// bundle.
-        virtual void Initialize(DSIExtSqlDataEngine* in_dataEngine);
+        virtual void Initialize(DSIExtDataSource* in_dataEngine);
 
         // Each creator replaces the object of its slot.
         virtual void CreateCellComparatorFactory()
@@ -69,7 +69,7 @@ namespace SQLEngine
 
         /// The column factory of the bound data engine.
         virtual void CreateColumnFactory() { CreateColumnFactory(m_dataEngine); }
-        virtual void CreateColumnFactory(DSIExtSqlDataEngine* in_dataEngine)
+        virtual void CreateColumnFactory(DSIExtDataSource* in_dataEngine)
         {
             m_columnFactory = std::make_unique<DSIExtColumnFactory>(in_dataEngine);
         }
@@ -95,7 +95,7 @@ namespace SQLEngine
         }
         DSIExtSortKeyGetterFactory* GetSortKeyGetterFactory() const { return m_sortKeyGetterFactory.get(); }
 
-        DSIExtSqlDataEngine* GetDataEngine() const { return m_dataEngine; }
+        DSIExtDataSource* GetDataEngine() const { return m_dataEngine; }
         DSI::IConnection* GetConnection() const { return m_connection; }
 
     protected:
@@ -108,7 +108,7 @@ namespace SQLEngine
         std::unique_ptr<DSIExtSortKeyGetterFactory> m_sortKeyGetterFactory;
 
     private:
-        DSIExtSqlDataEngine* m_dataEngine = nullptr;
+        DSIExtDataSource* m_dataEngine = nullptr;
         DSI::IConnection* m_connection;
     };
 }

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "DSI/IMemoryContext.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "Support/ThreadSafeSharedObject.h"
 
 #include <random>

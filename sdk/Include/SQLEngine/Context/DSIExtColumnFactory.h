@@ -14,13 +14,13 @@ namespace Quarn
 {
 namespace SQLEngine
 {
-    class DSIExtSqlDataEngine;
+    class DSIExtDataSource;
 
     class DSIExtColumnFactory
     {
     public:
         /// The data engine is not owned.
-        explicit DSIExtColumnFactory(DSIExtSqlDataEngine* in_dataEngine) : m_dataEngine(in_dataEngine) {}
+        explicit DSIExtColumnFactory(DSIExtDataSource* in_dataEngine) : m_dataEngine(in_dataEngine) {}
         virtual ~DSIExtColumnFactory() = default;
 
         /// "InvalidSqlDataTypeSpecified" for a type name without an SQL type;
@@ -39,7 +39,7 @@ namespace SQLEngine
             quarn_int32 in_nullable);
 
     protected:
-        DSIExtSqlDataEngine* m_dataEngine;
+        DSIExtDataSource* m_dataEngine;
     };
 }
 }

@@ -1,5 +1,5 @@
 // DSIExtGeneratedNameBuilder: names for the columns the statement left unnamed.
-#include "SQLEngine/DSIExt/DSIExtGeneratedNameBuilder.h"
+#include "SQLEngine/Context/DSIExtGeneratedNameBuilder.h"
 
 #include "SQLEngine/Parser/PSParseNode.h"
 #include "SQLEngine/Parser/PSParseNodeTypes.h"

@@ -10,7 +10,7 @@
 
 #include "SQLEngine/Core/DSIExtSupportedConversions.h"
 #include "SQLEngine/Core/ICoercionHandler.h"
-#include "SQLEngine/DSIExt/PivotColumnNameGenerator.h"
+#include "SQLEngine/Context/PivotColumnNameGenerator.h"
 
 namespace Quarn
 {

@@ -1,5 +1,5 @@
 // CustomBehaviorProvider: the engine's shared defaults.
-#include "SQLEngine/DSIExt/CustomBehaviorProvider.h"
+#include "SQLEngine/Context/CustomBehaviorProvider.h"
 
 namespace Quarn
 {

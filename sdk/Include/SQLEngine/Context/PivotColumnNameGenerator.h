@@ -12,7 +12,6 @@ namespace Quarn
 {
 namespace SQLEngine
 {
-    class AEPivotColumn;
     class PSParseNode;
 
     class PivotColumnNameGenerator
@@ -25,7 +24,7 @@ namespace SQLEngine
         /// literal without its quotes); then "_" and the aggregate's alias
         /// when the alias is not the null string.
         virtual void GenerateColumnName(Support::quarn_wstring& out_name, const Support::quarn_wstring& in_aggrAlias,
-                                        const AEPivotColumn& in_pivotColumn,
+                                        const Support::quarn_wstring& in_pivotColumnName,
                                         const std::vector<PSParseNode*>& in_valueNodes);
     };
 }

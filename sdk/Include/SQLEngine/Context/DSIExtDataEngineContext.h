@@ -8,7 +8,7 @@
 #pragma once
 
 #include "DSI/IMemoryContext.h"
-#include "SQLEngine/DSIExt/CustomBehaviorProvider.h"
+#include "SQLEngine/Context/CustomBehaviorProvider.h"
 #include "Support/AttributeData.h"
 #include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
@@ -43,7 +43,7 @@ namespace SQLEngine
 
     class AEParameter;
     class DSIExtEngineServices;
-    class DSIExtSqlDataEngine;
+    class DSIExtDataSource;
 
     class DSIExtDataEngineContext : public DSI::IMemoryContext
     {
@@ -51,7 +51,7 @@ namespace SQLEngine
         /// Takes a snapshot of the data engine's properties and sets up the
         /// engine services; "InvalidArgument" for a null statement or data
         /// engine.
-        DSIExtDataEngineContext(DSI::IStatement* in_statement, DSIExtSqlDataEngine* in_dataEngine);
+        DSIExtDataEngineContext(DSI::IStatement* in_statement, DSIExtDataSource* in_dataEngine);
 
         const std::atomic<bool>* GetCancelFlag() override;
         const void* GetQueryID() override;
@@ -87,7 +87,14 @@ namespace SQLEngine
         /// The node is kept, not owned, and must outlive the registration;
         /// the index of a non-default one is read here (a marker registered
         /// twice under one index counts once).
-        void RegisterParameter(AEParameter* in_parameter, bool in_takesDefaultValue);
+        template <typename TParameter>
+        void RegisterParameter(TParameter* in_parameter, bool in_takesDefaultValue)
+        {
+            // The node's type is complete where a statement registers its
+            // markers; the context keeps them by pointer only.
+            RegisterParameter(in_parameter, in_parameter->GetIndex(), in_takesDefaultValue);
+        }
+        void RegisterParameter(AEParameter* in_parameter, quarn_uint16 in_index, bool in_takesDefaultValue);
         /// Forgets the registered parameters (a new text is being prepared).
         void ClearParameters();
         /// Every parameter node registered, a marker built twice with each node.
@@ -115,7 +122,7 @@ namespace SQLEngine
         Support::SqlTypeMetadataFactory* GetSqlTypeMetadataFactory();
 
         DSI::IStatement* GetStatement() const { return m_statement; }
-        DSIExtSqlDataEngine* GetDataEngine() const { return m_dataEngine; }
+        DSIExtDataSource* GetDataEngine() const { return m_dataEngine; }
         Support::IWarningListener* GetWarningListener() const { return m_warningListener; }
 
         /// 30 characters, a letter "A" to "Z" and then letters and digits.
@@ -140,7 +147,7 @@ namespace SQLEngine
         std::vector<AEParameter*> m_defaultParameters;
         /// The parameter numbers already in m_nonDefaultParameters.
         std::vector<bool> m_registeredIndices;
-        DSIExtSqlDataEngine* m_dataEngine;
+        DSIExtDataSource* m_dataEngine;
         Support::IWarningListener* m_warningListener;
         std::unique_ptr<DSIExtEngineServices> m_engineServices;
         DSI::IStatement* m_statement;

@@ -1,11 +1,11 @@
 // DSIExtColumnFactory: columns from their textual definitions.
-#include "SQLEngine/DSIExt/DSIExtColumnFactory.h"
+#include "SQLEngine/Context/DSIExtColumnFactory.h"
 
 #include "DSI/DSIColumnMetadata.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/QRSqlErrorType.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
-#include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
+#include "SQLEngine/Context/DSIExtDataSource.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"

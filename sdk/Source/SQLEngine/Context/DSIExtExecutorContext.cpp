@@ -1,6 +1,6 @@
 // The executor context: the running statement's surroundings as the
 // materializer and the operators see them.
-#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/Context/DSIExtExecutorContext.h"
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "Support/QuarnAssert.h"
