@@ -22,7 +22,7 @@
 #include "DSI/DSIResultSetColumns.h"
 #include "DSI/IResult.h"
 #include "SQLEngine/AETree/AEScalarFn.h"
-#include "SQLEngine/AETree/AESqlTypeMetadataList.h"
+#include "SQLEngine/Core/AESqlTypeMetadataList.h"
 #include "SQLEngine/AETree/AEValueList.h"
 #include "SQLEngine/Core/QRUtils.h"
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"

@@ -200,11 +200,6 @@ namespace QuarnLayeringTest
     const std::vector<StageException>& EngineExceptions()
     {
         static const std::vector<StageException> s_exceptions = {
-            // The native objects a data source makes for the builder carry the algebra
-            // tree's type lists, and the parameter values it reads are execution
-            // requests.
-            {"",
-             {"DSIExt/DSIExtNativeResultSet.h", "DSIExt/DSIExtNativeValueExpr.h", "DSIExt/DSIExtInputParameterValue.h"}},
             // The optimizer offers filters, projections, aggregations and TOP to the
             // data engine through the passdown handlers, which the data engine
             // implements with the algebra tree in hand: they belong to the engine's

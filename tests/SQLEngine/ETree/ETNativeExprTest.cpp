@@ -13,7 +13,7 @@
 #include "SQLEngine/AETree/AENativeValueExpr.h"
 #include "SQLEngine/AETree/AEValueList.h"
 #include "SQLEngine/Context/DSIExtExecutorContext.h"
-#include "SQLEngine/DSIExt/DSIExtInputParameterValue.h"
+#include "SQLEngine/ETree/DSIExtInputParameterValue.h"
 #include "SQLEngine/ETree/ETNativeRelationalExpr.h"
 #include "SQLEngine/ETree/ETNativeValueExpr.h"
 #include "SQLEngine/ETree/ETNull.h"

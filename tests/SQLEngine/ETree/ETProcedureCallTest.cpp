@@ -22,7 +22,7 @@
 #include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 #include "SQLEngine/Context/DSIExtEngineServices.h"
 #include "SQLEngine/Context/DSIExtExecutorContext.h"
-#include "SQLEngine/DSIExt/DSIExtInputParameterValue.h"
+#include "SQLEngine/ETree/DSIExtInputParameterValue.h"
 #include "SQLEngine/Core/DSIExtParameterMetadata.h"
 #include "SQLEngine/Core/DSIExtProcedure.h"
 #include "SQLEngine/ETree/ETProcedure.h"

@@ -12,7 +12,7 @@
 
 #include "DSI/DSIConnProperties.h"
 #include "SQLEngine/AETree/AEScalarFn.h"
-#include "SQLEngine/AETree/AESqlTypeMetadataList.h"
+#include "SQLEngine/Core/AESqlTypeMetadataList.h"
 #include "SQLEngine/Core/QRUtils.h"
 #include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/ETScalarFnFactory.h"

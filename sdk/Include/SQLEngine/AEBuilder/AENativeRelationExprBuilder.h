@@ -5,7 +5,7 @@
 
 #include "SQLEngine/AEBuilder/AEBuilderBaseT.h"
 #include "SQLEngine/AETree/AERelationalExpr.h"
-#include "SQLEngine/AETree/AESqlTypeMetadataList.h"
+#include "SQLEngine/Core/AESqlTypeMetadataList.h"
 
 #include <utility>
 #include <vector>

@@ -7,7 +7,7 @@
 // nodes of the execution tree call for every row's values.
 #pragma once
 
-#include "SQLEngine/AETree/AESqlTypeMetadataList.h"
+#include "SQLEngine/Core/AESqlTypeMetadataList.h"
 #include "SQLEngine/Core/QRUtils.h"
 #include "Support/AutoPtr.h"
 

@@ -7,9 +7,9 @@
 
 #include "DSI/IColumns.h"
 #include "SQLEngine/AETree/AERelationalExpr.h"
-#include "SQLEngine/AETree/AESqlTypeMetadataList.h"
+#include "SQLEngine/Core/AESqlTypeMetadataList.h"
 #include "SQLEngine/AETree/AEValueList.h"
-#include "SQLEngine/DSIExt/DSIExtNativeResultSet.h"
+#include "SQLEngine/Core/DSIExtNativeResultSet.h"
 
 namespace Quarn
 {

@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "SQLEngine/AETree/AESqlTypeMetadataList.h"
+#include "SQLEngine/Core/AESqlTypeMetadataList.h"
 #include "SQLEngine/AETree/AEValueExpr.h"
 #include "SQLEngine/AETree/AEValueList.h"
-#include "SQLEngine/DSIExt/DSIExtNativeValueExpr.h"
+#include "SQLEngine/Core/DSIExtNativeValueExpr.h"
 
 namespace Quarn
 {

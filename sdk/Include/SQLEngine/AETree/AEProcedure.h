@@ -4,7 +4,7 @@
 #pragma once
 
 #include "SQLEngine/AETree/AERelationalExpr.h"
-#include "SQLEngine/AETree/AESqlTypeMetadataList.h"
+#include "SQLEngine/Core/AESqlTypeMetadataList.h"
 #include "SQLEngine/AETree/AEValueList.h"
 #include "SQLEngine/Core/DSIExtProcedure.h"
 

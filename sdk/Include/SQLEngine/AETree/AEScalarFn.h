@@ -4,7 +4,7 @@
 // keeps them, recomputing them when its arguments change.
 #pragma once
 
-#include "SQLEngine/AETree/AESqlTypeMetadataList.h"
+#include "SQLEngine/Core/AESqlTypeMetadataList.h"
 #include "SQLEngine/AETree/AEValueExpr.h"
 #include "SQLEngine/AETree/AEValueList.h"
 #include "SQLEngine/Core/QRUtils.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "SQLEngine/AETree/AECaseExprBase.h"
-#include "SQLEngine/AETree/AESqlTypeMetadataList.h"
+#include "SQLEngine/Core/AESqlTypeMetadataList.h"
 
 namespace Quarn
 {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "SQLEngine/Core/DSIExtCustomScalarFn.h"
-#include "SQLEngine/DSIExt/DSIExtInputParameterValue.h"
+#include "SQLEngine/ETree/DSIExtInputParameterValue.h"
 #include "SQLEngine/ETree/ETScalarFn.h"
 
 namespace Quarn

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "SQLEngine/AETree/AESqlTypeMetadataList.h"
-#include "SQLEngine/DSIExt/DSIExtNativeValueExpr.h"
+#include "SQLEngine/Core/AESqlTypeMetadataList.h"
+#include "SQLEngine/Core/DSIExtNativeValueExpr.h"
 #include "SQLEngine/ETree/ETNode.h"
 #include "SQLEngine/ETree/ETValueList.h"
 #include "Support/AutoPtr.h"

@@ -4,7 +4,7 @@
 // statement at the root of a call's tree; it owns the procedure node.
 #pragma once
 
-#include "SQLEngine/AETree/AESqlTypeMetadataList.h"
+#include "SQLEngine/Core/AESqlTypeMetadataList.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/ETree/ETValueList.h"
 #include "Support/AutoPtr.h"

@@ -13,7 +13,7 @@
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/AETree/AEValueList.h"
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"
-#include "SQLEngine/DSIExt/DSIExtNativeResultSet.h"
+#include "SQLEngine/Core/DSIExtNativeResultSet.h"
 #include "SQLEngine/Context/DSIExtDataSource.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 #include "SQLEngine/Parser/PSParseNodeTypes.h"

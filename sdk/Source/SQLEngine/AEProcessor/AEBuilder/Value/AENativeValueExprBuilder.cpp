@@ -10,7 +10,7 @@
 #include "SQLEngine/AETree/AENativeValueExpr.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/AETree/AEValueList.h"
-#include "SQLEngine/DSIExt/DSIExtNativeValueExpr.h"
+#include "SQLEngine/Core/DSIExtNativeValueExpr.h"
 #include "SQLEngine/Context/DSIExtDataSource.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 #include "SQLEngine/Parser/PSParseNodeTypes.h"

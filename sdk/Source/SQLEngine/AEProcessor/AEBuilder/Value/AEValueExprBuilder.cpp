@@ -21,7 +21,7 @@
 #include "SQLEngine/AETree/AEParameter.h"
 #include "SQLEngine/AETree/AEScalarFn.h"
 #include "SQLEngine/AETree/AESemantics.h"
-#include "SQLEngine/AETree/AESqlTypeMetadataList.h"
+#include "SQLEngine/Core/AESqlTypeMetadataList.h"
 #include "SQLEngine/AETree/AESubtract.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/AETree/AEValueList.h"

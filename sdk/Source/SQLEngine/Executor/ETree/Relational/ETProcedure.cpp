@@ -8,7 +8,7 @@
 #include "DSI/IResult.h"
 #include "DSI/DSIResults.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/DSIExt/DSIExtInputParameterValue.h"
+#include "SQLEngine/ETree/DSIExtInputParameterValue.h"
 #include "SQLEngine/Core/DSIExtProcedure.h"
 #include "SQLEngine/ETree/ETDataRequest.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"

@@ -2,7 +2,7 @@
 #include "SQLEngine/ETree/ETNativeValueExpr.h"
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/DSIExt/DSIExtInputParameterValue.h"
+#include "SQLEngine/ETree/DSIExtInputParameterValue.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "SQLEngine/AETree/AESqlTypeMetadataList.h"
+#include "SQLEngine/Core/AESqlTypeMetadataList.h"
 #include "Support/AutoPtr.h"
 #include "Support/ThreadSafeSharedObject.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "SQLEngine/AETree/AESqlTypeMetadataList.h"
+#include "SQLEngine/Core/AESqlTypeMetadataList.h"
 #include "Support/AutoPtr.h"
 #include "Support/ThreadSafeSharedObject.h"
 

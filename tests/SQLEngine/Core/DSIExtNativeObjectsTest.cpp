@@ -1,10 +1,10 @@
 // The data engine's creation of native queries and values: refused with the
 // data store interface's general error unless a data engine makes them.
-#include "DSIExtFrameTestSupport.h"
+#include "../DSIExt/DSIExtFrameTestSupport.h"
 
 #include "DSI/DSIException.h"
-#include "SQLEngine/DSIExt/DSIExtNativeResultSet.h"
-#include "SQLEngine/DSIExt/DSIExtNativeValueExpr.h"
+#include "SQLEngine/Core/DSIExtNativeResultSet.h"
+#include "SQLEngine/Core/DSIExtNativeValueExpr.h"
 
 namespace QuarnDsiExtNativeObjectsTest
 {

@@ -1,6 +1,6 @@
 // The defaults of native queries and values that cannot run.
-#include "SQLEngine/DSIExt/DSIExtNativeResultSet.h"
-#include "SQLEngine/DSIExt/DSIExtNativeValueExpr.h"
+#include "SQLEngine/Core/DSIExtNativeResultSet.h"
+#include "SQLEngine/Core/DSIExtNativeValueExpr.h"
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/DSIExtResultSet.h"

@@ -1,5 +1,5 @@
 // DSIExtInputParameterValue: the value record of one input handed to the data engine.
-#include "SQLEngine/DSIExt/DSIExtInputParameterValue.h"
+#include "SQLEngine/ETree/DSIExtInputParameterValue.h"
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETNode.h"

@@ -1,5 +1,5 @@
 // AESqlTypeMetadataList: cloning, viewing and comparing lists of types.
-#include "SQLEngine/AETree/AESqlTypeMetadataList.h"
+#include "SQLEngine/Core/AESqlTypeMetadataList.h"
 
 namespace Quarn
 {
