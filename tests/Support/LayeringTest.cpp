@@ -166,7 +166,8 @@ namespace QuarnLayeringTest
     /// the names, the data-source result, procedure, index and parameter
     /// interfaces); Context the statement's and the executor's contexts, the
     /// engine services and the data source the stages ask for tables and
-    /// functions; DSIExt, the engine's entry that prepares and executes
+    /// functions; Passdown the handlers through which the optimizer offers
+    /// operations to the data source; DSIExt, the engine's entry that prepares and executes
     /// statements, comes last.
     const std::vector<std::vector<Stage>>& EngineOrder()
     {
@@ -175,6 +176,7 @@ namespace QuarnLayeringTest
             {{"Parser", "Parser"}},
             {{"Context", "Context"}},
             {{"AETree", "AEProcessor/AETree"}},
+            {{"Passdown", "Passdown"}},
             {{"AEBuilder", "AEProcessor/AEBuilder"}},
             {{"AEManipulator", "AEProcessor/AEManipulator"},
              {"AEOptimizer", "AEProcessor/AEOptimizer"},
@@ -200,14 +202,6 @@ namespace QuarnLayeringTest
     const std::vector<StageException>& EngineExceptions()
     {
         static const std::vector<StageException> s_exceptions = {
-            // The optimizer offers filters, projections, aggregations and TOP to the
-            // data engine through the passdown handlers, which the data engine
-            // implements with the algebra tree in hand: they belong to the engine's
-            // entry, the optimizer only calls them.
-            {"AEOptimizer",
-             {"DSIExt/DSIExtOperationHandlerFactory.h", "DSIExt/DSIExtOperatorHandlers.h",
-              "DSIExt/DSIExtAbstractBooleanExprHandler.h", "DSIExt/DSIExtAbstractAggregationHandler.h",
-              "DSIExt/DSIExtAbstractTopHandler.h"}},
             // The nodes the builder makes keep the query scope it resolved their
             // names in (aggregates, proxy columns, sub-queries, pivots), and a scalar
             // function checks its arguments with the builder's function table.

@@ -11,11 +11,11 @@
 #include "SQLEngine/AETree/AEProject.h"
 #include "SQLEngine/AETree/AESelect.h"
 #include "SQLEngine/AETree/AETable.h"
-#include "SQLEngine/DSIExt/DSIExtAbstractAggregationHandler.h"
-#include "SQLEngine/DSIExt/DSIExtAbstractBooleanExprHandler.h"
-#include "SQLEngine/DSIExt/DSIExtAbstractTopHandler.h"
-#include "SQLEngine/DSIExt/DSIExtOperationHandlerFactory.h"
-#include "SQLEngine/DSIExt/DSIExtOperatorHandlers.h"
+#include "SQLEngine/Passdown/DSIExtAbstractAggregationHandler.h"
+#include "SQLEngine/Passdown/DSIExtAbstractBooleanExprHandler.h"
+#include "SQLEngine/Passdown/DSIExtAbstractTopHandler.h"
+#include "SQLEngine/Passdown/DSIExtOperationHandlerFactory.h"
+#include "SQLEngine/Passdown/DSIExtOperatorHandlers.h"
 
 #include <map>
 #include <set>

@@ -12,7 +12,7 @@
 #include "SQLEngine/Core/DSIExtDefaultBehavior.h"
 #include "SQLEngine/DSIExt/DSIExtExecutionContext.h"
 #include "SQLEngine/Context/DSIExtExecutorContext.h"
-#include "SQLEngine/DSIExt/DSIExtOperationHandlerFactory.h"
+#include "SQLEngine/Passdown/DSIExtOperationHandlerFactory.h"
 #include "SQLEngine/Core/DSIExtParameterCacheManager.h"
 #include "SQLEngine/Materializer/ETResultFactory.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"

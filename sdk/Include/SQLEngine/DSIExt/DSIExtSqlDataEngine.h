@@ -11,7 +11,7 @@
 #include "SQLEngine/Context/DSIExtDataSource.h"
 #include "SQLEngine/Core/DSIExtDefaultBehavior.h"
 #include "SQLEngine/DSIExt/DSIExtMetadataHelper.h"
-#include "SQLEngine/DSIExt/DSIExtOperationHandlerFactory.h"
+#include "SQLEngine/Passdown/DSIExtOperationHandlerFactory.h"
 #include "Support/AutoPtr.h"
 
 #include <map>

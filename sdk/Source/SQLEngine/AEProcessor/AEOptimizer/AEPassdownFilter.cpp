@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "SQLEngine/AETree/AEAnd.h"
-#include "SQLEngine/DSIExt/DSIExtAbstractBooleanExprHandler.h"
+#include "SQLEngine/Passdown/DSIExtAbstractBooleanExprHandler.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn

@@ -13,9 +13,9 @@
 #include "SQLEngine/AETree/AESelect.h"
 #include "SQLEngine/AETree/AETable.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/DSIExt/DSIExtAbstractBooleanExprHandler.h"
-#include "SQLEngine/DSIExt/DSIExtOperationHandlerFactory.h"
-#include "SQLEngine/DSIExt/DSIExtOperatorHandlers.h"
+#include "SQLEngine/Passdown/DSIExtAbstractBooleanExprHandler.h"
+#include "SQLEngine/Passdown/DSIExtOperationHandlerFactory.h"
+#include "SQLEngine/Passdown/DSIExtOperatorHandlers.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn

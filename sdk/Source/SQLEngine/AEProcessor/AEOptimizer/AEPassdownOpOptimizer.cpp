@@ -14,8 +14,8 @@
 #include "SQLEngine/AETree/AESearchedUpsert.h"
 #include "SQLEngine/AETree/AETable.h"
 #include "SQLEngine/Core/DSIExtResultSet.h"
-#include "SQLEngine/DSIExt/DSIExtAbstractBooleanExprHandler.h"
-#include "SQLEngine/DSIExt/DSIExtOperationHandlerFactory.h"
+#include "SQLEngine/Passdown/DSIExtAbstractBooleanExprHandler.h"
+#include "SQLEngine/Passdown/DSIExtOperationHandlerFactory.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn

@@ -8,8 +8,8 @@
 #include "SQLEngine/AETree/AETable.h"
 #include "SQLEngine/AETree/AEUnion.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/DSIExt/DSIExtOperationHandlerFactory.h"
-#include "SQLEngine/DSIExt/DSIExtOperatorHandlers.h"
+#include "SQLEngine/Passdown/DSIExtOperationHandlerFactory.h"
+#include "SQLEngine/Passdown/DSIExtOperatorHandlers.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn

@@ -32,11 +32,11 @@
 #include "SQLEngine/AETree/AEUnpivot.h"
 #include "SQLEngine/AETree/AEValueSubQuery.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/DSIExt/DSIExtAbstractAggregationHandler.h"
-#include "SQLEngine/DSIExt/DSIExtAbstractBooleanExprHandler.h"
-#include "SQLEngine/DSIExt/DSIExtAbstractTopHandler.h"
-#include "SQLEngine/DSIExt/DSIExtOperationHandlerFactory.h"
-#include "SQLEngine/DSIExt/DSIExtOperatorHandlers.h"
+#include "SQLEngine/Passdown/DSIExtAbstractAggregationHandler.h"
+#include "SQLEngine/Passdown/DSIExtAbstractBooleanExprHandler.h"
+#include "SQLEngine/Passdown/DSIExtAbstractTopHandler.h"
+#include "SQLEngine/Passdown/DSIExtOperationHandlerFactory.h"
+#include "SQLEngine/Passdown/DSIExtOperatorHandlers.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn

@@ -9,7 +9,7 @@
 #include "SQLEngine/AETree/AEColumn.h"
 #include "SQLEngine/AETree/AELiteral.h"
 #include "SQLEngine/AETree/AETable.h"
-#include "SQLEngine/DSIExt/DSIExtAbstractAggregationHandler.h"
+#include "SQLEngine/Passdown/DSIExtAbstractAggregationHandler.h"
 
 #include <gtest/gtest.h>
 

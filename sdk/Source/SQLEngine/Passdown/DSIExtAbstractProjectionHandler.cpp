@@ -1,9 +1,8 @@
 // The projection passdown base: each select-list item offered to the data
 // source, the answered table named after the one it replaces, and the items
 // the engine keeps re-pointed at the answered table.
-#include "SQLEngine/DSIExt/DSIExtAbstractProjectionHandler.h"
+#include "SQLEngine/Passdown/DSIExtAbstractProjectionHandler.h"
 
-#include "SQLEngine/AEOptimizer/AEOptimizerUtils.h"
 #include "SQLEngine/AETree/AEAdd.h"
 #include "SQLEngine/AETree/AEBooleanValueExpr.h"
 #include "SQLEngine/AETree/AECastFn.h"
@@ -28,7 +27,7 @@
 #include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/AETree/AEValueList.h"
 #include "SQLEngine/AETree/AEValueSubQuery.h"
-#include "SQLEngine/DSIExt/DSIExtAliasGetter.h"
+#include "SQLEngine/Passdown/DSIExtAliasGetter.h"
 #include "SQLEngine/Core/DSIExtColumnRef.h"
 #include "Support/QuarnAssert.h"
 
@@ -77,7 +76,7 @@ namespace SQLEngine
         AETable* oldTable = nullptr;
         if (AE_NT_RX_TABLE == operand->GetNodeType())
         {
-            oldTable = AEGetAsTable(operand);
+            oldTable = operand->GetAsTable();
             m_table = oldTable->GetTable();
         }
         AEValueList* list = in_node->GetProjectionList();

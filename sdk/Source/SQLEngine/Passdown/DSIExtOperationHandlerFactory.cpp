@@ -1,9 +1,9 @@
 // The factory's defaults: no handler of any kind.
-#include "SQLEngine/DSIExt/DSIExtOperationHandlerFactory.h"
+#include "SQLEngine/Passdown/DSIExtOperationHandlerFactory.h"
 
-#include "SQLEngine/DSIExt/DSIExtAbstractAggregationHandler.h"
-#include "SQLEngine/DSIExt/DSIExtAbstractBooleanExprHandler.h"
-#include "SQLEngine/DSIExt/DSIExtAbstractTopHandler.h"
+#include "SQLEngine/Passdown/DSIExtAbstractAggregationHandler.h"
+#include "SQLEngine/Passdown/DSIExtAbstractBooleanExprHandler.h"
+#include "SQLEngine/Passdown/DSIExtAbstractTopHandler.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn

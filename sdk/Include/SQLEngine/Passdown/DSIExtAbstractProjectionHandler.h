@@ -13,7 +13,7 @@
 
 #include "SQLEngine/AETree/AENodeDeclarations.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
-#include "SQLEngine/DSIExt/DSIExtOperationHandlerFactory.h"
+#include "SQLEngine/Passdown/DSIExtOperationHandlerFactory.h"
 #include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
 

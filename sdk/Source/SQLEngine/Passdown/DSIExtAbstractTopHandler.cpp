@@ -1,6 +1,6 @@
 // The TOP passdown base: the row count and skip read from literals or bound
 // parameters, then handed to the data source.
-#include "SQLEngine/DSIExt/DSIExtAbstractTopHandler.h"
+#include "SQLEngine/Passdown/DSIExtAbstractTopHandler.h"
 
 #include "SQLEngine/AETree/AELiteral.h"
 #include "SQLEngine/AETree/AEParameter.h"

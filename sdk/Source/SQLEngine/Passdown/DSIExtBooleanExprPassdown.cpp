@@ -1,6 +1,6 @@
 // The filter handler's entry, its visitor, and the column reference of a
 // plain table column.
-#include "SQLEngine/DSIExt/DSIExtAbstractBooleanExprHandler.h"
+#include "SQLEngine/Passdown/DSIExtAbstractBooleanExprHandler.h"
 #include "SQLEngine/Core/DSIExtColumnRef.h"
 
 #include "SQLEngine/AETree/AEBooleanExpr.h"

@@ -12,7 +12,7 @@
 #include "SQLEngine/AETree/AERename.h"
 #include "SQLEngine/AETree/AEStatement.h"
 #include "SQLEngine/AETree/AETable.h"
-#include "SQLEngine/DSIExt/DSIExtAbstractProjectionHandler.h"
+#include "SQLEngine/Passdown/DSIExtAbstractProjectionHandler.h"
 #include "SQLEngine/Context/DSIExtExecutorContext.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 // The aggregation passdown bases: each output-list item offered in order,
 // and the simple handler's reduction of an argument to a literal or a
 // column index.
-#include "SQLEngine/DSIExt/DSIExtAbstractAggregationHandler.h"
+#include "SQLEngine/Passdown/DSIExtAbstractAggregationHandler.h"
 
 #include "SQLEngine/AETree/AEAggrFunction.h"
 #include "SQLEngine/AETree/AEAggregate.h"

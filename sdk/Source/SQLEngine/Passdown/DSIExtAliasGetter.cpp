@@ -1,5 +1,5 @@
 // The alias of a select-list value: the name of the rename node above it.
-#include "SQLEngine/DSIExt/DSIExtAliasGetter.h"
+#include "SQLEngine/Passdown/DSIExtAliasGetter.h"
 
 #include "SQLEngine/AETree/AENodeType.h"
 #include "SQLEngine/AETree/AEValueExpr.h"

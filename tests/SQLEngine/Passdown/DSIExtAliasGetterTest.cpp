@@ -2,7 +2,7 @@
 // the rename directly above it, and nothing for any other parent.
 #include "../AETree/AETreeTestSupport.h"
 
-#include "SQLEngine/DSIExt/DSIExtAliasGetter.h"
+#include "SQLEngine/Passdown/DSIExtAliasGetter.h"
 
 namespace QuarnAliasGetterTest
 {

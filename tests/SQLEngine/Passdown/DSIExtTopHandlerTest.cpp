@@ -4,7 +4,7 @@
 
 #include "SQLEngine/AETree/AELiteral.h"
 #include "SQLEngine/AETree/AETop.h"
-#include "SQLEngine/DSIExt/DSIExtAbstractTopHandler.h"
+#include "SQLEngine/Passdown/DSIExtAbstractTopHandler.h"
 #include "Support/Exceptions/ErrorException.h"
 
 #include <gtest/gtest.h>
