@@ -202,10 +202,6 @@ namespace QuarnLayeringTest
     const std::vector<StageException>& EngineExceptions()
     {
         static const std::vector<StageException> s_exceptions = {
-            // The nodes the builder makes keep the query scope it resolved their
-            // names in (aggregates, proxy columns, sub-queries, pivots), and a scalar
-            // function checks its arguments with the builder's function table.
-            {"AETree", {"AEBuilder/AEQueryScope.h", "AEBuilder/AEScalarFnMetadataFactory.h"}},
             // The algebra tree keeps what its execution shares with it: a statement
             // the parameter data its execution trees read, a column of a join the
             // join's execution node that describes it once materialized.

@@ -13,7 +13,7 @@
 #include "DataEngine/Passdown/COProjectionHandler.h"
 
 #include "DSI/DSIResultSetColumns.h"
-#include "SQLEngine/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AETree/AEQueryScope.h"
 #include "SQLEngine/AEOptimizer/AEQuarnOptimizer.h"
 #include "SQLEngine/AETree/AEAggregate.h"
 #include "SQLEngine/AETree/AEColumn.h"

@@ -6,7 +6,7 @@
 #include "AEScalarFnTestSupport.h"
 
 #include "SQLEngine/AEBuilder/AECaseExprBuilder.h"
-#include "SQLEngine/AEBuilder/AEScalarFnMetadataFactory.h"
+#include "SQLEngine/AETree/AEScalarFnMetadataFactory.h"
 #include "SQLEngine/AEBuilder/AEScalarOrAggrFnBuilder.h"
 #include "SQLEngine/AETree/AECustomAggregateFn.h"
 #include "SQLEngine/AETree/AECustomScalarFn.h"

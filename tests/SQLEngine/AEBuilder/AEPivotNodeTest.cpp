@@ -3,7 +3,7 @@
 // child bands, rebinding to a new input and copies that read their own input.
 #include "AEBuilderTestSupport.h"
 
-#include "SQLEngine/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AETree/AEQueryScope.h"
 #include "SQLEngine/AETree/AEColumn.h"
 #include "SQLEngine/AETree/AELiteral.h"
 #include "SQLEngine/AETree/AEPivot.h"

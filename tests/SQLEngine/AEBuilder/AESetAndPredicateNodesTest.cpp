@@ -2,7 +2,7 @@
 // table, EXISTS, IN and the null test.
 #include "AEBuilderTestSupport.h"
 
-#include "SQLEngine/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AETree/AEQueryScope.h"
 #include "SQLEngine/AEBuilder/AEStatementBuilder.h"
 #include "SQLEngine/AETree/AEDistinct.h"
 #include "SQLEngine/AETree/AEDummyTable.h"

@@ -3,7 +3,7 @@
 // references above follow it, and a data engine may take the aggregation.
 #include "AEOptimizerTestSupport.h"
 
-#include "SQLEngine/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AETree/AEQueryScope.h"
 #include "SQLEngine/AEManipulator/AETreeManipulator.h"
 #include "SQLEngine/AEOptimizer/AERelationalExprHandler.h"
 #include "SQLEngine/AETree/AEAggrFunction.h"

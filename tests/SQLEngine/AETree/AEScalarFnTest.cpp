@@ -7,7 +7,7 @@
 #include "SQLEngine/AETree/AECastFn.h"
 #include "SQLEngine/AETree/AECustomScalarFn.h"
 #include "SQLEngine/AETree/AEScalarFn.h"
-#include "SQLEngine/AEBuilder/AEScalarFnMetadataFactory.h"
+#include "SQLEngine/AETree/AEScalarFnMetadataFactory.h"
 
 namespace QuarnAETreeTest
 {

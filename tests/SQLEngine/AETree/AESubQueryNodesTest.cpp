@@ -5,7 +5,7 @@
 
 #include <sqlext.h>
 
-#include "SQLEngine/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AETree/AEQueryScope.h"
 #include "SQLEngine/AETree/AEColumn.h"
 #include "SQLEngine/AETree/AEProject.h"
 #include "SQLEngine/AETree/AESelect.h"

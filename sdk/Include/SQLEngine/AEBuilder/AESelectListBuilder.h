@@ -4,7 +4,7 @@
 #pragma once
 
 #include "SQLEngine/AEBuilder/AEBuilderBaseT.h"
-#include "SQLEngine/AEBuilder/AETableSymbols.h"
+#include "SQLEngine/AETree/AETableSymbols.h"
 #include "SQLEngine/AETree/AEValueList.h"
 
 #include <utility>

@@ -6,7 +6,7 @@
 
 #include <map>
 
-#include "SQLEngine/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AETree/AEQueryScope.h"
 #include "SQLEngine/AETree/AEUnaryRelationalExpr.h"
 #include "SQLEngine/AETree/AEValueList.h"
 

@@ -3,7 +3,7 @@
 // gives it.
 #pragma once
 
-#include "SQLEngine/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AETree/AEQueryScope.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
 #include "Support/ThreadSafeSharedObject.h"
 

@@ -4,7 +4,7 @@
 // expression it stands for; once bound, as the relation's column.
 #pragma once
 
-#include "SQLEngine/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AETree/AEQueryScope.h"
 #include "SQLEngine/AETree/AETerminalExprT.h"
 #include "SQLEngine/AETree/AEValueExpr.h"
 

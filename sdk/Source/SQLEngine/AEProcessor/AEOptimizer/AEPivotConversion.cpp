@@ -8,8 +8,8 @@
 
 #include <utility>
 
-#include "SQLEngine/AEBuilder/AEQueryScope.h"
-#include "SQLEngine/AEBuilder/AEQueryScopeClause.h"
+#include "SQLEngine/AETree/AEQueryScope.h"
+#include "SQLEngine/AETree/AEQueryScopeClause.h"
 #include "SQLEngine/AEOptimizer/AEOptimizerUtils.h"
 #include "SQLEngine/AEOptimizer/AERelationalExprHandler.h"
 #include "SQLEngine/AETree/AEAggrFunction.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "SQLEngine/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AETree/AEQueryScope.h"
 #include "SQLEngine/AEManipulator/AEDeMorgansProcessor.h"
 #include "SQLEngine/AEManipulator/AETreeManipulator.h"
 #include "SQLEngine/AEOptimizer/AEFilterOptimizer.h"

@@ -7,7 +7,7 @@
 
 #include "DSI/DSIConnProperties.h"
 #include "DSI/DSIResultSetColumns.h"
-#include "SQLEngine/AEBuilder/AEQueryScopeClause.h"
+#include "SQLEngine/AETree/AEQueryScopeClause.h"
 #include "SQLEngine/AETree/AEExistsPredicate.h"
 #include "SQLEngine/AETree/AEMetadataUtils.h"
 #include "SQLEngine/AETree/AERelationalExpr.h"

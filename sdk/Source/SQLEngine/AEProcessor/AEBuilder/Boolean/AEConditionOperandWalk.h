@@ -4,7 +4,7 @@
 // raises, stays with each of them.  Internal to their sources.
 #pragma once
 
-#include "SQLEngine/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AETree/AEQueryScope.h"
 #include "SQLEngine/AETree/AEBinaryBooleanExpr.h"
 #include "SQLEngine/AETree/AEComparison.h"
 #include "SQLEngine/AETree/AEInPredicate.h"

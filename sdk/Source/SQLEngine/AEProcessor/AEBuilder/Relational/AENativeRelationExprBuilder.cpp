@@ -7,7 +7,7 @@
 #include "DSI/DSIConnProperties.h"
 #include "DSI/DSIResultSetColumns.h"
 #include "SQLEngine/AEBuilder/AEBuilderUtilities.h"
-#include "SQLEngine/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AETree/AEQueryScope.h"
 #include "SQLEngine/AEBuilder/AEValueExprBuilder.h"
 #include "SQLEngine/AETree/AENativeRelationalExpr.h"
 #include "SQLEngine/AETree/AEUtils.h"

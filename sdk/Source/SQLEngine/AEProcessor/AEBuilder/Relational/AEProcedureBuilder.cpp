@@ -3,7 +3,7 @@
 #include "SQLEngine/AEBuilder/AEProcedureBuilder.h"
 
 #include "DSI/DSIConnProperties.h"
-#include "SQLEngine/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AETree/AEQueryScope.h"
 #include "SQLEngine/AEBuilder/AEValueExprBuilder.h"
 #include "SQLEngine/AETree/AEParameter.h"
 #include "SQLEngine/AETree/AEUtils.h"

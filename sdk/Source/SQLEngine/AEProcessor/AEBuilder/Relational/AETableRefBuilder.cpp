@@ -4,7 +4,7 @@
 #include "DSI/DSIConnProperties.h"
 #include "SQLEngine/AEBuilder/AEJoinedTableBuilder.h"
 #include "SQLEngine/AEBuilder/AEPivotBuilder.h"
-#include "SQLEngine/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AETree/AEQueryScope.h"
 #include "SQLEngine/AEBuilder/AERelationalExprBuilder.h"
 #include "SQLEngine/AEBuilder/AEUnpivotBuilder.h"
 #include "SQLEngine/AETree/AECommonTableExpr.h"

@@ -4,7 +4,7 @@
 #include "SQLEngine/AEBuilder/AEUnpivotBuilder.h"
 
 #include "SQLEngine/AEBuilder/AEColumnBuilder.h"
-#include "SQLEngine/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AETree/AEQueryScope.h"
 #include "SQLEngine/AEBuilder/AETableRefBuilder.h"
 #include "SQLEngine/AEBuilder/AEValueExprBuilder.h"
 #include "SQLEngine/AETree/AEColumn.h"

@@ -9,7 +9,7 @@
 
 #include "DSI/DSIColumnMetadata.h"
 #include "DSI/DSIConnProperties.h"
-#include "SQLEngine/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AETree/AEQueryScope.h"
 #include "SQLEngine/AEBuilder/AERelationalExprBuilder.h"
 #include "SQLEngine/AETree/AECreateIndex.h"
 #include "SQLEngine/AETree/AECreateTable.h"

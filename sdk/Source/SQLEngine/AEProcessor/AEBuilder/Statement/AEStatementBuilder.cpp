@@ -8,7 +8,7 @@
 #include "SQLEngine/AEBuilder/AEDmlStatementBuilder.h"
 #include "SQLEngine/AEBuilder/AEProcedureBuilder.h"
 #include "SQLEngine/AEBuilder/AEQueryBuilder.h"
-#include "SQLEngine/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AETree/AEQueryScope.h"
 #include "SQLEngine/AETree/AEProcedureCall.h"
 #include "SQLEngine/AETree/AERelationalExpr.h"
 #include "SQLEngine/AETree/AETreeWalker.h"

@@ -1,7 +1,7 @@
 // AEColumnBuilder: resolves column references through the query scope.
 #include "SQLEngine/AEBuilder/AEColumnBuilder.h"
 
-#include "SQLEngine/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AETree/AEQueryScope.h"
 #include "SQLEngine/AETree/AEColumnInfo.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"

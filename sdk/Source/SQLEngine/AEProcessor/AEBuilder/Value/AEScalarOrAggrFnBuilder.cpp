@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "DSI/DSIColumnMetadata.h"
-#include "SQLEngine/AEBuilder/AEScalarFnMetadataFactory.h"
+#include "SQLEngine/AETree/AEScalarFnMetadataFactory.h"
 #include "SQLEngine/AEBuilder/AEValueExprBuilder.h"
 #include "SQLEngine/AETree/AECastFn.h"
 #include "SQLEngine/AETree/AECustomAggregateFn.h"

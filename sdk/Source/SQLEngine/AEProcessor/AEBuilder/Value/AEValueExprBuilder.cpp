@@ -7,7 +7,7 @@
 #include "SQLEngine/AEBuilder/AEColumnBuilder.h"
 #include "SQLEngine/AEBuilder/AERelationalExprBuilder.h"
 #include "SQLEngine/AEBuilder/AEScalarOrAggrFnBuilder.h"
-#include "SQLEngine/AEBuilder/AEScalarFnMetadataFactory.h"
+#include "SQLEngine/AETree/AEScalarFnMetadataFactory.h"
 #include "SQLEngine/AETree/AEAdd.h"
 #include "SQLEngine/AETree/AEAggrFunction.h"
 #include "SQLEngine/AETree/AECountStarAggrFunction.h"

@@ -1,7 +1,7 @@
 // AEPivot: the group-by and measure columns of a PIVOT, and its copies.
 #include "SQLEngine/AETree/AEPivot.h"
 
-#include "SQLEngine/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AETree/AEQueryScope.h"
 #include "SQLEngine/AETree/AEColumn.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/AEProxyColumn.h"

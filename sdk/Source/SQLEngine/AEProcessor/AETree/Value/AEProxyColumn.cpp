@@ -1,7 +1,7 @@
 // AEProxyColumn: a value delivered by an aggregation, read from above.
 #include "SQLEngine/AETree/AEProxyColumn.h"
 
-#include "SQLEngine/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AETree/AEQueryScope.h"
 
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/AERelationalExpr.h"

@@ -1,6 +1,6 @@
 // AEQueryScope: name resolution through the chain of query scopes, and the
 // grouping, aggregation, sorting and naming state of one query block.
-#include "SQLEngine/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AETree/AEQueryScope.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // AEScalarFnMetadataFactory: the result type, the column description and the
 // argument types of every built-in scalar function, by function id.
-#include "SQLEngine/AEBuilder/AEScalarFnMetadataFactory.h"
+#include "SQLEngine/AETree/AEScalarFnMetadataFactory.h"
 
 #include <sql.h>
 #include <sqlext.h>

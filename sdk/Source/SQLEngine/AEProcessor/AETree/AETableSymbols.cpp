@@ -1,6 +1,6 @@
 // The symbol table of a query block, its column walk and the collected
 // grouping and aggregate entries of a SELECT.
-#include "SQLEngine/AEBuilder/AETableSymbols.h"
+#include "SQLEngine/AETree/AETableSymbols.h"
 
 #include "SQLEngine/AETree/AEColumnInfo.h"
 #include "SQLEngine/AETree/AENamedRelationalExpr.h"

@@ -5,8 +5,8 @@
 // scope the search passed through becomes correlated.
 #pragma once
 
-#include "SQLEngine/AEBuilder/AEQueryScopeClause.h"
-#include "SQLEngine/AEBuilder/AETableSymbols.h"
+#include "SQLEngine/AETree/AEQueryScopeClause.h"
+#include "SQLEngine/AETree/AETableSymbols.h"
 #include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
 #include "Support/ThreadSafeSharedObject.h"

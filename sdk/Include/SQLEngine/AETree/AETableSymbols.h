@@ -3,7 +3,7 @@
 // the grouping and aggregate entries a SELECT collects.
 #pragma once
 
-#include "SQLEngine/AEBuilder/AEQueryScopeClause.h"
+#include "SQLEngine/AETree/AEQueryScopeClause.h"
 #include "SQLEngine/AETree/AEQColumnName.h"
 #include "SQLEngine/AETree/AEValueList.h"
 #include "Support/ThreadSafeSharedObject.h"

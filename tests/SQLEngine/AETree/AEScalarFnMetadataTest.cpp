@@ -1,11 +1,11 @@
 // The result and argument types of every built-in scalar function, the
 // length, width and precision rules of the families, and the type names and
 // parameters of CAST and CONVERT, all built from statements over typed columns.
-#include "AEScalarFnTestSupport.h"
+#include "../AEBuilder/AEScalarFnTestSupport.h"
 
 #include "DSI/DSIColumnMetadata.h"
 #include "DSI/DSIConnProperties.h"
-#include "SQLEngine/AEBuilder/AEScalarFnMetadataFactory.h"
+#include "SQLEngine/AETree/AEScalarFnMetadataFactory.h"
 #include "SQLEngine/AETree/AECastFn.h"
 #include "SQLEngine/AETree/AELiteral.h"
 #include "SQLEngine/AETree/AEValueList.h"

@@ -1,8 +1,8 @@
 // Name resolution through query scopes, the block's table symbols, the column
 // walk, and the grouping and aggregate entries of a SELECT.
-#include "AEBuilderTestSupport.h"
+#include "../AEBuilder/AEBuilderTestSupport.h"
 
-#include "SQLEngine/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AETree/AEQueryScope.h"
 #include "SQLEngine/AETree/AEAggrFunction.h"
 #include "SQLEngine/AETree/AEColumn.h"
 #include "SQLEngine/AETree/AEProxyColumn.h"

@@ -2,7 +2,7 @@
 // arguments (count, type class, literal values), the domain rules of the
 // numeric functions at build time and at run time, and the keyword checks of
 // CAST, CONVERT, TIMESTAMPADD and TIMESTAMPDIFF.
-#include "SQLEngine/AEBuilder/AEScalarFnMetadataFactory.h"
+#include "SQLEngine/AETree/AEScalarFnMetadataFactory.h"
 
 #include <sql.h>
 #include <sqlext.h>
