@@ -9,7 +9,7 @@
 
 #include "AERelationalSlots.h"
 #include "SQLEngine/AEManipulator/AENodeExtractor.h"
-#include "SQLEngine/AEOptimizer/IPassdownInfo.h"
+#include "SQLEngine/Passdown/IPassdownInfo.h"
 #include "SQLEngine/AETree/AEAnd.h"
 #include "SQLEngine/AETree/AEBooleanTrue.h"
 #include "SQLEngine/AETree/AECrossJoin.h"
