@@ -253,7 +253,7 @@ namespace
 #include "../MemManager/MemoryContextTestSupport.h"
 #include "DSI/MemoryManager.h"
 #include "ETInMemoryAggregateStore.h"
-#include "SQLEngine/TemporaryTable/ETHashAggWrapper.h"
+#include "SQLEngine/ETree/TemporaryTable/ETHashAggWrapper.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace

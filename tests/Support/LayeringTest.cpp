@@ -183,7 +183,6 @@ namespace QuarnLayeringTest
              {"Indexes", "AEProcessor/Indexes"}},
             {{"ETree", "Executor/ETree"}},
             {{"Materializer", "Executor/Materializer"}},
-            {{"TemporaryTable", "Executor/TemporaryTable"}},
             {{"DSIExt", "DSIExt"}},
         };
         return s_order;
@@ -209,10 +208,6 @@ namespace QuarnLayeringTest
             // The table constructor and CASE add their conversion nodes with the
             // materializer's type rules while they are materialized.
             {"ETree", {"Materializer/ETMaterializer.h", "Materializer/ETMaterializerUtils.h"}},
-            // The relational operators (sort, distinct, hash aggregation, the
-            // memory temporary table) keep their rows in the temporary tables, which
-            // store the execution tree's own row formats.
-            {"ETree", {"TemporaryTable/"}},
         };
         return s_exceptions;
     }

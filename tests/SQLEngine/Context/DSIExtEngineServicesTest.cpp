@@ -9,7 +9,7 @@
 #include "SQLEngine/Context/DSIExtEngineServices.h"
 #include "SQLEngine/ETree/ETArithmeticExpr.h"
 #include "SQLEngine/ETree/ETComparison.h"
-#include "SQLEngine/TemporaryTable/ETKeySet.h"
+#include "SQLEngine/ETree/TemporaryTable/ETKeySet.h"
 #include "SQLEngine/Parser/PSIdentifierParseNode.h"
 #include "SQLEngine/Parser/PSLiteralParseNode.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "SQLEngine/TemporaryTable/ETAggStateAllocator.h"
+#include "SQLEngine/ETree/TemporaryTable/ETAggStateAllocator.h"
 #include "SQLEngine/ETree/ETHashAggregateFn.h"
 #include "SQLEngine/ETree/ETMemoryReservation.h"
 #include "SQLEngine/ETree/ETNode.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "SQLEngine/ETree/ETRelationalExpr.h"
-#include "SQLEngine/TemporaryTable/ETRowComparator.h"
+#include "SQLEngine/ETree/TemporaryTable/ETRowComparator.h"
 #include "Support/AutoPtr.h"
 
 namespace Quarn

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "SQLEngine/TemporaryTable/ETAggStateAllocator.h"
+#include "SQLEngine/ETree/TemporaryTable/ETAggStateAllocator.h"
 #include "SQLEngine/ETree/ETHashAggregateFn.h"
 #include "SQLEngine/ETree/ETNode.h"
 

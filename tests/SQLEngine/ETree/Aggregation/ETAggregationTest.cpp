@@ -23,7 +23,7 @@
 #include "SQLEngine/AETree/AETable.h"
 #include "SQLEngine/AETree/AEValueList.h"
 #include "SQLEngine/Context/DSIExtExecutorContext.h"
-#include "SQLEngine/TemporaryTable/ETAggStateAllocator.h"
+#include "SQLEngine/ETree/TemporaryTable/ETAggStateAllocator.h"
 #include "SQLEngine/ETree/ETAggregation.h"
 #include "SQLEngine/ETree/ETColumnRef.h"
 #include "SQLEngine/ETree/ETDistinctAggregateFn.h"

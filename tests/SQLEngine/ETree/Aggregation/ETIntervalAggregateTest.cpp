@@ -13,7 +13,7 @@
 #include "DSI/DSIColumn.h"
 #include "DSI/DSIColumnMetadata.h"
 #include "SQLEngine/Core/DSIExtSortKeyGetterFactory.h"
-#include "SQLEngine/TemporaryTable/ETAggStateAllocator.h"
+#include "SQLEngine/ETree/TemporaryTable/ETAggStateAllocator.h"
 #include "SQLEngine/ETree/ETDistinctAggregateFn.h"
 #include "SQLEngine/ETree/ETHashAggrFnWrapper.h"
 #include "SQLEngine/ETree/ETHashAggrFunctions.h"

@@ -18,7 +18,7 @@
 #include "MemoryContextTestSupport.h"
 #include "DSI/MemoryManager.h"
 #include "SQLEngine/ETree/ETDistinctAggregateFn.h"
-#include "SQLEngine/TemporaryTable/ETHashAggWrapper.h"
+#include "SQLEngine/ETree/TemporaryTable/ETHashAggWrapper.h"
 #include "SQLEngine/ETree/ETHashAggrFnWrapper.h"
 #include "SQLEngine/ETree/ETHashAggregateFn.h"
 #include "SQLEngine/ETree/ETMemoryReservation.h"

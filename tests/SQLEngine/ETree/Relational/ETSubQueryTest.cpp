@@ -15,9 +15,9 @@
 #include "SQLEngine/ETree/ETMemoryManager.h"
 #include "DSI/MemoryManager.h"
 #include "SQLEngine/Core/QROperationCanceledException.h"
-#include "SQLEngine/TemporaryTable/ETStandaloneMemoryContext.h"
+#include "SQLEngine/ETree/TemporaryTable/ETStandaloneMemoryContext.h"
 #include "SQLEngine/ETree/ETRelationalRetriever.h"
-#include "SQLEngine/TemporaryTable/ETTemporaryTable.h"
+#include "SQLEngine/ETree/TemporaryTable/ETTemporaryTable.h"
 #include "SQLEngine/ETree/ETSubQuery.h"
 #include "SQLEngine/ETree/ETValueSubQuery.h"
 

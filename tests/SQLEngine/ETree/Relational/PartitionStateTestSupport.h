@@ -15,8 +15,8 @@
 #include "DSI/DSIColumnMetadata.h"
 #include "SQLEngine/ETree/HHDataSource.h"
 #include "SQLEngine/ETree/SlavePartitionState.h"
-#include "SQLEngine/TemporaryTable/ETKeySet.h"
-#include "SQLEngine/TemporaryTable/ETRowComparator.h"
+#include "SQLEngine/ETree/TemporaryTable/ETKeySet.h"
+#include "SQLEngine/ETree/TemporaryTable/ETRowComparator.h"
 #include "Support/Hashing/DSIBinaryHasher.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
 

@@ -7,7 +7,7 @@
 #include "DSI/DSIColumn.h"
 #include "DSI/IColumns.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/TemporaryTable/SortedTemporaryTableWrapper.h"
+#include "SQLEngine/ETree/TemporaryTable/SortedTemporaryTableWrapper.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "SQLEngine/Core/QROperationCanceledException.h"
 #include "Support/QuarnAssert.h"

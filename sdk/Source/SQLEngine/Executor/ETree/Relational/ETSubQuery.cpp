@@ -10,12 +10,12 @@
 #include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/ETDataRequest.h"
 #include "SQLEngine/ETree/ETMemoryManager.h"
-#include "SQLEngine/TemporaryTable/ETStandaloneMemoryContext.h"
+#include "SQLEngine/ETree/TemporaryTable/ETStandaloneMemoryContext.h"
 #include "SQLEngine/ETree/ETRelationalRetriever.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "SQLEngine/Core/QROperationCanceledException.h"
 #include "Support/QuarnAssert.h"
-#include "SQLEngine/TemporaryTable/ETTemporaryTable.h"
+#include "SQLEngine/ETree/TemporaryTable/ETTemporaryTable.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 
 namespace Quarn

@@ -4,9 +4,9 @@
 
 #include "DSI/IResult.h"
 #include "DSI/MemoryManager.h"
-#include "SQLEngine/TemporaryTable/ETStandaloneMemoryContext.h"
+#include "SQLEngine/ETree/TemporaryTable/ETStandaloneMemoryContext.h"
 #include "SQLEngine/ETree/ETRelationalRetriever.h"
-#include "SQLEngine/TemporaryTable/ETTemporaryTable.h"
+#include "SQLEngine/ETree/TemporaryTable/ETTemporaryTable.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn

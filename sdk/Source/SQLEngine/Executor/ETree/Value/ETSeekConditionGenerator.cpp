@@ -9,8 +9,8 @@
 #include "SQLEngine/Core/DSIExtIndexColumn.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
-#include "SQLEngine/TemporaryTable/ETIndexComparator.h"
-#include "SQLEngine/TemporaryTable/ETKeySet.h"
+#include "SQLEngine/ETree/TemporaryTable/ETIndexComparator.h"
+#include "SQLEngine/ETree/TemporaryTable/ETKeySet.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn

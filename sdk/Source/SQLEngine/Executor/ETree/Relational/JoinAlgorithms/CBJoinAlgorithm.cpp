@@ -13,8 +13,8 @@
 #include "SQLEngine/Core/QRSqlError.h"
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
-#include "SQLEngine/TemporaryTable/ETTableInRowlist.h"
-#include "SQLEngine/TemporaryTable/ETTemporaryTableInfo.h"
+#include "SQLEngine/ETree/TemporaryTable/ETTableInRowlist.h"
+#include "SQLEngine/ETree/TemporaryTable/ETTemporaryTableInfo.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
