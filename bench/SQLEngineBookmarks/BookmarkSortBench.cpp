@@ -16,7 +16,7 @@
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/Context/DSIExtExecutorContext.h"
-#include "SQLEngine/ETree/ETBookmarkSource.h"
+#include "SQLEngine/ETree/Relational/ETBookmarkSource.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 
 namespace

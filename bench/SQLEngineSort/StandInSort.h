@@ -23,7 +23,7 @@
 #include "DSI/IResult.h"
 #include "SQLEngine/Core/QROperationCanceledException.h"
 #include "SQLEngine/ETree/ETDataRequest.h"
-#include "SQLEngine/ETree/ETMemoryReservation.h"
+#include "SQLEngine/ETree/MemManager/ETMemoryReservation.h"
 #include "SQLEngine/ETree/ETPushDownContainer.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/ETree/TemporaryTable/ETKeySet.h"

@@ -204,7 +204,7 @@ namespace QuarnLayeringTest
             // The algebra tree keeps what its execution shares with it: a statement
             // the parameter data its execution trees read, a column of a join the
             // join's execution node that describes it once materialized.
-            {"AETree", {"ETree/ETParameterData.h", "ETree/ETRelationalExpr.h"}},
+            {"AETree", {"ETree/Statement/ETParameterData.h", "ETree/ETRelationalExpr.h"}},
             // The table constructor and CASE add their conversion nodes with the
             // materializer's type rules while they are materialized.
             {"ETree", {"Materializer/ETMaterializer.h", "Materializer/ETMaterializerUtils.h"}},

@@ -5,9 +5,9 @@
 #include "AEBuilderTestSupport.h"
 
 #include "SQLEngine/AEBuilder/AEStatementBuilder.h"
-#include "SQLEngine/AETree/AEParameter.h"
-#include "SQLEngine/AETree/AEProcedure.h"
-#include "SQLEngine/AETree/AEProcedureCall.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
+#include "SQLEngine/AETree/Relational/AEProcedure.h"
+#include "SQLEngine/AETree/Statement/AEProcedureCall.h"
 #include "DSI/DSIColumn.h"
 #include "DSI/DSIColumnMetadata.h"
 #include "SQLEngine/Context/DSIExtColumnFactory.h"

@@ -5,12 +5,12 @@
 
 #include "../AEBuilder/AEBuilderTestSupport.h"
 
-#include "SQLEngine/AETree/AEAnd.h"
-#include "SQLEngine/AETree/AEColumn.h"
-#include "SQLEngine/AETree/AEOr.h"
-#include "SQLEngine/AETree/AEProject.h"
-#include "SQLEngine/AETree/AESelect.h"
-#include "SQLEngine/AETree/AETable.h"
+#include "SQLEngine/AETree/Boolean/AEAnd.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Boolean/AEOr.h"
+#include "SQLEngine/AETree/Relational/AEProject.h"
+#include "SQLEngine/AETree/Relational/AESelect.h"
+#include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/Passdown/DSIExtAbstractAggregationHandler.h"
 #include "SQLEngine/Passdown/DSIExtAbstractBooleanExprHandler.h"
 #include "SQLEngine/Passdown/DSIExtAbstractTopHandler.h"

@@ -3,12 +3,12 @@
 #include "../AEBuilder/AEBuilderTestSupport.h"
 
 #include "SQLEngine/AETree/AEQueryScope.h"
-#include "SQLEngine/AETree/AEAggrFunction.h"
-#include "SQLEngine/AETree/AEColumn.h"
-#include "SQLEngine/AETree/AEProxyColumn.h"
-#include "SQLEngine/AETree/AESort.h"
+#include "SQLEngine/AETree/Value/AEAggrFunction.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AEProxyColumn.h"
+#include "SQLEngine/AETree/Relational/AESort.h"
 #include "SQLEngine/AETree/AEUtils.h"
-#include "SQLEngine/AETree/AETable.h"
+#include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 
 using namespace QuarnAEBuilderTest;

@@ -5,10 +5,10 @@
 
 #include "DSI/DSIColumnMetadata.h"
 #include "DSI/DSIConnProperties.h"
-#include "SQLEngine/AETree/AEScalarFnMetadataFactory.h"
-#include "SQLEngine/AETree/AECastFn.h"
-#include "SQLEngine/AETree/AELiteral.h"
-#include "SQLEngine/AETree/AEValueList.h"
+#include "SQLEngine/AETree/Value/AEScalarFnMetadataFactory.h"
+#include "SQLEngine/AETree/Value/AECastFn.h"
+#include "SQLEngine/AETree/Value/AELiteral.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 
 namespace ScalarFnMetadataTests

@@ -11,7 +11,7 @@
 #include "DSI/IParameterSet.h"
 #include "DSI/IQueryExecutor.h"
 #include "DSI/IResult.h"
-#include "SQLEngine/AETree/AEParameter.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/SingletonWrapperT.h"

@@ -6,10 +6,10 @@
 #include "../AETree/AETreeTestSupport.h"
 
 #include "SQLEngine/Context/DSIExtExecutorContext.h"
-#include "SQLEngine/ETree/ETCase.h"
-#include "SQLEngine/ETree/ETNull.h"
+#include "SQLEngine/ETree/Value/ETCase.h"
+#include "SQLEngine/ETree/Value/ETNull.h"
 #include "SQLEngine/Materializer/ETQuarnMaterializer.h"
-#include "SQLEngine/ETree/ETValueList.h"
+#include "SQLEngine/ETree/Statement/ETValueList.h"
 
 namespace QuarnETreeTest
 {

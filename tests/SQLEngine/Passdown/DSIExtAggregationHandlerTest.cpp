@@ -4,11 +4,11 @@
 #include "../AETree/AETreeTestSupport.h"
 
 #include "SQLEngine/AETree/AEQueryScope.h"
-#include "SQLEngine/AETree/AEAggrFunction.h"
-#include "SQLEngine/AETree/AEAggregate.h"
-#include "SQLEngine/AETree/AEColumn.h"
-#include "SQLEngine/AETree/AELiteral.h"
-#include "SQLEngine/AETree/AETable.h"
+#include "SQLEngine/AETree/Value/AEAggrFunction.h"
+#include "SQLEngine/AETree/Relational/AEAggregate.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AELiteral.h"
+#include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/Passdown/DSIExtAbstractAggregationHandler.h"
 
 #include <gtest/gtest.h>

@@ -6,12 +6,12 @@
 
 #include "SQLEngine/AEBuilder/AEStatementBuilder.h"
 #include "SQLEngine/AEOptimizer/AEQuarnOptimizer.h"
-#include "SQLEngine/AETree/AEAdd.h"
-#include "SQLEngine/AETree/AEColumn.h"
-#include "SQLEngine/AETree/AEProject.h"
-#include "SQLEngine/AETree/AERename.h"
-#include "SQLEngine/AETree/AEStatement.h"
-#include "SQLEngine/AETree/AETable.h"
+#include "SQLEngine/AETree/Value/AEAdd.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Relational/AEProject.h"
+#include "SQLEngine/AETree/Value/AERename.h"
+#include "SQLEngine/AETree/Statement/AEStatement.h"
+#include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/Passdown/DSIExtAbstractProjectionHandler.h"
 #include "SQLEngine/Context/DSIExtExecutorContext.h"
 

@@ -2,8 +2,8 @@
 // the data source for a plain TOP, a skip and a percentage.
 #include "../AETree/AETreeTestSupport.h"
 
-#include "SQLEngine/AETree/AELiteral.h"
-#include "SQLEngine/AETree/AETop.h"
+#include "SQLEngine/AETree/Value/AELiteral.h"
+#include "SQLEngine/AETree/Relational/AETop.h"
 #include "SQLEngine/Passdown/DSIExtAbstractTopHandler.h"
 #include "Support/Exceptions/ErrorException.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "SQLEngine/AEBuilder/AEBuilderBaseT.h"
-#include "SQLEngine/AETree/AEProcedure.h"
+#include "SQLEngine/AETree/Relational/AEProcedure.h"
 
 namespace Quarn
 {

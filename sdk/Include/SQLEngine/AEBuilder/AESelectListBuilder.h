@@ -5,7 +5,7 @@
 
 #include "SQLEngine/AEBuilder/AEBuilderBaseT.h"
 #include "SQLEngine/AETree/AETableSymbols.h"
-#include "SQLEngine/AETree/AEValueList.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
 
 #include <utility>
 

@@ -5,7 +5,7 @@
 
 #include "SQLEngine/AETree/AEQueryScopeClause.h"
 #include "SQLEngine/AETree/AEQColumnName.h"
-#include "SQLEngine/AETree/AEValueList.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
 #include "Support/ThreadSafeSharedObject.h"
 
 #include <vector>

@@ -8,7 +8,7 @@
 #include "DSI/DSIResults.h"
 #include "DSI/IColumns.h"
 #include "DSI/IQueryExecutor.h"
-#include "SQLEngine/AETree/AEStatements.h"
+#include "SQLEngine/AETree/Statement/AEStatements.h"
 #include "SQLEngine/Core/DSIExtDefaultBehavior.h"
 #include "SQLEngine/DSIExt/DSIExtExecutionContext.h"
 #include "SQLEngine/Context/DSIExtExecutorContext.h"

@@ -9,7 +9,7 @@
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
-#include "SQLEngine/ETree/ETTable.h"
+#include "SQLEngine/ETree/Relational/ETTable.h"
 #include "Support/Exceptions/DiagState.h"
 #include "Support/IWarningListener.h"
 #include "Support/Logging/QuarnLog.h"

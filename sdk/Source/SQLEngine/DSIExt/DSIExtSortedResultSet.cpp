@@ -12,7 +12,7 @@
 #include "DSI/MemoryManager.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETDataRequest.h"
-#include "SQLEngine/ETree/ETRelationalRetriever.h"
+#include "SQLEngine/ETree/Relational/ETRelationalRetriever.h"
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/ETree/TemporaryTable/ETSortSupport.h"
 #include "SQLEngine/ETree/TemporaryTable/ETStandaloneMemoryContext.h"

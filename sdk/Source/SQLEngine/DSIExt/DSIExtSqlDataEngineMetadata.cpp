@@ -11,7 +11,7 @@
 #include "DSI/DSITableTypeOnlyMetadataSource.h"
 #include "DSI/IConnection.h"
 #include "DSI/IStatement.h"
-#include "SQLEngine/AETree/AESort.h"
+#include "SQLEngine/AETree/Relational/AESort.h"
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExt/DSIExtSortedResultSet.h"
 #include "SQLEngine/DSIExt/DSIExtProcedureMetadataSources.h"

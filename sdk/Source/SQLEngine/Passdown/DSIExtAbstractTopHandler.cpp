@@ -2,10 +2,10 @@
 // parameters, then handed to the data source.
 #include "SQLEngine/Passdown/DSIExtAbstractTopHandler.h"
 
-#include "SQLEngine/AETree/AELiteral.h"
-#include "SQLEngine/AETree/AEParameter.h"
-#include "SQLEngine/AETree/AETable.h"
-#include "SQLEngine/AETree/AETop.h"
+#include "SQLEngine/AETree/Value/AELiteral.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
+#include "SQLEngine/AETree/Relational/AETable.h"
+#include "SQLEngine/AETree/Relational/AETop.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlData.h"

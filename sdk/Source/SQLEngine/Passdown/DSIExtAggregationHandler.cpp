@@ -3,11 +3,11 @@
 // column index.
 #include "SQLEngine/Passdown/DSIExtAbstractAggregationHandler.h"
 
-#include "SQLEngine/AETree/AEAggrFunction.h"
-#include "SQLEngine/AETree/AEAggregate.h"
-#include "SQLEngine/AETree/AECustomAggregateFn.h"
-#include "SQLEngine/AETree/AELiteral.h"
-#include "SQLEngine/AETree/AEValueList.h"
+#include "SQLEngine/AETree/Value/AEAggrFunction.h"
+#include "SQLEngine/AETree/Relational/AEAggregate.h"
+#include "SQLEngine/AETree/Value/AECustomAggregateFn.h"
+#include "SQLEngine/AETree/Value/AELiteral.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/DSIExtColumnRef.h"
 #include "Support/QuarnAssert.h"

@@ -2,7 +2,7 @@
 #include "SQLEngine/Passdown/DSIExtAliasGetter.h"
 
 #include "SQLEngine/AETree/AENodeType.h"
-#include "SQLEngine/AETree/AEValueExpr.h"
+#include "SQLEngine/AETree/Value/AEValueExpr.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn

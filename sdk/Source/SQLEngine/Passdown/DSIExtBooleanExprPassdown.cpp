@@ -3,10 +3,10 @@
 #include "SQLEngine/Passdown/DSIExtAbstractBooleanExprHandler.h"
 #include "SQLEngine/Core/DSIExtColumnRef.h"
 
-#include "SQLEngine/AETree/AEBooleanExpr.h"
-#include "SQLEngine/AETree/AEColumn.h"
-#include "SQLEngine/AETree/AENamedRelationalExpr.h"
-#include "SQLEngine/AETree/AETable.h"
+#include "SQLEngine/AETree/Boolean/AEBooleanExpr.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Relational/AENamedRelationalExpr.h"
+#include "SQLEngine/AETree/Relational/AETable.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn

@@ -10,8 +10,8 @@
 #include "SQLEngine/Core/TableSpecification.h"
 #include "SQLEngine/Context/DSIExtColumnFactory.h"
 #include "SQLEngine/Context/DSIExtEngineServices.h"
-#include "SQLEngine/ETree/ETCreateTableAsSelectStatement.h"
-#include "SQLEngine/ETree/ETDdlStatements.h"
+#include "SQLEngine/ETree/Statement/ETCreateTableAsSelectStatement.h"
+#include "SQLEngine/ETree/Statement/ETDdlStatements.h"
 #include "SQLEngine/Materializer/ETDdlMaterializer.h"
 #include "SQLEngine/Materializer/ETRowCountResultFactory.h"
 

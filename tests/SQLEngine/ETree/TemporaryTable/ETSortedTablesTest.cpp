@@ -20,7 +20,7 @@
 #include "SQLEngine/ETree/ETDataRequest.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
-#include "SQLEngine/ETree/ETRelationalRetriever.h"
+#include "SQLEngine/ETree/Relational/ETRelationalRetriever.h"
 #include "SQLEngine/ETree/TemporaryTable/ETHeapTable.h"
 #include "SQLEngine/ETree/TemporaryTable/ETMSSwapAssistant.h"
 #include "SQLEngine/ETree/TemporaryTable/ETSortedTemporaryTable.h"

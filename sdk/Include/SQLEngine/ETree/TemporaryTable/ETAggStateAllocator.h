@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "SQLEngine/ETree/ETHashAggregateFn.h"
+#include "SQLEngine/ETree/Value/ETHashAggregateFn.h"
 
 namespace Quarn
 {

@@ -2,7 +2,7 @@
 // once over the statement node of the parse tree.
 #include "SQLEngine/AEBuilder/AEStatementBuilder.h"
 
-#include "SQLEngine/AETree/AEStatement.h"
+#include "SQLEngine/AETree/Statement/AEStatement.h"
 
 namespace Quarn
 {

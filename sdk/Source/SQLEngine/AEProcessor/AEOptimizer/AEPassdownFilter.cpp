@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "SQLEngine/AETree/AEAnd.h"
+#include "SQLEngine/AETree/Boolean/AEAnd.h"
 #include "SQLEngine/Passdown/DSIExtAbstractBooleanExprHandler.h"
 #include "Support/QuarnAssert.h"
 

@@ -2,8 +2,8 @@
 // grouping and aggregate entries of a SELECT.
 #include "SQLEngine/AETree/AETableSymbols.h"
 
-#include "SQLEngine/AETree/AEColumnInfo.h"
-#include "SQLEngine/AETree/AENamedRelationalExpr.h"
+#include "SQLEngine/AETree/Value/AEColumnInfo.h"
+#include "SQLEngine/AETree/Relational/AENamedRelationalExpr.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "Support/Exceptions/LocalizableStringVecBuilder.h"

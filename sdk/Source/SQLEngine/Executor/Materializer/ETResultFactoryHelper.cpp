@@ -5,11 +5,11 @@
 #include "SQLEngine/Materializer/ETResultSetFactory.h"
 #include "SQLEngine/Materializer/ETProcedureResultFactory.h"
 #include "SQLEngine/Materializer/ETRowCountResultFactory.h"
-#include "SQLEngine/AETree/AEModifiedRows.h"
+#include "SQLEngine/AETree/Statement/AEModifiedRows.h"
 
 #include "DSI/DSIConnProperties.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
-#include "SQLEngine/AETree/AEStatement.h"
+#include "SQLEngine/AETree/Statement/AEStatement.h"
 #include "SQLEngine/Core/QREngineStage.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"

@@ -2,7 +2,7 @@
 #include "SQLEngine/Materializer/ETStatementMaterializer.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
-#include "SQLEngine/AETree/AEStatement.h"
+#include "SQLEngine/AETree/Statement/AEStatement.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "SQLEngine/Materializer/ETMaterializer.h"

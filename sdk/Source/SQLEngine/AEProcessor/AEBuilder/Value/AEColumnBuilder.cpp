@@ -2,7 +2,7 @@
 #include "SQLEngine/AEBuilder/AEColumnBuilder.h"
 
 #include "SQLEngine/AETree/AEQueryScope.h"
-#include "SQLEngine/AETree/AEColumnInfo.h"
+#include "SQLEngine/AETree/Value/AEColumnInfo.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/Context/DSIExtDataSource.h"

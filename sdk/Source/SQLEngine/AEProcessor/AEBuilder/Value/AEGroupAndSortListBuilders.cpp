@@ -5,8 +5,8 @@
 
 #include "SQLEngine/AEBuilder/AEColumnBuilder.h"
 #include "SQLEngine/AEBuilder/AEValueExprBuilder.h"
-#include "SQLEngine/AETree/AELiteral.h"
-#include "SQLEngine/AETree/AEProxyColumn.h"
+#include "SQLEngine/AETree/Value/AELiteral.h"
+#include "SQLEngine/AETree/Value/AEProxyColumn.h"
 #include "SQLEngine/AETree/AEQColumnName.h"
 #include "SQLEngine/AETree/AESemantics.h"
 #include "SQLEngine/AETree/AEUtils.h"

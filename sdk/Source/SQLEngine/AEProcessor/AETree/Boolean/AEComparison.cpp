@@ -1,5 +1,5 @@
 // AEComparison: typed comparison predicates.
-#include "SQLEngine/AETree/AEComparison.h"
+#include "SQLEngine/AETree/Boolean/AEComparison.h"
 
 #include <algorithm>
 #include <limits>

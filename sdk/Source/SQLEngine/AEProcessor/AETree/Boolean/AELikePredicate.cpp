@@ -1,5 +1,5 @@
 // AELikePredicate: the LIKE predicate with its character-type rules.
-#include "SQLEngine/AETree/AELikePredicate.h"
+#include "SQLEngine/AETree/Boolean/AELikePredicate.h"
 
 #include <algorithm>
 #include <limits>

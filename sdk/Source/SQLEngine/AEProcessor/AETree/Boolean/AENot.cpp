@@ -1,5 +1,5 @@
 // AENot: negation of a condition.
-#include "SQLEngine/AETree/AENot.h"
+#include "SQLEngine/AETree/Boolean/AENot.h"
 
 #include "SQLEngine/AETree/AENodeVisitor.h"
 

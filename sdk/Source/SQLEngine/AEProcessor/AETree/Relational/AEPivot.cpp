@@ -1,11 +1,11 @@
 // AEPivot: the group-by and measure columns of a PIVOT, and its copies.
-#include "SQLEngine/AETree/AEPivot.h"
+#include "SQLEngine/AETree/Relational/AEPivot.h"
 
 #include "SQLEngine/AETree/AEQueryScope.h"
-#include "SQLEngine/AETree/AEColumn.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
-#include "SQLEngine/AETree/AEProxyColumn.h"
-#include "SQLEngine/AETree/AERename.h"
+#include "SQLEngine/AETree/Value/AEProxyColumn.h"
+#include "SQLEngine/AETree/Value/AERename.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"

@@ -1,5 +1,5 @@
 // AESubQuery: a nested query as a named relation.
-#include "SQLEngine/AETree/AESubQuery.h"
+#include "SQLEngine/AETree/Relational/AESubQuery.h"
 
 #include "SQLEngine/AETree/AEQueryScope.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"

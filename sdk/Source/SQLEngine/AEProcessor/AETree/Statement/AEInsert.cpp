@@ -1,13 +1,13 @@
 // AEInsert: the INSERT statement with its construction-time checks.
-#include "SQLEngine/AETree/AEInsert.h"
+#include "SQLEngine/AETree/Statement/AEInsert.h"
 
 #include "SQLEngine/AETree/AECloneValidator.h"
-#include "SQLEngine/AETree/AEColumn.h"
-#include "SQLEngine/AETree/AEDefault.h"
-#include "SQLEngine/AETree/AELiteral.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AEDefault.h"
+#include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/AESqlTypesLookupTable.h"
-#include "SQLEngine/AETree/AETableConstructor.h"
+#include "SQLEngine/AETree/Relational/AETableConstructor.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Context/CustomBehaviorProvider.h"

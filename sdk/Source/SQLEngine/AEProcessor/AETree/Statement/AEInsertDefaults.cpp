@@ -1,5 +1,5 @@
 // AEInsertDefaults: INSERT ... DEFAULT VALUES.
-#include "SQLEngine/AETree/AEInsertDefaults.h"
+#include "SQLEngine/AETree/Statement/AEInsertDefaults.h"
 
 #include "SQLEngine/AETree/AENodeVisitor.h"
 

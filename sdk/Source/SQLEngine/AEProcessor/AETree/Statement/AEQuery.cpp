@@ -1,5 +1,5 @@
 // AEQuery: the statement of a SELECT.
-#include "SQLEngine/AETree/AEQuery.h"
+#include "SQLEngine/AETree/Statement/AEQuery.h"
 
 #include "DSI/DSIStatementKinds.h"
 #include "SQLEngine/AETree/AECloneValidator.h"

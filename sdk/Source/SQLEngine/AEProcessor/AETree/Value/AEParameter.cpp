@@ -1,22 +1,22 @@
 // AEParameter: dynamic parameters, their bound input and the inference of
 // their type from where they stand.
-#include "SQLEngine/AETree/AEParameter.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
 
 #include <algorithm>
 
 #include "DSI/DSIConnProperties.h"
-#include "SQLEngine/AETree/AECustomScalarFn.h"
-#include "SQLEngine/AETree/AEColumn.h"
-#include "SQLEngine/AETree/AEInsert.h"
-#include "SQLEngine/AETree/AESimpleCase.h"
-#include "SQLEngine/AETree/AESimpleWhenClause.h"
-#include "SQLEngine/AETree/AETop.h"
+#include "SQLEngine/AETree/Value/AECustomScalarFn.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Statement/AEInsert.h"
+#include "SQLEngine/AETree/Value/AESimpleCase.h"
+#include "SQLEngine/AETree/Value/AESimpleWhenClause.h"
+#include "SQLEngine/AETree/Relational/AETop.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
-#include "SQLEngine/AETree/AEProcedure.h"
-#include "SQLEngine/AETree/AERelationalExpr.h"
-#include "SQLEngine/AETree/AEScalarFn.h"
+#include "SQLEngine/AETree/Relational/AEProcedure.h"
+#include "SQLEngine/AETree/Relational/AERelationalExpr.h"
+#include "SQLEngine/AETree/Value/AEScalarFn.h"
 #include "SQLEngine/AETree/AEUtils.h"
-#include "SQLEngine/AETree/AEValueList.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "Support/AttributeData.h"

@@ -1,6 +1,6 @@
 // AEScalarFnMetadataFactory: the result type, the column description and the
 // argument types of every built-in scalar function, by function id.
-#include "SQLEngine/AETree/AEScalarFnMetadataFactory.h"
+#include "SQLEngine/AETree/Value/AEScalarFnMetadataFactory.h"
 
 #include <sql.h>
 #include <sqlext.h>
@@ -11,11 +11,11 @@
 #include "AEScalarFnArgHelpers.h"
 #include "DSI/DSIColumnMetadata.h"
 #include "DSI/DSIConnProperties.h"
-#include "SQLEngine/AETree/AELiteral.h"
+#include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/AETree/AEMetadataUtils.h"
 #include "SQLEngine/AETree/AESqlTypesLookupTable.h"
 #include "SQLEngine/AETree/AEUtils.h"
-#include "SQLEngine/AETree/AEValueList.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Context/CustomBehaviorProvider.h"
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"

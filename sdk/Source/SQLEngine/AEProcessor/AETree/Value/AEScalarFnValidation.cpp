@@ -2,7 +2,7 @@
 // arguments (count, type class, literal values), the domain rules of the
 // numeric functions at build time and at run time, and the keyword checks of
 // CAST, CONVERT, TIMESTAMPADD and TIMESTAMPDIFF.
-#include "SQLEngine/AETree/AEScalarFnMetadataFactory.h"
+#include "SQLEngine/AETree/Value/AEScalarFnMetadataFactory.h"
 
 #include <sql.h>
 #include <sqlext.h>
@@ -10,8 +10,8 @@
 #include <cmath>
 
 #include "AEScalarFnArgHelpers.h"
-#include "SQLEngine/AETree/AELiteral.h"
-#include "SQLEngine/AETree/AEValueList.h"
+#include "SQLEngine/AETree/Value/AELiteral.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/Core/QRNameConstants.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Context/CustomBehaviorProvider.h"

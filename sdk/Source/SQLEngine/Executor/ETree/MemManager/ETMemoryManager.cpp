@@ -1,6 +1,6 @@
 // The memory manager of one execution tree: the tree's reservation in the
 // process budget and its division among the scopes.
-#include "SQLEngine/ETree/ETMemoryManager.h"
+#include "SQLEngine/ETree/MemManager/ETMemoryManager.h"
 
 #include "DSI/MemoryManager.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"

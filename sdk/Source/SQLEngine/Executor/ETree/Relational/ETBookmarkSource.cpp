@@ -1,6 +1,6 @@
 // The bookmark sources: the index source, the cache and its sorted form, and
 // the intersection of two sorted sources.
-#include "SQLEngine/ETree/ETBookmarkSource.h"
+#include "SQLEngine/ETree/Relational/ETBookmarkSource.h"
 
 #include <sql.h>
 #include <sqlext.h>
@@ -15,9 +15,9 @@
 #include "SQLEngine/ETree/IBookmarkComparator.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Context/DSIExtExecutorContext.h"
-#include "SQLEngine/ETree/ETIndex.h"
+#include "SQLEngine/ETree/Relational/ETIndex.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
-#include "SQLEngine/ETree/ETScreeningPredicate.h"
+#include "SQLEngine/ETree/Boolean/ETScreeningPredicate.h"
 #include "SQLEngine/ETree/TemporaryTable/ETKeySet.h"
 #include "SQLEngine/ETree/TemporaryTable/ETMSSwapAssistant.h"
 #include "SQLEngine/ETree/TemporaryTable/ETMergeSort.h"

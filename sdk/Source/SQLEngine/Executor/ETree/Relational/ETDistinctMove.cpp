@@ -1,5 +1,5 @@
 // ETDistinctMove: one row per group of equal consecutive rows.
-#include "SQLEngine/ETree/ETDistinctMove.h"
+#include "SQLEngine/ETree/Relational/ETDistinctMove.h"
 
 #include "DSI/DSIColumn.h"
 #include "DSI/IColumns.h"

@@ -1,6 +1,6 @@
 // ETRelationalRetriever: the table makers and the data requests of a copy
 // into a temporary table.
-#include "SQLEngine/ETree/ETRelationalRetriever.h"
+#include "SQLEngine/ETree/Relational/ETRelationalRetriever.h"
 
 #include <cstring>
 #include <vector>

@@ -1,5 +1,5 @@
 // ETSort: ORDER BY over a sorted table filled from the operand.
-#include "SQLEngine/ETree/ETSort.h"
+#include "SQLEngine/ETree/Relational/ETSort.h"
 
 #include <cstring>
 #include <set>

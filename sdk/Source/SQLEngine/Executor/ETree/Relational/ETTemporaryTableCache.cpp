@@ -1,11 +1,11 @@
 // ETTemporaryTableCache: a cached table's rows in an executor temporary
 // table, filled a block at a time from the reader.
-#include "SQLEngine/ETree/ETTemporaryTableCache.h"
+#include "SQLEngine/ETree/Relational/ETTemporaryTableCache.h"
 
 #include "DSI/IResult.h"
 #include "DSI/MemoryManager.h"
 #include "SQLEngine/ETree/TemporaryTable/ETStandaloneMemoryContext.h"
-#include "SQLEngine/ETree/ETRelationalRetriever.h"
+#include "SQLEngine/ETree/Relational/ETRelationalRetriever.h"
 #include "SQLEngine/ETree/TemporaryTable/ETTemporaryTable.h"
 #include "Support/QuarnAssert.h"
 

@@ -1,5 +1,5 @@
 // ETUnpivot: one row per group definition for each operand row.
-#include "SQLEngine/ETree/ETUnpivot.h"
+#include "SQLEngine/ETree/Relational/ETUnpivot.h"
 
 #include <cstring>
 #include <limits>

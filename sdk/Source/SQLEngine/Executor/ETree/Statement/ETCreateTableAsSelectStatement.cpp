@@ -1,6 +1,6 @@
 // CREATE TABLE ... AS a query: the new table's writer filled with the query's
 // rows.
-#include "SQLEngine/ETree/ETCreateTableAsSelectStatement.h"
+#include "SQLEngine/ETree/Statement/ETCreateTableAsSelectStatement.h"
 
 #include "DSI/DSIConnProperties.h"
 #include "DSI/IColumn.h"
@@ -10,7 +10,7 @@
 #include "SQLEngine/Core/QRUtils.h"
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/Context/DSIExtDataSource.h"
-#include "SQLEngine/ETree/ETDMLExecutor.h"
+#include "SQLEngine/ETree/Statement/ETDMLExecutor.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "SQLEngine/Materializer/ETMaterializerUtils.h"
 #include "Support/AttributeData.h"

@@ -1,6 +1,6 @@
 // CREATE INDEX, CREATE TABLE, DROP INDEX and DROP TABLE: the existence check
 // and the data engine's or table's operation.
-#include "SQLEngine/ETree/ETDdlStatements.h"
+#include "SQLEngine/ETree/Statement/ETDdlStatements.h"
 
 #include "SQLEngine/Core/DSIExtIndexMetadataList.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"

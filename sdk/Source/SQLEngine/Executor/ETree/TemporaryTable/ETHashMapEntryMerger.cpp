@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "SQLEngine/ETree/ETHashAggrFnWrapper.h"
+#include "SQLEngine/ETree/Value/ETHashAggrFnWrapper.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn

@@ -23,7 +23,7 @@
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/ETree/ETDataRequest.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
-#include "SQLEngine/ETree/ETRelationalRetriever.h"
+#include "SQLEngine/ETree/Relational/ETRelationalRetriever.h"
 #include "Support/AttributeData.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlData.h"

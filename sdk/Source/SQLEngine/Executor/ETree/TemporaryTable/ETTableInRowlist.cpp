@@ -12,7 +12,7 @@
 #include "DSI/TemporaryTable/LongDataCacheTable.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
-#include "SQLEngine/ETree/ETRelationalRetriever.h"
+#include "SQLEngine/ETree/Relational/ETRelationalRetriever.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlData.h"

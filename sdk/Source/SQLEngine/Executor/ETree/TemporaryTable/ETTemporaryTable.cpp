@@ -5,7 +5,7 @@
 #include "DSI/IColumns.h"
 #include "SQLEngine/Core/QROperationCanceledException.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
-#include "SQLEngine/ETree/ETRelationalRetriever.h"
+#include "SQLEngine/ETree/Relational/ETRelationalRetriever.h"
 #include "SQLEngine/ETree/TemporaryTable/ETLongDataCacheTable.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"

@@ -1,5 +1,5 @@
 // DSIExtInputParameterValue: the value record of one input handed to the data engine.
-#include "SQLEngine/ETree/DSIExtInputParameterValue.h"
+#include "SQLEngine/ETree/Value/DSIExtInputParameterValue.h"
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETNode.h"

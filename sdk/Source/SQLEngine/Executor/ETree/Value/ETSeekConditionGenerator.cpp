@@ -2,7 +2,7 @@
 // index read, refreshed from the data sources before every seek. Segments
 // point into the data sources' buffers; only the seek condition and the IN
 // set copy key bytes, and the IN set is sorted only when a value changed.
-#include "SQLEngine/ETree/ETSeekConditionGenerator.h"
+#include "SQLEngine/ETree/Value/ETSeekConditionGenerator.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // The block-pair join: (left block, right block) pairs of two row-list caches
 // in compact Hilbert-curve order.
-#include "SQLEngine/ETree/CBJoinAlgorithm.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/CBJoinAlgorithm.h"
 
 #include <climits>
 #include <new>

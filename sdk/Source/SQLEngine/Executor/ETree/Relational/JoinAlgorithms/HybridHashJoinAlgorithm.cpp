@@ -1,5 +1,5 @@
 // The hybrid hash join: partition pairs, their states and the join's memory.
-#include "SQLEngine/ETree/HybridHashJoinAlgorithm.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/HybridHashJoinAlgorithm.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,12 +13,12 @@
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/Context/DSIExtExecutorContext.h"
-#include "SQLEngine/ETree/ETAddColRelation.h"
-#include "SQLEngine/ETree/ETValueList.h"
-#include "SQLEngine/ETree/JoinLongDataCache.h"
-#include "SQLEngine/ETree/MasterPartitionState.h"
-#include "SQLEngine/ETree/NBFallBackJoinAlgorithm.h"
-#include "SQLEngine/ETree/PartitionFile.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/ETAddColRelation.h"
+#include "SQLEngine/ETree/Statement/ETValueList.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/JoinLongDataCache.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/MasterPartitionState.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/NBFallBackJoinAlgorithm.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/PartitionFile.h"
 #include "SQLEngine/ETree/TemporaryTable/ETKeySet.h"
 #include "SQLEngine/ETree/TemporaryTable/ETRowComparator.h"
 #include "SQLEngine/ETree/TemporaryTable/ETSortSupport.h"

@@ -1,6 +1,6 @@
 // The build side of a partition pair: its rows in memory blocks under a hash
 // table, matched against master rows by bucket and by key values.
-#include "SQLEngine/ETree/SlavePartitionState.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/SlavePartitionState.h"
 
 #include <algorithm>
 #include <cstring>

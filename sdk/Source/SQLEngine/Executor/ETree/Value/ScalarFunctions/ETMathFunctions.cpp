@@ -6,7 +6,7 @@
 #include <sqlext.h>
 
 #include "ETScalarFnMakers.h"
-#include "SQLEngine/AETree/AEScalarFnMetadataFactory.h"
+#include "SQLEngine/AETree/Value/AEScalarFnMetadataFactory.h"
 #include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 

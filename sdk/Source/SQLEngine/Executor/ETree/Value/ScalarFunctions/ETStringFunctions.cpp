@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ETScalarFnMakers.h"
-#include "SQLEngine/ETree/ETLiteral.h"
+#include "SQLEngine/ETree/Value/ETLiteral.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
