@@ -2,6 +2,7 @@
 #include "SQLEngine/AETree/Boolean/AENot.h"
 
 #include "SQLEngine/AETree/AENodeVisitor.h"
+#include "Support/QuarnAssert.h"
 
 namespace Quarn
 {

@@ -2,6 +2,7 @@
 #include "SQLEngine/AETree/Statement/AEInsertDefaults.h"
 
 #include "SQLEngine/AETree/AENodeVisitor.h"
+#include "SQLEngine/AETree/Value/AEValueExpr.h"
 
 namespace Quarn
 {

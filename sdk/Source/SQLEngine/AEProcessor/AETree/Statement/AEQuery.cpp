@@ -5,6 +5,7 @@
 #include "SQLEngine/AETree/AECloneValidator.h"
 #include "SQLEngine/AETree/AEMetadataUtils.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
+#include "SQLEngine/AETree/Value/AEValueExpr.h"
 
 namespace Quarn
 {

@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "DSI/DSIColumn.h"
 #include "DSI/IColumns.h"
 #include "DSI/IResult.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"

@@ -1,6 +1,7 @@
 // ETSortedTemporaryTable: the sort, the forward walks and the distinct skip.
 #include "SQLEngine/ETree/TemporaryTable/ETSortedTemporaryTable.h"
 
+#include "DSI/DSIColumn.h"
 #include "DSI/IColumn.h"
 #include "DSI/IColumns.h"
 #include "DSI/IResult.h"

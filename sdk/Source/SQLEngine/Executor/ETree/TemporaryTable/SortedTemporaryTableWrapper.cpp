@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "DSI/DSIException.h"
+#include "DSI/DSIColumn.h"
 #include "DSI/IColumn.h"
 #include "DSI/IColumns.h"
 #include "DSI/IResult.h"

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "ETScalarFnMakers.h"
+#include "SQLEngine/AETree/Value/AEScalarFn.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/ETree/Value/ETLiteral.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
