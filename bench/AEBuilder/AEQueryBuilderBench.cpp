@@ -13,7 +13,7 @@
 #include "AEBuilderTestSupport.h"
 #include "SQLEngine/AEBuilder/AEStatementBuilder.h"
 #include "SQLEngine/AEOptimizer/AECNFWalker.h"
-#include "SQLEngine/AETree/AEAnd.h"
+#include "SQLEngine/AETree/Boolean/AEAnd.h"
 
 namespace
 {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "AEScalarFnTestSupport.h"
-#include "SQLEngine/AEBuilder/AEScalarFnMetadataFactory.h"
+#include "SQLEngine/AETree/Value/AEScalarFnMetadataFactory.h"
 #include "SQLEngine/AEBuilder/AEScalarOrAggrFnBuilder.h"
 
 namespace

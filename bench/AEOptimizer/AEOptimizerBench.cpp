@@ -9,11 +9,11 @@
 #include "AEOptimizerTestSupport.h"
 
 #include "SQLEngine/AEOptimizer/AEQuarnOptimizer.h"
-#include "SQLEngine/AETree/AEComparison.h"
-#include "SQLEngine/AETree/AELiteral.h"
-#include "SQLEngine/AETree/AEQuery.h"
+#include "SQLEngine/AETree/Boolean/AEComparison.h"
+#include "SQLEngine/AETree/Value/AELiteral.h"
+#include "SQLEngine/AETree/Statement/AEQuery.h"
 #include "SQLEngine/Core/DSIExtDataEngineProperties.h"
-#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/Context/DSIExtExecutorContext.h"
 
 #include <memory>
 

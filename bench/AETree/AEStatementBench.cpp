@@ -10,8 +10,8 @@
 #include <cstring>
 
 #include "AEInsertSelectFixture.h"
-#include "SQLEngine/AETree/AEParameter.h"
-#include "SQLEngine/AETree/AETableConstructor.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
+#include "SQLEngine/AETree/Relational/AETableConstructor.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "AETreeTestSupport.h"
-#include "SQLEngine/AETree/AEColumn.h"
-#include "SQLEngine/AETree/AETable.h"
-#include "SQLEngine/AETree/AEValueList.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Relational/AETable.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
 
 namespace
 {

@@ -10,7 +10,7 @@
 
 #include "AETreeTestSupport.h"
 #include "SQLEngine/AEManipulator/AETreeManipulator.h"
-#include "SQLEngine/AETree/AEValueList.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
 
 namespace
 {

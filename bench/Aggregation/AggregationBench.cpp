@@ -18,10 +18,10 @@
 #include "RelationalTestSupport.h"
 #include "DSI/DSIColumn.h"
 #include "DSI/DSIResultSetColumns.h"
-#include "SQLEngine/AETree/AEValueList.h"
-#include "SQLEngine/ETree/ETAggregation.h"
-#include "SQLEngine/ETree/ETColumnRef.h"
-#include "SQLEngine/ETree/ETHashAggrFnWrapper.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
+#include "SQLEngine/ETree/Relational/ETAggregation.h"
+#include "SQLEngine/ETree/Value/ETColumnRef.h"
+#include "SQLEngine/ETree/Value/ETHashAggrFnWrapper.h"
 #include "SQLEngine/ETree/ETHashAggrFunctions.h"
 #include "Support/TypedDataWrapper/TDWDaySecondInterval.h"
 
@@ -253,7 +253,7 @@ namespace
 #include "../MemManager/MemoryContextTestSupport.h"
 #include "DSI/MemoryManager.h"
 #include "ETInMemoryAggregateStore.h"
-#include "SQLEngine/TemporaryTable/ETHashAggWrapper.h"
+#include "SQLEngine/ETree/TemporaryTable/ETHashAggWrapper.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace

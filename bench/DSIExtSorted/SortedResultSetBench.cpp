@@ -14,7 +14,7 @@
 #include "DSI/DSIColumnMetadata.h"
 #include "DSI/DSIResultSetColumns.h"
 #include "DSI/DSITypeUtilities.h"
-#include "SQLEngine/AETree/AESort.h"
+#include "SQLEngine/AETree/Relational/AESort.h"
 #include "SQLEngine/DSIExt/DSIExtSortedResultSet.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/SingletonWrapperT.h"

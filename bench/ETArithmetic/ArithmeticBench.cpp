@@ -13,7 +13,7 @@
 #include <cstring>
 #include <new>
 
-#include "SQLEngine/ETree/ETArithmeticExprFactory.h"
+#include "SQLEngine/ETree/Value/ETArithmeticExprFactory.h"
 #include "SQLEngine/ETree/ETDataRequest.h"
 #include "SQLEngine/ETree/ETNode.h"
 #include "Support/SingletonWrapperT.h"

@@ -8,8 +8,8 @@
 
 #include "AETreeTestSupport.h"
 #include "ETreeTestSupport.h"
-#include "SQLEngine/AETree/AEQuery.h"
-#include "SQLEngine/ETree/ETQuery.h"
+#include "SQLEngine/AETree/Statement/AEQuery.h"
+#include "SQLEngine/ETree/Statement/ETQuery.h"
 #include "SQLEngine/Materializer/ETResultSet.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlData.h"

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
-#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
-#include "SQLEngine/ETree/ETBookmarkSource.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
+#include "SQLEngine/Context/DSIExtExecutorContext.h"
+#include "SQLEngine/ETree/Relational/ETBookmarkSource.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 
 namespace

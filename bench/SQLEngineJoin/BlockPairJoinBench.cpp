@@ -14,9 +14,9 @@
 
 #include "DSI/DSIDriverSingleton.h"
 #include "LessThanCondition.h"
-#include "SQLEngine/ETree/CBJoinAlgorithm.h"
-#include "SQLEngine/ETree/ETConditionedJoin.h"
-#include "SQLEngine/ETree/ETJoinAlgorithm.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/CBJoinAlgorithm.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/ETConditionedJoin.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/ETJoinAlgorithm.h"
 
 namespace
 {

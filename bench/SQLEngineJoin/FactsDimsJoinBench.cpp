@@ -17,8 +17,8 @@
 #include "PartitionedJoinTestSupport.h"
 #include "AETree/AETreeTestSupport.h"
 #include "DSI/DSIColumnMetadata.h"
-#include "SQLEngine/ETree/ETValueList.h"
-#include "SQLEngine/ETree/HybridHashJoinAlgorithm.h"
+#include "SQLEngine/ETree/Statement/ETValueList.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/HybridHashJoinAlgorithm.h"
 
 namespace
 {

@@ -10,10 +10,10 @@
 #include <memory>
 
 #include "RelationalTestSupport.h"
-#include "SQLEngine/ETree/ETBooleanTrue.h"
-#include "SQLEngine/ETree/ETConditionedJoin.h"
-#include "SQLEngine/ETree/ETJoin.h"
-#include "SQLEngine/ETree/ETJoinAlgorithm.h"
+#include "SQLEngine/ETree/Boolean/ETBooleanTrue.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/ETConditionedJoin.h"
+#include "SQLEngine/ETree/Relational/ETJoin.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/ETJoinAlgorithm.h"
 
 namespace
 {

@@ -11,9 +11,9 @@
 
 #include "JoinStoreTestSupport.h"
 #include "DSI/TemporaryTable/FileFactory.h"
-#include "SQLEngine/ETree/ETTable.h"
-#include "SQLEngine/ETree/HHDataSource.h"
-#include "SQLEngine/ETree/PartitionFile.h"
+#include "SQLEngine/ETree/Relational/ETTable.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/HHDataSource.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/PartitionFile.h"
 #include "Support/IFile.h"
 
 namespace

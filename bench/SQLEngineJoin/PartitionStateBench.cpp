@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "PartitionedJoinTestSupport.h"
-#include "SQLEngine/ETree/NBFallBackJoinAlgorithm.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/NBFallBackJoinAlgorithm.h"
 
 namespace
 {

@@ -12,9 +12,9 @@
 #include "ETValueTestSupport.h"
 #include "IndexedMemoryTable.h"
 #include "SQLEngine/Core/DSIExtDataEngineProperties.h"
-#include "SQLEngine/ETree/ETMemoryManager.h"
-#include "SQLEngine/ETree/ETQuery.h"
-#include "SQLEngine/ETree/ETSeekConditionGenerator.h"
+#include "SQLEngine/ETree/MemManager/ETMemoryManager.h"
+#include "SQLEngine/ETree/Statement/ETQuery.h"
+#include "SQLEngine/ETree/Value/ETSeekConditionGenerator.h"
 
 namespace
 {

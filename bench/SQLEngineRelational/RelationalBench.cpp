@@ -11,13 +11,13 @@
 #include <cstdlib>
 
 #include "RelationalTestSupport.h"
-#include "SQLEngine/ETree/ETBooleanTrue.h"
-#include "SQLEngine/ETree/ETColumnRef.h"
-#include "SQLEngine/ETree/ETMemoryManager.h"
-#include "SQLEngine/ETree/ETProject.h"
-#include "SQLEngine/ETree/ETQuery.h"
-#include "SQLEngine/ETree/ETSelect.h"
-#include "SQLEngine/AETree/AEValueList.h"
+#include "SQLEngine/ETree/Boolean/ETBooleanTrue.h"
+#include "SQLEngine/ETree/Value/ETColumnRef.h"
+#include "SQLEngine/ETree/MemManager/ETMemoryManager.h"
+#include "SQLEngine/ETree/Relational/ETProject.h"
+#include "SQLEngine/ETree/Statement/ETQuery.h"
+#include "SQLEngine/ETree/Relational/ETSelect.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
 
 namespace
 {

@@ -11,11 +11,11 @@
 #include "RelationalTestSupport.h"
 #include "DSI/DSIResultSetColumns.h"
 #include "DSI/DSITypeUtilities.h"
-#include "SQLEngine/AETree/AEValueList.h"
-#include "SQLEngine/ETree/ETColumnRef.h"
-#include "SQLEngine/ETree/ETProject.h"
-#include "SQLEngine/ETree/ETUnpivot.h"
-#include "SQLEngine/ETree/ETUnpivotNoNull.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
+#include "SQLEngine/ETree/Value/ETColumnRef.h"
+#include "SQLEngine/ETree/Relational/ETProject.h"
+#include "SQLEngine/ETree/Relational/ETUnpivot.h"
+#include "SQLEngine/ETree/Relational/ETUnpivotNoNull.h"
 
 namespace
 {

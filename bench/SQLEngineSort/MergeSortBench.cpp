@@ -20,10 +20,10 @@
 #include "ETree/MemManager/MemoryContextTestSupport.h"
 #include "DSI/MemoryManager.h"
 #include "DSI/TemporaryTable/SwapManager.h"
-#include "SQLEngine/TemporaryTable/ETKeySet.h"
-#include "SQLEngine/TemporaryTable/ETMSSwapAssistant.h"
-#include "SQLEngine/TemporaryTable/ETMergeSort.h"
-#include "SQLEngine/TemporaryTable/ETRowComparator.h"
+#include "SQLEngine/ETree/TemporaryTable/ETKeySet.h"
+#include "SQLEngine/ETree/TemporaryTable/ETMSSwapAssistant.h"
+#include "SQLEngine/ETree/TemporaryTable/ETMergeSort.h"
+#include "SQLEngine/ETree/TemporaryTable/ETRowComparator.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
 namespace

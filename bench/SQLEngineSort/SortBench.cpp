@@ -34,11 +34,11 @@
 #include "DSI/DSIResultSetColumns.h"
 #include "DSI/DSITypeUtilities.h"
 #include "DSI/MemoryManager.h"
-#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
-#include "SQLEngine/ETree/ETDistinctMove.h"
+#include "SQLEngine/Context/DSIExtExecutorContext.h"
+#include "SQLEngine/ETree/Relational/ETDistinctMove.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
-#include "SQLEngine/ETree/ETSort.h"
-#include "SQLEngine/ETree/ETTop.h"
+#include "SQLEngine/ETree/Relational/ETSort.h"
+#include "SQLEngine/ETree/Relational/ETTop.h"
 #include "Support/AttributeData.h"
 
 namespace

@@ -7,7 +7,7 @@
 #include "DSI/DSIResultSetColumns.h"
 #include "SQLEngine/ETree/ETDataRequest.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
-#include "SQLEngine/TemporaryTable/ETTableInRowlist.h"
+#include "SQLEngine/ETree/TemporaryTable/ETTableInRowlist.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"

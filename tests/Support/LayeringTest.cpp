@@ -164,21 +164,25 @@ namespace QuarnLayeringTest
     /// file may include its own rank and the ranks above it in the table,
     /// never one below.  Core holds what several stages share (the errors,
     /// the names, the data-source result, procedure, index and parameter
-    /// interfaces); DSIExt, the engine's entry that prepares and executes
+    /// interfaces); Context the statement's and the executor's contexts, the
+    /// engine services and the data source the stages ask for tables and
+    /// functions; Passdown the handlers through which the optimizer offers
+    /// operations to the data source; DSIExt, the engine's entry that prepares and executes
     /// statements, comes last.
     const std::vector<std::vector<Stage>>& EngineOrder()
     {
         static const std::vector<std::vector<Stage>> s_order = {
             {{"Core", "Core"}},
             {{"Parser", "Parser"}},
+            {{"Context", "Context"}},
             {{"AETree", "AEProcessor/AETree"}},
+            {{"Passdown", "Passdown"}},
             {{"AEBuilder", "AEProcessor/AEBuilder"}},
             {{"AEManipulator", "AEProcessor/AEManipulator"},
              {"AEOptimizer", "AEProcessor/AEOptimizer"},
              {"Indexes", "AEProcessor/Indexes"}},
             {{"ETree", "Executor/ETree"}},
             {{"Materializer", "Executor/Materializer"}},
-            {{"TemporaryTable", "Executor/TemporaryTable"}},
             {{"DSIExt", "DSIExt"}},
         };
         return s_order;
@@ -197,41 +201,13 @@ namespace QuarnLayeringTest
     const std::vector<StageException>& EngineExceptions()
     {
         static const std::vector<StageException> s_exceptions = {
-            // The contexts and the data engine they belong to: every stage reads the
-            // statement's and the engine's settings through the contexts and asks the
-            // data engine for its tables, procedures, functions and native values.
-            // They stay with the engine's entry, for their own sources call back into
-            // it and into the parse and algebra trees (the data source's type names,
-            // the parameters a statement registers, generated and pivot column names),
-            // and the native values carry the algebra tree's type lists.
-            {"",
-             {"DSIExt/DSIExtDataEngineContext.h", "DSIExt/DSIExtExecutorContext.h", "DSIExt/CustomBehaviorProvider.h",
-              "DSIExt/PivotColumnNameGenerator.h", "DSIExt/DSIExtEngineServices.h", "DSIExt/DSIExtColumnFactory.h",
-              "DSIExt/DSIExtSqlDataEngine.h", "DSIExt/DSIExtNativeResultSet.h", "DSIExt/DSIExtNativeValueExpr.h",
-              "DSIExt/DSIExtInputParameterValue.h"}},
-            // The optimizer offers filters, projections, aggregations and TOP to the
-            // data engine through the passdown handlers, which the data engine
-            // implements with the algebra tree in hand: they belong to the engine's
-            // entry, the optimizer only calls them.
-            {"AEOptimizer",
-             {"DSIExt/DSIExtOperationHandlerFactory.h", "DSIExt/DSIExtOperatorHandlers.h",
-              "DSIExt/DSIExtAbstractBooleanExprHandler.h", "DSIExt/DSIExtAbstractAggregationHandler.h",
-              "DSIExt/DSIExtAbstractTopHandler.h"}},
-            // The nodes the builder makes keep the query scope it resolved their
-            // names in (aggregates, proxy columns, sub-queries, pivots), and a scalar
-            // function checks its arguments with the builder's function table.
-            {"AETree", {"AEBuilder/AEQueryScope.h", "AEBuilder/AEScalarFnMetadataFactory.h"}},
             // The algebra tree keeps what its execution shares with it: a statement
             // the parameter data its execution trees read, a column of a join the
             // join's execution node that describes it once materialized.
-            {"AETree", {"ETree/ETParameterData.h", "ETree/ETRelationalExpr.h"}},
+            {"AETree", {"ETree/Statement/ETParameterData.h", "ETree/ETRelationalExpr.h"}},
             // The table constructor and CASE add their conversion nodes with the
             // materializer's type rules while they are materialized.
             {"ETree", {"Materializer/ETMaterializer.h", "Materializer/ETMaterializerUtils.h"}},
-            // The relational operators (sort, distinct, hash aggregation, the
-            // memory temporary table) keep their rows in the temporary tables, which
-            // store the execution tree's own row formats.
-            {"ETree", {"TemporaryTable/"}},
         };
         return s_exceptions;
     }
@@ -254,6 +230,111 @@ namespace QuarnLayeringTest
         return std::nullopt;
     }
 
+    /// The exception that lets files of in_from include in_target, if one does.
+    std::optional<std::size_t> AllowingException(const std::vector<StageException>& in_exceptions,
+                                                 const std::string& in_from, const std::string& in_target)
+    {
+        for (std::size_t i = 0; i < in_exceptions.size(); ++i)
+        {
+            const StageException& exception = in_exceptions[i];
+            if (!exception.m_from.empty() && (exception.m_from != in_from))
+            {
+                continue;
+            }
+            for (const std::string& header : exception.m_headers)
+            {
+                const std::string path = ENGINE_HEADERS + header;
+                if (('/' == header.back()) ? (0 == in_target.rfind(path, 0)) : (in_target == path))
+                {
+                    return i;
+                }
+            }
+        }
+        return std::nullopt;
+    }
+
+    /// The cycles of the graph whose nodes are the engine's stages and whose
+    /// arrows are their includes of one another (but those an exception
+    /// allows), one line each: the stages of a strongly connected set of two
+    /// or more, and an include of every arrow between them.  Stages of one
+    /// rank may include one another, but never round in a circle.
+    std::vector<std::string> EngineStageCycles(const fs::path& in_root, const std::vector<StageException>& in_exceptions)
+    {
+        std::map<std::string, std::map<std::string, std::string>> arrows;
+        ForEachInclude(in_root, {"sdk/Source/SQLEngine", "sdk/Include/SQLEngine"},
+                       [&](const std::string& in_file, const std::string& in_include, const std::string& in_target) {
+                           const auto from = StageOf(in_file);
+                           const auto to = StageOf(in_target);
+                           if (!from || !to || (from->second == to->second) ||
+                               AllowingException(in_exceptions, from->second, in_target))
+                           {
+                               return;
+                           }
+                           arrows[from->second].emplace(to->second, in_file + ": includes \"" + in_include + "\"");
+                       });
+        // Which stages each stage reaches; two stages that reach each other
+        // lie on one cycle.
+        std::map<std::string, std::set<std::string>> reach;
+        for (const auto& [stage, targets] : arrows)
+        {
+            std::vector<std::string> open;
+            for (const auto& [target, example] : targets)
+            {
+                open.push_back(target);
+            }
+            std::set<std::string>& reached = reach[stage];
+            while (!open.empty())
+            {
+                const std::string next = open.back();
+                open.pop_back();
+                if (!reached.insert(next).second)
+                {
+                    continue;
+                }
+                for (const auto& [target, example] : arrows[next])
+                {
+                    open.push_back(target);
+                }
+            }
+        }
+        std::vector<std::string> cycles;
+        std::set<std::string> placed;
+        for (const auto& [stage, reached] : reach)
+        {
+            if (placed.count(stage) || !reached.count(stage))
+            {
+                continue;
+            }
+            std::set<std::string> members;
+            for (const std::string& other : reached)
+            {
+                if (reach[other].count(stage))
+                {
+                    members.insert(other);
+                }
+            }
+            std::string line;
+            for (const std::string& member : members)
+            {
+                placed.insert(member);
+                line += (line.empty() ? "" : ", ") + member;
+            }
+            line += " form a cycle:";
+            for (const std::string& member : members)
+            {
+                for (const auto& [target, example] : arrows[member])
+                {
+                    if (members.count(target))
+                    {
+                        line += " [" + member + " -> " + target + "] " + example + ";";
+                    }
+                }
+            }
+            cycles.push_back(line);
+        }
+        return cycles;
+    }
+
     /// The engine's upward includes that no exception allows ("file:
     /// includes X (stage S)"), the engine's files that lie in no stage
     /// ("file: in no stage"), and in io_used the exceptions that were needed.
@@ -270,22 +351,11 @@ namespace QuarnLayeringTest
                            {
                                return;
                            }
-                           for (std::size_t i = 0; i < in_exceptions.size(); ++i)
+                           const std::optional<std::size_t> allowed = AllowingException(in_exceptions, from->second, in_target);
+                           if (allowed)
                            {
-                               const StageException& exception = in_exceptions[i];
-                               if (!exception.m_from.empty() && (exception.m_from != from->second))
-                               {
-                                   continue;
-                               }
-                               for (const std::string& header : exception.m_headers)
-                               {
-                                   const std::string path = ENGINE_HEADERS + header;
-                                   if (('/' == header.back()) ? (0 == in_target.rfind(path, 0)) : (in_target == path))
-                                   {
-                                       io_used.insert(i);
-                                       return;
-                                   }
-                               }
+                               io_used.insert(*allowed);
+                               return;
                            }
                            faults.push_back(in_file + ": includes \"" + in_include + "\" (" + to->second + ")");
                        });
@@ -376,6 +446,52 @@ TEST(LayeringTest, NoEngineStageIncludesALaterStage)
         EXPECT_EQ(1u, used.count(i)) << "exception " << i << " (" << EngineExceptions()[i].m_from
                                      << ") is needed by no include";
     }
+}
+
+TEST(LayeringTest, TheEngineStagesFormNoCycle)
+{
+    const std::vector<std::string> cycles = EngineStageCycles(QUARN_SOURCE_ROOT, EngineExceptions());
+    std::string report;
+    for (const std::string& cycle : cycles)
+    {
+        report += cycle + "\n";
+    }
+    EXPECT_TRUE(cycles.empty()) << report;
+}
+
+// The cycle check on a small tree: two stages of one rank that include each
+// other are a cycle, and so are three round a circle through a later stage;
+// arrows one way, and an arrow an exception allows, are none.
+TEST(LayeringTest, TheCycleCheckFindsStagesThatIncludeOneAnother)
+{
+    const fs::path root =
+        fs::temp_directory_path() / ("quarn-engine-cycles-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    fs::remove_all(root);
+    WriteFile(root / "sdk/Include/SQLEngine/Core/Shared.h", "");
+    WriteFile(root / "sdk/Include/SQLEngine/AEManipulator/Rewrite.h", "#include \"SQLEngine/AEOptimizer/Pass.h\"\n");
+    WriteFile(root / "sdk/Include/SQLEngine/AEOptimizer/Pass.h", "#include \"SQLEngine/AEManipulator/Rewrite.h\"\n");
+    WriteFile(root / "sdk/Include/SQLEngine/Indexes/Choice.h", "#include \"SQLEngine/Core/Shared.h\"\n");
+    WriteFile(root / "sdk/Source/SQLEngine/Parser/Scan.cpp", "#include \"SQLEngine/AETree/Node.h\"\n");
+    WriteFile(root / "sdk/Include/SQLEngine/AETree/Node.h", "#include \"SQLEngine/Materializer/Build.h\"\n");
+    WriteFile(root / "sdk/Include/SQLEngine/Materializer/Build.h", "#include \"SQLEngine/Parser/Token.h\"\n");
+    WriteFile(root / "sdk/Include/SQLEngine/Parser/Token.h", "");
+    WriteFile(root / "sdk/Include/SQLEngine/DSIExt/Entry.h", "#include \"SQLEngine/Core/Shared.h\"\n");
+    WriteFile(root / "sdk/Source/SQLEngine/Core/Shared.cpp", "#include \"SQLEngine/DSIExt/Entry.h\"\n");
+    const std::vector<StageException> exceptions = {{"Core", {"DSIExt/Entry.h"}}};
+    const std::vector<std::string> cycles = EngineStageCycles(root, exceptions);
+    fs::remove_all(root);
+    EXPECT_EQ((std::vector<std::string>{
+                  "AEManipulator, AEOptimizer form a cycle: [AEManipulator -> AEOptimizer] "
+                  "sdk/Include/SQLEngine/AEManipulator/Rewrite.h: includes \"SQLEngine/AEOptimizer/Pass.h\"; "
+                  "[AEOptimizer -> AEManipulator] sdk/Include/SQLEngine/AEOptimizer/Pass.h: includes "
+                  "\"SQLEngine/AEManipulator/Rewrite.h\";",
+                  "AETree, Materializer, Parser form a cycle: [AETree -> Materializer] "
+                  "sdk/Include/SQLEngine/AETree/Node.h: includes \"SQLEngine/Materializer/Build.h\"; "
+                  "[Materializer -> Parser] sdk/Include/SQLEngine/Materializer/Build.h: includes "
+                  "\"SQLEngine/Parser/Token.h\"; [Parser -> AETree] sdk/Source/SQLEngine/Parser/Scan.cpp: includes "
+                  "\"SQLEngine/AETree/Node.h\";",
+              }),
+              cycles);
 }
 
 // The engine's check on a small tree: an include of a later stage is found

@@ -4,10 +4,10 @@
 // minus.
 #include "AEBuilderTestSupport.h"
 
-#include "SQLEngine/AETree/AEBinaryValueExpr.h"
-#include "SQLEngine/AETree/AELiteral.h"
-#include "SQLEngine/AETree/AENegate.h"
-#include "SQLEngine/AETree/AENull.h"
+#include "SQLEngine/AETree/Value/AEBinaryValueExpr.h"
+#include "SQLEngine/AETree/Value/AELiteral.h"
+#include "SQLEngine/AETree/Value/AENegate.h"
+#include "SQLEngine/AETree/Value/AENull.h"
 
 namespace ArithmeticTests
 {

@@ -7,7 +7,7 @@
 #include "../DSIExt/DSIExtFrameTestSupport.h"
 
 #include "DSI/DSIConnProperties.h"
-#include "SQLEngine/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AETree/AEQueryScope.h"
 #include "SQLEngine/Parser/ParseStatement.h"
 
 #include <map>

@@ -4,14 +4,14 @@
 #include "SQLEngine/AEBuilder/AEBuilderUtilities.h"
 #include "SQLEngine/AEBuilder/AERowValueListBuilder.h"
 #include "SQLEngine/AEBuilder/AETableRefBuilder.h"
-#include "SQLEngine/AETree/AELiteral.h"
-#include "SQLEngine/AETree/AESort.h"
-#include "SQLEngine/AETree/AETopNSort.h"
+#include "SQLEngine/AETree/Value/AELiteral.h"
+#include "SQLEngine/AETree/Relational/AESort.h"
+#include "SQLEngine/AETree/Relational/AETopNSort.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 #include "DSI/DSIColumn.h"
-#include "SQLEngine/AETree/AETable.h"
-#include "SQLEngine/DSIExt/DSIExtColumnFactory.h"
-#include "SQLEngine/DSIExt/DSIExtEngineServices.h"
+#include "SQLEngine/AETree/Relational/AETable.h"
+#include "SQLEngine/Context/DSIExtColumnFactory.h"
+#include "SQLEngine/Context/DSIExtEngineServices.h"
 #include "SQLEngine/Parser/PSFlagParseNode.h"
 #include "SQLEngine/Parser/PSLiteralParseNode.h"
 
@@ -67,7 +67,7 @@ namespace BuilderUtilitiesTests
     class RecordingFactory : public DSIExtColumnFactory
     {
     public:
-        RecordingFactory(DSIExtSqlDataEngine* in_engine, std::vector<FactoryCall>* out_calls)
+        RecordingFactory(DSIExtDataSource* in_engine, std::vector<FactoryCall>* out_calls)
             : DSIExtColumnFactory(in_engine), m_calls(out_calls)
         {
         }
@@ -101,7 +101,7 @@ namespace BuilderUtilitiesTests
         }
 
         using DSIExtEngineServices::CreateColumnFactory;
-        void CreateColumnFactory(DSIExtSqlDataEngine* in_dataEngine) override
+        void CreateColumnFactory(DSIExtDataSource* in_dataEngine) override
         {
             m_columnFactory = std::make_unique<RecordingFactory>(in_dataEngine, m_calls);
         }

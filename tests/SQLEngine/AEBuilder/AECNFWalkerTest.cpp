@@ -2,10 +2,10 @@
 #include "../AETree/AETreeTestSupport.h"
 
 #include "SQLEngine/AEOptimizer/AECNFWalker.h"
-#include "SQLEngine/AETree/AEAnd.h"
-#include "SQLEngine/AETree/AEOr.h"
-#include "SQLEngine/AETree/AEDummyTable.h"
-#include "SQLEngine/AETree/AESelect.h"
+#include "SQLEngine/AETree/Boolean/AEAnd.h"
+#include "SQLEngine/AETree/Boolean/AEOr.h"
+#include "SQLEngine/AETree/Relational/AEDummyTable.h"
+#include "SQLEngine/AETree/Relational/AESelect.h"
 
 #include <functional>
 #include <string>

@@ -7,14 +7,14 @@
 #include "DSI/DSIColumn.h"
 #include "DSI/DSIColumnMetadata.h"
 #include "SQLEngine/AEBuilder/AEStatementBuilder.h"
-#include "SQLEngine/AETree/AECreateIndex.h"
-#include "SQLEngine/AETree/AECreateTable.h"
-#include "SQLEngine/AETree/AECreateTableAsSelect.h"
-#include "SQLEngine/AETree/AEDropIndex.h"
-#include "SQLEngine/AETree/AEDropTable.h"
+#include "SQLEngine/AETree/Statement/AECreateIndex.h"
+#include "SQLEngine/AETree/Statement/AECreateTable.h"
+#include "SQLEngine/AETree/Statement/AECreateTableAsSelect.h"
+#include "SQLEngine/AETree/Statement/AEDropIndex.h"
+#include "SQLEngine/AETree/Statement/AEDropTable.h"
 #include "SQLEngine/Core/TableSpecification.h"
-#include "SQLEngine/DSIExt/DSIExtColumnFactory.h"
-#include "SQLEngine/DSIExt/DSIExtEngineServices.h"
+#include "SQLEngine/Context/DSIExtColumnFactory.h"
+#include "SQLEngine/Context/DSIExtEngineServices.h"
 #include "SQLEngine/Core/DSIExtSimpleResultSet.h"
 #include "Support/Exceptions/LocalizableStringVecBuilder.h"
 
@@ -40,7 +40,7 @@ namespace DdlBuilderTests
     class RecordingFactory : public DSIExtColumnFactory
     {
     public:
-        RecordingFactory(DSIExtSqlDataEngine* in_engine, std::vector<DdlFactoryCall>* out_calls)
+        RecordingFactory(DSIExtDataSource* in_engine, std::vector<DdlFactoryCall>* out_calls)
             : DSIExtColumnFactory(in_engine), m_calls(out_calls)
         {
         }
@@ -87,7 +87,7 @@ namespace DdlBuilderTests
         }
 
         using DSIExtEngineServices::CreateColumnFactory;
-        void CreateColumnFactory(DSIExtSqlDataEngine* in_dataEngine) override
+        void CreateColumnFactory(DSIExtDataSource* in_dataEngine) override
         {
             m_columnFactory = std::make_unique<RecordingFactory>(in_dataEngine, m_calls);
         }

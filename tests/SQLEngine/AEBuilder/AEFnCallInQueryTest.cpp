@@ -4,8 +4,8 @@
 #include "AEScalarFnTestSupport.h"
 
 #include "SQLEngine/AEBuilder/AEStatementBuilder.h"
-#include "SQLEngine/AETree/AEQuery.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "SQLEngine/AETree/Statement/AEQuery.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
 
 namespace FnCallInQueryTests
 {

@@ -6,8 +6,8 @@
 #include "SQLEngine/AEBuilder/AESelectListBuilder.h"
 #include "SQLEngine/AEBuilder/AESortSpecListBuilder.h"
 #include "SQLEngine/AEBuilder/AETableRefBuilder.h"
-#include "SQLEngine/AETree/AELiteral.h"
-#include "SQLEngine/AETree/AEProxyColumn.h"
+#include "SQLEngine/AETree/Value/AELiteral.h"
+#include "SQLEngine/AETree/Value/AEProxyColumn.h"
 #include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 

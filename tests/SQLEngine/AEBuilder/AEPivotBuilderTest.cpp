@@ -4,15 +4,15 @@
 #include "AEBuilderTestSupport.h"
 
 #include "SQLEngine/AEBuilder/AEStatementBuilder.h"
-#include "SQLEngine/AETree/AEColumn.h"
-#include "SQLEngine/AETree/AEPivot.h"
-#include "SQLEngine/AETree/AEPivotColumn.h"
-#include "SQLEngine/AETree/AEPivotColumnList.h"
-#include "SQLEngine/AETree/AEUnpivot.h"
-#include "SQLEngine/AETree/AEUnpivotGroupDefinition.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Relational/AEPivot.h"
+#include "SQLEngine/AETree/Value/AEPivotColumn.h"
+#include "SQLEngine/AETree/Relational/AEPivotColumnList.h"
+#include "SQLEngine/AETree/Relational/AEUnpivot.h"
+#include "SQLEngine/AETree/Relational/AEUnpivotGroupDefinition.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/AETree/AEUtils.h"
-#include "SQLEngine/AETree/AEValueList.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
 
 #include <cctype>
 #include <string>

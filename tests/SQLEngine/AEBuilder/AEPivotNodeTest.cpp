@@ -3,13 +3,13 @@
 // child bands, rebinding to a new input and copies that read their own input.
 #include "AEBuilderTestSupport.h"
 
-#include "SQLEngine/AEBuilder/AEQueryScope.h"
-#include "SQLEngine/AETree/AEColumn.h"
-#include "SQLEngine/AETree/AELiteral.h"
-#include "SQLEngine/AETree/AEPivot.h"
-#include "SQLEngine/AETree/AEProxyColumn.h"
-#include "SQLEngine/AETree/AERename.h"
-#include "SQLEngine/AETree/AETable.h"
+#include "SQLEngine/AETree/AEQueryScope.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AELiteral.h"
+#include "SQLEngine/AETree/Relational/AEPivot.h"
+#include "SQLEngine/AETree/Value/AEProxyColumn.h"
+#include "SQLEngine/AETree/Value/AERename.h"
+#include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/Parser/PSLiteralParseNode.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 

@@ -5,13 +5,13 @@
 #include "AEBuilderTestSupport.h"
 
 #include "SQLEngine/AEBuilder/AEStatementBuilder.h"
-#include "SQLEngine/AETree/AEParameter.h"
-#include "SQLEngine/AETree/AEProcedure.h"
-#include "SQLEngine/AETree/AEProcedureCall.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
+#include "SQLEngine/AETree/Relational/AEProcedure.h"
+#include "SQLEngine/AETree/Statement/AEProcedureCall.h"
 #include "DSI/DSIColumn.h"
 #include "DSI/DSIColumnMetadata.h"
-#include "SQLEngine/DSIExt/DSIExtColumnFactory.h"
-#include "SQLEngine/DSIExt/DSIExtEngineServices.h"
+#include "SQLEngine/Context/DSIExtColumnFactory.h"
+#include "SQLEngine/Context/DSIExtEngineServices.h"
 #include "SQLEngine/Core/DSIExtParameterMetadata.h"
 #include "SQLEngine/Core/DSIExtProcedure.h"
 
@@ -110,7 +110,7 @@ namespace ProcedureBuilderTests
     public:
         using DSIExtEngineServices::DSIExtEngineServices;
         using DSIExtEngineServices::CreateColumnFactory;
-        void CreateColumnFactory(DSIExtSqlDataEngine* in_dataEngine) override
+        void CreateColumnFactory(DSIExtDataSource* in_dataEngine) override
         {
             m_columnFactory = std::make_unique<IntegerColumnFactory>(in_dataEngine);
         }

@@ -9,7 +9,7 @@
 #include "DSI/DSIColumn.h"
 #include "SQLEngine/AEBuilder/AETableRefBuilder.h"
 #include "SQLEngine/AEBuilder/AEValueExprBuilder.h"
-#include "SQLEngine/AETree/AEScalarFn.h"
+#include "SQLEngine/AETree/Value/AEScalarFn.h"
 #include "SQLEngine/Core/DSIExtCustomScalarFn.h"
 #include "SQLEngine/DSIExt/DSIExtTypeInfoMetadataSource.h"
 #include "SQLEngine/Core/ICustomAggregateFn.h"

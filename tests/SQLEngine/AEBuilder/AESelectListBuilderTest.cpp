@@ -3,8 +3,8 @@
 
 #include "SQLEngine/AEBuilder/AESelectListBuilder.h"
 #include "SQLEngine/AEBuilder/AETableRefBuilder.h"
-#include "SQLEngine/AETree/AEColumn.h"
-#include "SQLEngine/AETree/AERename.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AERename.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 
 #include <functional>

@@ -2,17 +2,17 @@
 // table, EXISTS, IN and the null test.
 #include "AEBuilderTestSupport.h"
 
-#include "SQLEngine/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AETree/AEQueryScope.h"
 #include "SQLEngine/AEBuilder/AEStatementBuilder.h"
-#include "SQLEngine/AETree/AEDistinct.h"
-#include "SQLEngine/AETree/AEDummyTable.h"
-#include "SQLEngine/AETree/AEExistsPredicate.h"
-#include "SQLEngine/AETree/AEInPredicate.h"
-#include "SQLEngine/AETree/AEInsertionTable.h"
-#include "SQLEngine/AETree/AEQuery.h"
-#include "SQLEngine/AETree/AESetOperationExpr.h"
-#include "SQLEngine/AETree/AESubQuery.h"
-#include "SQLEngine/AETree/AETableConstructor.h"
+#include "SQLEngine/AETree/Relational/AEDistinct.h"
+#include "SQLEngine/AETree/Relational/AEDummyTable.h"
+#include "SQLEngine/AETree/Boolean/AEExistsPredicate.h"
+#include "SQLEngine/AETree/Boolean/AEInPredicate.h"
+#include "SQLEngine/AETree/Relational/AEInsertionTable.h"
+#include "SQLEngine/AETree/Statement/AEQuery.h"
+#include "SQLEngine/AETree/Relational/AESetOperationExpr.h"
+#include "SQLEngine/AETree/Relational/AESubQuery.h"
+#include "SQLEngine/AETree/Relational/AETableConstructor.h"
 #include "DSI/DSIColumn.h"
 
 namespace SetNodeTests

@@ -5,9 +5,9 @@
 #include "TreeRewriteTestSupport.h"
 
 #include "SQLEngine/AEOptimizer/AEFilterOptimizer.h"
-#include "SQLEngine/AETree/AEAggregate.h"
-#include "SQLEngine/AETree/AECountStarAggrFunction.h"
-#include "SQLEngine/AETree/AEProxyColumn.h"
+#include "SQLEngine/AETree/Relational/AEAggregate.h"
+#include "SQLEngine/AETree/Value/AECountStarAggrFunction.h"
+#include "SQLEngine/AETree/Value/AEProxyColumn.h"
 
 namespace QuarnTreeRewriteTest
 {

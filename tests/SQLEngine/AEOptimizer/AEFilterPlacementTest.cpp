@@ -4,7 +4,7 @@
 #include "TreeRewriteTestSupport.h"
 
 #include "SQLEngine/AEManipulator/AETreeManipulator.h"
-#include "SQLEngine/AEOptimizer/IPassdownInfo.h"
+#include "SQLEngine/Passdown/IPassdownInfo.h"
 
 namespace QuarnTreeRewriteTest
 {

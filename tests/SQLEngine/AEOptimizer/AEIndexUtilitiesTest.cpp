@@ -6,7 +6,7 @@
 
 #include <sqlext.h>
 
-#include "SQLEngine/AETree/AENull.h"
+#include "SQLEngine/AETree/Value/AENull.h"
 #include "SQLEngine/Indexes/AEEqualityPredicate.h"
 #include "SQLEngine/Indexes/AEInIndexablePredicate.h"
 #include "SQLEngine/Indexes/AEIndexUtilities.h"

@@ -6,11 +6,11 @@
 
 #include "SQLEngine/AEBuilder/AEStatementBuilder.h"
 #include "SQLEngine/AEOptimizer/AEQuarnOptimizer.h"
-#include "SQLEngine/AETree/AEProject.h"
-#include "SQLEngine/AETree/AEQuery.h"
-#include "SQLEngine/AETree/AEStatement.h"
+#include "SQLEngine/AETree/Relational/AEProject.h"
+#include "SQLEngine/AETree/Statement/AEQuery.h"
+#include "SQLEngine/AETree/Statement/AEStatement.h"
 #include "SQLEngine/Core/DSIExtDataEngineProperties.h"
-#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/Context/DSIExtExecutorContext.h"
 
 #include <algorithm>
 

@@ -5,17 +5,17 @@
 
 #include "../AEBuilder/AEBuilderTestSupport.h"
 
-#include "SQLEngine/AETree/AEAnd.h"
-#include "SQLEngine/AETree/AEColumn.h"
-#include "SQLEngine/AETree/AEOr.h"
-#include "SQLEngine/AETree/AEProject.h"
-#include "SQLEngine/AETree/AESelect.h"
-#include "SQLEngine/AETree/AETable.h"
-#include "SQLEngine/DSIExt/DSIExtAbstractAggregationHandler.h"
-#include "SQLEngine/DSIExt/DSIExtAbstractBooleanExprHandler.h"
-#include "SQLEngine/DSIExt/DSIExtAbstractTopHandler.h"
-#include "SQLEngine/DSIExt/DSIExtOperationHandlerFactory.h"
-#include "SQLEngine/DSIExt/DSIExtOperatorHandlers.h"
+#include "SQLEngine/AETree/Boolean/AEAnd.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Boolean/AEOr.h"
+#include "SQLEngine/AETree/Relational/AEProject.h"
+#include "SQLEngine/AETree/Relational/AESelect.h"
+#include "SQLEngine/AETree/Relational/AETable.h"
+#include "SQLEngine/Passdown/DSIExtAbstractAggregationHandler.h"
+#include "SQLEngine/Passdown/DSIExtAbstractBooleanExprHandler.h"
+#include "SQLEngine/Passdown/DSIExtAbstractTopHandler.h"
+#include "SQLEngine/Passdown/DSIExtOperationHandlerFactory.h"
+#include "SQLEngine/Passdown/DSIExtOperatorHandlers.h"
 
 #include <map>
 #include <set>

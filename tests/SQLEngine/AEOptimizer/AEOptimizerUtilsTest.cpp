@@ -3,8 +3,8 @@
 #include "AEOptimizerTestSupport.h"
 
 #include "SQLEngine/AEOptimizer/AEOptimizerUtils.h"
-#include "SQLEngine/AETree/AESubQuery.h"
-#include "SQLEngine/AETree/AEValueSubQuery.h"
+#include "SQLEngine/AETree/Relational/AESubQuery.h"
+#include "SQLEngine/AETree/Value/AEValueSubQuery.h"
 
 using namespace QuarnAEOptimizerTest;
 

@@ -9,12 +9,12 @@
 #include <functional>
 
 #include "SQLEngine/AEOptimizer/AEPassdownOpOptimizer.h"
-#include "SQLEngine/AETree/AEBooleanTrue.h"
-#include "SQLEngine/AETree/AEInsertDefaults.h"
-#include "SQLEngine/AETree/AESearchedDelete.h"
-#include "SQLEngine/AETree/AESearchedUpdate.h"
-#include "SQLEngine/AETree/AESearchedUpsert.h"
-#include "SQLEngine/AETree/AESetClauseList.h"
+#include "SQLEngine/AETree/Boolean/AEBooleanTrue.h"
+#include "SQLEngine/AETree/Statement/AEInsertDefaults.h"
+#include "SQLEngine/AETree/Statement/AESearchedDelete.h"
+#include "SQLEngine/AETree/Statement/AESearchedUpdate.h"
+#include "SQLEngine/AETree/Statement/AESearchedUpsert.h"
+#include "SQLEngine/AETree/Statement/AESetClauseList.h"
 
 using namespace QuarnAEOptimizerTest;
 

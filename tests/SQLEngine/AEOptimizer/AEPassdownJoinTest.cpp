@@ -11,13 +11,13 @@
 #include "SQLEngine/AEOptimizer/AEPassdownSetOperations.h"
 #include "SQLEngine/AEOptimizer/AEPassdownSubQuery.h"
 #include "SQLEngine/AEOptimizer/AERelationalExprHandler.h"
-#include "SQLEngine/AETree/AECrossJoin.h"
-#include "SQLEngine/AETree/AEExistsPredicate.h"
-#include "SQLEngine/AETree/AEInPredicate.h"
-#include "SQLEngine/AETree/AEJoin.h"
-#include "SQLEngine/AETree/AESetOperationExpr.h"
-#include "SQLEngine/AETree/AESubQuery.h"
-#include "SQLEngine/AETree/AEValueSubQuery.h"
+#include "SQLEngine/AETree/Relational/AECrossJoin.h"
+#include "SQLEngine/AETree/Boolean/AEExistsPredicate.h"
+#include "SQLEngine/AETree/Boolean/AEInPredicate.h"
+#include "SQLEngine/AETree/Relational/AEJoin.h"
+#include "SQLEngine/AETree/Relational/AESetOperationExpr.h"
+#include "SQLEngine/AETree/Relational/AESubQuery.h"
+#include "SQLEngine/AETree/Value/AEValueSubQuery.h"
 
 using namespace QuarnAEOptimizerTest;
 

@@ -6,17 +6,17 @@
 
 #include "SQLEngine/AEOptimizer/AEPassdownOpOptimizer.h"
 #include "SQLEngine/AEOptimizer/AERelationalExprHandler.h"
-#include "SQLEngine/AETree/AEAggregate.h"
-#include "SQLEngine/AETree/AECountStarAggrFunction.h"
-#include "SQLEngine/AETree/AEDistinct.h"
-#include "SQLEngine/AETree/AEDummyTable.h"
-#include "SQLEngine/AETree/AELiteral.h"
-#include "SQLEngine/AETree/AEProxyColumn.h"
-#include "SQLEngine/AETree/AEQuery.h"
-#include "SQLEngine/AETree/AESort.h"
-#include "SQLEngine/AETree/AESubQuery.h"
-#include "SQLEngine/AETree/AETop.h"
-#include "SQLEngine/AETree/AETopNSort.h"
+#include "SQLEngine/AETree/Relational/AEAggregate.h"
+#include "SQLEngine/AETree/Value/AECountStarAggrFunction.h"
+#include "SQLEngine/AETree/Relational/AEDistinct.h"
+#include "SQLEngine/AETree/Relational/AEDummyTable.h"
+#include "SQLEngine/AETree/Value/AELiteral.h"
+#include "SQLEngine/AETree/Value/AEProxyColumn.h"
+#include "SQLEngine/AETree/Statement/AEQuery.h"
+#include "SQLEngine/AETree/Relational/AESort.h"
+#include "SQLEngine/AETree/Relational/AESubQuery.h"
+#include "SQLEngine/AETree/Relational/AETop.h"
+#include "SQLEngine/AETree/Relational/AETopNSort.h"
 
 using namespace QuarnAEOptimizerTest;
 

@@ -4,9 +4,9 @@
 #include "TreeRewriteTestSupport.h"
 
 #include "SQLEngine/AEManipulator/AETreeManipulator.h"
-#include "SQLEngine/AETree/AEBooleanValueExpr.h"
-#include "SQLEngine/AETree/AESearchedWhenClause.h"
-#include "SQLEngine/AETree/AESetOperationExpr.h"
+#include "SQLEngine/AETree/Value/AEBooleanValueExpr.h"
+#include "SQLEngine/AETree/Value/AESearchedWhenClause.h"
+#include "SQLEngine/AETree/Relational/AESetOperationExpr.h"
 
 namespace QuarnTreeRewriteTest
 {

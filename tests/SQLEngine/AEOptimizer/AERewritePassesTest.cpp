@@ -7,10 +7,10 @@
 #include "SQLEngine/AEManipulator/AEDeMorgansProcessor.h"
 #include "SQLEngine/AEOptimizer/AEReorderer.h"
 #include "SQLEngine/AEOptimizer/AEValueExprSimplifier.h"
-#include "SQLEngine/AETree/AEAggrFunction.h"
-#include "SQLEngine/AETree/AEAggregate.h"
-#include "SQLEngine/AETree/AEBooleanValueExpr.h"
-#include "SQLEngine/AETree/AENull.h"
+#include "SQLEngine/AETree/Value/AEAggrFunction.h"
+#include "SQLEngine/AETree/Relational/AEAggregate.h"
+#include "SQLEngine/AETree/Value/AEBooleanValueExpr.h"
+#include "SQLEngine/AETree/Value/AENull.h"
 
 namespace QuarnTreeRewriteTest
 {

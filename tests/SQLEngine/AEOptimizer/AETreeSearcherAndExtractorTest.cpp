@@ -5,7 +5,7 @@
 
 #include "SQLEngine/AEManipulator/AENodeExtractor.h"
 #include "SQLEngine/AEManipulator/AETreeSearcher.h"
-#include "SQLEngine/AETree/AEProxyColumn.h"
+#include "SQLEngine/AETree/Value/AEProxyColumn.h"
 
 namespace QuarnTreeRewriteTest
 {

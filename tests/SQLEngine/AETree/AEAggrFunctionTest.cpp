@@ -6,8 +6,8 @@
 
 #include <sqlext.h>
 
-#include "SQLEngine/AETree/AEAggrFunction.h"
-#include "SQLEngine/AETree/AECustomAggregateFn.h"
+#include "SQLEngine/AETree/Value/AEAggrFunction.h"
+#include "SQLEngine/AETree/Value/AECustomAggregateFn.h"
 #include "SQLEngine/Core/ICoercionHandler.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 

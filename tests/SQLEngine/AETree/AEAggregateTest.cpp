@@ -2,7 +2,7 @@
 // aggregate list, the dynamic-parameter refusal, copies that share the scope.
 #include "AETreeTestSupport.h"
 
-#include "SQLEngine/AETree/AEAggregate.h"
+#include "SQLEngine/AETree/Relational/AEAggregate.h"
 
 namespace QuarnAETreeTest
 {

@@ -4,8 +4,8 @@
 
 #include <sqlext.h>
 
-#include "SQLEngine/AETree/AEAnd.h"
-#include "SQLEngine/AETree/AEOr.h"
+#include "SQLEngine/AETree/Boolean/AEAnd.h"
+#include "SQLEngine/AETree/Boolean/AEOr.h"
 
 namespace QuarnAETreeTest
 {

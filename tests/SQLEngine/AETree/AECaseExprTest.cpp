@@ -6,13 +6,13 @@
 
 #include <sqlext.h>
 
-#include "SQLEngine/AETree/AELiteral.h"
-#include "SQLEngine/AETree/AENull.h"
-#include "SQLEngine/AETree/AEParameter.h"
-#include "SQLEngine/AETree/AESearchedCase.h"
-#include "SQLEngine/AETree/AESearchedWhenClause.h"
-#include "SQLEngine/AETree/AESimpleCase.h"
-#include "SQLEngine/AETree/AESimpleWhenClause.h"
+#include "SQLEngine/AETree/Value/AELiteral.h"
+#include "SQLEngine/AETree/Value/AENull.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
+#include "SQLEngine/AETree/Value/AESearchedCase.h"
+#include "SQLEngine/AETree/Value/AESearchedWhenClause.h"
+#include "SQLEngine/AETree/Value/AESimpleCase.h"
+#include "SQLEngine/AETree/Value/AESimpleWhenClause.h"
 
 namespace QuarnAETreeTest
 {

@@ -5,15 +5,15 @@
 
 #include <sqlext.h>
 
-#include "SQLEngine/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AETree/AEQueryScope.h"
 #include "SQLEngine/AETree/AECloneValidator.h"
-#include "SQLEngine/AETree/AEColumn.h"
-#include "SQLEngine/AETree/AECommonTableExpr.h"
-#include "SQLEngine/AETree/AECommonTableExprScope.h"
-#include "SQLEngine/AETree/AEProcedure.h"
-#include "SQLEngine/AETree/AEProxyColumn.h"
-#include "SQLEngine/AETree/AETable.h"
-#include "SQLEngine/AETree/AETableConstructor.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Relational/AECommonTableExpr.h"
+#include "SQLEngine/AETree/Relational/AECommonTableExprScope.h"
+#include "SQLEngine/AETree/Relational/AEProcedure.h"
+#include "SQLEngine/AETree/Value/AEProxyColumn.h"
+#include "SQLEngine/AETree/Relational/AETable.h"
+#include "SQLEngine/AETree/Relational/AETableConstructor.h"
 
 namespace QuarnAETreeTest
 {

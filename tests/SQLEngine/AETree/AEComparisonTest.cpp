@@ -5,8 +5,8 @@
 
 #include <sqlext.h>
 
-#include "SQLEngine/AETree/AEAnd.h"
-#include "SQLEngine/AETree/AEComparison.h"
+#include "SQLEngine/AETree/Boolean/AEAnd.h"
+#include "SQLEngine/AETree/Boolean/AEComparison.h"
 
 namespace QuarnAETreeTest
 {

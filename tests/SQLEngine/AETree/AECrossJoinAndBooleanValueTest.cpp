@@ -4,15 +4,15 @@
 // copies inside a query.
 #include "AETreeTestSupport.h"
 
-#include "SQLEngine/AETree/AEBooleanValueExpr.h"
-#include "SQLEngine/AETree/AEColumn.h"
-#include "SQLEngine/AETree/AEColumnInfo.h"
-#include "SQLEngine/AETree/AEComparison.h"
-#include "SQLEngine/AETree/AECrossJoin.h"
-#include "SQLEngine/AETree/AEJoin.h"
-#include "SQLEngine/AETree/AEProject.h"
-#include "SQLEngine/AETree/AEQuery.h"
-#include "SQLEngine/AETree/AESelect.h"
+#include "SQLEngine/AETree/Value/AEBooleanValueExpr.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AEColumnInfo.h"
+#include "SQLEngine/AETree/Boolean/AEComparison.h"
+#include "SQLEngine/AETree/Relational/AECrossJoin.h"
+#include "SQLEngine/AETree/Relational/AEJoin.h"
+#include "SQLEngine/AETree/Relational/AEProject.h"
+#include "SQLEngine/AETree/Statement/AEQuery.h"
+#include "SQLEngine/AETree/Relational/AESelect.h"
 
 namespace QuarnAETreeTest
 {

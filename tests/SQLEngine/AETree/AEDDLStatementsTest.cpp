@@ -4,13 +4,13 @@
 // table but not the query.
 #include "AETreeTestSupport.h"
 
-#include "SQLEngine/AETree/AEColumn.h"
-#include "SQLEngine/AETree/AECreateIndex.h"
-#include "SQLEngine/AETree/AECreateTable.h"
-#include "SQLEngine/AETree/AECreateTableAsSelect.h"
-#include "SQLEngine/AETree/AEDropIndex.h"
-#include "SQLEngine/AETree/AEDropTable.h"
-#include "SQLEngine/AETree/AEProject.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Statement/AECreateIndex.h"
+#include "SQLEngine/AETree/Statement/AECreateTable.h"
+#include "SQLEngine/AETree/Statement/AECreateTableAsSelect.h"
+#include "SQLEngine/AETree/Statement/AEDropIndex.h"
+#include "SQLEngine/AETree/Statement/AEDropTable.h"
+#include "SQLEngine/AETree/Relational/AEProject.h"
 
 namespace QuarnAETreeTest
 {

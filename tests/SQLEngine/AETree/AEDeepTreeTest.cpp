@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "ETree/SmallStackSupport.h"
-#include "SQLEngine/AETree/AEBinaryValueExpr.h"
-#include "SQLEngine/AETree/AEAnd.h"
-#include "SQLEngine/AETree/AENegate.h"
-#include "SQLEngine/AETree/AENot.h"
-#include "SQLEngine/AETree/AEOr.h"
+#include "SQLEngine/AETree/Value/AEBinaryValueExpr.h"
+#include "SQLEngine/AETree/Boolean/AEAnd.h"
+#include "SQLEngine/AETree/Value/AENegate.h"
+#include "SQLEngine/AETree/Boolean/AENot.h"
+#include "SQLEngine/AETree/Boolean/AEOr.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/ICoercionHandler.h"
 

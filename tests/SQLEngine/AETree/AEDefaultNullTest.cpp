@@ -4,8 +4,8 @@
 
 #include <sqlext.h>
 
-#include "SQLEngine/AETree/AEDefault.h"
-#include "SQLEngine/AETree/AENull.h"
+#include "SQLEngine/AETree/Value/AEDefault.h"
+#include "SQLEngine/AETree/Value/AENull.h"
 
 namespace QuarnAETreeTest
 {

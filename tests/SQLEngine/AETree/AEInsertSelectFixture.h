@@ -6,14 +6,14 @@
 
 #include "AETreeTestSupport.h"
 
-#include "SQLEngine/AETree/AEColumn.h"
-#include "SQLEngine/AETree/AEInsert.h"
-#include "SQLEngine/AETree/AELikePredicate.h"
-#include "SQLEngine/AETree/AELiteral.h"
-#include "SQLEngine/AETree/AENull.h"
-#include "SQLEngine/AETree/AEProject.h"
-#include "SQLEngine/AETree/AESearchedCase.h"
-#include "SQLEngine/AETree/AESearchedWhenClause.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Statement/AEInsert.h"
+#include "SQLEngine/AETree/Boolean/AELikePredicate.h"
+#include "SQLEngine/AETree/Value/AELiteral.h"
+#include "SQLEngine/AETree/Value/AENull.h"
+#include "SQLEngine/AETree/Relational/AEProject.h"
+#include "SQLEngine/AETree/Value/AESearchedCase.h"
+#include "SQLEngine/AETree/Value/AESearchedWhenClause.h"
 
 namespace QuarnAETreeTest
 {

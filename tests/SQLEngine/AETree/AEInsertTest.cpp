@@ -11,13 +11,13 @@
 #include <set>
 #include <utility>
 
-#include "SQLEngine/AETree/AEColumn.h"
-#include "SQLEngine/AETree/AEDefault.h"
-#include "SQLEngine/AETree/AEInsert.h"
-#include "SQLEngine/AETree/AELiteral.h"
-#include "SQLEngine/AETree/AEParameter.h"
-#include "SQLEngine/AETree/AEProject.h"
-#include "SQLEngine/AETree/AETableConstructor.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AEDefault.h"
+#include "SQLEngine/AETree/Statement/AEInsert.h"
+#include "SQLEngine/AETree/Value/AELiteral.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
+#include "SQLEngine/AETree/Relational/AEProject.h"
+#include "SQLEngine/AETree/Relational/AETableConstructor.h"
 
 namespace QuarnAETreeTest
 {

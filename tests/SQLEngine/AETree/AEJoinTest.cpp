@@ -5,10 +5,10 @@
 
 #include <sql.h>
 
-#include "SQLEngine/AETree/AEColumn.h"
-#include "SQLEngine/AETree/AEColumnInfo.h"
-#include "SQLEngine/AETree/AEJoin.h"
-#include "SQLEngine/AETree/AESelect.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AEColumnInfo.h"
+#include "SQLEngine/AETree/Relational/AEJoin.h"
+#include "SQLEngine/AETree/Relational/AESelect.h"
 
 namespace QuarnAETreeTest
 {

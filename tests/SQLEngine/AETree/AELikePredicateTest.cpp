@@ -8,7 +8,7 @@
 
 #include <set>
 
-#include "SQLEngine/AETree/AELikePredicate.h"
+#include "SQLEngine/AETree/Boolean/AELikePredicate.h"
 #include "SQLEngine/AETree/AESqlTypesLookupTable.h"
 
 namespace QuarnAETreeTest

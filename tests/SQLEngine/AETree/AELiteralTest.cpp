@@ -3,7 +3,7 @@
 
 #include <sqlext.h>
 
-#include "SQLEngine/AETree/AELiteral.h"
+#include "SQLEngine/AETree/Value/AELiteral.h"
 
 namespace QuarnAETreeTest
 {

@@ -7,7 +7,7 @@
 
 #include "DSI/ICollation.h"
 #include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
-#include "SQLEngine/AETree/AELiteral.h"
+#include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/AETree/AEMetadataUtils.h"
 #include "SQLEngine/Core/QRUtils.h"
 

@@ -6,8 +6,8 @@
 
 #include "DSI/DSIColumn.h"
 #include "DSI/DSIResultSetColumns.h"
-#include "SQLEngine/AETree/AENativeRelationalExpr.h"
-#include "SQLEngine/AETree/AENativeValueExpr.h"
+#include "SQLEngine/AETree/Relational/AENativeRelationalExpr.h"
+#include "SQLEngine/AETree/Value/AENativeValueExpr.h"
 
 namespace QuarnAETreeTest
 {

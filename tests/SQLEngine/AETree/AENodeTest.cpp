@@ -1,11 +1,11 @@
 // The node model: templates, downcasts, equality, lists and copies.
 #include "AETreeTestSupport.h"
 
-#include "SQLEngine/AETree/AELiteral.h"
+#include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/AETree/AENodeIterator.h"
 #include "SQLEngine/AETree/AEQuinaryExprT.h"
 #include "SQLEngine/AETree/AETernaryExprT.h"
-#include "SQLEngine/AETree/AEValueList.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
 
 namespace QuarnAETreeTest
 {

@@ -8,11 +8,11 @@
 
 #include "DSI/DSIColumn.h"
 #include "SQLEngine/AEBuilder/AEStatementBuilder.h"
-#include "SQLEngine/AETree/AEStatement.h"
+#include "SQLEngine/AETree/Statement/AEStatement.h"
 #include "DSI/DSIColumnMetadata.h"
 #include "DSI/IParameterDescriptions.h"
 #include "DSI/IQueryExecutor.h"
-#include "SQLEngine/AETree/AEParameter.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/AETree/AEParameterAccess.h"
 #include "SQLEngine/Core/DSIExtParameterMetadata.h"
 #include "SQLEngine/Core/DSIExtProcedure.h"

@@ -6,12 +6,12 @@
 
 #include "DSI/DSIConnProperties.h"
 #include "ETree/SmallStackSupport.h"
-#include "SQLEngine/AETree/AENegate.h"
-#include "SQLEngine/AETree/AECustomScalarFn.h"
-#include "SQLEngine/AETree/AEParameter.h"
-#include "SQLEngine/AETree/AEScalarFn.h"
-#include "SQLEngine/AETree/AEStatement.h"
-#include "SQLEngine/AETree/AETop.h"
+#include "SQLEngine/AETree/Value/AENegate.h"
+#include "SQLEngine/AETree/Value/AECustomScalarFn.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
+#include "SQLEngine/AETree/Value/AEScalarFn.h"
+#include "SQLEngine/AETree/Statement/AEStatement.h"
+#include "SQLEngine/AETree/Relational/AETop.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 
 #include <cstring>

@@ -4,8 +4,8 @@
 
 #include <sqlext.h>
 
-#include "SQLEngine/AETree/AEParameter.h"
-#include "SQLEngine/AETree/AEProcedure.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
+#include "SQLEngine/AETree/Relational/AEProcedure.h"
 #include "AEProcedureTestFakes.h"
 
 namespace QuarnAETreeTest

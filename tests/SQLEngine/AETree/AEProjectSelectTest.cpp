@@ -3,9 +3,9 @@
 // back, data requests, copies and the misuses that must raise.
 #include "AETreeTestSupport.h"
 
-#include "SQLEngine/AETree/AEColumnInfo.h"
-#include "SQLEngine/AETree/AEProject.h"
-#include "SQLEngine/AETree/AESelect.h"
+#include "SQLEngine/AETree/Value/AEColumnInfo.h"
+#include "SQLEngine/AETree/Relational/AEProject.h"
+#include "SQLEngine/AETree/Relational/AESelect.h"
 
 namespace QuarnAETreeTest
 {

@@ -5,9 +5,9 @@
 #include <sql.h>
 #include <sqlext.h>
 
-#include "SQLEngine/AETree/AEColumnInfo.h"
-#include "SQLEngine/AETree/AEProxyColumn.h"
-#include "SQLEngine/AETree/AETable.h"
+#include "SQLEngine/AETree/Value/AEColumnInfo.h"
+#include "SQLEngine/AETree/Value/AEProxyColumn.h"
+#include "SQLEngine/AETree/Relational/AETable.h"
 
 namespace QuarnAETreeTest
 {

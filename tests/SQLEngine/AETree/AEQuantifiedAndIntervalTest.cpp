@@ -4,13 +4,13 @@
 
 #include <sqlext.h>
 
-#include "SQLEngine/AETree/AECastFn.h"
-#include "SQLEngine/AETree/AEIntervalLiteral.h"
-#include "SQLEngine/AETree/AELiteral.h"
-#include "SQLEngine/AETree/AEProject.h"
-#include "SQLEngine/AETree/AEQuantifiedComparison.h"
+#include "SQLEngine/AETree/Value/AECastFn.h"
+#include "SQLEngine/AETree/Value/AEIntervalLiteral.h"
+#include "SQLEngine/AETree/Value/AELiteral.h"
+#include "SQLEngine/AETree/Relational/AEProject.h"
+#include "SQLEngine/AETree/Boolean/AEQuantifiedComparison.h"
 #include "SQLEngine/AETree/AESqlTypesLookupTable.h"
-#include "SQLEngine/AETree/AESubQuery.h"
+#include "SQLEngine/AETree/Relational/AESubQuery.h"
 #include "SQLEngine/Core/ICoercionHandler.h"
 
 namespace QuarnAETreeTest

@@ -5,18 +5,18 @@
 
 #include <sqlext.h>
 
-#include "SQLEngine/AETree/AEAggregate.h"
-#include "SQLEngine/AETree/AEComparison.h"
-#include "SQLEngine/AETree/AEDistinct.h"
-#include "SQLEngine/AETree/AEDummyTable.h"
-#include "SQLEngine/AETree/AEExistsPredicate.h"
-#include "SQLEngine/AETree/AENegate.h"
-#include "SQLEngine/AETree/AENull.h"
-#include "SQLEngine/AETree/AEJoin.h"
-#include "SQLEngine/AETree/AEProject.h"
-#include "SQLEngine/AETree/AESelect.h"
-#include "SQLEngine/AETree/AESort.h"
-#include "SQLEngine/AETree/AETop.h"
+#include "SQLEngine/AETree/Relational/AEAggregate.h"
+#include "SQLEngine/AETree/Boolean/AEComparison.h"
+#include "SQLEngine/AETree/Relational/AEDistinct.h"
+#include "SQLEngine/AETree/Relational/AEDummyTable.h"
+#include "SQLEngine/AETree/Boolean/AEExistsPredicate.h"
+#include "SQLEngine/AETree/Value/AENegate.h"
+#include "SQLEngine/AETree/Value/AENull.h"
+#include "SQLEngine/AETree/Relational/AEJoin.h"
+#include "SQLEngine/AETree/Relational/AEProject.h"
+#include "SQLEngine/AETree/Relational/AESelect.h"
+#include "SQLEngine/AETree/Relational/AESort.h"
+#include "SQLEngine/AETree/Relational/AETop.h"
 
 namespace QuarnAETreeTest
 {

@@ -4,10 +4,10 @@
 
 #include <sqlext.h>
 
-#include "SQLEngine/AETree/AECastFn.h"
-#include "SQLEngine/AETree/AECustomScalarFn.h"
-#include "SQLEngine/AETree/AEScalarFn.h"
-#include "SQLEngine/AEBuilder/AEScalarFnMetadataFactory.h"
+#include "SQLEngine/AETree/Value/AECastFn.h"
+#include "SQLEngine/AETree/Value/AECustomScalarFn.h"
+#include "SQLEngine/AETree/Value/AEScalarFn.h"
+#include "SQLEngine/AETree/Value/AEScalarFnMetadataFactory.h"
 
 namespace QuarnAETreeTest
 {

@@ -6,13 +6,13 @@
 #include <sqlext.h>
 #include <sqlucode.h>
 
-#include "SQLEngine/AEBuilder/AEQueryScope.h"
-#include "SQLEngine/AETree/AEColumn.h"
-#include "SQLEngine/AETree/AELiteral.h"
-#include "SQLEngine/AETree/AEProxyColumn.h"
+#include "SQLEngine/AETree/AEQueryScope.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AELiteral.h"
+#include "SQLEngine/AETree/Value/AEProxyColumn.h"
 #include "SQLEngine/AETree/AESemantics.h"
-#include "SQLEngine/AETree/AETable.h"
-#include "SQLEngine/AETree/AEValueList.h"
+#include "SQLEngine/AETree/Relational/AETable.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/Core/DSIExtSupportedConversions.h"
 #include "SQLEngine/Parser/PSIdentifierParseNode.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"

@@ -7,7 +7,7 @@
 
 #include "DSI/DSIResultSetColumns.h"
 #include "SQLEngine/AETree/AEMetadataUtils.h"
-#include "SQLEngine/AETree/AEProject.h"
+#include "SQLEngine/AETree/Relational/AEProject.h"
 
 namespace QuarnAETreeTest
 {

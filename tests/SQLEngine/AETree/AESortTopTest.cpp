@@ -3,8 +3,8 @@
 // counts.
 #include "AETreeTestSupport.h"
 
-#include "SQLEngine/AETree/AESort.h"
-#include "SQLEngine/AETree/AETop.h"
+#include "SQLEngine/AETree/Relational/AESort.h"
+#include "SQLEngine/AETree/Relational/AETop.h"
 
 namespace QuarnAETreeTest
 {

@@ -5,12 +5,12 @@
 
 #include <sqlext.h>
 
-#include "SQLEngine/AETree/AEStatements.h"
-#include "SQLEngine/AETree/AEColumn.h"
-#include "SQLEngine/AETree/AEModifiedRows.h"
-#include "SQLEngine/AETree/AEProject.h"
-#include "SQLEngine/AETree/AEQuery.h"
-#include "SQLEngine/AETree/AETopNSort.h"
+#include "SQLEngine/AETree/Statement/AEStatements.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Statement/AEModifiedRows.h"
+#include "SQLEngine/AETree/Relational/AEProject.h"
+#include "SQLEngine/AETree/Statement/AEQuery.h"
+#include "SQLEngine/AETree/Relational/AETopNSort.h"
 
 namespace QuarnAETreeTest
 {

@@ -4,10 +4,10 @@
 // the reset that empties them and clears every execution link.
 #include "AETreeTestSupport.h"
 
-#include "SQLEngine/AETree/AEColumn.h"
-#include "SQLEngine/AETree/AEProject.h"
-#include "SQLEngine/AETree/AEStatement.h"
-#include "SQLEngine/AETree/AETop.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Relational/AEProject.h"
+#include "SQLEngine/AETree/Statement/AEStatement.h"
+#include "SQLEngine/AETree/Relational/AETop.h"
 
 namespace QuarnAETreeTest
 {

@@ -5,12 +5,12 @@
 
 #include <sqlext.h>
 
-#include "SQLEngine/AEBuilder/AEQueryScope.h"
-#include "SQLEngine/AETree/AEColumn.h"
-#include "SQLEngine/AETree/AEProject.h"
-#include "SQLEngine/AETree/AESelect.h"
-#include "SQLEngine/AETree/AESubQuery.h"
-#include "SQLEngine/AETree/AEValueSubQuery.h"
+#include "SQLEngine/AETree/AEQueryScope.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Relational/AEProject.h"
+#include "SQLEngine/AETree/Relational/AESelect.h"
+#include "SQLEngine/AETree/Relational/AESubQuery.h"
+#include "SQLEngine/AETree/Value/AEValueSubQuery.h"
 
 namespace QuarnAETreeTest
 {

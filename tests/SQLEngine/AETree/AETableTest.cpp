@@ -1,8 +1,8 @@
 // Relations, table references and the column references bound to them.
 #include "AETreeTestSupport.h"
 
-#include "SQLEngine/AETree/AEColumn.h"
-#include "SQLEngine/AETree/AETable.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "../ETree/ETreeTestSupport.h"
 

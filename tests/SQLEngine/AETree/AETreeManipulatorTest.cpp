@@ -5,18 +5,18 @@
 
 #include <sqlext.h>
 
-#include "SQLEngine/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AETree/AEQueryScope.h"
 #include "SQLEngine/AEManipulator/AETreeManipulator.h"
-#include "SQLEngine/AETree/AEAggrFunction.h"
-#include "SQLEngine/AETree/AEColumn.h"
-#include "SQLEngine/AETree/AEProxyColumn.h"
+#include "SQLEngine/AETree/Value/AEAggrFunction.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AEProxyColumn.h"
 #include "SQLEngine/AETree/AEQuinaryExprT.h"
-#include "SQLEngine/AETree/AERename.h"
-#include "SQLEngine/AETree/AESelect.h"
-#include "SQLEngine/AETree/AEStatement.h"
+#include "SQLEngine/AETree/Value/AERename.h"
+#include "SQLEngine/AETree/Relational/AESelect.h"
+#include "SQLEngine/AETree/Statement/AEStatement.h"
 #include "SQLEngine/AETree/AETernaryExprT.h"
-#include "SQLEngine/AETree/AETop.h"
-#include "SQLEngine/AETree/AETopNSort.h"
+#include "SQLEngine/AETree/Relational/AETop.h"
+#include "SQLEngine/AETree/Relational/AETopNSort.h"
 
 namespace QuarnAETreeTest
 {

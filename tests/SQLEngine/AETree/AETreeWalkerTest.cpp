@@ -1,11 +1,11 @@
 // Walks over the tree and visitor dispatch.
 #include "AETreeTestSupport.h"
 
-#include "SQLEngine/AETree/AEColumn.h"
-#include "SQLEngine/AETree/AELiteral.h"
-#include "SQLEngine/AETree/AETable.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AELiteral.h"
+#include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
-#include "SQLEngine/AETree/AEValueList.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
 
 namespace QuarnAETreeTest
 {

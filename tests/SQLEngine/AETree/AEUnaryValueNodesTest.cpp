@@ -4,9 +4,9 @@
 
 #include <sqlext.h>
 
-#include "SQLEngine/AETree/AEAggrFunction.h"
-#include "SQLEngine/AETree/AENot.h"
-#include "SQLEngine/AETree/AERename.h"
+#include "SQLEngine/AETree/Value/AEAggrFunction.h"
+#include "SQLEngine/AETree/Boolean/AENot.h"
+#include "SQLEngine/AETree/Value/AERename.h"
 
 namespace QuarnAETreeTest
 {

@@ -6,10 +6,10 @@
 
 #include <sqlext.h>
 
-#include "SQLEngine/AETree/AEColumn.h"
-#include "SQLEngine/AETree/AEPivotColumnList.h"
-#include "SQLEngine/AETree/AEQuery.h"
-#include "SQLEngine/AETree/AEUnpivot.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Relational/AEPivotColumnList.h"
+#include "SQLEngine/AETree/Statement/AEQuery.h"
+#include "SQLEngine/AETree/Relational/AEUnpivot.h"
 
 namespace QuarnAETreeTest
 {

@@ -4,7 +4,7 @@
 #include <sqlext.h>
 
 #include "DSI/DSIConnProperties.h"
-#include "SQLEngine/AETree/AETable.h"
+#include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/Parser/PSFlagParseNode.h"
 #include "SQLEngine/Parser/PSIdentifierParseNode.h"

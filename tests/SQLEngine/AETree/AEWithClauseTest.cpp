@@ -2,8 +2,8 @@
 // rule, the owning scope's identifier and deep copies.
 #include "AETreeTestSupport.h"
 
-#include "SQLEngine/AETree/AECommonTableExprScope.h"
-#include "SQLEngine/AETree/AETable.h"
+#include "SQLEngine/AETree/Relational/AECommonTableExprScope.h"
+#include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/AETree/AEWithClause.h"
 
 namespace QuarnAETreeTest

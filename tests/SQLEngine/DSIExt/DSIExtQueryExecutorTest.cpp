@@ -7,7 +7,7 @@
 
 #include "DSI/IParameterSet.h"
 #include "DSI/IParameterSource.h"
-#include "SQLEngine/AETree/AEParameter.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 #include "SQLEngine/DSIExt/DSIExtQueryExecutor.h"
 #include "Support/IWarningListener.h"

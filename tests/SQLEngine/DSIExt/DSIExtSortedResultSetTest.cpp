@@ -10,7 +10,7 @@
 #include "DSI/DSIColumnMetadata.h"
 #include "DSI/DSIResultSetColumns.h"
 #include "SQLEngine/DSIExt/DSIExtSortedResultSet.h"
-#include "SQLEngine/AETree/AESort.h"
+#include "SQLEngine/AETree/Relational/AESort.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"

@@ -5,11 +5,11 @@
 
 #include "DSI/StatementMemoryContext.h"
 #include "SQLEngine/Core/DSIExtDataEngineProperties.h"
-#include "SQLEngine/AETree/AEStatements.h"
-#include "SQLEngine/AETree/AEDummyTable.h"
-#include "SQLEngine/AETree/AEParameter.h"
-#include "SQLEngine/AETree/AEQuery.h"
-#include "SQLEngine/DSIExt/DSIExtEngineServices.h"
+#include "SQLEngine/AETree/Statement/AEStatements.h"
+#include "SQLEngine/AETree/Relational/AEDummyTable.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
+#include "SQLEngine/AETree/Statement/AEQuery.h"
+#include "SQLEngine/Context/DSIExtEngineServices.h"
 
 #include <set>
 

@@ -4,10 +4,10 @@
 #include "DSIExtFrameTestSupport.h"
 
 #include "DSI/DSIColumnMetadata.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
-#include "SQLEngine/DSIExt/DSIExtEngineServices.h"
-#include "SQLEngine/TemporaryTable/ETIndexComparator.h"
-#include "SQLEngine/TemporaryTable/ETKeySet.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
+#include "SQLEngine/Context/DSIExtEngineServices.h"
+#include "SQLEngine/ETree/TemporaryTable/ETIndexComparator.h"
+#include "SQLEngine/ETree/TemporaryTable/ETKeySet.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 

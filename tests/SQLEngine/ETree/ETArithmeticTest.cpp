@@ -13,8 +13,8 @@
 #include <string>
 
 #include "SQLEngine/Core/DSIExtCustomFunctorFactory.h"
-#include "SQLEngine/ETree/ETArithmeticExpr.h"
-#include "SQLEngine/ETree/ETArithmeticExprFactory.h"
+#include "SQLEngine/ETree/Value/ETArithmeticExpr.h"
+#include "SQLEngine/ETree/Value/ETArithmeticExprFactory.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
 #include "Support/TypedDataWrapper/TDWDayHourInterval.h"

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
-#include "SQLEngine/ETree/ETBookmarkSource.h"
+#include "SQLEngine/Context/DSIExtExecutorContext.h"
+#include "SQLEngine/ETree/Relational/ETBookmarkSource.h"
 #include "SQLEngine/ETree/ETDataRequest.h"
-#include "SQLEngine/ETree/ETIndex.h"
-#include "SQLEngine/ETree/ETIndexedTable.h"
+#include "SQLEngine/ETree/Relational/ETIndex.h"
+#include "SQLEngine/ETree/Relational/ETIndexedTable.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
-#include "SQLEngine/ETree/ETScreeningPredicate.h"
+#include "SQLEngine/ETree/Boolean/ETScreeningPredicate.h"
 
 namespace QuarnETreeTest
 {

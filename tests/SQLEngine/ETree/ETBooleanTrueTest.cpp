@@ -1,7 +1,7 @@
 // The always-true condition.
 #include "ETreeTestSupport.h"
 
-#include "SQLEngine/ETree/ETBooleanTrue.h"
+#include "SQLEngine/ETree/Boolean/ETBooleanTrue.h"
 
 namespace QuarnETreeTest
 {

@@ -9,9 +9,9 @@
 #include "ETSqlRunSupport.h"
 
 #include "SQLEngine/Core/DSIExtDataEngineProperties.h"
-#include "SQLEngine/ETree/ETTemporaryTableCache.h"
+#include "SQLEngine/ETree/Relational/ETTemporaryTableCache.h"
 #include "SQLEngine/Materializer/ETResultFactory.h"
-#include "SQLEngine/ETree/ETTable.h"
+#include "SQLEngine/ETree/Relational/ETTable.h"
 #include "SQLEngine/ETree/ETTreeLog.h"
 #include "Support/AttributeData.h"
 

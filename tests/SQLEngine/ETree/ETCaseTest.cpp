@@ -5,11 +5,11 @@
 #include "ETPredicateTestSupport.h"
 #include "../AETree/AETreeTestSupport.h"
 
-#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
-#include "SQLEngine/ETree/ETCase.h"
-#include "SQLEngine/ETree/ETNull.h"
+#include "SQLEngine/Context/DSIExtExecutorContext.h"
+#include "SQLEngine/ETree/Value/ETCase.h"
+#include "SQLEngine/ETree/Value/ETNull.h"
 #include "SQLEngine/Materializer/ETQuarnMaterializer.h"
-#include "SQLEngine/ETree/ETValueList.h"
+#include "SQLEngine/ETree/Statement/ETValueList.h"
 
 namespace QuarnETreeTest
 {

@@ -4,8 +4,8 @@
 #include "ETPredicateTestSupport.h"
 
 #include "SQLEngine/Core/DSIExtCustomFunctorFactory.h"
-#include "SQLEngine/ETree/ETCharComparison.h"
-#include "SQLEngine/ETree/ETComparisonFactory.h"
+#include "SQLEngine/ETree/Boolean/ETCharComparison.h"
+#include "SQLEngine/ETree/Boolean/ETComparisonFactory.h"
 
 namespace QuarnETreeTest
 {

@@ -16,8 +16,8 @@
 #include "SQLEngine/ETree/ComparisonAlgorithms/ETLEFunctorT.h"
 #include "SQLEngine/ETree/ComparisonAlgorithms/ETLTFunctorT.h"
 #include "SQLEngine/ETree/ComparisonAlgorithms/ETNEFunctorT.h"
-#include "SQLEngine/ETree/ETComparison.h"
-#include "SQLEngine/ETree/ETComparisonFactory.h"
+#include "SQLEngine/ETree/Boolean/ETComparison.h"
+#include "SQLEngine/ETree/Boolean/ETComparisonFactory.h"
 #include "SQLEngine/ETree/ETComparisonTypeDispatch.h"
 
 namespace QuarnETreeTest

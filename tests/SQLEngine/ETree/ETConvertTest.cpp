@@ -4,7 +4,7 @@
 // as hexadecimal text, restarts at offset 0).
 #include "ETValueTestSupport.h"
 
-#include "SQLEngine/ETree/ETConvert.h"
+#include "SQLEngine/ETree/Value/ETConvert.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/IWarningListener.h"
 #include "Support/PlatformAbstraction/Platform.h"

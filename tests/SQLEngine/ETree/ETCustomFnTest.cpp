@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "SQLEngine/ETree/ETCustomFn.h"
+#include "SQLEngine/ETree/Value/ScalarFunctions/ETCustomFn.h"
 #include "Support/TypedDataWrapper/TDWType.h"
 
 namespace QuarnSqlRunTest

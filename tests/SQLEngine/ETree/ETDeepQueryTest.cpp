@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "SmallStackSupport.h"
-#include "SQLEngine/AETree/AEQuery.h"
+#include "SQLEngine/AETree/Statement/AEQuery.h"
 
 namespace QuarnSqlRunTest
 {

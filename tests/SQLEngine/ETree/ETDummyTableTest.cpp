@@ -2,7 +2,7 @@
 // or close, and the operations it refuses.
 #include "ETreeTestSupport.h"
 
-#include "SQLEngine/ETree/ETDummyTable.h"
+#include "SQLEngine/ETree/Relational/ETDummyTable.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 
 namespace QuarnETreeTest

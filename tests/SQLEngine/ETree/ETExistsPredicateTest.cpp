@@ -3,7 +3,7 @@
 #include "ETPredicateTestSupport.h"
 
 #include "DSI/IResult.h"
-#include "SQLEngine/ETree/ETExistsPredicate.h"
+#include "SQLEngine/ETree/Boolean/ETExistsPredicate.h"
 
 namespace QuarnETreeTest
 {

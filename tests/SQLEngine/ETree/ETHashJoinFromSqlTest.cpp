@@ -8,14 +8,14 @@
 
 #include <algorithm>
 
-#include "SQLEngine/ETree/ETAddColRelation.h"
-#include "SQLEngine/ETree/ETConditionedJoin.h"
-#include "SQLEngine/ETree/ETJoinAlgorithm.h"
-#include "SQLEngine/ETree/ETMemoryManager.h"
-#include "SQLEngine/ETree/ETQuery.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/ETAddColRelation.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/ETConditionedJoin.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/ETJoinAlgorithm.h"
+#include "SQLEngine/ETree/MemManager/ETMemoryManager.h"
+#include "SQLEngine/ETree/Statement/ETQuery.h"
 #include "SQLEngine/ETree/ETTreeWalker.h"
-#include "SQLEngine/ETree/ETValueList.h"
-#include "SQLEngine/ETree/HybridHashJoinAlgorithm.h"
+#include "SQLEngine/ETree/Statement/ETValueList.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/HybridHashJoinAlgorithm.h"
 #include "SQLEngine/Materializer/ETResultFactory.h"
 
 namespace QuarnSqlRunTest

@@ -14,9 +14,9 @@
 #include "DSI/DSIResultSetColumns.h"
 #include "DSI/MemoryManager.h"
 #include "SQLEngine/Core/DSIExtCustomFunctorFactory.h"
-#include "SQLEngine/ETree/ETComparisonFactory.h"
-#include "SQLEngine/ETree/ETInPredicate.h"
-#include "SQLEngine/ETree/ETSubQuery.h"
+#include "SQLEngine/ETree/Boolean/ETComparisonFactory.h"
+#include "SQLEngine/ETree/Boolean/ETInPredicate.h"
+#include "SQLEngine/ETree/Relational/ETSubQuery.h"
 #include "MemManager/MemoryContextTestSupport.h"
 
 namespace QuarnETreeTest

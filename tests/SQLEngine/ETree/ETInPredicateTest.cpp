@@ -5,9 +5,9 @@
 
 #include "DSI/IResult.h"
 #include "SQLEngine/Core/DSIExtCustomFunctorFactory.h"
-#include "SQLEngine/ETree/ETComparisonFactory.h"
-#include "SQLEngine/ETree/ETInPredicate.h"
-#include "SQLEngine/ETree/ETValueList.h"
+#include "SQLEngine/ETree/Boolean/ETComparisonFactory.h"
+#include "SQLEngine/ETree/Boolean/ETInPredicate.h"
+#include "SQLEngine/ETree/Statement/ETValueList.h"
 #include "Support/TypedDataWrapper/TDWSingleFieldInterval.h"
 
 namespace QuarnETreeTest

@@ -4,8 +4,8 @@
 #include "../AETree/AETreeTestSupport.h"
 #include "ETPredicateTestSupport.h"
 
-#include "SQLEngine/AETree/AELikePredicate.h"
-#include "SQLEngine/ETree/ETLikePredicate.h"
+#include "SQLEngine/AETree/Boolean/AELikePredicate.h"
+#include "SQLEngine/ETree/Boolean/ETLikePredicate.h"
 
 namespace QuarnETreeTest
 {

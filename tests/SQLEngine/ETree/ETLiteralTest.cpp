@@ -4,7 +4,7 @@
 
 #include <typeindex>
 
-#include "SQLEngine/ETree/ETLiteral.h"
+#include "SQLEngine/ETree/Value/ETLiteral.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
 #include "Support/TypedDataWrapper/TDWDaySecondInterval.h"

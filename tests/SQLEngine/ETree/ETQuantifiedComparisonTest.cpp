@@ -5,8 +5,8 @@
 #include "ETPredicateTestSupport.h"
 
 #include "DSI/IResult.h"
-#include "SQLEngine/ETree/ETComparisonFactory.h"
-#include "SQLEngine/ETree/ETQuantifiedComparison.h"
+#include "SQLEngine/ETree/Boolean/ETComparisonFactory.h"
+#include "SQLEngine/ETree/Boolean/ETQuantifiedComparison.h"
 
 namespace QuarnETreeTest
 {

@@ -8,7 +8,7 @@
 #include "DSI/DSIColumnMetadata.h"
 #include "DSI/DSIResultSetColumns.h"
 #include "SQLEngine/ETree/ETPushDownFilter.h"
-#include "SQLEngine/ETree/ETRelationalRetriever.h"
+#include "SQLEngine/ETree/Relational/ETRelationalRetriever.h"
 
 namespace QuarnETreeTest
 {

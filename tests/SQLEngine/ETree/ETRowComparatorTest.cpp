@@ -19,8 +19,8 @@
 #include "DSI/TemporaryTable/RowBlock.h"
 #include "DSI/TemporaryTable/RowBlockProperties.h"
 #include "DSI/TemporaryTable/RowProperties.h"
-#include "SQLEngine/TemporaryTable/ETKeySet.h"
-#include "SQLEngine/TemporaryTable/ETRowComparator.h"
+#include "SQLEngine/ETree/TemporaryTable/ETKeySet.h"
+#include "SQLEngine/ETree/TemporaryTable/ETRowComparator.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
 namespace QuarnRowComparatorTest

@@ -5,7 +5,7 @@
 
 #include <ctime>
 
-#include "SQLEngine/ETree/ETScalarUtils.h"
+#include "SQLEngine/ETree/Value/ScalarFunctions/ETScalarUtils.h"
 
 namespace QuarnScalarUtilsTest
 {

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/ETree/ETIndex.h"
-#include "SQLEngine/ETree/ETScreeningPredicate.h"
-#include "SQLEngine/ETree/ETSeekConditionDataSource.h"
-#include "SQLEngine/ETree/ETSeekConditionGenerator.h"
+#include "SQLEngine/ETree/Relational/ETIndex.h"
+#include "SQLEngine/ETree/Boolean/ETScreeningPredicate.h"
+#include "SQLEngine/ETree/Value/ETSeekConditionDataSource.h"
+#include "SQLEngine/ETree/Value/ETSeekConditionGenerator.h"
 #include "Support/IWarningListener.h"
 
 namespace QuarnETreeTest

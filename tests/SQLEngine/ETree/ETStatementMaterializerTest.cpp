@@ -5,12 +5,12 @@
 
 #include <functional>
 
-#include "SQLEngine/AETree/AEQuery.h"
-#include "SQLEngine/AETree/AEStatement.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
-#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/AETree/Statement/AEQuery.h"
+#include "SQLEngine/AETree/Statement/AEStatement.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
+#include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "SQLEngine/Materializer/ETMaterializer.h"
-#include "SQLEngine/ETree/ETSetClause.h"
+#include "SQLEngine/ETree/Statement/ETSetClause.h"
 #include "SQLEngine/Materializer/ETStatementMaterializer.h"
 
 namespace QuarnETreeTest

@@ -20,7 +20,7 @@
 #include "DSI/TemporaryTable/LongDataCacheTable.h"
 #include "DSI/TemporaryTable/RowBlock.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/TemporaryTable/ETTableInRowlist.h"
+#include "SQLEngine/ETree/TemporaryTable/ETTableInRowlist.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"

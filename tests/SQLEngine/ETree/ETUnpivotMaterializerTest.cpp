@@ -8,7 +8,7 @@
 
 #include "SQLEngine/ETree/ETRelationalConvert.h"
 #include "SQLEngine/ETree/ETTreeWalker.h"
-#include "SQLEngine/ETree/ETUnpivot.h"
+#include "SQLEngine/ETree/Relational/ETUnpivot.h"
 #include "ETreeTestSupport.h"
 
 namespace QuarnSqlRunTest

@@ -5,7 +5,7 @@
 #include "Core/CassandraClient.h"
 #include "Core/ResultPaging.h"
 #include "DataEngine/COTable.h"
-#include "SQLEngine/AETree/AELiteral.h"
+#include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "Support/Logging/QuarnLog.h"
 

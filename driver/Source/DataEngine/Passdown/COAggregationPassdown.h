@@ -7,7 +7,7 @@
 #include "Core/StatementContext.h"
 #include "DSI/DSIResultSetColumns.h"
 #include "DataEngine/COResultSetBase.h"
-#include "SQLEngine/DSIExt/DSIExtAbstractAggregationHandler.h"
+#include "SQLEngine/Passdown/DSIExtAbstractAggregationHandler.h"
 #include "Support/Logging/ILogger.h"
 
 namespace Quarn

@@ -7,7 +7,7 @@
 
 #include "DataEngine/Passdown/COFilterBuilder.h"
 #include "DataEngine/Passdown/COFilterTranslator.h"
-#include "SQLEngine/DSIExt/DSIExtAbstractBooleanExprHandler.h"
+#include "SQLEngine/Passdown/DSIExtAbstractBooleanExprHandler.h"
 
 #include <memory>
 

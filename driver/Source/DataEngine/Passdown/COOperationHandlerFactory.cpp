@@ -9,7 +9,7 @@
 #include "DataEngine/Passdown/COAggregationPassdown.h"
 #include "DataEngine/Passdown/COFilterHandler.h"
 #include "DataEngine/Passdown/COProjectionHandler.h"
-#include "SQLEngine/AETree/AETop.h"
+#include "SQLEngine/AETree/Relational/AETop.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/QuarnLog.h"
 

@@ -6,8 +6,8 @@
 // TOP with PERCENT or a skip, which the engine then applies itself.
 #pragma once
 
-#include "SQLEngine/DSIExt/DSIExtAbstractTopHandler.h"
-#include "SQLEngine/DSIExt/DSIExtOperationHandlerFactory.h"
+#include "SQLEngine/Passdown/DSIExtAbstractTopHandler.h"
+#include "SQLEngine/Passdown/DSIExtOperationHandlerFactory.h"
 #include "Support/IWarningListener.h"
 #include "Support/Logging/ILogger.h"
 

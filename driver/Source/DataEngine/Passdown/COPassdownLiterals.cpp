@@ -3,8 +3,8 @@
 #include "DataEngine/Passdown/COPassdownLiterals.h"
 
 #include "Core/COError.h"
-#include "SQLEngine/AETree/AELiteral.h"
-#include "SQLEngine/AETree/AEParameter.h"
+#include "SQLEngine/AETree/Value/AELiteral.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"

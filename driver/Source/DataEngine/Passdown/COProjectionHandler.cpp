@@ -5,7 +5,7 @@
 #include "DSI/DSIColumn.h"
 #include "DSI/DSIColumnMetadata.h"
 #include "DataEngine/COTable.h"
-#include "SQLEngine/AETree/AEColumn.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 

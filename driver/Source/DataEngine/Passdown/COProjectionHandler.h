@@ -7,7 +7,7 @@
 #pragma once
 
 #include "DSI/DSIResultSetColumns.h"
-#include "SQLEngine/DSIExt/DSIExtAbstractProjectionHandler.h"
+#include "SQLEngine/Passdown/DSIExtAbstractProjectionHandler.h"
 #include "Support/AutoPtr.h"
 
 #include <vector>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "SQLEngine/AEBuilder/AEBuilderBaseT.h"
-#include "SQLEngine/AETree/AEBooleanExpr.h"
+#include "SQLEngine/AETree/Boolean/AEBooleanExpr.h"
 
 #include <utility>
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "SQLEngine/AEBuilder/AEParseTreeVisitor.h"
-#include "SQLEngine/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AETree/AEQueryScope.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Parser/PSParseNode.h"
 #include "Support/QuarnAssert.h"

@@ -3,7 +3,7 @@
 // RETURNING type made through the data engine's column factory.
 #pragma once
 
-#include "SQLEngine/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AETree/AEQueryScope.h"
 #include "Support/AutoPtr.h"
 #include "Support/ThreadSafeSharedObject.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "SQLEngine/AEBuilder/AEBuilderBaseT.h"
-#include "SQLEngine/AETree/AEColumn.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
 
 #include <utility>
 

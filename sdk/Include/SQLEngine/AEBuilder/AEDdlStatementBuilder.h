@@ -20,7 +20,7 @@ namespace SQLEngine
     class AEDdlStatementBuilder : public AEStatementBuilderBase
     {
     public:
-        explicit AEDdlStatementBuilder(DSIExtSqlDataEngine* in_dataEngine) : AEStatementBuilderBase(in_dataEngine) {}
+        explicit AEDdlStatementBuilder(DSIExtDataSource* in_dataEngine) : AEStatementBuilderBase(in_dataEngine) {}
 
         void VisitNonTerminalParseNode(PSNonTerminalParseNode& in_node) override;
 

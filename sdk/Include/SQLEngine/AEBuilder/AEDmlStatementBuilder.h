@@ -5,9 +5,9 @@
 #pragma once
 
 #include "SQLEngine/AEBuilder/AEStatementBuilderBase.h"
-#include "SQLEngine/AETree/AESetClauseList.h"
-#include "SQLEngine/AETree/AETable.h"
-#include "SQLEngine/AETree/AEValueList.h"
+#include "SQLEngine/AETree/Statement/AESetClauseList.h"
+#include "SQLEngine/AETree/Relational/AETable.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
 
 namespace Quarn
 {
@@ -28,7 +28,7 @@ namespace SQLEngine
     class AEDmlStatementBuilder : public AEStatementBuilderBase
     {
     public:
-        explicit AEDmlStatementBuilder(DSIExtSqlDataEngine* in_dataEngine) : AEStatementBuilderBase(in_dataEngine) {}
+        explicit AEDmlStatementBuilder(DSIExtDataSource* in_dataEngine) : AEStatementBuilderBase(in_dataEngine) {}
 
         void VisitNonTerminalParseNode(PSNonTerminalParseNode& in_node) override;
 

@@ -4,7 +4,7 @@
 
 #include "DSI/IColumns.h"
 #include "SQLEngine/AEBuilder/AEBuilderBaseT.h"
-#include "SQLEngine/AETree/AERelationalExpr.h"
+#include "SQLEngine/AETree/Relational/AERelationalExpr.h"
 
 namespace Quarn
 {

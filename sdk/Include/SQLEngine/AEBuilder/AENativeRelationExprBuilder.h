@@ -4,8 +4,8 @@
 #pragma once
 
 #include "SQLEngine/AEBuilder/AEBuilderBaseT.h"
-#include "SQLEngine/AETree/AERelationalExpr.h"
-#include "SQLEngine/AETree/AESqlTypeMetadataList.h"
+#include "SQLEngine/AETree/Relational/AERelationalExpr.h"
+#include "SQLEngine/Core/AESqlTypeMetadataList.h"
 
 #include <utility>
 #include <vector>

@@ -4,10 +4,10 @@
 #pragma once
 
 #include "SQLEngine/AEBuilder/AEBuilderBaseT.h"
-#include "SQLEngine/AETree/AEPivotColumn.h"
-#include "SQLEngine/AETree/AEPivotColumnList.h"
-#include "SQLEngine/AETree/AERelationalExpr.h"
-#include "SQLEngine/AETree/AEValueList.h"
+#include "SQLEngine/AETree/Value/AEPivotColumn.h"
+#include "SQLEngine/AETree/Relational/AEPivotColumnList.h"
+#include "SQLEngine/AETree/Relational/AERelationalExpr.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
 
 #include <utility>
 #include <vector>

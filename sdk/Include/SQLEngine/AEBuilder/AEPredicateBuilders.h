@@ -4,10 +4,10 @@
 #pragma once
 
 #include "SQLEngine/AEBuilder/AEBuilderBaseT.h"
-#include "SQLEngine/AETree/AEBooleanExpr.h"
-#include "SQLEngine/AETree/AEComparison.h"
-#include "SQLEngine/AETree/AEExistsPredicate.h"
-#include "SQLEngine/AETree/AEQuantifiedComparison.h"
+#include "SQLEngine/AETree/Boolean/AEBooleanExpr.h"
+#include "SQLEngine/AETree/Boolean/AEComparison.h"
+#include "SQLEngine/AETree/Boolean/AEExistsPredicate.h"
+#include "SQLEngine/AETree/Boolean/AEQuantifiedComparison.h"
 
 #include <utility>
 

@@ -4,19 +4,19 @@
 #pragma once
 
 #include "SQLEngine/AEBuilder/AEBuilderBaseT.h"
-#include "SQLEngine/AETree/AEProcedure.h"
+#include "SQLEngine/AETree/Relational/AEProcedure.h"
 
 namespace Quarn
 {
 namespace SQLEngine
 {
-    class DSIExtSqlDataEngine;
+    class DSIExtDataSource;
 
     class AEProcedureBuilder : public AEBuilderBaseT<AEProcedure, Support::AutoPtr<AEProcedure>>
     {
     public:
         /// "InvalidArgument" for a null data engine.
-        explicit AEProcedureBuilder(DSIExtSqlDataEngine* in_dataEngine);
+        explicit AEProcedureBuilder(DSIExtDataSource* in_dataEngine);
 
         void VisitNonTerminalParseNode(PSNonTerminalParseNode& in_node) override;
 
@@ -32,7 +32,7 @@ namespace SQLEngine
         ProcInfo BuildProcInfo(PSParseNode* in_node);
         void BuildParamsList(PSParseNode* in_node, ProcInfo& io_info);
 
-        DSIExtSqlDataEngine* m_dataEngine;
+        DSIExtDataSource* m_dataEngine;
     };
 }
 }

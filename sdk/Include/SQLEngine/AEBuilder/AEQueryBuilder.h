@@ -3,7 +3,7 @@
 #pragma once
 
 #include "SQLEngine/AEBuilder/AEStatementBuilderBase.h"
-#include "SQLEngine/AETree/AERelationalExpr.h"
+#include "SQLEngine/AETree/Relational/AERelationalExpr.h"
 
 namespace Quarn
 {
@@ -12,7 +12,7 @@ namespace SQLEngine
     class AEQueryBuilder : public AEStatementBuilderBase
     {
     public:
-        explicit AEQueryBuilder(DSIExtSqlDataEngine* in_dataEngine) : AEStatementBuilderBase(in_dataEngine) {}
+        explicit AEQueryBuilder(DSIExtDataSource* in_dataEngine) : AEStatementBuilderBase(in_dataEngine) {}
 
         void VisitNonTerminalParseNode(PSNonTerminalParseNode& in_node) override;
 

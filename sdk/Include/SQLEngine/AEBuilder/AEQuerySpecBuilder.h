@@ -7,11 +7,11 @@
 #pragma once
 
 #include "SQLEngine/AEBuilder/AEBuilderBaseT.h"
-#include "SQLEngine/AETree/AEAggregate.h"
-#include "SQLEngine/AETree/AEBooleanExpr.h"
-#include "SQLEngine/AETree/AERelationalExpr.h"
-#include "SQLEngine/AETree/AESort.h"
-#include "SQLEngine/AETree/AEValueList.h"
+#include "SQLEngine/AETree/Relational/AEAggregate.h"
+#include "SQLEngine/AETree/Boolean/AEBooleanExpr.h"
+#include "SQLEngine/AETree/Relational/AERelationalExpr.h"
+#include "SQLEngine/AETree/Relational/AESort.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
 
 namespace Quarn
 {

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "SQLEngine/AEBuilder/AEBuilderBaseT.h"
-#include "SQLEngine/AEBuilder/AETableSymbols.h"
-#include "SQLEngine/AETree/AEValueList.h"
+#include "SQLEngine/AETree/AETableSymbols.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
 
 #include <utility>
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "SQLEngine/AEBuilder/AEBuilderBaseT.h"
-#include "SQLEngine/AETree/AERelationalExpr.h"
+#include "SQLEngine/AETree/Relational/AERelationalExpr.h"
 
 #include <utility>
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "SQLEngine/AEBuilder/AEBuilderBaseT.h"
-#include "SQLEngine/AETree/AESort.h"
-#include "SQLEngine/AETree/AEValueList.h"
+#include "SQLEngine/AETree/Relational/AESort.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
 
 #include <vector>
 

@@ -13,18 +13,18 @@ namespace SQLEngine
 {
     class AEQueryScope;
     class AEStatement;
-    class DSIExtSqlDataEngine;
+    class DSIExtDataSource;
     class PSParseNode;
 
     /// The statement of the parse tree's root; raises the builder's errors,
     /// or "SqlEngineStageNotAvailable" where the builder is not part of the
     /// build.
-    std::shared_ptr<AEStatement> BuildAEStatement(PSParseNode* in_root, DSIExtSqlDataEngine* in_dataEngine);
+    std::shared_ptr<AEStatement> BuildAEStatement(PSParseNode* in_root, DSIExtDataSource* in_dataEngine);
 
     class AEStatementBuilder : public AEStatementBuilderBase
     {
     public:
-        explicit AEStatementBuilder(DSIExtSqlDataEngine* in_dataEngine) : AEStatementBuilderBase(in_dataEngine) {}
+        explicit AEStatementBuilder(DSIExtDataSource* in_dataEngine) : AEStatementBuilderBase(in_dataEngine) {}
 
         void VisitNonTerminalParseNode(PSNonTerminalParseNode& in_node) override;
 

@@ -4,24 +4,24 @@
 #pragma once
 
 #include "SQLEngine/AEBuilder/AEBuilderBaseT.h"
-#include "SQLEngine/AETree/AEStatement.h"
+#include "SQLEngine/AETree/Statement/AEStatement.h"
 
 namespace Quarn
 {
 namespace SQLEngine
 {
-    class DSIExtSqlDataEngine;
+    class DSIExtDataSource;
 
     class AEStatementBuilderBase : public AEBuilderBaseT<AEStatement, Support::AutoPtr<AEStatement>>
     {
     public:
         /// "InvalidArgument" for a null data engine.
-        explicit AEStatementBuilderBase(DSIExtSqlDataEngine* in_dataEngine);
+        explicit AEStatementBuilderBase(DSIExtDataSource* in_dataEngine);
 
-        DSIExtSqlDataEngine* GetDataEngine() const { return m_dataEngine; }
+        DSIExtDataSource* GetDataEngine() const { return m_dataEngine; }
 
     private:
-        DSIExtSqlDataEngine* m_dataEngine;
+        DSIExtDataSource* m_dataEngine;
     };
 }
 }

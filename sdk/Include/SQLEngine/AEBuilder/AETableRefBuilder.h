@@ -6,7 +6,7 @@
 #pragma once
 
 #include "SQLEngine/AEBuilder/AEBuilderBaseT.h"
-#include "SQLEngine/AETree/AENamedRelationalExpr.h"
+#include "SQLEngine/AETree/Relational/AENamedRelationalExpr.h"
 
 #include <vector>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "SQLEngine/AEBuilder/AEBuilderBaseT.h"
-#include "SQLEngine/AETree/AERelationalExpr.h"
+#include "SQLEngine/AETree/Relational/AERelationalExpr.h"
 
 namespace Quarn
 {

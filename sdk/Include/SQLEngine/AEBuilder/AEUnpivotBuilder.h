@@ -4,9 +4,9 @@
 #pragma once
 
 #include "SQLEngine/AEBuilder/AEBuilderBaseT.h"
-#include "SQLEngine/AETree/AEPivotColumnList.h"
-#include "SQLEngine/AETree/AERelationalExpr.h"
-#include "SQLEngine/AETree/AEUnpivotGroupDefinition.h"
+#include "SQLEngine/AETree/Relational/AEPivotColumnList.h"
+#include "SQLEngine/AETree/Relational/AERelationalExpr.h"
+#include "SQLEngine/AETree/Relational/AEUnpivotGroupDefinition.h"
 
 #include <utility>
 #include <vector>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "SQLEngine/AEBuilder/AEBuilderBaseT.h"
-#include "SQLEngine/AETree/AEValueExpr.h"
+#include "SQLEngine/AETree/Value/AEValueExpr.h"
 #include "SQLEngine/Core/QRUtils.h"
 #include "SQLEngine/Parser/PSParseNodeTypes.h"
 

@@ -14,11 +14,11 @@
 // Both rewrite the tree in place.
 #pragma once
 
-#include "SQLEngine/AEBuilder/AEQueryScope.h"
-#include "SQLEngine/AETree/AEBinaryBooleanExpr.h"
+#include "SQLEngine/AETree/AEQueryScope.h"
+#include "SQLEngine/AETree/Boolean/AEBinaryBooleanExpr.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
-#include "SQLEngine/AETree/AEValueExpr.h"
-#include "SQLEngine/AETree/AEValueList.h"
+#include "SQLEngine/AETree/Value/AEValueExpr.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
 #include "Support/ThreadSafeSharedObject.h"
 
 namespace Quarn

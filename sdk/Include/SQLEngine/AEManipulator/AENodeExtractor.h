@@ -3,7 +3,7 @@
 // and repairs the tree around the hole.
 #pragma once
 
-#include "SQLEngine/AETree/AEBooleanExpr.h"
+#include "SQLEngine/AETree/Boolean/AEBooleanExpr.h"
 #include "Support/AutoPtr.h"
 
 namespace Quarn

@@ -2,7 +2,7 @@
 // place of another without the caller knowing where the old one hangs.
 #pragma once
 
-#include "SQLEngine/AETree/AEValueExpr.h"
+#include "SQLEngine/AETree/Value/AEValueExpr.h"
 #include "Support/AutoPtr.h"
 
 namespace Quarn

@@ -7,7 +7,7 @@
 // updates when the root changes.
 #pragma once
 
-#include "SQLEngine/AETree/AEBooleanExpr.h"
+#include "SQLEngine/AETree/Boolean/AEBooleanExpr.h"
 #include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
 

@@ -8,7 +8,7 @@
 #include <set>
 
 #include "SQLEngine/AEOptimizer/AEOptimizer.h"
-#include "SQLEngine/AEOptimizer/IPassdownInfo.h"
+#include "SQLEngine/Passdown/IPassdownInfo.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
 

@@ -4,8 +4,8 @@
 // over.
 #pragma once
 
-#include "SQLEngine/AETree/AESubQuery.h"
-#include "SQLEngine/AETree/AEUnaryRelationalExpr.h"
+#include "SQLEngine/AETree/Relational/AESubQuery.h"
+#include "SQLEngine/AETree/Relational/AEUnaryRelationalExpr.h"
 #include "SQLEngine/Core/DSIExtResultSet.h"
 
 namespace Quarn

@@ -4,7 +4,7 @@
 // the data engine applies.
 #pragma once
 
-#include "SQLEngine/AETree/AEBooleanExpr.h"
+#include "SQLEngine/AETree/Boolean/AEBooleanExpr.h"
 #include "SQLEngine/Core/DSIExtResultSet.h"
 #include "Support/AutoPtr.h"
 

@@ -5,7 +5,7 @@
 // left of the condition stays above it.
 #pragma once
 
-#include "SQLEngine/AETree/AERelationalExpr.h"
+#include "SQLEngine/AETree/Relational/AERelationalExpr.h"
 #include "Support/AutoPtr.h"
 
 namespace Quarn

@@ -3,7 +3,7 @@
 // left input.
 #pragma once
 
-#include "SQLEngine/AETree/AERelationalExpr.h"
+#include "SQLEngine/AETree/Relational/AERelationalExpr.h"
 #include "Support/AutoPtr.h"
 
 namespace Quarn

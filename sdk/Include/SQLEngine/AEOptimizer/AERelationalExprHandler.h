@@ -7,7 +7,7 @@
 #pragma once
 
 #include "SQLEngine/AETree/AENodeVisitor.h"
-#include "SQLEngine/AETree/AERelationalExpr.h"
+#include "SQLEngine/AETree/Relational/AERelationalExpr.h"
 #include "SQLEngine/Core/DSIExtResultSet.h"
 #include "Support/AutoPtr.h"
 

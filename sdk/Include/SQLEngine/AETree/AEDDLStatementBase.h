@@ -5,7 +5,7 @@
 #if __has_include("SQLEngine/AETree/AERowCountStatement.h")
 #include "SQLEngine/AETree/AERowCountStatement.h"
 #else
-#include "SQLEngine/AETree/AEStatement.h"
+#include "SQLEngine/AETree/Statement/AEStatement.h"
 #endif
 
 namespace Quarn

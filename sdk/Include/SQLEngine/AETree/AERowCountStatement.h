@@ -2,7 +2,7 @@
 // affected rows (INSERT, UPDATE, DELETE, MERGE, the DDL statements).
 #pragma once
 
-#include "SQLEngine/AETree/AEStatement.h"
+#include "SQLEngine/AETree/Statement/AEStatement.h"
 
 namespace Quarn
 {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "SQLEngine/AETree/AENamedRelationalExpr.h"
+#include "SQLEngine/AETree/Relational/AENamedRelationalExpr.h"
 #include "SQLEngine/AETree/AENodeListT.h"
 
 namespace Quarn

@@ -18,7 +18,7 @@
 
 #include "DSI/IResult.h"
 #include "SQLEngine/ETree/ETPostDroppedError.h"
-#include "SQLEngine/ETree/ETRowCountStatement.h"
+#include "SQLEngine/ETree/Statement/ETRowCountStatement.h"
 #include "Support/AutoPtr.h"
 
 namespace Quarn

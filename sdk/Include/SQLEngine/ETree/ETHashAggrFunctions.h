@@ -12,8 +12,8 @@
 #include <cstring>
 #include <type_traits>
 
-#include "SQLEngine/ETree/ETAggrUtilities.h"
-#include "SQLEngine/ETree/ETHashAggregateFn.h"
+#include "SQLEngine/ETree/Value/AggregateFunctions/ETAggrUtilities.h"
+#include "SQLEngine/ETree/Value/ETHashAggregateFn.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"

@@ -4,7 +4,7 @@
 // cell comparator.
 #pragma once
 
-#include "SQLEngine/TemporaryTable/ETKeySet.h"
+#include "SQLEngine/ETree/TemporaryTable/ETKeySet.h"
 
 namespace Quarn
 {

@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-#include "SQLEngine/AETree/AESort.h"
+#include "SQLEngine/AETree/Relational/AESort.h"
 #include "SQLEngine/ETree/ETPushDownFilter.h"
 #include "Support/QuarnAssert.h"
 

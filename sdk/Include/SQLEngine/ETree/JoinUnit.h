@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "SQLEngine/ETree/ETDataRequest.h"
-#include "SQLEngine/ETree/MemBlock.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/MemBlock.h"
 #include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
 

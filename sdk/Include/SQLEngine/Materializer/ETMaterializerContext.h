@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "SQLEngine/ETree/ETMemoryManager.h"
+#include "SQLEngine/ETree/MemManager/ETMemoryManager.h"
 
 namespace Quarn
 {

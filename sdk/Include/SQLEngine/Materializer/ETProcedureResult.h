@@ -3,7 +3,7 @@
 // was made for and shares the materialized call.
 #pragma once
 
-#include "SQLEngine/ETree/ETProcedure.h"
+#include "SQLEngine/ETree/Relational/ETProcedure.h"
 #include "SQLEngine/Materializer/ETResult.h"
 #include "Support/AutoPtr.h"
 #include "Support/ThreadSafeSharedObject.h"

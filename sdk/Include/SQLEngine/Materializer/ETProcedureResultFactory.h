@@ -4,7 +4,7 @@
 // returns a result set adds a procedure result per set.
 #pragma once
 
-#include "SQLEngine/ETree/ETProcedure.h"
+#include "SQLEngine/ETree/Relational/ETProcedure.h"
 #include "SQLEngine/Materializer/ETResultFactory.h"
 
 namespace Quarn

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "SQLEngine/ETree/ETQuery.h"
+#include "SQLEngine/ETree/Statement/ETQuery.h"
 #include "SQLEngine/Materializer/ETResult.h"
 #include "Support/AutoPtr.h"
 #include "Support/ThreadSafeSharedObject.h"

@@ -4,7 +4,7 @@
 // result set joins the execution's query result.
 #pragma once
 
-#include "SQLEngine/ETree/ETQuery.h"
+#include "SQLEngine/ETree/Statement/ETQuery.h"
 #include "SQLEngine/Materializer/ETResultFactory.h"
 
 namespace Quarn

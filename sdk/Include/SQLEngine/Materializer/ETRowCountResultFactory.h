@@ -9,7 +9,7 @@
 
 #include "SQLEngine/Materializer/ETETreeReusingResultFactory.h"
 #include "SQLEngine/Materializer/ETRowCountResult.h"
-#include "SQLEngine/ETree/ETRowCountStatement.h"
+#include "SQLEngine/ETree/Statement/ETRowCountStatement.h"
 
 namespace Quarn
 {

@@ -7,9 +7,9 @@
 #include "DSI/IParameterSet.h"
 #include "DSI/IParameterSource.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
-#include "SQLEngine/ETree/ETTable.h"
+#include "SQLEngine/ETree/Relational/ETTable.h"
 #include "Support/Exceptions/DiagState.h"
 #include "Support/IWarningListener.h"
 #include "Support/Logging/QuarnLog.h"
@@ -54,7 +54,7 @@ namespace
         m_continueAfterError(true),
         m_cancelFlag(in_executorContext->GetCancelFlag()),
         m_numParamSets((nullptr == in_statuses) ? 0 : in_statuses->GetStatusSetCount()),
-        m_dataEngine(in_executorContext->GetDataEngineContext()->GetDataEngine()),
+        m_dataEngine(DSIExtSqlDataEngine::OfContext(in_executorContext->GetDataEngineContext())),
         m_statuses(in_statuses),
         m_inputs(in_inputs),
         m_outputs(in_outputs),

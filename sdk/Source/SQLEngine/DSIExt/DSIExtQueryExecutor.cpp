@@ -7,7 +7,7 @@
 #include "DSI/MemoryManager.h"
 #include "SQLEngine/AETree/AEParameterAccess.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 #include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
 #include "SQLEngine/Materializer/ETResultFactoryHelper.h"
@@ -64,7 +64,7 @@ namespace
         {
             m_pushedParamMode = PUSH_PARAMS_DURING_EXECUTE;
         }
-        DSIExtSqlDataEngine* dataEngine = in_engineContext->GetDataEngine();
+        DSIExtSqlDataEngine* dataEngine = DSIExtSqlDataEngine::OfContext(in_engineContext.Get());
         m_handlerFactory = dataEngine->CreateOperationHandlerFactory();
         m_defaultBehavior = dataEngine->CreateDefaultBehavior();
         m_executorContext->SetOperationHandlerFactory(m_handlerFactory.Get());

@@ -1,6 +1,5 @@
-// The engine-backed data engine: its properties, the prepare road from SQL
-// text to a query executor with its debug dumps, and the defaults of what a
-// data source may override.
+// The engine-backed data engine: the prepare road from SQL text to a query
+// executor with its debug dumps, and the defaults of the engine's own hooks.
 #include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
 
 #include "SQLEngine/Core/DSIExtCustomScalarFn.h"
@@ -10,16 +9,16 @@
 #include "DSI/DSILog.h"
 #include "DSI/IStatement.h"
 #include "SQLEngine/AEBuilder/AEStatementBuilder.h"
-#include "SQLEngine/AETree/AEStatements.h"
+#include "SQLEngine/AETree/Statement/AEStatements.h"
 #include "SQLEngine/AEOptimizer/AETreeDump.h"
 #include "SQLEngine/AEOptimizer/AETreeLog.h"
-#include "SQLEngine/AETree/AEParameter.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/AETree/AEParameterAccess.h"
 #include "SQLEngine/Core/QREngineStage.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/DSIExtDataEngineProperties.h"
-#include "SQLEngine/DSIExt/DSIExtNativeResultSet.h"
-#include "SQLEngine/DSIExt/DSIExtNativeValueExpr.h"
+#include "SQLEngine/Core/DSIExtNativeResultSet.h"
+#include "SQLEngine/Core/DSIExtNativeValueExpr.h"
 #include "SQLEngine/DSIExt/DSIExtQueryExecutor.h"
 #include "SQLEngine/Materializer/ETQuarnMaterializer.h"
 #include "SQLEngine/Parser/ParseStatement.h"
@@ -37,62 +36,31 @@ namespace
     const char* const DSE_NS = "Quarn::SQLEngine";
     const char* const DSE_CLASS = "DSIExtSqlDataEngine";
 
-    DSI::IStatement* DseCheckedStatement(DSI::IStatement* in_statement)
-    {
-        if (nullptr == in_statement)
-        {
-            QR_THROW_INVALID_ARGUMENT();
-        }
-        return in_statement;
-    }
-
     bool DseIsExactlyYes(const Support::AttributeData* in_value)
     {
         return in_value->GetWStringValue() == quarn_wstring(u"Y");
-    }
-
-    [[noreturn]] void DseThrowFuncNotSupported()
-    {
-        QR_THROW(DSI::DSIException(Support::DIAG_GENERAL_ERROR, quarn_wstring(u"FuncNotSupported")));
     }
 
     const std::string DSE_DUMP_RULE(58, '=');
 }
 
     DSIExtSqlDataEngine::DSIExtSqlDataEngine(DSI::IStatement* in_statement, bool in_useDefaultProperties) :
-        DSIDataEngine(DseCheckedStatement(in_statement))
+        DSIExtDataSource(in_statement, in_useDefaultProperties)
     {
-        if (!in_useDefaultProperties)
-        {
-            return;
-        }
-        struct Default
-        {
-            quarn_int32 m_key;
-            const char16_t* m_value;
-        };
-        static const Default s_defaults[] = {
-            {DSIEXT_DATAENGINE_MATERIALIZER_NULL_COMPARISONS, u"N"},
-            {DSIEXT_DATAENGINE_TABLE_CACHING, u"N"},
-            {DSIEXT_DATAENGINE_OPTIMIZE, u"Y"},
-            {DSIEXT_DATAENGINE_QUERY_SCOPE, u"Y"},
-            {DSIEXT_DATAENGINE_SKIP_PARSER_LIMITS, u"N"},
-            {DSIEXT_DATAENGINE_LOG_PARSE_TREE, u"N"},
-            {DSIEXT_DATAENGINE_LOG_EXECUTION_TREE, u"N"},
-            {DSIEXT_DATAENGINE_TABLE_MATERIALIZER, u"N"},
-            {DSIEXT_DATAENGINE_TRY_TABLE_PASSDOWN, u"Y"},
-            {DSIEXT_DATAENGINE_DYNAMIC_PARAMETERS, u"Y"},
-            {DSIEXT_DATAENGINE_CHECK_SCALAR_ARGUMENTS, u"N"},
-            {DSIEXT_DATAENGINE_PUSH_PARAMS_DURING_EXECUTE, u"N"},
-        };
-        for (const Default& value : s_defaults)
-        {
-            SetProperty(value.m_key, Support::AttributeData::MakeNewWStringAttributeData(quarn_wstring(value.m_value)));
-        }
-        SetProperty(DSIEXT_DATAENGINE_DEBUG_DUMPS, Support::AttributeData::MakeNewUInt32AttributeData(0));
     }
 
     DSIExtSqlDataEngine::~DSIExtSqlDataEngine() = default;
+
+    DSIExtSqlDataEngine* DSIExtSqlDataEngine::OfContext(DSIExtDataEngineContext* in_context)
+    {
+        QUARN_ASSERT(nullptr != in_context);
+        DSIExtSqlDataEngine* engine = dynamic_cast<DSIExtSqlDataEngine*>(in_context->GetDataEngine());
+        if (nullptr == engine)
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        return engine;
+    }
 
     Support::AutoPtr<DSI::IQueryExecutor> DSIExtSqlDataEngine::Prepare(const quarn_wstring& in_sqlQuery)
     {
@@ -158,53 +126,9 @@ namespace
         return CreateQueryExecutor(std::move(statements));
     }
 
-    Support::SharedPtr<DSIExtDataEngineContext> DSIExtSqlDataEngine::GetContext()
-    {
-        if (m_context.IsNull())
-        {
-            m_context = Support::SharedPtr<DSIExtDataEngineContext>(new DSIExtDataEngineContext(GetStatement(), this));
-        }
-        return m_context;
-    }
-
     void DSIExtSqlDataEngine::OnExecutionStarted(DSIExtExecutionContext*) {}
 
     void DSIExtSqlDataEngine::OnExecutionFinished(DSIExtExecutionContext*) {}
-
-    Support::SharedPtr<DSIExtNativeResultSet> DSIExtSqlDataEngine::CreateNativeResultSet(const quarn_wstring&,
-                                                                                         const std::vector<quarn_wstring>&)
-    {
-        DseThrowFuncNotSupported();
-    }
-
-    Support::SharedPtr<DSIExtNativeValueExpr> DSIExtSqlDataEngine::CreateNativeValueExpression(
-        const quarn_wstring&, const std::vector<quarn_wstring>&)
-    {
-        DseThrowFuncNotSupported();
-    }
-
-    std::unique_ptr<DSIExtTableWriter> DSIExtSqlDataEngine::BeginCreateTable(TableSpecification*)
-    {
-        DseThrowFuncNotSupported();
-    }
-
-    void DSIExtSqlDataEngine::CreateTable(TableSpecification*)
-    {
-        DseThrowFuncNotSupported();
-    }
-
-    bool DSIExtSqlDataEngine::DoesTableExist(const quarn_wstring& in_catalog, const quarn_wstring& in_schema,
-                                             const quarn_wstring& in_table)
-    {
-        QUARN_LOG_FUNCTION_ENTRANCE(GetStatement()->GetLog(), DSE_NS, DSE_CLASS, "DoesTableExist");
-        Support::SharedPtr<DSIExtResultSet> table = OpenTable(in_catalog, in_schema, in_table, 0);
-        return !table.IsNull();
-    }
-
-    void DSIExtSqlDataEngine::DropTable(const quarn_wstring&, const quarn_wstring&, const quarn_wstring&, quarn_int32)
-    {
-        DseThrowFuncNotSupported();
-    }
 
     void DSIExtSqlDataEngine::OnSqlParsed(const quarn_wstring&, PSParseNode* in_parseTree)
     {
@@ -216,43 +140,6 @@ namespace
         log.SetLogLevel(Support::LOG_TRACE);
         QUARN_LOG_TRACE(&log, DSE_NS, DSE_CLASS, "OnSqlParsed", "ParseTree %s", DSE_DUMP_RULE.c_str());
         log.LogParseTree(in_parseTree);
-    }
-
-    const Support::AttributeData* DSIExtSqlDataEngine::GetProperty(quarn_int32 in_key)
-    {
-        auto found = m_properties.find(in_key);
-        if (m_properties.end() == found)
-        {
-            QR_THROW(QRSqlErrorException(QR_ERR_INVALID_DATAENGINE_PROP,
-                                         Support::LocalizableStringVecBuilder()
-                                             .AddParameter(quarn_wstring(std::to_string(in_key)))
-                                             .GetParameters()));
-        }
-        return found->second.Get();
-    }
-
-    void DSIExtSqlDataEngine::SetProperty(quarn_int32 in_key, Support::AttributeData* in_value)
-    {
-        m_properties[in_key].Reset(in_value);
-    }
-
-    std::shared_ptr<DSIExtAggregateFunction> DSIExtSqlDataEngine::OpenCustomAggregateFunction(const quarn_wstring&,
-                                                                                              quarn_int32,
-                                                                                              quarn_uint16)
-    {
-        return {};
-    }
-
-    std::shared_ptr<DSIExtProcedure> DSIExtSqlDataEngine::OpenProcedure(const quarn_wstring&, const quarn_wstring&,
-                                                                        const quarn_wstring&)
-    {
-        return {};
-    }
-
-    std::shared_ptr<DSIExtScalarFunction> DSIExtSqlDataEngine::OpenCustomScalarFunction(const quarn_wstring&,
-                                                                                        quarn_uint16)
-    {
-        return {};
     }
 
     Support::AutoPtr<DSIExtOperationHandlerFactory> DSIExtSqlDataEngine::CreateOperationHandlerFactory()
@@ -270,11 +157,6 @@ namespace
         return {};
     }
 
-    Support::AutoPtr<DSIExtEngineServices> DSIExtSqlDataEngine::CreateEngineServices()
-    {
-        return Support::AutoPtr<DSIExtEngineServices>(new DSIExtEngineServices(GetStatement()->GetParentConnection()));
-    }
-
     Support::AutoPtr<DSI::IQueryExecutor> DSIExtSqlDataEngine::CreateQueryExecutor(
         Support::AutoPtr<AEStatements> in_statements)
     {
@@ -284,15 +166,5 @@ namespace
         return Support::AutoPtr<DSI::IQueryExecutor>(executor.Detach());
     }
 
-    Support::SharedPtr<DSIExtCustomScalarFn> DSIExtSqlDataEngine::OpenScalarFunction(const quarn_wstring&, quarn_uint16)
-    {
-        return {};
-    }
-
-    Support::SharedPtr<ICustomAggregateFn> DSIExtSqlDataEngine::OpenAggregateFunction(const quarn_wstring&, quarn_int32,
-                                                                                      quarn_uint16)
-    {
-        return {};
-    }
 }
 }

@@ -20,10 +20,10 @@
 #include "DSI/DSIColumn.h"
 #include "DSI/DSIResultSetColumns.h"
 #include "DSI/MemoryManager.h"
-#include "SQLEngine/ETree/ETColumnRef.h"
-#include "SQLEngine/ETree/ETHashAggrFnWrapper.h"
+#include "SQLEngine/ETree/Value/ETColumnRef.h"
+#include "SQLEngine/ETree/Value/ETHashAggrFnWrapper.h"
 #include "SQLEngine/ETree/ETHashAggrFunctions.h"
-#include "SQLEngine/TemporaryTable/ETHashAggWrapper.h"
+#include "SQLEngine/ETree/TemporaryTable/ETHashAggWrapper.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 
 namespace QuarnETreeTest

@@ -20,12 +20,12 @@
 #include "DSI/MemoryManager.h"
 #include "DSI/TemporaryTable/FileFactory.h"
 #include "Support/Exceptions/ErrorException.h"
-#include "SQLEngine/ETree/ETHashAggrFnWrapper.h"
-#include "SQLEngine/ETree/ETHashAggregateFn.h"
-#include "SQLEngine/TemporaryTable/ETAggStateAllocator.h"
-#include "SQLEngine/TemporaryTable/ETHashMap.h"
-#include "SQLEngine/TemporaryTable/ETHashMapEntryMerger.h"
-#include "SQLEngine/TemporaryTable/ETSortedHashMapMerger.h"
+#include "SQLEngine/ETree/Value/ETHashAggrFnWrapper.h"
+#include "SQLEngine/ETree/Value/ETHashAggregateFn.h"
+#include "SQLEngine/ETree/TemporaryTable/ETAggStateAllocator.h"
+#include "SQLEngine/ETree/TemporaryTable/ETHashMap.h"
+#include "SQLEngine/ETree/TemporaryTable/ETHashMapEntryMerger.h"
+#include "SQLEngine/ETree/TemporaryTable/ETSortedHashMapMerger.h"
 
 namespace QuarnHashMapTest
 {

@@ -8,7 +8,7 @@
 #include "DSI/MemoryManager.h"
 #include "MemoryContextTestSupport.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/ETree/ETMemoryManager.h"
+#include "SQLEngine/ETree/MemManager/ETMemoryManager.h"
 
 namespace QuarnETreeMemoryTest
 {

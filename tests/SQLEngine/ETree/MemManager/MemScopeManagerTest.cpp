@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "SQLEngine/ETree/ETMemoryManager.h"
+#include "SQLEngine/ETree/MemManager/ETMemoryManager.h"
 
 namespace
 {

@@ -11,9 +11,9 @@
 #include <set>
 #include <utility>
 
-#include "SQLEngine/ETree/CBJoinAlgorithm.h"
-#include "SQLEngine/ETree/ETConditionedJoin.h"
-#include "SQLEngine/ETree/ETJoinAlgorithm.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/CBJoinAlgorithm.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/ETConditionedJoin.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/ETJoinAlgorithm.h"
 
 namespace QuarnRelationalTest
 {

@@ -14,9 +14,9 @@
 #include "DSI/DSIResultSetColumns.h"
 #include "DSI/MemoryManager.h"
 #include "SQLEngine/ETree/ETDataRequest.h"
-#include "SQLEngine/ETree/ETSubQuery.h"
-#include "SQLEngine/ETree/ETTable.h"
-#include "SQLEngine/ETree/ETTemporaryTableCache.h"
+#include "SQLEngine/ETree/Relational/ETSubQuery.h"
+#include "SQLEngine/ETree/Relational/ETTable.h"
+#include "SQLEngine/ETree/Relational/ETTemporaryTableCache.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 

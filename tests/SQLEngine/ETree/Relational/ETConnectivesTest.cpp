@@ -2,11 +2,11 @@
 // of the lifecycle calls and the empty-as-null rule.
 #include "RelationalTestSupport.h"
 
-#include "SQLEngine/ETree/ETAnd.h"
-#include "SQLEngine/ETree/ETBooleanTrue.h"
-#include "SQLEngine/ETree/ETNot.h"
-#include "SQLEngine/ETree/ETNullPredicate.h"
-#include "SQLEngine/ETree/ETOr.h"
+#include "SQLEngine/ETree/Boolean/ETAnd.h"
+#include "SQLEngine/ETree/Boolean/ETBooleanTrue.h"
+#include "SQLEngine/ETree/Boolean/ETNot.h"
+#include "SQLEngine/ETree/Boolean/ETNullPredicate.h"
+#include "SQLEngine/ETree/Boolean/ETOr.h"
 
 namespace QuarnRelationalTest
 {

@@ -11,11 +11,11 @@
 #include "ETree/MemManager/MemoryContextTestSupport.h"
 #include "RelationalTestSupport.h"
 #include "SQLEngine/Core/DSIExtCustomFunctorFactory.h"
-#include "SQLEngine/ETree/ETColumnRef.h"
-#include "SQLEngine/ETree/ETComparisonFactory.h"
-#include "SQLEngine/ETree/ETCorrelatedProbe.h"
-#include "SQLEngine/ETree/ETSelect.h"
-#include "SQLEngine/ETree/ETValueList.h"
+#include "SQLEngine/ETree/Value/ETColumnRef.h"
+#include "SQLEngine/ETree/Boolean/ETComparisonFactory.h"
+#include "SQLEngine/ETree/Relational/ETCorrelatedProbe.h"
+#include "SQLEngine/ETree/Relational/ETSelect.h"
+#include "SQLEngine/ETree/Statement/ETValueList.h"
 
 namespace QuarnRelationalTest
 {

@@ -13,14 +13,14 @@
 #include "DSI/DSIException.h"
 #include "DSI/MemoryFile.h"
 #include "DSI/TemporaryTable/FileFactory.h"
-#include "SQLEngine/ETree/ETConditionedJoin.h"
-#include "SQLEngine/ETree/ETJoinAlgorithm.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/ETConditionedJoin.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/ETJoinAlgorithm.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
-#include "SQLEngine/ETree/HHDataSource.h"
-#include "SQLEngine/ETree/JoinLongDataCache.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/HHDataSource.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/JoinLongDataCache.h"
 #include "SQLEngine/ETree/JoinUnit.h"
-#include "SQLEngine/ETree/Partition.h"
-#include "SQLEngine/ETree/RowTracker.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/Partition.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/RowTracker.h"
 
 namespace QuarnRelationalTest
 {

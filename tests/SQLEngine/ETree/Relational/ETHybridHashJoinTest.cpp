@@ -15,9 +15,9 @@
 
 #include "DSI/DSIColumnMetadata.h"
 #include "DSI/DSIException.h"
-#include "SQLEngine/ETree/ETValueList.h"
-#include "SQLEngine/ETree/HybridHashJoinAlgorithm.h"
-#include "SQLEngine/ETree/PartitionFile.h"
+#include "SQLEngine/ETree/Statement/ETValueList.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/HybridHashJoinAlgorithm.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/PartitionFile.h"
 
 namespace QuarnRelationalTest
 {

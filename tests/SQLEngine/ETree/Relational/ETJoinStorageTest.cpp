@@ -11,9 +11,9 @@
 #include "DSI/DSIException.h"
 #include "DSI/MemoryFile.h"
 #include "DSI/TemporaryTable/FileFactory.h"
-#include "SQLEngine/ETree/JoinLongDataCache.h"
-#include "SQLEngine/ETree/PartitionFile.h"
-#include "SQLEngine/ETree/RowTracker.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/JoinLongDataCache.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/PartitionFile.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/RowTracker.h"
 #include "Support/IFile.h"
 #include "Support/PlatformAbstraction/EncryptedRandomAccessFile.h"
 

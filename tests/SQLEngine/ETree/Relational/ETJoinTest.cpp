@@ -10,13 +10,13 @@
 #include <optional>
 
 #include "RowStore.h"
-#include "SQLEngine/ETree/ETAddColRelation.h"
-#include "SQLEngine/ETree/ETConditionedJoin.h"
-#include "SQLEngine/ETree/ETValueList.h"
-#include "SQLEngine/ETree/ETJoin.h"
-#include "SQLEngine/ETree/ETJoinAlgorithm.h"
-#include "SQLEngine/ETree/MemBlock.h"
-#include "SQLEngine/ETree/RowView.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/ETAddColRelation.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/ETConditionedJoin.h"
+#include "SQLEngine/ETree/Statement/ETValueList.h"
+#include "SQLEngine/ETree/Relational/ETJoin.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/ETJoinAlgorithm.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/MemBlock.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/RowView.h"
 #include "SQLEngine/Core/QROperationCanceledException.h"
 
 namespace QuarnRelationalTest

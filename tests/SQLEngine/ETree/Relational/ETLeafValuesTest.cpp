@@ -2,14 +2,14 @@
 // listeners, DEFAULT, NULL and a condition read as BIT (three-valued).
 #include "RelationalTestSupport.h"
 
-#include "SQLEngine/ETree/ETAnd.h"
-#include "SQLEngine/ETree/ETBooleanTrue.h"
-#include "SQLEngine/ETree/ETBooleanValueExpr.h"
-#include "SQLEngine/ETree/ETColumnRef.h"
-#include "SQLEngine/ETree/ETDefault.h"
-#include "SQLEngine/ETree/ETNot.h"
-#include "SQLEngine/ETree/ETNull.h"
-#include "SQLEngine/ETree/ETParameter.h"
+#include "SQLEngine/ETree/Boolean/ETAnd.h"
+#include "SQLEngine/ETree/Boolean/ETBooleanTrue.h"
+#include "SQLEngine/ETree/Value/ETBooleanValueExpr.h"
+#include "SQLEngine/ETree/Value/ETColumnRef.h"
+#include "SQLEngine/ETree/Value/ETDefault.h"
+#include "SQLEngine/ETree/Boolean/ETNot.h"
+#include "SQLEngine/ETree/Value/ETNull.h"
+#include "SQLEngine/ETree/Value/ETParameter.h"
 
 namespace QuarnRelationalTest
 {

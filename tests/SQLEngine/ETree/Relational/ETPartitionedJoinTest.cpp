@@ -9,7 +9,7 @@
 
 #include <cstdio>
 
-#include "SQLEngine/ETree/NBFallBackJoinAlgorithm.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/NBFallBackJoinAlgorithm.h"
 
 namespace QuarnRelationalTest
 {

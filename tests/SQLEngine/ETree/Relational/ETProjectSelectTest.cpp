@@ -5,14 +5,14 @@
 
 #include <atomic>
 
-#include "SQLEngine/AETree/AEValueList.h"
-#include "SQLEngine/ETree/ETBooleanTrue.h"
-#include "SQLEngine/ETree/ETColumnRef.h"
-#include "SQLEngine/ETree/ETNull.h"
-#include "SQLEngine/ETree/ETProject.h"
-#include "SQLEngine/ETree/ETSelect.h"
-#include "SQLEngine/ETree/ETTop.h"
-#include "SQLEngine/ETree/ETValueList.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
+#include "SQLEngine/ETree/Boolean/ETBooleanTrue.h"
+#include "SQLEngine/ETree/Value/ETColumnRef.h"
+#include "SQLEngine/ETree/Value/ETNull.h"
+#include "SQLEngine/ETree/Relational/ETProject.h"
+#include "SQLEngine/ETree/Relational/ETSelect.h"
+#include "SQLEngine/ETree/Relational/ETTop.h"
+#include "SQLEngine/ETree/Statement/ETValueList.h"
 
 namespace QuarnRelationalTest
 {

@@ -12,14 +12,14 @@
 #include "DSI/DSIBinaryCollation.h"
 #include "DSI/DSIConnProperties.h"
 #include "DSI/DSITypeUtilities.h"
-#include "SQLEngine/ETree/ETDistinctMove.h"
-#include "SQLEngine/TemporaryTable/ETKeySet.h"
-#include "SQLEngine/TemporaryTable/ETRowComparator.h"
-#include "SQLEngine/ETree/ETSort.h"
-#include "SQLEngine/ETree/ETTop.h"
-#include "SQLEngine/ETree/ETUnionAll.h"
+#include "SQLEngine/ETree/Relational/ETDistinctMove.h"
+#include "SQLEngine/ETree/TemporaryTable/ETKeySet.h"
+#include "SQLEngine/ETree/TemporaryTable/ETRowComparator.h"
+#include "SQLEngine/ETree/Relational/ETSort.h"
+#include "SQLEngine/ETree/Relational/ETTop.h"
+#include "SQLEngine/ETree/Relational/ETUnionAll.h"
 #include "../../AETree/AETreeTestSupport.h"
-#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/Context/DSIExtExecutorContext.h"
 
 namespace QuarnRelationalTest
 {

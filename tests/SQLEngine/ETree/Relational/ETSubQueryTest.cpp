@@ -12,14 +12,14 @@
 #include "DSI/DSIColumnMetadata.h"
 #include "DSI/DSIResultSetColumns.h"
 #include "DSI/IResult.h"
-#include "SQLEngine/ETree/ETMemoryManager.h"
+#include "SQLEngine/ETree/MemManager/ETMemoryManager.h"
 #include "DSI/MemoryManager.h"
 #include "SQLEngine/Core/QROperationCanceledException.h"
-#include "SQLEngine/TemporaryTable/ETStandaloneMemoryContext.h"
-#include "SQLEngine/ETree/ETRelationalRetriever.h"
-#include "SQLEngine/TemporaryTable/ETTemporaryTable.h"
-#include "SQLEngine/ETree/ETSubQuery.h"
-#include "SQLEngine/ETree/ETValueSubQuery.h"
+#include "SQLEngine/ETree/TemporaryTable/ETStandaloneMemoryContext.h"
+#include "SQLEngine/ETree/Relational/ETRelationalRetriever.h"
+#include "SQLEngine/ETree/TemporaryTable/ETTemporaryTable.h"
+#include "SQLEngine/ETree/Relational/ETSubQuery.h"
+#include "SQLEngine/ETree/Value/ETValueSubQuery.h"
 
 namespace QuarnETreeTest
 {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "SQLEngine/ETree/ETTop.h"
+#include "SQLEngine/ETree/Relational/ETTop.h"
 
 namespace QuarnRelationalTest
 {

@@ -7,8 +7,8 @@
 
 #include "DSI/DSIColumn.h"
 #include "DSI/DSIResultSetColumns.h"
-#include "SQLEngine/ETree/ETUnpivot.h"
-#include "SQLEngine/ETree/ETUnpivotNoNull.h"
+#include "SQLEngine/ETree/Relational/ETUnpivot.h"
+#include "SQLEngine/ETree/Relational/ETUnpivotNoNull.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
 namespace QuarnSqlRunTest

@@ -11,8 +11,8 @@
 
 #include "DSI/MemoryFile.h"
 #include "DSI/TemporaryTable/FileFactory.h"
-#include "SQLEngine/ETree/MemBlock.h"
-#include "SQLEngine/ETree/PartitionFile.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/MemBlock.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/PartitionFile.h"
 
 namespace QuarnRelationalTest
 {

@@ -13,10 +13,10 @@
 
 #include "DSI/DSIBinaryCollation.h"
 #include "DSI/DSIColumnMetadata.h"
-#include "SQLEngine/ETree/HHDataSource.h"
-#include "SQLEngine/ETree/SlavePartitionState.h"
-#include "SQLEngine/TemporaryTable/ETKeySet.h"
-#include "SQLEngine/TemporaryTable/ETRowComparator.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/HHDataSource.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/SlavePartitionState.h"
+#include "SQLEngine/ETree/TemporaryTable/ETKeySet.h"
+#include "SQLEngine/ETree/TemporaryTable/ETRowComparator.h"
 #include "Support/Hashing/DSIBinaryHasher.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
 

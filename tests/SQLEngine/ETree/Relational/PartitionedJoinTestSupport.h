@@ -9,12 +9,12 @@
 #include <deque>
 
 #include "SQLEngine/Core/DSIExtCustomObjectFactory.h"
-#include "SQLEngine/ETree/ETColumnRef.h"
-#include "SQLEngine/ETree/ETComparisonFactory.h"
-#include "SQLEngine/ETree/ETConditionedJoin.h"
-#include "SQLEngine/ETree/ETJoinAlgorithm.h"
-#include "SQLEngine/ETree/HybridHashJoinAlgorithm.h"
-#include "SQLEngine/ETree/MasterPartitionState.h"
+#include "SQLEngine/ETree/Value/ETColumnRef.h"
+#include "SQLEngine/ETree/Boolean/ETComparisonFactory.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/ETConditionedJoin.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/ETJoinAlgorithm.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/HybridHashJoinAlgorithm.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/MasterPartitionState.h"
 
 namespace QuarnRelationalTest
 {

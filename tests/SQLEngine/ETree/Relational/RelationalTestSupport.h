@@ -22,7 +22,7 @@
 #include "SQLEngine/ETree/ETDataRequest.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
-#include "SQLEngine/ETree/ETTable.h"
+#include "SQLEngine/ETree/Relational/ETTable.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlData.h"

@@ -5,11 +5,11 @@
 #include "ETDmlTestSupport.h"
 #include "../ETreeTestSupport.h"
 
-#include "SQLEngine/ETree/ETInsert.h"
-#include "SQLEngine/ETree/ETInsertDefaults.h"
+#include "SQLEngine/ETree/Statement/ETInsert.h"
+#include "SQLEngine/ETree/Statement/ETInsertDefaults.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
-#include "SQLEngine/ETree/ETSearchedDelete.h"
-#include "SQLEngine/ETree/ETSearchedUpdate.h"
+#include "SQLEngine/ETree/Statement/ETSearchedDelete.h"
+#include "SQLEngine/ETree/Statement/ETSearchedUpdate.h"
 
 namespace QuarnDmlTest
 {

@@ -8,10 +8,10 @@
 #include "SQLEngine/Core/DSIExtIndexMetadataList.h"
 #include "SQLEngine/Core/DSIExtTableWriter.h"
 #include "SQLEngine/Core/TableSpecification.h"
-#include "SQLEngine/DSIExt/DSIExtColumnFactory.h"
-#include "SQLEngine/DSIExt/DSIExtEngineServices.h"
-#include "SQLEngine/ETree/ETCreateTableAsSelectStatement.h"
-#include "SQLEngine/ETree/ETDdlStatements.h"
+#include "SQLEngine/Context/DSIExtColumnFactory.h"
+#include "SQLEngine/Context/DSIExtEngineServices.h"
+#include "SQLEngine/ETree/Statement/ETCreateTableAsSelectStatement.h"
+#include "SQLEngine/ETree/Statement/ETDdlStatements.h"
 #include "SQLEngine/Materializer/ETDdlMaterializer.h"
 #include "SQLEngine/Materializer/ETRowCountResultFactory.h"
 
@@ -205,7 +205,7 @@ namespace
     public:
         using DSIExtEngineServices::DSIExtEngineServices;
         using DSIExtEngineServices::CreateColumnFactory;
-        void CreateColumnFactory(DSIExtSqlDataEngine* in_dataEngine) override
+        void CreateColumnFactory(DSIExtDataSource* in_dataEngine) override
         {
             m_columnFactory = std::make_unique<TwoTypeFactory>(in_dataEngine);
         }

@@ -12,7 +12,7 @@
 #include "DSI/DSIResultSetColumns.h"
 #include "DSI/DSIReturnEscapeClause.h"
 #include "SQLEngine/ETree/ETNodeType.h"
-#include "SQLEngine/ETree/ETRowCountStatement.h"
+#include "SQLEngine/ETree/Statement/ETRowCountStatement.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
 
 namespace QuarnDmlTest

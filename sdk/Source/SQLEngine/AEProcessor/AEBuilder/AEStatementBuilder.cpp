@@ -2,13 +2,13 @@
 // once over the statement node of the parse tree.
 #include "SQLEngine/AEBuilder/AEStatementBuilder.h"
 
-#include "SQLEngine/AETree/AEStatement.h"
+#include "SQLEngine/AETree/Statement/AEStatement.h"
 
 namespace Quarn
 {
 namespace SQLEngine
 {
-    std::shared_ptr<AEStatement> BuildAEStatement(PSParseNode* in_root, DSIExtSqlDataEngine* in_dataEngine)
+    std::shared_ptr<AEStatement> BuildAEStatement(PSParseNode* in_root, DSIExtDataSource* in_dataEngine)
     {
         AEStatementBuilder builder(in_dataEngine);
         Support::AutoPtr<AEStatement> built = builder.Build(in_root);

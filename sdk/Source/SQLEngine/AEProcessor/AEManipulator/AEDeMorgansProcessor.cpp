@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "SQLEngine/AEManipulator/AETreeManipulator.h"
-#include "SQLEngine/AETree/AEAnd.h"
-#include "SQLEngine/AETree/AEComparison.h"
-#include "SQLEngine/AETree/AEBinaryBooleanExpr.h"
-#include "SQLEngine/AETree/AENot.h"
-#include "SQLEngine/AETree/AEOr.h"
+#include "SQLEngine/AETree/Boolean/AEAnd.h"
+#include "SQLEngine/AETree/Boolean/AEComparison.h"
+#include "SQLEngine/AETree/Boolean/AEBinaryBooleanExpr.h"
+#include "SQLEngine/AETree/Boolean/AENot.h"
+#include "SQLEngine/AETree/Boolean/AEOr.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "Support/QuarnAssert.h"
 

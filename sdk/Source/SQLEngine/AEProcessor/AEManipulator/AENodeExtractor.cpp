@@ -4,10 +4,10 @@
 // extraction leaves the tree as it was. A detached filter has no parent.
 #include "SQLEngine/AEManipulator/AENodeExtractor.h"
 
-#include "SQLEngine/AETree/AEAnd.h"
-#include "SQLEngine/AETree/AEBooleanTrue.h"
-#include "SQLEngine/AETree/AEJoin.h"
-#include "SQLEngine/AETree/AESelect.h"
+#include "SQLEngine/AETree/Boolean/AEAnd.h"
+#include "SQLEngine/AETree/Boolean/AEBooleanTrue.h"
+#include "SQLEngine/AETree/Relational/AEJoin.h"
+#include "SQLEngine/AETree/Relational/AESelect.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "Support/QuarnAssert.h"
 

@@ -4,14 +4,14 @@
 // answering its kind test, so the binary view asks the class itself.
 #include "SQLEngine/AEManipulator/AENodeUtils.h"
 
-#include "SQLEngine/AETree/AEBinaryBooleanExpr.h"
-#include "SQLEngine/AETree/AEBinaryRelationalExpr.h"
-#include "SQLEngine/AETree/AEJoin.h"
-#include "SQLEngine/AETree/AEQuery.h"
-#include "SQLEngine/AETree/AESelect.h"
-#include "SQLEngine/AETree/AESort.h"
-#include "SQLEngine/AETree/AEStatement.h"
-#include "SQLEngine/AETree/AEUnaryRelationalExpr.h"
+#include "SQLEngine/AETree/Boolean/AEBinaryBooleanExpr.h"
+#include "SQLEngine/AETree/Relational/AEBinaryRelationalExpr.h"
+#include "SQLEngine/AETree/Relational/AEJoin.h"
+#include "SQLEngine/AETree/Statement/AEQuery.h"
+#include "SQLEngine/AETree/Relational/AESelect.h"
+#include "SQLEngine/AETree/Relational/AESort.h"
+#include "SQLEngine/AETree/Statement/AEStatement.h"
+#include "SQLEngine/AETree/Relational/AEUnaryRelationalExpr.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "Support/QuarnAssert.h"
 

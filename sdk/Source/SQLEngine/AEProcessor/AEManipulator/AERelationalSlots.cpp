@@ -1,10 +1,10 @@
 // AERelationalSlots: relational places of a parent, by identity.
 #include "AERelationalSlots.h"
 
-#include "SQLEngine/AETree/AEBinaryRelationalExpr.h"
-#include "SQLEngine/AETree/AENamedRelationalExpr.h"
-#include "SQLEngine/AETree/AEQuery.h"
-#include "SQLEngine/AETree/AEUnaryRelationalExpr.h"
+#include "SQLEngine/AETree/Relational/AEBinaryRelationalExpr.h"
+#include "SQLEngine/AETree/Relational/AENamedRelationalExpr.h"
+#include "SQLEngine/AETree/Statement/AEQuery.h"
+#include "SQLEngine/AETree/Relational/AEUnaryRelationalExpr.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "Support/QuarnAssert.h"
 

@@ -4,7 +4,7 @@
 // for that place. Internal to the tree rewrites.
 #pragma once
 
-#include "SQLEngine/AETree/AERelationalExpr.h"
+#include "SQLEngine/AETree/Relational/AERelationalExpr.h"
 #include "Support/AutoPtr.h"
 
 namespace Quarn

@@ -8,24 +8,24 @@
 
 
 #include "SQLEngine/AETree/AEBinaryExprT.h"
-#include "SQLEngine/AETree/AEBooleanExpr.h"
-#include "SQLEngine/AETree/AEColumn.h"
-#include "SQLEngine/AETree/AERelationalExpr.h"
-#include "SQLEngine/AETree/AETop.h"
-#include "SQLEngine/AETree/AEUnaryValueExpr.h"
-#include "SQLEngine/AETree/AEValueList.h"
+#include "SQLEngine/AETree/Boolean/AEBooleanExpr.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Relational/AERelationalExpr.h"
+#include "SQLEngine/AETree/Relational/AETop.h"
+#include "SQLEngine/AETree/Value/AEUnaryValueExpr.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 
-#if __has_include("SQLEngine/AETree/AECaseExprBase.h")
-#include "SQLEngine/AETree/AECaseExprBase.h"
+#if __has_include("SQLEngine/AETree/Value/AECaseExprBase.h")
+#include "SQLEngine/AETree/Value/AECaseExprBase.h"
 #define AE_MANIPULATOR_HAS_CASE 1
 #endif
-#if __has_include("SQLEngine/AETree/AESimpleCase.h")
-#include "SQLEngine/AETree/AESimpleCase.h"
+#if __has_include("SQLEngine/AETree/Value/AESimpleCase.h")
+#include "SQLEngine/AETree/Value/AESimpleCase.h"
 #define AE_MANIPULATOR_HAS_SIMPLE_CASE 1
 #endif
-#if __has_include("SQLEngine/AETree/AELikePredicate.h")
-#include "SQLEngine/AETree/AELikePredicate.h"
+#if __has_include("SQLEngine/AETree/Boolean/AELikePredicate.h")
+#include "SQLEngine/AETree/Boolean/AELikePredicate.h"
 #define AE_MANIPULATOR_HAS_LIKE 1
 #endif
 

@@ -1,10 +1,10 @@
 // AETreeSearcher: read-only searches of a subtree.
 #include "SQLEngine/AEManipulator/AETreeSearcher.h"
 
-#include "SQLEngine/AETree/AEColumn.h"
-#include "SQLEngine/AETree/AENamedRelationalExpr.h"
-#include "SQLEngine/AETree/AEProxyColumn.h"
-#include "SQLEngine/AETree/AERelationalExpr.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Relational/AENamedRelationalExpr.h"
+#include "SQLEngine/AETree/Value/AEProxyColumn.h"
+#include "SQLEngine/AETree/Relational/AERelationalExpr.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
 #include "Support/QuarnAssert.h"
 

@@ -3,7 +3,7 @@
 // costs no stack.
 #include "SQLEngine/AEOptimizer/AECNFWalker.h"
 
-#include "SQLEngine/AETree/AEAnd.h"
+#include "SQLEngine/AETree/Boolean/AEAnd.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "Support/QuarnAssert.h"
 

@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "SQLEngine/AETree/AEAnd.h"
-#include "SQLEngine/DSIExt/DSIExtAbstractBooleanExprHandler.h"
+#include "SQLEngine/AETree/Boolean/AEAnd.h"
+#include "SQLEngine/Passdown/DSIExtAbstractBooleanExprHandler.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn

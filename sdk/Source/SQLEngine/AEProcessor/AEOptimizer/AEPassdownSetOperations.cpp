@@ -3,13 +3,13 @@
 
 #include <utility>
 
-#include "SQLEngine/AETree/AEExcept.h"
-#include "SQLEngine/AETree/AEIntersect.h"
-#include "SQLEngine/AETree/AETable.h"
-#include "SQLEngine/AETree/AEUnion.h"
+#include "SQLEngine/AETree/Relational/AEExcept.h"
+#include "SQLEngine/AETree/Relational/AEIntersect.h"
+#include "SQLEngine/AETree/Relational/AETable.h"
+#include "SQLEngine/AETree/Relational/AEUnion.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/DSIExt/DSIExtOperationHandlerFactory.h"
-#include "SQLEngine/DSIExt/DSIExtOperatorHandlers.h"
+#include "SQLEngine/Passdown/DSIExtOperationHandlerFactory.h"
+#include "SQLEngine/Passdown/DSIExtOperatorHandlers.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn

@@ -4,12 +4,12 @@
 #include <utility>
 
 #include "SQLEngine/AEOptimizer/AERelationalExprHandler.h"
-#include "SQLEngine/AETree/AEExistsPredicate.h"
-#include "SQLEngine/AETree/AEInPredicate.h"
-#include "SQLEngine/AETree/AEQuantifiedComparison.h"
-#include "SQLEngine/AETree/AESubQuery.h"
-#include "SQLEngine/AETree/AETable.h"
-#include "SQLEngine/AETree/AEValueSubQuery.h"
+#include "SQLEngine/AETree/Boolean/AEExistsPredicate.h"
+#include "SQLEngine/AETree/Boolean/AEInPredicate.h"
+#include "SQLEngine/AETree/Boolean/AEQuantifiedComparison.h"
+#include "SQLEngine/AETree/Relational/AESubQuery.h"
+#include "SQLEngine/AETree/Relational/AETable.h"
+#include "SQLEngine/AETree/Value/AEValueSubQuery.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "Support/QuarnAssert.h"
 

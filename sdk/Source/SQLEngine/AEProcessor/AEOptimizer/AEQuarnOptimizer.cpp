@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "SQLEngine/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AETree/AEQueryScope.h"
 #include "SQLEngine/AEManipulator/AEDeMorgansProcessor.h"
 #include "SQLEngine/AEManipulator/AETreeManipulator.h"
 #include "SQLEngine/AEOptimizer/AEFilterOptimizer.h"
@@ -13,13 +13,13 @@
 #include "SQLEngine/AEOptimizer/AEReorderer.h"
 #include "SQLEngine/AEOptimizer/AETreeLog.h"
 #include "SQLEngine/AEOptimizer/AEValueExprSimplifier.h"
-#include "SQLEngine/AETree/AEPivot.h"
-#include "SQLEngine/AETree/AERelationalExpr.h"
+#include "SQLEngine/AETree/Relational/AEPivot.h"
+#include "SQLEngine/AETree/Relational/AERelationalExpr.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/Core/DSIExtDataEngineProperties.h"
-#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
-#include "SQLEngine/DSIExt/DSIExtOperationHandlerFactory.h"
+#include "SQLEngine/Context/DSIExtExecutorContext.h"
+#include "SQLEngine/Passdown/DSIExtOperationHandlerFactory.h"
 #include "Support/AttributeData.h"
 #include "Support/QuarnAssert.h"
 

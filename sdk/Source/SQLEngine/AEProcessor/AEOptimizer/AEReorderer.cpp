@@ -7,13 +7,13 @@
 
 #include <algorithm>
 
-#include "SQLEngine/AETree/AEColumn.h"
-#include "SQLEngine/AETree/AEComparison.h"
-#include "SQLEngine/AETree/AECrossJoin.h"
-#include "SQLEngine/AETree/AENamedRelationalExpr.h"
-#include "SQLEngine/AETree/AESelect.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Boolean/AEComparison.h"
+#include "SQLEngine/AETree/Relational/AECrossJoin.h"
+#include "SQLEngine/AETree/Relational/AENamedRelationalExpr.h"
+#include "SQLEngine/AETree/Relational/AESelect.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
-#include "SQLEngine/AETree/AEValueList.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
 #include "Support/QuarnAssert.h"
 #include "quarn_trace.h"
 

@@ -2,7 +2,7 @@
 #include "SQLEngine/AEOptimizer/AETreeDump.h"
 
 #include "SQLEngine/AEOptimizer/AETreeLog.h"
-#include "SQLEngine/AETree/AEStatement.h"
+#include "SQLEngine/AETree/Statement/AEStatement.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
 #include "Support/QuarnAssert.h"
 

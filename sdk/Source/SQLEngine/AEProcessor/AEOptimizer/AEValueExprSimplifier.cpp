@@ -2,11 +2,11 @@
 // and COUNT(NULL) (a NULL node, not a literal) keep their own answers.
 #include "SQLEngine/AEOptimizer/AEValueExprSimplifier.h"
 
-#include "SQLEngine/AETree/AEAggrFunction.h"
-#include "SQLEngine/AETree/AEAggregate.h"
-#include "SQLEngine/AETree/AECountStarAggrFunction.h"
+#include "SQLEngine/AETree/Value/AEAggrFunction.h"
+#include "SQLEngine/AETree/Relational/AEAggregate.h"
+#include "SQLEngine/AETree/Value/AECountStarAggrFunction.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
-#include "SQLEngine/AETree/AEValueList.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
 #include "Support/QuarnAssert.h"
 
 #include <vector>

@@ -11,109 +11,109 @@
 #include <cstddef>
 #include <type_traits>
 
-#include "SQLEngine/AETree/AEAnd.h"
-#include "SQLEngine/AETree/AEColumn.h"
-#include "SQLEngine/AETree/AECommonTableExpr.h"
-#include "SQLEngine/AETree/AECommonTableExprScope.h"
-#include "SQLEngine/AETree/AECustomScalarFn.h"
-#include "SQLEngine/AETree/AEDefault.h"
-#include "SQLEngine/AETree/AELiteral.h"
-#include "SQLEngine/AETree/AENativeRelationalExpr.h"
-#include "SQLEngine/AETree/AENativeValueExpr.h"
-#include "SQLEngine/AETree/AENull.h"
-#include "SQLEngine/AETree/AEOr.h"
-#include "SQLEngine/AETree/AEParameter.h"
-#include "SQLEngine/AETree/AEProcedure.h"
-#include "SQLEngine/AETree/AEProxyColumn.h"
-#include "SQLEngine/AETree/AEScalarFn.h"
-#include "SQLEngine/AETree/AETable.h"
-#include "SQLEngine/AETree/AETableConstructor.h"
-#include "SQLEngine/AETree/AEValueList.h"
+#include "SQLEngine/AETree/Boolean/AEAnd.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Relational/AECommonTableExpr.h"
+#include "SQLEngine/AETree/Relational/AECommonTableExprScope.h"
+#include "SQLEngine/AETree/Value/AECustomScalarFn.h"
+#include "SQLEngine/AETree/Value/AEDefault.h"
+#include "SQLEngine/AETree/Value/AELiteral.h"
+#include "SQLEngine/AETree/Relational/AENativeRelationalExpr.h"
+#include "SQLEngine/AETree/Value/AENativeValueExpr.h"
+#include "SQLEngine/AETree/Value/AENull.h"
+#include "SQLEngine/AETree/Boolean/AEOr.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
+#include "SQLEngine/AETree/Relational/AEProcedure.h"
+#include "SQLEngine/AETree/Value/AEProxyColumn.h"
+#include "SQLEngine/AETree/Value/AEScalarFn.h"
+#include "SQLEngine/AETree/Relational/AETable.h"
+#include "SQLEngine/AETree/Relational/AETableConstructor.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/AETree/AEWithClause.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "Support/QuarnAssert.h"
 
-#if __has_include("SQLEngine/AETree/AEAggregate.h")
-#include "SQLEngine/AETree/AEAggregate.h"
+#if __has_include("SQLEngine/AETree/Relational/AEAggregate.h")
+#include "SQLEngine/AETree/Relational/AEAggregate.h"
 #endif
-#if __has_include("SQLEngine/AETree/AEJoin.h")
-#include "SQLEngine/AETree/AEJoin.h"
+#if __has_include("SQLEngine/AETree/Relational/AEJoin.h")
+#include "SQLEngine/AETree/Relational/AEJoin.h"
 #endif
-#if __has_include("SQLEngine/AETree/AEProject.h")
-#include "SQLEngine/AETree/AEProject.h"
+#if __has_include("SQLEngine/AETree/Relational/AEProject.h")
+#include "SQLEngine/AETree/Relational/AEProject.h"
 #endif
-#if __has_include("SQLEngine/AETree/AESelect.h")
-#include "SQLEngine/AETree/AESelect.h"
+#if __has_include("SQLEngine/AETree/Relational/AESelect.h")
+#include "SQLEngine/AETree/Relational/AESelect.h"
 #endif
-#if __has_include("SQLEngine/AETree/AESort.h")
-#include "SQLEngine/AETree/AESort.h"
+#if __has_include("SQLEngine/AETree/Relational/AESort.h")
+#include "SQLEngine/AETree/Relational/AESort.h"
 #endif
-#if __has_include("SQLEngine/AETree/AETop.h")
-#include "SQLEngine/AETree/AETop.h"
+#if __has_include("SQLEngine/AETree/Relational/AETop.h")
+#include "SQLEngine/AETree/Relational/AETop.h"
 #endif
-#if __has_include("SQLEngine/AETree/AEComparison.h")
-#include "SQLEngine/AETree/AEComparison.h"
+#if __has_include("SQLEngine/AETree/Boolean/AEComparison.h")
+#include "SQLEngine/AETree/Boolean/AEComparison.h"
 #endif
-#if __has_include("SQLEngine/AETree/AELikePredicate.h")
-#include "SQLEngine/AETree/AELikePredicate.h"
+#if __has_include("SQLEngine/AETree/Boolean/AELikePredicate.h")
+#include "SQLEngine/AETree/Boolean/AELikePredicate.h"
 #endif
-#if __has_include("SQLEngine/AETree/AESearchedCase.h")
-#include "SQLEngine/AETree/AESearchedCase.h"
+#if __has_include("SQLEngine/AETree/Value/AESearchedCase.h")
+#include "SQLEngine/AETree/Value/AESearchedCase.h"
 #endif
-#if __has_include("SQLEngine/AETree/AESimpleCase.h")
-#include "SQLEngine/AETree/AESimpleCase.h"
+#if __has_include("SQLEngine/AETree/Value/AESimpleCase.h")
+#include "SQLEngine/AETree/Value/AESimpleCase.h"
 #endif
-#if __has_include("SQLEngine/AETree/AESimpleWhenClause.h")
-#include "SQLEngine/AETree/AESimpleWhenClause.h"
+#if __has_include("SQLEngine/AETree/Value/AESimpleWhenClause.h")
+#include "SQLEngine/AETree/Value/AESimpleWhenClause.h"
 #endif
-#if __has_include("SQLEngine/AETree/AESearchedWhenClause.h")
-#include "SQLEngine/AETree/AESearchedWhenClause.h"
+#if __has_include("SQLEngine/AETree/Value/AESearchedWhenClause.h")
+#include "SQLEngine/AETree/Value/AESearchedWhenClause.h"
 #endif
-#if __has_include("SQLEngine/AETree/AEInsert.h")
-#include "SQLEngine/AETree/AEInsert.h"
+#if __has_include("SQLEngine/AETree/Statement/AEInsert.h")
+#include "SQLEngine/AETree/Statement/AEInsert.h"
 #endif
-#include "SQLEngine/AETree/AEProcedureCall.h"
+#include "SQLEngine/AETree/Statement/AEProcedureCall.h"
 #if __has_include("SQLEngine/AETree/AEStatementNodes.h")
 #include "SQLEngine/AETree/AEStatementNodes.h"
 #endif
-#include "SQLEngine/AETree/AEAggrFunction.h"
-#include "SQLEngine/AETree/AECustomAggregateFn.h"
-#include "SQLEngine/AETree/AENot.h"
-#include "SQLEngine/AETree/AERename.h"
-#include "SQLEngine/AETree/AEModifiedRows.h"
+#include "SQLEngine/AETree/Value/AEAggrFunction.h"
+#include "SQLEngine/AETree/Value/AECustomAggregateFn.h"
+#include "SQLEngine/AETree/Boolean/AENot.h"
+#include "SQLEngine/AETree/Value/AERename.h"
+#include "SQLEngine/AETree/Statement/AEModifiedRows.h"
 // Every node class the walk visits is complete here, so none of them is
 // passed over as one that does not exist.
-#include "SQLEngine/AETree/AEBinaryValueExpr.h"
-#include "SQLEngine/AETree/AEBooleanTrue.h"
-#include "SQLEngine/AETree/AECountStarAggrFunction.h"
-#include "SQLEngine/AETree/AEDistinct.h"
-#include "SQLEngine/AETree/AEDummyTable.h"
-#include "SQLEngine/AETree/AEExistsPredicate.h"
-#include "SQLEngine/AETree/AEInPredicate.h"
-#include "SQLEngine/AETree/AEInsertionTable.h"
-#include "SQLEngine/AETree/AENegate.h"
-#include "SQLEngine/AETree/AESetOperationExpr.h"
-#include "SQLEngine/AETree/AEQuery.h"
-#include "SQLEngine/AETree/AESubQuery.h"
-#include "SQLEngine/AETree/AETopNSort.h"
-#include "SQLEngine/AETree/AEValueSubQuery.h"
-#include "SQLEngine/AETree/AEPivot.h"
-#include "SQLEngine/AETree/AEPivotColumnList.h"
-#include "SQLEngine/AETree/AEUnpivot.h"
-#include "SQLEngine/AETree/AEIntervalLiteral.h"
-#include "SQLEngine/AETree/AEQuantifiedComparison.h"
-#include "SQLEngine/AETree/AECrossJoin.h"
-#include "SQLEngine/AETree/AEBooleanValueExpr.h"
-#include "SQLEngine/AETree/AECreateIndex.h"
-#include "SQLEngine/AETree/AECreateTable.h"
-#include "SQLEngine/AETree/AECreateTableAsSelect.h"
-#include "SQLEngine/AETree/AEDropIndex.h"
-#include "SQLEngine/AETree/AEDropTable.h"
-#include "SQLEngine/AETree/AEMerge.h"
-#include "SQLEngine/AETree/AESearchedDelete.h"
-#include "SQLEngine/AETree/AESearchedUpsert.h"
-#include "SQLEngine/AETree/AEPivotColumn.h"
-#include "SQLEngine/AETree/AEUnpivotGroupDefinition.h"
+#include "SQLEngine/AETree/Value/AEBinaryValueExpr.h"
+#include "SQLEngine/AETree/Boolean/AEBooleanTrue.h"
+#include "SQLEngine/AETree/Value/AECountStarAggrFunction.h"
+#include "SQLEngine/AETree/Relational/AEDistinct.h"
+#include "SQLEngine/AETree/Relational/AEDummyTable.h"
+#include "SQLEngine/AETree/Boolean/AEExistsPredicate.h"
+#include "SQLEngine/AETree/Boolean/AEInPredicate.h"
+#include "SQLEngine/AETree/Relational/AEInsertionTable.h"
+#include "SQLEngine/AETree/Value/AENegate.h"
+#include "SQLEngine/AETree/Relational/AESetOperationExpr.h"
+#include "SQLEngine/AETree/Statement/AEQuery.h"
+#include "SQLEngine/AETree/Relational/AESubQuery.h"
+#include "SQLEngine/AETree/Relational/AETopNSort.h"
+#include "SQLEngine/AETree/Value/AEValueSubQuery.h"
+#include "SQLEngine/AETree/Relational/AEPivot.h"
+#include "SQLEngine/AETree/Relational/AEPivotColumnList.h"
+#include "SQLEngine/AETree/Relational/AEUnpivot.h"
+#include "SQLEngine/AETree/Value/AEIntervalLiteral.h"
+#include "SQLEngine/AETree/Boolean/AEQuantifiedComparison.h"
+#include "SQLEngine/AETree/Relational/AECrossJoin.h"
+#include "SQLEngine/AETree/Value/AEBooleanValueExpr.h"
+#include "SQLEngine/AETree/Statement/AECreateIndex.h"
+#include "SQLEngine/AETree/Statement/AECreateTable.h"
+#include "SQLEngine/AETree/Statement/AECreateTableAsSelect.h"
+#include "SQLEngine/AETree/Statement/AEDropIndex.h"
+#include "SQLEngine/AETree/Statement/AEDropTable.h"
+#include "SQLEngine/AETree/Statement/AEMerge.h"
+#include "SQLEngine/AETree/Statement/AESearchedDelete.h"
+#include "SQLEngine/AETree/Statement/AESearchedUpsert.h"
+#include "SQLEngine/AETree/Value/AEPivotColumn.h"
+#include "SQLEngine/AETree/Relational/AEUnpivotGroupDefinition.h"
 
 namespace Quarn
 {

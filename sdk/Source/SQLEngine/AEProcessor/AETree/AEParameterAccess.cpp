@@ -7,7 +7,7 @@
 #include "DSI/DSIColumnMetadata.h"
 #include "DSI/IParameterDescriptions.h"
 #include "DSI/IParameterSource.h"
-#include "SQLEngine/AETree/AEParameter.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 

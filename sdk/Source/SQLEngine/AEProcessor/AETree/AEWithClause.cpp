@@ -1,7 +1,7 @@
 // AEWithClause: unique names, resolution and the owning scope's identifier.
 #include "SQLEngine/AETree/AEWithClause.h"
 
-#include "SQLEngine/AETree/AECommonTableExprScope.h"
+#include "SQLEngine/AETree/Relational/AECommonTableExprScope.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 

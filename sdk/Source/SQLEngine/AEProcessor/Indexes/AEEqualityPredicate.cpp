@@ -1,7 +1,7 @@
 // AEEqualityPredicate: column = value.
 #include "SQLEngine/Indexes/AEEqualityPredicate.h"
 
-#include "SQLEngine/AETree/AEComparison.h"
+#include "SQLEngine/AETree/Boolean/AEComparison.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 
 namespace Quarn

@@ -1,8 +1,8 @@
 // AEInIndexablePredicate: column IN (values).
 #include "SQLEngine/Indexes/AEInIndexablePredicate.h"
 
-#include "SQLEngine/AETree/AEInPredicate.h"
-#include "SQLEngine/AETree/AEValueList.h"
+#include "SQLEngine/AETree/Boolean/AEInPredicate.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 
 namespace Quarn

@@ -1,7 +1,7 @@
 // AEIndexablePredicate: the checked construction and the failing downcasts.
 #include "SQLEngine/Indexes/AEIndexablePredicate.h"
 
-#include "SQLEngine/AETree/AERelationalExpr.h"
+#include "SQLEngine/AETree/Relational/AERelationalExpr.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 
 namespace Quarn

@@ -1,7 +1,7 @@
 // AEPrefixPredicate: the column starts with a LIKE pattern's prefix.
 #include "SQLEngine/Indexes/AEPrefixPredicate.h"
 
-#include "SQLEngine/AETree/AELikePredicate.h"
+#include "SQLEngine/AETree/Boolean/AELikePredicate.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 
 namespace Quarn

@@ -1,7 +1,7 @@
 // AERangePredicate: a lower and/or an upper bound on one column.
 #include "SQLEngine/Indexes/AERangePredicate.h"
 
-#include "SQLEngine/AETree/AEComparison.h"
+#include "SQLEngine/AETree/Boolean/AEComparison.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 
 namespace Quarn

@@ -4,16 +4,16 @@
 // notify a listener (for the nodes that keep a value computed from them).
 #include "SQLEngine/ETree/ETCacheInvalidationListener.h"
 
-#include "SQLEngine/AETree/AEColumn.h"
-#include "SQLEngine/AETree/AENamedRelationalExpr.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Relational/AENamedRelationalExpr.h"
 #include "SQLEngine/AETree/AENode.h"
-#include "SQLEngine/AETree/AEParameter.h"
-#include "SQLEngine/AETree/AEProxyColumn.h"
-#include "SQLEngine/AETree/AEStatement.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
+#include "SQLEngine/AETree/Value/AEProxyColumn.h"
+#include "SQLEngine/AETree/Statement/AEStatement.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
-#include "SQLEngine/AETree/AEValueExpr.h"
+#include "SQLEngine/AETree/Value/AEValueExpr.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/ETree/ETParameterData.h"
+#include "SQLEngine/ETree/Statement/ETParameterData.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "Support/QuarnAssert.h"
 

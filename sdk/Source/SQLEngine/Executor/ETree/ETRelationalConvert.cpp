@@ -3,8 +3,8 @@
 #include "SQLEngine/ETree/ETRelationalConvert.h"
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/ETree/ETColumnRef.h"
-#include "SQLEngine/ETree/ETConvert.h"
+#include "SQLEngine/ETree/Value/ETColumnRef.h"
+#include "SQLEngine/ETree/Value/ETConvert.h"
 #include "SQLEngine/ETree/ETDataRequest.h"
 #include "SQLEngine/Materializer/ETMaterializerUtils.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"

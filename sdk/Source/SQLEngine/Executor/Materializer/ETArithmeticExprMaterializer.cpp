@@ -3,11 +3,11 @@
 
 #include <vector>
 
-#include "SQLEngine/AETree/AEBinaryValueExpr.h"
-#include "SQLEngine/AETree/AENegate.h"
+#include "SQLEngine/AETree/Value/AEBinaryValueExpr.h"
+#include "SQLEngine/AETree/Value/AENegate.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
-#include "SQLEngine/ETree/ETArithmeticExprFactory.h"
+#include "SQLEngine/Context/DSIExtExecutorContext.h"
+#include "SQLEngine/ETree/Value/ETArithmeticExprFactory.h"
 #include "SQLEngine/ETree/ETCustomOperatorProvider.h"
 #include "SQLEngine/Materializer/ETMaterializer.h"
 #include "SQLEngine/Materializer/ETMaterializerUtils.h"

@@ -2,11 +2,11 @@
 // the one statement.
 #include "SQLEngine/Materializer/ETMaterializer.h"
 
-#include "SQLEngine/AETree/AECreateIndex.h"
-#include "SQLEngine/AETree/AECreateTable.h"
-#include "SQLEngine/AETree/AECreateTableAsSelect.h"
-#include "SQLEngine/AETree/AEDropIndex.h"
-#include "SQLEngine/AETree/AEDropTable.h"
+#include "SQLEngine/AETree/Statement/AECreateIndex.h"
+#include "SQLEngine/AETree/Statement/AECreateTable.h"
+#include "SQLEngine/AETree/Statement/AECreateTableAsSelect.h"
+#include "SQLEngine/AETree/Statement/AEDropIndex.h"
+#include "SQLEngine/AETree/Statement/AEDropTable.h"
 #include "SQLEngine/ETree/ETNode.h"
 #include "SQLEngine/Materializer/ETDdlMaterializer.h"
 

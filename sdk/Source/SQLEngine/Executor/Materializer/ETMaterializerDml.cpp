@@ -2,12 +2,12 @@
 // the one statement.
 #include "SQLEngine/Materializer/ETMaterializer.h"
 
-#include "SQLEngine/AETree/AEInsert.h"
-#include "SQLEngine/AETree/AEInsertDefaults.h"
-#include "SQLEngine/AETree/AEModifiedRows.h"
-#include "SQLEngine/AETree/AESearchedDelete.h"
-#include "SQLEngine/AETree/AESearchedUpdate.h"
-#include "SQLEngine/AETree/AESearchedUpsert.h"
+#include "SQLEngine/AETree/Statement/AEInsert.h"
+#include "SQLEngine/AETree/Statement/AEInsertDefaults.h"
+#include "SQLEngine/AETree/Statement/AEModifiedRows.h"
+#include "SQLEngine/AETree/Statement/AESearchedDelete.h"
+#include "SQLEngine/AETree/Statement/AESearchedUpdate.h"
+#include "SQLEngine/AETree/Statement/AESearchedUpsert.h"
 #include "SQLEngine/ETree/ETNode.h"
 #include "SQLEngine/Materializer/ETDmlMaterializer.h"
 #include "Support/QuarnAssert.h"

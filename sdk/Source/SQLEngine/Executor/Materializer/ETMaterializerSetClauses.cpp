@@ -1,9 +1,9 @@
 // ETMaterializer: the SET list of an UPDATE.
 #include "SQLEngine/Materializer/ETMaterializer.h"
 
-#include "SQLEngine/AETree/AESetClause.h"
-#include "SQLEngine/AETree/AESetClauseList.h"
-#include "SQLEngine/ETree/ETSetClause.h"
+#include "SQLEngine/AETree/Statement/AESetClause.h"
+#include "SQLEngine/AETree/Statement/AESetClauseList.h"
+#include "SQLEngine/ETree/Statement/ETSetClause.h"
 
 namespace Quarn
 {

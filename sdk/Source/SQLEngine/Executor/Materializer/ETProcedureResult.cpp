@@ -2,7 +2,7 @@
 #include "SQLEngine/Materializer/ETProcedureResult.h"
 
 #include "DSI/IColumns.h"
-#include "SQLEngine/AETree/AEProcedureCall.h"
+#include "SQLEngine/AETree/Statement/AEProcedureCall.h"
 
 namespace Quarn
 {

@@ -8,7 +8,7 @@
 #include "DSI/IResult.h"
 #include "SQLEngine/AEOptimizer/AEQuarnOptimizer.h"
 #include "SQLEngine/AETree/AEMetadataUtils.h"
-#include "SQLEngine/AETree/AEProcedureCall.h"
+#include "SQLEngine/AETree/Statement/AEProcedureCall.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Materializer/ETMaterializer.h"
 #include "SQLEngine/Materializer/ETProcedureResult.h"

@@ -11,7 +11,7 @@
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETNode.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
-#include "SQLEngine/ETree/ETSetClause.h"
+#include "SQLEngine/ETree/Statement/ETSetClause.h"
 #include "SQLEngine/Materializer/ETDmlMaterializer.h"
 #include "SQLEngine/Materializer/ETUnpivotMaterializer.h"
 

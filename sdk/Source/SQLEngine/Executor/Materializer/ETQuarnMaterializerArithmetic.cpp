@@ -1,7 +1,7 @@
 // ETQuarnMaterializer: the arithmetic kinds, through the arithmetic
 // expression materializer, which also builds the arithmetic nested below.
-#include "SQLEngine/AETree/AEBinaryValueExpr.h"
-#include "SQLEngine/AETree/AENegate.h"
+#include "SQLEngine/AETree/Value/AEBinaryValueExpr.h"
+#include "SQLEngine/AETree/Value/AENegate.h"
 #include "SQLEngine/Materializer/ETArithmeticExprMaterializer.h"
 #include "SQLEngine/ETree/ETNode.h"
 #include "SQLEngine/Materializer/ETQuarnMaterializer.h"

@@ -4,16 +4,16 @@
 #include <vector>
 
 #include "DSI/DSIColumnMetadata.h"
-#include "SQLEngine/AETree/AECaseExprBase.h"
-#include "SQLEngine/AETree/AESearchedCase.h"
-#include "SQLEngine/AETree/AESearchedWhenClause.h"
-#include "SQLEngine/AETree/AESimpleCase.h"
-#include "SQLEngine/AETree/AESimpleWhenClause.h"
-#include "SQLEngine/AETree/AEValueList.h"
-#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
-#include "SQLEngine/ETree/ETCase.h"
+#include "SQLEngine/AETree/Value/AECaseExprBase.h"
+#include "SQLEngine/AETree/Value/AESearchedCase.h"
+#include "SQLEngine/AETree/Value/AESearchedWhenClause.h"
+#include "SQLEngine/AETree/Value/AESimpleCase.h"
+#include "SQLEngine/AETree/Value/AESimpleWhenClause.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
+#include "SQLEngine/Context/DSIExtExecutorContext.h"
+#include "SQLEngine/ETree/Value/ETCase.h"
 #include "SQLEngine/Materializer/ETMaterializerUtils.h"
-#include "SQLEngine/ETree/ETValueList.h"
+#include "SQLEngine/ETree/Statement/ETValueList.h"
 
 namespace Quarn
 {

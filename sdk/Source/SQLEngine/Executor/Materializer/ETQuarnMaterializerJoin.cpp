@@ -1,8 +1,8 @@
 // ETQuarnMaterializer: joins and cross joins, through the join materializer.
 #include "SQLEngine/Materializer/ETQuarnMaterializer.h"
 
-#include "SQLEngine/AETree/AECrossJoin.h"
-#include "SQLEngine/AETree/AEJoin.h"
+#include "SQLEngine/AETree/Relational/AECrossJoin.h"
+#include "SQLEngine/AETree/Relational/AEJoin.h"
 #include "SQLEngine/Materializer/ETJoinMaterializer.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 

@@ -3,16 +3,16 @@
 
 #include <vector>
 
-#include "SQLEngine/AETree/AENativeRelationalExpr.h"
-#include "SQLEngine/AETree/AENativeValueExpr.h"
-#include "SQLEngine/AETree/AEValueList.h"
-#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
-#include "SQLEngine/ETree/ETConvert.h"
+#include "SQLEngine/AETree/Relational/AENativeRelationalExpr.h"
+#include "SQLEngine/AETree/Value/AENativeValueExpr.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
+#include "SQLEngine/Context/DSIExtExecutorContext.h"
+#include "SQLEngine/ETree/Value/ETConvert.h"
 #include "SQLEngine/Materializer/ETMaterializerUtils.h"
-#include "SQLEngine/ETree/ETNativeRelationalExpr.h"
-#include "SQLEngine/ETree/ETNativeValueExpr.h"
+#include "SQLEngine/ETree/Relational/ETNativeRelationalExpr.h"
+#include "SQLEngine/ETree/Value/ETNativeValueExpr.h"
 #include "SQLEngine/ETree/ETRelationalConvert.h"
-#include "SQLEngine/ETree/ETValueList.h"
+#include "SQLEngine/ETree/Statement/ETValueList.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Quarn

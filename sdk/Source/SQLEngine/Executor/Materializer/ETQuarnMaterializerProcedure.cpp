@@ -3,13 +3,13 @@
 
 #include <vector>
 
-#include "SQLEngine/AETree/AEProcedure.h"
-#include "SQLEngine/AETree/AEProcedureCall.h"
-#include "SQLEngine/AETree/AEValueList.h"
-#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/AETree/Relational/AEProcedure.h"
+#include "SQLEngine/AETree/Statement/AEProcedureCall.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
+#include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "SQLEngine/Materializer/ETMaterializerUtils.h"
-#include "SQLEngine/ETree/ETProcedure.h"
-#include "SQLEngine/ETree/ETValueList.h"
+#include "SQLEngine/ETree/Relational/ETProcedure.h"
+#include "SQLEngine/ETree/Statement/ETValueList.h"
 
 namespace Quarn
 {

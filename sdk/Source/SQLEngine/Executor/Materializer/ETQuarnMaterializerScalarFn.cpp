@@ -4,15 +4,15 @@
 
 #include <vector>
 
-#include "SQLEngine/AETree/AECustomScalarFn.h"
-#include "SQLEngine/AETree/AEScalarFn.h"
-#include "SQLEngine/AETree/AEValueList.h"
+#include "SQLEngine/AETree/Value/AECustomScalarFn.h"
+#include "SQLEngine/AETree/Value/AEScalarFn.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/Core/DSIExtCustomScalarFn.h"
-#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
-#include "SQLEngine/ETree/ETCustomFn.h"
+#include "SQLEngine/Context/DSIExtExecutorContext.h"
+#include "SQLEngine/ETree/Value/ScalarFunctions/ETCustomFn.h"
 #include "SQLEngine/Materializer/ETMaterializerUtils.h"
-#include "SQLEngine/ETree/ETScalarFnFactory.h"
-#include "SQLEngine/ETree/ETValueList.h"
+#include "SQLEngine/ETree/Value/ScalarFunctions/ETScalarFnFactory.h"
+#include "SQLEngine/ETree/Statement/ETValueList.h"
 
 namespace Quarn
 {

@@ -8,7 +8,7 @@
 #include "DSI/IColumns.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Materializer/ETMaterializerUtils.h"
-#include "SQLEngine/ETree/ETQuery.h"
+#include "SQLEngine/ETree/Statement/ETQuery.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 

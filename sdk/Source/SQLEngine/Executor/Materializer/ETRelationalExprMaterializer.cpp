@@ -1,8 +1,8 @@
 // ETRelationalExprMaterializer: one dispatch per algebraic relational kind.
 #include "SQLEngine/Materializer/ETRelationalExprMaterializer.h"
 
-#include "SQLEngine/AETree/AECommonTableExprScope.h"
-#include "SQLEngine/AETree/AERelationalExpr.h"
+#include "SQLEngine/AETree/Relational/AECommonTableExprScope.h"
+#include "SQLEngine/AETree/Relational/AERelationalExpr.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Materializer/ETMaterializer.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"

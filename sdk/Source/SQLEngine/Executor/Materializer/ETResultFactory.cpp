@@ -4,16 +4,16 @@
 #include "SQLEngine/Materializer/ETResultFactory.h"
 
 #include "DSI/DSIDataEngine.h"
-#include "SQLEngine/AETree/AEColumn.h"
-#include "SQLEngine/AETree/AENamedRelationalExpr.h"
-#include "SQLEngine/AETree/AEQuery.h"
-#include "SQLEngine/AETree/AERelationalExpr.h"
-#include "SQLEngine/AETree/AEStatement.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Relational/AENamedRelationalExpr.h"
+#include "SQLEngine/AETree/Statement/AEQuery.h"
+#include "SQLEngine/AETree/Relational/AERelationalExpr.h"
+#include "SQLEngine/AETree/Statement/AEStatement.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/Core/DSIExtDataEngineProperties.h"
-#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
-#include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
+#include "SQLEngine/Context/DSIExtExecutorContext.h"
+#include "SQLEngine/Context/DSIExtDataSource.h"
 #include "SQLEngine/ETree/ETNode.h"
 #include "SQLEngine/ETree/ETTreeLog.h"
 #include "Support/Logging/QuarnLog.h"
@@ -51,7 +51,7 @@ namespace SQLEngine
         // The mark is the data engine's for the text it prepares now; a later
         // text on the same engine may be prepared for many executions.
         DSIExtDataEngineContext* engineContext = in_context->GetDataEngineContext();
-        DSIExtSqlDataEngine* engine = (nullptr == engineContext) ? nullptr : engineContext->GetDataEngine();
+        DSIExtDataSource* engine = (nullptr == engineContext) ? nullptr : engineContext->GetDataEngine();
         m_isDirectExecution = (nullptr != engine) && engine->IsDirectExecution();
     }
 

@@ -5,15 +5,15 @@
 #include "SQLEngine/Materializer/ETResultSetFactory.h"
 #include "SQLEngine/Materializer/ETProcedureResultFactory.h"
 #include "SQLEngine/Materializer/ETRowCountResultFactory.h"
-#include "SQLEngine/AETree/AEModifiedRows.h"
+#include "SQLEngine/AETree/Statement/AEModifiedRows.h"
 
 #include "DSI/DSIConnProperties.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
-#include "SQLEngine/AETree/AEStatement.h"
+#include "SQLEngine/AETree/Statement/AEStatement.h"
 #include "SQLEngine/Core/QREngineStage.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
-#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
+#include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "Support/AttributeData.h"
 
 namespace Quarn

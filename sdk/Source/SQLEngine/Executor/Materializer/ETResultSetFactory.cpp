@@ -6,7 +6,7 @@
 #include "DSI/DSIResultSetColumns.h"
 #include "DSI/DSIResults.h"
 #include "SQLEngine/AETree/AEMetadataUtils.h"
-#include "SQLEngine/AETree/AEQuery.h"
+#include "SQLEngine/AETree/Statement/AEQuery.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Materializer/ETMaterializer.h"
 #include "SQLEngine/Materializer/ETQuarnMaterializer.h"

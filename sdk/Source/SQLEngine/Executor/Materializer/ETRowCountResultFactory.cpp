@@ -5,7 +5,7 @@
 #include "DSI/DSIColumnsView.h"
 #include "DSI/DSIResults.h"
 #include "DSI/IParameterSet.h"
-#include "SQLEngine/AETree/AEModifiedRows.h"
+#include "SQLEngine/AETree/Statement/AEModifiedRows.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/Core/QREngineStage.h"
 #include "SQLEngine/Core/DSIExtResultSet.h"

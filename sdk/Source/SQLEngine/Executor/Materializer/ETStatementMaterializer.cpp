@@ -2,9 +2,9 @@
 #include "SQLEngine/Materializer/ETStatementMaterializer.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
-#include "SQLEngine/AETree/AEStatement.h"
+#include "SQLEngine/AETree/Statement/AEStatement.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "SQLEngine/Materializer/ETMaterializer.h"
 #include "SQLEngine/ETree/ETNode.h"
 

@@ -1,8 +1,8 @@
 // ETValueExprMaterializer: one dispatch per algebraic value kind.
 #include "SQLEngine/Materializer/ETValueExprMaterializer.h"
 
-#include "SQLEngine/AETree/AECastFn.h"
-#include "SQLEngine/AETree/AEValueExpr.h"
+#include "SQLEngine/AETree/Value/AECastFn.h"
+#include "SQLEngine/AETree/Value/AEValueExpr.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/QRUtils.h"
 #include "SQLEngine/Materializer/ETMaterializer.h"

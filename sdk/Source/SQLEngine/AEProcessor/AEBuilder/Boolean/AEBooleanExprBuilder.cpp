@@ -3,9 +3,9 @@
 #include "SQLEngine/AEBuilder/AEBooleanExprBuilder.h"
 
 #include "SQLEngine/AEBuilder/AEPredicateBuilders.h"
-#include "SQLEngine/AETree/AEAnd.h"
-#include "SQLEngine/AETree/AENot.h"
-#include "SQLEngine/AETree/AEOr.h"
+#include "SQLEngine/AETree/Boolean/AEAnd.h"
+#include "SQLEngine/AETree/Boolean/AENot.h"
+#include "SQLEngine/AETree/Boolean/AEOr.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 
 #include <vector>

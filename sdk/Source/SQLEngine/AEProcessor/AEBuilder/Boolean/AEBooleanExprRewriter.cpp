@@ -4,14 +4,14 @@
 
 #include "AEConditionOperandWalk.h"
 
-#include "SQLEngine/AETree/AEAnd.h"
-#include "SQLEngine/AETree/AEComparison.h"
-#include "SQLEngine/AETree/AEExistsPredicate.h"
-#include "SQLEngine/AETree/AEInPredicate.h"
-#include "SQLEngine/AETree/AELikePredicate.h"
-#include "SQLEngine/AETree/AENot.h"
-#include "SQLEngine/AETree/AEOr.h"
-#include "SQLEngine/AETree/AEQuantifiedComparison.h"
+#include "SQLEngine/AETree/Boolean/AEAnd.h"
+#include "SQLEngine/AETree/Boolean/AEComparison.h"
+#include "SQLEngine/AETree/Boolean/AEExistsPredicate.h"
+#include "SQLEngine/AETree/Boolean/AEInPredicate.h"
+#include "SQLEngine/AETree/Boolean/AELikePredicate.h"
+#include "SQLEngine/AETree/Boolean/AENot.h"
+#include "SQLEngine/AETree/Boolean/AEOr.h"
+#include "SQLEngine/AETree/Boolean/AEQuantifiedComparison.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn

@@ -4,15 +4,15 @@
 // raises, stays with each of them.  Internal to their sources.
 #pragma once
 
-#include "SQLEngine/AEBuilder/AEQueryScope.h"
-#include "SQLEngine/AETree/AEBinaryBooleanExpr.h"
-#include "SQLEngine/AETree/AEComparison.h"
-#include "SQLEngine/AETree/AEInPredicate.h"
-#include "SQLEngine/AETree/AELikePredicate.h"
-#include "SQLEngine/AETree/AENullPredicate.h"
-#include "SQLEngine/AETree/AEQuantifiedComparison.h"
-#include "SQLEngine/AETree/AEValueExpr.h"
-#include "SQLEngine/AETree/AEValueList.h"
+#include "SQLEngine/AETree/AEQueryScope.h"
+#include "SQLEngine/AETree/Boolean/AEBinaryBooleanExpr.h"
+#include "SQLEngine/AETree/Boolean/AEComparison.h"
+#include "SQLEngine/AETree/Boolean/AEInPredicate.h"
+#include "SQLEngine/AETree/Boolean/AELikePredicate.h"
+#include "SQLEngine/AETree/Boolean/AENullPredicate.h"
+#include "SQLEngine/AETree/Boolean/AEQuantifiedComparison.h"
+#include "SQLEngine/AETree/Value/AEValueExpr.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
 #include "Support/ThreadSafeSharedObject.h"
 
 #include <vector>

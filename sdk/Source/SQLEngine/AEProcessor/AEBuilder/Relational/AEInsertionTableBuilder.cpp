@@ -2,7 +2,7 @@
 #include "SQLEngine/AEBuilder/AEInsertionTableBuilder.h"
 
 #include "SQLEngine/AEBuilder/AERowValueListBuilder.h"
-#include "SQLEngine/AETree/AEInsertionTable.h"
+#include "SQLEngine/AETree/Relational/AEInsertionTable.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 #include "SQLEngine/Parser/PSParseNodeTypes.h"
 

@@ -5,8 +5,8 @@
 #include "SQLEngine/AEBuilder/AEBooleanExprBuilder.h"
 #include "SQLEngine/AEBuilder/AETableRefBuilder.h"
 #include "SQLEngine/AEBuilder/AEValueExprRewriter.h"
-#include "SQLEngine/AETree/AECrossJoin.h"
-#include "SQLEngine/AETree/AEJoin.h"
+#include "SQLEngine/AETree/Relational/AECrossJoin.h"
+#include "SQLEngine/AETree/Relational/AEJoin.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 
 namespace Quarn

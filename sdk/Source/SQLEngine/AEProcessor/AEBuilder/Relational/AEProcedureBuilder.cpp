@@ -3,16 +3,16 @@
 #include "SQLEngine/AEBuilder/AEProcedureBuilder.h"
 
 #include "DSI/DSIConnProperties.h"
-#include "SQLEngine/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AETree/AEQueryScope.h"
 #include "SQLEngine/AEBuilder/AEValueExprBuilder.h"
-#include "SQLEngine/AETree/AEParameter.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/AETree/AEUtils.h"
-#include "SQLEngine/AETree/AEValueList.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/Core/QRUtils.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/Core/DSIExtParameterMetadata.h"
 #include "SQLEngine/Core/DSIExtProcedure.h"
-#include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
+#include "SQLEngine/Context/DSIExtDataSource.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 #include "SQLEngine/Parser/PSParseNodeTypes.h"
 #include "Support/Exceptions/LocalizableStringVecBuilder.h"
@@ -21,7 +21,7 @@ namespace Quarn
 {
 namespace SQLEngine
 {
-    AEProcedureBuilder::AEProcedureBuilder(DSIExtSqlDataEngine* in_dataEngine)
+    AEProcedureBuilder::AEProcedureBuilder(DSIExtDataSource* in_dataEngine)
         : AEBuilderBaseT(Support::SharedPtr<AEQueryScope>()), m_dataEngine(in_dataEngine)
     {
         if (nullptr == in_dataEngine)

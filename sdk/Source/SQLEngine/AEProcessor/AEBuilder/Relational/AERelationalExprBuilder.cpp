@@ -7,13 +7,13 @@
 #include "SQLEngine/AEBuilder/AEQueryBuilder.h"
 #include "SQLEngine/AEBuilder/AEQuerySpecBuilder.h"
 #include "SQLEngine/AEBuilder/AESetOperationBuilder.h"
-#include "SQLEngine/AETree/AECommonTableExprScope.h"
-#include "SQLEngine/AETree/AESubQuery.h"
-#include "SQLEngine/AETree/AETopNSort.h"
+#include "SQLEngine/AETree/Relational/AECommonTableExprScope.h"
+#include "SQLEngine/AETree/Relational/AESubQuery.h"
+#include "SQLEngine/AETree/Relational/AETopNSort.h"
 #include "SQLEngine/AETree/AEWithClause.h"
 #include "SQLEngine/Core/QREngineStage.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
-#include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
+#include "SQLEngine/Context/DSIExtDataSource.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 
 #include <memory>

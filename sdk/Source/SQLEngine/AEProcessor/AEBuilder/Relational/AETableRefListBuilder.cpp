@@ -2,7 +2,7 @@
 #include "SQLEngine/AEBuilder/AETableRefListBuilder.h"
 
 #include "SQLEngine/AEBuilder/AETableRefBuilder.h"
-#include "SQLEngine/AETree/AECrossJoin.h"
+#include "SQLEngine/AETree/Relational/AECrossJoin.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 
 namespace Quarn

@@ -9,21 +9,21 @@
 
 #include "DSI/DSIColumnMetadata.h"
 #include "DSI/DSIConnProperties.h"
-#include "SQLEngine/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AETree/AEQueryScope.h"
 #include "SQLEngine/AEBuilder/AERelationalExprBuilder.h"
-#include "SQLEngine/AETree/AECreateIndex.h"
-#include "SQLEngine/AETree/AECreateTable.h"
-#include "SQLEngine/AETree/AECreateTableAsSelect.h"
-#include "SQLEngine/AETree/AEDropIndex.h"
-#include "SQLEngine/AETree/AEDropTable.h"
+#include "SQLEngine/AETree/Statement/AECreateIndex.h"
+#include "SQLEngine/AETree/Statement/AECreateTable.h"
+#include "SQLEngine/AETree/Statement/AECreateTableAsSelect.h"
+#include "SQLEngine/AETree/Statement/AEDropIndex.h"
+#include "SQLEngine/AETree/Statement/AEDropTable.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/Core/TableSpecification.h"
-#include "SQLEngine/DSIExt/DSIExtColumnFactory.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
-#include "SQLEngine/DSIExt/DSIExtEngineServices.h"
+#include "SQLEngine/Context/DSIExtColumnFactory.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
+#include "SQLEngine/Context/DSIExtEngineServices.h"
 #include "SQLEngine/Core/DSIExtIndexColumn.h"
 #include "SQLEngine/Core/DSIExtSimpleResultSet.h"
-#include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
+#include "SQLEngine/Context/DSIExtDataSource.h"
 #include "SQLEngine/Parser/PSIntervalDataTypeParseNode.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 #include "SQLEngine/Parser/PSParseNodeTypes.h"
@@ -51,7 +51,7 @@ namespace SQLEngine
         constexpr quarn_int32 DDL_NULLABLE = 1;
         constexpr quarn_int32 DDL_NULLABLE_UNKNOWN = 2;
 
-        DSIExtDataEngineContext* DdlContext(DSIExtSqlDataEngine* in_engine)
+        DSIExtDataEngineContext* DdlContext(DSIExtDataSource* in_engine)
         {
             return in_engine->GetContext().Get();
         }

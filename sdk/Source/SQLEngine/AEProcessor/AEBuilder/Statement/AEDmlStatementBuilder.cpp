@@ -10,25 +10,25 @@
 #include "SQLEngine/AEBuilder/AEBooleanExprBuilder.h"
 #include "SQLEngine/AEBuilder/AEColumnBuilder.h"
 #include "SQLEngine/AEBuilder/AEInsertionTableBuilder.h"
-#include "SQLEngine/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AETree/AEQueryScope.h"
 #include "SQLEngine/AEBuilder/AERelationalExprBuilder.h"
 #include "SQLEngine/AEBuilder/AERowValueListBuilder.h"
 #include "SQLEngine/AEBuilder/AETableRefBuilder.h"
 #include "SQLEngine/AEBuilder/AEValueExprBuilder.h"
-#include "SQLEngine/AETree/AEBooleanTrue.h"
-#include "SQLEngine/AETree/AEColumn.h"
-#include "SQLEngine/AETree/AEInsert.h"
-#include "SQLEngine/AETree/AEInsertDefaults.h"
-#include "SQLEngine/AETree/AEMerge.h"
+#include "SQLEngine/AETree/Boolean/AEBooleanTrue.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Statement/AEInsert.h"
+#include "SQLEngine/AETree/Statement/AEInsertDefaults.h"
+#include "SQLEngine/AETree/Statement/AEMerge.h"
 #include "SQLEngine/AETree/AEMetadataUtils.h"
-#include "SQLEngine/AETree/AEModifiedRows.h"
-#include "SQLEngine/AETree/AESearchedDelete.h"
-#include "SQLEngine/AETree/AESearchedUpsert.h"
+#include "SQLEngine/AETree/Statement/AEModifiedRows.h"
+#include "SQLEngine/AETree/Statement/AESearchedDelete.h"
+#include "SQLEngine/AETree/Statement/AESearchedUpsert.h"
 #include "SQLEngine/AETree/AEUtils.h"
-#include "SQLEngine/DSIExt/CustomBehaviorProvider.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "SQLEngine/Context/CustomBehaviorProvider.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/Core/DSIExtResultSet.h"
-#include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
+#include "SQLEngine/Context/DSIExtDataSource.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 #include "SQLEngine/Parser/PSParseNodeTypes.h"
 #include "Support/AttributeData.h"
@@ -125,7 +125,7 @@ namespace SQLEngine
 
         /// The column names the data source reports as the table's best row
         /// identifier (for the current row, nullable columns included).
-        std::set<std::u16string> GetBestRowID(DSIExtSqlDataEngine* in_dataEngine, AETable* in_table)
+        std::set<std::u16string> GetBestRowID(DSIExtDataSource* in_dataEngine, AETable* in_table)
         {
             quarn_wstring catalog;
             quarn_wstring schema;
@@ -188,7 +188,7 @@ namespace SQLEngine
 
         /// "RECInvalidColumns" with the returned names that are not part of
         /// the best row identifier, in code-unit order.
-        void CheckColumnsInBestRowID(DSIExtSqlDataEngine* in_dataEngine, AEValueList* in_columns, AETable* in_table)
+        void CheckColumnsInBestRowID(DSIExtDataSource* in_dataEngine, AEValueList* in_columns, AETable* in_table)
         {
             std::set<std::u16string> requested;
             for (quarn_uint32 i = 0; i < in_columns->GetChildCount(); ++i)

@@ -5,9 +5,9 @@
 #include "SQLEngine/AEBuilder/AEBuilderUtilities.h"
 #include "SQLEngine/AEBuilder/AERelationalExprBuilder.h"
 #include "SQLEngine/AEBuilder/AESortSpecListBuilder.h"
-#include "SQLEngine/AETree/AEQuery.h"
-#include "SQLEngine/AETree/AESort.h"
-#include "SQLEngine/AETree/AETopNSort.h"
+#include "SQLEngine/AETree/Statement/AEQuery.h"
+#include "SQLEngine/AETree/Relational/AESort.h"
+#include "SQLEngine/AETree/Relational/AETopNSort.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 #include "DSI/IColumn.h"
 

@@ -8,14 +8,14 @@
 #include "SQLEngine/AEBuilder/AEDmlStatementBuilder.h"
 #include "SQLEngine/AEBuilder/AEProcedureBuilder.h"
 #include "SQLEngine/AEBuilder/AEQueryBuilder.h"
-#include "SQLEngine/AEBuilder/AEQueryScope.h"
-#include "SQLEngine/AETree/AEProcedureCall.h"
-#include "SQLEngine/AETree/AERelationalExpr.h"
+#include "SQLEngine/AETree/AEQueryScope.h"
+#include "SQLEngine/AETree/Statement/AEProcedureCall.h"
+#include "SQLEngine/AETree/Relational/AERelationalExpr.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/Core/QREngineStage.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
+#include "SQLEngine/Context/DSIExtDataSource.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 #include "SQLEngine/Parser/PSParseNodeTypes.h"
 #include "Support/Exceptions/LocalizableStringVecBuilder.h"
@@ -41,7 +41,7 @@ namespace SQLEngine
         }
     }
 
-    AEStatementBuilderBase::AEStatementBuilderBase(DSIExtSqlDataEngine* in_dataEngine)
+    AEStatementBuilderBase::AEStatementBuilderBase(DSIExtDataSource* in_dataEngine)
         : AEBuilderBaseT(Support::SharedPtr<AEQueryScope>()), m_dataEngine(in_dataEngine)
     {
         if (nullptr == in_dataEngine)

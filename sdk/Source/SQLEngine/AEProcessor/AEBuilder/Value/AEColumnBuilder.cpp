@@ -1,11 +1,11 @@
 // AEColumnBuilder: resolves column references through the query scope.
 #include "SQLEngine/AEBuilder/AEColumnBuilder.h"
 
-#include "SQLEngine/AEBuilder/AEQueryScope.h"
-#include "SQLEngine/AETree/AEColumnInfo.h"
+#include "SQLEngine/AETree/AEQueryScope.h"
+#include "SQLEngine/AETree/Value/AEColumnInfo.h"
 #include "SQLEngine/AETree/AEUtils.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
-#include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
+#include "SQLEngine/Context/DSIExtDataSource.h"
 #include "SQLEngine/Parser/PSIdentifierParseNode.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 #include "SQLEngine/Parser/PSParseNodeTypes.h"

@@ -5,13 +5,13 @@
 
 #include "SQLEngine/AEBuilder/AEColumnBuilder.h"
 #include "SQLEngine/AEBuilder/AEValueExprBuilder.h"
-#include "SQLEngine/AETree/AELiteral.h"
-#include "SQLEngine/AETree/AEProxyColumn.h"
+#include "SQLEngine/AETree/Value/AELiteral.h"
+#include "SQLEngine/AETree/Value/AEProxyColumn.h"
 #include "SQLEngine/AETree/AEQColumnName.h"
 #include "SQLEngine/AETree/AESemantics.h"
 #include "SQLEngine/AETree/AEUtils.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
-#include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
+#include "SQLEngine/Context/DSIExtDataSource.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 #include "Support/Exceptions/LocalizableStringVecBuilder.h"
 

@@ -8,18 +8,18 @@
 #include <vector>
 
 #include "DSI/DSIColumnMetadata.h"
-#include "SQLEngine/AEBuilder/AEScalarFnMetadataFactory.h"
+#include "SQLEngine/AETree/Value/AEScalarFnMetadataFactory.h"
 #include "SQLEngine/AEBuilder/AEValueExprBuilder.h"
-#include "SQLEngine/AETree/AECastFn.h"
-#include "SQLEngine/AETree/AECustomAggregateFn.h"
-#include "SQLEngine/AETree/AECustomScalarFn.h"
-#include "SQLEngine/AETree/AEScalarFn.h"
+#include "SQLEngine/AETree/Value/AECastFn.h"
+#include "SQLEngine/AETree/Value/AECustomAggregateFn.h"
+#include "SQLEngine/AETree/Value/AECustomScalarFn.h"
+#include "SQLEngine/AETree/Value/AEScalarFn.h"
 #include "SQLEngine/AETree/AESemantics.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/DSIExtCustomScalarFn.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
-#include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
+#include "SQLEngine/Context/DSIExtDataSource.h"
 #include "SQLEngine/Core/ICustomAggregateFn.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 #include "SQLEngine/Parser/PSParseNode.h"
@@ -232,7 +232,7 @@ namespace FnCallBuild
         {
             QR_THROW_INVALID_PARSE_TREE();
         }
-        DSIExtSqlDataEngine* dataEngine = GetQueryScope()->GetDataEngine();
+        DSIExtDataSource* dataEngine = GetQueryScope()->GetDataEngine();
         QUARN_ASSERT(dataEngine);
         PSParseNode* function = in_node.GetChild(0);
         if (PS_NT_CUSTOM_AGGR == function->GetNonTerminalType())

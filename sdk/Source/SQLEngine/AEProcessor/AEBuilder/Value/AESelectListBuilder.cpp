@@ -2,13 +2,13 @@
 #include "SQLEngine/AEBuilder/AESelectListBuilder.h"
 
 #include "SQLEngine/AEBuilder/AEValueExprBuilder.h"
-#include "SQLEngine/AETree/AEColumn.h"
-#include "SQLEngine/AETree/AEColumnInfo.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AEColumnInfo.h"
 #include "SQLEngine/AETree/AEQColumnName.h"
-#include "SQLEngine/AETree/AERename.h"
+#include "SQLEngine/AETree/Value/AERename.h"
 #include "SQLEngine/AETree/AEUtils.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
-#include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
+#include "SQLEngine/Context/DSIExtDataSource.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 
 namespace Quarn

@@ -5,10 +5,10 @@
 // sources.
 #pragma once
 
-#include "SQLEngine/AETree/AEBinaryValueExpr.h"
-#include "SQLEngine/AETree/AEUnaryValueExpr.h"
-#include "SQLEngine/AETree/AEValueExpr.h"
-#include "SQLEngine/AETree/AEValueList.h"
+#include "SQLEngine/AETree/Value/AEBinaryValueExpr.h"
+#include "SQLEngine/AETree/Value/AEUnaryValueExpr.h"
+#include "SQLEngine/AETree/Value/AEValueExpr.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "Support/Exceptions/LocalizableStringVecBuilder.h"
 #include "Support/ThreadSafeSharedObject.h"

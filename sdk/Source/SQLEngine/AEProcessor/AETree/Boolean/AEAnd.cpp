@@ -1,5 +1,5 @@
 // AEAnd: the logical AND of two conditions.
-#include "SQLEngine/AETree/AEAnd.h"
+#include "SQLEngine/AETree/Boolean/AEAnd.h"
 
 #include "SQLEngine/AETree/AENodeVisitor.h"
 

@@ -1,8 +1,8 @@
 // AEBooleanExpr: descriptions, the pushed-down mark and the failing downcasts
 // of the boolean family; AEBinaryBooleanExpr's deep copy.
-#include "SQLEngine/AETree/AEBooleanExpr.h"
+#include "SQLEngine/AETree/Boolean/AEBooleanExpr.h"
 
-#include "SQLEngine/AETree/AEBinaryBooleanExpr.h"
+#include "SQLEngine/AETree/Boolean/AEBinaryBooleanExpr.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 
 namespace Quarn

@@ -1,5 +1,5 @@
 // AEBooleanTrue: the condition that always holds.
-#include "SQLEngine/AETree/AEBooleanTrue.h"
+#include "SQLEngine/AETree/Boolean/AEBooleanTrue.h"
 
 #include "SQLEngine/AETree/AENodeVisitor.h"
 

@@ -1,5 +1,5 @@
 // AEComparison: typed comparison predicates.
-#include "SQLEngine/AETree/AEComparison.h"
+#include "SQLEngine/AETree/Boolean/AEComparison.h"
 
 #include <algorithm>
 #include <limits>
@@ -8,8 +8,8 @@
 #include "SQLEngine/AETree/AEMetadataUtils.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/DSIExt/CustomBehaviorProvider.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "SQLEngine/Context/CustomBehaviorProvider.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Quarn

@@ -1,5 +1,5 @@
 // AEExistsPredicate: EXISTS over a sub-query's relational expression.
-#include "SQLEngine/AETree/AEExistsPredicate.h"
+#include "SQLEngine/AETree/Boolean/AEExistsPredicate.h"
 
 #include "SQLEngine/AETree/AENodeVisitor.h"
 

@@ -1,5 +1,5 @@
 // AEInPredicate and AENullPredicate.
-#include "SQLEngine/AETree/AEInPredicate.h"
+#include "SQLEngine/AETree/Boolean/AEInPredicate.h"
 
 #include "DSI/DSIColumnMetadata.h"
 #include "DSI/IColumn.h"
@@ -7,11 +7,11 @@
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/AESemantics.h"
 #include "SQLEngine/AETree/AESqlTypesLookupTable.h"
-#include "SQLEngine/AETree/AESubQuery.h"
+#include "SQLEngine/AETree/Relational/AESubQuery.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/DSIExt/CustomBehaviorProvider.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "SQLEngine/Context/CustomBehaviorProvider.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "Support/QuarnAssert.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"

@@ -1,5 +1,5 @@
 // AELikePredicate: the LIKE predicate with its character-type rules.
-#include "SQLEngine/AETree/AELikePredicate.h"
+#include "SQLEngine/AETree/Boolean/AELikePredicate.h"
 
 #include <algorithm>
 #include <limits>
@@ -10,8 +10,8 @@
 #include "SQLEngine/AETree/AESemantics.h"
 #include "SQLEngine/AETree/AESqlTypesLookupTable.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/DSIExt/CustomBehaviorProvider.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "SQLEngine/Context/CustomBehaviorProvider.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/Parser/PSParseNodeTypes.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"

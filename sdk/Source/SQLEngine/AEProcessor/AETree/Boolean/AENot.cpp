@@ -1,7 +1,8 @@
 // AENot: negation of a condition.
-#include "SQLEngine/AETree/AENot.h"
+#include "SQLEngine/AETree/Boolean/AENot.h"
 
 #include "SQLEngine/AETree/AENodeVisitor.h"
+#include "Support/QuarnAssert.h"
 
 namespace Quarn
 {

@@ -1,5 +1,5 @@
 // AEOr: the logical OR of two conditions.
-#include "SQLEngine/AETree/AEOr.h"
+#include "SQLEngine/AETree/Boolean/AEOr.h"
 
 #include "SQLEngine/AETree/AENodeVisitor.h"
 

@@ -1,5 +1,5 @@
 // AEQuantifiedComparison: ANY, SOME and ALL comparisons and their coercion.
-#include "SQLEngine/AETree/AEQuantifiedComparison.h"
+#include "SQLEngine/AETree/Boolean/AEQuantifiedComparison.h"
 
 #include <sqlext.h>
 
@@ -8,14 +8,14 @@
 
 #include "DSI/DSIColumnMetadata.h"
 #include "DSI/IColumn.h"
-#include "SQLEngine/AETree/AELiteral.h"
+#include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/AETree/AEMetadataUtils.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/AESemantics.h"
 #include "SQLEngine/AETree/AESqlTypesLookupTable.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/DSIExt/CustomBehaviorProvider.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "SQLEngine/Context/CustomBehaviorProvider.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 

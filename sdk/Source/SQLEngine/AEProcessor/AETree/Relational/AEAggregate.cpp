@@ -1,5 +1,5 @@
 // AEAggregate: grouping and aggregation.
-#include "SQLEngine/AETree/AEAggregate.h"
+#include "SQLEngine/AETree/Relational/AEAggregate.h"
 
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/AESemantics.h"

@@ -1,7 +1,7 @@
 // AEBinaryRelationalExpr: the two-input relational base.
-#include "SQLEngine/AETree/AEBinaryRelationalExpr.h"
+#include "SQLEngine/AETree/Relational/AEBinaryRelationalExpr.h"
 
-#include "SQLEngine/AETree/AEColumnInfo.h"
+#include "SQLEngine/AETree/Value/AEColumnInfo.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 

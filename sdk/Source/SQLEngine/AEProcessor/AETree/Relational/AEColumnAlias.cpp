@@ -1,7 +1,7 @@
 // AEColumnAlias: the renamed description of an aliased column.
-#include "SQLEngine/AETree/AEColumnAlias.h"
+#include "SQLEngine/AETree/Relational/AEColumnAlias.h"
 
-#include "SQLEngine/AETree/AENamedRelationalExpr.h"
+#include "SQLEngine/AETree/Relational/AENamedRelationalExpr.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn

@@ -1,5 +1,5 @@
 // AECommonTableExpr: a FROM-clause reference to a common table expression.
-#include "SQLEngine/AETree/AECommonTableExpr.h"
+#include "SQLEngine/AETree/Relational/AECommonTableExpr.h"
 
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"

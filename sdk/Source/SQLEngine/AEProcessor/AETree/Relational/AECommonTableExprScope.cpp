@@ -1,5 +1,5 @@
 // AECommonTableExprScope: a WITH clause and the query it prefixes.
-#include "SQLEngine/AETree/AECommonTableExprScope.h"
+#include "SQLEngine/AETree/Relational/AECommonTableExprScope.h"
 
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"

@@ -1,8 +1,8 @@
 // AECrossJoin: the Cartesian product of two inputs.
-#include "SQLEngine/AETree/AECrossJoin.h"
+#include "SQLEngine/AETree/Relational/AECrossJoin.h"
 
 #include "DSI/IColumn.h"
-#include "SQLEngine/AETree/AEColumnInfo.h"
+#include "SQLEngine/AETree/Value/AEColumnInfo.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"

@@ -1,6 +1,6 @@
 // AEDistinct and AEDummyTable.
-#include "SQLEngine/AETree/AEDistinct.h"
-#include "SQLEngine/AETree/AEDummyTable.h"
+#include "SQLEngine/AETree/Relational/AEDistinct.h"
+#include "SQLEngine/AETree/Relational/AEDummyTable.h"
 
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"

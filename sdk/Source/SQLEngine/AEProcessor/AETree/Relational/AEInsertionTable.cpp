@@ -1,5 +1,5 @@
 // AEInsertionTable: the rows of INSERT ... VALUES over the target columns.
-#include "SQLEngine/AETree/AEInsertionTable.h"
+#include "SQLEngine/AETree/Relational/AEInsertionTable.h"
 
 #include "DSI/DSIColumn.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"

@@ -1,8 +1,8 @@
 // AEJoin: the explicit join.
-#include "SQLEngine/AETree/AEJoin.h"
+#include "SQLEngine/AETree/Relational/AEJoin.h"
 
 #include "DSI/IColumn.h"
-#include "SQLEngine/AETree/AEColumnInfo.h"
+#include "SQLEngine/AETree/Value/AEColumnInfo.h"
 #include "SQLEngine/AETree/AENodePtr.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/AEUtils.h"

@@ -1,8 +1,8 @@
 // AENamedRelationalExpr: correlation names, column aliases and the matching of
 // qualified column references.
-#include "SQLEngine/AETree/AENamedRelationalExpr.h"
+#include "SQLEngine/AETree/Relational/AENamedRelationalExpr.h"
 
-#include "SQLEngine/AETree/AEColumnInfo.h"
+#include "SQLEngine/AETree/Value/AEColumnInfo.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"

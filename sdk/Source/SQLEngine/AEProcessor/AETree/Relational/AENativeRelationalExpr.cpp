@@ -1,5 +1,5 @@
 // AENativeRelationalExpr: a native query used as a table.
-#include "SQLEngine/AETree/AENativeRelationalExpr.h"
+#include "SQLEngine/AETree/Relational/AENativeRelationalExpr.h"
 
 #include "DSI/DSIColumn.h"
 #include "DSI/DSIResultSetColumns.h"

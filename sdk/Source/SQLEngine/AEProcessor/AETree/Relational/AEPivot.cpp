@@ -1,17 +1,17 @@
 // AEPivot: the group-by and measure columns of a PIVOT, and its copies.
-#include "SQLEngine/AETree/AEPivot.h"
+#include "SQLEngine/AETree/Relational/AEPivot.h"
 
-#include "SQLEngine/AEBuilder/AEQueryScope.h"
-#include "SQLEngine/AETree/AEColumn.h"
+#include "SQLEngine/AETree/AEQueryScope.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
-#include "SQLEngine/AETree/AEProxyColumn.h"
-#include "SQLEngine/AETree/AERename.h"
+#include "SQLEngine/AETree/Value/AEProxyColumn.h"
+#include "SQLEngine/AETree/Value/AERename.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
-#include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
-#include "SQLEngine/DSIExt/PivotColumnNameGenerator.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
+#include "SQLEngine/Context/DSIExtDataSource.h"
+#include "SQLEngine/Context/PivotColumnNameGenerator.h"
 #include "SQLEngine/Parser/PSParseNode.h"
 
 #include <algorithm>
@@ -170,7 +170,7 @@ namespace
             }
             quarn_wstring name;
             m_columnNameGenerator->GenerateColumnName(
-                name, alias, *static_cast<AEPivotColumn*>(m_pivotColumnList->GetChild(i)), valueNodes);
+                name, alias, static_cast<AEPivotColumn*>(m_pivotColumnList->GetChild(i))->GetName(), valueNodes);
             quarn_wstring existing;
             for (const Support::SharedPtr<AERename>& measure : m_pivotMeasureColumns)
             {

@@ -1,5 +1,5 @@
 // The PIVOT entry list and the UNPIVOT group list.
-#include "SQLEngine/AETree/AEPivotColumnList.h"
+#include "SQLEngine/AETree/Relational/AEPivotColumnList.h"
 
 #include "SQLEngine/AETree/AENodeVisitor.h"
 

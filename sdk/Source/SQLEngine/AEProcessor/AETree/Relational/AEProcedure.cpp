@@ -1,13 +1,13 @@
 // AEProcedure: a stored-procedure call with its arguments checked against
 // the procedure's declared parameters.
-#include "SQLEngine/AETree/AEProcedure.h"
+#include "SQLEngine/AETree/Relational/AEProcedure.h"
 
 #include "DSI/DSIColumn.h"
 #include "DSI/IColumns.h"
 #include "DSI/IResult.h"
 #include "SQLEngine/AETree/AEListChildT.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
-#include "SQLEngine/AETree/AEParameter.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/QuarnAssert.h"

@@ -1,5 +1,5 @@
 // AEProject: the projection of a select list.
-#include "SQLEngine/AETree/AEProject.h"
+#include "SQLEngine/AETree/Relational/AEProject.h"
 
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"

@@ -1,5 +1,5 @@
 // AEQueryOperation: the name lookup over the output columns.
-#include "SQLEngine/AETree/AEQueryOperation.h"
+#include "SQLEngine/AETree/Relational/AEQueryOperation.h"
 
 #include "DSI/IColumn.h"
 #include "SQLEngine/AETree/AEUtils.h"

@@ -1,10 +1,10 @@
 // AERelationalExpr: relational defaults and the registration of bound columns.
-#include "SQLEngine/AETree/AERelationalExpr.h"
+#include "SQLEngine/AETree/Relational/AERelationalExpr.h"
 
 #include <algorithm>
 
-#include "SQLEngine/AETree/AEColumn.h"
-#include "SQLEngine/AETree/AENamedRelationalExpr.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Relational/AENamedRelationalExpr.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 

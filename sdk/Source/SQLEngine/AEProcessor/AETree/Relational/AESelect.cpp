@@ -1,5 +1,5 @@
 // AESelect: the selection by a search condition.
-#include "SQLEngine/AETree/AESelect.h"
+#include "SQLEngine/AETree/Relational/AESelect.h"
 
 #include "SQLEngine/AETree/AENodePtr.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"

@@ -1,5 +1,5 @@
 // UNION, EXCEPT and INTERSECT: result columns coerced from both inputs.
-#include "SQLEngine/AETree/AESetOperationExpr.h"
+#include "SQLEngine/AETree/Relational/AESetOperationExpr.h"
 
 #include "DSI/DSIColumn.h"
 #include "SQLEngine/AETree/AEMetadataUtils.h"

@@ -1,5 +1,5 @@
 // AESort: ORDER BY.
-#include "SQLEngine/AETree/AESort.h"
+#include "SQLEngine/AETree/Relational/AESort.h"
 
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/AESemantics.h"

@@ -1,7 +1,7 @@
 // AESubQuery: a nested query as a named relation.
-#include "SQLEngine/AETree/AESubQuery.h"
+#include "SQLEngine/AETree/Relational/AESubQuery.h"
 
-#include "SQLEngine/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AETree/AEQueryScope.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"

@@ -1,5 +1,5 @@
 // AETable: a table reference over a data-engine table.
-#include "SQLEngine/AETree/AETable.h"
+#include "SQLEngine/AETree/Relational/AETable.h"
 
 #include "AEColumnHolder.h"
 #include "DSI/IColumns.h"

@@ -1,5 +1,5 @@
 // AETableConstructor: a VALUES row as a relation.
-#include "SQLEngine/AETree/AETableConstructor.h"
+#include "SQLEngine/AETree/Relational/AETableConstructor.h"
 
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"

@@ -1,5 +1,5 @@
 // AETop: TOP, LIMIT and PERCENT.
-#include "SQLEngine/AETree/AETop.h"
+#include "SQLEngine/AETree/Relational/AETop.h"
 
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include <utility>

@@ -1,5 +1,5 @@
 // AETopNSort: sorted TOP, TOP PERCENT and skipping limits.
-#include "SQLEngine/AETree/AETopNSort.h"
+#include "SQLEngine/AETree/Relational/AETopNSort.h"
 
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"

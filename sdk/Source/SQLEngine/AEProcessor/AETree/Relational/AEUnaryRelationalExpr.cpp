@@ -1,5 +1,5 @@
 // AEUnaryRelationalExpr: the one-input relational base.
-#include "SQLEngine/AETree/AEUnaryRelationalExpr.h"
+#include "SQLEngine/AETree/Relational/AEUnaryRelationalExpr.h"
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
 

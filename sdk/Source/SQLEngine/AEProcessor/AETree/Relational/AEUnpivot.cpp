@@ -1,11 +1,11 @@
 // AEUnpivot: the result columns of an UNPIVOT and its copies.
-#include "SQLEngine/AETree/AEUnpivot.h"
+#include "SQLEngine/AETree/Relational/AEUnpivot.h"
 
 #include <set>
 #include <sqlext.h>
 
 #include "DSI/DSIColumn.h"
-#include "SQLEngine/AETree/AEColumn.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/AEMetadataUtils.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"

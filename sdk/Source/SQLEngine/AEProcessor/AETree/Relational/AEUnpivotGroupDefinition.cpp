@@ -1,5 +1,5 @@
 // AEUnpivotGroupDefinition: one group of an UNPIVOT.
-#include "SQLEngine/AETree/AEUnpivotGroupDefinition.h"
+#include "SQLEngine/AETree/Relational/AEUnpivotGroupDefinition.h"
 
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"

@@ -1,7 +1,8 @@
 // AEInsertDefaults: INSERT ... DEFAULT VALUES.
-#include "SQLEngine/AETree/AEInsertDefaults.h"
+#include "SQLEngine/AETree/Statement/AEInsertDefaults.h"
 
 #include "SQLEngine/AETree/AENodeVisitor.h"
+#include "SQLEngine/AETree/Value/AEValueExpr.h"
 
 namespace Quarn
 {

@@ -1,9 +1,9 @@
 // AEMerge: the MERGE statement with its construction-time checks.
-#include "SQLEngine/AETree/AEMerge.h"
+#include "SQLEngine/AETree/Statement/AEMerge.h"
 
 #include "SQLEngine/AETree/AECloneValidator.h"
-#include "SQLEngine/AETree/AEColumn.h"
-#include "SQLEngine/AETree/AEDefault.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AEDefault.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/DSIExtSupportedConversions.h"

@@ -1,9 +1,9 @@
 // AEModifiedRows: a data-changing statement that returns its changed rows.
-#include "SQLEngine/AETree/AEModifiedRows.h"
+#include "SQLEngine/AETree/Statement/AEModifiedRows.h"
 
-#include "SQLEngine/AETree/AEColumn.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
-#include "SQLEngine/AETree/AETable.h"
+#include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 
 namespace Quarn

@@ -1,5 +1,5 @@
 // AEProcedureCall: the procedure-call statement.
-#include "SQLEngine/AETree/AEProcedureCall.h"
+#include "SQLEngine/AETree/Statement/AEProcedureCall.h"
 
 #include "DSI/DSIStatementKinds.h"
 #include "SQLEngine/AETree/AECloneValidator.h"

@@ -1,10 +1,11 @@
 // AEQuery: the statement of a SELECT.
-#include "SQLEngine/AETree/AEQuery.h"
+#include "SQLEngine/AETree/Statement/AEQuery.h"
 
 #include "DSI/DSIStatementKinds.h"
 #include "SQLEngine/AETree/AECloneValidator.h"
 #include "SQLEngine/AETree/AEMetadataUtils.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
+#include "SQLEngine/AETree/Value/AEValueExpr.h"
 
 namespace Quarn
 {

@@ -1,10 +1,10 @@
 // AESearchedDelete, AESearchedUpdate and AESearchedUpsert: the searched DML
 // statements.
-#include "SQLEngine/AETree/AESearchedDelete.h"
-#include "SQLEngine/AETree/AESearchedUpsert.h"
+#include "SQLEngine/AETree/Statement/AESearchedDelete.h"
+#include "SQLEngine/AETree/Statement/AESearchedUpsert.h"
 
 #include "SQLEngine/AETree/AECloneValidator.h"
-#include "SQLEngine/AETree/AEDefault.h"
+#include "SQLEngine/AETree/Value/AEDefault.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 
 namespace Quarn

@@ -1,7 +1,7 @@
 // AESetClause and AESetClauseList: the assignments of a SET list.
-#include "SQLEngine/AETree/AESetClauseList.h"
+#include "SQLEngine/AETree/Statement/AESetClauseList.h"
 
-#include "SQLEngine/AETree/AELiteral.h"
+#include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/AESqlTypesLookupTable.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"

@@ -1,11 +1,11 @@
 // AEStatement: statement downcasts and the data of one materialization.
-#include "SQLEngine/AETree/AEStatement.h"
+#include "SQLEngine/AETree/Statement/AEStatement.h"
 
-#include "SQLEngine/AETree/AENamedRelationalExpr.h"
-#include "SQLEngine/AETree/AEParameter.h"
-#include "SQLEngine/AETree/AETop.h"
+#include "SQLEngine/AETree/Relational/AENamedRelationalExpr.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
+#include "SQLEngine/AETree/Relational/AETop.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
-#include "SQLEngine/AETree/AEValueExpr.h"
+#include "SQLEngine/AETree/Value/AEValueExpr.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // AEStatements: the statement list of one SQL text.
-#include "SQLEngine/AETree/AEStatements.h"
+#include "SQLEngine/AETree/Statement/AEStatements.h"
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
 

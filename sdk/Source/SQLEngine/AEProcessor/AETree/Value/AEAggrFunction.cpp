@@ -1,5 +1,5 @@
 // AEAggrFunction: built-in set functions, their operand checks and result types.
-#include "SQLEngine/AETree/AEAggrFunction.h"
+#include "SQLEngine/AETree/Value/AEAggrFunction.h"
 
 #include <sqlext.h>
 

@@ -1,5 +1,5 @@
 // AEBooleanValueExpr: a condition used as a BIT value.
-#include "SQLEngine/AETree/AEBooleanValueExpr.h"
+#include "SQLEngine/AETree/Value/AEBooleanValueExpr.h"
 
 #include <sqlext.h>
 

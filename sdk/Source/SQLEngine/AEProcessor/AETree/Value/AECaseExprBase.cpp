@@ -1,16 +1,16 @@
 // AECaseExprBase, AESearchedCase and AESimpleCase: the CASE expressions with
 // their result types and, for the simple form, the comparison types.
-#include "SQLEngine/AETree/AECaseExprBase.h"
+#include "SQLEngine/AETree/Value/AECaseExprBase.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "SQLEngine/AETree/AELiteral.h"
+#include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/AETree/AEMetadataUtils.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
-#include "SQLEngine/AETree/AESearchedCase.h"
-#include "SQLEngine/AETree/AESimpleCase.h"
-#include "SQLEngine/AETree/AESimpleWhenClause.h"
+#include "SQLEngine/AETree/Value/AESearchedCase.h"
+#include "SQLEngine/AETree/Value/AESimpleCase.h"
+#include "SQLEngine/AETree/Value/AESimpleWhenClause.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/ICoercionHandler.h"

@@ -1,5 +1,5 @@
 // AECastFn: CAST with its optional format string.
-#include "SQLEngine/AETree/AECastFn.h"
+#include "SQLEngine/AETree/Value/AECastFn.h"
 
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "Support/QuarnAssert.h"

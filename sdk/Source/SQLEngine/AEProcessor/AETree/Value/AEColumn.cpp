@@ -1,8 +1,8 @@
 // AEColumn: a column reference that reads the referenced column live.
-#include "SQLEngine/AETree/AEColumn.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
 
-#include "SQLEngine/AETree/AEJoin.h"
-#include "SQLEngine/AETree/AENamedRelationalExpr.h"
+#include "SQLEngine/AETree/Relational/AEJoin.h"
+#include "SQLEngine/AETree/Relational/AENamedRelationalExpr.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"

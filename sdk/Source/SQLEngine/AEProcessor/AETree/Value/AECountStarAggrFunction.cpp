@@ -1,5 +1,5 @@
 // AECountStarAggrFunction: COUNT(*).
-#include "SQLEngine/AETree/AECountStarAggrFunction.h"
+#include "SQLEngine/AETree/Value/AECountStarAggrFunction.h"
 
 #include <sqlext.h>
 

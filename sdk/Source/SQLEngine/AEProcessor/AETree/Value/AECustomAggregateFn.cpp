@@ -1,5 +1,5 @@
 // AECustomAggregateFn: a data engine's aggregate function in the tree.
-#include "SQLEngine/AETree/AECustomAggregateFn.h"
+#include "SQLEngine/AETree/Value/AECustomAggregateFn.h"
 
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/AEUtils.h"

@@ -1,5 +1,5 @@
 // AECustomScalarFn: a data engine's scalar function in the tree.
-#include "SQLEngine/AETree/AECustomScalarFn.h"
+#include "SQLEngine/AETree/Value/AECustomScalarFn.h"
 
 #include "SQLEngine/AETree/AEListChildT.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"

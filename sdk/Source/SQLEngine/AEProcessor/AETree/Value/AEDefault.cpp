@@ -1,5 +1,5 @@
 // AEDefault: DEFAULT with its target column's type.
-#include "SQLEngine/AETree/AEDefault.h"
+#include "SQLEngine/AETree/Value/AEDefault.h"
 
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"

@@ -1,5 +1,5 @@
 // AEIntervalLiteral: interval literals, their types, sizes and log texts.
-#include "SQLEngine/AETree/AEIntervalLiteral.h"
+#include "SQLEngine/AETree/Value/AEIntervalLiteral.h"
 
 #include <sqlext.h>
 

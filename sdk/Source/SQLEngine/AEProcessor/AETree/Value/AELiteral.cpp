@@ -1,5 +1,5 @@
 // AELiteral: typing of literals from their text and re-typing for a target.
-#include "SQLEngine/AETree/AELiteral.h"
+#include "SQLEngine/AETree/Value/AELiteral.h"
 
 #include <algorithm>
 #include <limits>

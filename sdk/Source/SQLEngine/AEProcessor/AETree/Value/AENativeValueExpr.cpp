@@ -1,5 +1,5 @@
 // AENativeValueExpr: a native value used as a scalar.
-#include "SQLEngine/AETree/AENativeValueExpr.h"
+#include "SQLEngine/AETree/Value/AENativeValueExpr.h"
 
 #include "SQLEngine/AETree/AEListChildT.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"

@@ -1,5 +1,5 @@
 // AENull: the NULL constant.
-#include "SQLEngine/AETree/AENull.h"
+#include "SQLEngine/AETree/Value/AENull.h"
 
 #include <sqlext.h>
 

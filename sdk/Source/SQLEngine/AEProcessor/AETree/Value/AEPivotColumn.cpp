@@ -1,5 +1,5 @@
 // AEPivotColumn: one IN entry of a PIVOT.
-#include "SQLEngine/AETree/AEPivotColumn.h"
+#include "SQLEngine/AETree/Value/AEPivotColumn.h"
 
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"

@@ -1,11 +1,11 @@
 // AEProxyColumn: a value delivered by an aggregation, read from above.
-#include "SQLEngine/AETree/AEProxyColumn.h"
+#include "SQLEngine/AETree/Value/AEProxyColumn.h"
 
-#include "SQLEngine/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AETree/AEQueryScope.h"
 
 #include "SQLEngine/AETree/AENodeVisitor.h"
-#include "SQLEngine/AETree/AERelationalExpr.h"
-#include "SQLEngine/AETree/AEColumnInfo.h"
+#include "SQLEngine/AETree/Relational/AERelationalExpr.h"
+#include "SQLEngine/AETree/Value/AEColumnInfo.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 

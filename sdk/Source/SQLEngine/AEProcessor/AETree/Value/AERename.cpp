@@ -1,5 +1,5 @@
 // AERename: an aliased expression.
-#include "SQLEngine/AETree/AERename.h"
+#include "SQLEngine/AETree/Value/AERename.h"
 
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"

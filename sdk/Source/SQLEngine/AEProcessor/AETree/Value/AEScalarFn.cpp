@@ -1,8 +1,8 @@
 // AEScalarFn: a built-in scalar function call with the types its metadata
 // factory gave it.
-#include "SQLEngine/AETree/AEScalarFn.h"
+#include "SQLEngine/AETree/Value/AEScalarFn.h"
 
-#include "SQLEngine/AEBuilder/AEScalarFnMetadataFactory.h"
+#include "SQLEngine/AETree/Value/AEScalarFnMetadataFactory.h"
 #include "SQLEngine/AETree/AEListChildT.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"

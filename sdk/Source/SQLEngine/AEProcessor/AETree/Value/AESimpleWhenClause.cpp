@@ -1,9 +1,9 @@
 // AESimpleWhenClause and AESearchedWhenClause: the WHEN clauses of both CASE
 // forms, which report their THEN result's type.
-#include "SQLEngine/AETree/AESimpleWhenClause.h"
+#include "SQLEngine/AETree/Value/AESimpleWhenClause.h"
 
 #include "SQLEngine/AETree/AENodeVisitor.h"
-#include "SQLEngine/AETree/AESearchedWhenClause.h"
+#include "SQLEngine/AETree/Value/AESearchedWhenClause.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 

@@ -1,7 +1,7 @@
 // AEUnaryValueExpr: the column face of one-operand value nodes.
-#include "SQLEngine/AETree/AEUnaryValueExpr.h"
+#include "SQLEngine/AETree/Value/AEUnaryValueExpr.h"
 
-#include "SQLEngine/AETree/AENegate.h"
+#include "SQLEngine/AETree/Value/AENegate.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 
 namespace Quarn

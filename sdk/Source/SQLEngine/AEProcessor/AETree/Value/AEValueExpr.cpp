@@ -1,5 +1,5 @@
 // AEValueExpr: metadata, the column face and name matching of value nodes.
-#include "SQLEngine/AETree/AEValueExpr.h"
+#include "SQLEngine/AETree/Value/AEValueExpr.h"
 
 #include "DSI/DSIHasherFactory.h"
 #include "SQLEngine/AETree/AEUtils.h"

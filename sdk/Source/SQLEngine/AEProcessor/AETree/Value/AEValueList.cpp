@@ -1,5 +1,5 @@
 // AEValueList: deep copies, shallow equality and the parameter scan.
-#include "SQLEngine/AETree/AEValueList.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
 
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "Support/QuarnAssert.h"

@@ -1,9 +1,9 @@
 // AEValueSubQuery: a scalar sub-query.
-#include "SQLEngine/AETree/AEValueSubQuery.h"
+#include "SQLEngine/AETree/Value/AEValueSubQuery.h"
 
 #include "DSI/IColumn.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
-#include "SQLEngine/AETree/AESubQuery.h"
+#include "SQLEngine/AETree/Relational/AESubQuery.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 

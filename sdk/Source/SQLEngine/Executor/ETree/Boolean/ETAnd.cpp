@@ -1,5 +1,5 @@
 // ETAnd: the conjunction of two conditions, true when both are.
-#include "SQLEngine/ETree/ETAnd.h"
+#include "SQLEngine/ETree/Boolean/ETAnd.h"
 
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "Support/QuarnAssert.h"

@@ -1,5 +1,5 @@
 // ETBooleanTrue: the always-true condition.
-#include "SQLEngine/ETree/ETBooleanTrue.h"
+#include "SQLEngine/ETree/Boolean/ETBooleanTrue.h"
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"

@@ -1,5 +1,5 @@
 // The twelve character comparison classes and the one creator of them.
-#include "SQLEngine/ETree/ETCharComparison.h"
+#include "SQLEngine/ETree/Boolean/ETCharComparison.h"
 
 namespace Quarn
 {

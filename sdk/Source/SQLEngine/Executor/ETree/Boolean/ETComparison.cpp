@@ -1,6 +1,6 @@
 // ETComparison and ETSubQueryComparison: construction, the operand protocol
 // and the evaluation through a polymorphic functor.
-#include "SQLEngine/ETree/ETComparison.h"
+#include "SQLEngine/ETree/Boolean/ETComparison.h"
 
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"

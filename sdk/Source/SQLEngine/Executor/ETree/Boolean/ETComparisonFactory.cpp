@@ -1,6 +1,6 @@
 // ETComparisonFactory::MakeNewComparison: the custom functor of the data
 // engine first, then one typed node per value type and operator.
-#include "SQLEngine/ETree/ETComparisonFactory.h"
+#include "SQLEngine/ETree/Boolean/ETComparisonFactory.h"
 
 #include "DSI/DSIColumnMetadata.h"
 #include "SQLEngine/Core/DSIExtCustomFunctorFactory.h"
@@ -10,8 +10,8 @@
 #include "SQLEngine/ETree/ComparisonAlgorithms/ETLEFunctorT.h"
 #include "SQLEngine/ETree/ComparisonAlgorithms/ETLTFunctorT.h"
 #include "SQLEngine/ETree/ComparisonAlgorithms/ETNEFunctorT.h"
-#include "SQLEngine/ETree/ETCharComparison.h"
-#include "SQLEngine/ETree/ETComparison.h"
+#include "SQLEngine/ETree/Boolean/ETCharComparison.h"
+#include "SQLEngine/ETree/Boolean/ETComparison.h"
 #include "SQLEngine/ETree/ETComparisonTypeDispatch.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"

@@ -1,5 +1,5 @@
 // ETExistsPredicate: one forward-only step through the subquery per row.
-#include "SQLEngine/ETree/ETExistsPredicate.h"
+#include "SQLEngine/ETree/Boolean/ETExistsPredicate.h"
 
 #include "DSI/IResult.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"

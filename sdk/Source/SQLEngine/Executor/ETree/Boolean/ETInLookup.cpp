@@ -1,5 +1,5 @@
 // The memory of an IN lookup and its character form.
-#include "SQLEngine/ETree/ETInLookup.h"
+#include "SQLEngine/ETree/Boolean/ETInLookup.h"
 
 #include "DSI/MemoryManager.h"
 #include "Support/QuarnAssert.h"

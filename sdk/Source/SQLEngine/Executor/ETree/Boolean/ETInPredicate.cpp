@@ -1,12 +1,12 @@
 // The IN nodes and the factory operation of IN over a subquery.
-#include "SQLEngine/ETree/ETInPredicate.h"
+#include "SQLEngine/ETree/Boolean/ETInPredicate.h"
 
 #include "DSI/DSIColumnMetadata.h"
 #include "SQLEngine/Core/DSIExtCustomFunctorFactory.h"
-#include "SQLEngine/ETree/ETComparisonFactory.h"
+#include "SQLEngine/ETree/Boolean/ETComparisonFactory.h"
 #include "SQLEngine/ETree/ETComparisonTypeDispatch.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
-#include "SQLEngine/ETree/ETSubQuery.h"
+#include "SQLEngine/ETree/Relational/ETSubQuery.h"
 
 namespace Quarn
 {

@@ -1,8 +1,8 @@
 // ETInVLPredicate: IN over a list of values through a supplied comparison.
-#include "SQLEngine/ETree/ETInPredicate.h"
+#include "SQLEngine/ETree/Boolean/ETInPredicate.h"
 
 #include "SQLEngine/ETree/ETNodeVisitor.h"
-#include "SQLEngine/ETree/ETValueList.h"
+#include "SQLEngine/ETree/Statement/ETValueList.h"
 
 namespace Quarn
 {

@@ -1,7 +1,7 @@
 // ETLikePredicate: LIKE through a cached matcher of the predicate's collation.
-#include "SQLEngine/ETree/ETLikePredicate.h"
+#include "SQLEngine/ETree/Boolean/ETLikePredicate.h"
 
-#include "SQLEngine/AETree/AELikePredicate.h"
+#include "SQLEngine/AETree/Boolean/AELikePredicate.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "Support/Exceptions/LocalizableStringVecBuilder.h"

@@ -1,5 +1,5 @@
 // ETNot: the negation of a condition.
-#include "SQLEngine/ETree/ETNot.h"
+#include "SQLEngine/ETree/Boolean/ETNot.h"
 
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "Support/QuarnAssert.h"

@@ -1,6 +1,6 @@
 // ETNullPredicate: IS NULL over a value (an empty value counts as null
 // where the data source says so).
-#include "SQLEngine/ETree/ETNullPredicate.h"
+#include "SQLEngine/ETree/Boolean/ETNullPredicate.h"
 
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "Support/QuarnAssert.h"

@@ -1,5 +1,5 @@
 // ETOr: the disjunction of two conditions, true when either is.
-#include "SQLEngine/ETree/ETOr.h"
+#include "SQLEngine/ETree/Boolean/ETOr.h"
 
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "Support/QuarnAssert.h"

@@ -1,6 +1,6 @@
 // The quantified comparison nodes and their factory operation: one class for
 // every element type (or character variant), operator and quantifier.
-#include "SQLEngine/ETree/ETQuantifiedComparison.h"
+#include "SQLEngine/ETree/Boolean/ETQuantifiedComparison.h"
 
 #include "DSI/DSIColumnMetadata.h"
 #include "SQLEngine/ETree/ComparisonAlgorithms/ETEQFunctorT.h"
@@ -9,8 +9,8 @@
 #include "SQLEngine/ETree/ComparisonAlgorithms/ETLEFunctorT.h"
 #include "SQLEngine/ETree/ComparisonAlgorithms/ETLTFunctorT.h"
 #include "SQLEngine/ETree/ComparisonAlgorithms/ETNEFunctorT.h"
-#include "SQLEngine/ETree/ETCharComparison.h"
-#include "SQLEngine/ETree/ETComparisonFactory.h"
+#include "SQLEngine/ETree/Boolean/ETCharComparison.h"
+#include "SQLEngine/ETree/Boolean/ETComparisonFactory.h"
 #include "SQLEngine/ETree/ETComparisonTypeDispatch.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 

@@ -1,6 +1,6 @@
 // ETScreeningPredicate: a condition tested on index rows; FALSE and UNKNOWN
 // both drop the row.
-#include "SQLEngine/ETree/ETScreeningPredicate.h"
+#include "SQLEngine/ETree/Boolean/ETScreeningPredicate.h"
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETBoolean.h"

@@ -1,10 +1,10 @@
 // The memory manager of one execution tree: the tree's reservation in the
 // process budget and its division among the scopes.
-#include "SQLEngine/ETree/ETMemoryManager.h"
+#include "SQLEngine/ETree/MemManager/ETMemoryManager.h"
 
 #include "DSI/MemoryManager.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/QuarnAssert.h"
 

@@ -1,9 +1,9 @@
 // The count of one in-memory store against the memory manager's budget.
-#include "SQLEngine/ETree/ETMemoryReservation.h"
+#include "SQLEngine/ETree/MemManager/ETMemoryReservation.h"
 
 #include "DSI/IMemoryContext.h"
 #include "DSI/MemoryManager.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
 
 namespace Quarn
 {

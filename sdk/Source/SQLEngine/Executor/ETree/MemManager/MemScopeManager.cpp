@@ -1,5 +1,5 @@
 // The memory scopes of an execution tree and the agents of their consumers.
-#include "SQLEngine/ETree/ETMemoryManager.h"
+#include "SQLEngine/ETree/MemManager/ETMemoryManager.h"
 
 #include <algorithm>
 

@@ -1,13 +1,13 @@
 // The sort-based and the hash-based grouping operators.
-#include "SQLEngine/ETree/ETAggregation.h"
+#include "SQLEngine/ETree/Relational/ETAggregation.h"
 
 #include "DSI/IColumns.h"
 #include "DSI/IResult.h"
-#include "SQLEngine/AETree/AEValueExpr.h"
-#include "SQLEngine/AETree/AEValueList.h"
+#include "SQLEngine/AETree/Value/AEValueExpr.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/TemporaryTable/ETHashAggWrapper.h"
-#include "SQLEngine/ETree/ETHashAggrFnWrapper.h"
+#include "SQLEngine/ETree/TemporaryTable/ETHashAggWrapper.h"
+#include "SQLEngine/ETree/Value/ETHashAggrFnWrapper.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "SQLEngine/Core/QROperationCanceledException.h"
 #include "Support/QuarnAssert.h"

@@ -1,6 +1,6 @@
 // The bookmark sources: the index source, the cache and its sorted form, and
 // the intersection of two sorted sources.
-#include "SQLEngine/ETree/ETBookmarkSource.h"
+#include "SQLEngine/ETree/Relational/ETBookmarkSource.h"
 
 #include <sql.h>
 #include <sqlext.h>
@@ -14,14 +14,14 @@
 #include "SQLEngine/Core/DSIExtIndexMetadataList.h"
 #include "SQLEngine/ETree/IBookmarkComparator.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
-#include "SQLEngine/ETree/ETIndex.h"
+#include "SQLEngine/Context/DSIExtExecutorContext.h"
+#include "SQLEngine/ETree/Relational/ETIndex.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
-#include "SQLEngine/ETree/ETScreeningPredicate.h"
-#include "SQLEngine/TemporaryTable/ETKeySet.h"
-#include "SQLEngine/TemporaryTable/ETMSSwapAssistant.h"
-#include "SQLEngine/TemporaryTable/ETMergeSort.h"
-#include "SQLEngine/TemporaryTable/ETRowComparator.h"
+#include "SQLEngine/ETree/Boolean/ETScreeningPredicate.h"
+#include "SQLEngine/ETree/TemporaryTable/ETKeySet.h"
+#include "SQLEngine/ETree/TemporaryTable/ETMSSwapAssistant.h"
+#include "SQLEngine/ETree/TemporaryTable/ETMergeSort.h"
+#include "SQLEngine/ETree/TemporaryTable/ETRowComparator.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"

@@ -1,6 +1,6 @@
 // ETCorrelatedProbe: a correlated selection's rows found by the hash of its
 // equality keys instead of a pass over the whole cached table.
-#include "SQLEngine/ETree/ETCorrelatedProbe.h"
+#include "SQLEngine/ETree/Relational/ETCorrelatedProbe.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,8 +11,8 @@
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETDataRequest.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
-#include "SQLEngine/ETree/ETTable.h"
-#include "SQLEngine/ETree/ETValueList.h"
+#include "SQLEngine/ETree/Relational/ETTable.h"
+#include "SQLEngine/ETree/Statement/ETValueList.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 

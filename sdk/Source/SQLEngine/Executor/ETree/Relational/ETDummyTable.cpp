@@ -1,5 +1,5 @@
 // ETDummyTable: one row, no columns.
-#include "SQLEngine/ETree/ETDummyTable.h"
+#include "SQLEngine/ETree/Relational/ETDummyTable.h"
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"

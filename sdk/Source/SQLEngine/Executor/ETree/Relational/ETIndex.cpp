@@ -1,11 +1,11 @@
 // ETIndex: the index read. The first move seeks; Reset asks the generator
 // again and seeks, rewinds or stands exhausted according to what it says.
-#include "SQLEngine/ETree/ETIndex.h"
+#include "SQLEngine/ETree/Relational/ETIndex.h"
 
 #include "DSI/DSIColumn.h"
 #include "DSI/DSIResultSetColumns.h"
 #include "DSI/IColumns.h"
-#include "SQLEngine/AETree/AEColumnInfo.h"
+#include "SQLEngine/AETree/Value/AEColumnInfo.h"
 #include "SQLEngine/Core/DSIExtIndexMetadataList.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETDataRequest.h"

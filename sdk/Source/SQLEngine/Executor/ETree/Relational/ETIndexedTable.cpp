@@ -1,8 +1,8 @@
 // ETIndexedTable: a table read through the bookmarks of a bookmark source.
-#include "SQLEngine/ETree/ETIndexedTable.h"
+#include "SQLEngine/ETree/Relational/ETIndexedTable.h"
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/ETree/ETBookmarkSource.h"
+#include "SQLEngine/ETree/Relational/ETBookmarkSource.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "Support/QuarnAssert.h"
 

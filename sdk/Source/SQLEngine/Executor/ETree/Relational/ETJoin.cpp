@@ -1,6 +1,6 @@
 // The nested-loop joins: the shared base, the cross product, and the inner,
 // left, right and full outer loops.
-#include "SQLEngine/ETree/ETJoin.h"
+#include "SQLEngine/ETree/Relational/ETJoin.h"
 
 #include <cstring>
 

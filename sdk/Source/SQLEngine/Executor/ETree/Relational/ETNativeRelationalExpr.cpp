@@ -1,14 +1,14 @@
 // ETNativeRelationalExpr: a native query's rows, read from the data engine's result.
-#include "SQLEngine/ETree/ETNativeRelationalExpr.h"
+#include "SQLEngine/ETree/Relational/ETNativeRelationalExpr.h"
 
 #include <memory>
 
 #include "DSI/IColumn.h"
 #include "DSI/IColumns.h"
-#include "SQLEngine/AETree/AENativeRelationalExpr.h"
+#include "SQLEngine/AETree/Relational/AENativeRelationalExpr.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/DSIExt/DSIExtInputParameterValue.h"
-#include "SQLEngine/DSIExt/DSIExtNativeResultSet.h"
+#include "SQLEngine/ETree/Value/DSIExtInputParameterValue.h"
+#include "SQLEngine/Core/DSIExtNativeResultSet.h"
 #include "SQLEngine/Core/DSIExtResultSet.h"
 #include "SQLEngine/ETree/ETDataRequest.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"

@@ -1,5 +1,5 @@
 // ETProcedure: a procedure call as a relation; ETProcedureCall: its statement root.
-#include "SQLEngine/ETree/ETProcedure.h"
+#include "SQLEngine/ETree/Relational/ETProcedure.h"
 
 #include <memory>
 #include <vector>
@@ -8,11 +8,11 @@
 #include "DSI/IResult.h"
 #include "DSI/DSIResults.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/DSIExt/DSIExtInputParameterValue.h"
+#include "SQLEngine/ETree/Value/DSIExtInputParameterValue.h"
 #include "SQLEngine/Core/DSIExtProcedure.h"
 #include "SQLEngine/ETree/ETDataRequest.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
-#include "SQLEngine/ETree/ETParameter.h"
+#include "SQLEngine/ETree/Value/ETParameter.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 
 namespace Quarn

@@ -1,7 +1,7 @@
 // Projection: the select list evaluated over the operand's current row.
-#include "SQLEngine/ETree/ETProject.h"
+#include "SQLEngine/ETree/Relational/ETProject.h"
 
-#include "SQLEngine/AETree/AEValueList.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "Support/QuarnAssert.h"

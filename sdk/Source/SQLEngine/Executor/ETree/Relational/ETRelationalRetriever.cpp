@@ -1,6 +1,6 @@
 // ETRelationalRetriever: the table makers and the data requests of a copy
 // into a temporary table.
-#include "SQLEngine/ETree/ETRelationalRetriever.h"
+#include "SQLEngine/ETree/Relational/ETRelationalRetriever.h"
 
 #include <cstring>
 #include <vector>
@@ -8,13 +8,13 @@
 
 #include "DSI/DSIColumn.h"
 #include "DSI/DSIConnProperties.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
-#include "SQLEngine/TemporaryTable/ETMSSwapAssistant.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
+#include "SQLEngine/ETree/TemporaryTable/ETMSSwapAssistant.h"
 #include "DSI/TemporaryTable/RowProperties.h"
-#include "SQLEngine/TemporaryTable/ETHeapTable.h"
-#include "SQLEngine/TemporaryTable/ETSortSupport.h"
-#include "SQLEngine/TemporaryTable/ETSortedTemporaryTable.h"
-#include "SQLEngine/TemporaryTable/ETTemporaryTable.h"
+#include "SQLEngine/ETree/TemporaryTable/ETHeapTable.h"
+#include "SQLEngine/ETree/TemporaryTable/ETSortSupport.h"
+#include "SQLEngine/ETree/TemporaryTable/ETSortedTemporaryTable.h"
+#include "SQLEngine/ETree/TemporaryTable/ETTemporaryTable.h"
 #include "Support/AttributeData.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"

@@ -1,5 +1,5 @@
 // Selection: the filter loop over the operand.
-#include "SQLEngine/ETree/ETSelect.h"
+#include "SQLEngine/ETree/Relational/ETSelect.h"
 
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "SQLEngine/Core/QROperationCanceledException.h"

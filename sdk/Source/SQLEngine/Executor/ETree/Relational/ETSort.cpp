@@ -1,5 +1,5 @@
 // ETSort: ORDER BY over a sorted table filled from the operand.
-#include "SQLEngine/ETree/ETSort.h"
+#include "SQLEngine/ETree/Relational/ETSort.h"
 
 #include <cstring>
 #include <set>
@@ -7,7 +7,7 @@
 #include "DSI/DSIColumn.h"
 #include "DSI/IColumns.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/TemporaryTable/SortedTemporaryTableWrapper.h"
+#include "SQLEngine/ETree/TemporaryTable/SortedTemporaryTableWrapper.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "SQLEngine/Core/QROperationCanceledException.h"
 #include "Support/QuarnAssert.h"

@@ -1,21 +1,21 @@
 // Sub-queries: the relation cache and the sub-query wrapper.
-#include "SQLEngine/ETree/ETSubQuery.h"
+#include "SQLEngine/ETree/Relational/ETSubQuery.h"
 
 #include "DSI/DSIColumn.h"
 #include "DSI/DSIResultSetColumns.h"
 #include "DSI/IResult.h"
 #include "DSI/MemoryManager.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
-#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
+#include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/ETDataRequest.h"
-#include "SQLEngine/ETree/ETMemoryManager.h"
-#include "SQLEngine/TemporaryTable/ETStandaloneMemoryContext.h"
-#include "SQLEngine/ETree/ETRelationalRetriever.h"
+#include "SQLEngine/ETree/MemManager/ETMemoryManager.h"
+#include "SQLEngine/ETree/TemporaryTable/ETStandaloneMemoryContext.h"
+#include "SQLEngine/ETree/Relational/ETRelationalRetriever.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "SQLEngine/Core/QROperationCanceledException.h"
 #include "Support/QuarnAssert.h"
-#include "SQLEngine/TemporaryTable/ETTemporaryTable.h"
+#include "SQLEngine/ETree/TemporaryTable/ETTemporaryTable.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 
 namespace Quarn

@@ -1,6 +1,6 @@
 // The table leaves of the execution tree: a data-store table behind the pull
 // protocol, and its cached variant for tables without bookmarks.
-#include "SQLEngine/ETree/ETTable.h"
+#include "SQLEngine/ETree/Relational/ETTable.h"
 
 #include <atomic>
 #include <cstring>
@@ -10,11 +10,11 @@
 #include "DSI/DSIColumnsView.h"
 #include "DSI/IColumns.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/ETDataRequest.h"
-#include "SQLEngine/ETree/ETMemoryReservation.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
-#include "SQLEngine/ETree/ETTemporaryTableCache.h"
+#include "SQLEngine/ETree/MemManager/ETMemoryReservation.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
+#include "SQLEngine/ETree/Relational/ETTemporaryTableCache.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlData.h"

@@ -1,14 +1,14 @@
 // ETTableConstructor: rows of value expressions.
-#include "SQLEngine/ETree/ETTableConstructor.h"
+#include "SQLEngine/ETree/Relational/ETTableConstructor.h"
 
 #include <cstring>
 
 #include "DSI/DSIColumn.h"
 #include "DSI/IColumns.h"
-#include "SQLEngine/AETree/AEValueExpr.h"
+#include "SQLEngine/AETree/Value/AEValueExpr.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/AETree/AEValueList.h"
-#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
+#include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "SQLEngine/Materializer/ETMaterializer.h"
 #include "SQLEngine/Materializer/ETMaterializerUtils.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"

@@ -1,12 +1,12 @@
 // ETTemporaryTableCache: a cached table's rows in an executor temporary
 // table, filled a block at a time from the reader.
-#include "SQLEngine/ETree/ETTemporaryTableCache.h"
+#include "SQLEngine/ETree/Relational/ETTemporaryTableCache.h"
 
 #include "DSI/IResult.h"
 #include "DSI/MemoryManager.h"
-#include "SQLEngine/TemporaryTable/ETStandaloneMemoryContext.h"
-#include "SQLEngine/ETree/ETRelationalRetriever.h"
-#include "SQLEngine/TemporaryTable/ETTemporaryTable.h"
+#include "SQLEngine/ETree/TemporaryTable/ETStandaloneMemoryContext.h"
+#include "SQLEngine/ETree/Relational/ETRelationalRetriever.h"
+#include "SQLEngine/ETree/TemporaryTable/ETTemporaryTable.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn

@@ -1,5 +1,5 @@
 // TOP, SKIP and PERCENT: the row window over an operand.
-#include "SQLEngine/ETree/ETTop.h"
+#include "SQLEngine/ETree/Relational/ETTop.h"
 
 #include <cmath>
 #include <limits>

@@ -1,5 +1,5 @@
 // ETUnionAll: the left operand's rows, then the right operand's.
-#include "SQLEngine/ETree/ETUnionAll.h"
+#include "SQLEngine/ETree/Relational/ETUnionAll.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,10 +1,11 @@
 // ETUnpivot: one row per group definition for each operand row.
-#include "SQLEngine/ETree/ETUnpivot.h"
+#include "SQLEngine/ETree/Relational/ETUnpivot.h"
 
 #include <cstring>
 #include <limits>
 #include <utility>
 
+#include "DSI/DSIColumn.h"
 #include "DSI/IColumns.h"
 #include "DSI/IResult.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"

@@ -1,5 +1,5 @@
 // ETUnpivotNoNull: UNPIVOT that drops the rows with a NULL measure.
-#include "SQLEngine/ETree/ETUnpivotNoNull.h"
+#include "SQLEngine/ETree/Relational/ETUnpivotNoNull.h"
 
 #include <utility>
 

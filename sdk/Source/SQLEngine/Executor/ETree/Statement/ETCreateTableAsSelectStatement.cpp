@@ -1,6 +1,6 @@
 // CREATE TABLE ... AS a query: the new table's writer filled with the query's
 // rows.
-#include "SQLEngine/ETree/ETCreateTableAsSelectStatement.h"
+#include "SQLEngine/ETree/Statement/ETCreateTableAsSelectStatement.h"
 
 #include "DSI/DSIConnProperties.h"
 #include "DSI/IColumn.h"
@@ -8,9 +8,9 @@
 #include "SQLEngine/Core/DSIExtTableWriter.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/QRUtils.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
-#include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
-#include "SQLEngine/ETree/ETDMLExecutor.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
+#include "SQLEngine/Context/DSIExtDataSource.h"
+#include "SQLEngine/ETree/Statement/ETDMLExecutor.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "SQLEngine/Materializer/ETMaterializerUtils.h"
 #include "Support/AttributeData.h"
@@ -88,7 +88,7 @@ namespace SQLEngine
     void ETCreateTableAsSelectStatement::DoExecuteCurrentParamSet()
     {
         QUARN_ASSERT(m_deContext);
-        DSIExtSqlDataEngine* engine = m_deContext->GetDataEngine();
+        DSIExtDataSource* engine = m_deContext->GetDataEngine();
         QUARN_ASSERT(engine);
         const TableSpecification& definition = *m_tableSpecification;
         const quarn_wstring catalog = definition.GetCatalogName();

@@ -1,12 +1,12 @@
 // The target table and batch protocol that the INSERT, DELETE and UPDATE
 // executors share, and their helpers for pieces, estimates and cancels.
-#include "SQLEngine/ETree/ETDMLExecutor.h"
+#include "SQLEngine/ETree/Statement/ETDMLExecutor.h"
 
 #include <memory>
 
 #include "DSI/DSIDriverSingleton.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/ETree/ETMemoryManager.h"
+#include "SQLEngine/ETree/MemManager/ETMemoryManager.h"
 #include "SQLEngine/Core/QROperationCanceledException.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 

@@ -1,11 +1,11 @@
 // CREATE INDEX, CREATE TABLE, DROP INDEX and DROP TABLE: the existence check
 // and the data engine's or table's operation.
-#include "SQLEngine/ETree/ETDdlStatements.h"
+#include "SQLEngine/ETree/Statement/ETDdlStatements.h"
 
 #include "SQLEngine/Core/DSIExtIndexMetadataList.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
-#include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
+#include "SQLEngine/Context/DSIExtDataSource.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "Support/Exceptions/LocalizableStringVecBuilder.h"
 
@@ -18,10 +18,10 @@ namespace SQLEngine
         /// The option DROP TABLE hands the data engine: always the same.
         constexpr quarn_int32 DDL_DROP_OPTION = 2;
 
-        DSIExtSqlDataEngine* DdlDataEngine(DSIExtDataEngineContext* in_context)
+        DSIExtDataSource* DdlDataEngine(DSIExtDataEngineContext* in_context)
         {
             QUARN_ASSERT(in_context);
-            DSIExtSqlDataEngine* engine = in_context->GetDataEngine();
+            DSIExtDataSource* engine = in_context->GetDataEngine();
             QUARN_ASSERT(engine);
             return engine;
         }
@@ -98,7 +98,7 @@ namespace SQLEngine
 
     void ETCreateTableStatement::DoExecuteCurrentParamSet()
     {
-        DSIExtSqlDataEngine* engine = DdlDataEngine(m_deContext);
+        DSIExtDataSource* engine = DdlDataEngine(m_deContext);
         const TableSpecification& specification = *m_tableSpecification;
         if (engine->DoesTableExist(specification.GetCatalogName(), specification.GetSchemaName(), specification.GetName()))
         {
@@ -153,7 +153,7 @@ namespace SQLEngine
 
     void ETDropTableStatement::DoExecuteCurrentParamSet()
     {
-        DSIExtSqlDataEngine* engine = DdlDataEngine(m_deContext);
+        DSIExtDataSource* engine = DdlDataEngine(m_deContext);
         if (!engine->DoesTableExist(m_catalog, m_schema, m_table))
         {
             ThrowDdlNameError(QR_ERR_TABLE_OR_VIEW_NOT_FOUND, m_table);

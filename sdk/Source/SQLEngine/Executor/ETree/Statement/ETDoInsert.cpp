@@ -1,11 +1,11 @@
 // INSERT ... VALUES and INSERT ... SELECT: the rows of a source appended to
 // the target table through its batch protocol.
-#include "SQLEngine/ETree/ETDoInsert.h"
+#include "SQLEngine/ETree/Statement/ETDoInsert.h"
 
 #include "DSI/DSIColumn.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETCloseOnExit.h"
-#include "SQLEngine/ETree/ETColumnRef.h"
+#include "SQLEngine/ETree/Value/ETColumnRef.h"
 
 namespace Quarn
 {

@@ -1,5 +1,5 @@
 // INSERT ... DEFAULT VALUES: one row of column defaults per parameter set.
-#include "SQLEngine/ETree/ETDoInsertDefaults.h"
+#include "SQLEngine/ETree/Statement/ETDoInsertDefaults.h"
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
 

@@ -1,6 +1,6 @@
 // DELETE ... WHERE: the rows of the target table that the condition selects
 // are deleted through the table's batch protocol.
-#include "SQLEngine/ETree/ETDoSearchedDelete.h"
+#include "SQLEngine/ETree/Statement/ETDoSearchedDelete.h"
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
 

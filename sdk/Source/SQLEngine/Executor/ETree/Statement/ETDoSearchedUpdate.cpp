@@ -1,6 +1,6 @@
 // UPDATE ... SET ... WHERE and the searched UPSERT: the SET values written
 // into the selected rows of the target table, value by value in pieces.
-#include "SQLEngine/ETree/ETDoSearchedUpdate.h"
+#include "SQLEngine/ETree/Statement/ETDoSearchedUpdate.h"
 
 #include <exception>
 

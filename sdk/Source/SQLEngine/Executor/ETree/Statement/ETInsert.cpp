@@ -1,8 +1,8 @@
 // The INSERT statement nodes: the executor's argument record built from the
 // node's arguments, and the visits.
-#include "SQLEngine/ETree/ETInsert.h"
+#include "SQLEngine/ETree/Statement/ETInsert.h"
 
-#include "SQLEngine/AETree/AEModifiedRows.h"
+#include "SQLEngine/AETree/Statement/AEModifiedRows.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 
 namespace Quarn

@@ -1,7 +1,7 @@
 // The INSERT ... DEFAULT VALUES statement nodes and their visits.
-#include "SQLEngine/ETree/ETInsertDefaults.h"
+#include "SQLEngine/ETree/Statement/ETInsertDefaults.h"
 
-#include "SQLEngine/AETree/AEModifiedRows.h"
+#include "SQLEngine/AETree/Statement/AEModifiedRows.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 
 namespace Quarn

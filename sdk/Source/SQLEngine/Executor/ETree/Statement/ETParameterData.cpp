@@ -1,6 +1,6 @@
 // ETParameterData: a new value reaches the dependent caches only when its
 // bytes or its default mark differ from the value held.
-#include "SQLEngine/ETree/ETParameterData.h"
+#include "SQLEngine/ETree/Statement/ETParameterData.h"
 
 #include <algorithm>
 #include <cstring>

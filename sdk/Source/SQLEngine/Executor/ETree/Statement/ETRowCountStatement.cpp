@@ -1,5 +1,5 @@
 // ETRowCountStatement and ETModifiedRowsStatement: begin, one step per set, end.
-#include "SQLEngine/ETree/ETRowCountStatement.h"
+#include "SQLEngine/ETree/Statement/ETRowCountStatement.h"
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
 

@@ -1,6 +1,6 @@
 // The shared scan of searched DELETE and UPDATE: its construction and the
 // begin and end of an execution.
-#include "SQLEngine/ETree/ETSearchedDMLExecutor.h"
+#include "SQLEngine/ETree/Statement/ETSearchedDMLExecutor.h"
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
 

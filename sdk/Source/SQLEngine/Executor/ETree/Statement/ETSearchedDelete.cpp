@@ -1,7 +1,7 @@
 // The DELETE ... WHERE statement nodes and their visits.
-#include "SQLEngine/ETree/ETSearchedDelete.h"
+#include "SQLEngine/ETree/Statement/ETSearchedDelete.h"
 
-#include "SQLEngine/AETree/AEModifiedRows.h"
+#include "SQLEngine/AETree/Statement/AEModifiedRows.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 
 namespace Quarn

@@ -1,7 +1,7 @@
 // The UPDATE and UPSERT statement nodes and their visits.
-#include "SQLEngine/ETree/ETSearchedUpdate.h"
+#include "SQLEngine/ETree/Statement/ETSearchedUpdate.h"
 
-#include "SQLEngine/AETree/AEModifiedRows.h"
+#include "SQLEngine/AETree/Statement/AEModifiedRows.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 
 namespace Quarn

@@ -1,5 +1,5 @@
 // The SET clauses of an UPDATE.
-#include "SQLEngine/ETree/ETSetClause.h"
+#include "SQLEngine/ETree/Statement/ETSetClause.h"
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"

@@ -1,9 +1,9 @@
 // ETValueList and ETQuery.
-#include "SQLEngine/ETree/ETValueList.h"
+#include "SQLEngine/ETree/Statement/ETValueList.h"
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
-#include "SQLEngine/ETree/ETQuery.h"
+#include "SQLEngine/ETree/Statement/ETQuery.h"
 
 namespace Quarn
 {

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "SQLEngine/Core/QRUtils.h"
-#include "SQLEngine/ETree/ETArithmeticExpr.h"
+#include "SQLEngine/ETree/Value/ETArithmeticExpr.h"
 #include "Support/AutoPtr.h"
 #include "Support/ThreadSafeSharedObject.h"
 

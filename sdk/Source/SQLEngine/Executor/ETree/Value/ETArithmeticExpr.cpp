@@ -1,7 +1,7 @@
 // The arithmetic nodes: construction, the lifecycle passed to the operands
 // and the walk that evaluates and releases a tree of arithmetic nodes with an
 // explicit stack instead of one native frame per level.
-#include "SQLEngine/ETree/ETArithmeticExpr.h"
+#include "SQLEngine/ETree/Value/ETArithmeticExpr.h"
 
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"

@@ -14,7 +14,7 @@
 //   10 92 (time)                      +/- an interval of a time-of-day kind
 //   101 to 113                        the interval table (ETIntervalArithmeticFactory.cpp)
 //   anything else                     "InvalidSqlDataType"
-#include "SQLEngine/ETree/ETArithmeticExprFactory.h"
+#include "SQLEngine/ETree/Value/ETArithmeticExprFactory.h"
 
 #include "ArithmeticAlgorithms/ETAddFunctorT.h"
 #include "ArithmeticAlgorithms/ETAddWCharFunctor.h"

@@ -1,5 +1,5 @@
 // CASE expressions and the cached operand of the simple CASE.
-#include "SQLEngine/ETree/ETCase.h"
+#include "SQLEngine/ETree/Value/ETCase.h"
 
 #include <cstring>
 
@@ -7,15 +7,15 @@
 #include "SQLEngine/Core/QRUtils.h"
 #include "SQLEngine/Core/DSIExtCustomFunctorFactory.h"
 #include "SQLEngine/ETree/ETCustomOperatorProvider.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
-#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
-#include "SQLEngine/ETree/ETComparisonFactory.h"
-#include "SQLEngine/ETree/ETConvert.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
+#include "SQLEngine/Context/DSIExtExecutorContext.h"
+#include "SQLEngine/ETree/Boolean/ETComparisonFactory.h"
+#include "SQLEngine/ETree/Value/ETConvert.h"
 #include "SQLEngine/Materializer/ETMaterializer.h"
 #include "SQLEngine/Materializer/ETMaterializerUtils.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
-#include "SQLEngine/ETree/ETNull.h"
-#include "SQLEngine/ETree/ETNullPredicate.h"
+#include "SQLEngine/ETree/Value/ETNull.h"
+#include "SQLEngine/ETree/Boolean/ETNullPredicate.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"

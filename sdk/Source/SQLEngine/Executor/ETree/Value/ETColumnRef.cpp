@@ -1,5 +1,5 @@
 // ETColumnRef: a value read from a column of a relational operand.
-#include "SQLEngine/ETree/ETColumnRef.h"
+#include "SQLEngine/ETree/Value/ETColumnRef.h"
 
 #include "DSI/IColumn.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"

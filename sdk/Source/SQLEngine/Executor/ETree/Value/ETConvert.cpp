@@ -1,6 +1,6 @@
 // ETConvert: conversion through the SQL-to-SQL converters, the kept value of
 // literal operands, and delivery in pieces.
-#include "SQLEngine/ETree/ETConvert.h"
+#include "SQLEngine/ETree/Value/ETConvert.h"
 
 #include <cstring>
 #include <utility>

@@ -1,6 +1,6 @@
 // DISTINCT aggregates over the distinct values of a group, which count
 // against the memory budget.
-#include "SQLEngine/ETree/ETDistinctAggregateFn.h"
+#include "SQLEngine/ETree/Value/ETDistinctAggregateFn.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,18 +12,18 @@
 #include "DSI/DSIColumnMetadata.h"
 #include "DSI/DSIResultSetColumns.h"
 #include "DSI/DSITypeUtilities.h"
-#include "SQLEngine/AETree/AEAggrFunction.h"
+#include "SQLEngine/AETree/Value/AEAggrFunction.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/QRUtils.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
-#include "SQLEngine/DSIExt/DSIExtEngineServices.h"
-#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
+#include "SQLEngine/Context/DSIExtEngineServices.h"
+#include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "SQLEngine/Core/DSIExtSortKeyGetterFactory.h"
-#include "SQLEngine/ETree/ETHashAggrFnFactory.h"
+#include "SQLEngine/ETree/Value/ETHashAggrFnFactory.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "SQLEngine/Core/QROperationCanceledException.h"
-#include "SQLEngine/TemporaryTable/ETSortedTemporaryTable.h"
-#include "SQLEngine/TemporaryTable/ETTemporaryTableInfo.h"
+#include "SQLEngine/ETree/TemporaryTable/ETSortedTemporaryTable.h"
+#include "SQLEngine/ETree/TemporaryTable/ETTemporaryTableInfo.h"
 #include "Support/QuarnAssert.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlData.h"

@@ -1,5 +1,5 @@
 // The choice of the aggregate-function class by function id and argument type.
-#include "SQLEngine/ETree/ETHashAggrFnFactory.h"
+#include "SQLEngine/ETree/Value/ETHashAggrFnFactory.h"
 
 #include <sql.h>
 #include <sqlext.h>
@@ -7,10 +7,10 @@
 
 #include "DSI/DSIColumnMetadata.h"
 #include "DSI/ICollation.h"
-#include "SQLEngine/AETree/AEAggrFunction.h"
+#include "SQLEngine/AETree/Value/AEAggrFunction.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/QRUtils.h"
-#include "SQLEngine/ETree/ETHashAggrFnWrapper.h"
+#include "SQLEngine/ETree/Value/ETHashAggrFnWrapper.h"
 #include "SQLEngine/ETree/ETHashAggrFunctions.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/TDWDate.h"

@@ -1,5 +1,5 @@
 // The value-node face of one aggregate function.
-#include "SQLEngine/ETree/ETHashAggrFnWrapper.h"
+#include "SQLEngine/ETree/Value/ETHashAggrFnWrapper.h"
 
 #include <new>
 

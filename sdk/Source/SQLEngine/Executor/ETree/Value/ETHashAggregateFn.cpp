@@ -1,11 +1,11 @@
 // The bases of the aggregate functions and COUNT / COUNT(*).
-#include "SQLEngine/ETree/ETHashAggregateFn.h"
+#include "SQLEngine/ETree/Value/ETHashAggregateFn.h"
 
 #include <cstring>
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
-#include "SQLEngine/ETree/ETNull.h"
+#include "SQLEngine/ETree/Value/ETNull.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 

@@ -1,9 +1,9 @@
 // The leaf values of the execution tree: parameters, DEFAULT, NULL and a
 // condition read as a BIT value.
-#include "SQLEngine/ETree/ETBooleanValueExpr.h"
-#include "SQLEngine/ETree/ETDefault.h"
-#include "SQLEngine/ETree/ETNull.h"
-#include "SQLEngine/ETree/ETParameter.h"
+#include "SQLEngine/ETree/Value/ETBooleanValueExpr.h"
+#include "SQLEngine/ETree/Value/ETDefault.h"
+#include "SQLEngine/ETree/Value/ETNull.h"
+#include "SQLEngine/ETree/Value/ETParameter.h"
 
 #include <sql.h>
 #include <sqlext.h>

@@ -1,5 +1,5 @@
 // The literal nodes and the literal factory.
-#include "SQLEngine/ETree/ETLiteral.h"
+#include "SQLEngine/ETree/Value/ETLiteral.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 // ETNativeValueExpr: a native value, computed by the data engine at each Open.
-#include "SQLEngine/ETree/ETNativeValueExpr.h"
+#include "SQLEngine/ETree/Value/ETNativeValueExpr.h"
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/DSIExt/DSIExtInputParameterValue.h"
+#include "SQLEngine/ETree/Value/DSIExtInputParameterValue.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 

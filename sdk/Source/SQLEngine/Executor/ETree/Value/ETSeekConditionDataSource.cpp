@@ -2,12 +2,12 @@
 // value expressions only after a dependency changed, and, in the converting
 // form, converted to the key column's type with the direction of any
 // rounding or range miss kept as the status.
-#include "SQLEngine/ETree/ETSeekConditionDataSource.h"
+#include "SQLEngine/ETree/Value/ETSeekConditionDataSource.h"
 
 #include <algorithm>
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/ETree/ETConvert.h"
+#include "SQLEngine/ETree/Value/ETConvert.h"
 #include "SQLEngine/Indexes/AEIndexUtilities.h"
 #include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
 #include "Support/QuarnAssert.h"

@@ -2,15 +2,15 @@
 // index read, refreshed from the data sources before every seek. Segments
 // point into the data sources' buffers; only the seek condition and the IN
 // set copy key bytes, and the IN set is sorted only when a value changed.
-#include "SQLEngine/ETree/ETSeekConditionGenerator.h"
+#include "SQLEngine/ETree/Value/ETSeekConditionGenerator.h"
 
 #include <algorithm>
 
 #include "SQLEngine/Core/DSIExtIndexColumn.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
-#include "SQLEngine/TemporaryTable/ETIndexComparator.h"
-#include "SQLEngine/TemporaryTable/ETKeySet.h"
+#include "SQLEngine/ETree/TemporaryTable/ETIndexComparator.h"
+#include "SQLEngine/ETree/TemporaryTable/ETKeySet.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn

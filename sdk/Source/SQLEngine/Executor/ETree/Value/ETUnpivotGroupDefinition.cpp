@@ -1,6 +1,6 @@
 // ETUnpivotGroupDefinition and ETUnpivotGroupDefinitionList: the IN-list
 // entries of an UNPIVOT, with the labels their rows carry.
-#include "SQLEngine/ETree/ETUnpivotGroupDefinition.h"
+#include "SQLEngine/ETree/Value/ETUnpivotGroupDefinition.h"
 
 #include "DSI/DSITypeUtilities.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"

@@ -1,11 +1,11 @@
 // ETValueSubQuery: the value of a one-row, one-column sub-query.
-#include "SQLEngine/ETree/ETValueSubQuery.h"
+#include "SQLEngine/ETree/Value/ETValueSubQuery.h"
 
 #include <cstring>
 
 #include "DSI/IResult.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/ETree/ETMemoryManager.h"
+#include "SQLEngine/ETree/MemManager/ETMemoryManager.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlData.h"

@@ -1,6 +1,6 @@
 // The block-pair join: (left block, right block) pairs of two row-list caches
 // in compact Hilbert-curve order.
-#include "SQLEngine/ETree/CBJoinAlgorithm.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/CBJoinAlgorithm.h"
 
 #include <climits>
 #include <new>
@@ -11,10 +11,10 @@
 #include "DSI/DSIResultSetColumns.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/QRSqlError.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
-#include "SQLEngine/TemporaryTable/ETTableInRowlist.h"
-#include "SQLEngine/TemporaryTable/ETTemporaryTableInfo.h"
+#include "SQLEngine/ETree/TemporaryTable/ETTableInRowlist.h"
+#include "SQLEngine/ETree/TemporaryTable/ETTemporaryTableInfo.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 

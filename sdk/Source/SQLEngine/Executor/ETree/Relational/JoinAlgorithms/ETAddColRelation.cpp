@@ -1,11 +1,11 @@
 // The column-adding relation and the joined-unit wrapper of the join algorithms.
-#include "SQLEngine/ETree/ETAddColRelation.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/ETAddColRelation.h"
 
 #include "DSI/DSIColumn.h"
 #include "DSI/DSIColumnMetadata.h"
 #include "DSI/DSIResultSetColumns.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/ETree/ETValueList.h"
+#include "SQLEngine/ETree/Statement/ETValueList.h"
 #include "SQLEngine/ETree/JoinUnit.h"
 #include "JoinValues.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"

@@ -1,5 +1,5 @@
 // ETConditionedJoin: the state machine over the pairs of units of its algorithm.
-#include "SQLEngine/ETree/ETConditionedJoin.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/ETConditionedJoin.h"
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETDataRequest.h"

@@ -1,5 +1,5 @@
 // The hash a hash join keeps for a text or binary key.
-#include "SQLEngine/ETree/ETJoinKeyHash.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/ETJoinKeyHash.h"
 
 #include <sql.h>
 #include <sqlext.h>

@@ -1,6 +1,6 @@
 // The hash join's row sources over a join input and over a partition of the
 // partition file.
-#include "SQLEngine/ETree/HHDataSource.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/HHDataSource.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,7 +16,7 @@
 #include "DSI/IColumns.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETNodeType.h"
-#include "SQLEngine/ETree/JoinLongDataCache.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/JoinLongDataCache.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlData.h"

@@ -1,5 +1,5 @@
 // The long-data cache of a join input: its values come from the input's current row.
-#include "SQLEngine/ETree/JoinLongDataCache.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/JoinLongDataCache.h"
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETDataRequest.h"

@@ -1,5 +1,5 @@
 // The streamed side of a partition pair, plain and while the pair is split.
-#include "SQLEngine/ETree/MasterPartitionState.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/MasterPartitionState.h"
 
 #include "PartitionWrites.h"
 

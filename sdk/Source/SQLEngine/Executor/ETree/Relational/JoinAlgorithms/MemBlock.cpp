@@ -1,5 +1,5 @@
 // MemBlock over the tools library's row store, and the counting DummyMemBlock.
-#include "SQLEngine/ETree/MemBlock.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/MemBlock.h"
 
 #include <cstring>
 

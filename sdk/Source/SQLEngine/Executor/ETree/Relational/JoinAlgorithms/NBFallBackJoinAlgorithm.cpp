@@ -1,13 +1,13 @@
 // The nested-block fallback of the hash join, with the key equalities as filters.
-#include "SQLEngine/ETree/NBFallBackJoinAlgorithm.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/NBFallBackJoinAlgorithm.h"
 
 #include "DSI/IColumn.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
-#include "SQLEngine/ETree/ETAddColRelation.h"
-#include "SQLEngine/ETree/ETColumnRef.h"
-#include "SQLEngine/ETree/ETComparisonFactory.h"
-#include "SQLEngine/ETree/HHDataSource.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/ETAddColRelation.h"
+#include "SQLEngine/ETree/Value/ETColumnRef.h"
+#include "SQLEngine/ETree/Boolean/ETComparisonFactory.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/HHDataSource.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn

@@ -1,6 +1,6 @@
 // The join-algorithm frame (the master/slave walk with the outer-join
 // bookkeeping) and the nested-block join.
-#include "SQLEngine/ETree/ETJoinAlgorithm.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/ETJoinAlgorithm.h"
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"

@@ -1,5 +1,5 @@
 // A partition of the hash join: its source, size, histogram and hash bits.
-#include "SQLEngine/ETree/Partition.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/Partition.h"
 
 #include <algorithm>
 

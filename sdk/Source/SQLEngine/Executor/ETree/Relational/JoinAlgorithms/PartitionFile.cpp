@@ -1,6 +1,6 @@
 // The hash join's partition file: record slots, partition chains and the
 // free list, with every length and link read back checked before use.
-#include "SQLEngine/ETree/PartitionFile.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/PartitionFile.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/ETree/HHDataSource.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/HHDataSource.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "SQLEngine/ETree/SlavePartitionState.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/SlavePartitionState.h"
 
 namespace Quarn
 {

@@ -1,5 +1,5 @@
 // The paged bit set of matched rows.
-#include "SQLEngine/ETree/RowTracker.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/RowTracker.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
 // Row views over memory blocks and key columns, and the row hasher.
-#include "SQLEngine/ETree/RowView.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/RowView.h"
 
 #include <cstring>
 
@@ -10,7 +10,7 @@
 #include "DSI/IColumn.h"
 #include "DSI/IColumns.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/ETree/MemBlock.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/MemBlock.h"
 #include "Support/Hashing/DSIBinaryHasher.h"
 #include "Support/Hashing/IHasher.h"
 #include "Support/SingletonWrapperT.h"

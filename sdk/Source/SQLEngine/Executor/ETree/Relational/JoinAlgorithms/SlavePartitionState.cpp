@@ -1,6 +1,6 @@
 // The build side of a partition pair: its rows in memory blocks under a hash
 // table, matched against master rows by bucket and by key values.
-#include "SQLEngine/ETree/SlavePartitionState.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/SlavePartitionState.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,7 +11,7 @@
 
 #include "DSI/IColumn.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/TemporaryTable/ETRowComparator.h"
+#include "SQLEngine/ETree/TemporaryTable/ETRowComparator.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"

@@ -1,6 +1,6 @@
 // The build side of a pair too large for its blocks: split by further hash
 // bits into sub-partitions, the largest written to the partition file.
-#include "SQLEngine/ETree/SlavePartitionState.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/SlavePartitionState.h"
 
 #include "PartitionWrites.h"
 

@@ -1,6 +1,6 @@
 // The leading-precision test of the interval aggregates, over the digit test
 // that the interval arithmetic uses too.
-#include "SQLEngine/ETree/ETAggrUtilities.h"
+#include "SQLEngine/ETree/Value/AggregateFunctions/ETAggrUtilities.h"
 
 #include "../ArithmeticAlgorithms/ETOperatorUtils.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"

@@ -1,6 +1,6 @@
 // ETCustomFn: a data engine's scalar function evaluated through its function
 // object.
-#include "SQLEngine/ETree/ETCustomFn.h"
+#include "SQLEngine/ETree/Value/ScalarFunctions/ETCustomFn.h"
 
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"

@@ -9,10 +9,10 @@
 #include <sqlext.h>
 
 #include "ETScalarFnMakers.h"
-#include "SQLEngine/AETree/AELiteral.h"
-#include "SQLEngine/AETree/AEScalarFn.h"
-#include "SQLEngine/AETree/AEValueList.h"
-#include "SQLEngine/ETree/ETScalarUtils.h"
+#include "SQLEngine/AETree/Value/AELiteral.h"
+#include "SQLEngine/AETree/Value/AEScalarFn.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
+#include "SQLEngine/ETree/Value/ScalarFunctions/ETScalarUtils.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/TDWDate.h"

@@ -6,8 +6,8 @@
 #include <sqlext.h>
 
 #include "ETScalarFnMakers.h"
-#include "SQLEngine/AEBuilder/AEScalarFnMetadataFactory.h"
-#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/AETree/Value/AEScalarFnMetadataFactory.h"
+#include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Quarn

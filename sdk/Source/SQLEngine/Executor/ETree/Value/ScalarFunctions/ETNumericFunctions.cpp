@@ -8,7 +8,7 @@
 #include <type_traits>
 
 #include "ETScalarFnMakers.h"
-#include "SQLEngine/AEBuilder/AEScalarFnMetadataFactory.h"
+#include "SQLEngine/AETree/Value/AEScalarFnMetadataFactory.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"

@@ -1,15 +1,15 @@
 // The scalar-function node base and the factory that picks a function's node.
-#include "SQLEngine/ETree/ETScalarFn.h"
+#include "SQLEngine/ETree/Value/ScalarFunctions/ETScalarFn.h"
 
 #include <sql.h>
 #include <sqlext.h>
 
 #include "ETScalarFnMakers.h"
-#include "SQLEngine/AETree/AEScalarFn.h"
+#include "SQLEngine/AETree/Value/AEScalarFn.h"
 #include "SQLEngine/Core/QREngineStage.h"
 #include "SQLEngine/ETree/ETComparisonTypeDispatch.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
-#include "SQLEngine/ETree/ETScalarFnFactory.h"
+#include "SQLEngine/ETree/Value/ScalarFunctions/ETScalarFnFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Quarn

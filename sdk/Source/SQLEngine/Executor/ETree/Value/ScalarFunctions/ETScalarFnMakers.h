@@ -4,7 +4,7 @@
 #pragma once
 
 #include "SQLEngine/Core/QRUtils.h"
-#include "SQLEngine/ETree/ETScalarFn.h"
+#include "SQLEngine/ETree/Value/ScalarFunctions/ETScalarFn.h"
 
 namespace Quarn
 {

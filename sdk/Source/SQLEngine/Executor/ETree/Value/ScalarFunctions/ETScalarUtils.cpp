@@ -1,5 +1,5 @@
 // The weekday and day-of-year helpers of the scalar functions.
-#include "SQLEngine/ETree/ETScalarUtils.h"
+#include "SQLEngine/ETree/Value/ScalarFunctions/ETScalarUtils.h"
 
 namespace Quarn
 {

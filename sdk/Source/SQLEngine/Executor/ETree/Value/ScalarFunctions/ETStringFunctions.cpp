@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "ETScalarFnMakers.h"
-#include "SQLEngine/ETree/ETLiteral.h"
+#include "SQLEngine/AETree/Value/AEScalarFn.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
+#include "SQLEngine/ETree/Value/ETLiteral.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 

@@ -1,8 +1,8 @@
 // The system functions DATABASE, USER, IFNULL and NULL.
 #include "DSI/DSIConnProperties.h"
 #include "ETScalarFnMakers.h"
-#include "SQLEngine/DSIExt/DSIExtDataEngineContext.h"
-#include "SQLEngine/DSIExt/DSIExtExecutorContext.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
+#include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "Support/AttributeData.h"
 
 namespace Quarn

@@ -1,4 +1,0 @@
-// AEAdd: binary arithmetic (see AEBinaryValueExpr).
-#pragma once
-
-#include "SQLEngine/AETree/AEBinaryValueExpr.h"

@@ -1,4 +1,0 @@
-// AEDivide: binary arithmetic (see AEBinaryValueExpr).
-#pragma once
-
-#include "SQLEngine/AETree/AEBinaryValueExpr.h"

@@ -1,4 +1,0 @@
-// AENullPredicate: the null test of a value list (see AEInPredicate.h).
-#pragma once
-
-#include "SQLEngine/AETree/AEInPredicate.h"

@@ -1,4 +1,0 @@
-// AESubtract: binary arithmetic (see AEBinaryValueExpr).
-#pragma once
-
-#include "SQLEngine/AETree/AEBinaryValueExpr.h"

@@ -1,4 +1,0 @@
-// AEUnion: a set operation of two inputs (see AESetOperationExpr).
-#pragma once
-
-#include "SQLEngine/AETree/AESetOperationExpr.h"

@@ -1,0 +1,4 @@
+// AEUnion: a set operation of two inputs (see AESetOperationExpr).
+#pragma once
+
+#include "SQLEngine/AETree/Relational/AESetOperationExpr.h"

@@ -1,0 +1,63 @@
+// AEColumnInfo: where a column reference was resolved: the scope, the named
+// relation and the column number, and the execution source the materializer
+// gives it.
+#pragma once
+
+#include "SQLEngine/AETree/AEQueryScope.h"
+#include "Support/PlatformAbstraction/QuarnTypes.h"
+#include "Support/ThreadSafeSharedObject.h"
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+    class AENamedRelationalExpr;
+
+    /// Marks no column; valid column numbers are 0 to 65534.
+    constexpr quarn_uint16 QR_INVALID_COLUMN_NUMBER = 0xFFFF;
+    constexpr quarn_uint16 QR_MAX_COLUMN_NUMBER = 0xFFFE;
+
+    class AEColumnInfo
+    {
+    public:
+        AEColumnInfo(AENamedRelationalExpr* in_namedRelationalExpr, quarn_uint16 in_colNum);
+
+        bool IsValid() const
+        {
+            return (nullptr != m_queryScope) && (nullptr != m_namedRelationalExpr) && (QR_INVALID_COLUMN_NUMBER != m_colNum);
+        }
+
+        AEQueryScope* GetQueryScope() const { return m_queryScope; }
+        void SetQueryScope(AEQueryScope* in_queryScope)
+        {
+            m_queryScope = in_queryScope;
+            m_queryScopeResolved.Reset(in_queryScope);
+        }
+        const Support::SharedPtr<AEQueryScope>& GetQueryScopeResolved() const { return m_queryScopeResolved; }
+
+        AENamedRelationalExpr* GetNamedRelationalExpr() const { return m_namedRelationalExpr; }
+        void SetNamedRelationalExpr(AENamedRelationalExpr* in_relation) { m_namedRelationalExpr = in_relation; }
+
+        void* GetMaterializedRelationalExpr() const { return m_materializedRelationalExpr; }
+        void SetMaterializedRelationalExpr(void* in_node) { m_materializedRelationalExpr = in_node; }
+
+        quarn_uint16 GetColNum() const { return m_colNum; }
+        void SetColNum(quarn_uint16 in_colNum) { m_colNum = in_colNum; }
+
+        quarn_uint16 GetMaterializedColNum() const { return m_materializedColNum; }
+        void SetMaterializedColNum(quarn_uint16 in_colNum) { m_materializedColNum = in_colNum; }
+
+        bool GetColumnRefFlag() const { return m_columnRefFlag; }
+        void SetColumnRefFlag(bool in_flag) { m_columnRefFlag = in_flag; }
+
+    private:
+        AEQueryScope* m_queryScope = nullptr;
+        AENamedRelationalExpr* m_namedRelationalExpr;
+        void* m_materializedRelationalExpr = nullptr;
+        quarn_uint16 m_colNum;
+        quarn_uint16 m_materializedColNum = QR_INVALID_COLUMN_NUMBER;
+        bool m_columnRefFlag = false;
+        Support::SharedPtr<AEQueryScope> m_queryScopeResolved;
+    };
+}
+}

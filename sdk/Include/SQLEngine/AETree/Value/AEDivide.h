@@ -1,0 +1,4 @@
+// AEDivide: binary arithmetic (see AEBinaryValueExpr).
+#pragma once
+
+#include "SQLEngine/AETree/Value/AEBinaryValueExpr.h"

@@ -1,0 +1,115 @@
+// AEParameter: a dynamic parameter marker, or the marker of a DEFAULT value
+// bound to a procedure parameter. Its type is not written in the statement:
+// the first request infers it from where the marker stands. At execution the
+// result factory binds the current parameter set's input to the node.
+#pragma once
+
+#include "SQLEngine/AETree/AETerminalExprT.h"
+#include "SQLEngine/AETree/Value/AEValueExpr.h"
+
+namespace Quarn
+{
+namespace Support
+{
+    class SqlData;
+}
+
+namespace SQLEngine
+{
+    /// The data-engine property that widens inferred character and binary
+    /// parameter types to the connection's longest literals ("Y" or "N").
+    constexpr quarn_int32 DSIEXT_DATAENGINE_USE_MAX_LITERAL_LENGTHS = 11;
+
+    /// The parameter number of a DEFAULT-value marker.
+    constexpr quarn_uint16 AE_DEFAULT_VALUE_MARKER_INDEX = 0xFFFF;
+
+    class AEParameter : public AETerminalExprT<AEValueExpr>
+    {
+    public:
+        /// in_index counts from 1; 0xFFFF only for a DEFAULT-value marker.
+        AEParameter(quarn_uint16 in_index, bool in_useDefaultValue, DSIExtDataEngineContext* in_deContext);
+
+        ~AEParameter() override;
+
+        void AcceptVisitor(AENodeVisitor& in_visitor) override;
+        AEParameter* Clone() const override;
+        AENodeType GetNodeType() const override { return AE_NT_VX_PARAMETER; }
+        quarn_wstring GetLogString() const override;
+        bool IsEqual(const AENode* in_another) const override;
+
+        AE_OVERRIDE_DOWNCAST(Parameter)
+
+        /// Infers the type on the first request.
+        Support::SqlTypeMetadata* GetMetadata() override;
+
+        /// Replaces the type (the application described the parameter).
+        void SetMetadata(Support::AutoPtr<Support::SqlTypeMetadata> in_metadata);
+
+        /// Infers the type from the marker's place; only while untyped.
+        void InitializeMetadata();
+
+        quarn_uint16 GetIndex() const { return m_index; }
+        bool IsDefaultValueMarker() const { return AE_DEFAULT_VALUE_MARKER_INDEX == m_index; }
+        quarn_int32 GetParamType() const { return m_paramType; }
+        quarn_int32 GetNullable() const { return m_nullable; }
+        bool HasDefault() const { return m_hasDefault; }
+
+        /// The bound input; refused while the tree is offered for passdown.
+        Support::SqlData* GetInputData(quarn_int32& out_length) const;
+        void SetInputData(Support::SqlData* in_data, quarn_int32 in_length);
+        /// The buffer an output, input/output or return-value parameter
+        /// receives its value in (borrowed from the parameter source).
+        Support::SqlData* GetOutputData() const { return m_outputData; }
+        void SetOutputData(Support::SqlData* in_data) { m_outputData = in_data; }
+        quarn_int32 GetSourceValue() const { return m_sourceValue; }
+        void SetSourceValue(quarn_int32 in_value) { m_sourceValue = in_value; }
+
+        bool UseDefaultValue() const;
+        void SetUseDefaultValue(bool in_useDefaultValue) { m_useDefaultValue = in_useDefaultValue; }
+
+        bool IsVariable() const { return m_isVariable; }
+        void SetIsVariable(bool in_isVariable) { m_isVariable = in_isVariable; }
+
+        /// The type of an INSERT value's target column.
+        Support::SqlTypeMetadata* InitializeInsertParameter();
+
+        /// A type found in the surroundings of in_previousNode, a child of
+        /// in_currentNode; null when there is none.
+        Support::SqlTypeMetadata* GetSiblingMetadata(AENode* in_currentNode, AENode* in_previousNode);
+
+    private:
+        AEParameter(const AEParameter& in_other);
+
+        /// Takes the type of in_source with the given length and octet length.
+        void AdoptType(const Support::SqlTypeMetadata* in_source, quarn_uint32 in_length, quarn_uint32 in_octetLength,
+                       bool in_widen);
+        void AdoptNewType(quarn_int16 in_sqlType, bool in_isUnsigned);
+        bool InferFromArgumentList(AENode* in_list, AENode* in_owner);
+        void InferFromProcedure(AENode* in_list, AEProcedure* in_procedure);
+        Support::SqlTypeMetadata* SiblingInValueList(AENode* in_list, AENode* in_previousNode);
+        Support::SqlTypeMetadata* ArithmeticOperandType(AENode* in_operation, AENode* in_previousNode,
+                                                        Support::SqlTypeMetadata* in_other);
+        Support::SqlTypeMetadata* NullTestedValueType(AENode* in_nullTest);
+        Support::SqlTypeMetadata* SearchedCaseResult(AENode* in_case);
+        Support::SqlTypeMetadata* SimpleWhenClauseSibling(AENode* in_clause, AENode* in_previousNode);
+        Support::SqlTypeMetadata* SimpleCaseSibling(AENode* in_case, AENode* in_previousNode);
+
+        quarn_int32 m_paramType = 1;
+        Support::SqlData* m_inputData = nullptr;
+        Support::SqlData* m_outputData = nullptr;
+        quarn_int32 m_sourceValue = 0;
+        quarn_uint16 m_index;
+        quarn_int32 m_inputLength = 0;
+        quarn_uint32 m_maxCharLiteralLen = 0;
+        quarn_uint32 m_maxBinaryLiteralLen = 0;
+        quarn_int32 m_nullable = 1;
+        bool m_hasDefault = false;
+        bool m_useDefaultValue;
+        bool m_isVariable = false;
+        bool m_useMaxLiteralLengths = false;
+        /// A type the marker's place asks for that no operand has (an
+        /// integer beside a date, for instance); only while inferring.
+        Support::AutoPtr<Support::SqlTypeMetadata> m_placeType;
+    };
+}
+}

@@ -1,0 +1,265 @@
+// The symbol table of a query block, its column walk and the collected
+// grouping and aggregate entries of a SELECT.
+#include "SQLEngine/AETree/AETableSymbols.h"
+
+#include "SQLEngine/AETree/Value/AEColumnInfo.h"
+#include "SQLEngine/AETree/Relational/AENamedRelationalExpr.h"
+#include "SQLEngine/AETree/AEUtils.h"
+#include "SQLEngine/Core/QRSqlEngineException.h"
+#include "Support/Exceptions/LocalizableStringVecBuilder.h"
+#include "Support/PlatformAbstraction/NumberConverter.h"
+#include "Support/QuarnAssert.h"
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+    namespace
+    {
+        quarn_wstring NameOf(AENamedRelationalExpr* in_table)
+        {
+            quarn_wstring name;
+            in_table->GetTableName(name);
+            return name;
+        }
+
+        [[noreturn]] void ThrowWithName(QRSqlErrorType in_error, const quarn_wstring& in_name)
+        {
+            QR_THROW(QRSqlErrorException(in_error, Support::LocalizableStringVecBuilder(1).AddParameter(in_name).GetParameters()));
+        }
+    }
+
+    AETableSymbols::AETableSymbols(bool in_isIdentifierCaseSensitive, bool in_isQuotedIdentifierCaseSensitive)
+        : m_isIdentifierCaseSensitive(in_isIdentifierCaseSensitive),
+          m_isQuotedIdentifierCaseSensitive(in_isQuotedIdentifierCaseSensitive)
+    {
+    }
+
+    void AETableSymbols::AddTable(AENamedRelationalExpr* in_table)
+    {
+        if (nullptr == in_table)
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        const quarn_wstring name = NameOf(in_table);
+        const bool caseSensitive = m_isIdentifierCaseSensitive || m_isQuotedIdentifierCaseSensitive;
+        for (AENamedRelationalExpr* table : m_tables)
+        {
+            if (AEUtils::NamesEqual(name, NameOf(table), caseSensitive))
+            {
+                ThrowWithName(QR_ERR_TABLE_OR_COR_NAME_NOT_UNIQUE, name);
+            }
+        }
+        const quarn_uint16 count = in_table->GetColumnCount();
+        for (quarn_uint16 i = 0; i < count; ++i)
+        {
+            quarn_wstring columnName;
+            in_table->GetColumn(i)->GetName(columnName);
+            if (0 == columnName.GetLength())
+            {
+                QR_THROW(QRSqlErrorException(
+                    QR_ERR_NO_COL_NAME_SPECIFIED,
+                    Support::LocalizableStringVecBuilder(2)
+                        .AddParameter(Support::NumberConverter::ConvertUInt32ToWString(static_cast<quarn_uint32>(i) + 1))
+                        .AddParameter(name)
+                        .GetParameters()));
+            }
+        }
+        m_tables.push_back(in_table);
+    }
+
+    bool AETableSymbols::FindUniqueColumn(const AEQColumnName& in_name, AEColumnInfo& io_columnInfo)
+    {
+        const bool qualified = 0 < in_name.m_table.GetLength();
+        if (!qualified && ((0 < in_name.m_catalog.GetLength()) || (0 < in_name.m_schema.GetLength())))
+        {
+            ThrowWithName(QR_ERR_MULTI_PART_COL_NOT_BOUND, AEUtils::GetQColString(in_name));
+        }
+        const bool caseSensitive = in_name.m_isColumnQuoted ? m_isQuotedIdentifierCaseSensitive : m_isIdentifierCaseSensitive;
+        quarn_uint32 matches = 0;
+        for (AENamedRelationalExpr* table : m_tables)
+        {
+            QUARN_ASSERT(nullptr != table && "namedRelExpr");
+            if (qualified && !table->MatchName(in_name, m_isIdentifierCaseSensitive, m_isQuotedIdentifierCaseSensitive))
+            {
+                continue;
+            }
+            quarn_uint16 index = QR_INVALID_COLUMN_NUMBER;
+            if (table->FindColumn(in_name.m_column, index, caseSensitive))
+            {
+                io_columnInfo.SetNamedRelationalExpr(table);
+                io_columnInfo.SetColNum(index);
+                ++matches;
+            }
+            else if (qualified)
+            {
+                ThrowWithName(QR_ERR_MULTI_PART_COL_NOT_BOUND, AEUtils::GetQColString(in_name));
+            }
+        }
+        if (1 < matches)
+        {
+            ThrowWithName(QR_ERR_NON_UNIQUE_COL_REF, AEUtils::GetQColString(in_name));
+        }
+        return 1 == matches;
+    }
+
+    AEColumnIterator::AEColumnIterator(AETableSymbols::TableList::const_iterator in_begin,
+                                       AETableSymbols::TableList::const_iterator in_end)
+        : m_current(in_begin), m_end(in_end)
+    {
+        if (in_begin >= in_end)
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+    }
+
+    AEColumnInfo AEColumnIterator::Next()
+    {
+        if (!HasMore())
+        {
+            QR_THROW_INVALID_OPERATION("Next");
+        }
+        AENamedRelationalExpr* table = *m_current;
+        const quarn_uint16 count = table->GetColumnCount();
+        QUARN_ASSERT(m_curColIndex < count);
+        AEColumnInfo info(table, m_curColIndex);
+        if (++m_curColIndex >= count)
+        {
+            ++m_current;
+            m_curColIndex = 0;
+        }
+        return info;
+    }
+
+    AEQuerySpecInfo::AEQuerySpecInfo() : m_aggrList(new AEValueList()), m_lastClause(AE_QS_GROUP_BY) {}
+
+    quarn_uint16 AEQuerySpecInfo::NextPosition() const
+    {
+        if (m_aggrList.IsNull())
+        {
+            QR_THROW_INVALID_OPERATION("TakeAggrList");
+        }
+        const quarn_uint32 position = m_aggrList->GetChildCount();
+        if (QR_MAX_COLUMN_NUMBER < position)
+        {
+            // More entries than column numbers: a statement error, not a broken
+            // engine.
+            QR_THROW(QRSqlErrorException(
+                QR_ERR_MAX_COLUMNS_IN_GROUP_BY_EXCEEDED,
+                Support::LocalizableStringVecBuilder(1)
+                    .AddParameter(Support::NumberConverter::ConvertUInt32ToWString(QR_MAX_COLUMN_NUMBER))
+                    .GetParameters()));
+        }
+        return static_cast<quarn_uint16>(position);
+    }
+
+    quarn_uint16 AEQuerySpecInfo::AddGroupingExpr(Support::SharedPtr<AEValueExpr> in_grpExpr)
+    {
+        QUARN_ASSERT(!in_grpExpr.IsNull());
+        if (AE_QS_GROUP_BY != m_lastClause)
+        {
+            QR_THROW_LOGIC_ERROR();
+        }
+        const quarn_uint16 position = NextPosition();
+        m_aggrList->AddNode(std::move(in_grpExpr));
+        ++m_groupingCount;
+        return position;
+    }
+
+    quarn_uint16 AEQuerySpecInfo::AddAggrFunctionIfNotFound(Support::SharedPtr<AEValueExpr> in_aggrFn,
+                                                            AEQueryScopeClause in_clause,
+                                                            Support::SharedPtr<AEValueExpr>& out_entry)
+    {
+        QUARN_ASSERT(!in_aggrFn.IsNull());
+        const AENodeType type = in_aggrFn->GetNodeType();
+        QUARN_ASSERT((AE_NT_VX_AGGR_FN == type) || (AE_NT_VX_COUNTSTAR == type) || (AE_NT_VX_CUSTOM_AGGR_FN == type));
+        if ((in_clause < m_lastClause) || (AE_QS_GROUP_BY == in_clause))
+        {
+            QR_THROW_LOGIC_ERROR();
+        }
+        if (m_aggrList.IsNull())
+        {
+            QR_THROW_INVALID_OPERATION("TakeAggrList");
+        }
+        const quarn_uint32 count = m_aggrList->GetChildCount();
+        if (m_groupingCount < count)
+        {
+            quarn_uint16 position = QR_INVALID_COLUMN_NUMBER;
+            if (FindInAggrList(in_aggrFn.Get(), m_groupingCount, static_cast<quarn_uint16>(count), position, out_entry))
+            {
+                m_lastClause = in_clause;
+                return position;
+            }
+        }
+        if ((AE_QS_HAVING != in_clause) && (AE_QS_PIVOT != in_clause) && (AE_QS_SELECT_LIST != in_clause) &&
+            (AE_QS_ORDER_BY != in_clause))
+        {
+            QR_THROW_INVALID_ARGUMENT();
+        }
+        if (AE_QS_ORDER_BY == in_clause)
+        {
+            SetNeedsExtraProjection();
+        }
+        const quarn_uint16 position = NextPosition();
+        out_entry = in_aggrFn;
+        m_aggrList->AddNode(std::move(in_aggrFn));
+        m_lastClause = in_clause;
+        return position;
+    }
+
+    bool AEQuerySpecInfo::FindInAggrList(AEValueExpr* in_valExpr, quarn_uint16 in_startPos, quarn_uint16 in_endPos,
+                                         quarn_uint16& out_colNum, Support::SharedPtr<AEValueExpr>& out_entry)
+    {
+        QUARN_ASSERT(nullptr != in_valExpr);
+        QUARN_ASSERT(!m_aggrList.IsNull() && in_endPos <= m_aggrList->GetChildCount());
+        quarn_uint32 position = 0;
+        if (!m_aggrList->FindNode(in_valExpr, in_startPos, in_endPos, position))
+        {
+            return false;
+        }
+        QUARN_ASSERT(position <= QR_MAX_COLUMN_NUMBER);
+        out_colNum = static_cast<quarn_uint16>(position);
+        // The count is inside the node, so a second handle shares the entry.
+        out_entry = Support::SharedPtr<AEValueExpr>(m_aggrList->GetChild(position)->GetAsValueExpr());
+        return true;
+    }
+
+    bool AEQuerySpecInfo::FindGroupingExpr(AEValueExpr* in_valExpr, quarn_uint16& out_colNum,
+                                           Support::SharedPtr<AEValueExpr>& out_entry)
+    {
+        if ((0 == m_groupingCount) || m_aggrList.IsNull())
+        {
+            return false;
+        }
+        return FindInAggrList(in_valExpr, 0, m_groupingCount, out_colNum, out_entry);
+    }
+
+    Support::SharedPtr<AEValueList> AEQuerySpecInfo::TakeAggrList()
+    {
+        if (m_aggrList.IsNull())
+        {
+            QR_THROW_INVALID_OPERATION("TakeAggrList");
+        }
+        Support::SharedPtr<AEValueList> list = std::move(m_aggrList);
+        m_aggrList = Support::SharedPtr<AEValueList>();
+        return list;
+    }
+
+    bool AEQuerySpecInfo::HasAggregation() const
+    {
+        return !m_aggrList.IsNull() && (0 < m_aggrList->GetChildCount());
+    }
+
+    void AEQuerySpecInfo::SetHasDistinct(bool in_hasDistinct)
+    {
+        QUARN_ASSERT(!m_hasDistinct);
+        m_hasDistinct = in_hasDistinct;
+    }
+
+    void AEQuerySpecInfo::SetHasOrderBy(bool in_hasOrderBy)
+    {
+        QUARN_ASSERT(!m_hasOrderBy);
+        m_hasOrderBy = in_hasOrderBy;
+    }
+}
+}

@@ -1,0 +1,323 @@
+// The shared helpers of the scalar-function metadata factory, and the one
+// instance of the checked narrowing of an unsigned 32-bit value into a signed
+// 16-bit one that the converters of the conversion layer call.
+#include "AEScalarFnArgHelpers.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <limits>
+
+#include "DSI/DSIColumnMetadata.h"
+#include "SQLEngine/AETree/Value/AELiteral.h"
+#include "SQLEngine/AETree/AEUtils.h"
+#include "SQLEngine/AETree/Value/AEValueExpr.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
+#include "SQLEngine/Core/QRSqlEngineException.h"
+#include "Support/Exceptions/SupportException.h"
+#include "Support/PlatformAbstraction/NumberConverter.h"
+#include "Support/PlatformAbstraction/NumericCast.h"
+#include "Support/SingletonWrapperT.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+
+namespace Quarn
+{
+namespace Support
+{
+    template quarn_int16 NumericCast<quarn_int16, quarn_uint32>(quarn_uint32, const char*, const char*, quarn_int32);
+}
+
+namespace SQLEngine
+{
+namespace ScalarFnArgs
+{
+    quarn_uint32 CountOf(AEValueList* in_arguments)
+    {
+        return (nullptr == in_arguments) ? 0 : in_arguments->GetChildCount();
+    }
+
+    AEValueExpr* ArgumentOf(AEValueList* in_arguments, quarn_uint32 in_index)
+    {
+        QUARN_ASSERT(in_index < CountOf(in_arguments));
+        return in_arguments->GetChild(in_index)->GetAsValueExpr();
+    }
+
+    namespace
+    {
+        [[noreturn]] void ThrowArgCount(const quarn_wstring& in_fnName)
+        {
+            QR_THROW(QRSqlErrorException(QR_ERR_INVALID_SCALAR_FN_ARG_COUNT, QRV_LOCALIZABLE_STRING_VEC1(in_fnName)));
+        }
+    }
+
+    void CheckNumArgs(AEValueList* in_arguments, quarn_uint32 in_count, const quarn_wstring& in_fnName)
+    {
+        if (CountOf(in_arguments) != in_count)
+        {
+            ThrowArgCount(in_fnName);
+        }
+    }
+
+    void CheckMinNumArgs(AEValueList* in_arguments, quarn_uint32 in_count, const quarn_wstring& in_fnName)
+    {
+        if (CountOf(in_arguments) < in_count)
+        {
+            ThrowArgCount(in_fnName);
+        }
+    }
+
+    void CheckMaxNumArgs(AEValueList* in_arguments, quarn_uint32 in_count, const quarn_wstring& in_fnName)
+    {
+        if (CountOf(in_arguments) > in_count)
+        {
+            ThrowArgCount(in_fnName);
+        }
+    }
+
+    AEValueExpr* LookThroughMinus(AEValueExpr* in_operand)
+    {
+        QUARN_ASSERT(in_operand && "in_operand");
+        if (AE_NT_VX_NEGATE == in_operand->GetNodeType())
+        {
+            return in_operand->GetChild(0)->GetAsValueExpr();
+        }
+        return in_operand;
+    }
+
+    Support::SqlTypeMetadata* GetOperandMetadata(AEValueExpr* in_operand)
+    {
+        return LookThroughMinus(in_operand)->GetMetadata();
+    }
+
+    DSI::DSIColumnMetadata* GetOperandColumnMetadata(AEValueExpr* in_operand)
+    {
+        return LookThroughMinus(in_operand)->GetColumnMetadata();
+    }
+
+    void GetTypeAndLength(AEValueExpr* in_operand, quarn_int16& out_sqlType, quarn_uint32& out_length)
+    {
+        QUARN_ASSERT(in_operand && "in_operand");
+        if (IsParameter(in_operand))
+        {
+            out_sqlType = SQL_CHAR;
+            out_length = 255;
+            return;
+        }
+        Support::SqlTypeMetadata* metadata = GetOperandMetadata(in_operand);
+        QUARN_ASSERT(metadata && "metadata");
+        out_sqlType = metadata->GetSqlType();
+        out_length = metadata->GetLengthOrIntervalPrecision();
+    }
+
+    bool IsParameter(AEValueExpr* in_operand)
+    {
+        QUARN_ASSERT(in_operand && "in_operand");
+        return AE_NT_VX_PARAMETER == in_operand->GetNodeType();
+    }
+
+    bool IsLiteral(AEValueExpr* in_operand)
+    {
+        QUARN_ASSERT(in_operand && "in_operand");
+        return AE_NT_VX_LITERAL == in_operand->GetNodeType();
+    }
+
+    bool HasDirectLiteralChild(AEValueExpr* in_operand)
+    {
+        return IsLiteral(LookThroughMinus(in_operand));
+    }
+
+    const quarn_wstring& LiteralTextOf(AEValueExpr* in_operand)
+    {
+        AEValueExpr* literal = LookThroughMinus(in_operand);
+        QUARN_ASSERT(IsLiteral(literal));
+        return literal->GetAsLiteral()->GetLiteralValue();
+    }
+
+    double GetDoubleLiteralValue(AEValueExpr* in_operand)
+    {
+        const quarn_wstring& text = LiteralTextOf(in_operand);
+        double value = 0.0;
+        try
+        {
+            value = Support::NumberConverter::ConvertWStringToDouble(text, true);
+        }
+        catch (const Support::ProductException&)
+        {
+            QR_THROW(QRSqlErrorException(QR_ERR_SCALAR_FN_LITERAL_ERROR, QRV_LOCALIZABLE_STRING_VEC1(text)));
+        }
+        return (AE_NT_VX_NEGATE == in_operand->GetNodeType()) ? -value : value;
+    }
+
+    quarn_int32 GetIntegerLiteralValue(AEValueExpr* in_operand)
+    {
+        const quarn_wstring& text = LiteralTextOf(in_operand);
+        quarn_int32 value = 0;
+        try
+        {
+            value = Support::NumberConverter::ConvertWStringToInt32(text, true);
+        }
+        catch (const Support::ProductException&)
+        {
+            QR_THROW(QRSqlErrorException(QR_ERR_SCALAR_FN_INTEGER_LITERAL_ERROR, QRV_LOCALIZABLE_STRING_VEC1(text)));
+        }
+        if (AE_NT_VX_NEGATE == in_operand->GetNodeType())
+        {
+            // Two's complement: the text was in range, so only its sign changes.
+            return static_cast<quarn_int32>(0u - static_cast<quarn_uint32>(value));
+        }
+        return value;
+    }
+
+    Support::TDWTimestamp GetTimestampLiteralValue(AEValueExpr* in_operand)
+    {
+        const quarn_wstring& text = LiteralTextOf(in_operand);
+        const bool negated = (AE_NT_VX_NEGATE == in_operand->GetNodeType());
+        const quarn_wstring written = negated ? (quarn_wstring(u"-") + text) : text;
+        try
+        {
+            if (!negated)
+            {
+                return Support::TDWTimestamp(text, true);
+            }
+            Support::TDWTimestamp value(text, false);
+            if (!value.IsValid())
+            {
+                QUARN_THROW(Support::SupportException(Support::SupportError(Support::QU_ERR_INVALID_TIMESTAMP_FORMAT),
+                                                      QRV_LOCALIZABLE_STRING_VEC1(written)));
+            }
+            return value;
+        }
+        catch (const Support::ProductException&)
+        {
+            QR_THROW(QRSqlErrorException(QR_ERR_SCALAR_FN_LITERAL_ERROR, QRV_LOCALIZABLE_STRING_VEC1(written)));
+        }
+    }
+
+    Support::SqlTypeMetadata* NewMetadata(quarn_int16 in_sqlType)
+    {
+        return Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
+            in_sqlType, false, Support::TDW_BUFFER_OWNED);
+    }
+
+    Support::SqlTypeMetadata* MakeNumericResultMetadata(const Support::SqlTypeMetadata* in_metadata)
+    {
+        if ((nullptr != in_metadata) && AEUtils::IsTypeNumeric(in_metadata))
+        {
+            return in_metadata->Clone();
+        }
+        return NewMetadata(SQL_DOUBLE);
+    }
+
+    quarn_uint32 CodeUnitWidth(quarn_int32 in_encoding)
+    {
+        switch (in_encoding)
+        {
+            case Support::ENC_UTF16_LE:
+            case Support::ENC_UTF16_BE:
+                return 2;
+            case Support::ENC_UTF32_LE:
+            case Support::ENC_UTF32_BE:
+                return 4;
+            default:
+                return 1;
+        }
+    }
+
+    namespace
+    {
+        bool IsNarrowCharacterCode(quarn_int16 in_sqlType)
+        {
+            return (SQL_CHAR == in_sqlType) || (SQL_VARCHAR == in_sqlType) || (SQL_LONGVARCHAR == in_sqlType);
+        }
+
+        bool IsWideCharacterCode(quarn_int16 in_sqlType)
+        {
+            return (SQL_WCHAR == in_sqlType) || (SQL_WVARCHAR == in_sqlType) || (SQL_WLONGVARCHAR == in_sqlType);
+        }
+
+        /// The product, saturated at the largest 32-bit length.
+        quarn_uint32 OctetsOf(quarn_uint32 in_length, quarn_uint32 in_width)
+        {
+            const quarn_uint64 octets = static_cast<quarn_uint64>(in_length) * in_width;
+            return (octets > std::numeric_limits<quarn_uint32>::max()) ? std::numeric_limits<quarn_uint32>::max()
+                                                                      : static_cast<quarn_uint32>(octets);
+        }
+    }
+
+    Support::SqlTypeMetadata* MakeCharacterResultMetadata(quarn_int16 in_sqlType, quarn_uint32 in_length)
+    {
+        constexpr quarn_uint32 LONG_ABOVE = 4097;
+        Support::AutoPtr<Support::SqlTypeMetadata> result;
+        if (IsNarrowCharacterCode(in_sqlType))
+        {
+            result.Reset(NewMetadata((in_length <= LONG_ABOVE) ? SQL_VARCHAR : SQL_LONGVARCHAR));
+            result->SetOctetLength(in_length);
+            result->SetLengthOrIntervalPrecision(in_length);
+            return result.Detach();
+        }
+        result.Reset(NewMetadata((in_length <= LONG_ABOVE) ? SQL_WVARCHAR : SQL_WLONGVARCHAR));
+        if (IsWideCharacterCode(in_sqlType))
+        {
+            result->SetEncoding(Support::ENC_UTF16_LE);
+            result->SetOctetLength(OctetsOf(in_length, 2));
+            result->SetLengthOrIntervalPrecision(in_length);
+        }
+        else
+        {
+            result->SetLengthOrIntervalPrecision(256);
+            result->SetOctetLength(256 * CodeUnitWidth(result->GetEncoding()));
+        }
+        return result.Detach();
+    }
+
+    Support::SqlTypeMetadata* MakeTimestampMetadata() { return NewMetadata(SQL_TYPE_TIMESTAMP); }
+
+    bool EqualsIgnoringAsciiCase(const quarn_wstring& in_left, const char16_t* in_right)
+    {
+        const char16_t* left = in_left.GetConstBuffer();
+        const quarn_size_t length = (nullptr == left) ? 0 : static_cast<quarn_size_t>(in_left.GetLength());
+        quarn_size_t i = 0;
+        for (; (i < length) && (u'\0' != in_right[i]); ++i)
+        {
+            char16_t a = left[i];
+            char16_t b = in_right[i];
+            if ((a >= u'a') && (a <= u'z'))
+            {
+                a = static_cast<char16_t>(a - u'a' + u'A');
+            }
+            if ((b >= u'a') && (b <= u'z'))
+            {
+                b = static_cast<char16_t>(b - u'a' + u'A');
+            }
+            if (a != b)
+            {
+                return false;
+            }
+        }
+        return (i == length) && (u'\0' == in_right[i]);
+    }
+
+    bool IsTimestampIntervalKeyword(const quarn_wstring& in_text)
+    {
+        static const char16_t* const s_keywords[] = {u"SQL_TSI_FRAC_SECOND", u"SQL_TSI_SECOND", u"SQL_TSI_MINUTE",
+                                                     u"SQL_TSI_HOUR",        u"SQL_TSI_DAY",    u"SQL_TSI_WEEK",
+                                                     u"SQL_TSI_MONTH",       u"SQL_TSI_QUARTER", u"SQL_TSI_YEAR"};
+        for (const char16_t* keyword : s_keywords)
+        {
+            if (EqualsIgnoringAsciiCase(in_text, keyword))
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    quarn_uint32 ColumnSizeOf(AEValueExpr* in_operand)
+    {
+        const quarn_unsigned_native size = in_operand->GetColumnSize();
+        return (size > std::numeric_limits<quarn_uint32>::max()) ? std::numeric_limits<quarn_uint32>::max()
+                                                                : static_cast<quarn_uint32>(size);
+    }
+}
+}
+}

@@ -1,0 +1,368 @@
+// The result and argument types of every built-in scalar function, the
+// length, width and precision rules of the families, and the type names and
+// parameters of CAST and CONVERT, all built from statements over typed columns.
+#include "../AEBuilder/AEScalarFnTestSupport.h"
+
+#include "DSI/DSIColumnMetadata.h"
+#include "DSI/DSIConnProperties.h"
+#include "SQLEngine/AETree/Value/AEScalarFnMetadataFactory.h"
+#include "SQLEngine/AETree/Value/AECastFn.h"
+#include "SQLEngine/AETree/Value/AELiteral.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
+#include "SQLEngine/Core/DSIExtDataEngineProperties.h"
+
+namespace ScalarFnMetadataTests
+{
+    using namespace ScalarFnTestSupport;
+
+    class ScalarFnMetadataTest : public FnBuilderFixture
+    {
+    };
+
+    TEST_F(ScalarFnMetadataTest, EveryFunctionIdHasItsResultAndArgumentTypes)
+    {
+        struct Row
+        {
+            const char16_t* m_call;
+            QRScalarFnId m_id;
+            const char* m_signature;
+        };
+        const Row rows[] = {
+            {u"ASCII(V10)", QR_FN_ASCII, "INTEGER <- VARCHAR(10)"},
+            {u"CHAR(I)", QR_FN_CHAR, "CHAR(1) <- INTEGER"},
+            {u"CONCAT(V3, V5)", QR_FN_CONCAT, "VARCHAR(8) <- VARCHAR(3), VARCHAR(5)"},
+            {u"INSERT(V10, 1, 2, V5)", QR_FN_INSERT, "VARCHAR(15) <- VARCHAR(10), INTEGER, INTEGER, VARCHAR(5)"},
+            {u"LCASE(V1000)", QR_FN_LCASE, "VARCHAR(1000) <- VARCHAR(1000)"},
+            {u"LEFT(V50, 3)", QR_FN_LEFT, "VARCHAR(50) <- VARCHAR(50), INTEGER"},
+            {u"LENGTH(W10)", QR_FN_LENGTH, "INTEGER <- WVARCHAR(10)"},
+            {u"LOCATE(V5, V10)", QR_FN_LOCATE2, "INTEGER <- VARCHAR(5), VARCHAR(10)"},
+            {u"LOCATE(V5, V10, 2)", QR_FN_LOCATE3, "INTEGER <- VARCHAR(5), VARCHAR(10), INTEGER"},
+            {u"LTRIM(W40)", QR_FN_LTRIM, "WVARCHAR(40) <- WVARCHAR(40)"},
+            {u"REPEAT(V10, 3)", QR_FN_REPEAT, "VARCHAR(4096) <- VARCHAR(10), INTEGER"},
+            {u"REPLACE(V10, V5, V3)", QR_FN_REPLACE, "VARCHAR(4096) <- VARCHAR(10), VARCHAR(5), VARCHAR(3)"},
+            {u"RIGHT(V50, 2)", QR_FN_RIGHT, "VARCHAR(50) <- VARCHAR(50), INTEGER"},
+            {u"RTRIM(V10)", QR_FN_RTRIM, "VARCHAR(10) <- VARCHAR(10)"},
+            {u"SOUNDEX(W40)", QR_FN_SOUNDEX, "VARCHAR(4) <- WVARCHAR(40)"},
+            {u"SPACE(3)", QR_FN_SPACE, "WVARCHAR(256) <- INTEGER"},
+            {u"SUBSTRING(V50, 2, 3)", QR_FN_SUBSTRING3, "VARCHAR(50) <- VARCHAR(50), INTEGER, INTEGER"},
+            {u"SUBSTRING(V50, 2)", QR_FN_SUBSTRING2, "VARCHAR(50) <- VARCHAR(50), INTEGER"},
+            {u"UCASE(V1000)", QR_FN_UCASE, "VARCHAR(1000) <- VARCHAR(1000)"},
+            {u"CURDATE()", QR_FN_CURDATE, "DATE <-"},
+            {u"CURTIME()", QR_FN_CURTIME, "TIME(0) <-"},
+            {u"CURRENT_DATE", QR_FN_CURRENT_DATE, "DATE <-"},
+            {u"CURRENT_TIME", QR_FN_CURRENT_TIME, "TIME(0) <-"},
+            {u"CURRENT_TIME(3)", QR_FN_CURRENT_TIME1, "TIME(3) <- INTEGER"},
+            {u"CURRENT_TIMESTAMP", QR_FN_CURRENT_TIMESTAMP, "TIMESTAMP(6) <-"},
+            {u"CURRENT_TIMESTAMP(3)", QR_FN_CURRENT_TIMESTAMP1, "TIMESTAMP(3) <- INTEGER"},
+            {u"DAYNAME(DT)", QR_FN_DAYNAME, "WVARCHAR(64) <- TIMESTAMP(6)"},
+            {u"DAYOFMONTH(DT)", QR_FN_DAYOFMONTH, "INTEGER <- TIMESTAMP(6)"},
+            {u"DAYOFWEEK(DT)", QR_FN_DAYOFWEEK, "INTEGER <- TIMESTAMP(6)"},
+            {u"DAYOFYEAR(TS6)", QR_FN_DAYOFYEAR, "INTEGER <- TIMESTAMP(6)"},
+            {u"EXTRACT(SECOND FROM TS6)", QR_FN_EXTRACT, "NUMERIC(8,6) <- VARCHAR(256), TIMESTAMP(6)"},
+            {u"HOUR(TS6)", QR_FN_HOUR, "INTEGER <- TIMESTAMP(6)"},
+            {u"MINUTE(TS6)", QR_FN_MINUTE, "INTEGER <- TIMESTAMP(6)"},
+            {u"MONTH(DT)", QR_FN_MONTH, "INTEGER <- TIMESTAMP(6)"},
+            {u"MONTHNAME(DT)", QR_FN_MONTHNAME, "WVARCHAR(64) <- TIMESTAMP(6)"},
+            {u"NOW()", QR_FN_NOW, "TIMESTAMP(6) <-"},
+            {u"QUARTER(DT)", QR_FN_QUARTER, "INTEGER <- TIMESTAMP(6)"},
+            {u"SECOND(TS6)", QR_FN_SECOND, "INTEGER <- TIMESTAMP(6)"},
+            {u"TIMESTAMPADD(SQL_TSI_DAY, 1, TS6)", QR_FN_TIMESTAMPADD, "TIMESTAMP(6) <- VARCHAR(256), BIGINT, TIMESTAMP(6)"},
+            {u"TIMESTAMPDIFF(SQL_TSI_DAY, DT, TS6)", QR_FN_TIMESTAMPDIFF,
+             "BIGINT <- VARCHAR(256), TIMESTAMP(9), TIMESTAMP(9)"},
+            {u"WEEK(DT)", QR_FN_WEEK, "INTEGER <- TIMESTAMP(6)"},
+            {u"WEEK_ISO(DT)", QR_FN_WEEK_ISO, "INTEGER <- TIMESTAMP(6)"},
+            {u"YEAR(DT)", QR_FN_YEAR, "INTEGER <- TIMESTAMP(6)"},
+            {u"ABS(I)", QR_FN_ABS, "INTEGER <- INTEGER"},
+            {u"ACOS(DB)", QR_FN_ACOS, "DOUBLE <- DOUBLE"},
+            {u"ASIN(DB)", QR_FN_ASIN, "DOUBLE <- DOUBLE"},
+            {u"ATAN(I)", QR_FN_ATAN, "DOUBLE <- DOUBLE"},
+            {u"ATAN2(DB, I)", QR_FN_ATAN2, "DOUBLE <- DOUBLE, DOUBLE"},
+            {u"CEILING(D102)", QR_FN_CEILING, "DECIMAL(10,2) <- DECIMAL(10,2)"},
+            {u"COS(DB)", QR_FN_COS, "DOUBLE <- DOUBLE"},
+            {u"COT(DB)", QR_FN_COT, "DOUBLE <- DOUBLE"},
+            {u"DEGREES(I)", QR_FN_DEGREES, "DOUBLE <- DOUBLE"},
+            {u"EXP(DB)", QR_FN_EXP, "DOUBLE <- DOUBLE"},
+            {u"FLOOR(V10)", QR_FN_FLOOR, "DOUBLE <- DOUBLE"},
+            {u"LOG(DB)", QR_FN_LOG, "DOUBLE <- DOUBLE"},
+            {u"LOG10(DB)", QR_FN_LOG10, "DOUBLE <- DOUBLE"},
+            {u"MOD(D102, D84)", QR_FN_MOD, "DECIMAL(12,4) <- DECIMAL(12,4), DECIMAL(12,4)"},
+            {u"PI()", QR_FN_PI, "DOUBLE <-"},
+            {u"POWER(DB, 2)", QR_FN_POWER, "DOUBLE <- DOUBLE, INTEGER"},
+            {u"RADIANS(DB)", QR_FN_RADIANS, "DOUBLE <- DOUBLE"},
+            {u"RAND()", QR_FN_RAND0, "DOUBLE <-"},
+            {u"RAND(7)", QR_FN_RAND1, "DOUBLE <- INTEGER"},
+            {u"ROUND(D102, 1)", QR_FN_ROUND, "DECIMAL(10,2) <- DECIMAL(10,2), INTEGER"},
+            {u"SIGN(BI)", QR_FN_SIGN, "BIGINT <- BIGINT"},
+            {u"SIN(DB)", QR_FN_SIN, "DOUBLE <- DOUBLE"},
+            {u"SQRT(DB)", QR_FN_SQRT, "DOUBLE <- DOUBLE"},
+            {u"TAN(DB)", QR_FN_TAN, "DOUBLE <- DOUBLE"},
+            {u"TRUNCATE(D102, 5)", QR_FN_TRUNCATE, "DECIMAL(10,2) <- DECIMAL(10,2), INTEGER"},
+            {u"DATABASE()", QR_FN_DATABASE, "WVARCHAR(128) <-"},
+            {u"IFNULL(V10, V30)", QR_FN_IFNULL, "VARCHAR(30) <- VARCHAR(30), VARCHAR(30)"},
+            {u"NULL()", QR_FN_NULL, "WCHAR(1) <-"},
+            {u"USER()", QR_FN_USER, "WVARCHAR(128) <-"},
+            {u"CONVERT(V50, SQL_VARCHAR)", QR_FN_CONVERT, "VARCHAR(50) <- VARCHAR(50), VARCHAR(256)"},
+            {u"CAST(V50 AS VARCHAR(20))", QR_FN_CAST, "VARCHAR(20) <- VARCHAR(20), VARCHAR(256)"},
+            {u"LOWER(V10)", QR_FN_LOWER, "VARCHAR(10) <- VARCHAR(10)"},
+            {u"UPPER(W10)", QR_FN_UPPER, "WVARCHAR(10) <- WVARCHAR(10)"},
+        };
+        ASSERT_EQ(76u, sizeof(rows) / sizeof(rows[0]));
+        for (size_t i = 0; i < 76; ++i)
+        {
+            const Row& row = rows[i];
+            SCOPED_TRACE(Narrow(quarn_wstring(row.m_call)));
+            EXPECT_EQ(static_cast<int>(i), static_cast<int>(row.m_id)) << "one row per id, in id order";
+            SharedPtr<AEValueExpr> call;
+            ASSERT_NO_THROW(call = Value(row.m_call));
+            ASSERT_TRUE((AE_NT_VX_SCALAR_FN == call->GetNodeType()) || (AE_NT_VX_CAST_FN == call->GetNodeType()));
+            EXPECT_EQ(row.m_id, call->GetAsScalarFn()->GetScalarFnID());
+            EXPECT_EQ(row.m_signature, Signature(call.Get()));
+        }
+    }
+
+    TEST_F(ScalarFnMetadataTest, CharacterResultsFollowLengthsWidthsAndThe4097Threshold)
+    {
+        struct Row
+        {
+            const char16_t* m_call;
+            const char* m_signature;
+        };
+        const Row rows[] = {
+            // A number counts with its display size; a wide side makes the result wide.
+            {u"CONCAT(V3, I)", "VARCHAR(14) <- VARCHAR(3), VARCHAR(11)"},
+            {u"CONCAT(W10, V5)", "WVARCHAR(15) <- WVARCHAR(10), WVARCHAR(5)"},
+            {u"CONCAT(V2000, V2000)", "VARCHAR(4000) <- VARCHAR(2000), VARCHAR(2000)"},
+            {u"CONCAT(V2000, V2097)", "VARCHAR(4097) <- VARCHAR(2000), VARCHAR(2097)"},
+            {u"CONCAT(V3000, V3000)", "LONGVARCHAR(6000) <- VARCHAR(3000), VARCHAR(3000)"},
+            {u"CONCAT(LV, LV)", "LONGVARCHAR(2147483647) <- LONGVARCHAR(2147483647), LONGVARCHAR(2147483647)"},
+            {u"REPEAT(V5000, 2)", "LONGVARCHAR(2147483647) <- LONGVARCHAR(5000), INTEGER"},
+            {u"REPLACE(V4097, V3, V3)", "LONGVARCHAR(2147483647) <- VARCHAR(4097), VARCHAR(3), VARCHAR(3)"},
+            // A dynamic parameter reads as CHAR(255).
+            {u"UCASE(?)", "VARCHAR(255) <- VARCHAR(255)"},
+            {u"LCASE(?)", "VARCHAR(255) <- VARCHAR(255)"},
+            {u"ASCII(?)", "INTEGER <- VARCHAR(255)"},
+            // A character function over a number yields 256 wide characters.
+            {u"LTRIM(I)", "WVARCHAR(256) <- WVARCHAR(256)"},
+            {u"INSERT('abc', 1, 2, 'xyz')", "WVARCHAR(6) <- WVARCHAR(3), INTEGER, INTEGER, WVARCHAR(3)"},
+            // The sum saturates instead of wrapping.
+            {u"INSERT(LV, 1, 2, LV)",
+             "LONGVARCHAR(2147483647) <- LONGVARCHAR(2147483647), INTEGER, INTEGER, LONGVARCHAR(2147483647)"},
+            {u"LOCATE('a', 'abc', 2)", "INTEGER <- WVARCHAR(1), WVARCHAR(3), INTEGER"},
+            {u"IFNULL(V10, I)", "VARCHAR(10) <- VARCHAR(10), VARCHAR(10)"},
+            {u"IFNULL(I, BI)", "INTEGER <- INTEGER, INTEGER"},
+            {u"IFNULL(W5, B20)", "WVARCHAR(20) <- WVARCHAR(20), WVARCHAR(20)"},
+        };
+        for (const Row& row : rows)
+        {
+            SCOPED_TRACE(Narrow(quarn_wstring(row.m_call)));
+            SharedPtr<AEValueExpr> call;
+            ASSERT_NO_THROW(call = Value(row.m_call));
+            EXPECT_EQ(row.m_signature, Signature(call.Get()));
+        }
+
+        // Wide results carry UTF-16 and two octets per character, also when
+        // the longest lengths are added.
+        SharedPtr<AEValueExpr> wide = Value(u"CONCAT(W10, V5)");
+        EXPECT_EQ(Support::ENC_UTF16_LE, wide->GetMetadata()->GetEncoding());
+        EXPECT_EQ(30u, wide->GetMetadata()->GetOctetLength());
+        SharedPtr<AEValueExpr> widest = Value(u"INSERT(WLV, 1, 2, WLV)");
+        EXPECT_EQ("WLONGVARCHAR(2147483647)", Describe(widest->GetMetadata()));
+        EXPECT_EQ(4294967294u, widest->GetMetadata()->GetOctetLength());
+        EXPECT_EQ(512u, Value(u"LTRIM(I)")->GetMetadata()->GetOctetLength());
+        EXPECT_EQ(128u, Value(u"DAYNAME(TS6)")->GetMetadata()->GetOctetLength());
+        EXPECT_EQ(2u, Value(u"NULL()")->GetMetadata()->GetOctetLength());
+    }
+
+    TEST_F(ScalarFnMetadataTest, ColumnDescriptionsCarryOverOrStartWithoutCollation)
+    {
+        // From one argument: its description, sized to the result.
+        SharedPtr<AEValueExpr> left = Value(u"LEFT(V50, 3)");
+        EXPECT_EQ(2, left->GetColumnMetadata()->m_collatingCoercibility);
+        EXPECT_EQ(50u, left->GetColumnMetadata()->m_columnLength);
+        EXPECT_EQ(4u, Value(u"SOUNDEX(W40)")->GetColumnMetadata()->m_columnLength);
+        // Text that no argument gave has coercibility 0.
+        for (const char16_t* call : {u"SPACE(3)", u"DAYNAME(TS6)", u"USER()", u"DATABASE()", u"NULL()", u"LCASE(?)",
+                                     u"CAST(42 AS VARCHAR)"})
+        {
+            SCOPED_TRACE(Narrow(quarn_wstring(call)));
+            EXPECT_EQ(0, Value(call)->GetColumnMetadata()->m_collatingCoercibility);
+        }
+        EXPECT_EQ(255u, Value(u"LCASE(?)")->GetColumnMetadata()->m_columnLength);
+        EXPECT_EQ(256u, Value(u"SPACE(3)")->GetColumnMetadata()->m_columnLength);
+        EXPECT_EQ(20u, Value(u"CAST(V50 AS VARCHAR(20))")->GetColumnMetadata()->m_columnLength);
+        EXPECT_EQ(2, Value(u"CAST(V50 AS VARCHAR(20))")->GetColumnMetadata()->m_collatingCoercibility);
+    }
+
+    TEST_F(ScalarFnMetadataTest, NumericResultsKeepTheArgumentsTypeOrBecomeDouble)
+    {
+        struct Row
+        {
+            const char16_t* m_call;
+            const char* m_signature;
+        };
+        const Row rows[] = {
+            {u"ABS(V10)", "DOUBLE <- DOUBLE"},
+            {u"ABS(?)", "DOUBLE <- DOUBLE"},
+            {u"ROUND(?, 2)", "DOUBLE <- DOUBLE, INTEGER"},
+            {u"ROUND(D102, 7)", "DECIMAL(10,2) <- DECIMAL(10,2), INTEGER"},
+            {u"ABS(-D102)", "DECIMAL(10,2) <- DECIMAL(10,2)"},
+            // SIGN keeps the marker's own (inferred) type but takes a DOUBLE.
+            {u"SIGN(?)", "INTEGER <- DOUBLE"},
+            {u"MOD(?, ?)", "BIGINT <- BIGINT, BIGINT"},
+            {u"MOD(I, I)", "INTEGER <- INTEGER, INTEGER"},
+        };
+        for (const Row& row : rows)
+        {
+            SCOPED_TRACE(Narrow(quarn_wstring(row.m_call)));
+            SharedPtr<AEValueExpr> call;
+            ASSERT_NO_THROW(call = Value(row.m_call));
+            EXPECT_EQ(row.m_signature, Signature(call.Get()));
+        }
+        // A date reads as DOUBLE for the result type; the type check refuses it.
+        EXPECT_EQ("IncompatibleArgTypeForScalarFn|SQL_TYPE_DATE|2|MOD", Error(u"MOD(I, DT)"));
+    }
+
+    TEST_F(ScalarFnMetadataTest, DateAndTimePrecisionsComeFromLiteralsAndArguments)
+    {
+        struct Row
+        {
+            const char16_t* m_call;
+            const char* m_signature;
+        };
+        const Row rows[] = {
+            {u"CURRENT_TIMESTAMP(?)", "TIMESTAMP(9) <- INTEGER"},
+            {u"EXTRACT(YEAR FROM DT)", "INTEGER <- VARCHAR(256), TIMESTAMP(0)"},
+            {u"EXTRACT(SECOND FROM '2020-01-02 10:11:12.345')", "NUMERIC(5,3) <- VARCHAR(256), TIMESTAMP(3)"},
+            {u"EXTRACT(SECOND FROM V10)", "NUMERIC(11,9) <- VARCHAR(256), TIMESTAMP(9)"},
+            {u"EXTRACT(SECOND FROM IS42)", "NUMERIC(6,2) <- VARCHAR(256), INTERVAL_SECOND(4,2)"},
+            {u"EXTRACT(SECOND FROM IDS6)", "NUMERIC(8,6) <- VARCHAR(256), INTERVAL_DAY_TO_SECOND(2,6)"},
+            {u"TIMESTAMPADD(sql_tsi_frac_second, 5, TS6)", "TIMESTAMP(9) <- VARCHAR(256), BIGINT, TIMESTAMP(6)"},
+            {u"TIMESTAMPADD(SQL_TSI_DAY, 1, '2020-01-01 00:00:00.12')", "TIMESTAMP(2) <- VARCHAR(256), BIGINT, TIMESTAMP(2)"},
+            {u"TIMESTAMPADD(SQL_TSI_DAY, 1, '2020-01-01 00:00:00')", "TIMESTAMP(0) <- VARCHAR(256), BIGINT, TIMESTAMP(0)"},
+            // A number's digits are no fractional digits.
+            {u"TIMESTAMPADD(SQL_TSI_DAY, 1, I)", "TIMESTAMP(9) <- VARCHAR(256), BIGINT, TIMESTAMP(9)"},
+        };
+        for (const Row& row : rows)
+        {
+            SCOPED_TRACE(Narrow(quarn_wstring(row.m_call)));
+            SharedPtr<AEValueExpr> call;
+            ASSERT_NO_THROW(call = Value(row.m_call));
+            EXPECT_EQ(row.m_signature, Signature(call.Get()));
+        }
+        // EXTRACT of a field other than SECOND, or from an interval without
+        // seconds, keeps NUMERIC's defaults.
+        SharedPtr<AEValueExpr> yearMonth = Value(u"EXTRACT(SECOND FROM IYM)");
+        Support::AutoPtr<Support::SqlTypeMetadata> numeric(NewType(SQL_NUMERIC));
+        EXPECT_EQ(Describe(numeric.Get()), Describe(yearMonth->GetMetadata()));
+        EXPECT_EQ("IncompatibleArgTypeForScalarFn|SQL_SMALLINT|2|EXTRACT", Error(u"EXTRACT(MONTH FROM 42)"));
+        EXPECT_EQ("no error", Error(u"TIMESTAMPDIFF(sql_tsi_month, TS6, TS6)"));
+    }
+
+    TEST_F(ScalarFnMetadataTest, DatabaseTakesTheCatalogNameLimit)
+    {
+        SetConnection(DSI::DSI_CONN_MAX_CATALOG_NAME_LEN, AttributeData::MakeNewUInt16AttributeData(5000));
+        SharedPtr<AEValueExpr> database = Value(u"DATABASE()");
+        EXPECT_EQ("WLONGVARCHAR(5000)", Describe(database->GetMetadata()));
+        EXPECT_EQ(5000u, database->GetColumnMetadata()->m_columnLength);
+    }
+
+    TEST_F(ScalarFnMetadataTest, DatabaseWithASmallLimit)
+    {
+        SetConnection(DSI::DSI_CONN_MAX_CATALOG_NAME_LEN, AttributeData::MakeNewUInt16AttributeData(64));
+        EXPECT_EQ("WVARCHAR(64)", Describe(Value(u"DATABASE()")->GetMetadata()));
+    }
+
+    TEST_F(ScalarFnMetadataTest, CastAndConvertResolveTypeNamesAndParameters)
+    {
+        struct Row
+        {
+            const char16_t* m_call;
+            const char* m_expected;
+        };
+        const Row rows[] = {
+            {u"CAST(V50 AS varchar)", "VARCHAR(50) <- VARCHAR(50), VARCHAR(256)"},
+            {u"CAST(V50 AS CHAR VARYING(7))", "VARCHAR(7) <- VARCHAR(7), VARCHAR(256)"},
+            {u"CONVERT(V50, sql_varchar)", "VARCHAR(50) <- VARCHAR(50), VARCHAR(256)"},
+            {u"CAST(42 AS VARCHAR)", "VARCHAR(256) <- VARCHAR(256), VARCHAR(256)"},
+            {u"CAST(I AS SQL_BIGINT)", "BIGINT <- BIGINT, VARCHAR(256)"},
+            // The data source's type information names BIGINT.
+            {u"CAST(I AS bigint)", "BIGINT <- BIGINT, VARCHAR(256)"},
+            {u"CAST(I AS DOUBLE PRECISION)", "DOUBLE <- DOUBLE, VARCHAR(256)"},
+            {u"CAST(DT AS double precision)", "CastConversionNotSupported|TYPE_DATE|double precision"},
+            {u"CONVERT(DT, SQL_INTEGER)", "ConvertConversionNotSupported|TYPE_DATE|SQL_INTEGER"},
+            {u"CAST('12.345' AS DECIMAL(10,2))", "DECIMAL(10,2) <- DECIMAL(10,2), VARCHAR(256)"},
+            {u"CONVERT(V10, SQL_DECIMAL(12, 3))", "DECIMAL(12,3) <- DECIMAL(12,3), VARCHAR(256)"},
+            {u"CAST('10:11:12.5' AS TIME)", "TIME(1) <- TIME(1), VARCHAR(256)"},
+            {u"CAST(TS6 AS TIMESTAMP)", "TIMESTAMP(9) <- TIMESTAMP(9), VARCHAR(256)"},
+            {u"CAST(V10 AS INTERVAL DAY)", "INTERVAL_DAY(9,0) <- INTERVAL_DAY(9,0), VARCHAR(256)"},
+            {u"CAST(V10 AS INTERVAL DAY TO SECOND)",
+             "INTERVAL_DAY_TO_SECOND(9,9) <- INTERVAL_DAY_TO_SECOND(9,9), VARCHAR(256)"},
+            {u"CAST(V10 AS INTERVAL HOUR TO SECOND)",
+             "INTERVAL_HOUR_TO_SECOND(9,9) <- INTERVAL_HOUR_TO_SECOND(9,9), VARCHAR(256)"},
+            {u"CONVERT(V10, SQL_INTERVAL_MINUTE)", "INTERVAL_MINUTE(9,0) <- INTERVAL_MINUTE(9,0), VARCHAR(256)"},
+            {u"CAST(V10 AS NO_SUCH_TYPE)", "InvalidSqlDataTypeSpecified|NO_SUCH_TYPE"},
+            {u"CONVERT(V10, VARCHAR)", "InvalidSecondArgForConvertFn"},
+            {u"CONVERT(V10, integer)", "InvalidSecondArgForConvertFn"},
+        };
+        for (const Row& row : rows)
+        {
+            SCOPED_TRACE(Narrow(quarn_wstring(row.m_call)));
+            const std::string error = Error(row.m_call);
+            EXPECT_EQ(row.m_expected, ("no error" == error) ? Signature(Value(row.m_call).Get()) : error);
+        }
+
+        // A DECIMAL literal is retyped to the target; its scale stays.
+        SharedPtr<AEValueExpr> decimal = Value(u"CAST(12.5 AS DECIMAL)");
+        Support::AutoPtr<Support::SqlTypeMetadata> standard(NewType(SQL_DECIMAL));
+        EXPECT_EQ(standard->GetPrecision(), decimal->GetMetadata()->GetPrecision());
+        EXPECT_EQ(1, decimal->GetMetadata()->GetScale());
+        // A number cast to an integer keeps its scale and gets the length 256.
+        SharedPtr<AEValueExpr> integer = Value(u"CAST(D102 AS INTEGER)");
+        EXPECT_EQ(SQL_INTEGER, integer->GetMetadata()->GetSqlType());
+        EXPECT_EQ(2, integer->GetMetadata()->GetScale());
+        EXPECT_EQ(256u, integer->GetMetadata()->GetLengthOrIntervalPrecision());
+    }
+
+    TEST_F(ScalarFnMetadataTest, TypeParametersOutOfTheirFieldsRangeAreRefused)
+    {
+        // Lengths are 32-bit, precisions and scales 16-bit: larger values
+        // would wrap into a small field silently.
+        EXPECT_EQ("InvalidTypeParamForCastOrConvert|4294967296|CAST", Error(u"CAST(V10 AS VARCHAR(4294967296))"));
+        EXPECT_EQ("InvalidTypeParamForCastOrConvert|32768|CAST", Error(u"CAST(V10 AS DECIMAL(32768))"));
+        EXPECT_EQ("InvalidTypeParamForCastOrConvert|65538|CONVERT", Error(u"CONVERT(V10, SQL_DECIMAL(10, 65538))"));
+        EXPECT_EQ("no error", Error(u"CAST(V10 AS VARCHAR(4294967295))"));
+        EXPECT_EQ(4294967295u, Value(u"CAST(V10 AS VARCHAR(4294967295))")->GetMetadata()->GetLengthOrIntervalPrecision());
+        // Not unsigned integers at all: refused before the arguments are built.
+        EXPECT_EQ("InvalidTypeParamForCastOrConvert|10.5|CONVERT", Error(u"CONVERT(V10, SQL_VARCHAR(10.5))"));
+        EXPECT_EQ("InvalidTypeParamForCastOrConvert|'a'|CAST", Error(u"CAST(V10 AS VARCHAR('a'))"));
+        // A negative scale is reported as written.
+        EXPECT_EQ("InvalidTypeParamForCastOrConvert|-1|CAST", Error(u"CAST(V10 AS DECIMAL(10, -1))"));
+    }
+
+    TEST_F(ScalarFnMetadataTest, CastKeepsItsFormatOutsideTheArguments)
+    {
+        SharedPtr<AEValueExpr> formatted = Value(u"CAST(V10 AS VARCHAR(8) FORMAT 'YYYY')");
+        ASSERT_EQ(AE_NT_VX_CAST_FN, formatted->GetNodeType());
+        EXPECT_EQ("YYYY", Narrow(formatted->GetAsScalarFn()->GetAsCastFn()->GetFormat()));
+        EXPECT_EQ(3u, formatted->GetAsScalarFn()->GetArguments()->GetChildCount());
+        EXPECT_EQ("VARCHAR(8) <- VARCHAR(8), VARCHAR(256)", Signature(formatted.Get()));
+        EXPECT_TRUE(Value(u"CAST(V10 AS VARCHAR)")->GetAsScalarFn()->GetAsCastFn()->GetFormat().IsNull());
+    }
+
+    TEST_F(ScalarFnMetadataTest, TheFactoryRefusesIdsBeyondTheTable)
+    {
+        Support::AutoPtr<Support::SqlTypeMetadata> result;
+        Support::AutoPtr<DSI::DSIColumnMetadata> column;
+        AESqlTypeMetadataList arguments;
+        std::vector<std::string> parameters;
+        EXPECT_EQ("InvalidScalarFnName", KeyOf([&] {
+                      AEScalarFnMetadataFactory::MakeNewMetadata(Context(), quarn_wstring(u"nosuch"), QR_FN_NOT_BUILT_IN,
+                                                                 nullptr, result, column, arguments);
+                  }, &parameters));
+        EXPECT_EQ(std::vector<std::string>{"nosuch"}, parameters);
+        EXPECT_EQ("InvalidScalarFnName", KeyOf([&] {
+                      AEScalarFnMetadataFactory::ValidateMetadata(Context(), quarn_wstring(u"neg"),
+                                                                  static_cast<QRScalarFnId>(-1), nullptr);
+                  }));
+    }
+}
