@@ -3,7 +3,8 @@ one isql process a statement, in QueryMode=0 and 2: with the default budget
 (the reference) and with MemoryManagerMemoryLimit=16 and EncryptSwapFile=1
 in isql's own driver-wide settings, each statement gives the reference's
 rows; where it spills, isql holds swap files (deleted entries under
-/proc/<pid>/fd) while it prints the rows, the fixture's text is not in them,
+/proc/<pid>/fd) while it runs the statement or prints its rows, the fixture's
+text is not in them,
 and none is open once the statement is done (a second statement behind it
 has answered and isql waits for more); the peak resident size of isql over
 the full fixture is within 1.5 times that over a quarter of it."""
@@ -12,6 +13,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 from concurrent.futures import ThreadPoolExecutor
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -47,6 +49,23 @@ def run_isql(in_folder, in_swap, in_mode, in_compress, in_sql, in_spills):
     isql.stdin.write(in_sql + "\n" + NEXT + "\n")
     isql.stdin.flush()
     rows, said, seen = [], [], {"swaps": None, "marker": None, "after": None, "done": False}
+    # The swap files are also looked for while the statement runs, until its
+    # first row: a statement of one row (COUNT(DISTINCT)) may be done, and
+    # isql at the next one, before this process reads that row on a loaded
+    # machine, while only a statement that spilled ever holds one.
+    first_row = threading.Event()
+    during = {"most": 0, "marker": None}
+
+    def watch():
+        while not first_row.wait(0.002):
+            held = sc.swap_files(isql.pid, in_swap)
+            if len(held) > during["most"]:
+                during["most"] = len(held)
+                if in_spills and not during["marker"]:
+                    during["marker"] = sc.marker_in(held)
+
+    watcher = threading.Thread(target=watch, daemon=True)
+    watcher.start()
     for line in isql.stdout:
         line = line.rstrip("\n")
         if NEXT_ANSWER == line.strip():
@@ -59,9 +78,13 @@ def run_isql(in_folder, in_swap, in_mode, in_compress, in_sql, in_spills):
         else:
             if seen["swaps"] is None:
                 held = sc.swap_files(isql.pid, in_swap)
-                seen["swaps"] = len(held)
+                first_row.set()
+                watcher.join()
+                seen["swaps"] = max(len(held), during["most"])
                 seen["marker"] = sc.marker_in(held) if held and in_spills else None
+                seen["marker"] = seen["marker"] or during["marker"]
             rows.append(tuple(value(field) for field in line.split("|")))
+    first_row.set()
     if not seen["done"] or any(line for line in said):
         seen["said"] = said[-5:]
     isql.stdin.close()
