@@ -18,6 +18,7 @@
 namespace SetNodeTests
 {
     using namespace QuarnAETreeTest;
+    using Quarn::Support::AutoPtr;
     using QuarnAEBuilderTest::KeyOf;
 
     /// A value of the type, named table.column, with precision and scale
