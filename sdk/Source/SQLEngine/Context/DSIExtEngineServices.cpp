@@ -5,11 +5,9 @@ namespace Quarn
 {
 namespace SQLEngine
 {
-    Support::AutoPtr<ETCellComparator> DSIExtCellComparatorFactory::CreateCellComparator(
-        const Support::SqlTypeMetadata*)
-    {
-        return Support::AutoPtr<ETCellComparator>();
-    }
+    // DSIExtCellComparatorFactory::CreateCellComparator is defined beside the
+    // cell comparators (ETKeySet.cpp): an owning pointer of one needs its
+    // whole type, which this stage does not see.
 
     void DSIExtEngineServices::Initialize(DSIExtDataSource* in_dataEngine)
     {

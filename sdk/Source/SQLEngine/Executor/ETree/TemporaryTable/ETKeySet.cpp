@@ -15,6 +15,14 @@ namespace Quarn
 {
 namespace SQLEngine
 {
+    // The engine services' default (no comparator of the data source's own):
+    // here, where the comparator's whole type is known to its owning pointer.
+    Support::AutoPtr<ETCellComparator> DSIExtCellComparatorFactory::CreateCellComparator(
+        const Support::SqlTypeMetadata*)
+    {
+        return Support::AutoPtr<ETCellComparator>();
+    }
+
 namespace
 {
     struct KeyComparatorMaker
