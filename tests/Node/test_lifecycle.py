@@ -11,34 +11,24 @@ import tempfile
 import unittest
 
 import nodetest
+import ports  # noqa: E402  (scripts/cassandra.d, on the path through nodetest)
 
 SCRIPT = os.path.join(nodetest.ROOT, "scripts", "cassandra")
 
 
-# The node's three ports (CQL, storage, JMX) are the plain node's moved by
-# the first offset from this one whose ports are all free: below the
-# ephemeral range, where the client connections of the tests running beside
-# this one take theirs, and apart from the offsets of the faults test's node.
+# The node's ports are the plain node's moved by the first free offset from
+# this one (scripts/cassandra.d/ports.py claims it against other runs on this
+# host): below the ephemeral range, where the client connections of the tests
+# running beside this one take theirs, and apart from the offsets of the
+# faults test's node.
 FIRST_PORT_OFFSET = int(os.environ.get("QUARN_LIFECYCLE_PORT_OFFSET", "910"))
-OFFSET_STEP = 20
-OFFSET_TRIES = 25
-
-
-def port_free(port):
-    with socket.socket() as probe:
-        try:
-            probe.bind(("127.0.0.1", port))
-            return True
-        except OSError:
-            return False
 
 
 def free_ports():
-    for offset in range(FIRST_PORT_OFFSET, FIRST_PORT_OFFSET + OFFSET_STEP * OFFSET_TRIES, OFFSET_STEP):
-        ports = [base + offset for base in (9042, 7000, 7199)]
-        if all(map(port_free, ports)):
-            return ports
-    raise RuntimeError(f"no free ports for the test's node from offset {FIRST_PORT_OFFSET}")
+    offset = ports.claim_offset(FIRST_PORT_OFFSET)
+    if offset is None:
+        raise RuntimeError(f"no free ports for the test's node from offset {FIRST_PORT_OFFSET}")
+    return [base + offset for base in ports.BASES]
 
 
 def processes_under(folder):

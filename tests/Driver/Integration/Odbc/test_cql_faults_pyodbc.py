@@ -11,7 +11,6 @@ Arguments: the repository root and a folder for the node's files."""
 import os
 import re
 import signal
-import socket
 import subprocess
 import sys
 import threading
@@ -19,31 +18,25 @@ import time
 
 import pyodbc
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..",
+                                "scripts", "cassandra.d"))
+import ports  # noqa: E402
+
 SQLSTATE = re.compile(r"^[0-9A-Z]{5}$")
-# The node's three ports (CQL, storage, JMX) are the plain node's moved by
-# an offset; the first offset from this one whose ports are all free is
-# taken, so the node never shares a port with a variant scripts/test runs
-# (or a node someone else started) on this host.
+# The node's ports are the plain node's moved by an offset: the first from
+# this one whose ports are free and that no other run on this host has
+# claimed (scripts/cassandra.d/ports.py), so the node never shares a port
+# with a variant scripts/test runs, a node someone else started, or this
+# test's node in another checkout's run.
 FIRST_PORT_OFFSET = int(os.environ.get("QUARN_FAULTS_PORT_OFFSET", "350"))
-OFFSET_STEP = 20
-OFFSET_TRIES = 25
 failures = []
 
 
-def port_free(port):
-    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
-        try:
-            probe.bind(("127.0.0.1", port))
-            return True
-        except OSError:
-            return False
-
-
 def free_port_offset():
-    for offset in range(FIRST_PORT_OFFSET, FIRST_PORT_OFFSET + OFFSET_STEP * OFFSET_TRIES, OFFSET_STEP):
-        if all(port_free(base + offset) for base in (9042, 7000, 7199)):
-            return offset
-    raise SystemExit(f"no free ports for the test's node from offset {FIRST_PORT_OFFSET}")
+    offset = ports.claim_offset(FIRST_PORT_OFFSET)
+    if offset is None:
+        raise SystemExit(f"no free ports for the test's node from offset {FIRST_PORT_OFFSET}")
+    return offset
 
 
 def check(condition, what):
