@@ -1,5 +1,5 @@
 // Day, millisecond and microsecond counts into dates and timestamps.
-#include "Core/COCalendar.h"
+#include "Core/Calendar/COCalendar.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "../../Support/SavedEnvironment.h"
 #include "../ConnectionTestSupport.h"
 
-#include "Core/CODriverUtilities.h"
+#include "Core/DSI/CODriverUtilities.h"
 #include "Core/DSLogger.h"
 #include "DSI/DSIConnProperties.h"
 #include "DSI/IDataEngine.h"

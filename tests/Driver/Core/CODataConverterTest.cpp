@@ -1,7 +1,7 @@
 // The parts of value conversion that need no server: address texts, and the
 // text constants the setup's option lists are read by.
-#include "Core/CODataConverter.h"
-#include "Core/COTextConstants.h"
+#include "Core/Conversion/CODataConverter.h"
+#include "Core/DSI/COTextConstants.h"
 
 #include "../DriverTestSupport.h"
 

@@ -3,7 +3,7 @@
 // read without end.
 #include "../DriverTestSupport.h"
 
-#include "Core/CODataParser.h"
+#include "Core/DataParser/CODataParser.h"
 
 #include <gtest/gtest.h>
 

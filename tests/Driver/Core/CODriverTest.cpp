@@ -2,8 +2,8 @@
 // client library's log level and the lines the library's log callback writes.
 #include "../ConnectionTestSupport.h"
 
-#include "Core/CassandraClient.h"
-#include "Core/CODriverUtilities.h"
+#include "Core/Client/CassandraClient.h"
+#include "Core/DSI/CODriverUtilities.h"
 #include "Product/DSProductHelper.h"
 
 #include <cass.h>

@@ -1,6 +1,6 @@
 // The server's release version: which texts parse, and the ordering the
 // filter passdown asks about.
-#include "Core/COReleaseVersion.h"
+#include "Core/DSI/COReleaseVersion.h"
 
 #include <gtest/gtest.h>
 

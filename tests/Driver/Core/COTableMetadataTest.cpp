@@ -1,6 +1,6 @@
 // The table record: columns replaced in place by name, out-of-range reads,
 // copies that own their columns, and names.
-#include "Core/COTableMetadata.h"
+#include "Core/Schema/COTableMetadata.h"
 
 #include <gtest/gtest.h>
 

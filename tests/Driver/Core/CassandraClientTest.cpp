@@ -1,7 +1,7 @@
 // The client's pieces that need no server: release versions and their
 // comparison with the schema reference, identifier quoting, and the match
 // of a user type's field name against its quoted form.
-#include "Core/CassandraClient.h"
+#include "Core/Client/CassandraClient.h"
 
 #include <gtest/gtest.h>
 

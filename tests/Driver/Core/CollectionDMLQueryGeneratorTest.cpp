@@ -1,8 +1,8 @@
 // The CQL texts of collection writes and the order of cached base-row keys.
 #include "../DriverTestSupport.h"
 
-#include "Core/CollectionDMLQueryGenerator.h"
-#include "Core/PrimaryKeyToCollectionMap.h"
+#include "Core/Collections/CollectionDMLQueryGenerator.h"
+#include "Core/Collections/PrimaryKeyToCollectionMap.h"
 
 #include <sql.h>
 

@@ -3,9 +3,9 @@
 // asynchronous write counts as under each write-timeout handling.
 #include "../DriverTestSupport.h"
 
-#include "Core/COCalendar.h"
-#include "Core/CODataConverter.h"
-#include "Core/ThreadSession_.h"
+#include "Core/Calendar/COCalendar.h"
+#include "Core/Conversion/CODataConverter.h"
+#include "Core/Client/ThreadSession_.h"
 
 #include <sql.h>
 #include <sqlext.h>

@@ -1,7 +1,7 @@
 // The SQL type of each Cassandra value type under the connection's settings.
-#include "Core/SchemaGenerator.h"
+#include "Core/Schema/SchemaGenerator.h"
 
-#include "Core/COConnectionSettings.h"
+#include "Core/DSI/COConnectionSettings.h"
 
 #include "cass.h"
 

@@ -88,7 +88,7 @@ namespace
     std::set<std::string> KeysTheCodeReads()
     {
         static const char* const s_files[] = {
-            "driver/Source/Core/COConnection.cpp", "driver-support/Source/Core/DSCommonConnection.cpp",
+            "driver/Source/Core/DSI/COConnection.cpp", "driver-support/Source/Core/DSCommonConnection.cpp",
             "driver-support/Source/Core/DSLogger.cpp", "driver-support/Source/Core/DSDSNConfiguration.cpp"};
         static const std::regex s_call(
             "(?:reader\\.(?:Find|Required|Flag|FlagNonEmpty|LenientFlag|U16|U32|U64|I32|Text)\\(|"

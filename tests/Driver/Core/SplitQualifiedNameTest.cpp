@@ -1,6 +1,6 @@
 // Splitting qualified names: points and brackets separate parts, double
 // quotes protect them.
-#include "Core/SplitQualifiedName.h"
+#include "Core/Schema/SplitQualifiedName.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The statement context: its initial state, and the reset and assignment
 // that return it to that state without owning any handle twice.
-#include "Core/StatementContext.h"
+#include "Core/Client/StatementContext.h"
 
 #include <gtest/gtest.h>
 
