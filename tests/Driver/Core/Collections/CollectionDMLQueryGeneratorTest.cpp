@@ -1,5 +1,5 @@
 // The CQL texts of collection writes and the order of cached base-row keys.
-#include "../DriverTestSupport.h"
+#include "../../DriverTestSupport.h"
 
 #include "Core/Collections/CollectionDMLQueryGenerator.h"
 #include "Core/Collections/PrimaryKeyToCollectionMap.h"

@@ -1,8 +1,8 @@
 // The connection's reading of its keys (defaults, accepted values, the
 // values replaced with or without a warning, required keys), the keys it
 // asks for, what a disconnect resets, and its log names.
-#include "../../Support/SavedEnvironment.h"
-#include "../ConnectionTestSupport.h"
+#include "../../../Support/SavedEnvironment.h"
+#include "../../ConnectionTestSupport.h"
 
 #include "Core/DSI/CODriverUtilities.h"
 #include "Core/DSLogger.h"

@@ -3,7 +3,7 @@
 #include "Core/Conversion/CODataConverter.h"
 #include "Core/DSI/COTextConstants.h"
 
-#include "../DriverTestSupport.h"
+#include "../../DriverTestSupport.h"
 
 namespace
 {

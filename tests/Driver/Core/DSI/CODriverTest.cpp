@@ -1,6 +1,6 @@
 // The driver object: its properties, the chain of objects it starts, the
 // client library's log level and the lines the library's log callback writes.
-#include "../ConnectionTestSupport.h"
+#include "../../ConnectionTestSupport.h"
 
 #include "Core/Client/CassandraClient.h"
 #include "Core/DSI/CODriverUtilities.h"

@@ -2,7 +2,7 @@
 // connection code reads are the keys the table lists, a literal default is
 // what the connection holds when the key is absent, and a key the table
 // calls required is what the connection asks for or refuses to go without.
-#include "../ConnectionTestSupport.h"
+#include "../../ConnectionTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The literal parser without a node: how many elements each literal splits
 // into (its information line says), and broken literals refused instead of
 // read without end.
-#include "../DriverTestSupport.h"
+#include "../../DriverTestSupport.h"
 
 #include "Core/DataParser/CODataParser.h"
 

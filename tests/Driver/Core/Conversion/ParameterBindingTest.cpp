@@ -1,7 +1,7 @@
 // Server-free parts of writing: the varint bytes of exact numerics, the day
 // and millisecond counts of dates, times and timestamps, and what a failed
 // asynchronous write counts as under each write-timeout handling.
-#include "../DriverTestSupport.h"
+#include "../../DriverTestSupport.h"
 
 #include "Core/Calendar/COCalendar.h"
 #include "Core/Conversion/CODataConverter.h"
