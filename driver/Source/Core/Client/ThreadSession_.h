@@ -1,7 +1,6 @@
 // One insertion thread of an asynchronous flush: a range of the queued
 // statements, sent in windows of concurrent requests, each window waited for
-// before the next is sent; and the completion callback that counts the
-// answers and records failures.
+// before the next is sent; the answers are counted by COAsyncWrapper.
 #pragma once
 
 #include "Core/DSI/COConnectionSettings.h"
@@ -53,19 +52,6 @@ namespace ZizedovirIROZ
         // Shared by the threads of one flush: completions of several threads
         // may post at once, and a listener is used by one thread at a time.
         std::mutex* m_warningLock = nullptr;
-    };
-
-    class COAsyncWrapper
-    {
-    public:
-        COAsyncWrapper() = delete;
-
-        // The completion callback of one write; in_data is its ThreadSession_.
-        static void OnInsert(CassFuture* in_future, void* in_data);
-
-        // Whether a write that ended with the code counts as failed, posting
-        // or logging what AsyncWriteTimeoutHandling asks for a write timeout.
-        static bool IsRecordedFailure(CassError in_code, const ThreadSession_& in_session);
     };
 }
 }

@@ -5,6 +5,7 @@
 
 #include "Core/Calendar/COCalendar.h"
 #include "Core/Conversion/CODataConverter.h"
+#include "Core/Client/COAsyncWrapper.h"
 #include "Core/Client/ThreadSession_.h"
 
 #include <sql.h>
