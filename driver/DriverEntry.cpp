@@ -1,7 +1,7 @@
 // The library's load-time entry: records where the library lives and
 // registers the Cassandra data source as the driver factory, so the first
 // environment allocation starts the driver.  Nothing else runs at load.
-#include "Core/CODriver.h"
+#include "Core/DSI/CODriver.h"
 #include "Product/DSProductHelper.h"
 
 namespace

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "AEBuilderTestSupport.h"
-#include "Core/COConnectionSettings.h"
+#include "Core/DSI/COConnectionSettings.h"
 #include "DataEngine/Metadata/COTypeInfoMetadataSource.h"
 #include "SQLEngine/AEBuilder/AEStatementBuilder.h"
 

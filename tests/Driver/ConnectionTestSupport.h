@@ -5,8 +5,8 @@
 
 #include "DriverTestSupport.h"
 
-#include "Core/COConnection.h"
-#include "Core/CODriver.h"
+#include "Core/DSI/COConnection.h"
+#include "Core/DSI/CODriver.h"
 #include "DSI/IEnvironment.h"
 #include "Support/AttributeData.h"
 #include "Support/PlatformAbstraction/Platform.h"

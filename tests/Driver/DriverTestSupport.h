@@ -5,8 +5,8 @@
 
 #include "../DSI/Core/DSITestObjects.h"
 
-#include "Core/COConnectionSettings.h"
-#include "Core/COError.h"
+#include "Core/DSI/COConnectionSettings.h"
+#include "Core/DSI/COError.h"
 
 #include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"

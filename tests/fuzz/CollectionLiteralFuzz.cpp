@@ -4,7 +4,7 @@
 // without end.
 #include "FuzzSupport.h"
 
-#include "Core/CODataParser.h"
+#include "Core/DataParser/CODataParser.h"
 
 #include <vector>
 

@@ -4,10 +4,10 @@
 // the tables it opens for the engine, and the catalog sources it makes.
 #include "DataEngine/CODataEngine.h"
 
-#include "Core/COConnection.h"
-#include "Core/CassandraClient.h"
+#include "Core/DSI/COConnection.h"
+#include "Core/Client/CassandraClient.h"
 #include "Core/DSNameListMetadataSource.h"
-#include "Core/SchemaGenerator.h"
+#include "Core/Schema/SchemaGenerator.h"
 #include "DSI/DSIConnProperties.h"
 #include "DSI/DSIEmptyMetadataSource.h"
 #include "DSI/DSIStatementTextMasker.h"

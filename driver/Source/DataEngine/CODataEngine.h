@@ -3,8 +3,8 @@
 // CQL, and keeps the statement's cache of table records.
 #pragma once
 
-#include "Core/COConnectionSettings.h"
-#include "Core/COTableMetadata.h"
+#include "Core/DSI/COConnectionSettings.h"
+#include "Core/Schema/COTableMetadata.h"
 #include "DSI/DSIMetadataSource.h"
 #include "DSI/DSIMetadataTypes.h"
 #include "SQLEngine/DSIExt/DSIExtMetadataHelper.h"

@@ -4,8 +4,8 @@
 #include "DataEngine/CODataEngine.h"
 #include "DataEngine/CODataEngineDDL.h"
 
-#include "Core/COError.h"
-#include "Core/CassandraClient.h"
+#include "Core/DSI/COError.h"
+#include "Core/Client/CassandraClient.h"
 #include "DSI/DSIColumn.h"
 #include "DSI/DSIResultSetColumns.h"
 #include "DSI/IColumns.h"

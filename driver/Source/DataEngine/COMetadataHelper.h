@@ -2,7 +2,7 @@
 // order, under the driver's one catalog; the driver has no procedures.
 #pragma once
 
-#include "Core/COTableMetadata.h"
+#include "Core/Schema/COTableMetadata.h"
 #include "SQLEngine/DSIExt/DSIExtMetadataHelper.h"
 
 namespace Quarn

@@ -2,9 +2,9 @@
 // write descriptors built from the column records.
 #include "DataEngine/COTable.h"
 
-#include "Core/COError.h"
-#include "Core/PrimaryKeyToCollectionMap.h"
-#include "Core/SplitQualifiedName.h"
+#include "Core/DSI/COError.h"
+#include "Core/Collections/PrimaryKeyToCollectionMap.h"
+#include "Core/Schema/SplitQualifiedName.h"
 #include "DataEngine/CODataEngine.h"
 
 #include "DSI/DSIColumn.h"

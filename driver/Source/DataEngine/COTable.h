@@ -8,12 +8,12 @@
 // virtual table become element changes of the base rows.
 #pragma once
 
-#include "Core/CassandraClient.h"
-#include "Core/COColumnMetadata.h"
-#include "Core/COConnectionSettings.h"
-#include "Core/COTableMetadata.h"
-#include "Core/COValueCopy.h"
-#include "Core/StatementContext.h"
+#include "Core/Client/CassandraClient.h"
+#include "Core/Schema/COColumnMetadata.h"
+#include "Core/DSI/COConnectionSettings.h"
+#include "Core/Schema/COTableMetadata.h"
+#include "Core/Conversion/COValueCopy.h"
+#include "Core/Client/StatementContext.h"
 #include "DataEngine/COResultSetBase.h"
 #include "DataEngine/SourceColumnRecord.h"
 

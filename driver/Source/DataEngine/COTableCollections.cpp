@@ -4,9 +4,9 @@
 // can be written.
 #include "DataEngine/COTable.h"
 
-#include "Core/COError.h"
-#include "Core/PrimaryKeyToCollectionMap.h"
-#include "Core/ResultPaging.h"
+#include "Core/DSI/COError.h"
+#include "Core/Collections/PrimaryKeyToCollectionMap.h"
+#include "Core/Client/ResultPaging.h"
 
 #include "Support/Logging/QuarnLog.h"
 #include "Support/SingletonWrapperT.h"

@@ -3,7 +3,7 @@
 // converted by the client as the engine asks for them.
 #include "DataEngine/COTable.h"
 
-#include "Core/ResultPaging.h"
+#include "Core/Client/ResultPaging.h"
 #include "DataEngine/CODataEngine.h"
 #include "DataEngine/CQLRequestErrors.h"
 

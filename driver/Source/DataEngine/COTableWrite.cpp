@@ -4,8 +4,8 @@
 // insertion threads CachedRowsLimit rows at a time.
 #include "DataEngine/COTable.h"
 
-#include "Core/COError.h"
-#include "Core/PrimaryKeyToCollectionMap.h"
+#include "Core/DSI/COError.h"
+#include "Core/Collections/PrimaryKeyToCollectionMap.h"
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "Support/Logging/QuarnLog.h"

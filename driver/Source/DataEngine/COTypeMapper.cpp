@@ -1,7 +1,7 @@
 // The Cassandra type tables and the column describers.
 #include "DataEngine/COTypeMapper.h"
 
-#include "Core/COError.h"
+#include "Core/DSI/COError.h"
 
 #include "DSI/DSIBinaryCollation.h"
 #include "Product/DSProductHelper.h"

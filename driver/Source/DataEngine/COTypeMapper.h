@@ -3,7 +3,7 @@
 // the describers of result and table columns.
 #pragma once
 
-#include "Core/COConnectionSettings.h"
+#include "Core/DSI/COConnectionSettings.h"
 
 #include "DSI/DSIColumn.h"
 #include "Support/AutoPtr.h"

@@ -3,7 +3,7 @@
 // parameters of its own.
 #include "DataEngine/CQLQueryExecutor.h"
 
-#include "Core/CassandraClient.h"
+#include "Core/Client/CassandraClient.h"
 #include "DSI/DSISimpleResultSet.h"
 #include "DSI/IParameterSet.h"
 #include "DSI/DSIStatementTextMasker.h"

@@ -2,7 +2,7 @@
 // once or prepared on the server, whose outcome is a row set or a count.
 #pragma once
 
-#include "Core/StatementContext.h"
+#include "Core/Client/StatementContext.h"
 #include "DSI/DSIResults.h"
 #include "DSI/IQueryExecutor.h"
 #include "DSI/IStatement.h"

@@ -1,7 +1,7 @@
 // The diagnostic states of failed CQL requests.
 #include "DataEngine/CQLRequestErrors.h"
 
-#include "Core/COError.h"
+#include "Core/DSI/COError.h"
 #include "DSI/DSIStmtProperties.h"
 #include "Support/AttributeData.h"
 #include "Support/Exceptions/DiagState.h"

@@ -3,7 +3,7 @@
 // of the page after it, and cancellation checked between pages.
 #include "DataEngine/CQLResultSet.h"
 
-#include "Core/CassandraClient.h"
+#include "Core/Client/CassandraClient.h"
 #include "DSI/MemoryManager.h"
 #include "DataEngine/CQLRequestErrors.h"
 #include "Support/PlatformAbstraction/ICU/ODBCStringConverter.h"

@@ -8,8 +8,8 @@
 // A block never runs past its page, whose bytes it may point into.
 #pragma once
 
-#include "Core/CassHandle.h"
-#include "Core/StatementContext.h"
+#include "Core/Client/CassHandle.h"
+#include "Core/Client/StatementContext.h"
 #include "DSI/DSIResultSetColumns.h"
 #include "DSI/DSISimpleResultSet.h"
 #include "DSI/IStatement.h"

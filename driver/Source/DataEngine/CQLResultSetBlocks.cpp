@@ -6,7 +6,7 @@
 // page.
 #include "DataEngine/CQLResultSet.h"
 
-#include "Core/CODataConverter.h"
+#include "Core/Conversion/CODataConverter.h"
 #include "DSI/DSIColumn.h"
 #include "DSI/DSIStagedBlockFiller.h"
 #include "DSI/IBulkBindings.h"

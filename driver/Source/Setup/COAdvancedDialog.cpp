@@ -5,7 +5,7 @@
 #include "GeneralUtils/DSSettingTextUtils.h"
 #include "Product/DSProductHelper.h"
 #include "Resources/Dialogs/DSDialogUtils.h"
-#include "Core/COTextConstants.h"
+#include "Core/DSI/COTextConstants.h"
 #include "Setup/COSetupChoices.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 

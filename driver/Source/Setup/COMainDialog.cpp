@@ -11,7 +11,7 @@
 #include "Resources/Dialogs/DSLoggingDialog.h"
 #include "Setup/COAdvancedDialog.h"
 #include "Setup/COSSLDialog.h"
-#include "Core/COTextConstants.h"
+#include "Core/DSI/COTextConstants.h"
 #include "Setup/COSetupChoices.h"
 #include "Setup/COTestDialog.h"
 #include "Support/Logging/QuarnLog.h"

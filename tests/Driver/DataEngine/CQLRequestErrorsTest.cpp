@@ -1,6 +1,6 @@
 // The states of failed CQL requests: the client's failures keep their
 // message and take the state their client-library code stands for.
-#include "Core/COError.h"
+#include "Core/DSI/COError.h"
 #include "DataEngine/CQLRequestErrors.h"
 
 #include "cass.h"

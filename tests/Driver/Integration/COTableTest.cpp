@@ -5,7 +5,7 @@
 // fields read back for partial updates.
 #include "ClientTestSupport.h"
 
-#include "Core/CODataConverter.h"
+#include "Core/Conversion/CODataConverter.h"
 #include "DataEngine/COTable.h"
 
 #include "DSI/DSIColumn.h"

@@ -4,8 +4,8 @@
 
 #include "../DriverTestSupport.h"
 
-#include "Core/CassandraClient.h"
-#include "Core/ResultPaging.h"
+#include "Core/Client/CassandraClient.h"
+#include "Core/Client/ResultPaging.h"
 
 #include <memory>
 #include <string>

@@ -3,8 +3,8 @@
 // only when a change needs it, and the statements of the write-back.
 #include "ClientTestSupport.h"
 
-#include "Core/CODataConverter.h"
-#include "Core/PrimaryKeyToCollectionMap.h"
+#include "Core/Conversion/CODataConverter.h"
+#include "Core/Collections/PrimaryKeyToCollectionMap.h"
 #include "DataEngine/COTypeMapper.h"
 
 #include "DSI/DSIResultSetColumns.h"

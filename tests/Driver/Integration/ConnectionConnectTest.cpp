@@ -4,7 +4,7 @@
 // fails leaves the connection as it was.
 #include "../ConnectionTestSupport.h"
 
-#include "Core/CassandraClient.h"
+#include "Core/Client/CassandraClient.h"
 #include "DSI/DSIConnProperties.h"
 #include "Support/IWarningListener.h"
 

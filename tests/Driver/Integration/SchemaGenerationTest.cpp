@@ -3,8 +3,8 @@
 // lookup and the row stepping of virtual tables.
 #include "ClientTestSupport.h"
 
-#include "Core/CODataConverter.h"
-#include "Core/SchemaGenerator.h"
+#include "Core/Conversion/CODataConverter.h"
+#include "Core/Schema/SchemaGenerator.h"
 
 #include "DSI/DSIColumn.h"
 #include "DSI/DSIResultSetColumns.h"

@@ -3,7 +3,7 @@
 // fixtures of the local node.
 #include "ClientTestSupport.h"
 
-#include "Core/CODataConverter.h"
+#include "Core/Conversion/CODataConverter.h"
 
 #include "Support/TypedDataWrapper/TDWDate.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"

@@ -3,7 +3,7 @@
 // type, refused values, CQL batches and the insertion threads.
 #include "ClientTestSupport.h"
 
-#include "Core/CODataConverter.h"
+#include "Core/Conversion/CODataConverter.h"
 #include "DataEngine/SourceColumnRecord.h"
 
 #include "Support/TypedDataWrapper/TDWDate.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../../DriverSupport/DSNSetupTestObjects.h"
-#include "Core/COTextConstants.h"
+#include "Core/DSI/COTextConstants.h"
 #include "GeneralUtils/DSEncryptionUtils.h"
 #include "Setup/COAdvancedDialog.h"
 #include "Setup/COSSLDialog.h"

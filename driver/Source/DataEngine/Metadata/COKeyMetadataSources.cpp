@@ -4,7 +4,7 @@
 // the current row.
 #include "DataEngine/Metadata/COKeyMetadataSources.h"
 
-#include "Core/COError.h"
+#include "Core/DSI/COError.h"
 #include "DSI/DSIException.h"
 #include "DSI/DSIMetadataTypes.h"
 #include "DSI/DSITypeUtilities.h"

@@ -2,7 +2,7 @@
 // type under the SQL type it is presented as.
 #pragma once
 
-#include "Core/COConnectionSettings.h"
+#include "Core/DSI/COConnectionSettings.h"
 #include "SQLEngine/DSIExt/DSIExtTypeInfoMetadataSource.h"
 #include "Support/Logging/ILogger.h"
 

@@ -2,8 +2,8 @@
 // result that sends SELECT COUNT(*) to Cassandra and serves its one row.
 #include "DataEngine/Passdown/COAggregationPassdown.h"
 
-#include "Core/CassandraClient.h"
-#include "Core/ResultPaging.h"
+#include "Core/Client/CassandraClient.h"
+#include "Core/Client/ResultPaging.h"
 #include "DataEngine/COTable.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"

@@ -4,7 +4,7 @@
 // passed-down WHERE condition and serves the one row, one column per item.
 #pragma once
 
-#include "Core/StatementContext.h"
+#include "Core/Client/StatementContext.h"
 #include "DSI/DSIResultSetColumns.h"
 #include "DataEngine/COResultSetBase.h"
 #include "SQLEngine/Passdown/DSIExtAbstractAggregationHandler.h"

@@ -3,8 +3,8 @@
 // Cassandra's restriction rules, and the recorded clauses written as CQL.
 #include "DataEngine/Passdown/COFilterBuilder.h"
 
-#include "Core/COError.h"
-#include "Core/CassandraClient.h"
+#include "Core/DSI/COError.h"
+#include "Core/Client/CassandraClient.h"
 #include "DataEngine/COTable.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/QuarnLog.h"

@@ -2,9 +2,9 @@
 // translated, judged by the builder and, when taken, applied to the table.
 #include "DataEngine/Passdown/COFilterHandler.h"
 
-#include "Core/COError.h"
-#include "Core/COReleaseVersion.h"
-#include "Core/CassandraClient.h"
+#include "Core/DSI/COError.h"
+#include "Core/DSI/COReleaseVersion.h"
+#include "Core/Client/CassandraClient.h"
 #include "DataEngine/COTable.h"
 #include "SQLEngine/AETree/Boolean/AEInPredicate.h"
 #include "SQLEngine/AETree/Boolean/AELikePredicate.h"

@@ -2,8 +2,8 @@
 // gets, the join refusal, and TOP n turned into a CQL LIMIT on the table.
 #include "DataEngine/Passdown/COOperationHandlerFactory.h"
 
-#include "Core/COError.h"
-#include "Core/CassandraClient.h"
+#include "Core/DSI/COError.h"
+#include "Core/Client/CassandraClient.h"
 #include "DataEngine/CODataEngine.h"
 #include "DataEngine/COTable.h"
 #include "DataEngine/Passdown/COAggregationPassdown.h"

@@ -2,7 +2,7 @@
 // made into typed values, negated and converted, and written as CQL text.
 #include "DataEngine/Passdown/COPassdownLiterals.h"
 
-#include "Core/COError.h"
+#include "Core/DSI/COError.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
 #include "Support/Exceptions/ErrorException.h"

@@ -1,0 +1,1168 @@
+// The Cassandra client: cluster configuration and connect, statement
+// execution and paging, result descriptions, the hand-over of result values
+// and collection elements to the value conversion, and the schema and system
+// queries.
+#include "Core/Client/CassandraClient.h"
+
+#include "Core/Conversion/CODataConverter.h"
+#include "Core/DSI/COError.h"
+#include "Core/Schema/COTableDescriptionCache.h"
+#include "Core/Client/ResultPaging.h"
+#include "Core/Schema/SchemaGenerator.h"
+#include "Core/DSMessages.h"
+#include "DataEngine/COTypeMapper.h"
+
+#include "DSI/DSIResultSetColumns.h"
+#include "DSI/MemoryManager.h"
+#include "Support/PlatformAbstraction/ICU/ODBCStringConverter.h"
+#include "Support/Exceptions/DiagState.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/Logging/QuarnLog.h"
+#include "Support/PlatformAbstraction/NumberConverter.h"
+#include "Support/SingletonWrapperT.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <regex>
+
+namespace Quarn
+{
+namespace ZizedovirIROZ
+{
+    using Support::ENC_UTF8;
+    using Support::ErrorException;
+    using Support::quarn_string;
+    using Support::quarn_wstring;
+
+    namespace
+    {
+        const char* const CLIENT_NS = "Quarn::ZizedovirIROZ";
+        const char* const CLIENT_CLASS = "CassandraClient";
+
+        // The count of connected clients: the library's log is switched off
+        // when a failed connect leaves none.
+        struct ClientCount
+        {
+            Support::CriticalSection m_lock;
+            quarn_int32 m_count = 0;
+        };
+
+        ClientCount& GetClientCount()
+        {
+            static ClientCount s_count;
+            return s_count;
+        }
+
+        quarn_string ClientUtf8(const quarn_wstring& in_text)
+        {
+            return in_text.IsNull() ? quarn_string() : in_text.GetAsAnsiString(ENC_UTF8);
+        }
+
+        quarn_wstring ClientDecimalText(quarn_int64 in_value)
+        {
+            return Support::NumberConverter::ConvertInt64ToWString(in_value);
+        }
+
+        void ThrowConnectError(const quarn_wstring& in_text)
+        {
+            ThrowCOError("COConnectError", {in_text});
+        }
+
+        // The cause of a failed connect step in words: the client's own
+        // message where it gave one, never the exception's inner form.
+        quarn_wstring ConnectFailureReason(const ErrorException& in_error)
+        {
+            const std::vector<quarn_wstring>& parameters = in_error.GetParameterTexts();
+            if ((0 != ClientErrorCodeOf(in_error)) && (parameters.size() >= 2))
+            {
+                return parameters[1];
+            }
+            if (IsCOError(in_error, "COConnectError") && !parameters.empty())
+            {
+                // A refusal of TLS material comes as the client's code alone.
+                const std::string text = parameters[0].GetAsAnsiString(ENC_UTF8);
+                quarn_int64 code = 0;
+                const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), code);
+                if (text.empty() || (std::errc() != failure) || (text.data() + text.size() != end))
+                {
+                    return parameters[0];
+                }
+                const std::string description = cass_error_desc(static_cast<CassError>(code));
+                return quarn_wstring((description.empty() ? std::string("the client refused the TLS settings")
+                                                          : description) +
+                                     " (client error " + text + ")");
+            }
+            return DriverSupport::GetLocalizedMessage(in_error);
+        }
+
+        // The whole file; false when it cannot be opened or read.
+        bool ReadWholeFile(const quarn_string& in_path, std::vector<char>& io_buffer)
+        {
+            io_buffer.clear();
+            std::ifstream file(in_path, std::ios::in | std::ios::binary);
+            if (!file)
+            {
+                return false;
+            }
+            io_buffer.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+            if (file.bad())
+            {
+                return false;
+            }
+            // A NUL after the text for the readers that want one; not counted.
+            io_buffer.push_back('\0');
+            return true;
+        }
+
+        quarn_uint32 SecondsToMilliseconds(quarn_uint32 in_seconds)
+        {
+            if (0 == in_seconds)
+            {
+                return static_cast<quarn_uint32>(std::numeric_limits<quarn_int32>::max());
+            }
+            const quarn_uint64 ms = static_cast<quarn_uint64>(in_seconds) * 1000;
+            return static_cast<quarn_uint32>(
+                std::min<quarn_uint64>(ms, static_cast<quarn_uint64>(std::numeric_limits<quarn_int32>::max())));
+        }
+
+        // The raw bytes of a non-null value as narrow text.
+        bool ReadSystemText(const CassValue* in_value, quarn_string& out_text)
+        {
+            if ((nullptr == in_value) || cass_value_is_null(in_value))
+            {
+                return false;
+            }
+            const cass_byte_t* bytes = nullptr;
+            size_t size = 0;
+            if (CASS_OK != cass_value_get_bytes(in_value, &bytes, &size))
+            {
+                return false;
+            }
+            out_text.assign(reinterpret_cast<const char*>(bytes), size);
+            return true;
+        }
+
+        quarn_wstring ClientWide(const quarn_string& in_text)
+        {
+            return quarn_wstring(in_text.data(), static_cast<quarn_int32>(in_text.size()));
+        }
+
+        quarn_string KeyspaceName(const CassKeyspaceMeta* in_meta)
+        {
+            const char* name = nullptr;
+            size_t length = 0;
+            cass_keyspace_meta_name(in_meta, &name, &length);
+            return (nullptr == name) ? quarn_string() : quarn_string(name, length);
+        }
+
+        quarn_string TableName(const CassTableMeta* in_meta)
+        {
+            const char* name = nullptr;
+            size_t length = 0;
+            cass_table_meta_name(in_meta, &name, &length);
+            return (nullptr == name) ? quarn_string() : quarn_string(name, length);
+        }
+
+        quarn_string ColumnName(const CassColumnMeta* in_meta)
+        {
+            const char* name = nullptr;
+            size_t length = 0;
+            cass_column_meta_name(in_meta, &name, &length);
+            return (nullptr == name) ? quarn_string() : quarn_string(name, length);
+        }
+
+        void LowerAsciiBytes(quarn_string& io_text)
+        {
+            for (char& c : io_text)
+            {
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            }
+        }
+    }
+
+    // ---------------------------------------------------------------- free
+
+    quarn_string DoubleEmbeddedQuotes(const quarn_string& in_name)
+    {
+        quarn_string result;
+        result.reserve(in_name.size());
+        for (char c : in_name)
+        {
+            if ('"' == c)
+            {
+                result.push_back('"');
+            }
+            result.push_back(c);
+        }
+        return result;
+    }
+
+    bool EqualsWithEmbeddedQuotesDoubled(const char* in_name, size_t in_length, const quarn_string& in_quoted)
+    {
+        size_t at = 0;
+        for (size_t i = 0; i < in_length; ++i)
+        {
+            const char c = in_name[i];
+            const size_t width = ('"' == c) ? 2 : 1;
+            if ((in_quoted.size() - at < width) || (in_quoted[at] != c) || ((2 == width) && (in_quoted[at + 1] != c)))
+            {
+                return false;
+            }
+            at += width;
+        }
+        return in_quoted.size() == at;
+    }
+
+    void QuoteIdentifier(quarn_string& io_identifier, bool in_caseSensitive)
+    {
+        if (!in_caseSensitive)
+        {
+            LowerAsciiBytes(io_identifier);
+        }
+        // An embedded quote doubled, so that the name cannot end the quoted
+        // identifier early.
+        io_identifier = "\"" + DoubleEmbeddedQuotes(io_identifier) + "\"";
+    }
+
+    namespace
+    {
+        quarn_string PlainClientMessage(const char* in_message, size_t in_length)
+        {
+            // TLS failures carry the TLS library's source locations
+            // (":../ssl/statem/statem_clnt.c:1889:"), which tell a user nothing.
+            static const std::regex s_sourceLocation(R"(:[^\s:]*\.(c|cc|cpp|h|rs):[0-9]+:?)");
+            quarn_string text = std::regex_replace(quarn_string(in_message, in_length), s_sourceLocation, ":");
+            if (!text.empty() && (':' == text.back()))
+            {
+                text.pop_back();
+            }
+            return text;
+        }
+    }
+
+    void ThrowFutureError(CassFuture* in_future, const char* in_messageKey)
+    {
+        const char* message = nullptr;
+        size_t length = 0;
+        cass_future_error_message(in_future, &message, &length);
+        const CassError code = cass_future_error_code(in_future);
+        const quarn_wstring text = (nullptr == message)
+                                       ? quarn_wstring(cass_error_desc(code))
+                                       : ClientWide(PlainClientMessage(message, length));
+        ThrowCOError(in_messageKey, {ClientDecimalText(static_cast<quarn_int64>(code)), text});
+    }
+
+    void WaitForAnswer(CassFuture* in_future, const std::atomic<bool>* in_canceled)
+    {
+        if (nullptr == in_canceled)
+        {
+            cass_future_wait(in_future);
+            return;
+        }
+        // A tenth of a second between looks at the flag: soon enough for a
+        // user's cancel, rare enough to cost nothing beside the wait.
+        constexpr cass_duration_t WAIT_SLICE_US = 100000;
+        while (!cass_future_wait_timed(in_future, WAIT_SLICE_US))
+        {
+            if (in_canceled->load(std::memory_order_acquire))
+            {
+                throw DSI::OperationCanceledException(Support::ODBC_ERROR, quarn_wstring(u"OperationCanceled"));
+            }
+        }
+    }
+
+    // ---------------------------------------------------------------- life
+
+    CassandraClient::CassandraClient(const COConnectionSettings* in_settings, const quarn_wstring& in_userName,
+                                     const quarn_wstring& in_password, const quarn_wstring& in_defaultKeyspace,
+                                     Support::ILogger* in_log) :
+        m_defaultKeyspace(in_defaultKeyspace),
+        m_password(in_password),
+        m_settings(in_settings),
+        m_userName(in_userName),
+        m_log(in_log),
+        m_tableDescriptions(std::make_unique<COTableDescriptionCache>())
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, CLIENT_NS, CLIENT_CLASS, "CassandraClient");
+        Connect();
+    }
+
+    CassandraClient::~CassandraClient()
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, CLIENT_NS, CLIENT_CLASS, "CassandraClient destructor");
+        m_tableDescriptions.reset();
+        m_schemaMap.clear();
+        m_session.Reset();
+        m_cluster.Reset();
+        m_retainedSnapshots.clear();
+    }
+
+    void CassandraClient::LeaveClientCount(bool in_failedConnect)
+    {
+        ClientCount& count = GetClientCount();
+        Support::CriticalSectionLock lock(count.m_lock);
+        --count.m_count;
+        if (in_failedConnect && (count.m_count <= 0))
+        {
+            cass_log_set_level(CASS_LOG_DISABLED);
+            cass_log_set_callback(nullptr, nullptr);
+        }
+    }
+
+    void CassandraClient::Disconnect()
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, CLIENT_NS, CLIENT_CLASS, "Disconnect");
+        m_cluster.Reset();
+        m_session.Reset();
+        if (m_countedClient)
+        {
+            m_countedClient = false;
+            LeaveClientCount(false);
+        }
+    }
+
+    void CassandraClient::Connect()
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, CLIENT_NS, CLIENT_CLASS, "Connect");
+        try
+        {
+            {
+                ClientCount& count = GetClientCount();
+                Support::CriticalSectionLock lock(count.m_lock);
+                ++count.m_count;
+                m_countedClient = true;
+            }
+            m_cluster.Reset(cass_cluster_new());
+            m_session.Reset(cass_session_new());
+            ConfigureCluster();
+
+            CassFutureHandle future(cass_session_connect(m_session.Get(), m_cluster.Get()));
+            if (CASS_OK != cass_future_error_code(future.Get()))
+            {
+                m_countedClient = false;
+                LeaveClientCount(true);
+                ThrowFutureError(future.Get(), "COExecutionFailed");
+            }
+            future.Reset();
+
+            quarn_string cqlVersion;
+            quarn_string releaseVersion;
+            GetVersions(cqlVersion, releaseVersion);
+            m_releaseVersion = ParseVersion(releaseVersion);
+            if (IsServerVersionBelow())
+            {
+                m_schemaKeyspace = "system";
+                m_keyspacesTable = "schema_keyspaces";
+            }
+            else
+            {
+                m_schemaKeyspace = "system_schema";
+                m_keyspacesTable = "keyspaces";
+            }
+            SelectDefaultKeyspace();
+        }
+        catch (const ErrorException& e)
+        {
+            if (m_countedClient)
+            {
+                m_countedClient = false;
+                LeaveClientCount(false);
+            }
+            ThrowConnectFailure(ClientErrorCodeOf(e), ConnectFailureReason(e));
+        }
+        catch (const std::exception& e)
+        {
+            if (m_countedClient)
+            {
+                m_countedClient = false;
+                LeaveClientCount(false);
+            }
+            ThrowConnectFailure(0, quarn_wstring(e.what()));
+        }
+    }
+
+    void CassandraClient::ThrowConnectFailure(quarn_int64 in_clientCode, const quarn_wstring& in_reason) const
+    {
+        // The caller always sees one key, whichever step failed: the hosts
+        // and the port tried and the cause; credentials the node refused
+        // are an invalid authorization (28000), anything else a connection
+        // that could not be made (08001).
+        const Support::DiagState state = (CASS_ERROR_SERVER_BAD_CREDENTIALS == in_clientCode)
+                                             ? Support::DIAG_INVALID_AUTH_SPEC
+                                             : Support::DIAG_UNABLE_TO_CONNECT;
+        constexpr quarn_int32 DEFAULT_NATIVE_PORT = 9042;
+        const quarn_int32 port = (-1 == m_settings->Port) ? DEFAULT_NATIVE_PORT : m_settings->Port;
+        throw ErrorException(state, CO_MESSAGE_COMPONENT, quarn_wstring(u"CQLNativeError"),
+                             {ClientWide(m_settings->Host), ClientDecimalText(port), in_reason});
+    }
+
+    void CassandraClient::ConfigureCluster()
+    {
+        CassCluster* cluster = m_cluster.Get();
+        const COConnectionSettings& settings = *m_settings;
+        const quarn_string user = ClientUtf8(m_userName);
+        const quarn_string password = ClientUtf8(m_password);
+
+        if (2 != settings.AuthMech)
+        {
+            cass_cluster_set_contact_points_n(cluster, settings.Host.data(), settings.Host.size());
+            if (1 == settings.AuthMech)
+            {
+                cass_cluster_set_credentials_n(cluster, user.data(), user.size(), password.data(), password.size());
+            }
+            if (3 == settings.SSLMode)
+            {
+                ThrowConnectError(u"Invalid SSLMode. The chosen mode can only apply to a cloud connection");
+            }
+            if (0 != settings.SSLMode)
+            {
+                ConfigureSsl();
+            }
+            if (-1 != settings.Port)
+            {
+                cass_cluster_set_port(cluster, settings.Port);
+            }
+        }
+        else
+        {
+            if (3 != settings.SSLMode)
+            {
+                ThrowConnectError(u"Invalid SSLMode for Cloud connection");
+            }
+            const quarn_string& bundle = settings.SecureConnectionBundlePath;
+            if (CASS_OK != cass_cluster_set_cloud_secure_connection_bundle_n(cluster, bundle.data(), bundle.size()))
+            {
+                ThrowConnectError(quarn_wstring("Unable to configure cloud using the secure connection bundle: ") +
+                                  ClientWide(bundle));
+            }
+            cass_cluster_set_credentials_n(cluster, user.data(), user.size(), password.data(), password.size());
+        }
+
+        cass_cluster_set_consistency(cluster, static_cast<CassConsistency>(settings.ClusterConsistency));
+        cass_cluster_set_connect_timeout(cluster, SecondsToMilliseconds(settings.LoginTimeout));
+        // No request timeout given: the library's own default stays, so that a
+        // request can never hold the client lock for ever.
+        if (0 != settings.RequestTimeout)
+        {
+            cass_cluster_set_request_timeout(cluster, SecondsToMilliseconds(settings.RequestTimeout));
+        }
+        if (1 == settings.LoadBalancingPolicy)
+        {
+            cass_cluster_set_load_balance_round_robin(cluster);
+        }
+        if (!settings.EnableTokenAware)
+        {
+            cass_cluster_set_token_aware_routing(cluster, cass_false);
+        }
+        if (settings.EnableLatencyAware)
+        {
+            cass_cluster_set_latency_aware_routing(cluster, cass_true);
+        }
+        cass_cluster_set_blacklist_dc_filtering(cluster, ClientUtf8(settings.BlacklistDatacenterFilteringHosts).c_str());
+        cass_cluster_set_blacklist_filtering(cluster, ClientUtf8(settings.BlacklistFilteringHosts).c_str());
+        cass_cluster_set_whitelist_dc_filtering(cluster, ClientUtf8(settings.WhitelistDatacenterFilteringHosts).c_str());
+        cass_cluster_set_whitelist_filtering(cluster, ClientUtf8(settings.WhitelistFilteringHosts).c_str());
+
+        if ((1 != settings.CoreConnectionsPerHost) &&
+            (CASS_OK != cass_cluster_set_core_connections_per_host(cluster, settings.CoreConnectionsPerHost)))
+        {
+            QUARN_LOG_DEBUG(m_log, CLIENT_NS, CLIENT_CLASS, "Connect",
+                            "Error occurred while setting CoreConnectionsPerHost to %d. Using default value : %d",
+                            static_cast<int>(settings.CoreConnectionsPerHost), 1);
+        }
+        if ((1 != settings.NumThreadsIO) &&
+            (CASS_OK != cass_cluster_set_num_threads_io(cluster, settings.NumThreadsIO)))
+        {
+            QUARN_LOG_DEBUG(m_log, CLIENT_NS, CLIENT_CLASS, "Connect",
+                            "Error occurred while setting NumThreadsIO to %d. Using default value : %d",
+                            static_cast<int>(settings.NumThreadsIO), 1);
+        }
+        if ((8192 != settings.QueueSizeIO) &&
+            (CASS_OK != cass_cluster_set_queue_size_io(cluster, settings.QueueSizeIO)))
+        {
+            QUARN_LOG_DEBUG(m_log, CLIENT_NS, CLIENT_CLASS, "Connect",
+                            "Error occurred while setting QueueSizeIO to %d. Using default value : %d",
+                            static_cast<int>(settings.QueueSizeIO), 8192);
+        }
+    }
+
+    void CassandraClient::ConfigureSsl()
+    {
+        const COConnectionSettings& settings = *m_settings;
+        CassSslHandle ssl(cass_ssl_new());
+        std::vector<char> buffer;
+
+        if (!ReadWholeFile(settings.SSLTrustedCertsPath, buffer))
+        {
+            ThrowConnectError(u"The SSL is enabled, couldn't open the Trusted Certificate file");
+        }
+        CassError rc = cass_ssl_add_trusted_cert_n(ssl.Get(), buffer.data(), buffer.size() - 1);
+        if (CASS_OK != rc)
+        {
+            ThrowConnectError(ClientDecimalText(rc));
+        }
+
+        if (2 == settings.SSLMode)
+        {
+            if (!ReadWholeFile(settings.SSLUserCertsPath, buffer))
+            {
+                ThrowConnectError(
+                    u"The Client-side SSL verification is enabled, couldn't open the ClientCertificate file");
+            }
+            rc = cass_ssl_set_cert_n(ssl.Get(), buffer.data(), buffer.size() - 1);
+            if (CASS_OK != rc)
+            {
+                ThrowConnectError(ClientDecimalText(rc));
+            }
+            if (!ReadWholeFile(settings.SSLUserKeyPath, buffer))
+            {
+                ThrowConnectError(u"The Client-side SSL verification is enabled, couldn't open the Clientkey file");
+            }
+            const quarn_string& keyPassword = settings.SSLUserKeyPWD;
+            rc = keyPassword.empty()
+                     ? cass_ssl_set_private_key_n(ssl.Get(), buffer.data(), buffer.size() - 1, nullptr, 0)
+                     : cass_ssl_set_private_key_n(ssl.Get(), buffer.data(), buffer.size() - 1, keyPassword.data(),
+                                                  keyPassword.size());
+            if (CASS_OK != rc)
+            {
+                ThrowConnectError(ClientDecimalText(rc));
+            }
+        }
+
+        // The server's certificate is always checked against the trusted
+        // certificates; the identity check adds the host's address.
+        int flags = CASS_SSL_VERIFY_PEER_CERT;
+        if (settings.UseSslIdentityCheck)
+        {
+            flags |= CASS_SSL_VERIFY_PEER_IDENTITY;
+        }
+        cass_ssl_set_verify_flags(ssl.Get(), flags);
+        cass_cluster_set_ssl(m_cluster.Get(), ssl.Get());
+    }
+
+    void CassandraClient::SelectDefaultKeyspace()
+    {
+        RefreshSchemas();
+        if (m_defaultKeyspace.IsNull() || (0 == m_defaultKeyspace.GetLength()))
+        {
+            return;
+        }
+        const std::vector<quarn_wstring> names = GetKeyspaceNames();
+        if (std::binary_search(names.begin(), names.end(), m_defaultKeyspace))
+        {
+            quarn_string keyspace = ClientUtf8(m_defaultKeyspace);
+            QuoteIdentifier(keyspace, true);
+            StatementContext context;
+            context.m_session = m_session.Get();
+            SubmitStatementInternal("USE " + keyspace, context, false);
+            return;
+        }
+        const quarn_string name = ClientUtf8(m_defaultKeyspace);
+        QUARN_LOG_WARNING(m_log, CLIENT_NS, CLIENT_CLASS, "Connect",
+                          "The Keyspace %s was not valid. Reverting to not specifying a keyspace.", name.c_str());
+        m_defaultKeyspace.SetNull();
+    }
+
+    // ---------------------------------------------------------------- statements
+
+    void CassandraClient::SubmitStatementInternal(const quarn_string& in_query, StatementContext& io_context,
+                                                  bool in_prepareOnly)
+    {
+        // A page read ahead belongs to the result this execution replaces.
+        io_context.m_nextPage.Reset();
+        io_context.m_statement.Reset();
+        io_context.m_prepared.Reset();
+        CassFutureHandle future;
+        if (in_prepareOnly)
+        {
+            future.Reset(cass_session_prepare_n(m_session.Get(), in_query.data(), in_query.size()));
+        }
+        else
+        {
+            io_context.m_statement.Reset(cass_statement_new_n(
+                in_query.data(), in_query.size(), static_cast<size_t>(std::max<quarn_int16>(0, io_context.m_parameterCount))));
+            CassStatement* statement = io_context.m_statement.Get();
+            cass_statement_set_consistency(statement, static_cast<CassConsistency>(m_settings->TunableConsistency));
+            if (m_settings->EnablePaging)
+            {
+                cass_statement_set_paging_size(statement, m_settings->RowsPerPage);
+            }
+            if (0 != io_context.m_queryTimeout)
+            {
+                cass_statement_set_request_timeout(statement,
+                                                   static_cast<cass_uint64_t>(io_context.m_queryTimeout) * 1000);
+            }
+            future.Reset(cass_session_execute(m_session.Get(), statement));
+        }
+        WaitForAnswer(future.Get(), in_prepareOnly ? nullptr : io_context.m_canceled);
+        if (CASS_OK != cass_future_error_code(future.Get()))
+        {
+            io_context.m_statement.Reset();
+            ThrowFutureError(future.Get(), in_prepareOnly ? "COPrepareFailed" : "COExecutionFailed");
+        }
+        if (in_prepareOnly)
+        {
+            io_context.m_prepared.Reset(cass_future_get_prepared(future.Get()));
+        }
+        else
+        {
+            io_context.m_result.Reset(cass_future_get_result(future.Get()));
+        }
+    }
+
+    void CassandraClient::ExecuteStatementDirect(const quarn_string& in_query, StatementContext& io_context)
+    {
+        Support::CriticalSectionLock lock(m_clientLock);
+        SubmitStatementInternal(in_query, io_context, false);
+    }
+
+    void CassandraClient::PrepareStatement(const quarn_string& in_query, StatementContext& io_context)
+    {
+        Support::CriticalSectionLock lock(m_clientLock);
+        SubmitStatementInternal(in_query, io_context, true);
+    }
+
+    void CassandraClient::ExecutePreparedStatement(StatementContext& io_context, bool in_bindNew)
+    {
+        Support::CriticalSectionLock lock(m_clientLock);
+        if (in_bindNew)
+        {
+            io_context.m_statement.Reset(
+                io_context.m_prepared ? cass_prepared_bind(io_context.m_prepared.Get()) : nullptr);
+        }
+        CassStatement* statement = io_context.m_statement.Get();
+        if (nullptr == statement)
+        {
+            ThrowCOError("COExecutionFailed", {ClientDecimalText(CASS_ERROR_LIB_BAD_PARAMS), u"No statement to execute"});
+        }
+        if (m_settings->EnablePaging)
+        {
+            cass_statement_set_paging_size(statement, m_settings->RowsPerPage);
+        }
+        if (0 != io_context.m_queryTimeout)
+        {
+            cass_statement_set_request_timeout(statement, static_cast<cass_uint64_t>(io_context.m_queryTimeout) * 1000);
+        }
+        io_context.m_nextPage.Reset();
+        CassFutureHandle future(cass_session_execute(m_session.Get(), statement));
+        WaitForAnswer(future.Get(), io_context.m_canceled);
+        if (CASS_OK != cass_future_error_code(future.Get()))
+        {
+            ThrowFutureError(future.Get(), "COExecutionFailed");
+        }
+        io_context.m_result.Reset(cass_future_get_result(future.Get()));
+    }
+
+    void CassandraClient::GetResultSetMetadata(StatementContext& io_context, const quarn_wstring& in_schemaName,
+                                               const quarn_wstring& in_tableName, DSI::DSIResultSetColumns& io_columns)
+    {
+        const CassResult* result = io_context.m_result.Get();
+        if (nullptr == result)
+        {
+            return;
+        }
+        const size_t count = cass_result_column_count(result);
+        for (size_t i = 0; i < count; ++i)
+        {
+            const char* name = nullptr;
+            size_t length = 0;
+            cass_result_column_name(result, i, &name, &length);
+            const quarn_wstring columnName(name, static_cast<quarn_int32>(length), ENC_UTF8);
+            Support::AutoPtr<DSI::DSIResultSetColumn> column;
+            COTypeMapper::CreateResultColumn(column, u"Cassandra", in_schemaName, in_tableName, columnName,
+                                             *m_settings, cass_result_column_type(result, i));
+            io_columns.AddColumn(Support::AutoPtr<DSI::DSIColumn>(std::move(column)));
+        }
+    }
+
+    // ---------------------------------------------------------------- reading values
+
+    bool CassandraClient::RetrieveData(quarn_uint16 in_cassColumn, quarn_uint32 in_resultColumn,
+                                       Support::SqlData* io_data, quarn_signed_native in_offset,
+                                       quarn_signed_native in_maxSize, StatementContext& in_context)
+    {
+        return CODataConverter::RetrieveData(in_cassColumn, in_resultColumn, io_data, in_offset, in_maxSize,
+                                             in_context, nullptr);
+    }
+
+    void CassandraClient::RetrieveCollectionAsSqlDatas(std::vector<Support::SqlTypeMetadata*> in_metadata,
+                                                       std::vector<Support::AutoPtr<Support::SqlData>>& io_values,
+                                                       StatementContext& in_context, quarn_uint16 in_column)
+    {
+        if (in_metadata.empty() || !in_context.m_rowIterator)
+        {
+            return;
+        }
+        const CassRow* row = cass_iterator_get_row(in_context.m_rowIterator.Get());
+        const CassValue* collection = (nullptr == row) ? nullptr : cass_row_get_column(row, in_column);
+        if ((nullptr == collection) || cass_value_is_null(collection))
+        {
+            return;
+        }
+        Support::SqlDataFactory* factory = Support::SingletonWrapperT<Support::SqlDataFactory>::GetInstance();
+        size_t produced = 0;
+        auto produce = [&](const CassValue* in_value) {
+            Support::SqlTypeMetadata* metadata = in_metadata[produced % in_metadata.size()];
+            ++produced;
+            Support::AutoPtr<Support::SqlData> data = factory->CreateNewSqlData(metadata);
+            CODataConverter::ConvertCassValueToSqlData(cass_value_type(in_value), in_value, metadata->GetSqlType(),
+                                                       data.Get(), 0, -1, nullptr);
+            io_values.push_back(std::move(data));
+        };
+        CassIteratorHandle elements(cass_iterator_from_collection(collection));
+        while (elements && cass_iterator_next(elements.Get()))
+        {
+            const CassValue* element = cass_iterator_get_value(elements.Get());
+            if ((nullptr != element) && (CASS_VALUE_TYPE_UDT == cass_value_type(element)) &&
+                !cass_value_is_null(element))
+            {
+                CassIteratorHandle fields(cass_iterator_fields_from_user_type(element));
+                while (fields && cass_iterator_next(fields.Get()))
+                {
+                    produce(cass_iterator_get_user_type_field_value(fields.Get()));
+                }
+                continue;
+            }
+            produce(element);
+        }
+    }
+
+    // ---------------------------------------------------------------- schema
+
+    void CassandraClient::RunSystemQuery(const char* in_query, StatementContext& io_context)
+    {
+        io_context.m_session = m_session.Get();
+        SubmitStatementInternal(in_query, io_context, false);
+    }
+
+    void CassandraClient::GetVersions(quarn_string& out_cqlVersion, quarn_string& out_releaseVersion)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, CLIENT_NS, CLIENT_CLASS, "GetVersions");
+        StatementContext context;
+        RunSystemQuery("SELECT cql_version, release_version FROM system.local", context);
+        const CassRow* row = cass_result_first_row(context.m_result.Get());
+        if (nullptr != row)
+        {
+            ReadSystemText(cass_row_get_column(row, 0), out_cqlVersion);
+            ReadSystemText(cass_row_get_column(row, 1), out_releaseVersion);
+        }
+    }
+
+    void CassandraClient::GetReleaseVersion(quarn_string& out_releaseVersion)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, CLIENT_NS, CLIENT_CLASS, "GetReleaseVersion");
+        quarn_string cqlVersion;
+        GetVersions(cqlVersion, out_releaseVersion);
+    }
+
+    std::vector<quarn_uint16> CassandraClient::ParseVersion(const quarn_string& in_version)
+    {
+        quarn_string text = in_version;
+        const size_t snapshot = text.find("-SNAPSHOT");
+        if (quarn_string::npos != snapshot)
+        {
+            text.erase(snapshot);
+        }
+        std::vector<quarn_uint16> components;
+        size_t start = 0;
+        while (true)
+        {
+            const size_t dot = text.find('.', start);
+            const size_t end = (quarn_string::npos == dot) ? text.size() : dot;
+            quarn_uint16 value = 0;
+            const char* first = text.data() + start;
+            const char* last = text.data() + end;
+            const auto parsed = std::from_chars(first, last, value);
+            if ((parsed.ec != std::errc()) || (parsed.ptr != last))
+            {
+                value = 0;
+            }
+            components.push_back(value);
+            if (quarn_string::npos == dot)
+            {
+                break;
+            }
+            start = dot + 1;
+        }
+        return components;
+    }
+
+    bool CassandraClient::IsVersionBelow(const std::vector<quarn_uint16>& in_version,
+                                         const std::vector<quarn_uint16>& in_reference)
+    {
+        const size_t common = std::min(in_version.size(), in_reference.size());
+        for (size_t i = 0; i < common; ++i)
+        {
+            if (in_version[i] != in_reference[i])
+            {
+                return in_version[i] < in_reference[i];
+            }
+        }
+        for (size_t i = common; i < in_reference.size(); ++i)
+        {
+            if (0 != in_reference[i])
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool CassandraClient::IsServerVersionBelow() const
+    {
+        static const std::vector<quarn_uint16> s_reference = ParseVersion("3.0");
+        return IsVersionBelow(m_releaseVersion, s_reference);
+    }
+
+    void CassandraClient::GetSchemas(std::vector<quarn_wstring>& out_keyspaces)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, CLIENT_NS, CLIENT_CLASS, "GetSchemas");
+        StatementContext context;
+        const quarn_string query =
+            "SELECT keyspace_name FROM " + ClientUtf8(m_schemaKeyspace) + "." + ClientUtf8(m_keyspacesTable);
+        RunSystemQuery(query.c_str(), context);
+        out_keyspaces.reserve(out_keyspaces.size() + cass_result_row_count(context.m_result.Get()));
+        // Every page: a small RowsPerPage must not hide keyspaces.
+        while (FetchNextRow(context, true))
+        {
+            quarn_string name;
+            if (ReadSystemText(cass_row_get_column(cass_iterator_get_row(context.m_rowIterator.Get()), 0), name))
+            {
+                out_keyspaces.push_back(ClientWide(name));
+            }
+        }
+    }
+
+    void CassandraClient::RequestSchemaRefresh()
+    {
+        Support::CriticalSectionLock lock(m_clientLock);
+        m_schemaRefreshRequested = true;
+    }
+
+    void CassandraClient::RefreshSchemas()
+    {
+        Support::CriticalSectionLock lock(m_clientLock);
+        if (!m_schemaRefreshRequested)
+        {
+            return;
+        }
+        m_keyspaceNames.clear();
+        GetSchemas(m_keyspaceNames);
+        std::sort(m_keyspaceNames.begin(), m_keyspaceNames.end());
+        m_schemaRefreshRequested = false;
+    }
+
+    std::vector<quarn_wstring> CassandraClient::GetKeyspaceNames()
+    {
+        Support::CriticalSectionLock lock(m_clientLock);
+        return m_keyspaceNames;
+    }
+
+    COSchemaSnapshot CassandraClient::TakeSchemaSnapshot()
+    {
+        if (!m_session)
+        {
+            ThrowCOError("CONoSessionFound");
+        }
+        const CassSchemaMeta* raw = cass_session_get_schema_meta(m_session.Get());
+        if (nullptr == raw)
+        {
+            ThrowCOError("CONoSchemaMetadata");
+        }
+        return COSchemaSnapshot(raw, cass_schema_meta_free);
+    }
+
+    COKeyspaceMap CassandraClient::GetKeyspace(const quarn_string& in_name)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, CLIENT_NS, CLIENT_CLASS, "GetKeyspace");
+        COKeyspaceMap keyspaces;
+        keyspaces.m_snapshot = TakeSchemaSnapshot();
+        const CassSchemaMeta* raw = keyspaces.m_snapshot.get();
+        // Looked up by its name: a table opened for one query needs its own
+        // keyspace only, not a map of the cluster's.
+        const CassKeyspaceMeta* meta = cass_schema_meta_keyspace_by_name_n(raw, in_name.data(), in_name.size());
+        if (nullptr != meta)
+        {
+            keyspaces.m_keyspaces[ClientWide(KeyspaceName(meta))] = meta;
+        }
+        return keyspaces;
+    }
+
+    const CassTableMeta* CassandraClient::GetTable(const CassKeyspaceMeta* in_keyspace, const quarn_string& in_name)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, CLIENT_NS, CLIENT_CLASS, "GetTable");
+        if (nullptr == in_keyspace)
+        {
+            ThrowCOError("CONoKeyspaceMetadata");
+        }
+        return cass_keyspace_meta_table_by_name_n(in_keyspace, in_name.data(), in_name.size());
+    }
+
+    COKeyspaceMap CassandraClient::GetKeyspaces()
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, CLIENT_NS, CLIENT_CLASS, "GetKeyspaces");
+        COKeyspaceMap keyspaces;
+        keyspaces.m_snapshot = TakeSchemaSnapshot();
+        const CassSchemaMeta* raw = keyspaces.m_snapshot.get();
+        CassIteratorHandle iterator(cass_iterator_keyspaces_from_schema_meta(raw));
+        if (!iterator)
+        {
+            ThrowCOError("COEmptyKeyspaceIterator");
+        }
+        while (cass_iterator_next(iterator.Get()))
+        {
+            const CassKeyspaceMeta* meta = cass_iterator_get_keyspace_meta(iterator.Get());
+            if (nullptr == meta)
+            {
+                ThrowCOError("CONoKeyspaceMetadata");
+            }
+            keyspaces.m_keyspaces[ClientWide(KeyspaceName(meta))] = meta;
+        }
+        if (keyspaces.m_keyspaces.empty())
+        {
+            ThrowCOError("CONoKeyspacesFound");
+        }
+        return keyspaces;
+    }
+
+    COTableMetaMap CassandraClient::GetTables(const CassKeyspaceMeta* in_keyspace)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, CLIENT_NS, CLIENT_CLASS, "GetTables");
+        if (nullptr == in_keyspace)
+        {
+            ThrowCOError("CONoKeyspaceMetadata");
+        }
+        CassIteratorHandle iterator(cass_iterator_tables_from_keyspace_meta(in_keyspace));
+        if (!iterator)
+        {
+            ThrowCOError("COKeyspaceMetadataToIterate");
+        }
+        COTableMetaMap tables;
+        while (cass_iterator_next(iterator.Get()))
+        {
+            const CassTableMeta* meta = cass_iterator_get_table_meta(iterator.Get());
+            if (nullptr != meta)
+            {
+                tables[ClientWide(TableName(meta))] = meta;
+            }
+        }
+        return tables;
+    }
+
+    COIndexMap CassandraClient::GetIndexes(const CassTableMeta* in_table)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, CLIENT_NS, CLIENT_CLASS, "GetIndexes");
+        COIndexMap indexes;
+        if (nullptr == in_table)
+        {
+            return indexes;
+        }
+        CassIteratorHandle iterator(cass_iterator_indexes_from_table_meta(in_table));
+        if (!iterator)
+        {
+            return indexes;
+        }
+        while (cass_iterator_next(iterator.Get()))
+        {
+            const CassIndexMeta* meta = cass_iterator_get_index_meta(iterator.Get());
+            if (nullptr == meta)
+            {
+                continue;
+            }
+            const char* text = nullptr;
+            size_t length = 0;
+            cass_index_meta_target(meta, &text, &length);
+            const quarn_string target = (nullptr == text) ? quarn_string() : quarn_string(text, length);
+            cass_index_meta_name(meta, &text, &length);
+            const quarn_string name = (nullptr == text) ? quarn_string() : quarn_string(text, length);
+            indexes[std::make_pair(ClientWide(target), ClientWide(name))] = meta;
+        }
+        return indexes;
+    }
+
+    void CassandraClient::GetPrimaryKeys(const quarn_string& in_keyspace, const quarn_string& in_table,
+                                         std::vector<quarn_string>& out_partitionKeys,
+                                         std::vector<quarn_string>& out_clusteringKeys)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, CLIENT_NS, CLIENT_CLASS, "GetPrimaryKeys");
+        if (!m_session)
+        {
+            ThrowCOError("CONoSessionFound");
+        }
+        CassSchemaHandle snapshot(cass_session_get_schema_meta(m_session.Get()));
+        if (!snapshot)
+        {
+            ThrowCOError("CONoSchemaMetadata");
+        }
+        const CassKeyspaceMeta* keyspace =
+            cass_schema_meta_keyspace_by_name_n(snapshot.Get(), in_keyspace.data(), in_keyspace.size());
+        const CassTableMeta* table = (nullptr == keyspace)
+                                         ? nullptr
+                                         : cass_keyspace_meta_table_by_name_n(keyspace, in_table.data(), in_table.size());
+        if (nullptr == table)
+        {
+            // An unknown table has no keys.
+            return;
+        }
+        for (size_t i = 0, n = cass_table_meta_partition_key_count(table); i < n; ++i)
+        {
+            out_partitionKeys.push_back(ColumnName(cass_table_meta_partition_key(table, i)));
+        }
+        for (size_t i = 0, n = cass_table_meta_clustering_key_count(table); i < n; ++i)
+        {
+            out_clusteringKeys.push_back(ColumnName(cass_table_meta_clustering_key(table, i)));
+        }
+    }
+
+    bool CassandraClient::IsOrderedPartitioner()
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, CLIENT_NS, CLIENT_CLASS, "IsOrderedPartitioner");
+        // A cluster's partitioner is fixed: asked once per connection.
+        if (m_isOrderedPartitioner.has_value())
+        {
+            return *m_isOrderedPartitioner;
+        }
+        m_isOrderedPartitioner = AskIsOrderedPartitioner();
+        return *m_isOrderedPartitioner;
+    }
+
+    bool CassandraClient::AskIsOrderedPartitioner()
+    {
+        StatementContext context;
+        RunSystemQuery("SELECT partitioner FROM system.local", context);
+        const CassRow* row = cass_result_first_row(context.m_result.Get());
+        quarn_string partitioner;
+        if ((nullptr == row) || !ReadSystemText(cass_row_get_column(row, 0), partitioner))
+        {
+            return false;
+        }
+        return quarn_string::npos != partitioner.find("ByteOrderedPartitioner");
+    }
+
+    const CassSchemaMeta* CassandraClient::RetainSchemaSnapshot()
+    {
+        if (!m_session)
+        {
+            return nullptr;
+        }
+        const CassSchemaMeta* snapshot = cass_session_get_schema_meta(m_session.Get());
+        if (nullptr == snapshot)
+        {
+            return nullptr;
+        }
+        Support::CriticalSectionLock lock(m_clientLock);
+        auto found = m_retainedSnapshots.find(snapshot);
+        if (found != m_retainedSnapshots.end())
+        {
+            // The library hands out the same snapshot while the schema is
+            // unchanged: one reference of it is enough.
+            cass_schema_meta_free(snapshot);
+            return snapshot;
+        }
+        m_retainedSnapshots.emplace(snapshot, CassSchemaHandle(snapshot));
+        return snapshot;
+    }
+
+    // ---------------------------------------------------------------- lookup
+
+    bool CassandraClient::HasTable(const quarn_wstring& in_catalogName, const quarn_wstring& in_schemaName,
+                                   const quarn_wstring& in_tableName, COTableMap& io_tableMap,
+                                   DSI::DSIResultSetColumns& io_columns, COTableMetadata& out_table,
+                                   bool in_retryLowerCase)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, CLIENT_NS, CLIENT_CLASS, "HasTable");
+        // The SQL engine names an unqualified table with an empty catalog and
+        // schema: those mean "not given", as a null name does (no keyspace is
+        // called by the empty name).
+        const bool noCatalog = in_catalogName.IsNull() || (0 == in_catalogName.GetLength());
+        if (!noCatalog && !in_catalogName.IsEqual(u"Cassandra", false))
+        {
+            return false;
+        }
+        const bool caseSensitive = m_settings->EnableCaseSensitive;
+
+        quarn_string keyspace;
+        if (in_schemaName.IsNull() || (0 == in_schemaName.GetLength()))
+        {
+            keyspace = ClientUtf8(m_defaultKeyspace);
+            if (keyspace.empty())
+            {
+                ThrowCOError("CONullKeyspace");
+            }
+        }
+        else
+        {
+            quarn_wstring schema = in_schemaName;
+            if (!caseSensitive)
+            {
+                schema.ToLower();
+            }
+            keyspace = ClientUtf8(schema);
+        }
+
+        const quarn_string table = ClientUtf8(in_tableName);
+        quarn_string baseTable = table;
+        const quarn_string& separator = m_settings->VTTableNameSeparator;
+        if (!separator.empty())
+        {
+            const size_t cut = baseTable.find(separator);
+            if (quarn_string::npos != cut)
+            {
+                baseTable.erase(cut);
+            }
+        }
+        if (!caseSensitive)
+        {
+            LowerAsciiBytes(baseTable);
+        }
+
+        const quarn_string key = keyspace + "." + table;
+        auto found = io_tableMap.find(key);
+        if (found != io_tableMap.end())
+        {
+            SchemaGenerator::SetColumnMetadata(*this, found->second, io_columns);
+            out_table = found->second;
+            return true;
+        }
+        // The connection's description of the current snapshot, where there
+        // is a snapshot.
+        bool usable = false;
+        bool described = m_tableDescriptions->Describe(*this, keyspace, baseTable, key, io_tableMap, io_columns,
+                                                       out_table, usable);
+        if (!usable)
+        {
+            // Generated into the caller's map, so that a map filled for other
+            // keyspaces or tables still learns this one.
+            SchemaGenerator::GenerateTables(*this, io_tableMap, ClientWide(keyspace), ClientWide(baseTable));
+            found = io_tableMap.find(key);
+            if (found != io_tableMap.end())
+            {
+                SchemaGenerator::SetColumnMetadata(*this, found->second, io_columns);
+                out_table = found->second;
+                described = true;
+            }
+        }
+        if (described)
+        {
+            return true;
+        }
+        if (in_retryLowerCase)
+        {
+            quarn_wstring schema = in_schemaName;
+            quarn_wstring lowerTable = in_tableName;
+            if (!schema.IsNull())
+            {
+                schema.ToLower();
+            }
+            lowerTable.ToLower();
+            return HasTable(in_catalogName, schema, lowerTable, io_tableMap, io_columns, out_table, false);
+        }
+        return false;
+    }
+}
+}

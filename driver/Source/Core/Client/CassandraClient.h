@@ -1,0 +1,229 @@
+// The driver's one road to a Cassandra cluster: one client per connection,
+// owner of the client library's cluster configuration and session.  It
+// connects when it is made, runs CQL text and prepared statements with the
+// connection's consistency and page size, describes result columns, answers
+// the schema and system queries and looks tables up for the data engine.
+#pragma once
+
+#include "Core/Client/CassHandle.h"
+#include "Core/DSI/COConnectionSettings.h"
+#include "Core/Schema/COSchemaMap.h"
+#include "Core/Schema/COTableMetadata.h"
+#include "Core/Client/StatementContext.h"
+#include "DataEngine/SourceColumnRecord.h"
+
+#include "Support/AutoPtr.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+
+#include "Support/Logging/ILogger.h"
+#include "Support/PlatformAbstraction/CriticalSection.h"
+
+#include <map>
+#include <memory>
+#include <utility>
+#include <optional>
+#include <vector>
+
+namespace Quarn
+{
+namespace DSI
+{
+    class DSIResultSetColumns;
+}
+
+namespace ZizedovirIROZ
+{
+    // Keyspace and table metadata are views into a schema snapshot: the maps
+    // keep the snapshot alive for as long as they live.
+    using COSchemaSnapshot = std::shared_ptr<const CassSchemaMeta>;
+
+    struct COKeyspaceMap
+    {
+        COSchemaSnapshot m_snapshot;
+        std::map<Support::quarn_wstring, const CassKeyspaceMeta*> m_keyspaces;
+    };
+
+    using COTableMetaMap = std::map<Support::quarn_wstring, const CassTableMeta*>;
+    using COIndexMap = std::map<std::pair<Support::quarn_wstring, Support::quarn_wstring>, const CassIndexMeta*>;
+
+    class COTableDescriptionCache;
+
+    class CassandraClient
+    {
+    public:
+        // Connects at once; any failure leaves by "CQLNativeError" with the
+        // hosts, the port and the cause in words as its parameters, in
+        // state 28000 for refused credentials and 08001 otherwise.
+        CassandraClient(const COConnectionSettings* in_settings, const Support::quarn_wstring& in_userName,
+                        const Support::quarn_wstring& in_password, const Support::quarn_wstring& in_defaultKeyspace,
+                        Support::ILogger* in_log);
+        virtual ~CassandraClient();
+
+        CassandraClient(const CassandraClient&) = delete;
+        CassandraClient& operator=(const CassandraClient&) = delete;
+
+        virtual Support::ILogger* GetLog() { return m_log; }
+
+        // The client library's own log lines, into the logger given as user
+        // data (null: only the low-level trace); runs on the library's threads.
+        static void CassandraLoggingCallback(const CassLogMessage* in_message, void* in_userData);
+
+        // Frees the cluster and the session; the client is not usable again.
+        void Disconnect();
+
+        CassSession* GetSession() const { return m_session.Get(); }
+        const COConnectionSettings* GetSettings() const { return m_settings; }
+        void GetDefaultKeyspace(Support::quarn_wstring& out_keyspace) const { out_keyspace = m_defaultKeyspace; }
+        COSchemaMap& GetSchemaMap() { return m_schemaMap; }
+        const std::vector<quarn_uint16>& GetReleaseVersionComponents() const { return m_releaseVersion; }
+
+        // ---- statements ----
+        // Executes (or only prepares) the text and stores the outcome in the
+        // context; takes no lock.
+        void SubmitStatementInternal(const Support::quarn_string& in_query, StatementContext& io_context,
+                                     bool in_prepareOnly);
+        void ExecuteStatementDirect(const Support::quarn_string& in_query, StatementContext& io_context);
+        void PrepareStatement(const Support::quarn_string& in_query, StatementContext& io_context);
+        // With in_bindNew, first binds a new statement from the prepared one.
+        void ExecutePreparedStatement(StatementContext& io_context, bool in_bindNew);
+        // One column description per column of the context's result.
+        void GetResultSetMetadata(StatementContext& io_context, const Support::quarn_wstring& in_schemaName,
+                                  const Support::quarn_wstring& in_tableName, DSI::DSIResultSetColumns& io_columns);
+
+        // ---- values and binding ----
+        // Binds one row to a new statement of the context's prepared one: the
+        // k-th record with a written column goes to marker k.
+        void BindParametersOnNewStatement(const std::vector<quarn_uint8>& in_writtenFlags,
+                                          const std::vector<quarn_uint8>& in_completedFlags,
+                                          const std::vector<Support::SqlData*>& in_rowValues,
+                                          std::vector<SourceColumnRecord>& io_records, StatementContext& io_context);
+        bool RetrieveData(quarn_uint16 in_cassColumn, quarn_uint32 in_resultColumn, Support::SqlData* io_data,
+                          quarn_signed_native in_offset, quarn_signed_native in_maxSize, StatementContext& in_context);
+        // The elements of the collection in the current row's column, one
+        // value per element (per field of a user-defined-type element), the
+        // metadata used in turn; a null collection adds nothing.
+        void RetrieveCollectionAsSqlDatas(std::vector<Support::SqlTypeMetadata*> in_metadata,
+                                          std::vector<Support::AutoPtr<Support::SqlData>>& io_values,
+                                          StatementContext& in_context, quarn_uint16 in_column);
+
+        // ---- write statements ----
+        // INSERT of the records with a flagged column, prepared into the
+        // context (a refusal: "COExecutionFailed").
+        void PrepareUpsertOperation(const Support::quarn_wstring& in_keyspace, const Support::quarn_wstring& in_table,
+                                    const std::vector<quarn_uint8>& in_flags,
+                                    const std::vector<SourceColumnRecord>& in_records, StatementContext& io_context,
+                                    bool in_unused);
+        // DELETE identified by the records with a flagged column ("COPrepareFailed").
+        void PrepareDeleteOperation(const Support::quarn_wstring& in_keyspace, const Support::quarn_wstring& in_table,
+                                    const std::vector<quarn_uint8>& in_flags,
+                                    const std::vector<SourceColumnRecord>& in_records, StatementContext& io_context);
+
+        // ---- batches and asynchronous writes ----
+        void StartBatch(StatementContext& io_context);
+        void AddCurrentStatementToBatch(StatementContext& io_context);
+        void ExecuteCurrentBatch(StatementContext& io_context);
+        void StartAsync(StatementContext& io_context);
+        void AddCurrentStatementToAsync(StatementContext& io_context);
+        // Sends the queue through the insertion threads and returns once every
+        // write has completed; the queue stays for the caller to clear.
+        void ExecuteCurrentAsyncBatch(StatementContext& io_context);
+
+        // ---- schema and system queries ----
+        void GetVersions(Support::quarn_string& out_cqlVersion, Support::quarn_string& out_releaseVersion);
+        void GetReleaseVersion(Support::quarn_string& out_releaseVersion);
+        bool IsServerVersionBelow() const;
+        void GetSchemas(std::vector<Support::quarn_wstring>& out_keyspaces);
+        COKeyspaceMap GetKeyspaces();
+        COTableMetaMap GetTables(const CassKeyspaceMeta* in_keyspace);
+        /// The keyspace of that name (UTF-8) in a new schema snapshot, kept
+        /// with the snapshot; no entry when there is none of that name.
+        COKeyspaceMap GetKeyspace(const Support::quarn_string& in_name);
+        /// The keyspace's table of that name (UTF-8), or null.
+        const CassTableMeta* GetTable(const CassKeyspaceMeta* in_keyspace, const Support::quarn_string& in_name);
+        COIndexMap GetIndexes(const CassTableMeta* in_table);
+        void GetPrimaryKeys(const Support::quarn_string& in_keyspace, const Support::quarn_string& in_table,
+                            std::vector<Support::quarn_string>& out_partitionKeys,
+                            std::vector<Support::quarn_string>& out_clusteringKeys);
+        // Whether the cluster keeps partition keys in order; asked once.
+        bool IsOrderedPartitioner();
+
+        void RequestSchemaRefresh();
+        void RefreshSchemas();
+        // The keyspace names as last refreshed, sorted by code units.
+        std::vector<Support::quarn_wstring> GetKeyspaceNames();
+
+        // A schema snapshot that the client keeps for its own life, so that
+        // the data types that table records and the schema map borrow from it
+        // stay valid.  Null when there is no session.
+        const CassSchemaMeta* RetainSchemaSnapshot();
+
+        // ---- table lookup ----
+        // Whether the keyspace holds the base or virtual table; when it does,
+        // fills the column list and the table record.  A table missing from
+        // the table map is generated into it, from the connection's
+        // descriptions of the current schema snapshot where it can.
+        bool HasTable(const Support::quarn_wstring& in_catalogName, const Support::quarn_wstring& in_schemaName,
+                      const Support::quarn_wstring& in_tableName, COTableMap& io_tableMap,
+                      DSI::DSIResultSetColumns& io_columns, COTableMetadata& out_table, bool in_retryLowerCase);
+
+        // "-SNAPSHOT" and what follows dropped; each "."-separated piece as a
+        // 16-bit number, 0 for a piece that is not one.
+        static std::vector<quarn_uint16> ParseVersion(const Support::quarn_string& in_version);
+        static bool IsVersionBelow(const std::vector<quarn_uint16>& in_version,
+                                   const std::vector<quarn_uint16>& in_reference);
+
+    private:
+        /// The session's current schema metadata, freed with its last holder.
+        COSchemaSnapshot TakeSchemaSnapshot();
+        bool AskIsOrderedPartitioner();
+        std::optional<bool> m_isOrderedPartitioner;
+        void Connect();
+        [[noreturn]] void ThrowConnectFailure(quarn_int64 in_clientCode, const Support::quarn_wstring& in_reason) const;
+        void ConfigureCluster();
+        void ConfigureSsl();
+        void SelectDefaultKeyspace();
+        void RunSystemQuery(const char* in_query, StatementContext& io_context);
+        static void LeaveClientCount(bool in_failedConnect);
+
+        Support::quarn_wstring m_defaultKeyspace;
+        Support::quarn_wstring m_keyspacesTable;
+        Support::quarn_wstring m_password;
+        bool m_schemaRefreshRequested = true;
+        std::vector<quarn_uint16> m_releaseVersion;
+        std::vector<Support::quarn_wstring> m_keyspaceNames;
+        Support::CriticalSection m_clientLock;
+        const COConnectionSettings* m_settings;
+        Support::quarn_wstring m_schemaKeyspace;
+        Support::quarn_wstring m_userName;
+        CassClusterHandle m_cluster;
+        CassSessionHandle m_session;
+        COSchemaMap m_schemaMap;
+        Support::ILogger* m_log;
+        std::map<const CassSchemaMeta*, CassSchemaHandle> m_retainedSnapshots;
+        // The tables the connection's statements opened, for the next ones.
+        std::unique_ptr<COTableDescriptionCache> m_tableDescriptions;
+        bool m_countedClient = false;
+    };
+
+    // The name with every double quote doubled, as a quoted CQL identifier
+    // holds it.
+    Support::quarn_string DoubleEmbeddedQuotes(const Support::quarn_string& in_name);
+    /// Whether DoubleEmbeddedQuotes of the in_length bytes at in_name is
+    /// in_quoted, found without making it.
+    bool EqualsWithEmbeddedQuotesDoubled(const char* in_name, size_t in_length, const Support::quarn_string& in_quoted);
+
+    // Quotes a CQL identifier in place: lower-cased first unless the names
+    // are case-sensitive, every double quote inside doubled, then enclosed in
+    // double quotes.
+    void QuoteIdentifier(Support::quarn_string& io_identifier, bool in_caseSensitive);
+
+    // Raises the future's error with the message key: code, then message.
+    [[noreturn]] void ThrowFutureError(CassFuture* in_future, const char* in_messageKey);
+
+    // Waits for the future; with a cancel flag, in slices, raising
+    // "OperationCanceled" once the flag is set.  The request itself goes on
+    // in the client library and its answer is dropped.
+    void WaitForAnswer(CassFuture* in_future, const std::atomic<bool>* in_canceled);
+}
+}

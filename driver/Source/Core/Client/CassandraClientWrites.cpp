@@ -1,0 +1,319 @@
+// The client's side of writing: binding rows to prepared statements, the
+// INSERT and DELETE texts of table writes, CQL batches and the insertion
+// threads of asynchronous writes.
+#include "Core/Client/CassandraClient.h"
+
+#include "Core/Conversion/CODataConverter.h"
+#include "Core/DSI/COError.h"
+#include "Core/Client/ThreadSession_.h"
+
+#include "Support/Logging/QuarnLog.h"
+#include "Support/PlatformAbstraction/NumberConverter.h"
+
+#include <uv.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+
+namespace Quarn
+{
+namespace ZizedovirIROZ
+{
+    namespace
+    {
+        using Support::quarn_string;
+        using Support::quarn_wstring;
+
+        constexpr const char* WRITES_NS = "Quarn::ZizedovirIROZ";
+        constexpr const char* WRITES_CLASS = "CassandraClient";
+        constexpr quarn_uint32 DEFAULT_INSERT_THREADS = 2;
+        constexpr quarn_uint32 DEFAULT_CONCURRENT_REQUESTS = 100;
+
+        quarn_string WriteUtf8(const quarn_wstring& in_text)
+        {
+            return in_text.IsNull() ? quarn_string() : in_text.GetAsAnsiString(Support::ENC_UTF8);
+        }
+
+        // A record takes part in a write when one of its result columns is
+        // flagged.
+        bool TakesPart(const SourceColumnRecord& in_record, const std::vector<quarn_uint8>& in_flags)
+        {
+            return std::any_of(in_record.m_columnIndices.begin(), in_record.m_columnIndices.end(),
+                               [&](quarn_int32 in_column) {
+                                   return (in_column >= 0) && (static_cast<size_t>(in_column) < in_flags.size()) &&
+                                          (0 != in_flags[in_column]);
+                               });
+        }
+
+        quarn_string QuotedName(const quarn_string& in_name, bool in_caseSensitive)
+        {
+            quarn_string name = in_name;
+            QuoteIdentifier(name, in_caseSensitive);
+            return name;
+        }
+
+        template <typename T>
+        std::vector<T> SliceFrom(const std::vector<T>& in_list, size_t in_first, size_t in_count)
+        {
+            std::vector<T> slice;
+            slice.reserve(in_count);
+            for (size_t i = in_first; (i < in_first + in_count) && (i < in_list.size()); ++i)
+            {
+                slice.push_back(in_list[i]);
+            }
+            return slice;
+        }
+
+        void PrepareWrite(CassSession* in_session, const quarn_string& in_text, quarn_int16 in_markers,
+                          StatementContext& io_context, const char* in_failureKey)
+        {
+            io_context.m_statement.Reset();
+            io_context.m_parameterCount = in_markers;
+            CassFutureHandle future(cass_session_prepare_n(in_session, in_text.data(), in_text.size()));
+            cass_future_wait(future.Get());
+            if (CASS_OK != cass_future_error_code(future.Get()))
+            {
+                io_context.m_prepared.Reset();
+                ThrowFutureError(future.Get(), in_failureKey);
+            }
+            io_context.m_prepared.Reset(cass_future_get_prepared(future.Get()));
+        }
+
+        // Range i of n positions split over T threads: floor(n / T) each, the
+        // first one also the remainder.
+        std::vector<std::pair<quarn_uint32, quarn_uint32>> SplitIntoRanges(quarn_uint32 in_count,
+                                                                            quarn_uint32 in_threads)
+        {
+            std::vector<std::pair<quarn_uint32, quarn_uint32>> ranges;
+            const quarn_uint32 share = in_count / in_threads;
+            quarn_uint32 first = 0;
+            for (quarn_uint32 i = 0; i < in_threads; ++i)
+            {
+                const quarn_uint32 size = share + ((0 == i) ? (in_count % in_threads) : 0);
+                ranges.emplace_back(first, first + size - 1);
+                first += size;
+            }
+            return ranges;
+        }
+    }
+
+    // ---------------------------------------------------------------- binding
+
+    void CassandraClient::BindParametersOnNewStatement(const std::vector<quarn_uint8>& in_writtenFlags,
+                                                       const std::vector<quarn_uint8>& in_completedFlags,
+                                                       const std::vector<Support::SqlData*>& in_rowValues,
+                                                       std::vector<SourceColumnRecord>& io_records,
+                                                       StatementContext& io_context)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, WRITES_NS, WRITES_CLASS, "BindParametersOnNewStatement");
+        io_context.m_statement.Reset(io_context.m_prepared ? cass_prepared_bind(io_context.m_prepared.Get()) : nullptr);
+        quarn_uint16 parameter = 0;
+        for (SourceColumnRecord& record : io_records)
+        {
+            if (record.m_columnIndices.empty() || !TakesPart(record, in_writtenFlags))
+            {
+                continue;
+            }
+            const size_t first = static_cast<size_t>(record.m_columnIndices.front());
+            const size_t count = record.m_columnIndices.size();
+            record.m_values = SliceFrom(in_rowValues, first, count);
+            record.m_writtenFlags = SliceFrom(in_writtenFlags, first, count);
+            record.m_completedFlags = SliceFrom(in_completedFlags, first, count);
+            CODataConverter::PushParameter(&io_context, parameter, nullptr, record, m_settings->OdbcVersion >= 3, m_log,
+                                           m_session.Get());
+            ++parameter;
+        }
+    }
+
+    // ---------------------------------------------------------------- write statements
+
+    void CassandraClient::PrepareUpsertOperation(const quarn_wstring& in_keyspace, const quarn_wstring& in_table,
+                                                 const std::vector<quarn_uint8>& in_flags,
+                                                 const std::vector<SourceColumnRecord>& in_records,
+                                                 StatementContext& io_context, bool /* in_unused */)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, WRITES_NS, WRITES_CLASS, "PrepareUpsertOperation");
+        const bool caseSensitive = m_settings->EnableCaseSensitive;
+        quarn_string columns = "INSERT INTO " + QuotedName(WriteUtf8(in_keyspace), caseSensitive) + "." +
+                               QuotedName(WriteUtf8(in_table), caseSensitive) + " (";
+        quarn_string values = ") VALUES (";
+        quarn_int16 markers = 0;
+        for (const SourceColumnRecord& record : in_records)
+        {
+            if (!TakesPart(record, in_flags))
+            {
+                continue;
+            }
+            if (0 != markers)
+            {
+                columns += ", ";
+                values += ", ";
+            }
+            columns += QuotedName(record.m_columnName, caseSensitive);
+            values += "?";
+            ++markers;
+        }
+        PrepareWrite(m_session.Get(), columns + values + ")", markers, io_context, "COExecutionFailed");
+    }
+
+    void CassandraClient::PrepareDeleteOperation(const quarn_wstring& in_keyspace, const quarn_wstring& in_table,
+                                                 const std::vector<quarn_uint8>& in_flags,
+                                                 const std::vector<SourceColumnRecord>& in_records,
+                                                 StatementContext& io_context)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, WRITES_NS, WRITES_CLASS, "PrepareDeleteOperation");
+        const bool caseSensitive = m_settings->EnableCaseSensitive;
+        quarn_string text = "DELETE FROM " + QuotedName(WriteUtf8(in_keyspace), caseSensitive) + "." +
+                            QuotedName(WriteUtf8(in_table), caseSensitive) + " WHERE ";
+        quarn_int16 markers = 0;
+        for (const SourceColumnRecord& record : in_records)
+        {
+            if (!TakesPart(record, in_flags))
+            {
+                continue;
+            }
+            if (0 != markers)
+            {
+                text += " AND ";
+            }
+            text += QuotedName(record.m_columnName, caseSensitive) + " = ?";
+            ++markers;
+        }
+        PrepareWrite(m_session.Get(), text, markers, io_context, "COPrepareFailed");
+    }
+
+    // ---------------------------------------------------------------- batches
+
+    void CassandraClient::StartBatch(StatementContext& io_context)
+    {
+        io_context.ClearBatch();
+        const quarn_uint32 type = (m_settings->BatchType <= static_cast<quarn_uint32>(CASS_BATCH_TYPE_COUNTER))
+                                          ? m_settings->BatchType
+                                          : static_cast<quarn_uint32>(CASS_BATCH_TYPE_UNLOGGED);
+        io_context.m_batch.Reset(cass_batch_new(static_cast<CassBatchType>(type)));
+    }
+
+    void CassandraClient::AddCurrentStatementToBatch(StatementContext& io_context)
+    {
+        if (!io_context.m_batch)
+        {
+            StartBatch(io_context);
+        }
+        if (!io_context.m_statement)
+        {
+            return;
+        }
+        if (CASS_OK != cass_batch_add_statement(io_context.m_batch.Get(), io_context.m_statement.Get()))
+        {
+            ThrowCOError("COExecutionFailed",
+                         {Support::NumberConverter::ConvertInt64ToWString(CASS_ERROR_LIB_BAD_PARAMS),
+                          quarn_wstring("The statement could not be added to the batch")});
+        }
+        io_context.m_batchStatements.push_back(std::move(io_context.m_statement));
+    }
+
+    void CassandraClient::ExecuteCurrentBatch(StatementContext& io_context)
+    {
+        if (!io_context.m_batch)
+        {
+            ThrowCOError("COExecutionFailed", {Support::NumberConverter::ConvertInt64ToWString(CASS_ERROR_LIB_BAD_PARAMS),
+                                               quarn_wstring("No batch to execute")});
+        }
+        cass_batch_set_consistency(io_context.m_batch.Get(),
+                                   static_cast<CassConsistency>(m_settings->TunableConsistency));
+        io_context.m_nextPage.Reset();
+        CassFutureHandle future(cass_session_execute_batch(m_session.Get(), io_context.m_batch.Get()));
+        cass_future_wait(future.Get());
+        if (CASS_OK != cass_future_error_code(future.Get()))
+        {
+            ThrowFutureError(future.Get(), "COExecutionFailed");
+        }
+        io_context.m_result.Reset(cass_future_get_result(future.Get()));
+    }
+
+    // ---------------------------------------------------------------- asynchronous writes
+
+    void CassandraClient::StartAsync(StatementContext& io_context)
+    {
+        io_context.m_requestsPerThread =
+                (0 == m_settings->NumConcurrentRequests) ? DEFAULT_CONCURRENT_REQUESTS : m_settings->NumConcurrentRequests;
+    }
+
+    void CassandraClient::AddCurrentStatementToAsync(StatementContext& io_context)
+    {
+        if (io_context.m_statement)
+        {
+            io_context.m_asyncStatements.push_back(std::move(io_context.m_statement));
+        }
+    }
+
+    void CassandraClient::ExecuteCurrentAsyncBatch(StatementContext& io_context)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, WRITES_NS, WRITES_CLASS, "ExecuteCurrentAsyncBatch");
+        const quarn_uint32 count = static_cast<quarn_uint32>(io_context.m_asyncStatements.size());
+        if (0 == count)
+        {
+            return;
+        }
+        if (0 == io_context.m_requestsPerThread)
+        {
+            StartAsync(io_context);
+        }
+        const quarn_uint32 configured =
+                (0 == m_settings->NumInsertQueryThreads) ? DEFAULT_INSERT_THREADS : m_settings->NumInsertQueryThreads;
+        const quarn_uint32 threads = std::min(count, configured);
+        io_context.m_asyncStatementCount = count;
+        io_context.m_threadCount = threads;
+        io_context.m_threadRanges = SplitIntoRanges(count, threads);
+        io_context.m_threads.assign(threads, uv_thread_t{});
+
+        std::mutex warningLock;
+        std::vector<std::unique_ptr<ThreadSession_>> sessions;
+        sessions.reserve(threads);
+        quarn_uint32 started = 0;
+        int startFailure = 0;
+        for (const auto& range : io_context.m_threadRanges)
+        {
+            std::vector<CassStatement*> statements;
+            statements.reserve(range.second - range.first + 1);
+            for (quarn_uint32 p = range.first; p <= range.second; ++p)
+            {
+                statements.push_back(io_context.m_asyncStatements[p].Get());
+            }
+            sessions.push_back(std::make_unique<ThreadSession_>(range.first, range.second,
+                                                                io_context.m_requestsPerThread, m_session.Get(),
+                                                                std::move(statements), m_settings, m_log,
+                                                                io_context.m_warningListener));
+            sessions.back()->m_warningLock = &warningLock;
+            startFailure = uv_thread_create(&io_context.m_threads[started], &ThreadSession_::Run, sessions.back().get());
+            if (0 != startFailure)
+            {
+                break;
+            }
+            ++started;
+        }
+        // Every thread that started is waited for, even when a later one could
+        // not start: none may outlive the statements it sends.
+        for (quarn_uint32 i = 0; i < started; ++i)
+        {
+            uv_thread_join(&io_context.m_threads[i]);
+        }
+        io_context.m_threads.clear();
+        if (0 != startFailure)
+        {
+            ThrowCOError("COExecutionFailed", {Support::NumberConverter::ConvertInt64ToWString(startFailure),
+                                               quarn_wstring(uv_strerror(startFailure))});
+        }
+        for (const auto& session : sessions)
+        {
+            if (session->m_failed)
+            {
+                ThrowCOError("COExecutionFailed",
+                             {Support::NumberConverter::ConvertInt64ToWString(session->m_errorCode),
+                              quarn_wstring(session->m_errorMessage)});
+            }
+        }
+    }
+}
+}

@@ -1,0 +1,81 @@
+// Insertion threads: windows of concurrent writes, each waited for before the next.
+#include "Core/Client/ThreadSession_.h"
+
+#include "Core/Client/COAsyncWrapper.h"
+
+#include "Support/Logging/QuarnLog.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace Quarn
+{
+namespace ZizedovirIROZ
+{
+    namespace
+    {
+        constexpr const char* INSERTION_NS = "Quarn::ZizedovirIROZ";
+    }
+
+    ThreadSession_::ThreadSession_(quarn_uint32 in_first, quarn_uint32 in_last, quarn_uint32 in_window,
+                                   CassSession* in_session, std::vector<CassStatement*> in_statements,
+                                   const COConnectionSettings* in_settings, Support::ILogger* in_log,
+                                   Support::IWarningListener* in_warningListener) :
+        m_first(in_first),
+        m_last(in_last),
+        m_window(in_window),
+        m_session(in_session),
+        m_statements(std::move(in_statements)),
+        m_settings(in_settings),
+        m_log(in_log),
+        m_warningListener(in_warningListener)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, INSERTION_NS, "ThreadSession_", "ThreadSession_");
+    }
+
+    ThreadSession_::~ThreadSession_()
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(m_log, INSERTION_NS, "ThreadSession_", "~ThreadSession_");
+    }
+
+    void ThreadSession_::Run(void* in_session)
+    {
+        ThreadSession_& session = *static_cast<ThreadSession_*>(in_session);
+        uv_mutex_init(&session.m_mutex);
+        uv_cond_init(&session.m_condition);
+
+        const quarn_uint32 count = session.m_last - session.m_first + 1;
+        // A window of 0 would never send: at least one request at a time.
+        const quarn_uint32 window = std::max<quarn_uint32>(1, std::min(count, session.m_window));
+        quarn_uint32 position = 0;
+        while (position < count)
+        {
+            uv_mutex_lock(&session.m_mutex);
+            session.m_completed = 0;
+            uv_mutex_unlock(&session.m_mutex);
+
+            quarn_uint32 sent = 0;
+            for (; (sent < window) && (position < count); ++sent, ++position)
+            {
+                CassFuture* future = cass_session_execute(session.m_session, session.m_statements[position]);
+                if (CASS_OK != cass_future_set_callback(future, &COAsyncWrapper::OnInsert, &session))
+                {
+                    // The callback never comes: answer for it here.
+                    COAsyncWrapper::OnInsert(future, &session);
+                }
+            }
+
+            uv_mutex_lock(&session.m_mutex);
+            while (session.m_completed < sent)
+            {
+                uv_cond_wait(&session.m_condition, &session.m_mutex);
+            }
+            uv_cond_signal(&session.m_condition);
+            uv_mutex_unlock(&session.m_mutex);
+        }
+
+        uv_cond_destroy(&session.m_condition);
+        uv_mutex_destroy(&session.m_mutex);
+    }
+}
+}

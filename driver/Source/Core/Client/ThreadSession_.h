@@ -1,0 +1,57 @@
+// One insertion thread of an asynchronous flush: a range of the queued
+// statements, sent in windows of concurrent requests, each window waited for
+// before the next is sent; the answers are counted by COAsyncWrapper.
+#pragma once
+
+#include "Core/DSI/COConnectionSettings.h"
+
+#include "Support/IWarningListener.h"
+#include "Support/Logging/ILogger.h"
+#include "Support/PlatformAbstraction/QuarnTypes.h"
+#include "Support/PlatformAbstraction/quarn_string.h"
+
+#include "cass.h"
+
+#include <uv.h>
+
+#include <mutex>
+#include <vector>
+
+namespace Quarn
+{
+namespace ZizedovirIROZ
+{
+    class ThreadSession_
+    {
+    public:
+        ThreadSession_(quarn_uint32 in_first, quarn_uint32 in_last, quarn_uint32 in_window, CassSession* in_session,
+                       std::vector<CassStatement*> in_statements, const COConnectionSettings* in_settings,
+                       Support::ILogger* in_log, Support::IWarningListener* in_warningListener);
+        ~ThreadSession_();
+
+        ThreadSession_(const ThreadSession_&) = delete;
+        ThreadSession_& operator=(const ThreadSession_&) = delete;
+
+        // The thread's body; in_session is the ThreadSession_.
+        static void Run(void* in_session);
+
+        uv_cond_t m_condition;
+        quarn_uint32 m_completed = 0;
+        quarn_int32 m_errorCode = 0;
+        bool m_failed = false;
+        quarn_uint32 m_first;
+        quarn_uint32 m_last;
+        uv_mutex_t m_mutex;
+        Support::quarn_string m_errorMessage;
+        quarn_uint32 m_window;
+        CassSession* m_session;
+        std::vector<CassStatement*> m_statements;
+        const COConnectionSettings* m_settings;
+        Support::ILogger* m_log;
+        Support::IWarningListener* m_warningListener;
+        // Shared by the threads of one flush: completions of several threads
+        // may post at once, and a listener is used by one thread at a time.
+        std::mutex* m_warningLock = nullptr;
+    };
+}
+}

@@ -1,0 +1,872 @@
+// Cassandra values into SqlData and into their text forms.
+#include "Core/Conversion/CODataConverter.h"
+
+#include "Core/Client/CassandraClient.h"
+#include "Core/Calendar/COCalendar.h"
+#include "Core/Schema/COColumnMetadata.h"
+#include "Core/DSI/COError.h"
+#include "Core/Schema/COTableMetadata.h"
+
+#include "DSI/DSITypeUtilities.h"
+#include "Support/Logging/QuarnLog.h"
+#include "Support/PlatformAbstraction/NumberConverter.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
+#include "Support/TypedDataWrapper/TDWGuid.h"
+#include "Support/TypedDataWrapper/TDWTime.h"
+
+#include <arpa/inet.h>
+#include <cstring>
+#include <sql.h>
+#include <sqlext.h>
+#include <sqlucode.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <limits>
+
+namespace Quarn
+{
+namespace ZizedovirIROZ
+{
+    using Support::quarn_string;
+    using Support::quarn_wstring;
+
+    namespace
+    {
+        const char* const CONV_NS = "Quarn::ZizedovirIROZ";
+        const char* const CONV_CLASS = "CODataConverter";
+
+        // The largest magnitude the exact numeric structure takes, in bytes.
+        constexpr size_t MAX_NUMERIC_BYTES = 55;
+
+        quarn_wstring DecimalParameter(quarn_int64 in_value)
+        {
+            return Support::NumberConverter::ConvertInt64ToWString(in_value);
+        }
+
+        // A getter that refuses the value: the value does not have the form
+        // the column's type asks for.  Reported, never passed off as success
+        // with the target's previous contents.
+        [[noreturn]] void GetterFailed(Support::ILogger* in_log, quarn_int32 in_code, const char* in_method,
+                                       const char* in_text)
+        {
+            QUARN_LOG_ERROR(in_log, CONV_NS, CONV_CLASS, in_method, "%s", in_text);
+            ThrowCOError("CORetrieveFailed", {DecimalParameter(in_code), quarn_wstring(in_text)});
+        }
+
+        [[noreturn]] void OutOfRange(quarn_int32 in_code)
+        {
+            ThrowCOError("CORetrieveFailed", {DecimalParameter(in_code), u"Value out of range"});
+        }
+
+        template <typename T>
+        T& TargetBufferAs(Support::SqlData* io_data)
+        {
+            return *static_cast<T*>(io_data->GetBuffer());
+        }
+
+        template <typename T>
+        T& TargetAs(void* out_value)
+        {
+            return *static_cast<T*>(out_value);
+        }
+
+        // Big-endian two's complement bytes into an exact numeric value.
+        Support::TDWExactNumericType DecodeVarint(const cass_byte_t* in_bytes, size_t in_size, cass_int32_t in_scale)
+        {
+            Support::TDWExactNumericType value;
+            if ((in_size > MAX_NUMERIC_BYTES) || (in_scale > std::numeric_limits<quarn_int16>::max()) ||
+                (in_scale < std::numeric_limits<quarn_int16>::min()))
+            {
+                ThrowCOError("CONumberOverflow");
+            }
+            if (0 == in_size)
+            {
+                // No bytes at all reads as zero.
+                value.Set(nullptr, 0, true, static_cast<quarn_int16>(in_scale), false);
+                return value;
+            }
+            quarn_uint8 magnitude[MAX_NUMERIC_BYTES];
+            for (size_t i = 0; i < in_size; ++i)
+            {
+                magnitude[i] = in_bytes[in_size - 1 - i];
+            }
+            const bool negative = 0 != (magnitude[in_size - 1] & 0x80);
+            if (negative)
+            {
+                quarn_uint32 carry = 1;
+                for (size_t i = 0; i < in_size; ++i)
+                {
+                    const quarn_uint32 sum = static_cast<quarn_uint8>(~magnitude[i]) + carry;
+                    magnitude[i] = static_cast<quarn_uint8>(sum);
+                    carry = (sum > 0xFF) ? 1 : 0;
+                }
+            }
+            try
+            {
+                value.Set(magnitude, static_cast<quarn_int16>(in_size), !negative, static_cast<quarn_int16>(in_scale),
+                          true);
+            }
+            catch (...)
+            {
+                ThrowCOError("CONumberOverflow");
+            }
+            return value;
+        }
+
+        Support::TDWGuid UuidToGuid(const CassUuid& in_uuid)
+        {
+            Support::QuarnGuid guid;
+            guid.Data1 = static_cast<quarn_uint32>(in_uuid.time_and_version & 0xFFFFFFFFu);
+            guid.Data2 = static_cast<quarn_uint16>((in_uuid.time_and_version >> 32) & 0xFFFFu);
+            guid.Data3 = static_cast<quarn_uint16>((in_uuid.time_and_version >> 48) & 0xFFFFu);
+            for (int i = 0; i < 8; ++i)
+            {
+                guid.Data4[i] = static_cast<quarn_uint8>((in_uuid.clock_seq_and_node >> (56 - 8 * i)) & 0xFF);
+            }
+            return Support::TDWGuid(guid);
+        }
+
+        Support::TDWTime NanosecondsToTime(cass_int64_t in_nanoseconds)
+        {
+            const cass_int64_t seconds = in_nanoseconds / 1000000000;
+            Support::TDWTime time;
+            time.Hour = static_cast<quarn_uint16>(seconds / 3600);
+            time.Minute = static_cast<quarn_uint16>((seconds % 3600) / 60);
+            time.Second = static_cast<quarn_uint16>(seconds % 60);
+            time.Fraction = static_cast<quarn_uint32>(in_nanoseconds - seconds * 1000000000);
+            return time;
+        }
+
+        Support::TDWDate DayNumberToDate(cass_uint32_t in_dayNumber)
+        {
+            Support::TDWDate date;
+            if (!DaysToDate(static_cast<quarn_int64>(in_dayNumber) - (static_cast<quarn_int64>(1) << 31), date))
+            {
+                OutOfRange(CASS_VALUE_TYPE_DATE);
+            }
+            return date;
+        }
+
+        Support::TDWTimestamp MillisecondsToUtc(cass_int64_t in_milliseconds)
+        {
+            Support::TDWTimestamp timestamp;
+            if (!MillisecondsToTimestamp(in_milliseconds, timestamp))
+            {
+                OutOfRange(CASS_VALUE_TYPE_TIMESTAMP);
+            }
+            return timestamp;
+        }
+
+        void AppendTextOf(quarn_int32 in_valueType, const CassValue* in_value, quarn_string& io_text)
+        {
+            quarn_string item;
+            CODataConverter::ConvertCassValueToString(in_valueType, in_value, item);
+            io_text += item;
+        }
+
+        // The bytes of any value; an empty value is empty, not null.
+        void ReadValueBytes(const CassValue* in_value, const cass_byte_t*& out_bytes, size_t& out_size, quarn_int32 in_code,
+                      Support::ILogger* in_log, const char* in_method, const char* in_text)
+        {
+            out_bytes = nullptr;
+            out_size = 0;
+            if (CASS_OK != cass_value_get_bytes(in_value, &out_bytes, &out_size))
+            {
+                GetterFailed(in_log, in_code, in_method, in_text);
+            }
+            if (nullptr == out_bytes)
+            {
+                static const cass_byte_t s_empty = 0;
+                out_bytes = &s_empty;
+                out_size = 0;
+            }
+        }
+    }
+
+    // ---------------------------------------------------------------- retrieve
+
+    bool CODataConverter::RetrieveData(quarn_uint16 in_cassColumn, quarn_uint32 in_resultColumn,
+                                       Support::SqlData* io_data, quarn_signed_native in_offset,
+                                       quarn_signed_native in_maxSize, StatementContext& in_context,
+                                       Support::ILogger* in_log)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(in_log, CONV_NS, CONV_CLASS, "RetrieveData");
+        const COColumnMetadata* record = nullptr;
+        if ((nullptr != in_context.m_columnRecords) && (in_resultColumn < in_context.m_columnRecords->size()))
+        {
+            record = &(*in_context.m_columnRecords)[in_resultColumn];
+        }
+        const quarn_int16 sqlType = (nullptr != record) ? static_cast<quarn_int16>(record->m_sqlType)
+                                                        : io_data->GetMetadata()->GetSqlType();
+
+        const CassRow* row = in_context.m_rowIterator ? cass_iterator_get_row(in_context.m_rowIterator.Get()) : nullptr;
+        const CassValue* value = nullptr;
+        const bool elementMode = in_context.m_flattenCollection;
+        if (!elementMode)
+        {
+            // The cells of plain rows, most of them of a fixed-size type: no
+            // type lookup before the decoding needs it.
+            value = (nullptr == row) ? nullptr : cass_row_get_column(row, in_cassColumn);
+            if ((nullptr == value) || cass_value_is_null(value))
+            {
+                io_data->SetNull(true);
+                return false;
+            }
+            if (DecodeFixedValue(value, sqlType, io_data->GetBuffer(), nullptr))
+            {
+                return false;
+            }
+            return ConvertCassValueToSqlData(cass_value_type(value), value, sqlType, io_data, in_offset, in_maxSize,
+                                             nullptr);
+        }
+        else if ((nullptr != record) && (CO_ROLE_ELEMENT_INDEX == record->m_role))
+        {
+            TargetBufferAs<quarn_int32>(io_data) = in_context.m_elementIndex;
+            return false;
+        }
+        else if ((nullptr != record) && (CO_ROLE_ELEMENT_VALUE == record->m_role))
+        {
+            CassIterator* elements = in_context.m_elementIterator.Get();
+            const bool isMap = (nullptr != in_context.m_tableMetadata) &&
+                               (CASS_VALUE_TYPE_MAP == in_context.m_tableMetadata->m_collectionType);
+            if (nullptr == elements)
+            {
+                value = nullptr;
+            }
+            else if (isMap)
+            {
+                const quarn_int64 columns = static_cast<quarn_int64>(in_context.m_columnRecords->size());
+                value = (static_cast<quarn_int64>(in_resultColumn) < columns - in_context.m_elementStep)
+                            ? cass_iterator_get_map_key(elements)
+                            : cass_iterator_get_map_value(elements);
+            }
+            else
+            {
+                value = cass_iterator_get_value(elements);
+            }
+        }
+        else
+        {
+            quarn_uint32 column = in_cassColumn;
+            if ((in_context.m_collectionColumnNumber > 0) && (column >= in_context.m_collectionColumnNumber))
+            {
+                column = in_context.m_collectionColumnNumber - 1;
+            }
+            value = (nullptr == row) ? nullptr : cass_row_get_column(row, column);
+        }
+
+        if (nullptr == value)
+        {
+            io_data->SetNull(true);
+            return false;
+        }
+        quarn_int32 valueType = cass_value_type(value);
+
+        if (elementMode && (CASS_VALUE_TYPE_UDT == valueType) && !cass_value_is_null(value))
+        {
+            static const quarn_string NO_FIELD;
+            const quarn_string* wanted = &NO_FIELD;
+            if ((nullptr != in_context.m_tableColumns) && (in_resultColumn < in_context.m_tableColumns->size()) &&
+                ((*in_context.m_tableColumns)[in_resultColumn].size() > 1))
+            {
+                wanted = &(*in_context.m_tableColumns)[in_resultColumn][1];
+            }
+            CassIteratorHandle fields(cass_iterator_fields_from_user_type(value));
+            while (fields && cass_iterator_next(fields.Get()))
+            {
+                const char* name = nullptr;
+                size_t length = 0;
+                cass_iterator_get_user_type_field_name(fields.Get(), &name, &length);
+                if (EqualsWithEmbeddedQuotesDoubled(name, (nullptr == name) ? 0 : length, *wanted))
+                {
+                    value = cass_iterator_get_user_type_field_value(fields.Get());
+                    valueType = (nullptr == value) ? valueType : cass_value_type(value);
+                    break;
+                }
+            }
+            if (nullptr == value)
+            {
+                io_data->SetNull(true);
+                return false;
+            }
+        }
+        return ConvertCassValueToSqlData(valueType, value, sqlType, io_data, in_offset, in_maxSize, nullptr);
+    }
+
+    // ---------------------------------------------------------------- convert
+
+    namespace
+    {
+        // What a refused getter logs, per target.
+        struct GetterText
+        {
+            const char* m_method;
+            const char* m_text;
+        };
+
+        constexpr GetterText BIT_TEXT{"SQL_BIT", "Error while converting to SQL Bit"};
+        constexpr GetterText TINYINT_TEXT{"SQL_TINYINT", "Error while converting to SQL TinyInt"};
+        constexpr GetterText SMALLINT_TEXT{"SQL_SMALLINT", "Error while converting to SQL SmallInt"};
+        constexpr GetterText INTEGER_TEXT{"SQL_INTEGER", "Error while converting to SQL Integer"};
+        constexpr GetterText BIGINT_TEXT{"SQL_BIGINT", "Error while converting to SQL BigInt"};
+        constexpr GetterText REAL_TEXT{"SQL_REAL", "Error while converting to SQL Real"};
+        constexpr GetterText FLOAT_TEXT{"SQL_FLOAT", "Error while converting to SQL Float"};
+        constexpr GetterText DECIMAL_TEXT{"SQL_DECIMAL", "Error while converting to SQL DecimalParameter"};
+        constexpr GetterText NUMERIC_TEXT{"SQL_NUMERIC", "Error while converting to SQL Numeric"};
+        constexpr GetterText GUID_TEXT{"SQL_GUID", "Error while converting to SQL Guid"};
+        constexpr GetterText DATE_TEXT{"SQL_TYPE_DATE", "Error while converting to SQL Date"};
+        constexpr GetterText TIME_TEXT{"SQL_TYPE_TIME", "Error while converting to SQL Time"};
+        constexpr GetterText TIMESTAMP_TEXT{"SQL_TYPE_TIMESTAMP", "Error while converting to SQL TimeStamp"};
+        constexpr GetterText BINARY_TEXT{"SQL_LONGVARBINARY", "Error while converting to SQL Long Binary"};
+        constexpr GetterText UUID_TEXT{"CASS_VALUE_TYPE_UUID", "Error while converting to UUID"};
+        constexpr GetterText INET_TEXT{"CASS_VALUE_TYPE_INET", "Error while converting to Inet"};
+        constexpr GetterText STRING_TEXT{"default", "Error while converting to String"};
+
+        // One typed getter; a refusal is an error, never stale success.
+        template <typename T, CassError (*Getter)(const CassValue*, T*)>
+        T ReadTyped(const CassValue* in_value, Support::ILogger* in_log, quarn_int32 in_code, const GetterText& in_text)
+        {
+            T value{};
+            if (CASS_OK != Getter(in_value, &value))
+            {
+                GetterFailed(in_log, in_code, in_text.m_method, in_text.m_text);
+            }
+            return value;
+        }
+
+        Support::TDWExactNumericType ReadDecimal(const CassValue* in_value, Support::ILogger* in_log,
+                                                 quarn_int32 in_code)
+        {
+            const cass_byte_t* bytes = nullptr;
+            size_t size = 0;
+            cass_int32_t scale = 0;
+            if (CASS_OK != cass_value_get_decimal(in_value, &bytes, &size, &scale))
+            {
+                GetterFailed(in_log, in_code, DECIMAL_TEXT.m_method, DECIMAL_TEXT.m_text);
+            }
+            return DecodeVarint(bytes, size, scale);
+        }
+
+        Support::TDWExactNumericType ReadVarint(const CassValue* in_value, Support::ILogger* in_log,
+                                                quarn_int32 in_code)
+        {
+            const cass_byte_t* bytes = nullptr;
+            size_t size = 0;
+            ReadValueBytes(in_value, bytes, size, in_code, in_log, NUMERIC_TEXT.m_method, NUMERIC_TEXT.m_text);
+            return DecodeVarint(bytes, size, 0);
+        }
+
+        Support::TDWGuid ReadGuid(const CassValue* in_value, Support::ILogger* in_log, quarn_int32 in_code,
+                                  const GetterText& in_text)
+        {
+            return UuidToGuid(ReadTyped<CassUuid, cass_value_get_uuid>(in_value, in_log, in_code, in_text));
+        }
+    }
+
+    bool CODataConverter::DecodeFixedValue(const CassValue* in_value, quarn_int16 in_sqlType, void* out_value,
+                                           Support::ILogger* in_log)
+    {
+        switch (in_sqlType)
+        {
+        case SQL_BIT:
+            TargetAs<quarn_uint8>(out_value) =
+                (cass_true == ReadTyped<cass_bool_t, cass_value_get_bool>(in_value, in_log, in_sqlType, BIT_TEXT)) ? 1 : 0;
+            return true;
+        case SQL_TINYINT:
+            TargetAs<cass_int8_t>(out_value) = ReadTyped<cass_int8_t, cass_value_get_int8>(in_value, in_log, in_sqlType, TINYINT_TEXT);
+            return true;
+        case SQL_SMALLINT:
+            TargetAs<cass_int16_t>(out_value) =
+                ReadTyped<cass_int16_t, cass_value_get_int16>(in_value, in_log, in_sqlType, SMALLINT_TEXT);
+            return true;
+        case SQL_INTEGER:
+            TargetAs<cass_int32_t>(out_value) =
+                ReadTyped<cass_int32_t, cass_value_get_int32>(in_value, in_log, in_sqlType, INTEGER_TEXT);
+            return true;
+        case SQL_BIGINT:
+            TargetAs<cass_int64_t>(out_value) =
+                ReadTyped<cass_int64_t, cass_value_get_int64>(in_value, in_log, in_sqlType, BIGINT_TEXT);
+            return true;
+        case SQL_REAL:
+            TargetAs<cass_float_t>(out_value) = ReadTyped<cass_float_t, cass_value_get_float>(in_value, in_log, in_sqlType, REAL_TEXT);
+            return true;
+        case SQL_FLOAT:
+        case SQL_DOUBLE:
+            TargetAs<cass_double_t>(out_value) =
+                ReadTyped<cass_double_t, cass_value_get_double>(in_value, in_log, in_sqlType, FLOAT_TEXT);
+            return true;
+        case SQL_GUID:
+            TargetAs<Support::TDWGuid>(out_value) = ReadGuid(in_value, in_log, in_sqlType, GUID_TEXT);
+            return true;
+        case SQL_DATE:
+        case SQL_TYPE_DATE:
+            TargetAs<Support::TDWDate>(out_value) =
+                DayNumberToDate(ReadTyped<cass_uint32_t, cass_value_get_uint32>(in_value, in_log, in_sqlType, DATE_TEXT));
+            return true;
+        case SQL_TIME:
+        case SQL_TYPE_TIME:
+            TargetAs<Support::TDWTime>(out_value) =
+                NanosecondsToTime(ReadTyped<cass_int64_t, cass_value_get_int64>(in_value, in_log, in_sqlType, TIME_TEXT));
+            return true;
+        case SQL_TIMESTAMP:
+        case SQL_TYPE_TIMESTAMP:
+            TargetAs<Support::TDWTimestamp>(out_value) = MillisecondsToUtc(
+                ReadTyped<cass_int64_t, cass_value_get_int64>(in_value, in_log, in_sqlType, TIMESTAMP_TEXT));
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    quarn_size_t CODataConverter::GetDirectValueSize(quarn_int32 in_valueType, quarn_int16 in_sqlType)
+    {
+        switch (in_valueType)
+        {
+        case CASS_VALUE_TYPE_INT:
+            return (SQL_INTEGER == in_sqlType) ? sizeof(cass_int32_t) : 0;
+        case CASS_VALUE_TYPE_BIGINT:
+            return (SQL_BIGINT == in_sqlType) ? sizeof(cass_int64_t) : 0;
+        case CASS_VALUE_TYPE_SMALL_INT:
+            return (SQL_SMALLINT == in_sqlType) ? sizeof(cass_int16_t) : 0;
+        case CASS_VALUE_TYPE_TINY_INT:
+            return (SQL_TINYINT == in_sqlType) ? sizeof(cass_int8_t) : 0;
+        case CASS_VALUE_TYPE_DOUBLE:
+            return ((SQL_DOUBLE == in_sqlType) || (SQL_FLOAT == in_sqlType)) ? sizeof(cass_double_t) : 0;
+        case CASS_VALUE_TYPE_FLOAT:
+            return (SQL_REAL == in_sqlType) ? sizeof(cass_float_t) : 0;
+        case CASS_VALUE_TYPE_BOOLEAN:
+            return (SQL_BIT == in_sqlType) ? sizeof(quarn_uint8) : 0;
+        case CASS_VALUE_TYPE_TIMESTAMP:
+            return ((SQL_TYPE_TIMESTAMP == in_sqlType) || (SQL_TIMESTAMP == in_sqlType)) ? sizeof(Support::TDWTimestamp)
+                                                                                          : 0;
+        case CASS_VALUE_TYPE_DATE:
+            return ((SQL_TYPE_DATE == in_sqlType) || (SQL_DATE == in_sqlType)) ? sizeof(Support::TDWDate) : 0;
+        case CASS_VALUE_TYPE_TIME:
+            return ((SQL_TYPE_TIME == in_sqlType) || (SQL_TIME == in_sqlType)) ? sizeof(Support::TDWTime) : 0;
+        case CASS_VALUE_TYPE_UUID:
+        case CASS_VALUE_TYPE_TIMEUUID:
+            return (SQL_GUID == in_sqlType) ? sizeof(Support::TDWGuid) : 0;
+        default:
+            return 0;
+        }
+    }
+
+    bool CODataConverter::IsDirectBytesPair(quarn_int32 in_valueType, quarn_int16 in_sqlType)
+    {
+        switch (in_valueType)
+        {
+        case CASS_VALUE_TYPE_TEXT:
+        case CASS_VALUE_TYPE_VARCHAR:
+        case CASS_VALUE_TYPE_ASCII:
+            return (SQL_VARCHAR == in_sqlType) || (SQL_WVARCHAR == in_sqlType);
+        case CASS_VALUE_TYPE_BLOB:
+            return (SQL_VARBINARY == in_sqlType) || (SQL_LONGVARBINARY == in_sqlType);
+        default:
+            return false;
+        }
+    }
+
+    void CODataConverter::ReadDirectBytes(const CassValue* in_value, quarn_int16 in_sqlType,
+                                          const cass_byte_t*& out_bytes, size_t& out_size, Support::ILogger* in_log)
+    {
+        const GetterText& text = ((SQL_VARBINARY == in_sqlType) || (SQL_LONGVARBINARY == in_sqlType)) ? BINARY_TEXT
+                                                                                                        : STRING_TEXT;
+        ReadValueBytes(in_value, out_bytes, out_size, in_sqlType, in_log, text.m_method, text.m_text);
+    }
+
+    bool CODataConverter::ConvertCassValueToSqlData(quarn_int32 in_valueType, const CassValue* in_value,
+                                                    quarn_int16 in_sqlType, Support::SqlData* io_data,
+                                                    quarn_signed_native in_offset, quarn_signed_native in_maxSize,
+                                                    Support::ILogger* in_log)
+    {
+        QUARN_LOG_FUNCTION_ENTRANCE(in_log, CONV_NS, CONV_CLASS, "ConvertCassValueToSqlData");
+        if ((nullptr == in_value) || cass_value_is_null(in_value))
+        {
+            io_data->SetNull(true);
+            return false;
+        }
+
+        if (DecodeFixedValue(in_value, in_sqlType, io_data->GetBuffer(), in_log))
+        {
+            return false;
+        }
+        const cass_byte_t* bytes = nullptr;
+        size_t size = 0;
+        switch (in_sqlType)
+        {
+        case SQL_DECIMAL:
+            TargetBufferAs<Support::TDWExactNumericType>(io_data) = ReadDecimal(in_value, in_log, in_sqlType);
+            return false;
+        case SQL_NUMERIC:
+            TargetBufferAs<Support::TDWExactNumericType>(io_data) = ReadVarint(in_value, in_log, in_sqlType);
+            return false;
+        case SQL_VARBINARY:
+        case SQL_LONGVARBINARY:
+            ReadDirectBytes(in_value, in_sqlType, bytes, size, in_log);
+            return DSI::DSITypeUtilities::OutputVarBinaryData(bytes, size, io_data, in_offset, in_maxSize);
+        case SQL_VARCHAR:
+        case SQL_WVARCHAR:
+            break;
+        default:
+            ThrowCOError("CORetrieveFailed", {DecimalParameter(in_sqlType), u"Unmatched SQL type"});
+        }
+
+        // Character targets: the bytes as Cassandra sent them, or a text form.
+        quarn_string text;
+        switch (in_valueType)
+        {
+        case CASS_VALUE_TYPE_UUID:
+        case CASS_VALUE_TYPE_TIMEUUID:
+        {
+            // The text forms of a UUID and an address fit a buffer of their own.
+            char guid[Support::TDWGuid::TEXT_LENGTH];
+            ReadGuid(in_value, in_log, in_sqlType, UUID_TEXT).ToCharArray(guid, false);
+            return DSI::DSITypeUtilities::OutputVarBinaryData(guid, sizeof(guid), io_data, in_offset, in_maxSize);
+        }
+        case CASS_VALUE_TYPE_INET:
+        {
+            char address[INET_TEXT_CAPACITY];
+            const quarn_size_t length = FormatCassInet(
+                ReadTyped<CassInet, cass_value_get_inet>(in_value, in_log, in_sqlType, INET_TEXT), address);
+            return DSI::DSITypeUtilities::OutputVarBinaryData(address, length, io_data, in_offset, in_maxSize);
+        }
+        case CASS_VALUE_TYPE_LIST:
+        case CASS_VALUE_TYPE_MAP:
+        case CASS_VALUE_TYPE_SET:
+            ConvertCollectionToString(in_valueType, in_value, text);
+            break;
+        case CASS_VALUE_TYPE_UDT:
+            ConvertUdtToString(in_value, text);
+            break;
+        case CASS_VALUE_TYPE_TUPLE:
+            ConvertTupleToString(in_value, text);
+            break;
+        default:
+            ReadDirectBytes(in_value, in_sqlType, bytes, size, in_log);
+            return DSI::DSITypeUtilities::OutputVarBinaryData(bytes, size, io_data, in_offset, in_maxSize);
+        }
+        return DSI::DSITypeUtilities::OutputVarBinaryData(text.data(), text.size(), io_data, in_offset, in_maxSize);
+    }
+
+    // ---------------------------------------------------------------- text forms
+
+    void CODataConverter::ConvertCassValueToString(quarn_int32 in_valueType, const CassValue* in_value,
+                                                   quarn_string& out_text)
+    {
+        using Support::NumberConverter;
+        out_text.clear();
+        char buffer[64];
+        const cass_byte_t* bytes = nullptr;
+        size_t size = 0;
+        const quarn_int32 code = in_valueType;
+        switch (in_valueType)
+        {
+        case CASS_VALUE_TYPE_ASCII:
+        case CASS_VALUE_TYPE_TEXT:
+        case CASS_VALUE_TYPE_VARCHAR:
+        {
+            // A CQL string literal: a quote inside is written twice.
+            ReadValueBytes(in_value, bytes, size, code, nullptr, STRING_TEXT.m_method, STRING_TEXT.m_text);
+            out_text.reserve(size + 2);
+            out_text.push_back('\'');
+            for (size_t i = 0; i < size; ++i)
+            {
+                const char character = static_cast<char>(bytes[i]);
+                if ('\'' == character)
+                {
+                    out_text.push_back('\'');
+                }
+                out_text.push_back(character);
+            }
+            out_text.push_back('\'');
+            return;
+        }
+        case CASS_VALUE_TYPE_BIGINT:
+        case CASS_VALUE_TYPE_COUNTER:
+            out_text = NumberConverter::ConvertInt64ToString(
+                ReadTyped<cass_int64_t, cass_value_get_int64>(in_value, nullptr, code, BIGINT_TEXT));
+            return;
+        case CASS_VALUE_TYPE_INT:
+            out_text = NumberConverter::ConvertInt32ToString(
+                ReadTyped<cass_int32_t, cass_value_get_int32>(in_value, nullptr, code, INTEGER_TEXT));
+            return;
+        case CASS_VALUE_TYPE_SMALL_INT:
+            out_text = NumberConverter::ConvertInt16ToString(
+                ReadTyped<cass_int16_t, cass_value_get_int16>(in_value, nullptr, code, SMALLINT_TEXT));
+            return;
+        case CASS_VALUE_TYPE_TINY_INT:
+            out_text = NumberConverter::ConvertInt8ToString(
+                ReadTyped<cass_int8_t, cass_value_get_int8>(in_value, nullptr, code, TINYINT_TEXT));
+            return;
+        case CASS_VALUE_TYPE_VARINT:
+            out_text = ReadVarint(in_value, nullptr, code).ToString(true);
+            return;
+        case CASS_VALUE_TYPE_DECIMAL:
+            out_text = ReadDecimal(in_value, nullptr, code).ToString(true);
+            return;
+        case CASS_VALUE_TYPE_DOUBLE:
+            out_text = NumberConverter::ConvertDoubleToString(
+                ReadTyped<cass_double_t, cass_value_get_double>(in_value, nullptr, code, FLOAT_TEXT));
+            return;
+        case CASS_VALUE_TYPE_FLOAT:
+            out_text = NumberConverter::ConvertFloatToString(
+                ReadTyped<cass_float_t, cass_value_get_float>(in_value, nullptr, code, REAL_TEXT));
+            return;
+        case CASS_VALUE_TYPE_BOOLEAN:
+            out_text =
+                (cass_true == ReadTyped<cass_bool_t, cass_value_get_bool>(in_value, nullptr, code, BIT_TEXT)) ? "true" : "false";
+            return;
+        case CASS_VALUE_TYPE_BLOB:
+        {
+            static const char HEX[] = "0123456789ABCDEF";
+            // A CQL blob literal: 0x and two digits a byte (an empty blob is 0x).
+            ReadValueBytes(in_value, bytes, size, code, nullptr, BINARY_TEXT.m_method, BINARY_TEXT.m_text);
+            out_text.reserve(2 * size + 2);
+            out_text = "0x";
+            for (size_t i = 0; i < size; ++i)
+            {
+                out_text.push_back(HEX[bytes[i] >> 4]);
+                out_text.push_back(HEX[bytes[i] & 0x0F]);
+            }
+            return;
+        }
+        case CASS_VALUE_TYPE_UUID:
+        case CASS_VALUE_TYPE_TIMEUUID:
+            out_text = ReadGuid(in_value, nullptr, code, UUID_TEXT).ToString();
+            return;
+        case CASS_VALUE_TYPE_INET:
+            ConvertCassInetToString(ReadTyped<CassInet, cass_value_get_inet>(in_value, nullptr, code, INET_TEXT), out_text);
+            return;
+        case CASS_VALUE_TYPE_DATE:
+        {
+            const Support::TDWDate date =
+                DayNumberToDate(ReadTyped<cass_uint32_t, cass_value_get_uint32>(in_value, nullptr, code, DATE_TEXT));
+            std::snprintf(buffer, sizeof(buffer), "%.4d-%.2u-%.2u", static_cast<int>(date.Year),
+                          static_cast<unsigned>(date.Month), static_cast<unsigned>(date.Day));
+            out_text = buffer;
+            return;
+        }
+        case CASS_VALUE_TYPE_TIME:
+        {
+            const Support::TDWTime time =
+                NanosecondsToTime(ReadTyped<cass_int64_t, cass_value_get_int64>(in_value, nullptr, code, TIME_TEXT));
+            std::snprintf(buffer, sizeof(buffer), "%.2u:%.2u:%.2u", static_cast<unsigned>(time.Hour),
+                          static_cast<unsigned>(time.Minute), static_cast<unsigned>(time.Second));
+            out_text = buffer;
+            return;
+        }
+        case CASS_VALUE_TYPE_TIMESTAMP:
+        {
+            const Support::TDWTimestamp ts =
+                MillisecondsToUtc(ReadTyped<cass_int64_t, cass_value_get_int64>(in_value, nullptr, code, TIMESTAMP_TEXT));
+            int length = std::snprintf(buffer, sizeof(buffer), "%.4d-%.2u-%.2u %.2u:%.2u:%.2u",
+                                       static_cast<int>(ts.Year), static_cast<unsigned>(ts.Month),
+                                       static_cast<unsigned>(ts.Day), static_cast<unsigned>(ts.Hour),
+                                       static_cast<unsigned>(ts.Minute), static_cast<unsigned>(ts.Second));
+            if ((0 != ts.Fraction) && (length > 0))
+            {
+                std::snprintf(buffer + length, sizeof(buffer) - static_cast<size_t>(length), ".%.9u",
+                              static_cast<unsigned>(ts.Fraction));
+            }
+            out_text = buffer;
+            return;
+        }
+        case CASS_VALUE_TYPE_LIST:
+        case CASS_VALUE_TYPE_SET:
+        case CASS_VALUE_TYPE_MAP:
+            ConvertCollectionToString(in_valueType, in_value, out_text);
+            return;
+        case CASS_VALUE_TYPE_UDT:
+            ConvertUdtToString(in_value, out_text);
+            return;
+        case CASS_VALUE_TYPE_TUPLE:
+            ConvertTupleToString(in_value, out_text);
+            return;
+        default:
+            ThrowCOError("COUnsupportedType", {DecimalParameter(in_valueType)});
+        }
+    }
+
+    void CODataConverter::ConvertCollectionToString(quarn_int32 in_valueType, const CassValue* in_value,
+                                                    quarn_string& io_text)
+    {
+        // How each kind of collection opens, closes and is walked.
+        struct CollectionForm
+        {
+            quarn_int32 m_type;
+            char m_open;
+            char m_close;
+            CassIterator* (*m_iterate)(const CassValue*);
+            const char* m_nullKey;
+        };
+        static const CollectionForm FORMS[] = {
+            {CASS_VALUE_TYPE_LIST, '[', ']', cass_iterator_from_collection, "CONullListIterator"},
+            {CASS_VALUE_TYPE_SET, '{', '}', cass_iterator_from_collection, "CONullSetIterator"},
+            {CASS_VALUE_TYPE_MAP, '{', '}', cass_iterator_from_map, "CONullMapIterator"},
+        };
+        const CollectionForm* form = nullptr;
+        for (const CollectionForm& candidate : FORMS)
+        {
+            form = (candidate.m_type == in_valueType) ? &candidate : form;
+        }
+        if (nullptr == form)
+        {
+            ThrowCOError("COUnsupportedType", {DecimalParameter(in_valueType)});
+        }
+        const bool isMap = (CASS_VALUE_TYPE_MAP == in_valueType);
+        io_text.push_back(form->m_open);
+        CassIteratorHandle elements(form->m_iterate(in_value));
+        if (!elements)
+        {
+            ThrowCOError(form->m_nullKey);
+        }
+
+        bool first = true;
+        while (cass_iterator_next(elements.Get()))
+        {
+            if (!first)
+            {
+                io_text += ", ";
+            }
+            first = false;
+            if (isMap)
+            {
+                const CassValue* key = cass_iterator_get_map_key(elements.Get());
+                const CassValue* value = cass_iterator_get_map_value(elements.Get());
+                AppendTextOf(cass_value_type(key), key, io_text);
+                io_text += ": ";
+                AppendTextOf(cass_value_type(value), value, io_text);
+            }
+            else
+            {
+                const CassValue* value = cass_iterator_get_value(elements.Get());
+                AppendTextOf(cass_value_type(value), value, io_text);
+            }
+        }
+        io_text.push_back(form->m_close);
+    }
+
+    void CODataConverter::ConvertTupleToString(const CassValue* in_value, quarn_string& io_text)
+    {
+        io_text.push_back('(');
+        CassIteratorHandle items(cass_iterator_from_tuple(in_value));
+        if (!items)
+        {
+            ThrowCOError("CONullTupleIterator");
+        }
+        bool shown = false;
+        while (cass_iterator_next(items.Get()))
+        {
+            const CassValue* item = cass_iterator_get_value(items.Get());
+            if (shown)
+            {
+                io_text += ", ";
+            }
+            shown = true;
+            // A missing element keeps its place, as CQL writes it.
+            if ((nullptr == item) || cass_value_is_null(item))
+            {
+                io_text += "null";
+                continue;
+            }
+            const quarn_int32 type = cass_value_type(item);
+            if (CASS_VALUE_TYPE_TUPLE == type)
+            {
+                ConvertTupleToString(item, io_text);
+            }
+            else
+            {
+                AppendTextOf(type, item, io_text);
+            }
+        }
+        io_text.push_back(')');
+    }
+
+    void CODataConverter::ConvertUdtToString(const CassValue* in_value, quarn_string& io_text)
+    {
+        io_text.push_back('{');
+        CassIteratorHandle fields(cass_iterator_fields_from_user_type(in_value));
+        if (!fields)
+        {
+            ThrowCOError("CONullUDTIterator");
+        }
+        bool first = true;
+        while (cass_iterator_next(fields.Get()))
+        {
+            if (!first)
+            {
+                io_text += ", ";
+            }
+            first = false;
+            const char* name = nullptr;
+            size_t length = 0;
+            cass_iterator_get_user_type_field_name(fields.Get(), &name, &length);
+            if (nullptr != name)
+            {
+                io_text.append(name, length);
+            }
+            io_text += ": ";
+            const CassValue* value = cass_iterator_get_user_type_field_value(fields.Get());
+            if ((nullptr == value) || cass_value_is_null(value))
+            {
+                io_text += "null";
+                continue;
+            }
+            const quarn_int32 type = cass_value_type(value);
+            switch (type)
+            {
+            case CASS_VALUE_TYPE_LIST:
+            case CASS_VALUE_TYPE_SET:
+            case CASS_VALUE_TYPE_MAP:
+                ConvertCollectionToString(type, value, io_text);
+                break;
+            case CASS_VALUE_TYPE_UDT:
+                ConvertUdtToString(value, io_text);
+                break;
+            case CASS_VALUE_TYPE_TUPLE:
+                ConvertTupleToString(value, io_text);
+                break;
+            default:
+                AppendTextOf(type, value, io_text);
+                break;
+            }
+        }
+        io_text.push_back('}');
+    }
+
+    void CODataConverter::ConvertCassInetToString(const CassInet& in_inet, quarn_string& out_text)
+    {
+        char buffer[INET_TEXT_CAPACITY];
+        const quarn_size_t length = FormatCassInet(in_inet, buffer);
+        out_text.assign(buffer, length);
+    }
+
+    quarn_size_t CODataConverter::FormatCassInet(const CassInet& in_inet, char* out_text)
+    {
+        static_assert(INET_TEXT_CAPACITY >= INET6_ADDRSTRLEN);
+        const char* text = nullptr;
+        switch (in_inet.address_length)
+        {
+        case 0:
+            out_text[0] = '\0';
+            return 0;
+        case CASS_INET_V4_LENGTH:
+            text = inet_ntop(AF_INET, in_inet.address, out_text, INET_TEXT_CAPACITY);
+            break;
+        case CASS_INET_V6_LENGTH:
+            text = inet_ntop(AF_INET6, in_inet.address, out_text, INET_TEXT_CAPACITY);
+            break;
+        default:
+            ThrowCOError("CORetrieveFailed", {u"16", u"Unrecognized format"});
+        }
+        if (nullptr == text)
+        {
+            ThrowCOError("CORetrieveFailed", {u"16", DecimalParameter(errno)});
+        }
+        return std::strlen(out_text);
+    }
+}
+}
