@@ -22,7 +22,7 @@
 #include "SQLEngine/Materializer/ETArithmeticExprMaterializer.h"
 #include "SQLEngine/ETree/Value/ETColumnRef.h"
 #include "SQLEngine/Materializer/ETQuarnMaterializer.h"
-#include "SQLEngine/Materializer/ETResultSetFactory.h"
+#include "SQLEngine/Results/ETResultSetFactory.h"
 #include "Support/IWarningListener.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 

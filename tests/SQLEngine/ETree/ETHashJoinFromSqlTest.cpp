@@ -16,7 +16,7 @@
 #include "SQLEngine/ETree/ETTreeWalker.h"
 #include "SQLEngine/ETree/Statement/ETValueList.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/HybridHashJoinAlgorithm.h"
-#include "SQLEngine/Materializer/ETResultFactory.h"
+#include "SQLEngine/Results/ETResultFactory.h"
 
 namespace QuarnSqlRunTest
 {

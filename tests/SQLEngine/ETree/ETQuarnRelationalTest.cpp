@@ -21,7 +21,7 @@
 #include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/ETPushDownContainer.h"
 #include "SQLEngine/Materializer/ETQuarnMaterializer.h"
-#include "SQLEngine/Materializer/ETResultSetFactory.h"
+#include "SQLEngine/Results/ETResultSetFactory.h"
 #include "DSI/DSIResults.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 

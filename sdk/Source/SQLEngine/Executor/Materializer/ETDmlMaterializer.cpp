@@ -48,7 +48,6 @@
 #include "SQLEngine/Materializer/ETMaterializer.h"
 #include "SQLEngine/Materializer/ETMaterializerContext.h"
 #include "SQLEngine/Materializer/ETMaterializerUtils.h"
-#include "SQLEngine/Materializer/ETResultFactoryHelper.h"
 #include "Support/AttributeData.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -146,8 +145,7 @@ namespace
     /// the connection reports the result sets of a parameter array as one.
     bool IsNoBatch(ETMaterializer* in_materializer)
     {
-        return ETResultFactoryHelper::ShouldAggregate(in_materializer->GetExecutorContext(),
-                                                      DSI::DSI_CONN_PARAM_ARRAY_SELECTS);
+        return in_materializer->GetExecutorContext()->IsParameterArrayAggregated(DSI::DSI_CONN_PARAM_ARRAY_SELECTS);
     }
 
     /// INSERT's source, cached when it reads the target, converted to the

@@ -28,7 +28,7 @@
 #include "SQLEngine/ETree/Statement/ETParameterData.h"
 #include "SQLEngine/ETree/ETPostDroppedError.h"
 #include "SQLEngine/Materializer/ETQuarnMaterializer.h"
-#include "SQLEngine/Materializer/ETResultFactory.h"
+#include "SQLEngine/Results/ETResultFactory.h"
 #include "SQLEngine/ETree/ETTreeLog.h"
 #include "DSI/IParameterSource.h"
 #include "Support/AutoPtr.h"

@@ -3,7 +3,7 @@
 // walk, text and "ETree.log" dump.
 #include "../../DSI/MessageTestSupport.h"
 #include "../AETree/AETreeTestSupport.h"
-#include "ETreeTestSupport.h"
+#include "../ETree/ETreeTestSupport.h"
 
 #include <sys/stat.h>
 
@@ -20,7 +20,7 @@
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 #include "SQLEngine/Context/DSIExtExecutorContext.h"
-#include "SQLEngine/Materializer/ETResultFactoryHelper.h"
+#include "SQLEngine/Results/ETResultFactoryHelper.h"
 #include "SQLEngine/ETree/ETTreeLog.h"
 #include "SQLEngine/ETree/ETTreeWalker.h"
 
@@ -137,11 +137,11 @@ namespace
     {
         for (const quarn_int32 key : {DSI::DSI_CONN_PARAM_ARRAY_ROW_COUNTS, DSI::DSI_CONN_PARAM_ARRAY_SELECTS})
         {
-            EXPECT_FALSE(ETResultFactoryHelper::ShouldAggregate(&m_executor, key)) << "a connection without the property";
+            EXPECT_FALSE(m_executor.IsParameterArrayAggregated(key)) << "a connection without the property";
             for (const quarn_uint32 value : {1u, 2u, 3u})
             {
                 m_context->SetNumber(key, value);
-                EXPECT_EQ(2u == value, ETResultFactoryHelper::ShouldAggregate(&m_executor, key)) << key << " " << value;
+                EXPECT_EQ(2u == value, m_executor.IsParameterArrayAggregated(key)) << key << " " << value;
             }
         }
     }

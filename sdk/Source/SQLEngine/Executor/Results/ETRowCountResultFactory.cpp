@@ -1,6 +1,6 @@
 // ETRowCountResultFactory and ETModifiedRowsResultFactory: a kept tree per
 // statement, counts or modified rows per parameter set.
-#include "SQLEngine/Materializer/ETRowCountResultFactory.h"
+#include "SQLEngine/Results/ETRowCountResultFactory.h"
 
 #include "DSI/DSIColumnsView.h"
 #include "DSI/DSIResults.h"
@@ -9,7 +9,7 @@
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/Core/QREngineStage.h"
 #include "SQLEngine/Core/DSIExtResultSet.h"
-#include "SQLEngine/Materializer/ETQueryResult.h"
+#include "SQLEngine/Results/ETQueryResult.h"
 
 namespace Quarn
 {

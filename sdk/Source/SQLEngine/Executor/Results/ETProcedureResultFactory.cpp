@@ -1,5 +1,5 @@
 // ETProcedureResultFactory: a call per parameter set, each on its own copy.
-#include "SQLEngine/Materializer/ETProcedureResultFactory.h"
+#include "SQLEngine/Results/ETProcedureResultFactory.h"
 
 #include <vector>
 
@@ -11,11 +11,11 @@
 #include "SQLEngine/AETree/Statement/AEProcedureCall.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Materializer/ETMaterializer.h"
-#include "SQLEngine/Materializer/ETProcedureResult.h"
+#include "SQLEngine/Results/ETProcedureResult.h"
 #include "SQLEngine/Materializer/ETQuarnMaterializer.h"
-#include "SQLEngine/Materializer/ETRowCountResult.h"
+#include "SQLEngine/Results/ETRowCountResult.h"
 #include "SQLEngine/ETree/ETTreeLog.h"
-#include "SQLEngine/Materializer/ETQueryResult.h"
+#include "SQLEngine/Results/ETQueryResult.h"
 
 namespace Quarn
 {

@@ -1,5 +1,5 @@
 // ETResultSetFactory: one tree per parameter set.
-#include "SQLEngine/Materializer/ETResultSetFactory.h"
+#include "SQLEngine/Results/ETResultSetFactory.h"
 
 #include "SQLEngine/AEOptimizer/AEQuarnOptimizer.h"
 
@@ -10,9 +10,9 @@
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Materializer/ETMaterializer.h"
 #include "SQLEngine/Materializer/ETQuarnMaterializer.h"
-#include "SQLEngine/Materializer/ETQueryResult.h"
-#include "SQLEngine/Materializer/ETResult.h"
-#include "SQLEngine/Materializer/ETResultSet.h"
+#include "SQLEngine/Results/ETQueryResult.h"
+#include "SQLEngine/Results/ETResult.h"
+#include "SQLEngine/Results/ETResultSet.h"
 #include "SQLEngine/ETree/ETTreeLog.h"
 
 namespace Quarn

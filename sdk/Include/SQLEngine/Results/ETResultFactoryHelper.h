@@ -2,7 +2,7 @@
 // by the statement's kind.
 #pragma once
 
-#include "SQLEngine/Materializer/ETResultFactory.h"
+#include "SQLEngine/Results/ETResultFactory.h"
 
 namespace Quarn
 {
@@ -22,10 +22,6 @@ namespace SQLEngine
         static Support::AutoPtr<ETResultFactory> CreateResultFactory(AEStatement* in_statement,
                                                                      DSIExtExecutorContext* in_context);
 
-        /// Whether the parameter-array connection property (row counts 95 or
-        /// result sets 149) asks for one result for the whole array (value 2).
-        /// Any other key is an assertion failure.
-        static bool ShouldAggregate(DSIExtExecutorContext* in_context, quarn_int32 in_key);
     };
 }
 }

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "SQLEngine/ETree/Statement/ETQuery.h"
-#include "SQLEngine/Materializer/ETResultFactory.h"
+#include "SQLEngine/Results/ETResultFactory.h"
 
 namespace Quarn
 {

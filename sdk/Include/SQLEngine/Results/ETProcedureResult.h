@@ -4,7 +4,7 @@
 #pragma once
 
 #include "SQLEngine/ETree/Relational/ETProcedure.h"
-#include "SQLEngine/Materializer/ETResult.h"
+#include "SQLEngine/Results/ETResult.h"
 #include "Support/AutoPtr.h"
 #include "Support/ThreadSafeSharedObject.h"
 

@@ -1,7 +1,7 @@
 // ETResultFactory: a factory runs at most one execution at a time, and offers
 // its concrete factories the needed-column marks, the tree dump and two
 // questions about the statement.
-#include "SQLEngine/Materializer/ETResultFactory.h"
+#include "SQLEngine/Results/ETResultFactory.h"
 
 #include "DSI/DSIDataEngine.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"

@@ -3,7 +3,7 @@
 // the list of an execution's results, and parameter values that tell their
 // dependants only of new bytes.
 #include "../AETree/AETreeTestSupport.h"
-#include "ETreeTestSupport.h"
+#include "../ETree/ETreeTestSupport.h"
 
 #include <cstring>
 
@@ -15,10 +15,10 @@
 #include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/ETree/Statement/ETParameterData.h"
 #include "SQLEngine/ETree/Statement/ETQuery.h"
-#include "SQLEngine/Materializer/ETQueryResult.h"
-#include "SQLEngine/Materializer/ETResult.h"
-#include "SQLEngine/Materializer/ETResultSet.h"
-#include "SQLEngine/Materializer/ETRowCountResult.h"
+#include "SQLEngine/Results/ETQueryResult.h"
+#include "SQLEngine/Results/ETResult.h"
+#include "SQLEngine/Results/ETResultSet.h"
+#include "SQLEngine/Results/ETRowCountResult.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"

@@ -1,5 +1,5 @@
 // ETQueryResult: the result sets of every parameter set of one execution.
-#include "SQLEngine/Materializer/ETQueryResult.h"
+#include "SQLEngine/Results/ETQueryResult.h"
 
 #include <limits>
 

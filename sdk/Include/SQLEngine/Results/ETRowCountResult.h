@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "DSI/DSIResults.h"
-#include "SQLEngine/Materializer/ETResult.h"
+#include "SQLEngine/Results/ETResult.h"
 #include "Support/AutoPtr.h"
 #include "Support/ThreadSafeSharedObject.h"
 

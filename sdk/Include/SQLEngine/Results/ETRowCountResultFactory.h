@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "SQLEngine/Materializer/ETETreeReusingResultFactory.h"
-#include "SQLEngine/Materializer/ETRowCountResult.h"
+#include "SQLEngine/Results/ETETreeReusingResultFactory.h"
+#include "SQLEngine/Results/ETRowCountResult.h"
 #include "SQLEngine/ETree/Statement/ETRowCountStatement.h"
 
 namespace Quarn

@@ -1,5 +1,5 @@
 // ETRowCountResult, ETResults and ETModifiedRowsResult.
-#include "SQLEngine/Materializer/ETRowCountResult.h"
+#include "SQLEngine/Results/ETRowCountResult.h"
 
 #include <limits>
 

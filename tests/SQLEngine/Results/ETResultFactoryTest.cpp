@@ -1,7 +1,7 @@
 // A result factory runs one execution at a time.
-#include "ETreeTestSupport.h"
+#include "../ETree/ETreeTestSupport.h"
 
-#include "SQLEngine/Materializer/ETResultFactory.h"
+#include "SQLEngine/Results/ETResultFactory.h"
 
 namespace QuarnETreeTest
 {

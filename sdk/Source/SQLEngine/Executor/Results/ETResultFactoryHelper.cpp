@@ -1,10 +1,10 @@
 // ETResultFactoryHelper: a visitor over the statement picks the factory.
-#include "SQLEngine/Materializer/ETResultFactoryHelper.h"
+#include "SQLEngine/Results/ETResultFactoryHelper.h"
 #include "DSI/IColumns.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
-#include "SQLEngine/Materializer/ETResultSetFactory.h"
-#include "SQLEngine/Materializer/ETProcedureResultFactory.h"
-#include "SQLEngine/Materializer/ETRowCountResultFactory.h"
+#include "SQLEngine/Results/ETResultSetFactory.h"
+#include "SQLEngine/Results/ETProcedureResultFactory.h"
+#include "SQLEngine/Results/ETRowCountResultFactory.h"
 #include "SQLEngine/AETree/Statement/AEModifiedRows.h"
 
 #include "DSI/DSIConnProperties.h"
@@ -14,7 +14,6 @@
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/Context/DSIExtExecutorContext.h"
-#include "Support/AttributeData.h"
 
 namespace Quarn
 {
@@ -84,21 +83,13 @@ namespace
     };
 }
 
-    bool ETResultFactoryHelper::ShouldAggregate(DSIExtExecutorContext* in_context, quarn_int32 in_key)
-    {
-        QUARN_ASSERT(in_context);
-        QUARN_ASSERT((DSI::DSI_CONN_PARAM_ARRAY_ROW_COUNTS == in_key) || (DSI::DSI_CONN_PARAM_ARRAY_SELECTS == in_key));
-        const Support::AttributeData* value = in_context->GetDataEngineContext()->GetConnectionProperty(in_key);
-        return (nullptr != value) && (2 == value->GetUInt32Value());
-    }
-
     Support::AutoPtr<ETResultFactory> ETResultFactoryHelper::CreateResultFactory(AEStatement* in_statement,
                                                                                  DSIExtExecutorContext* in_context)
     {
         QUARN_ASSERT(in_statement);
         QUARN_ASSERT(in_context);
-        FactoryChooser chooser(in_context, ShouldAggregate(in_context, DSI::DSI_CONN_PARAM_ARRAY_ROW_COUNTS),
-                               ShouldAggregate(in_context, DSI::DSI_CONN_PARAM_ARRAY_SELECTS));
+        FactoryChooser chooser(in_context, in_context->IsParameterArrayAggregated(DSI::DSI_CONN_PARAM_ARRAY_ROW_COUNTS),
+                               in_context->IsParameterArrayAggregated(DSI::DSI_CONN_PARAM_ARRAY_SELECTS));
         in_statement->AcceptVisitor(chooser);
         Support::AutoPtr<ETResultFactory> factory = chooser.TakeFactory();
         if (factory.IsNull())

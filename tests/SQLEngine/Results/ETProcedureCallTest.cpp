@@ -5,7 +5,7 @@
 // node and reopened, and the node's refusals before the procedure ran.
 #include "ParameterSourceStub.h"
 #include "../AEBuilder/AEBuilderTestSupport.h"
-#include "ETreeTestSupport.h"
+#include "../ETree/ETreeTestSupport.h"
 
 #include <cstring>
 
@@ -26,9 +26,9 @@
 #include "SQLEngine/Core/DSIExtParameterMetadata.h"
 #include "SQLEngine/Core/DSIExtProcedure.h"
 #include "SQLEngine/ETree/Relational/ETProcedure.h"
-#include "SQLEngine/Materializer/ETProcedureResult.h"
-#include "SQLEngine/Materializer/ETProcedureResultFactory.h"
-#include "SQLEngine/Materializer/ETResultFactoryHelper.h"
+#include "SQLEngine/Results/ETProcedureResult.h"
+#include "SQLEngine/Results/ETProcedureResultFactory.h"
+#include "SQLEngine/Results/ETResultFactoryHelper.h"
 #include "SQLEngine/ETree/Statement/ETValueList.h"
 #include "Support/IWarningListener.h"
 #include "Support/TypedDataWrapper/SqlData.h"

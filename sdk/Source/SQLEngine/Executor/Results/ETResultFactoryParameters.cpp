@@ -1,7 +1,7 @@
 // The binding of one parameter set's values into the statement's dynamic
 // parameters: numbers and directions checked, default marks taken from this
 // set's sources, the values copied into values of the sources' types.
-#include "SQLEngine/Materializer/ETResultFactory.h"
+#include "SQLEngine/Results/ETResultFactory.h"
 #include "DSI/IColumns.h"
 
 #include <algorithm>

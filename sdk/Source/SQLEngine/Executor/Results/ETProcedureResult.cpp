@@ -1,5 +1,5 @@
 // ETProcedureResult: a procedure's result set, read through its procedure node.
-#include "SQLEngine/Materializer/ETProcedureResult.h"
+#include "SQLEngine/Results/ETProcedureResult.h"
 
 #include "DSI/IColumns.h"
 #include "SQLEngine/AETree/Statement/AEProcedureCall.h"

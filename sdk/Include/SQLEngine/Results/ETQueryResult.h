@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "SQLEngine/Materializer/ETResultSet.h"
+#include "SQLEngine/Results/ETResultSet.h"
 #include "Support/AutoPtr.h"
 
 namespace Quarn

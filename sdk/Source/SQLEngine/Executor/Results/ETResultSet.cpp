@@ -1,6 +1,6 @@
 // ETResultSet: the rows of one materialized query, read through its
 // execution tree.
-#include "SQLEngine/Materializer/ETResultSet.h"
+#include "SQLEngine/Results/ETResultSet.h"
 
 #include <algorithm>
 #include <limits>

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "SQLEngine/ETree/Statement/ETQuery.h"
-#include "SQLEngine/Materializer/ETResult.h"
+#include "SQLEngine/Results/ETResult.h"
 #include "Support/AutoPtr.h"
 #include "Support/ThreadSafeSharedObject.h"
 

@@ -2,7 +2,7 @@
 // or coalesced, and the binding of each set's values with its errors.
 #include "ParameterSourceStub.h"
 #include "../AETree/AETreeTestSupport.h"
-#include "ETreeTestSupport.h"
+#include "../ETree/ETreeTestSupport.h"
 
 #include <cstring>
 
@@ -19,8 +19,8 @@
 #include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "SQLEngine/Materializer/ETMaterializer.h"
 #include "SQLEngine/ETree/Statement/ETQuery.h"
-#include "SQLEngine/Materializer/ETResult.h"
-#include "SQLEngine/Materializer/ETResultSetFactory.h"
+#include "SQLEngine/Results/ETResult.h"
+#include "SQLEngine/Results/ETResultSetFactory.h"
 #include "SQLEngine/ETree/Statement/ETSetClause.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 

@@ -1,6 +1,6 @@
 // ETResult: the base of the engine's own results, refusing what its kind
 // does not offer, and what the cursor of a query reports.
-#include "SQLEngine/Materializer/ETResult.h"
+#include "SQLEngine/Results/ETResult.h"
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"

@@ -6,7 +6,7 @@
 // cannot make into execution-tree statements.
 #include "ParameterSourceStub.h"
 #include "../AEBuilder/AEBuilderTestSupport.h"
-#include "ETreeTestSupport.h"
+#include "../ETree/ETreeTestSupport.h"
 
 #include <cstring>
 
@@ -25,8 +25,8 @@
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/Statement/ETParameterData.h"
-#include "SQLEngine/Materializer/ETResultFactoryHelper.h"
-#include "SQLEngine/Materializer/ETRowCountResultFactory.h"
+#include "SQLEngine/Results/ETResultFactoryHelper.h"
+#include "SQLEngine/Results/ETRowCountResultFactory.h"
 #include "Support/IWarningListener.h"
 
 #include <sqlext.h>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "SQLEngine/ETree/Relational/ETProcedure.h"
-#include "SQLEngine/Materializer/ETResultFactory.h"
+#include "SQLEngine/Results/ETResultFactory.h"
 
 namespace Quarn
 {
