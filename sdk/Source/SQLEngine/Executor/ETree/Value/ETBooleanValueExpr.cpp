@@ -1,9 +1,5 @@
-// The leaf values of the execution tree: parameters, DEFAULT, NULL and a
-// condition read as a BIT value.
+// ETBooleanValueExpr: a condition read as a BIT value.
 #include "SQLEngine/ETree/Value/ETBooleanValueExpr.h"
-#include "SQLEngine/ETree/Value/ETDefault.h"
-#include "SQLEngine/ETree/Value/ETNull.h"
-#include "SQLEngine/ETree/Value/ETParameter.h"
 
 #include <sql.h>
 #include <sqlext.h>
@@ -19,47 +15,6 @@ namespace Quarn
 {
 namespace SQLEngine
 {
-    ETParameter::ETParameter(Support::SharedPtr<ETParameterData> in_data) : m_data(std::move(in_data))
-    {
-        QUARN_ASSERT(!m_data.IsNull());
-    }
-
-    void ETParameter::AcceptVisitor(ETNodeVisitor* in_visitor)
-    {
-        QUARN_ASSERT(in_visitor);
-        in_visitor->VisitParameter(this);
-    }
-
-    ETNode* ETParameter::GetChild(quarn_size_t) const { QR_THROW_INVALID_ARGUMENT(); }
-
-    void ETDefault::AcceptVisitor(ETNodeVisitor* in_visitor)
-    {
-        QUARN_ASSERT(in_visitor);
-        in_visitor->VisitDefault(this);
-    }
-
-    ETNode* ETDefault::GetChild(quarn_size_t) const { QR_THROW_INVALID_OPERATION("GetChild"); }
-
-    bool ETDefault::RetrieveData(ETDataRequest& io_request)
-    {
-        io_request.SetIsDefault(true);
-        return false;
-    }
-
-    void ETNull::AcceptVisitor(ETNodeVisitor* in_visitor)
-    {
-        QUARN_ASSERT(in_visitor);
-        in_visitor->VisitNull(this);
-    }
-
-    ETNode* ETNull::GetChild(quarn_size_t) const { QR_THROW_INVALID_OPERATION("GetChild"); }
-
-    bool ETNull::RetrieveData(ETDataRequest& io_request)
-    {
-        io_request.GetSqlData()->SetNull(true);
-        return false;
-    }
-
     ETBooleanValueExpr::ETBooleanValueExpr(Support::AutoPtr<ETBooleanExpr> in_predicate) :
         m_predicate(std::move(in_predicate))
     {
