@@ -1,5 +1,4 @@
-// The defaults of native queries and values that cannot run.
-#include "SQLEngine/Core/DSIExtNativeResultSet.h"
+// DSIExtNativeValueExpr: the default of a native value that cannot run.
 #include "SQLEngine/Core/DSIExtNativeValueExpr.h"
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
@@ -9,11 +8,6 @@ namespace Quarn
 {
 namespace SQLEngine
 {
-    Support::SharedPtr<DSIExtResultSet> DSIExtNativeResultSet::Execute(const std::vector<DSIExtNamedInputParameterValue*>&)
-    {
-        QR_THROW_INVALID_OPERATION("Execute");
-    }
-
     std::unique_ptr<DSIExtNativeValueResult> DSIExtNativeValueExpr::Execute(
         const std::vector<DSIExtNamedInputParameterValue*>&)
     {
