@@ -1,5 +1,4 @@
-// AEDistinct and AEDummyTable.
-#include "SQLEngine/AETree/Relational/AEDistinct.h"
+// AEDummyTable: the one-row table of a SELECT without FROM.
 #include "SQLEngine/AETree/Relational/AEDummyTable.h"
 
 #include "SQLEngine/AETree/AENodeVisitor.h"
@@ -10,14 +9,6 @@ namespace Quarn
 {
 namespace SQLEngine
 {
-    AEDistinct::AEDistinct(Support::AutoPtr<AERelationalExpr> in_operand) : AEUnaryRelationalExpr(std::move(in_operand)) {}
-
-    void AEDistinct::AcceptVisitor(AENodeVisitor& in_visitor) { in_visitor.VisitDistinct(this); }
-    AEDistinct* AEDistinct::Clone() const { return new AEDistinct(*this); }
-    quarn_wstring AEDistinct::GetLogString() const { return quarn_wstring(u"AEDistinct"); }
-    quarn_uint16 AEDistinct::GetColumnCount() { return GetPresentOperand()->GetColumnCount(); }
-    DSI::IColumn* AEDistinct::GetColumn(quarn_uint16 in_column) { return GetPresentOperand()->GetColumn(in_column); }
-
     void AEDummyTable::AcceptVisitor(AENodeVisitor& in_visitor) { in_visitor.VisitDummyTable(this); }
     AEDummyTable* AEDummyTable::Clone() const { return new AEDummyTable(*this); }
     quarn_wstring AEDummyTable::GetLogString() const { return quarn_wstring(u"AEDummyTable"); }
