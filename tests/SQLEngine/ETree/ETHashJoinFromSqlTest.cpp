@@ -11,6 +11,7 @@
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/ETAddColRelation.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/ETConditionedJoin.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/ETJoinAlgorithm.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/NBJoinAlgorithm.h"
 #include "SQLEngine/ETree/MemManager/ETMemoryManager.h"
 #include "SQLEngine/ETree/Statement/ETQuery.h"
 #include "SQLEngine/ETree/ETTreeWalker.h"
