@@ -1,5 +1,6 @@
-// The filter handler's entry, its visitor, and the column reference of a
-// plain table column.
+// DSIExtBooleanExprPassdownVisitor: a condition node to the filter handler's
+// operation of its kind; and the column reference of a plain table column.
+#include "SQLEngine/Passdown/DSIExtBooleanExprPassdownVisitor.h"
 #include "SQLEngine/Passdown/DSIExtAbstractBooleanExprHandler.h"
 #include "SQLEngine/Core/DSIExtColumnRef.h"
 
@@ -13,13 +14,6 @@ namespace Quarn
 {
 namespace SQLEngine
 {
-    bool DSIExtAbstractBooleanExprHandler::Passdown(AEBooleanExpr* in_node)
-    {
-        QUARN_ASSERT(nullptr != in_node);
-        DSIExtBooleanExprPassdownVisitor visitor(this);
-        return visitor.Passdown(in_node);
-    }
-
     DSIExtBooleanExprPassdownVisitor::DSIExtBooleanExprPassdownVisitor(DSIExtAbstractBooleanExprHandler* in_handler)
         : m_handler(in_handler)
     {
