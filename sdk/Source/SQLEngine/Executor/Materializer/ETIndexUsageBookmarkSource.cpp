@@ -1,5 +1,6 @@
-// The bookmark source of an index read, its screening predicate, and the
-// registration of that predicate with the outside relations it reads.
+// ETIndexUsage: the bookmark source of an index read, its screening
+// predicate, and the registration of that predicate with the outside
+// relations it reads.
 #include "SQLEngine/Materializer/ETIndexUsage.h"
 
 #include "DSI/DSIConnProperties.h"

@@ -1,4 +1,5 @@
-// The PIVOT rewrite: a PIVOT becomes a named sub-query over a grouped
+// AETreeManipulator: the PIVOT rewrite, kept beside the optimizer whose
+// handlers it asks. A PIVOT becomes a named sub-query over a grouped
 // aggregation whose aggregates are conditional on the IN entries:
 //   f(CASE WHEN C1 = V1 AND ... AND Ck = Vk THEN x END)
 // for every aggregate f(x) and every IN entry, aggregate-major, named like the
