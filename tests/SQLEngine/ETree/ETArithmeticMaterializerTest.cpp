@@ -11,6 +11,10 @@
 
 #include "DSI/DSIResults.h"
 #include "SQLEngine/AETree/Value/AEBinaryValueExpr.h"
+#include "SQLEngine/AETree/Value/AEAdd.h"
+#include "SQLEngine/AETree/Value/AESubtract.h"
+#include "SQLEngine/AETree/Value/AEMultiply.h"
+#include "SQLEngine/AETree/Value/AEDivide.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AENegate.h"
 #include "SQLEngine/AETree/Relational/AEProject.h"

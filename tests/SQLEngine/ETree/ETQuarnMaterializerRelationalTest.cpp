@@ -15,6 +15,8 @@
 #include "SQLEngine/AETree/Relational/AEProject.h"
 #include "SQLEngine/AETree/Relational/AESelect.h"
 #include "SQLEngine/AETree/Relational/AESetOperationExpr.h"
+#include "SQLEngine/AETree/Relational/AEExcept.h"
+#include "SQLEngine/AETree/Relational/AEIntersect.h"
 #include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/Core/DSIExtDataEngineProperties.h"
