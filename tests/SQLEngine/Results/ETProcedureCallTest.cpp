@@ -26,6 +26,7 @@
 #include "SQLEngine/Core/DSIExtParameterMetadata.h"
 #include "SQLEngine/Core/DSIExtProcedure.h"
 #include "SQLEngine/ETree/Relational/ETProcedure.h"
+#include "SQLEngine/ETree/Relational/ETProcedureCall.h"
 #include "SQLEngine/Results/ETProcedureResult.h"
 #include "SQLEngine/Results/ETProcedureResultFactory.h"
 #include "SQLEngine/Results/ETResultFactoryHelper.h"

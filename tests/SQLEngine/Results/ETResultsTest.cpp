@@ -19,6 +19,7 @@
 #include "SQLEngine/Results/ETResult.h"
 #include "SQLEngine/Results/ETResultSet.h"
 #include "SQLEngine/Results/ETRowCountResult.h"
+#include "SQLEngine/Results/ETResults.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"

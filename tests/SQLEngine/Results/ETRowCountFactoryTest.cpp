@@ -22,11 +22,13 @@
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/ETree/Value/ETNull.h"
 #include "SQLEngine/ETree/Statement/ETSetClause.h"
+#include "SQLEngine/ETree/Statement/ETSetClauseList.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/Statement/ETParameterData.h"
 #include "SQLEngine/Results/ETResultFactoryHelper.h"
 #include "SQLEngine/Results/ETRowCountResultFactory.h"
+#include "SQLEngine/Results/ETModifiedRowsResultFactory.h"
 #include "Support/IWarningListener.h"
 
 #include <sqlext.h>

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "SQLEngine/ETree/Relational/ETProcedure.h"
+#include "SQLEngine/ETree/Relational/ETProcedureCall.h"
 #include "SQLEngine/Results/ETResult.h"
 #include "Support/AutoPtr.h"
 #include "Support/ThreadSafeSharedObject.h"

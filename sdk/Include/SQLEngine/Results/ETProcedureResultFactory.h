@@ -5,6 +5,7 @@
 #pragma once
 
 #include "SQLEngine/ETree/Relational/ETProcedure.h"
+#include "SQLEngine/ETree/Relational/ETProcedureCall.h"
 #include "SQLEngine/Results/ETResultFactory.h"
 
 namespace Quarn

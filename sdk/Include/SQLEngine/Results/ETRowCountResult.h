@@ -82,40 +82,5 @@ namespace SQLEngine
         bool m_isTotalKnown = true;
         bool m_isFinished = false;
     };
-
-    class ETResults : public DSI::IResults
-    {
-    public:
-        ETResults() = default;
-
-        /// A null list is an assertion failure; the list must know its count.
-        void AddResults(Support::AutoPtr<DSI::IResults> in_results);
-
-        DSI::IResult* GetCurrentResult() override;
-
-        /// The current list's answer; past the last list an assertion failure.
-        bool GetCurrentResultParamSet(quarn_uint32& out_paramSet) override;
-
-        /// The total over every list; a total past 65535 is an assertion failure.
-        quarn_uint16 GetCount() override;
-        bool MoveToNextResult() override;
-        void Reset() override;
-
-    private:
-        std::vector<Support::AutoPtr<DSI::IResults>> m_results;
-        quarn_uint32 m_outerPos = 0;
-        quarn_uint32 m_numResults = 0;
-    };
-
-    class ETModifiedRowsResult : public DSI::DSIResults
-    {
-    public:
-        /// A null table is an assertion failure.
-        explicit ETModifiedRowsResult(Support::SharedPtr<DSIExtResultSet> in_table);
-        ~ETModifiedRowsResult() override;
-
-    private:
-        Support::SharedPtr<DSIExtResultSet> m_table;
-    };
 }
 }

@@ -24,6 +24,7 @@
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/ETree/ETCustomOperatorProvider.h"
 #include "SQLEngine/ETree/Relational/ETProcedure.h"
+#include "SQLEngine/ETree/Relational/ETProcedureCall.h"
 #include "SQLEngine/ETree/Statement/ETQuery.h"
 #include "SQLEngine/ETree/Statement/ETValueList.h"
 #include "SQLEngine/AETree/Relational/AERelationalExpr.h"

@@ -37,6 +37,7 @@
 #include "SQLEngine/ETree/Relational/ETCorrelatedProbe.h"
 #include "SQLEngine/ETree/ETCustomOperatorProvider.h"
 #include "SQLEngine/ETree/Relational/ETTable.h"
+#include "SQLEngine/ETree/Relational/ETCachedTable.h"
 #include "DSI/DSIColumn.h"
 #include "DSI/DSIHasherFactory.h"
 #include "DSI/MemoryManager.h"

@@ -5,6 +5,7 @@
 #include "SQLEngine/Results/ETResultSetFactory.h"
 #include "SQLEngine/Results/ETProcedureResultFactory.h"
 #include "SQLEngine/Results/ETRowCountResultFactory.h"
+#include "SQLEngine/Results/ETModifiedRowsResultFactory.h"
 #include "SQLEngine/AETree/Statement/AEModifiedRows.h"
 
 #include "DSI/DSIConnProperties.h"
