@@ -37,6 +37,7 @@
 #include "SQLEngine/ETree/Boolean/ETExistsPredicate.h"
 #include "SQLEngine/ETree/Relational/ETSelect.h"
 #include "SQLEngine/ETree/Relational/ETTable.h"
+#include "SQLEngine/ETree/Relational/ETCachedTable.h"
 #include "SQLEngine/ETree/Statement/ETValueList.h"
 #include "Support/PlatformAbstraction/Platform.h"
 

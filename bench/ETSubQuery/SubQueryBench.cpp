@@ -34,6 +34,7 @@
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/ETree/Value/ScalarFunctions/ETScalarFnFactory.h"
 #include "SQLEngine/ETree/Relational/ETSubQuery.h"
+#include "SQLEngine/ETree/Relational/ETRelationalCache.h"
 #include "SQLEngine/ETree/Statement/ETValueList.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/SingletonWrapperT.h"

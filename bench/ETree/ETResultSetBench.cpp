@@ -10,7 +10,7 @@
 #include "ETreeTestSupport.h"
 #include "SQLEngine/AETree/Statement/AEQuery.h"
 #include "SQLEngine/ETree/Statement/ETQuery.h"
-#include "SQLEngine/Materializer/ETResultSet.h"
+#include "SQLEngine/Results/ETResultSet.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"

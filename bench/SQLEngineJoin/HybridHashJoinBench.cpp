@@ -22,6 +22,7 @@
 #include "SQLEngine/ETree/Statement/ETValueList.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/HybridHashJoinAlgorithm.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/PartitionFile.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/NBJoinAlgorithm.h"
 
 namespace
 {

@@ -183,6 +183,7 @@ namespace QuarnLayeringTest
              {"Indexes", "AEProcessor/Indexes"}},
             {{"ETree", "Executor/ETree"}},
             {{"Materializer", "Executor/Materializer"}},
+            {{"Results", "Executor/Results"}},
             {{"DSIExt", "DSIExt"}},
         };
         return s_order;

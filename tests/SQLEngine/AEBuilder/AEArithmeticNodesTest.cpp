@@ -5,6 +5,10 @@
 #include "AEBuilderTestSupport.h"
 
 #include "SQLEngine/AETree/Value/AEBinaryValueExpr.h"
+#include "SQLEngine/AETree/Value/AEAdd.h"
+#include "SQLEngine/AETree/Value/AESubtract.h"
+#include "SQLEngine/AETree/Value/AEMultiply.h"
+#include "SQLEngine/AETree/Value/AEDivide.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/AETree/Value/AENegate.h"
 #include "SQLEngine/AETree/Value/AENull.h"

@@ -16,6 +16,7 @@
 #include "SQLEngine/AETree/Boolean/AEInPredicate.h"
 #include "SQLEngine/AETree/Relational/AEJoin.h"
 #include "SQLEngine/AETree/Relational/AESetOperationExpr.h"
+#include "SQLEngine/AETree/Relational/AEUnion.h"
 #include "SQLEngine/AETree/Relational/AESubQuery.h"
 #include "SQLEngine/AETree/Value/AEValueSubQuery.h"
 

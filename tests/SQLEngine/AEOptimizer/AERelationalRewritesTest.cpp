@@ -7,6 +7,7 @@
 #include "SQLEngine/AETree/Value/AEBooleanValueExpr.h"
 #include "SQLEngine/AETree/Value/AESearchedWhenClause.h"
 #include "SQLEngine/AETree/Relational/AESetOperationExpr.h"
+#include "SQLEngine/AETree/Relational/AEUnion.h"
 
 namespace QuarnTreeRewriteTest
 {

@@ -17,6 +17,7 @@
 #include "SQLEngine/AETree/Relational/AEDistinct.h"
 #include "SQLEngine/AETree/Boolean/AEExistsPredicate.h"
 #include "SQLEngine/AETree/Boolean/AEInPredicate.h"
+#include "SQLEngine/AETree/Boolean/AENullPredicate.h"
 #include "SQLEngine/AETree/Relational/AEJoin.h"
 #include "SQLEngine/AETree/Boolean/AELikePredicate.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"

@@ -14,6 +14,8 @@
 
 #include "ETree/SmallStackSupport.h"
 #include "SQLEngine/AETree/Value/AEBinaryValueExpr.h"
+#include "SQLEngine/AETree/Value/AEAdd.h"
+#include "SQLEngine/AETree/Value/AESubtract.h"
 #include "SQLEngine/AETree/Boolean/AEAnd.h"
 #include "SQLEngine/AETree/Value/AENegate.h"
 #include "SQLEngine/AETree/Boolean/AENot.h"

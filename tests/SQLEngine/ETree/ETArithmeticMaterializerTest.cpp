@@ -11,6 +11,10 @@
 
 #include "DSI/DSIResults.h"
 #include "SQLEngine/AETree/Value/AEBinaryValueExpr.h"
+#include "SQLEngine/AETree/Value/AEAdd.h"
+#include "SQLEngine/AETree/Value/AESubtract.h"
+#include "SQLEngine/AETree/Value/AEMultiply.h"
+#include "SQLEngine/AETree/Value/AEDivide.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AENegate.h"
 #include "SQLEngine/AETree/Relational/AEProject.h"
@@ -22,7 +26,7 @@
 #include "SQLEngine/Materializer/ETArithmeticExprMaterializer.h"
 #include "SQLEngine/ETree/Value/ETColumnRef.h"
 #include "SQLEngine/Materializer/ETQuarnMaterializer.h"
-#include "SQLEngine/Materializer/ETResultSetFactory.h"
+#include "SQLEngine/Results/ETResultSetFactory.h"
 #include "Support/IWarningListener.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 

@@ -10,7 +10,7 @@
 
 #include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 #include "SQLEngine/ETree/Relational/ETTemporaryTableCache.h"
-#include "SQLEngine/Materializer/ETResultFactory.h"
+#include "SQLEngine/Results/ETResultFactory.h"
 #include "SQLEngine/ETree/Relational/ETTable.h"
 #include "SQLEngine/ETree/ETTreeLog.h"
 #include "Support/AttributeData.h"

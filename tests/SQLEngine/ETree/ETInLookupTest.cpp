@@ -17,6 +17,7 @@
 #include "SQLEngine/ETree/Boolean/ETComparisonFactory.h"
 #include "SQLEngine/ETree/Boolean/ETInPredicate.h"
 #include "SQLEngine/ETree/Relational/ETSubQuery.h"
+#include "SQLEngine/ETree/Relational/ETRelationalCache.h"
 #include "MemManager/MemoryContextTestSupport.h"
 
 namespace QuarnETreeTest

@@ -13,6 +13,7 @@
 #include "SQLEngine/Materializer/ETMaterializer.h"
 #include "SQLEngine/Materializer/ETRelationalExprMaterializer.h"
 #include "SQLEngine/ETree/Statement/ETSetClause.h"
+#include "SQLEngine/ETree/Statement/ETSetClauseList.h"
 #include "SQLEngine/Materializer/ETValueExprMaterializer.h"
 #include "SQLEngine/ETree/ETPushDownContainer.h"
 

@@ -176,7 +176,12 @@ namespace
             std::vector<std::string> parameters = ParametersOf<QRInvalidOperationException>(c.second);
             ASSERT_EQ(3u, parameters.size()) << c.first;
             EXPECT_EQ(c.first, parameters[0]);
-            EXPECT_NE(std::string::npos, parameters[1].find("ETNode.cpp")) << c.first;
+            // The relational base's refusals are thrown from its own file.
+            const bool relational = (c.first == "GetAsTable") || (c.first == "GetAsUpdatableRelationalExpr") ||
+                                    (c.first == "GetAsJoin") || (c.first == "GetColumn") ||
+                                    (c.first == "GetColumns") || (c.first == "GetRowLimit");
+            EXPECT_NE(std::string::npos, parameters[1].find(relational ? "ETRelationalExpr.cpp" : "ETNode.cpp"))
+                << c.first;
         }
 
         EXPECT_EQ(1u, statement.GetChildCount());

@@ -11,6 +11,7 @@
 #include "SQLEngine/AETree/Value/AENull.h"
 #include "SQLEngine/AETree/Relational/AEProject.h"
 #include "SQLEngine/AETree/Relational/AESetOperationExpr.h"
+#include "SQLEngine/AETree/Relational/AEUnion.h"
 #include "SQLEngine/AETree/Relational/AESort.h"
 #include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/AETree/Relational/AETableConstructor.h"

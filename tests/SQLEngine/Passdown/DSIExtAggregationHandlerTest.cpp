@@ -9,7 +9,7 @@
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/AETree/Relational/AETable.h"
-#include "SQLEngine/Passdown/DSIExtAbstractAggregationHandler.h"
+#include "SQLEngine/Passdown/DSIExtSimpleAggregationHandler.h"
 
 #include <gtest/gtest.h>
 

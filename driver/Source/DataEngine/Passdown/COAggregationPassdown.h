@@ -7,7 +7,7 @@
 #include "Core/Client/StatementContext.h"
 #include "DSI/DSIResultSetColumns.h"
 #include "DataEngine/COResultSetBase.h"
-#include "SQLEngine/Passdown/DSIExtAbstractAggregationHandler.h"
+#include "SQLEngine/Passdown/DSIExtSimpleAggregationHandler.h"
 #include "Support/Logging/ILogger.h"
 
 namespace Quarn

@@ -7,6 +7,7 @@
 #include "Core/Client/CassandraClient.h"
 #include "DataEngine/COTable.h"
 #include "SQLEngine/AETree/Boolean/AEInPredicate.h"
+#include "SQLEngine/AETree/Boolean/AENullPredicate.h"
 #include "SQLEngine/AETree/Boolean/AELikePredicate.h"
 #include "SQLEngine/AETree/Boolean/AENot.h"
 #include "SQLEngine/AETree/Boolean/AEOr.h"

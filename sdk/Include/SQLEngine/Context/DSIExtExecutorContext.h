@@ -61,6 +61,11 @@ namespace SQLEngine
         void SetDefaultBehavior(DSIExtDefaultBehavior* in_behavior) { m_defaultBehavior = in_behavior; }
         DSIExtDefaultBehavior* GetDefaultBehavior() const { return m_defaultBehavior; }
 
+        /// Whether the parameter-array connection property (row counts 95 or
+        /// result sets 149) asks for one result for the whole array (value 2).
+        /// Any other key is an assertion failure.
+        bool IsParameterArrayAggregated(quarn_int32 in_key) const;
+
         /// A uniform double in [0, 1) of 53 random bits; the first draw of an
         /// unseeded state seeds it from the system's random source.
         double DrawRandom();

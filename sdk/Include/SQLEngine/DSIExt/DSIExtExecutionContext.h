@@ -8,7 +8,7 @@
 #include "DSI/DSIResults.h"
 #include "SQLEngine/Core/DSIExtParameterCacheManager.h"
 #include "SQLEngine/Core/DSIExtPushedParamData.h"
-#include "SQLEngine/Materializer/ETResultFactory.h"
+#include "SQLEngine/Results/ETResultFactory.h"
 #include "Support/AutoPtr.h"
 
 #include <atomic>

@@ -14,7 +14,7 @@
 #include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "SQLEngine/Passdown/DSIExtOperationHandlerFactory.h"
 #include "SQLEngine/Core/DSIExtParameterCacheManager.h"
-#include "SQLEngine/Materializer/ETResultFactory.h"
+#include "SQLEngine/Results/ETResultFactory.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
 
 #include <atomic>

@@ -19,6 +19,7 @@
 #include "DSI/IResult.h"
 #include "SQLEngine/ETree/ETPostDroppedError.h"
 #include "SQLEngine/ETree/Statement/ETRowCountStatement.h"
+#include "SQLEngine/ETree/Statement/ETModifiedRowsStatement.h"
 #include "Support/AutoPtr.h"
 
 namespace Quarn

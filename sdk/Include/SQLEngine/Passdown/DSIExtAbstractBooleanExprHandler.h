@@ -1,8 +1,7 @@
 // DSIExtAbstractBooleanExprHandler: a data source's filter handler.  The
 // optimizer offers it a selection's whole condition and then each conjunct;
 // each offer is answered true only when the data source will apply that
-// expression completely.  DSIExtBooleanExprPassdownVisitor routes a node to
-// the operation of its kind; it does not descend into operands.
+// expression completely.
 #pragma once
 
 #include "SQLEngine/AETree/AENodeVisitor.h"
@@ -38,30 +37,6 @@ namespace SQLEngine
         virtual bool PassdownNullPredicate(AENullPredicate* /* in_node */) { return false; }
         virtual bool PassdownOr(AEOr* /* in_node */) { return false; }
         virtual bool PassdownQuantifiedComparison(AEQuantifiedComparison* /* in_node */) { return false; }
-    };
-
-    class DSIExtBooleanExprPassdownVisitor : public AENodeVisitor
-    {
-    public:
-        explicit DSIExtBooleanExprPassdownVisitor(DSIExtAbstractBooleanExprHandler* in_handler);
-
-        /// The handler's verdict on the node.
-        bool Passdown(AENode* in_node);
-
-        void VisitAnd(AEAnd* in_node) override;
-        void VisitBooleanTrue(AEBooleanTrue* in_node) override;
-        void VisitComparison(AEComparison* in_node) override;
-        void VisitExistsPredicate(AEExistsPredicate* in_node) override;
-        void VisitInPredicate(AEInPredicate* in_node) override;
-        void VisitLikePredicate(AELikePredicate* in_node) override;
-        void VisitNot(AENot* in_node) override;
-        void VisitNullPredicate(AENullPredicate* in_node) override;
-        void VisitOr(AEOr* in_node) override;
-        void VisitQuantifiedComparison(AEQuantifiedComparison* in_node) override;
-
-    private:
-        DSIExtAbstractBooleanExprHandler* m_handler;
-        bool m_answer = false;
     };
 }
 }

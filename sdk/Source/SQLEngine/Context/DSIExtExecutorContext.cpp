@@ -2,7 +2,9 @@
 // materializer and the operators see them.
 #include "SQLEngine/Context/DSIExtExecutorContext.h"
 
+#include "DSI/DSIConnProperties.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
+#include "Support/AttributeData.h"
 #include "Support/QuarnAssert.h"
 
 #include <vector>
@@ -40,6 +42,13 @@ namespace SQLEngine
             QR_THROW_INVALID_ARGUMENT();
         }
         m_materializingStatement = in_statement;
+    }
+
+    bool DSIExtExecutorContext::IsParameterArrayAggregated(quarn_int32 in_key) const
+    {
+        QUARN_ASSERT((DSI::DSI_CONN_PARAM_ARRAY_ROW_COUNTS == in_key) || (DSI::DSI_CONN_PARAM_ARRAY_SELECTS == in_key));
+        const Support::AttributeData* value = m_engineContext->GetConnectionProperty(in_key);
+        return (nullptr != value) && (2 == value->GetUInt32Value());
     }
 
     double DSIExtExecutorContext::DrawRandom()

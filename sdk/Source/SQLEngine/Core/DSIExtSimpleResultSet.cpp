@@ -1,4 +1,4 @@
-// DSIExtResultSet's refusing defaults and DSIExtSimpleResultSet's row
+// DSIExtSimpleResultSet: a forward-only data-source result set's row
 // movement, with and without a bookmark source.
 #include "SQLEngine/Core/DSIExtSimpleResultSet.h"
 
@@ -13,112 +13,6 @@ namespace Quarn
 {
 namespace SQLEngine
 {
-    // ---------------------------------------------------------------- bookmarks
-
-    void IBookmarkable::GetBookmark(quarn_uint8* /* out_bookmark */)
-    {
-        QR_THROW_INVALID_OPERATION("GetBookmark");
-    }
-
-    bool IBookmarkable::GotoBookmark(const quarn_uint8* /* in_bookmark */)
-    {
-        QR_THROW_INVALID_OPERATION("GotoBookmark");
-    }
-
-    DSIExtBookmarkSource::DSIExtBookmarkSource(IBookmarkComparator* in_comparator) : m_comparator(in_comparator)
-    {
-        if (nullptr == m_comparator)
-        {
-            QR_THROW_INVALID_OPERATION("DSIExtBookmarkSource");
-        }
-    }
-
-    const quarn_uint8* DSIExtBookmarkSource::GetBookmark() const
-    {
-        if (nullptr == m_currentBookmark)
-        {
-            QR_THROW_INVALID_OPERATION("GetBookmark");
-        }
-        return m_currentBookmark;
-    }
-
-    IBookmarkComparator* DSIExtBookmarkSource::GetBookmarkComparator() const
-    {
-        QUARN_ASSERT(nullptr != m_comparator);
-        return m_comparator;
-    }
-
-    // ---------------------------------------------------------------- DSIExtResultSet
-
-    quarn_unsigned_native DSIExtResultSet::BulkFetch(quarn_unsigned_native, DSI::IBulkBindings*)
-    {
-        QR_THROW_INVALID_OPERATION("BulkFetch");
-    }
-
-    void DSIExtResultSet::MarkCell(const void* /* in_cellMark */) {}
-
-    void DSIExtResultSet::Reset()
-    {
-        QR_THROW_INVALID_OPERATION("Reset");
-    }
-
-    void DSIExtResultSet::SetBookmarkSource(DSIExtBookmarkSource* /* in_source */)
-    {
-        QR_THROW_INVALID_OPERATION("SetBookmarkSource");
-    }
-
-    void DSIExtResultSet::OpenIndex(std::unique_ptr<DSIExtIndex>&, DSIExtIndexMetadata*, bool, bool)
-    {
-        QR_THROW_INVALID_OPERATION("OpenIndex");
-    }
-
-    void DSIExtResultSet::AppendRow()
-    {
-        QR_THROW_INVALID_OPERATION("AppendRow");
-    }
-
-    void DSIExtResultSet::CreateIndex(const quarn_wstring&, const std::vector<DSIExtIndexColumn>&, const quarn_wstring&,
-                                      bool)
-    {
-        QR_THROW_INVALID_OPERATION("CreateIndex");
-    }
-
-    void DSIExtResultSet::DeleteRow()
-    {
-        QR_THROW_INVALID_OPERATION("DeleteRow");
-    }
-
-    void DSIExtResultSet::DropIndex(DSIExtIndexMetadata*)
-    {
-        QR_THROW_INVALID_OPERATION("DropIndex");
-    }
-
-    void DSIExtResultSet::ResolveColumn()
-    {
-        QR_THROW_INVALID_OPERATION("ResolveColumn");
-    }
-
-    bool DSIExtResultSet::WriteData(quarn_uint16, Support::SqlData*, quarn_signed_native, bool)
-    {
-        QR_THROW_INVALID_OPERATION("WriteData");
-    }
-
-    void DSIExtResultSet::OnStartDMLBatch(quarn_int32 in_kind, quarn_signed_native in_rowCount,
-                                          const std::vector<quarn_uint16>& in_requestedColumns)
-    {
-        if (!in_requestedColumns.empty())
-        {
-            QR_THROW_INVALID_OPERATION("OnStartDMLBatch");
-        }
-        OnStartDMLBatch(in_kind, in_rowCount);
-    }
-
-    void DSIExtResultSet::OnFinishDMLBatch(std::unique_ptr<DSI::IResult>& out_result)
-    {
-        out_result.reset();
-        OnFinishDMLBatch();
-    }
-
     // ---------------------------------------------------------------- DSIExtSimpleResultSet
 
     DSIExtSimpleResultSet::DSIExtSimpleResultSet() : m_indexes(false) {}

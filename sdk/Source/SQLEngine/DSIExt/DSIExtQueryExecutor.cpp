@@ -10,7 +10,7 @@
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 #include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
-#include "SQLEngine/Materializer/ETResultFactoryHelper.h"
+#include "SQLEngine/Results/ETResultFactoryHelper.h"
 #include "SQLEngine/Core/QROperationCanceledException.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/QuarnAssert.h"

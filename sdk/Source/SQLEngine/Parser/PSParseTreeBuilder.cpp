@@ -1,8 +1,7 @@
-// PSParseTreeBuilder and PSNestedParseTreeBuilder: where the nodes of a parse live.
+// PSParseTreeBuilder: where the nodes of a parse live.
 #include "SQLEngine/Parser/PSParseTreeBuilder.h"
 
 #include "SQLEngine/Parser/PSLexer.h"
-#include "SQLEngine/Parser/PSNestedParseTreeBuilder.h"
 
 #include <algorithm>
 #include <utility>
@@ -68,16 +67,6 @@ quarn_size_t PSParseTreeBuilder::GetNodeCount() const
         m_parseNodeCollection.begin(),
         m_parseNodeCollection.end(),
         [](const std::unique_ptr<PSParseNode>& in_entry) { return nullptr != in_entry; }));
-}
-
-PSNestedParseTreeBuilder::PSNestedParseTreeBuilder(
-    PSAbstractParseTreeBuilder& in_parent,
-    DSI::IConnection* in_connection,
-    PSLimitChecker& in_limitChecker,
-    const quarn_wstring& in_statement) :
-    PSAbstractParseTreeBuilder(in_connection, in_limitChecker, in_statement),
-    m_parent(in_parent)
-{
 }
 }
 }

@@ -14,6 +14,7 @@
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/CBJoinAlgorithm.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/ETConditionedJoin.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/ETJoinAlgorithm.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/NBJoinAlgorithm.h"
 
 namespace QuarnRelationalTest
 {

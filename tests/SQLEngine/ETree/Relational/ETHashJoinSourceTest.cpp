@@ -15,6 +15,7 @@
 #include "DSI/TemporaryTable/FileFactory.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/ETConditionedJoin.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/ETJoinAlgorithm.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/NBJoinAlgorithm.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/HHDataSource.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/JoinLongDataCache.h"

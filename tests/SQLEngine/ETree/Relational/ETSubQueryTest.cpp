@@ -19,6 +19,7 @@
 #include "SQLEngine/ETree/Relational/ETRelationalRetriever.h"
 #include "SQLEngine/ETree/TemporaryTable/ETTemporaryTable.h"
 #include "SQLEngine/ETree/Relational/ETSubQuery.h"
+#include "SQLEngine/ETree/Relational/ETRelationalCache.h"
 #include "SQLEngine/ETree/Value/ETValueSubQuery.h"
 
 namespace QuarnETreeTest

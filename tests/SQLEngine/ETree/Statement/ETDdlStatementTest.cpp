@@ -13,7 +13,7 @@
 #include "SQLEngine/ETree/Statement/ETCreateTableAsSelectStatement.h"
 #include "SQLEngine/ETree/Statement/ETDdlStatements.h"
 #include "SQLEngine/Materializer/ETDdlMaterializer.h"
-#include "SQLEngine/Materializer/ETRowCountResultFactory.h"
+#include "SQLEngine/Results/ETRowCountResultFactory.h"
 
 namespace QuarnDmlTest
 {

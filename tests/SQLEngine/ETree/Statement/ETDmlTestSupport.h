@@ -35,6 +35,7 @@
 #include "SQLEngine/ETree/Statement/ETDoSearchedUpdate.h"
 #include "SQLEngine/ETree/MemManager/ETMemoryManager.h"
 #include "SQLEngine/ETree/Statement/ETSetClause.h"
+#include "SQLEngine/ETree/Statement/ETSetClauseList.h"
 #include "SQLEngine/ETree/Relational/ETTable.h"
 #include "SQLEngine/ETree/Relational/ETTableConstructor.h"
 #include "SQLEngine/ETree/Statement/ETValueList.h"

@@ -1,10 +1,9 @@
-// The IN predicate (a value list against a list of values or a sub-query,
-// compared in a common type worked out at construction) and the null test.
+// AEInPredicate: a value list against a list of values or a sub-query,
+// compared in a common type worked out at construction.
 #pragma once
 
 #include "SQLEngine/AETree/AEBinaryExprT.h"
 #include "SQLEngine/AETree/Boolean/AEBooleanExpr.h"
-#include "SQLEngine/AETree/AEUnaryExprT.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 
 #include <vector>
@@ -45,28 +44,6 @@ namespace SQLEngine
         void InitializeMetadata();
 
         DSIExtDataEngineContext* m_context;
-    };
-
-    using AENullPredicateBase = AEUnaryExprT<AEBooleanExpr, AEValueList, Support::AutoPtr<AEValueList>>;
-
-    class AENullPredicate : public AENullPredicateBase
-    {
-    public:
-        explicit AENullPredicate(Support::AutoPtr<AEValueList> in_operand);
-
-        void AcceptVisitor(AENodeVisitor& in_visitor) override;
-        AENullPredicate* Clone() const override;
-        AENodeType GetNodeType() const override { return AE_NT_BX_NULL; }
-        quarn_wstring GetLogString() const override;
-        bool IsPredicate() const override { return true; }
-        AE_OVERRIDE_DOWNCAST(NullPredicate)
-
-        /// The type of the first tested value; nothing is coerced.
-        Support::SqlTypeMetadata* GetMetadata() override;
-        Support::SqlTypeMetadata* GetCoercedMetadata() { return GetMetadata(); }
-
-    private:
-        AENullPredicate(const AENullPredicate& in_other);
     };
 }
 }

@@ -1,5 +1,5 @@
-// The three set operations: UNION, EXCEPT and INTERSECT combine two inputs
-// column by column; their result columns are computed once, when the node is
+// AESetOperationExpr: the base of the three set operations (AEUnion,
+// AEExcept, AEIntersect), which combine two inputs column by column; their result columns are computed once, when the node is
 // made (and again in each copy), so type clashes surface at prepare time.
 #pragma once
 
@@ -44,54 +44,6 @@ namespace SQLEngine
         Support::AutoPtr<DSI::DSIResultSetColumns> m_columns;
         ICoercionHandler* m_coercionHandler;
         bool m_isAll;
-    };
-
-    class AEUnion : public AESetOperationExpr
-    {
-    public:
-        AEUnion(ICoercionHandler* in_coercionHandler, Support::AutoPtr<AERelationalExpr> in_left,
-                Support::AutoPtr<AERelationalExpr> in_right, bool in_isAll);
-
-        void AcceptVisitor(AENodeVisitor& in_visitor) override;
-        AEUnion* Clone() const override;
-        AENodeType GetNodeType() const override { return AE_NT_RX_UNION; }
-        quarn_wstring GetLogString() const override;
-        AE_OVERRIDE_DOWNCAST(Union)
-
-    private:
-        AEUnion(const AEUnion& in_other);
-    };
-
-    class AEExcept : public AESetOperationExpr
-    {
-    public:
-        AEExcept(ICoercionHandler* in_coercionHandler, Support::AutoPtr<AERelationalExpr> in_left,
-                 Support::AutoPtr<AERelationalExpr> in_right, bool in_isAll);
-
-        void AcceptVisitor(AENodeVisitor& in_visitor) override;
-        AEExcept* Clone() const override;
-        AENodeType GetNodeType() const override { return AE_NT_RX_EXCEPT; }
-        quarn_wstring GetLogString() const override;
-        AE_OVERRIDE_DOWNCAST(Except)
-
-    private:
-        AEExcept(const AEExcept& in_other);
-    };
-
-    class AEIntersect : public AESetOperationExpr
-    {
-    public:
-        AEIntersect(ICoercionHandler* in_coercionHandler, Support::AutoPtr<AERelationalExpr> in_left,
-                    Support::AutoPtr<AERelationalExpr> in_right, bool in_isAll);
-
-        void AcceptVisitor(AENodeVisitor& in_visitor) override;
-        AEIntersect* Clone() const override;
-        AENodeType GetNodeType() const override { return AE_NT_RX_INTERSECT; }
-        quarn_wstring GetLogString() const override;
-        AE_OVERRIDE_DOWNCAST(Intersect)
-
-    private:
-        AEIntersect(const AEIntersect& in_other);
     };
 }
 }

@@ -1,7 +1,7 @@
 // ETProcedure: the relational node of a stored-procedure call. Opening it
 // hands the call's arguments to the data engine's procedure and runs it; its
-// rows are then those of the procedure's current result. ETProcedureCall: the
-// statement at the root of a call's tree; it owns the procedure node.
+// rows are then those of the procedure's current result (ETProcedureCall is
+// the statement at the root of the call's tree).
 #pragma once
 
 #include "SQLEngine/Core/AESqlTypeMetadataList.h"
@@ -84,29 +84,6 @@ namespace SQLEngine
         DSI::IResult* m_currentResult = nullptr;
         bool m_isOpen = false;
         bool m_bindsReturnValue;
-    };
-
-    /// Shared by the results read over it (a plain count: one thread at a time).
-    class ETProcedureCall : public ETStatement, public Support::UnsafeSharedObject
-    {
-    public:
-        /// A null node, or one that is not a procedure node, throws the
-        /// invalid-argument error.
-        explicit ETProcedureCall(Support::AutoPtr<ETRelationalExpr> in_procedure);
-        ~ETProcedureCall() override;
-
-        void AcceptVisitor(ETNodeVisitor* in_visitor) override;
-        ETNodeType GetNodeType() const override { return ET_NT_PROCEDURE_CALL; }
-
-        /// Child 0 is the procedure node; any other index throws the invalid-argument error.
-        ETNode* GetChild(quarn_size_t in_index) const override;
-        quarn_wstring GetLogString() const override { return quarn_wstring(u"ETProcedureCall"); }
-        ETProcedureCall* GetAsProcedureCall() override { return this; }
-
-        ETProcedure* GetProcedure() const;
-
-    private:
-        Support::AutoPtr<ETRelationalExpr> m_procedure;
     };
 }
 }

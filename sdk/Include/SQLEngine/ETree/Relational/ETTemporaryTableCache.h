@@ -10,7 +10,7 @@
 #include <atomic>
 #include <memory>
 
-#include "SQLEngine/ETree/Relational/ETTable.h"
+#include "SQLEngine/ETree/Relational/ETCachedTable.h"
 
 namespace Quarn
 {

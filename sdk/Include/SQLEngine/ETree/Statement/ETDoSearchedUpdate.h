@@ -12,6 +12,7 @@
 #include "DSI/IColumns.h"
 #include "SQLEngine/ETree/Statement/ETSearchedDMLExecutor.h"
 #include "SQLEngine/ETree/Statement/ETSetClause.h"
+#include "SQLEngine/ETree/Statement/ETSetClauseList.h"
 
 namespace Quarn
 {

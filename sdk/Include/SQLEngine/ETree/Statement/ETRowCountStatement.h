@@ -1,6 +1,6 @@
-// ETRowCountStatement and ETModifiedRowsStatement: the statements of the
-// execution tree that change data or the schema, run parameter set by
-// parameter set: begun once, one step per set, ended once. A set that fails
+// ETRowCountStatement: a statement of the execution tree that changes data
+// or the schema (ETModifiedRowsStatement is one that returns the rows it
+// modified), run parameter set by parameter set: begun once, one step per set, ended once. A set that fails
 // ends the execution (what the sets before it did is flushed) and, when sets
 // remain, begins a new one for them before its error goes on.
 #pragma once
@@ -41,38 +41,6 @@ namespace SQLEngine
         virtual void DoEndExecution() = 0;
 
     private:
-        quarn_int32 m_isExecuting = 0;
-        quarn_uint32 m_remainingParamSets = 0;
-    };
-
-    class ETModifiedRowsStatement : public ETStatement
-    {
-    public:
-        /// in_coalesce: one result for all sets, handed back when the execution ends.
-        explicit ETModifiedRowsStatement(bool in_coalesce) : m_coalesceParameterSets(in_coalesce) {}
-
-        /// As for row counts; the result of ending an open execution is dropped.
-        void BeginExecution(quarn_uint32 in_numParamSets);
-
-        /// The set's rows; none when coalescing.
-        Support::AutoPtr<DSI::IResult> ExecuteCurrentParamSet();
-
-        /// The one result when coalescing; none otherwise and when idle.
-        Support::AutoPtr<DSI::IResult> EndExecution();
-
-        ETModifiedRowsStatement* GetAsModifiedRowsStatement() override { return this; }
-
-        bool IsCoalescing() const { return m_coalesceParameterSets; }
-        bool IsExecuting() const { return 0 != m_isExecuting; }
-        quarn_uint32 GetRemainingParamSets() const { return m_remainingParamSets; }
-
-    protected:
-        virtual void DoBeginExecution(quarn_uint32 in_numParamSets) = 0;
-        virtual Support::AutoPtr<DSI::IResult> DoExecuteCurrentParamSet() = 0;
-        virtual Support::AutoPtr<DSI::IResult> DoEndExecution() = 0;
-
-    private:
-        bool m_coalesceParameterSets;
         quarn_int32 m_isExecuting = 0;
         quarn_uint32 m_remainingParamSets = 0;
     };

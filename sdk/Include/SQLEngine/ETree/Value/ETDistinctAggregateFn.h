@@ -3,8 +3,8 @@
 // the group's distinct non-NULL argument values, ordered and told apart by
 // their sort keys (character values without their trailing blanks, which
 // make no other value under the engine's comparison), and at the group's first read feeds them once, in
-// ascending order, through the plain aggregate function of the same kind.
-// ETAggrFnFactory makes these nodes.
+// ascending order, through the plain aggregate function of the same kind
+// (ETAggrFnFactory makes these nodes).
 #pragma once
 
 #include <atomic>
@@ -160,17 +160,6 @@ namespace SQLEngine
         ETExtremeCharAllocator m_allocator;
         const std::atomic<bool>* m_cancelFlag;
         bool m_hasCachedValue;
-    };
-
-    class ETAggrFnFactory
-    {
-    public:
-        /// The DISTINCT node of an aggregate other than MIN and MAX over the
-        /// materialized argument.
-        static Support::AutoPtr<ETValueExpr> MakeNewAggrFn(AEAggrFunction* in_node,
-                                                           Support::SharedPtr<ETValueExpr> in_operand,
-                                                           const std::atomic<bool>* in_cancelFlag,
-                                                           DSIExtExecutorContext* in_context);
     };
 }
 }

@@ -17,6 +17,7 @@
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Boolean/AEComparison.h"
 #include "SQLEngine/AETree/Boolean/AEInPredicate.h"
+#include "SQLEngine/AETree/Boolean/AENullPredicate.h"
 #include "SQLEngine/AETree/Boolean/AELikePredicate.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/AETree/Relational/AENamedRelationalExpr.h"

@@ -1,9 +1,8 @@
-// The node bases, the node visitor and the child iterator of the execution tree.
+// The node bases of the execution tree (values and statements; the relational
+// base has its own file) and the child iterator.
 #include "SQLEngine/ETree/ETNode.h"
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/ETree/ETNodeVisitor.h"
-#include "SQLEngine/ETree/ETRelationalExpr.h"
 
 #include <algorithm>
 #include <vector>
@@ -57,105 +56,5 @@ namespace SQLEngine
     ETProcedureCall* ETStatement::GetAsProcedureCall() { QR_THROW_INVALID_OPERATION("GetAsProcedureCall"); }
     ETQuery* ETStatement::GetAsQuery() { QR_THROW_INVALID_OPERATION("GetAsQuery"); }
     ETRowCountStatement* ETStatement::GetAsRowCountStatement() { QR_THROW_INVALID_OPERATION("GetAsRowCountStatement"); }
-
-    quarn_uint64 ETRelationalExpr::Context::GetRowLimit() const
-    {
-        if (!m_hasRowLimit)
-        {
-            QR_THROW_INVALID_OPERATION("GetRowLimit");
-        }
-        return m_rowLimit;
-    }
-
-    void ETRelationalExpr::TryDisableCaching()
-    {
-        const quarn_size_t count = GetChildCount();
-        for (quarn_size_t i = 0; i < count; ++i)
-        {
-            ETNode* child = GetChild(i);
-            if ((nullptr != child) && child->IsRelationalExpr())
-            {
-                static_cast<ETRelationalExpr*>(child)->TryDisableCaching();
-            }
-        }
-    }
-
-    ETTable* ETRelationalExpr::GetAsTable() { QR_THROW_INVALID_OPERATION("GetAsTable"); }
-    ETUpdatableRelationalExpr* ETRelationalExpr::GetAsUpdatableRelationalExpr()
-    {
-        QR_THROW_INVALID_OPERATION("GetAsUpdatableRelationalExpr");
-    }
-    ETJoin* ETRelationalExpr::GetAsJoin() { QR_THROW_INVALID_OPERATION("GetAsJoin"); }
-    DSI::IColumn* ETRelationalExpr::GetColumn(quarn_uint16) { QR_THROW_INVALID_OPERATION("GetColumn"); }
-    DSI::IColumns* ETRelationalExpr::GetColumns() { QR_THROW_INVALID_OPERATION("GetColumns"); }
-
-    void ETRelationalExpr::MarkSubtree()
-    {
-        if (m_isMarked)
-        {
-            return;
-        }
-        // Pre-order over the subtree, this node first; an explicit stack so a
-        // deep tree costs no native stack.
-        std::vector<ETNodeIterator> pending;
-        m_isMarked = true;
-        pending.push_back(GetChildIterator());
-        while (!pending.empty())
-        {
-            if (!pending.back().HasMore())
-            {
-                pending.pop_back();
-                continue;
-            }
-            ETNode* child = pending.back().GetNext();
-            if (nullptr == child)
-            {
-                continue;
-            }
-            if (child->IsRelationalExpr())
-            {
-                static_cast<ETRelationalExpr*>(child)->m_isMarked = true;
-            }
-            pending.push_back(child->GetChildIterator());
-        }
-    }
-
-    bool ETRelationalExpr::Move(const ETMoveRequest& in_request)
-    {
-        const bool moved = DoMove(in_request);
-        if (!m_listeners.empty())
-        {
-            NotifyCacheInvalidationListeners();
-        }
-        return moved;
-    }
-
-    void ETRelationalExpr::RegisterCacheInvalidationListener(ETCacheInvalidationListener* in_listener)
-    {
-        if (nullptr == in_listener)
-        {
-            QR_THROW_INVALID_ARGUMENT();
-        }
-        if (m_listeners.end() == std::find(m_listeners.begin(), m_listeners.end(), in_listener))
-        {
-            m_listeners.push_back(in_listener);
-        }
-    }
-
-    void ETRelationalExpr::NotifyCacheInvalidationListeners()
-    {
-        for (ETCacheInvalidationListener* listener : m_listeners)
-        {
-            QUARN_ASSERT(listener);
-            listener->SetInvalid(true);
-        }
-    }
-
-#define QUARN_ET_DEFINE_VISIT(Name, Type) \
-    void ETNodeVisitor::Visit##Name(Type* in_node) { DefaultVisit(in_node); }
-    QUARN_ET_VISIT_OPERATIONS(QUARN_ET_DEFINE_VISIT)
-#undef QUARN_ET_DEFINE_VISIT
-
-    void ETNodeVisitor::DefaultVisit(ETNode*) { QR_THROW_INVALID_OPERATION("DefaultVisit"); }
 }
 }

@@ -23,6 +23,7 @@
 #include "SQLEngine/ETree/Boolean/ETOr.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/ETree/Relational/ETSubQuery.h"
+#include "SQLEngine/ETree/Relational/ETRelationalCache.h"
 #include "SQLEngine/ETree/Statement/ETValueList.h"
 #include "Support/AttributeData.h"
 #include "Support/QuarnAssert.h"

@@ -42,13 +42,14 @@
 #include "SQLEngine/ETree/Statement/ETSearchedDelete.h"
 #include "SQLEngine/ETree/Statement/ETSearchedUpdate.h"
 #include "SQLEngine/ETree/Statement/ETSetClause.h"
+#include "SQLEngine/ETree/Statement/ETSetClauseList.h"
 #include "SQLEngine/ETree/Relational/ETSubQuery.h"
+#include "SQLEngine/ETree/Relational/ETRelationalCache.h"
 #include "SQLEngine/ETree/Relational/ETTable.h"
 #include "SQLEngine/ETree/Statement/ETValueList.h"
 #include "SQLEngine/Materializer/ETMaterializer.h"
 #include "SQLEngine/Materializer/ETMaterializerContext.h"
 #include "SQLEngine/Materializer/ETMaterializerUtils.h"
-#include "SQLEngine/Materializer/ETResultFactoryHelper.h"
 #include "Support/AttributeData.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -146,8 +147,7 @@ namespace
     /// the connection reports the result sets of a parameter array as one.
     bool IsNoBatch(ETMaterializer* in_materializer)
     {
-        return ETResultFactoryHelper::ShouldAggregate(in_materializer->GetExecutorContext(),
-                                                      DSI::DSI_CONN_PARAM_ARRAY_SELECTS);
+        return in_materializer->GetExecutorContext()->IsParameterArrayAggregated(DSI::DSI_CONN_PARAM_ARRAY_SELECTS);
     }
 
     /// INSERT's source, cached when it reads the target, converted to the

@@ -18,9 +18,13 @@
 #include "SQLEngine/ETree/Boolean/ETAnd.h"
 #include "SQLEngine/ETree/Boolean/ETBooleanTrue.h"
 #include "SQLEngine/Materializer/ETBooleanExprMaterializer.h"
+#include "SQLEngine/AETree/Relational/AEProcedure.h"
+#include "SQLEngine/AETree/Statement/AEProcedureCall.h"
 #include "SQLEngine/AETree/Statement/AEQuery.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/ETree/ETCustomOperatorProvider.h"
+#include "SQLEngine/ETree/Relational/ETProcedure.h"
+#include "SQLEngine/ETree/Relational/ETProcedureCall.h"
 #include "SQLEngine/ETree/Statement/ETQuery.h"
 #include "SQLEngine/ETree/Statement/ETValueList.h"
 #include "SQLEngine/AETree/Relational/AERelationalExpr.h"
@@ -167,6 +171,15 @@ namespace SQLEngine
     {
         QUARN_ASSERT(m_executorContext);
         return m_executorContext;
+    }
+
+    Support::AutoPtr<ETStatement> ETMaterializer::MaterializeProcedureCall(AEProcedureCall* in_node)
+    {
+        QUARN_ASSERT(in_node);
+        AEProcedure* procedure = in_node->GetOperand();
+        QUARN_ASSERT(procedure);
+        Support::AutoPtr<ETRelationalExpr> node = MaterializeProcedure(procedure);
+        return Support::AutoPtr<ETStatement>(new ETProcedureCall(std::move(node)));
     }
 }
 }

@@ -4,6 +4,7 @@
 #include "SQLEngine/AETree/Statement/AESetClause.h"
 #include "SQLEngine/AETree/Statement/AESetClauseList.h"
 #include "SQLEngine/ETree/Statement/ETSetClause.h"
+#include "SQLEngine/ETree/Statement/ETSetClauseList.h"
 
 namespace Quarn
 {

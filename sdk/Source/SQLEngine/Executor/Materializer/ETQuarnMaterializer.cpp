@@ -1,18 +1,32 @@
 // ETQuarnMaterializer: the kinds without execution nodes in this build refuse,
-// EXCEPT and INTERSECT always do, UNPIVOT has a materializer of its own and
-// SET clauses go to the DML materializer.
+// EXCEPT and INTERSECT always do, and the kinds that one materializer builds
+// whole go to it: joins to the join materializer, the arithmetic (with the
+// arithmetic nested below it) to the arithmetic expression materializer,
+// UNPIVOT to its own and SET clauses to the DML materializer.  The kinds
+// whose building is this class's own work are in its other files, one topic
+// each (ETQuarnMaterializerRelational.cpp, ...Sort.cpp, ...Predicates.cpp).
 #include "SQLEngine/Materializer/ETQuarnMaterializer.h"
 
 #include "SQLEngine/AETree/AENode.h"
 #include "SQLEngine/AETree/AENodeDeclarations.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
+#include "SQLEngine/AETree/Relational/AECrossJoin.h"
+#include "SQLEngine/AETree/Relational/AEJoin.h"
+#include "SQLEngine/AETree/Value/AEBinaryValueExpr.h"
+#include "SQLEngine/AETree/Value/AEAdd.h"
+#include "SQLEngine/AETree/Value/AESubtract.h"
+#include "SQLEngine/AETree/Value/AEMultiply.h"
+#include "SQLEngine/AETree/Value/AEDivide.h"
+#include "SQLEngine/AETree/Value/AENegate.h"
 #include "SQLEngine/Core/QREngineStage.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETNode.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/ETree/Statement/ETSetClause.h"
+#include "SQLEngine/Materializer/ETArithmeticExprMaterializer.h"
 #include "SQLEngine/Materializer/ETDmlMaterializer.h"
+#include "SQLEngine/Materializer/ETJoinMaterializer.h"
 #include "SQLEngine/Materializer/ETUnpivotMaterializer.h"
 
 namespace Quarn
@@ -121,6 +135,52 @@ namespace
     {
         QUARN_ASSERT(in_node);
         return ETDmlMaterializer(this).Materialize(in_node);
+    }
+
+    Support::AutoPtr<ETRelationalExpr> ETQuarnMaterializer::MaterializeJoin(AEJoin* in_node,
+                                                                            IPushDownContainer* in_container)
+    {
+        QUARN_ASSERT(in_node);
+        ETJoinMaterializer materializer(this);
+        return materializer.MaterializeJoin(in_node, in_container);
+    }
+
+    Support::AutoPtr<ETRelationalExpr> ETQuarnMaterializer::MaterializeCrossJoin(AECrossJoin* in_node,
+                                                                                 IPushDownContainer* in_container)
+    {
+        QUARN_ASSERT(in_node);
+        ETJoinMaterializer materializer(this);
+        return materializer.MaterializeCrossJoin(in_node, in_container);
+    }
+
+    Support::AutoPtr<ETValueExpr> ETQuarnMaterializer::MaterializeAdd(AEAdd* in_node)
+    {
+        QUARN_ASSERT(in_node);
+        return ETArithmeticExprMaterializer(this).Materialize(in_node, QR_ARITH_ADDITION);
+    }
+
+    Support::AutoPtr<ETValueExpr> ETQuarnMaterializer::MaterializeSubtract(AESubtract* in_node)
+    {
+        QUARN_ASSERT(in_node);
+        return ETArithmeticExprMaterializer(this).Materialize(in_node, QR_ARITH_SUBTRACTION);
+    }
+
+    Support::AutoPtr<ETValueExpr> ETQuarnMaterializer::MaterializeMultiply(AEMultiply* in_node)
+    {
+        QUARN_ASSERT(in_node);
+        return ETArithmeticExprMaterializer(this).Materialize(in_node, QR_ARITH_MULTIPLICATION);
+    }
+
+    Support::AutoPtr<ETValueExpr> ETQuarnMaterializer::MaterializeDivide(AEDivide* in_node)
+    {
+        QUARN_ASSERT(in_node);
+        return ETArithmeticExprMaterializer(this).Materialize(in_node, QR_ARITH_DIVISION);
+    }
+
+    Support::AutoPtr<ETValueExpr> ETQuarnMaterializer::MaterializeNegate(AENegate* in_node)
+    {
+        QUARN_ASSERT(in_node);
+        return ETArithmeticExprMaterializer(this).Materialize(in_node);
     }
 }
 }

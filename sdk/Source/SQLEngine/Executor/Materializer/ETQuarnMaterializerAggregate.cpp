@@ -12,6 +12,7 @@
 #include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "SQLEngine/Materializer/ETAggregateMaterializer.h"
 #include "SQLEngine/ETree/Value/ETDistinctAggregateFn.h"
+#include "SQLEngine/ETree/Value/ETAggrFnFactory.h"
 #include "SQLEngine/ETree/Value/ETHashAggrFnFactory.h"
 #include "SQLEngine/ETree/Value/ETHashAggrFnWrapper.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"

@@ -1,10 +1,10 @@
-// ETQuarnMaterializer: procedure calls, their statement and their relation.
+// ETQuarnMaterializer: a procedure call's relation, its arguments converted to
+// the types the procedure expects.
 #include "SQLEngine/Materializer/ETQuarnMaterializer.h"
 
 #include <vector>
 
 #include "SQLEngine/AETree/Relational/AEProcedure.h"
-#include "SQLEngine/AETree/Statement/AEProcedureCall.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "SQLEngine/Materializer/ETMaterializerUtils.h"
@@ -15,15 +15,6 @@ namespace Quarn
 {
 namespace SQLEngine
 {
-    Support::AutoPtr<ETStatement> ETMaterializer::MaterializeProcedureCall(AEProcedureCall* in_node)
-    {
-        QUARN_ASSERT(in_node);
-        AEProcedure* procedure = in_node->GetOperand();
-        QUARN_ASSERT(procedure);
-        Support::AutoPtr<ETRelationalExpr> node = MaterializeProcedure(procedure);
-        return Support::AutoPtr<ETStatement>(new ETProcedureCall(std::move(node)));
-    }
-
     Support::AutoPtr<ETRelationalExpr> ETQuarnMaterializer::MaterializeProcedure(AEProcedure* in_node)
     {
         QUARN_ASSERT(in_node);

@@ -20,6 +20,7 @@
 #include "SQLEngine/ETree/ETPushDownContainer.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/ETree/Relational/ETSubQuery.h"
+#include "SQLEngine/ETree/Relational/ETRelationalCache.h"
 #include "SQLEngine/ETree/Value/ETValueSubQuery.h"
 #include "Support/AttributeData.h"
 

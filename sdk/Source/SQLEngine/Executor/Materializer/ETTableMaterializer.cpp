@@ -19,6 +19,7 @@
 #include "SQLEngine/ETree/Relational/ETIndex.h"
 #include "SQLEngine/ETree/Relational/ETIndexedTable.h"
 #include "SQLEngine/ETree/Relational/ETTable.h"
+#include "SQLEngine/ETree/Relational/ETCachedTable.h"
 #include "SQLEngine/Materializer/ETIndexUsage.h"
 #include "Support/AttributeData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"

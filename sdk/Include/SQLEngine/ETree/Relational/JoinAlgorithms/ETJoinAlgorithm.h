@@ -3,8 +3,7 @@
 // walks a pair's rows in a fixed nested order, records matches and announces
 // the unmatched rows an outer join must produce; the node evaluates the rest
 // of the join condition. ETJoinAlgorithm is the frame of the master/slave
-// walk; NBJoinAlgorithm buffers one input (the slave) block by block and
-// scans the other (the master) again for every block.
+// walk.
 #pragma once
 
 #include <atomic>
@@ -93,49 +92,6 @@ namespace SQLEngine
         MasterUnit* m_masterUnit;
         SlaveUnit* m_slaveUnit;
         bool m_slaveIsRight;
-    };
-
-    class NBJoinAlgorithm : public ETJoinAlgorithm
-    {
-    public:
-        /// The operands are borrowed (the join node owns them). Right outer
-        /// joins buffer the right operand, every other kind the left one.
-        NBJoinAlgorithm(DSIExtDataEngineContext* in_dataEngineContext,
-                        DSIExtDataEngineContext* in_statementContext,
-                        ETRelationalExpr* in_left,
-                        ETRelationalExpr* in_right,
-                        quarn_uint32 in_joinKind,
-                        const std::atomic<bool>* in_cancelFlag);
-        ~NBJoinAlgorithm() override;
-
-        void SetMemManagerAgent(MemManagerAgent* in_agent) override { m_memoryAgent = in_agent; }
-        quarn_uint64 AssignMemory(quarn_uint64 in_offered) override;
-        quarn_uint64 GetMinimumMemory() override;
-
-        bool IsSwapped() override { return m_swapped; }
-        void Open(quarn_int32 in_cursorType) override;
-        void Reset() override;
-        void Close() override;
-
-        quarn_uint64 GetHeldMemory() const { return m_heldMemory; }
-
-    protected:
-        bool LoadMasterSlave(SlaveUnit*& out_slave, MasterUnit*& out_master) override;
-        bool MoveAfterUnmatchedMasterRow() override;
-
-    private:
-        void LoadSlaveUnit();
-        bool MoveSlaveRelation();
-
-        ETRelationalExpr* m_slaveRelation;
-        std::unique_ptr<InMemJoinUnit> m_slave;
-        std::unique_ptr<RelationWrapperJoinUnit> m_master;
-        bool m_swapped;
-        bool m_slaveHasRows;
-        bool m_unitsLoaded;
-        MemManagerAgent* m_memoryAgent;
-        quarn_uint64 m_heldMemory;
-        const std::atomic<bool>* m_cancelFlag;
     };
 }
 }

@@ -12,6 +12,7 @@
 
 #include "SQLEngine/Core/QRUtils.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/ETJoinAlgorithm.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/NBJoinAlgorithm.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/MemBlock.h"
 #include "Support/AutoPtr.h"
 

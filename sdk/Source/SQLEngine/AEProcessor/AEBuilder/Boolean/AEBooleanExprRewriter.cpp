@@ -8,6 +8,7 @@
 #include "SQLEngine/AETree/Boolean/AEComparison.h"
 #include "SQLEngine/AETree/Boolean/AEExistsPredicate.h"
 #include "SQLEngine/AETree/Boolean/AEInPredicate.h"
+#include "SQLEngine/AETree/Boolean/AENullPredicate.h"
 #include "SQLEngine/AETree/Boolean/AELikePredicate.h"
 #include "SQLEngine/AETree/Boolean/AENot.h"
 #include "SQLEngine/AETree/Boolean/AEOr.h"

@@ -41,15 +41,6 @@ namespace SQLEngine
         }
     }
 
-    AEStatementBuilderBase::AEStatementBuilderBase(DSIExtDataSource* in_dataEngine)
-        : AEBuilderBaseT(Support::SharedPtr<AEQueryScope>()), m_dataEngine(in_dataEngine)
-    {
-        if (nullptr == in_dataEngine)
-        {
-            QR_THROW_INVALID_ARGUMENT();
-        }
-    }
-
     void AEStatementBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode& in_node)
     {
         const PSNonTerminalType type = in_node.GetNonTerminalType();

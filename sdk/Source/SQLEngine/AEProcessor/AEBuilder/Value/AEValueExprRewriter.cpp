@@ -8,6 +8,7 @@
 
 #include "SQLEngine/AETree/Value/AEAggrFunction.h"
 #include "SQLEngine/AETree/Value/AEBinaryValueExpr.h"
+#include "SQLEngine/AETree/Value/AEAdd.h"
 #include "SQLEngine/AETree/Value/AEBooleanValueExpr.h"
 #include "SQLEngine/AETree/Value/AECaseExprBase.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"

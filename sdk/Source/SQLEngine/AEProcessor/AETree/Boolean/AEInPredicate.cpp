@@ -1,4 +1,5 @@
-// AEInPredicate and AENullPredicate.
+// AEInPredicate: IN over a value list or a sub-query, with the coerced type
+// its comparisons use.
 #include "SQLEngine/AETree/Boolean/AEInPredicate.h"
 
 #include "DSI/DSIColumnMetadata.h"
@@ -217,29 +218,5 @@ namespace SQLEngine
     void AEInPredicate::AcceptVisitor(AENodeVisitor& in_visitor) { in_visitor.VisitInPredicate(this); }
     AEInPredicate* AEInPredicate::Clone() const { return new AEInPredicate(*this); }
     quarn_wstring AEInPredicate::GetLogString() const { return quarn_wstring(u"AEInPredicate"); }
-
-    AENullPredicate::AENullPredicate(Support::AutoPtr<AEValueList> in_operand) : AENullPredicateBase(std::move(in_operand)) {}
-
-    AENullPredicate::AENullPredicate(const AENullPredicate& in_other) : AENullPredicateBase(in_other)
-    {
-        if (nullptr != in_other.GetOperand())
-        {
-            SetOperand(Support::AutoPtr<AEValueList>(in_other.GetOperand()->Clone()));
-        }
-    }
-
-    void AENullPredicate::AcceptVisitor(AENodeVisitor& in_visitor) { in_visitor.VisitNullPredicate(this); }
-    AENullPredicate* AENullPredicate::Clone() const { return new AENullPredicate(*this); }
-    quarn_wstring AENullPredicate::GetLogString() const { return quarn_wstring(u"AENullPredicate"); }
-
-    Support::SqlTypeMetadata* AENullPredicate::GetMetadata()
-    {
-        AEValueList* operand = GetOperand();
-        if ((nullptr == operand) || (0 == operand->GetChildCount()))
-        {
-            AE_THROW_INVALID_AET();
-        }
-        return operand->GetChild(0)->GetAsValueExpr()->GetMetadata();
-    }
 }
 }

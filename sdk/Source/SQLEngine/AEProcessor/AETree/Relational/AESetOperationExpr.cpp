@@ -1,4 +1,5 @@
-// UNION, EXCEPT and INTERSECT: result columns coerced from both inputs.
+// AESetOperationExpr: what UNION, EXCEPT and INTERSECT share: the result
+// columns coerced from both inputs.
 #include "SQLEngine/AETree/Relational/AESetOperationExpr.h"
 
 #include "DSI/DSIColumn.h"
@@ -16,10 +17,6 @@ namespace SQLEngine
 {
     namespace
     {
-        constexpr QRSqlErrorType ERR_INCOMPATIBLE_UNION = QRSqlErrorType(41);
-        constexpr QRSqlErrorType ERR_INCOMPATIBLE_EXCEPT = QRSqlErrorType(42);
-        constexpr QRSqlErrorType ERR_INCOMPATIBLE_INTERSECT = QRSqlErrorType(43);
-
         quarn_wstring QualifiedColumnName(DSI::IColumn* in_column)
         {
             quarn_wstring table;
@@ -126,53 +123,5 @@ namespace SQLEngine
         GetLeftOperand()->SetDataNeeded(in_column, in_isNeeded);
         GetRightOperand()->SetDataNeeded(in_column, in_isNeeded);
     }
-
-    AEUnion::AEUnion(ICoercionHandler* in_coercionHandler, Support::AutoPtr<AERelationalExpr> in_left,
-                     Support::AutoPtr<AERelationalExpr> in_right, bool in_isAll)
-        : AESetOperationExpr(in_coercionHandler, std::move(in_left), std::move(in_right), in_isAll)
-    {
-        InitializeMetadata(AE_LTC_UNION, ERR_INCOMPATIBLE_UNION);
-    }
-
-    AEUnion::AEUnion(const AEUnion& in_other) : AESetOperationExpr(in_other)
-    {
-        InitializeMetadata(AE_LTC_UNION, ERR_INCOMPATIBLE_UNION);
-    }
-
-    void AEUnion::AcceptVisitor(AENodeVisitor& in_visitor) { in_visitor.VisitUnion(this); }
-    AEUnion* AEUnion::Clone() const { return new AEUnion(*this); }
-    quarn_wstring AEUnion::GetLogString() const { return quarn_wstring(u"AEUnion"); }
-
-    AEExcept::AEExcept(ICoercionHandler* in_coercionHandler, Support::AutoPtr<AERelationalExpr> in_left,
-                       Support::AutoPtr<AERelationalExpr> in_right, bool in_isAll)
-        : AESetOperationExpr(in_coercionHandler, std::move(in_left), std::move(in_right), in_isAll)
-    {
-        InitializeMetadata(AE_LTC_EXCEPT, ERR_INCOMPATIBLE_EXCEPT);
-    }
-
-    AEExcept::AEExcept(const AEExcept& in_other) : AESetOperationExpr(in_other)
-    {
-        InitializeMetadata(AE_LTC_EXCEPT, ERR_INCOMPATIBLE_EXCEPT);
-    }
-
-    void AEExcept::AcceptVisitor(AENodeVisitor& in_visitor) { in_visitor.VisitExcept(this); }
-    AEExcept* AEExcept::Clone() const { return new AEExcept(*this); }
-    quarn_wstring AEExcept::GetLogString() const { return quarn_wstring(u"AEExcept"); }
-
-    AEIntersect::AEIntersect(ICoercionHandler* in_coercionHandler, Support::AutoPtr<AERelationalExpr> in_left,
-                             Support::AutoPtr<AERelationalExpr> in_right, bool in_isAll)
-        : AESetOperationExpr(in_coercionHandler, std::move(in_left), std::move(in_right), in_isAll)
-    {
-        InitializeMetadata(AE_LTC_INTERSECT, ERR_INCOMPATIBLE_INTERSECT);
-    }
-
-    AEIntersect::AEIntersect(const AEIntersect& in_other) : AESetOperationExpr(in_other)
-    {
-        InitializeMetadata(AE_LTC_INTERSECT, ERR_INCOMPATIBLE_INTERSECT);
-    }
-
-    void AEIntersect::AcceptVisitor(AENodeVisitor& in_visitor) { in_visitor.VisitIntersect(this); }
-    AEIntersect* AEIntersect::Clone() const { return new AEIntersect(*this); }
-    quarn_wstring AEIntersect::GetLogString() const { return quarn_wstring(u"AEIntersect"); }
 }
 }

@@ -1,5 +1,5 @@
-// AESetClause and AESetClauseList: the assignments of a SET list.
-#include "SQLEngine/AETree/Statement/AESetClauseList.h"
+// AESetClause: one assignment of a SET list.
+#include "SQLEngine/AETree/Statement/AESetClause.h"
 
 #include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
@@ -64,41 +64,5 @@ namespace SQLEngine
     AESetClause* AESetClause::Clone() const { return new AESetClause(*this); }
 
     quarn_wstring AESetClause::GetLogString() const { return quarn_wstring(u"AESetClause"); }
-
-    AESetClauseList::AESetClauseList(const AESetClauseList& in_other) : AESetClauseListBase(in_other)
-    {
-        for (const Support::SharedPtr<AESetClause>& clause : in_other.m_nodes)
-        {
-            AddNode(Support::SharedPtr<AESetClause>(clause->Clone()));
-        }
-    }
-
-    void AESetClauseList::AcceptVisitor(AENodeVisitor& in_visitor) { in_visitor.VisitSetClauseList(this); }
-
-    AESetClauseList* AESetClauseList::Clone() const { return new AESetClauseList(*this); }
-
-    quarn_wstring AESetClauseList::GetLogString() const { return quarn_wstring(u"AESetClauseList"); }
-
-    void AESetClauseList::Validate()
-    {
-        QUARN_ASSERT(0 != GetChildCount());
-        // Ordered by code units, case-sensitively: the names are those the
-        // columns resolved to, however the statement spelled them.
-        std::set<std::u16string> names;
-        for (const Support::SharedPtr<AESetClause>& clause : m_nodes)
-        {
-            quarn_wstring name;
-            clause->GetColumn()->GetName(name);
-            if (!names.insert(name.GetAsPlatformWString()).second)
-            {
-                QR_THROW(QRSqlErrorException(QR_ERR_DUPLICATED_UPDATE_COL_NAME,
-                                             Support::LocalizableStringVecBuilder(1).AddParameter(name).GetParameters()));
-            }
-        }
-        for (const Support::SharedPtr<AESetClause>& clause : m_nodes)
-        {
-            clause->Validate();
-        }
-    }
 }
 }

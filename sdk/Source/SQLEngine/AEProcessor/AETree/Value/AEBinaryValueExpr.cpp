@@ -1,4 +1,6 @@
-// The binary arithmetic nodes and the rules of their result types; unary minus.
+// AEBinaryValueExpr: the binary arithmetic nodes' base and the rules of
+// their result types; and AENegate, the unary minus, which shares with it the
+// copy of arithmetic nested to any depth on a small stack.
 #include "SQLEngine/AETree/Value/AEBinaryValueExpr.h"
 #include "SQLEngine/AETree/Value/AENegate.h"
 
@@ -356,62 +358,6 @@ namespace SQLEngine
             InitializeMetadata(in_code);
         }
     }
-
-    AEAdd::AEAdd(ICoercionHandler* in_coercionHandler, Support::SharedPtr<AEValueExpr> in_left,
-                 Support::SharedPtr<AEValueExpr> in_right)
-        : AEBinaryValueExpr(in_coercionHandler, std::move(in_left), std::move(in_right))
-    {
-        InitializeMetadata(AE_LTC_BINARY_PLUS);
-    }
-
-    void AEAdd::AcceptVisitor(AENodeVisitor& in_visitor) { in_visitor.VisitAdd(this); }
-    AEAdd* AEAdd::Clone() const { return new AEAdd(*this); }
-    quarn_wstring AEAdd::GetLogString() const { return quarn_wstring(u"AEAdd"); }
-    void AEAdd::UpdateMetadata(DSIExtDataEngineContext*) { DoUpdateMetadata(AE_LTC_BINARY_PLUS); }
-
-    quarn_uint32 AEAdd::GetChildPairings(const AENode*) const
-    {
-        const Support::SqlTypeMetadata* type = m_typeMetadata.Get();
-        const bool concatenation = (nullptr != type) && type->IsAnyCharacterType();
-        return concatenation ? AE_PAIR_IN_ORDER : (AE_PAIR_IN_ORDER | AE_PAIR_SWAPPED);
-    }
-
-    AESubtract::AESubtract(ICoercionHandler* in_coercionHandler, Support::SharedPtr<AEValueExpr> in_left,
-                           Support::SharedPtr<AEValueExpr> in_right)
-        : AEBinaryValueExpr(in_coercionHandler, std::move(in_left), std::move(in_right))
-    {
-        InitializeMetadata(AE_LTC_BINARY_MINUS);
-    }
-
-    void AESubtract::AcceptVisitor(AENodeVisitor& in_visitor) { in_visitor.VisitSubtract(this); }
-    AESubtract* AESubtract::Clone() const { return new AESubtract(*this); }
-    quarn_wstring AESubtract::GetLogString() const { return quarn_wstring(u"AESubtract"); }
-    void AESubtract::UpdateMetadata(DSIExtDataEngineContext*) { DoUpdateMetadata(AE_LTC_BINARY_MINUS); }
-
-    AEMultiply::AEMultiply(ICoercionHandler* in_coercionHandler, Support::SharedPtr<AEValueExpr> in_left,
-                           Support::SharedPtr<AEValueExpr> in_right)
-        : AEBinaryValueExpr(in_coercionHandler, std::move(in_left), std::move(in_right))
-    {
-        InitializeMetadata(AE_LTC_MULTIPLY);
-    }
-
-    void AEMultiply::AcceptVisitor(AENodeVisitor& in_visitor) { in_visitor.VisitMultiply(this); }
-    AEMultiply* AEMultiply::Clone() const { return new AEMultiply(*this); }
-    quarn_wstring AEMultiply::GetLogString() const { return quarn_wstring(u"AEMultiply"); }
-    void AEMultiply::UpdateMetadata(DSIExtDataEngineContext*) { DoUpdateMetadata(AE_LTC_MULTIPLY); }
-    quarn_uint32 AEMultiply::GetChildPairings(const AENode*) const { return AE_PAIR_IN_ORDER | AE_PAIR_SWAPPED; }
-
-    AEDivide::AEDivide(ICoercionHandler* in_coercionHandler, Support::SharedPtr<AEValueExpr> in_left,
-                       Support::SharedPtr<AEValueExpr> in_right)
-        : AEBinaryValueExpr(in_coercionHandler, std::move(in_left), std::move(in_right))
-    {
-        InitializeMetadata(AE_LTC_DIVIDE);
-    }
-
-    void AEDivide::AcceptVisitor(AENodeVisitor& in_visitor) { in_visitor.VisitDivide(this); }
-    AEDivide* AEDivide::Clone() const { return new AEDivide(*this); }
-    quarn_wstring AEDivide::GetLogString() const { return quarn_wstring(u"AEDivide"); }
-    void AEDivide::UpdateMetadata(DSIExtDataEngineContext*) { DoUpdateMetadata(AE_LTC_DIVIDE); }
 
     AENegate::AENegate(Support::SharedPtr<AEValueExpr> in_operand) : AEUnaryValueExpr(std::move(in_operand)) {}
 

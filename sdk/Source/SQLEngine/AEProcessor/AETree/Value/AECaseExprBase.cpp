@@ -1,5 +1,6 @@
-// AECaseExprBase, AESearchedCase and AESimpleCase: the CASE expressions with
-// their result types and, for the simple form, the comparison types.
+// AECaseExprBase and AESimpleCase: what both CASE forms share (their branches
+// and result types) and the simple form, CASE operand WHEN value ..., with its
+// comparison types; the two share the type helpers above them.
 #include "SQLEngine/AETree/Value/AECaseExprBase.h"
 
 #include <algorithm>
@@ -8,7 +9,6 @@
 #include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/AETree/AEMetadataUtils.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
-#include "SQLEngine/AETree/Value/AESearchedCase.h"
 #include "SQLEngine/AETree/Value/AESimpleCase.h"
 #include "SQLEngine/AETree/Value/AESimpleWhenClause.h"
 #include "SQLEngine/AETree/AEUtils.h"
@@ -190,60 +190,6 @@ namespace
         AEMetadataUtils::CoerceMetadataForUnion(m_coercionHandler, columns, type, column);
         m_typeMetadata = std::move(type);
         m_colMetadata = std::move(column);
-    }
-
-    // AESearchedCase
-
-    AESearchedCase::AESearchedCase(Support::AutoPtr<AEValueList> in_whenClauseList, Support::SharedPtr<AEValueExpr> in_elseClause,
-                                   ICoercionHandler* in_coercionHandler)
-        : AECaseExprBase(std::move(in_whenClauseList), std::move(in_elseClause), in_coercionHandler)
-    {
-        InitializeMetadata();
-    }
-
-    AESearchedCase::AESearchedCase(const AESearchedCase& in_other) : AECaseExprBase(in_other)
-    {
-        InitializeMetadata();
-        CopyAlias(in_other);
-    }
-
-    void AESearchedCase::InitializeMetadata()
-    {
-        m_containsParameter = false;
-        DeriveResultType();
-    }
-
-    void AESearchedCase::UpdateMetadata(DSIExtDataEngineContext*) { ReinitializeKeepingAlias(); }
-
-    void AESearchedCase::AcceptVisitor(AENodeVisitor& in_visitor) { in_visitor.VisitSearchedCase(this); }
-
-    AESearchedCase* AESearchedCase::Clone() const { return new AESearchedCase(*this); }
-
-    quarn_wstring AESearchedCase::GetLogString() const { return quarn_wstring(u"AESearchedCase"); }
-
-    quarn_uint32 AESearchedCase::GetChildCount() const { return m_elseClause.IsNull() ? 1 : 2; }
-
-    const AENode* AESearchedCase::GetChild(quarn_uint32 in_index) const
-    {
-        return const_cast<AESearchedCase*>(this)->GetChild(in_index);
-    }
-
-    AENode* AESearchedCase::GetChild(quarn_uint32 in_index)
-    {
-        if (in_index >= GetChildCount())
-        {
-            QR_THROW_INVALID_ARGUMENT();
-        }
-        return (0 == in_index) ? static_cast<AENode*>(m_whenClauseList.Get()) : m_elseClause.Get();
-    }
-
-    void AESearchedCase::CollectChildPointers(std::vector<AENode*>& io_pointers)
-    {
-        io_pointers.push_back(m_whenClauseList.Get());
-        if (!m_elseClause.IsNull())
-        {
-            io_pointers.push_back(m_elseClause.Get());
-        }
     }
 
     // AESimpleCase

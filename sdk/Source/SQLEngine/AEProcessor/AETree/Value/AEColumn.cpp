@@ -78,15 +78,6 @@ namespace
     }
 }
 
-    AEColumnInfo::AEColumnInfo(AENamedRelationalExpr* in_namedRelationalExpr, quarn_uint16 in_colNum)
-        : m_namedRelationalExpr(in_namedRelationalExpr), m_colNum(in_colNum)
-    {
-        if (nullptr == in_namedRelationalExpr)
-        {
-            QR_THROW_INVALID_ARGUMENT();
-        }
-    }
-
     AEColumn::AEColumn(const AEColumnInfo& in_columnInfo) : m_colInfo(in_columnInfo)
     {
         if (!m_colInfo.IsValid())

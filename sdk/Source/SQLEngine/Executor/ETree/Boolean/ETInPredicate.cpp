@@ -6,6 +6,7 @@
 #include "SQLEngine/ETree/Boolean/ETComparisonFactory.h"
 #include "SQLEngine/ETree/ETComparisonTypeDispatch.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
+#include "SQLEngine/ETree/Relational/ETRelationalCache.h"
 #include "SQLEngine/ETree/Relational/ETSubQuery.h"
 
 namespace Quarn

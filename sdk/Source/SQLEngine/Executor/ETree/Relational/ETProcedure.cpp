@@ -1,4 +1,4 @@
-// ETProcedure: a procedure call as a relation; ETProcedureCall: its statement root.
+// ETProcedure: a procedure call as a relation.
 #include "SQLEngine/ETree/Relational/ETProcedure.h"
 
 #include <memory>
@@ -243,39 +243,6 @@ namespace SQLEngine
             QR_THROW_INVALID_OPERATION("DoMove");
         }
         return m_currentResult->Move(in_request.m_direction, in_request.m_offset);
-    }
-
-    ETProcedureCall::ETProcedureCall(Support::AutoPtr<ETRelationalExpr> in_procedure) :
-        m_procedure(std::move(in_procedure))
-    {
-        if (m_procedure.IsNull() || (ET_NT_PROCEDURE != m_procedure->GetNodeType()))
-        {
-            QR_THROW_INVALID_ARGUMENT();
-        }
-    }
-
-    ETProcedureCall::~ETProcedureCall() = default;
-
-    void ETProcedureCall::AcceptVisitor(ETNodeVisitor* in_visitor)
-    {
-        QUARN_ASSERT(in_visitor);
-        in_visitor->VisitProcedureCall(this);
-    }
-
-    ETNode* ETProcedureCall::GetChild(quarn_size_t in_index) const
-    {
-        QUARN_ASSERT(!m_procedure.IsNull() && "!m_procedure.IsNull()");
-        if (0 != in_index)
-        {
-            QR_THROW_INVALID_ARGUMENT();
-        }
-        return m_procedure.Get();
-    }
-
-    ETProcedure* ETProcedureCall::GetProcedure() const
-    {
-        QUARN_ASSERT(!m_procedure.IsNull() && "!m_procedure.IsNull()");
-        return static_cast<ETProcedure*>(m_procedure.Get());
     }
 }
 }

@@ -1,9 +1,8 @@
-// ETValueList and ETQuery.
+// ETValueList: a list of values of the execution tree.
 #include "SQLEngine/ETree/Statement/ETValueList.h"
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
-#include "SQLEngine/ETree/Statement/ETQuery.h"
 
 namespace Quarn
 {
@@ -98,41 +97,5 @@ namespace SQLEngine
     }
 
     quarn_wstring ETValueList::GetLogString() const { return quarn_wstring(u"ETValueList"); }
-
-    ETQuery::ETQuery(Support::AutoPtr<ETRelationalExpr> in_root, Support::AutoPtr<ETMemoryManager> in_memoryManager) :
-        m_memoryManager(std::move(in_memoryManager)), m_relationalExpr(std::move(in_root))
-    {
-        if (m_relationalExpr.IsNull())
-        {
-            QR_THROW_INVALID_ARGUMENT();
-        }
-    }
-
-    ETQuery::~ETQuery()
-    {
-        m_relationalExpr.Reset();
-        m_memoryManager.Reset();
-    }
-
-    void ETQuery::AcceptVisitor(ETNodeVisitor* in_visitor)
-    {
-        QUARN_ASSERT(in_visitor);
-        in_visitor->VisitQuery(this);
-    }
-
-    ETNode* ETQuery::GetChild(quarn_size_t in_index) const
-    {
-        if (0 != in_index)
-        {
-            QR_THROW_INVALID_ARGUMENT();
-        }
-        return m_relationalExpr.Get();
-    }
-
-    ETRelationalExpr* ETQuery::GetRelationalExpr() const
-    {
-        QUARN_ASSERT(!m_relationalExpr.IsNull());
-        return m_relationalExpr.Get();
-    }
 }
 }

@@ -8,6 +8,7 @@
 #include "SQLEngine/ETree/Value/ETColumnRef.h"
 #include "SQLEngine/ETree/Boolean/ETComparisonFactory.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/HHDataSource.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/NBJoinAlgorithm.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn

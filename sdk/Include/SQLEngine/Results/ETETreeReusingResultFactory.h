@@ -1,0 +1,366 @@
+// ETETreeReusingResultFactory: the result-factory layer of statements that
+// change data. The statement is materialized once and its tree kept across
+// parameter sets and executions; each further set only refreshes the values
+// of the tree's parameters. The tree is built again when an execution has
+// another number of sets, a parameter's description changed, or a statement
+// with parameters runs a single set (its values may shape the tree).
+//
+// T is the concrete factory, derived from this template over itself; it
+// supplies the execution object, the end of a statement execution and the
+// results. ETReusedStatementOf<T>::Type names the statement kind it keeps.
+// Only the two factories' sources include this header.
+#pragma once
+
+#include <exception>
+#include <set>
+#include <vector>
+
+#include "SQLEngine/AEOptimizer/AEQuarnOptimizer.h"
+#include "SQLEngine/AETree/AENodeType.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
+#include "SQLEngine/AETree/Statement/AEStatement.h"
+#include "SQLEngine/AETree/AETreeWalker.h"
+#include "SQLEngine/Core/QRSqlEngineException.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
+#include "SQLEngine/Context/DSIExtExecutorContext.h"
+#include "SQLEngine/Core/DSIExtPushedParamData.h"
+#include "SQLEngine/Materializer/ETMaterializer.h"
+#include "SQLEngine/ETree/Statement/ETParameterData.h"
+#include "SQLEngine/ETree/ETPostDroppedError.h"
+#include "SQLEngine/Materializer/ETQuarnMaterializer.h"
+#include "SQLEngine/Results/ETResultFactory.h"
+#include "SQLEngine/ETree/ETTreeLog.h"
+#include "DSI/IParameterSource.h"
+#include "Support/AutoPtr.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/IWarningListener.h"
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+    class DSIExtExecutionContext;
+
+    template <typename T>
+    struct ETReusedStatementOf;
+
+    template <typename T>
+    class ETETreeReusingResultFactory : public ETResultFactory
+    {
+    public:
+        using StatementType = typename ETReusedStatementOf<T>::Type;
+
+        class Execution : public ETResultFactory::Execution
+        {
+        public:
+            Execution(T* in_factory, DSIExtExecutionContext* in_context, quarn_uint32 in_numParamSets) :
+                ETResultFactory::Execution(in_factory, in_numParamSets), m_parent(in_factory), m_context(in_context)
+            {
+            }
+
+            /// A begun statement execution is ended; a derived execution ends
+            /// it first itself (EndOnDestruction) while its results still exist.
+            ~Execution() override { EndOnDestruction(); }
+
+            const ETTable* GetWriteTarget() const override
+            {
+                return m_parent->m_materializedStmt.IsNull() ? nullptr : m_parent->m_materializedStmt->GetWriteTarget();
+            }
+
+            void ExecuteCurrentParameterSet(quarn_uint32 in_paramSet, const std::vector<DSI::IParameterSource*>& in_inputs,
+                                            const std::vector<DSI::IParameterSource*>& in_outputs,
+                                            const DSIExtPushedParamMap* in_pushedData) final
+            {
+                QUARN_ASSERT(0 != in_paramSet && "in_currentParameterSet");
+                if (in_paramSet > GetNumParamSets())
+                {
+                    QR_THROW_INVALID_OPERATION("ExecuteCurrentParameterSet");
+                }
+                ETETreeReusingResultFactory& factory = *m_parent;
+                if (factory.m_materializedStmt.IsNull())
+                {
+                    factory.MaterializeETree(in_inputs, in_outputs, in_pushedData);
+                }
+                else
+                {
+                    factory.UpdateETParameters(in_inputs, in_pushedData);
+                }
+                QUARN_ASSERT(!factory.m_materializedStmt.IsNull() && "!this->GetParentFactory().m_materializedStmt.IsNull()");
+                if (!m_isBegun)
+                {
+                    DoBeginExecution();
+                    m_isBegun = true;
+                }
+                DoExecuteCurrentParameterSet(in_paramSet - 1);
+            }
+
+            /// Ends the statement execution once: a second call, or one before
+            /// the first set, does nothing.
+            void EndExecution()
+            {
+                if (m_isBegun)
+                {
+                    m_isBegun = false;
+                    m_parent->DoEndExecution(static_cast<typename T::Execution&>(*this));
+                }
+            }
+
+            T& GetParentFactory() const { return *m_parent; }
+            DSIExtExecutionContext* GetExecutionContext() const { return m_context; }
+            bool IsBegun() const { return m_isBegun; }
+
+        protected:
+            virtual void DoBeginExecution() = 0;
+
+            /// in_paramSet counts from 0.
+            virtual void DoExecuteCurrentParameterSet(quarn_uint32 in_paramSet) = 0;
+
+            /// The end step of a destructor: what the end of a begun execution
+            /// fails with (the last flush of its writes) cannot be thrown from
+            /// here, so it goes to the statement's warning listener as an error.
+            void EndOnDestruction() noexcept
+            {
+                try
+                {
+                    EndExecution();
+                }
+                catch (...)
+                {
+                    PostDroppedError(m_parent->GetExecutorContext(), std::current_exception());
+                }
+            }
+
+        private:
+            T* m_parent;
+            DSIExtExecutionContext* m_context;
+            bool m_isBegun = false;
+        };
+
+        ETETreeReusingResultFactory(AEStatement* in_statement, DSIExtExecutorContext* in_context,
+                                    bool in_aggregateRowCounts, bool in_aggregateResultSets) :
+            ETResultFactory(in_context, in_aggregateRowCounts, in_aggregateResultSets), m_statement(in_statement)
+        {
+            QUARN_ASSERT(in_statement);
+        }
+
+        ~ETETreeReusingResultFactory() override
+        {
+            m_materializedStmt.Reset();
+            std::vector<ETParameterData*>().swap(m_parameterDatas);
+            m_clonedStatement.Reset();
+        }
+
+        /// The kept tree; refused ("GetETreeLog") before the first materialization.
+        Support::quarn_wstring GetETreeLog() override
+        {
+            if (m_materializedStmt.IsNull())
+            {
+                QR_THROW_INVALID_OPERATION("GetETreeLog");
+            }
+            return PrintTree(m_materializedStmt.Get());
+        }
+
+        /// No sets throws the invalid-argument error. Decides whether the kept
+        /// tree is used again.
+        Support::AutoPtr<ETResultFactory::Execution> CreateStatementExecution(quarn_uint32 in_numParamSets,
+                                                                              bool in_anyMetadataChanged,
+                                                                              DSIExtExecutionContext* in_context) override
+        {
+            if (0 == in_numParamSets)
+            {
+                QR_THROW_INVALID_ARGUMENT();
+            }
+            if (!m_materializedStmt.IsNull())
+            {
+                const bool reuse = (in_numParamSets == GetNumberOfParamSets()) && !in_anyMetadataChanged &&
+                                   !(HasParameters() && (1 == in_numParamSets));
+                if (!reuse)
+                {
+                    m_materializedStmt.Reset();
+                    m_clonedStatement.Reset();
+                    m_parameterDatas.clear();
+                }
+            }
+            SetNumberOfParamSets(in_numParamSets);
+            return static_cast<T*>(this)->CreateExecution(in_numParamSets, in_context);
+        }
+
+        /// How often the tree was materialized.
+        quarn_uint32 GetMaterializationCount() const { return m_materializationCount; }
+
+        StatementType* GetMaterializedStatement() const { return m_materializedStmt.Get(); }
+
+    protected:
+        /// The materializer of one materialization.
+        virtual Support::AutoPtr<ETMaterializer> CreateMaterializer()
+        {
+            return Support::AutoPtr<ETMaterializer>(new ETQuarnMaterializer(GetExecutorContext()));
+        }
+
+        /// The optimizer passes over the tree, for the execution's number of sets.
+        virtual void Optimize(AEStatement* io_statement)
+        {
+            AEQuarnOptimizer optimizer(GetExecutorContext(), GetNumberOfParamSets());
+            optimizer.Optimize(io_statement);
+        }
+
+        AEStatement* GetStatement() const { return m_statement; }
+
+        /// Builds the tree from this set's values.
+        void MaterializeETree(const std::vector<DSI::IParameterSource*>& in_inputs,
+                              const std::vector<DSI::IParameterSource*>& in_outputs,
+                              const DSIExtPushedParamMap* in_pushedData)
+        {
+            UpdateParameters(in_inputs, in_outputs, in_pushedData, true, IsExecutedBefore(), m_statement);
+            m_statement->ResetMaterializationState();
+
+            AEStatement* tree = m_statement;
+            std::vector<AEParameter*> parameters;
+            const std::vector<AEParameter*>& declared = GetExecutorContext()->GetDataEngineContext()->GetParameters();
+            if (!IsDirectExecution() && HasParameters())
+            {
+                // The clone is materialized, so the prepared tree stays as it
+                // was built; its parameters are those of the clone.
+                m_clonedStatement.Reset(static_cast<AEStatement*>(m_statement->Clone()));
+                tree = m_clonedStatement.Get();
+                std::set<quarn_uint16> numbers;
+                for (AEParameter* parameter : declared)
+                {
+                    numbers.insert(parameter->GetIndex());
+                }
+                GetNonDefaultParameters(tree, numbers, parameters);
+            }
+            else
+            {
+                parameters = declared;
+            }
+
+            // With several sets no value may be read while the tree is shaped.
+            const bool isArray = GetNumberOfParamSets() > 1;
+            if (isArray)
+            {
+                SetParameterVariability(parameters, true);
+            }
+            try
+            {
+                SetDataNeededAll(tree);
+                Optimize(tree);
+                tree->Validate();
+                SetDataNeededAll(tree);
+            }
+            catch (...)
+            {
+                if (isArray)
+                {
+                    SetParameterVariability(parameters, false);
+                }
+                throw;
+            }
+            if (isArray)
+            {
+                SetParameterVariability(parameters, false);
+            }
+
+            Support::AutoPtr<ETStatement> materialized;
+            {
+                Support::AutoPtr<ETMaterializer> materializer = CreateMaterializer();
+                materialized = materializer->Materialize(tree);
+            }
+            QUARN_ASSERT(!materialized.IsNull() && "!materializedStmt.IsNull()");
+            StatementType* statement = T::AsReusedStatement(materialized.Get());
+            materialized.Detach();
+            m_materializedStmt.Reset(statement);
+
+            QUARN_ASSERT(m_parameterDatas.empty() && "this->m_parameterDatas.empty()");
+            const auto& dataMap = tree->GetParameterDataMap();
+            if (!dataMap.empty())
+            {
+                const quarn_uint16 highest = dataMap.rbegin()->first;
+                m_parameterDatas.assign(highest, nullptr);
+                for (auto it = dataMap.begin(); it != dataMap.end(); ++it)
+                {
+                    QUARN_ASSERT((it->first > 0) && (it->first <= highest));
+                    QUARN_ASSERT(!it->second.IsNull() && "!it->second.IsNull()");
+                    m_parameterDatas[it->first - 1] = it->second.Get();
+                }
+            }
+            ++m_materializationCount;
+            LogETree(m_materializedStmt.Get());
+            SetExecutedBefore();
+        }
+
+        /// Refreshes the kept tree's parameter data from this set's sources.
+        void UpdateETParameters(const std::vector<DSI::IParameterSource*>& in_inputs,
+                                const DSIExtPushedParamMap* in_pushedData)
+        {
+            QUARN_ASSERT(!m_materializedStmt.IsNull() && "!this->m_materializedStmt.IsNull()");
+            for (DSI::IParameterSource* source : in_inputs)
+            {
+                QUARN_ASSERT(source);
+                const quarn_uint16 number = source->GetParameterNumber();
+                QUARN_ASSERT(number > 0);
+                // A parameter no node of the kept tree reads (the optimizer
+                // may have taken its place away) has no data to refresh.
+                ETParameterData* data = (number <= m_parameterDatas.size()) ? m_parameterDatas[number - 1] : nullptr;
+                if (nullptr == data)
+                {
+                    continue;
+                }
+                if (source->IsInputDefaultValue())
+                {
+                    data->SetDefault(true);
+                    continue;
+                }
+                // Only this set's source decides whether the default is used.
+                data->SetDefault(false);
+                if (source->IsPushedValue())
+                {
+                    QUARN_ASSERT(in_pushedData && "in_pushedParams");
+                    auto pushed = in_pushedData->find(number);
+                    QUARN_ASSERT((in_pushedData->end() != pushed) && "in_pushedParams->count(parameterNumber)");
+                    QUARN_ASSERT(1 == pushed->second.size());
+                    data->SetData(pushed->second.front().m_data.get(), pushed->second.front().m_length);
+                }
+                else if (source->IsNull())
+                {
+                    data->SetData(nullptr, 0);
+                }
+                else
+                {
+                    quarn_uint32 length = 0;
+                    const void* bytes = source->GetInputData(length);
+                    data->SetData(bytes, length);
+                }
+            }
+        }
+
+        /// The parameter nodes of the tree whose numbers are in the set, in pre-order.
+        static void GetNonDefaultParameters(AEStatement* in_statement, const std::set<quarn_uint16>& in_numbers,
+                                            std::vector<AEParameter*>& out_parameters)
+        {
+            QUARN_ASSERT(in_statement && "in_statement");
+            out_parameters.reserve(in_numbers.size());
+            for (AETreeWalker walker(in_statement); walker.HasMore();)
+            {
+                AENode* node = walker.GetNext();
+                if (AE_NT_VX_PARAMETER == node->GetNodeType())
+                {
+                    AEParameter* parameter = static_cast<AEParameter*>(node);
+                    if (0 != in_numbers.count(parameter->GetIndex()))
+                    {
+                        out_parameters.push_back(parameter);
+                    }
+                }
+            }
+        }
+
+        Support::AutoPtr<StatementType> m_materializedStmt;
+
+    private:
+        AEStatement* m_statement;
+        Support::AutoPtr<AEStatement> m_clonedStatement;
+        std::vector<ETParameterData*> m_parameterDatas;
+        quarn_uint32 m_materializationCount = 0;
+    };
+}
+}

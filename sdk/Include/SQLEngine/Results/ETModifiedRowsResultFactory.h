@@ -1,0 +1,78 @@
+// ETModifiedRowsResultFactory: the result factory of a DML statement that
+// returns the rows it modified. It keeps its materialized tree across
+// parameter sets and executions (ETETreeReusingResultFactory).
+#pragma once
+
+#include <vector>
+
+#include "SQLEngine/Results/ETETreeReusingResultFactory.h"
+#include "SQLEngine/ETree/Statement/ETRowCountStatement.h"
+#include "SQLEngine/ETree/Statement/ETModifiedRowsStatement.h"
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+    class AEModifiedRows;
+    class ETModifiedRowsResultFactory;
+
+    template <>
+    struct ETReusedStatementOf<ETModifiedRowsResultFactory>
+    {
+        using Type = ETModifiedRowsStatement;
+    };
+
+    class ETModifiedRowsResultFactory : public ETETreeReusingResultFactory<ETModifiedRowsResultFactory>
+    {
+    public:
+        using Base = ETETreeReusingResultFactory<ETModifiedRowsResultFactory>;
+
+        class Execution : public Base::Execution
+        {
+        public:
+            Execution(ETModifiedRowsResultFactory* in_factory, DSIExtExecutionContext* in_context,
+                      quarn_uint32 in_numParamSets);
+
+            /// Ends a begun statement execution while the results still
+            /// exist, then deletes the results left.
+            ~Execution() override;
+
+            /// One slot per set, or one when the sets are coalesced.
+            std::vector<Support::AutoPtr<DSI::IResult>>& GetResultVector() { return m_resultVector; }
+
+        protected:
+            void DoBeginExecution() override;
+            void DoExecuteCurrentParameterSet(quarn_uint32 in_paramSet) override;
+
+        private:
+            std::vector<Support::AutoPtr<DSI::IResult>> m_resultVector;
+        };
+
+        ETModifiedRowsResultFactory(AEModifiedRows* in_statement, DSIExtExecutorContext* in_context,
+                                    bool in_aggregateRowCounts, bool in_aggregateResultSets);
+        ~ETModifiedRowsResultFactory() override;
+
+        /// Refuses, naming the stage, while the statement it returns the rows
+        /// of cannot be made into an execution-tree statement.
+        static void CheckExecutable(AEModifiedRows* in_statement);
+
+        /// The returned columns of the target table, in the statement's order.
+        Support::AutoPtr<DSI::IColumns> CreatePreparedResultMetadata() override;
+
+        /// Ends the execution and lists the rows of every set that succeeded.
+        void MakeResults(Support::AutoPtr<ETResultFactory::Execution> in_execution,
+                         DSI::IParameterSetStatusSet* in_statuses, DSI::DSIResults& io_results) override;
+
+        Support::AutoPtr<ETResultFactory::Execution> CreateExecution(quarn_uint32 in_numParamSets,
+                                                                     DSIExtExecutionContext* in_context);
+        void DoEndExecution(Execution& in_execution);
+        static ETModifiedRowsStatement* AsReusedStatement(ETStatement* in_statement)
+        {
+            return in_statement->GetAsModifiedRowsStatement();
+        }
+
+    private:
+        AEModifiedRows* m_modifiedRows;
+    };
+}
+}

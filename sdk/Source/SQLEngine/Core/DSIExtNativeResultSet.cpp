@@ -1,0 +1,16 @@
+// DSIExtNativeResultSet: the default of a native query that cannot run.
+#include "SQLEngine/Core/DSIExtNativeResultSet.h"
+
+#include "SQLEngine/Core/QRSqlEngineException.h"
+#include "SQLEngine/Core/DSIExtResultSet.h"
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+    Support::SharedPtr<DSIExtResultSet> DSIExtNativeResultSet::Execute(const std::vector<DSIExtNamedInputParameterValue*>&)
+    {
+        QR_THROW_INVALID_OPERATION("Execute");
+    }
+}
+}

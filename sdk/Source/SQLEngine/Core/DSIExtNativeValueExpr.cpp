@@ -1,0 +1,17 @@
+// DSIExtNativeValueExpr: the default of a native value that cannot run.
+#include "SQLEngine/Core/DSIExtNativeValueExpr.h"
+
+#include "SQLEngine/Core/QRSqlEngineException.h"
+#include "SQLEngine/Core/DSIExtResultSet.h"
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+    std::unique_ptr<DSIExtNativeValueResult> DSIExtNativeValueExpr::Execute(
+        const std::vector<DSIExtNamedInputParameterValue*>&)
+    {
+        QR_THROW_INVALID_OPERATION("Execute");
+    }
+}
+}

@@ -1,0 +1,301 @@
+// The binding of one parameter set's values into the statement's dynamic
+// parameters: numbers and directions checked, default marks taken from this
+// set's sources, the values copied into values of the sources' types.
+#include "SQLEngine/Results/ETResultFactory.h"
+#include "DSI/IColumns.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "DSI/DSIException.h"
+#include "DSI/IParameterSource.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
+#include "SQLEngine/AETree/Statement/AEStatement.h"
+#include "SQLEngine/Core/QRSqlEngineException.h"
+#include "SQLEngine/Context/DSIExtDataEngineContext.h"
+#include "SQLEngine/Context/DSIExtExecutorContext.h"
+#include "Support/Exceptions/LocalizableStringVecBuilder.h"
+#include "Support/PlatformAbstraction/NumberConverter.h"
+#include "Support/SingletonWrapperT.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+
+namespace Quarn
+{
+namespace SQLEngine
+{
+namespace
+{
+    /// The return value is validated as an output.
+    quarn_int32 Direction(quarn_int32 in_type)
+    {
+        return (DSI::DSI_PARAM_RETURN_VALUE == in_type) ? DSI::DSI_PARAM_OUTPUT : in_type;
+    }
+
+    [[noreturn]] void ThrowWithNumber(QRSqlErrorType in_type, quarn_uint64 in_number)
+    {
+        QR_THROW(QRSqlErrorException(in_type, Support::LocalizableStringVecBuilder().AddParameter(in_number).GetParameters()));
+    }
+
+    /// The source's own description, or one made for its type.
+    Support::AutoPtr<Support::SqlTypeMetadata> SourceType(DSI::IParameterSource* in_source)
+    {
+        if (Support::SqlTypeMetadata* described = in_source->GetMetadata())
+        {
+            Support::AutoPtr<Support::SqlTypeMetadata> type(described->Clone());
+            // A date-time's fraction digits are its precision; the decimal
+            // digits an application gives may stand in the scale too, which
+            // a date-time of the engine never has (a comparison with a column
+            // would otherwise convert every value of the column).
+            if (type->IsDatetimeType())
+            {
+                type->SetScale(0);
+            }
+            return type;
+        }
+        return Support::AutoPtr<Support::SqlTypeMetadata>(
+            Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
+                in_source->GetSQLType(), in_source->IsUnsigned()));
+    }
+}
+
+    AEParameter* ETResultFactory::StatementParameter(DSI::IParameterSource* in_source) const
+    {
+        // A marker built twice (the tested value of BETWEEN) is listed once
+        // per node: the parameters are found by number, never by position.
+        const std::vector<AEParameter*>& parameters = m_executorContext->GetDataEngineContext()->GetParameters();
+        const quarn_uint16 number = in_source->GetParameterNumber();
+        AEParameter* found = nullptr;
+        std::vector<quarn_uint16> numbers;
+        for (AEParameter* parameter : parameters)
+        {
+            QUARN_ASSERT(parameter);
+            if ((nullptr == found) && (number == parameter->GetIndex()))
+            {
+                found = parameter;
+            }
+            if (numbers.end() == std::find(numbers.begin(), numbers.end(), parameter->GetIndex()))
+            {
+                numbers.push_back(parameter->GetIndex());
+            }
+        }
+        if (nullptr == found)
+        {
+            ThrowWithNumber(QR_ERR_INVALID_NUM_PARAMS, numbers.size());
+        }
+        return found;
+    }
+
+    void ETResultFactory::ValidateParameterTypes(const std::vector<DSI::IParameterSource*>& in_inputs,
+                                                 const std::vector<DSI::IParameterSource*>& in_outputs)
+    {
+        for (const std::vector<DSI::IParameterSource*>* sources : {&in_inputs, &in_outputs})
+        {
+            for (DSI::IParameterSource* source : *sources)
+            {
+                QUARN_ASSERT(source);
+                AEParameter* parameter = StatementParameter(source);
+                QUARN_ASSERT(parameter);
+                const quarn_int32 given = Direction(source->GetParameterType());
+                const quarn_int32 declared = Direction(parameter->GetParamType());
+                CheckAndResetDefaultParameter(source, parameter);
+                if ((given != declared) && (DSI::DSI_PARAM_INPUT_OUTPUT != given))
+                {
+                    QUARN_THROW(DSI::DSIException(
+                        Support::DIAG_INVALID_PARAM_TYPE, quarn_wstring(u"IncompatibleParameterTypes"),
+                        {Support::NumberConverter::ConvertUInt16ToWString(source->GetParameterNumber())}));
+                }
+            }
+        }
+    }
+
+    void ETResultFactory::CheckAndResetDefaultParameter(DSI::IParameterSource* in_source, AEParameter* in_parameter)
+    {
+        QUARN_ASSERT(in_source);
+        QUARN_ASSERT(in_parameter);
+        // Only this set's source decides: a mark of an earlier set does not stay.
+        const bool useDefault = in_source->IsInputDefaultValue();
+        if (useDefault)
+        {
+            if (DSI::DSI_PARAM_OUTPUT == in_parameter->GetParamType())
+            {
+                ThrowWithNumber(QR_ERR_INVALID_DEFAULT_PARAM, in_parameter->GetIndex() - 1u);
+            }
+            if (!in_parameter->HasDefault())
+            {
+                ThrowWithNumber(QR_ERR_PARAM_HAS_NO_DEFAULT, in_parameter->GetIndex() - 1u);
+            }
+        }
+        in_parameter->SetUseDefaultValue(useDefault);
+    }
+
+    DSI::IParameterSource* ETResultFactory::GetParameterSource(const std::vector<DSI::IParameterSource*>& in_sources,
+                                                               quarn_uint16 in_number)
+    {
+        for (DSI::IParameterSource* source : in_sources)
+        {
+            if (in_number == source->GetParameterNumber())
+            {
+                return source;
+            }
+        }
+        QR_THROW_INVALID_ARGUMENT();
+    }
+
+    void ETResultFactory::SetParameterVariability(const std::vector<AEParameter*>& in_parameters, bool in_isVariable)
+    {
+        for (AEParameter* parameter : in_parameters)
+        {
+            QUARN_ASSERT(parameter);
+            parameter->SetIsVariable(in_isVariable);
+        }
+    }
+
+    void ETResultFactory::UpdateParameters(const std::vector<DSI::IParameterSource*>& in_inputs,
+                                           const std::vector<DSI::IParameterSource*>& in_outputs,
+                                           const DSIExtPushedParamMap* in_pushedData, bool in_isMaterializing,
+                                           bool in_isExecutedBefore, AEStatement* in_statement)
+    {
+        QUARN_ASSERT(m_executorContext);
+        QUARN_ASSERT(in_statement);
+        if (in_isMaterializing)
+        {
+            ValidateParameterTypes(in_inputs, in_outputs);
+        }
+        else
+        {
+            // The numbers are checked on every binding, never used unchecked.
+            for (const std::vector<DSI::IParameterSource*>* sources : {&in_inputs, &in_outputs})
+            {
+                for (DSI::IParameterSource* source : *sources)
+                {
+                    QUARN_ASSERT(source);
+                    CheckAndResetDefaultParameter(source, StatementParameter(source));
+                }
+            }
+        }
+        UpdateAEParameters(in_inputs, in_outputs, in_pushedData, in_isMaterializing, in_isExecutedBefore);
+        if (!in_isMaterializing || m_executorContext->GetDataEngineContext()->GetParameters().empty())
+        {
+            return;
+        }
+        // Children before parents: from the first parameter on, every node
+        // works out its type again over its refreshed operands.
+        std::vector<AENode*> order;
+        std::vector<std::pair<AENode*, quarn_uint32>> pending{{in_statement, 0}};
+        while (!pending.empty())
+        {
+            auto& [node, next] = pending.back();
+            if (next < node->GetChildCount())
+            {
+                AENode* child = node->GetChild(next++);
+                if (nullptr != child)
+                {
+                    pending.emplace_back(child, 0);
+                }
+                continue;
+            }
+            order.push_back(node);
+            pending.pop_back();
+        }
+        auto first = std::find_if(order.begin(), order.end(),
+                                  [](AENode* in_node) { return AE_NT_VX_PARAMETER == in_node->GetNodeType(); });
+        for (auto node = first; node != order.end(); ++node)
+        {
+            (*node)->UpdateMetadata(m_executorContext->GetDataEngineContext());
+        }
+    }
+
+    void ETResultFactory::UpdateAEParameters(const std::vector<DSI::IParameterSource*>& in_inputs,
+                                             const std::vector<DSI::IParameterSource*>& in_outputs,
+                                             const DSIExtPushedParamMap* in_pushedData, bool in_isMaterializing,
+                                             bool in_isExecutedBefore)
+    {
+        std::vector<Support::AutoPtr<Support::SqlData>> bound;
+        Support::SqlDataFactory factory;
+        const std::vector<AEParameter*>& implicitDefaults =
+            m_executorContext->GetDataEngineContext()->GetDefaultParameters();
+        for (AEParameter* parameter : m_executorContext->GetDataEngineContext()->GetAllParameters())
+        {
+            QUARN_ASSERT(parameter);
+            const quarn_int32 type = parameter->GetParamType();
+            // A parameter the engine added for an argument the call left out
+            // (empty parentheses) has no marker, so no source: it keeps its default.
+            if (implicitDefaults.end() != std::find(implicitDefaults.begin(), implicitDefaults.end(), parameter))
+            {
+                continue;
+            }
+            if (DSI::DSI_PARAM_INPUT != type)
+            {
+                // The output part: the buffer this set's value is written to,
+                // and for an output or a return value the type its source
+                // describes now. An input/output parameter's type is its
+                // input's.
+                DSI::IParameterSource* output = GetParameterSource(in_outputs, parameter->GetIndex());
+                if ((DSI::DSI_PARAM_INPUT_OUTPUT != type) && in_isMaterializing && output->IsMetadataChanged())
+                {
+                    parameter->SetMetadata(SourceType(output));
+                }
+                parameter->SetOutputData(output->GetSqlDataForOutput());
+            }
+            if ((DSI::DSI_PARAM_INPUT != type) && (DSI::DSI_PARAM_INPUT_OUTPUT != type))
+            {
+                continue;
+            }
+            DSI::IParameterSource* source = GetParameterSource(in_inputs, parameter->GetIndex());
+            // Every node of the number, the second of a marker built twice too.
+            parameter->SetUseDefaultValue(source->IsInputDefaultValue());
+            if (!in_isExecutedBefore || (in_isMaterializing && source->IsMetadataChanged()))
+            {
+                parameter->SetMetadata(SourceType(source));
+            }
+            if (source->IsInputDefaultValue())
+            {
+                continue;
+            }
+            const void* bytes = nullptr;
+            quarn_uint32 length = 0;
+            auto pushed = (nullptr == in_pushedData) ? DSIExtPushedParamMap::const_iterator()
+                                                     : in_pushedData->find(parameter->GetIndex());
+            if ((nullptr != in_pushedData) && (in_pushedData->end() != pushed))
+            {
+                QUARN_ASSERT(source->IsPushedValue());
+                QUARN_ASSERT(1 == pushed->second.size());
+                bytes = pushed->second.front().m_data.get();
+                length = pushed->second.front().m_length;
+            }
+            else
+            {
+                QUARN_ASSERT(!source->IsPushedValue());
+                if (!source->IsNull())
+                {
+                    bytes = source->GetInputData(length);
+                }
+            }
+            if (nullptr == bytes)
+            {
+                parameter->SetInputData(nullptr, 0);
+                continue;
+            }
+            // The value in the parameter's type; a fixed-length value whose
+            // bytes do not fit that type is refused rather than cut or overrun.
+            Support::AutoPtr<Support::SqlData> value = factory.CreateNewSqlData(parameter->GetMetadata());
+            value->SetLength(length);
+            if (value->GetLength() < length)
+            {
+                QR_THROW_INVALID_ARGUMENT();
+            }
+            if (0 != length)
+            {
+                std::memcpy(value->GetBuffer(), bytes, length);
+            }
+            value->SetNull(false);
+            parameter->SetInputData(value.Get(), static_cast<quarn_int32>(length));
+            bound.push_back(std::move(value));
+        }
+        // The values of the set before stay until this set's are in place.
+        m_boundValues.swap(bound);
+    }
+}
+}
