@@ -14,7 +14,7 @@
 #include "SQLEngine/ETree/Boolean/ETComparison.h"
 #include "SQLEngine/ETree/Boolean/ETComparisonFactory.h"
 #include "SQLEngine/ETree/ETCustomOperatorProvider.h"
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/Boolean/ETInPredicate.h"
 #include "SQLEngine/ETree/Value/ETLiteral.h"
 #include "SQLEngine/ETree/Boolean/ETOr.h"

@@ -15,7 +15,7 @@
 #include "SQLEngine/ETree/Boolean/ETComparisonFactory.h"
 #include "SQLEngine/ETree/ETComparisonTypeDispatch.h"
 #include "SQLEngine/ETree/Value/ETConvert.h"
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/Value/ETLiteral.h"
 #include "Support/IWarningListener.h"
 #include "Support/SingletonWrapperT.h"

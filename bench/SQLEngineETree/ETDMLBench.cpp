@@ -26,7 +26,7 @@
 #include "SQLEngine/Core/DSIExtSimpleResultSet.h"
 #include "SQLEngine/ETree/Value/ETColumnRef.h"
 #include "SQLEngine/ETree/Boolean/ETComparisonFactory.h"
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/Statement/ETInsert.h"
 #include "SQLEngine/ETree/Value/ETLiteral.h"
 #include "SQLEngine/ETree/MemManager/ETMemoryManager.h"

@@ -22,7 +22,7 @@
 #include "DSI/IColumns.h"
 #include "DSI/IResult.h"
 #include "SQLEngine/Core/QROperationCanceledException.h"
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/MemManager/ETMemoryReservation.h"
 #include "SQLEngine/ETree/ETPushDownContainer.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"

@@ -5,7 +5,7 @@
 // same run, which keeps the same rows in a TemporaryTable.
 #include "DSI/DSIColumn.h"
 #include "DSI/DSIResultSetColumns.h"
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/ETree/TemporaryTable/ETTableInRowlist.h"
 #include "Support/TypedDataWrapper/SqlData.h"

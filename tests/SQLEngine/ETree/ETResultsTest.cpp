@@ -13,7 +13,7 @@
 #include "DSI/DSIResults.h"
 #include "SQLEngine/AETree/Statement/AEQuery.h"
 #include "SQLEngine/AETree/Relational/AETable.h"
-#include "SQLEngine/ETree/Statement/ETParameterData.h"
+#include "SQLEngine/Core/ETParameterData.h"
 #include "SQLEngine/ETree/Statement/ETQuery.h"
 #include "SQLEngine/Materializer/ETQueryResult.h"
 #include "SQLEngine/Materializer/ETResult.h"

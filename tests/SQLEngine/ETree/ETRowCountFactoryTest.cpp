@@ -24,7 +24,7 @@
 #include "SQLEngine/ETree/Statement/ETSetClause.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/Context/DSIExtExecutorContext.h"
-#include "SQLEngine/ETree/Statement/ETParameterData.h"
+#include "SQLEngine/Core/ETParameterData.h"
 #include "SQLEngine/Materializer/ETResultFactoryHelper.h"
 #include "SQLEngine/Materializer/ETRowCountResultFactory.h"
 #include "Support/IWarningListener.h"

@@ -22,7 +22,7 @@
 #include "SQLEngine/AETree/Statement/AEStatement.h"
 #include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "SQLEngine/Core/DSIExtSimpleResultSet.h"
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/Materializer/ETQuarnMaterializer.h"
 #include "SQLEngine/ETree/Statement/ETQuery.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"

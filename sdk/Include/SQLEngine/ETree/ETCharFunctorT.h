@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "DSI/ICollation.h"
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/ETNode.h"
 #include "Support/AutoPtr.h"
 #include "Support/QuarnAssert.h"

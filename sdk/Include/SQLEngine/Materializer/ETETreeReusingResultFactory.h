@@ -25,7 +25,7 @@
 #include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "SQLEngine/Core/DSIExtPushedParamData.h"
 #include "SQLEngine/Materializer/ETMaterializer.h"
-#include "SQLEngine/ETree/Statement/ETParameterData.h"
+#include "SQLEngine/Core/ETParameterData.h"
 #include "SQLEngine/ETree/ETPostDroppedError.h"
 #include "SQLEngine/Materializer/ETQuarnMaterializer.h"
 #include "SQLEngine/Materializer/ETResultFactory.h"

@@ -11,7 +11,7 @@
 #include "DSI/IStatement.h"
 #include "DSI/MemoryManager.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/Relational/ETRelationalRetriever.h"
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/ETree/TemporaryTable/ETSortSupport.h"

@@ -13,7 +13,7 @@
 #include "DSI/DSIColumn.h"
 #include "DSI/DSIResultSetColumns.h"
 #include "DSI/MemoryManager.h"
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/Relational/ETSubQuery.h"
 #include "SQLEngine/ETree/Relational/ETTable.h"
 #include "SQLEngine/ETree/Relational/ETTemporaryTableCache.h"

@@ -17,7 +17,7 @@
 #include "DSI/DSITypeUtilities.h"
 #include "DSI/TemporaryTable/RowProperties.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/ETree/Relational/ETRelationalRetriever.h"

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "DSI/DSITypeUtilities.h"
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/ETree/Relational/ETRelationalRetriever.h"

@@ -17,7 +17,7 @@
 #include "DSI/IColumns.h"
 #include "DSI/TemporaryTable/ITemporaryTable.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/ETPushDownContainer.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/Core/QROperationCanceledException.h"

@@ -12,7 +12,7 @@
 
 #include "DSI/IResult.h"
 #include "SQLEngine/Core/DSIExtResultSet.h"
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/Relational/ETTable.h"
 #include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlData.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "SQLEngine/ETree/ETNode.h"
-#include "SQLEngine/ETree/Statement/ETParameterData.h"
+#include "SQLEngine/Core/ETParameterData.h"
 
 namespace Quarn
 {

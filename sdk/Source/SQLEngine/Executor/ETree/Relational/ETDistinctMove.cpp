@@ -6,7 +6,7 @@
 #include "DSI/IResult.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/TemporaryTable/ETKeySet.h"
 #include "SQLEngine/ETree/TemporaryTable/ETRowComparator.h"
 #include "SQLEngine/ETree/TemporaryTable/ETSortSupport.h"

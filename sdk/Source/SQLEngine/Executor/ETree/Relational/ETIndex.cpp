@@ -8,7 +8,7 @@
 #include "SQLEngine/AETree/Value/AEColumnInfo.h"
 #include "SQLEngine/Core/DSIExtIndexMetadataList.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlData.h"

@@ -10,7 +10,7 @@
 #include "SQLEngine/ETree/Value/DSIExtInputParameterValue.h"
 #include "SQLEngine/Core/DSIExtNativeResultSet.h"
 #include "SQLEngine/Core/DSIExtResultSet.h"
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 

@@ -3,7 +3,7 @@
 #include "SQLEngine/ETree/TemporaryTable/ETLongDataCacheTable.h"
 
 #include "DSI/IResult.h"
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "Support/QuarnAssert.h"
 

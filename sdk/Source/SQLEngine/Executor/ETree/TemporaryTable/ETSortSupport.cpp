@@ -21,7 +21,7 @@
 #include "DSI/DSITypeUtilities.h"
 #include "DSI/IResult.h"
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/ETree/Relational/ETRelationalRetriever.h"
 #include "Support/AttributeData.h"

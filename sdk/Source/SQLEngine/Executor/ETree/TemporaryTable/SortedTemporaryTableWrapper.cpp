@@ -13,7 +13,7 @@
 #include "DSI/TemporaryTable/RowProperties.h"
 #include "DSI/TemporaryTable/TemporaryTable.h"
 #include "SQLEngine/Core/QROperationCanceledException.h"
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/Relational/ETRelationalRetriever.h"
 #include "SQLEngine/ETree/TemporaryTable/ETHeapTable.h"
 #include "SQLEngine/ETree/TemporaryTable/ETKeySet.h"

@@ -1,13 +1,14 @@
 // ETParameterData: a new value reaches the dependent caches only when its
 // bytes or its default mark differ from the value held.
-#include "SQLEngine/ETree/Statement/ETParameterData.h"
+#include "SQLEngine/Core/ETParameterData.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/ETree/ETDataRequest.h"
-#include "SQLEngine/ETree/ETRelationalExpr.h"
+#include "SQLEngine/Core/ETDataRequest.h"
+#include "SQLEngine/Core/ICacheInvalidationListener.h"
+#include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
@@ -29,7 +30,7 @@ namespace SQLEngine
         }
     }
 
-    void ETParameterData::RegisterCacheInvalidationListener(ETCacheInvalidationListener* in_listener)
+    void ETParameterData::RegisterCacheInvalidationListener(ICacheInvalidationListener* in_listener)
     {
         if (nullptr == in_listener)
         {
@@ -43,7 +44,7 @@ namespace SQLEngine
 
     void ETParameterData::InvalidateListeners()
     {
-        for (ETCacheInvalidationListener* listener : m_listeners)
+        for (ICacheInvalidationListener* listener : m_listeners)
         {
             QUARN_ASSERT(listener);
             listener->SetInvalid(true);

@@ -19,8 +19,8 @@ namespace Support
 
 namespace SQLEngine
 {
-    class ETCacheInvalidationListener;
     class ETDataRequest;
+    class ICacheInvalidationListener;
 
     class ETParameterData : public Support::UnsafeSharedObject
     {
@@ -40,7 +40,7 @@ namespace SQLEngine
 
         /// A null listener throws the invalid-argument error; one already
         /// registered is not added again. Listeners are borrowed.
-        void RegisterCacheInvalidationListener(ETCacheInvalidationListener* in_listener);
+        void RegisterCacheInvalidationListener(ICacheInvalidationListener* in_listener);
 
         /// Marks every registered listener invalid.
         void InvalidateListeners();
@@ -59,7 +59,7 @@ namespace SQLEngine
 
     private:
         std::vector<quarn_uint8> m_data;
-        std::vector<ETCacheInvalidationListener*> m_listeners;
+        std::vector<ICacheInvalidationListener*> m_listeners;
         Support::SqlData* m_outputData;
         bool m_isNull;
         bool m_useDefaultValue;

@@ -1,5 +1,5 @@
 // ETDataRequest: the value-transfer record of RetrieveData.
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 
 #include "DSI/DSITypeUtilities.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
