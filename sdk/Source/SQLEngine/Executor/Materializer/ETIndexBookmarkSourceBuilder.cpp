@@ -102,7 +102,8 @@ namespace SQLEngine
                     {
                         // The copy reads the value from the index row.
                         const quarn_uint16 number = column->GetColumnNum();
-                        column->SetMaterializedRelationalExpr(static_cast<ETRelationalExpr*>(in_index));
+                        ETRelationalExpr* index = in_index;
+                        column->SetMaterializedRelationalExpr(index, index);
                         column->SetColumnNum(number);
                     }
                     else
