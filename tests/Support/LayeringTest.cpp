@@ -164,7 +164,8 @@ namespace QuarnLayeringTest
     /// file may include its own rank and the ranks above it in the table,
     /// never one below.  Core holds what several stages share (the errors,
     /// the names, the data-source result, procedure, index and parameter
-    /// interfaces); Context the statement's and the executor's contexts, the
+    /// interfaces, the value-transfer record of every RetrieveData and the
+    /// parameter data a statement keeps for its execution trees); Context the statement's and the executor's contexts, the
     /// engine services and the data source the stages ask for tables and
     /// functions; Passdown the handlers through which the optimizer offers
     /// operations to the data source; DSIExt, the engine's entry that prepares and executes
@@ -200,15 +201,10 @@ namespace QuarnLayeringTest
 
     const std::vector<StageException>& EngineExceptions()
     {
-        static const std::vector<StageException> s_exceptions = {
-            // The algebra tree keeps what its execution shares with it: a statement
-            // the parameter data its execution trees read, a column of a join the
-            // join's execution node that describes it once materialized.
-            {"AETree", {"ETree/Statement/ETParameterData.h", "ETree/ETRelationalExpr.h"}},
-            // The table constructor and CASE add their conversion nodes with the
-            // materializer's type rules while they are materialized.
-            {"ETree", {"Materializer/ETMaterializer.h", "Materializer/ETMaterializerUtils.h"}},
-        };
+        // None: every include of the engine points down its order. An entry
+        // names the stage and the headers it may include against the order,
+        // and the reason goes beside it.
+        static const std::vector<StageException> s_exceptions = {};
         return s_exceptions;
     }
 
