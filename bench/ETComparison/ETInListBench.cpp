@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "DSI/DSIColumnMetadata.h"
+#include "DSI/Client/DSIColumnMetadata.h"
 #include "SQLEngine/ETree/Boolean/ETComparison.h"
 #include "SQLEngine/ETree/Boolean/ETComparisonFactory.h"
 #include "SQLEngine/ETree/ETCustomOperatorProvider.h"

@@ -17,11 +17,11 @@
 #include <time.h>
 
 #include "../AllocationCounter.h"
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIColumnMetadata.h"
-#include "DSI/DSIColumnsView.h"
-#include "DSI/DSIResultSetColumns.h"
-#include "DSI/DSITypeUtilities.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Client/DSIColumnMetadata.h"
+#include "DSI/TemporaryTable/DSIColumnsView.h"
+#include "DSI/Core/DSIResultSetColumns.h"
+#include "DSI/Core/DSITypeUtilities.h"
 #include "SQLEngine/Core/DSIExtCustomFunctorFactory.h"
 #include "SQLEngine/Core/DSIExtSimpleResultSet.h"
 #include "SQLEngine/ETree/Value/ETColumnRef.h"

@@ -7,7 +7,7 @@
 
 #include "Core/COConnection.h"
 #include "Core/CODriver.h"
-#include "DSI/IEnvironment.h"
+#include "DSI/Core/IEnvironment.h"
 #include "Support/AttributeData.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Product/DSProductFile.h"

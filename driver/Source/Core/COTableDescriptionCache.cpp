@@ -3,8 +3,8 @@
 
 #include "Core/CassandraClient.h"
 #include "Core/SchemaGenerator.h"
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIResultSetColumns.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Core/DSIResultSetColumns.h"
 #include "Product/DSProductHelper.h"
 
 #include <sql.h>

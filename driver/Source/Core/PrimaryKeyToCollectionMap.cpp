@@ -7,7 +7,7 @@
 #include "Core/COError.h"
 #include "Core/ResultPaging.h"
 
-#include "DSI/DSIColumn.h"
+#include "DSI/Client/DSIColumn.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/SingletonWrapperT.h"

@@ -10,9 +10,9 @@
 
 #include "Core/CassHandle.h"
 #include "Core/StatementContext.h"
-#include "DSI/DSIResultSetColumns.h"
-#include "DSI/DSISimpleResultSet.h"
-#include "DSI/IStatement.h"
+#include "DSI/Core/DSIResultSetColumns.h"
+#include "DSI/Client/DSISimpleResultSet.h"
+#include "DSI/Core/IStatement.h"
 #include "Support/Logging/ILogger.h"
 
 #include <atomic>

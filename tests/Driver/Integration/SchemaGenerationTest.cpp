@@ -6,8 +6,8 @@
 #include "Core/CODataConverter.h"
 #include "Core/SchemaGenerator.h"
 
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIResultSetColumns.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Core/DSIResultSetColumns.h"
 
 #include <sql.h>
 #include <sqlext.h>

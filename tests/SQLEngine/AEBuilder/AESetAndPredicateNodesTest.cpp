@@ -13,7 +13,7 @@
 #include "SQLEngine/AETree/Relational/AESetOperationExpr.h"
 #include "SQLEngine/AETree/Relational/AESubQuery.h"
 #include "SQLEngine/AETree/Relational/AETableConstructor.h"
-#include "DSI/DSIColumn.h"
+#include "DSI/Client/DSIColumn.h"
 
 namespace SetNodeTests
 {

@@ -7,10 +7,10 @@
 
 #include <cstring>
 
-#include "DSI/DSIException.h"
-#include "DSI/MemoryManager.h"
+#include "DSI/Core/DSIException.h"
+#include "DSI/MemoryManager/MemoryManager.h"
 #include "SQLEngine/ETree/MemManager/ETMemoryManager.h"
-#include "DSI/DSIResults.h"
+#include "DSI/Client/DSIResults.h"
 #include "SQLEngine/AETree/Statement/AEQuery.h"
 #include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/Core/ETParameterData.h"

@@ -10,9 +10,9 @@
 
 #include <cstring>
 
-#include "DSI/DSIResults.h"
-#include "DSI/IParameterSet.h"
-#include "DSI/IParameterSource.h"
+#include "DSI/Client/DSIResults.h"
+#include "DSI/Core/IParameterSet.h"
+#include "DSI/Core/IParameterSource.h"
 #include "SQLEngine/AEBuilder/AEStatementBuilder.h"
 #include "SQLEngine/AETree/Statement/AEModifiedRows.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"

@@ -16,7 +16,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
-#include "DSI/DSITypeUtilities.h"
+#include "DSI/Core/DSITypeUtilities.h"
 #include "SQLEngine/AEBuilder/AEStatementBuilder.h"
 #include "SQLEngine/AEOptimizer/AEQuarnOptimizer.h"
 #include "SQLEngine/AETree/Statement/AEStatement.h"

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "Core/StatementContext.h"
-#include "DSI/DSIResultSetColumns.h"
+#include "DSI/Core/DSIResultSetColumns.h"
 #include "DataEngine/COResultSetBase.h"
 #include "SQLEngine/Passdown/DSIExtAbstractAggregationHandler.h"
 #include "Support/Logging/ILogger.h"

@@ -13,7 +13,7 @@
 #include <functional>
 #include <utility>
 
-#include "DSI/ICollation.h"
+#include "DSI/Client/ICollation.h"
 #include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/ETNode.h"
 #include "Support/AutoPtr.h"

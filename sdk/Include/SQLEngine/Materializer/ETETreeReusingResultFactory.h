@@ -30,7 +30,7 @@
 #include "SQLEngine/Materializer/ETQuarnMaterializer.h"
 #include "SQLEngine/Materializer/ETResultFactory.h"
 #include "SQLEngine/ETree/ETTreeLog.h"
-#include "DSI/IParameterSource.h"
+#include "DSI/Core/IParameterSource.h"
 #include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/IWarningListener.h"

@@ -1,7 +1,7 @@
 // ETDataRequest: the value-transfer record of RetrieveData.
 #include "SQLEngine/Core/ETDataRequest.h"
 
-#include "DSI/DSITypeUtilities.h"
+#include "DSI/Core/DSITypeUtilities.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "Support/QuarnAssert.h"
 #include "Support/SingletonWrapperT.h"

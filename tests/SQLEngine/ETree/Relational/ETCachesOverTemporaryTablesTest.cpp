@@ -10,9 +10,9 @@
 
 #include "RelationalTestSupport.h"
 #include "../MemManager/MemoryContextTestSupport.h"
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIResultSetColumns.h"
-#include "DSI/MemoryManager.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Core/DSIResultSetColumns.h"
+#include "DSI/MemoryManager/MemoryManager.h"
 #include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/Relational/ETSubQuery.h"
 #include "SQLEngine/ETree/Relational/ETTable.h"

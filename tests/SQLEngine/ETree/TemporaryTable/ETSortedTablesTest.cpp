@@ -13,8 +13,8 @@
 #include <optional>
 
 #include "AETree/AETreeTestSupport.h"
-#include "DSI/DSIConnProperties.h"
-#include "DSI/DSITypeUtilities.h"
+#include "DSI/Core/DSIConnProperties.h"
+#include "DSI/Core/DSITypeUtilities.h"
 #include "DSI/TemporaryTable/RowProperties.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/ETDataRequest.h"

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "DSI/DSITypeUtilities.h"
+#include "DSI/Core/DSITypeUtilities.h"
 #include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"

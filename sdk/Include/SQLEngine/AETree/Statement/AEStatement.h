@@ -11,8 +11,8 @@
 #include <map>
 #include <vector>
 
-#include "DSI/DSIStatementKinds.h"
-#include "DSI/IResult.h"
+#include "DSI/Core/DSIStatementKinds.h"
+#include "DSI/Core/IResult.h"
 #include "SQLEngine/AETree/AENode.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/ETParameterData.h"

@@ -9,7 +9,7 @@
 
 #include <functional>
 
-#include "DSI/ICollation.h"
+#include "DSI/Client/ICollation.h"
 #include "SQLEngine/ETree/ETBinaryExprT.h"
 #include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"

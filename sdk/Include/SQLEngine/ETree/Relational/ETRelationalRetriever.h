@@ -13,8 +13,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "DSI/IColumn.h"
-#include "DSI/IColumns.h"
+#include "DSI/Core/IColumn.h"
+#include "DSI/Core/IColumns.h"
 #include "DSI/TemporaryTable/ITemporaryTable.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/ETDataRequest.h"

@@ -10,7 +10,7 @@
 #include <atomic>
 #include <vector>
 
-#include "DSI/IResult.h"
+#include "DSI/Core/IResult.h"
 #include "SQLEngine/Core/DSIExtResultSet.h"
 #include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/Relational/ETTable.h"

@@ -2,7 +2,7 @@
 // a conversion node, and the value and relational conversions it adds.
 #include "SQLEngine/ETree/ETConversionRules.h"
 
-#include "DSI/IColumn.h"
+#include "DSI/Core/IColumn.h"
 #include "SQLEngine/AETree/Relational/AERelationalExpr.h"
 #include "SQLEngine/AETree/Value/AEValueExpr.h"
 #include "SQLEngine/ETree/ETRelationalConvert.h"

@@ -2,7 +2,7 @@
 // registration of that predicate with the outside relations it reads.
 #include "SQLEngine/Materializer/ETIndexUsage.h"
 
-#include "DSI/DSIConnProperties.h"
+#include "DSI/Core/DSIConnProperties.h"
 #include "SQLEngine/AETree/Boolean/AEBooleanExpr.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AEProxyColumn.h"

@@ -18,15 +18,15 @@
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/Value/ETConvert.h"
 #include "SQLEngine/ETree/ETRelationalConvert.h"
-#include "DSI/IColumn.h"
+#include "DSI/Core/IColumn.h"
 #include "Support/AttributeData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 #include <map>
 #include <set>
 
-#include "DSI/DSIConnProperties.h"
-#include "DSI/IStatement.h"
+#include "DSI/Core/DSIConnProperties.h"
+#include "DSI/Core/IStatement.h"
 #include "SQLEngine/AEManipulator/AETreeManipulator.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/AETree/Relational/AEProcedure.h"

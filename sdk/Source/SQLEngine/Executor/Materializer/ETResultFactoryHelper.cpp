@@ -1,13 +1,13 @@
 // ETResultFactoryHelper: a visitor over the statement picks the factory.
 #include "SQLEngine/Materializer/ETResultFactoryHelper.h"
-#include "DSI/IColumns.h"
+#include "DSI/Core/IColumns.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "SQLEngine/Materializer/ETResultSetFactory.h"
 #include "SQLEngine/Materializer/ETProcedureResultFactory.h"
 #include "SQLEngine/Materializer/ETRowCountResultFactory.h"
 #include "SQLEngine/AETree/Statement/AEModifiedRows.h"
 
-#include "DSI/DSIConnProperties.h"
+#include "DSI/Core/DSIConnProperties.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/Statement/AEStatement.h"
 #include "SQLEngine/Core/QREngineStage.h"

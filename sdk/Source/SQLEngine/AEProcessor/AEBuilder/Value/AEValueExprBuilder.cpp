@@ -36,7 +36,7 @@
 #include "SQLEngine/Parser/PSLiteralParseNode.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 #include "SQLEngine/Parser/PSParameterParseNode.h"
-#include "DSI/DSIColumnMetadata.h"
+#include "DSI/Client/DSIColumnMetadata.h"
 
 #if __has_include("SQLEngine/AETree/Value/AEBooleanValueExpr.h")
 #include "SQLEngine/AETree/Value/AEBooleanValueExpr.h"

@@ -1,8 +1,8 @@
 // AEInPredicate and AENullPredicate.
 #include "SQLEngine/AETree/Boolean/AEInPredicate.h"
 
-#include "DSI/DSIColumnMetadata.h"
-#include "DSI/IColumn.h"
+#include "DSI/Client/DSIColumnMetadata.h"
+#include "DSI/Core/IColumn.h"
 #include "SQLEngine/AETree/AEMetadataUtils.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/AESemantics.h"

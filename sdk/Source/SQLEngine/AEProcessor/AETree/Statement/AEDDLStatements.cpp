@@ -1,6 +1,6 @@
 // The data-definition statement nodes: their members, copies, log texts and
 // the statement kinds they report.
-#include "DSI/DSIStatementKinds.h"
+#include "DSI/Core/DSIStatementKinds.h"
 #include "SQLEngine/AETree/Value/AEValueExpr.h"
 #include "SQLEngine/AETree/AECloneValidator.h"
 #include "SQLEngine/AETree/Statement/AECreateIndex.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "DSI/IResult.h"
+#include "DSI/Core/IResult.h"
 #include "SQLEngine/Core/QROperationCanceledException.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/ETDataRequest.h"

@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "DSI/IColumn.h"
-#include "DSI/IColumns.h"
+#include "DSI/Core/IColumn.h"
+#include "DSI/Core/IColumns.h"
 #include "SQLEngine/AETree/Relational/AENativeRelationalExpr.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/Value/DSIExtInputParameterValue.h"

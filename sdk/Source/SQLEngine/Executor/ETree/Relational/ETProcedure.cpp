@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "DSI/IColumns.h"
-#include "DSI/IResult.h"
-#include "DSI/DSIResults.h"
+#include "DSI/Core/IColumns.h"
+#include "DSI/Core/IResult.h"
+#include "DSI/Client/DSIResults.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/Value/DSIExtInputParameterValue.h"
 #include "SQLEngine/Core/DSIExtProcedure.h"

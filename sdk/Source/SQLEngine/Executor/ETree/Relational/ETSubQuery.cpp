@@ -1,10 +1,10 @@
 // Sub-queries: the relation cache and the sub-query wrapper.
 #include "SQLEngine/ETree/Relational/ETSubQuery.h"
 
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIResultSetColumns.h"
-#include "DSI/IResult.h"
-#include "DSI/MemoryManager.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Core/DSIResultSetColumns.h"
+#include "DSI/Core/IResult.h"
+#include "DSI/MemoryManager/MemoryManager.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/Context/DSIExtExecutorContext.h"

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <memory>
 
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIColumnsView.h"
-#include "DSI/IColumns.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/TemporaryTable/DSIColumnsView.h"
+#include "DSI/Core/IColumns.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "SQLEngine/Core/ETDataRequest.h"

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "DSI/DSIColumn.h"
-#include "DSI/IColumns.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Core/IColumns.h"
 #include "SQLEngine/AETree/Value/AEValueExpr.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"

@@ -7,7 +7,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
-#include "DSI/IResult.h"
+#include "DSI/Core/IResult.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"

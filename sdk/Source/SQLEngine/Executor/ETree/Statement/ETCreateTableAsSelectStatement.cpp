@@ -2,9 +2,9 @@
 // rows.
 #include "SQLEngine/ETree/Statement/ETCreateTableAsSelectStatement.h"
 
-#include "DSI/DSIConnProperties.h"
-#include "DSI/IColumn.h"
-#include "DSI/IColumns.h"
+#include "DSI/Core/DSIConnProperties.h"
+#include "DSI/Core/IColumn.h"
+#include "DSI/Core/IColumns.h"
 #include "SQLEngine/Core/DSIExtTableWriter.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/QRUtils.h"

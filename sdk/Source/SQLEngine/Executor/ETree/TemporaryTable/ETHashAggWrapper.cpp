@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "DSI/DSIColumn.h"
-#include "DSI/IColumns.h"
-#include "DSI/IResult.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Core/IColumns.h"
+#include "DSI/Core/IResult.h"
 #include "SQLEngine/Core/DSIExtSortKeyGetterFactory.h"
 #include "SQLEngine/Core/QROperationCanceledException.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"

@@ -2,7 +2,7 @@
 // data store result into the long-data cache.
 #include "SQLEngine/ETree/TemporaryTable/ETLongDataCacheTable.h"
 
-#include "DSI/IResult.h"
+#include "DSI/Core/IResult.h"
 #include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "Support/QuarnAssert.h"

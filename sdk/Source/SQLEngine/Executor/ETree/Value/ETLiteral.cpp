@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "DSI/DSITypeUtilities.h"
+#include "DSI/Core/DSITypeUtilities.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"

@@ -2,7 +2,7 @@
 // entries of an UNPIVOT, with the labels their rows carry.
 #include "SQLEngine/ETree/Value/ETUnpivotGroupDefinition.h"
 
-#include "DSI/DSITypeUtilities.h"
+#include "DSI/Core/DSITypeUtilities.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
