@@ -16,8 +16,8 @@
 #include <type_traits>
 
 #include "RelationalTestSupport.h"
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIResultSetColumns.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Core/DSIResultSetColumns.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/ETree/Relational/ETAggregation.h"
 #include "SQLEngine/ETree/Value/ETColumnRef.h"
@@ -251,7 +251,7 @@ namespace
 // rows per second; for the map also the runs written, the merge passes and
 // the peak memory accounted to the statement.
 #include "../MemManager/MemoryContextTestSupport.h"
-#include "DSI/MemoryManager.h"
+#include "DSI/MemoryManager/MemoryManager.h"
 #include "ETInMemoryAggregateStore.h"
 #include "SQLEngine/ETree/TemporaryTable/ETHashAggWrapper.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "Core/DSITestObjects.h"
-#include "DSI/DSIOutputMetadataColumnFactory.h"
-#include "DSI/DSITypeUtilities.h"
-#include "DSI/FilteredMetadataResult.h"
-#include "DSI/IDMetadataFilter.h"
-#include "DSI/OAMetadataFilter.h"
-#include "DSI/PVMetadataFilter.h"
-#include "DSI/VLMetadataFilter.h"
+#include "DSI/Client/DSIOutputMetadataColumnFactory.h"
+#include "DSI/Core/DSITypeUtilities.h"
+#include "DSI/Client/FilteredMetadataResult.h"
+#include "DSI/Client/IDMetadataFilter.h"
+#include "DSI/Client/OAMetadataFilter.h"
+#include "DSI/Client/PVMetadataFilter.h"
+#include "DSI/Client/VLMetadataFilter.h"
 #include "Support/PlatformAbstraction/Platform.h"
 
 namespace CatalogBenchDetail

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "DSI/DSIBinaryCollation.h"
-#include "DSI/DSIBinaryLikeMatcher.h"
+#include "DSI/Client/DSIBinaryCollation.h"
+#include "DSI/Client/DSIBinaryLikeMatcher.h"
 
 namespace
 {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "Core/DSITestObjects.h"
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIColumnMetadata.h"
-#include "DSI/DSIResultSetColumns.h"
-#include "DSI/DSITypeUtilities.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Client/DSIColumnMetadata.h"
+#include "DSI/Core/DSIResultSetColumns.h"
+#include "DSI/Core/DSITypeUtilities.h"
 #include "SQLEngine/AETree/Relational/AESort.h"
 #include "SQLEngine/DSIExt/DSIExtSortedResultSet.h"
 #include "Support/PlatformAbstraction/Platform.h"

@@ -14,7 +14,7 @@
 #include <new>
 
 #include "SQLEngine/ETree/Value/ETArithmeticExprFactory.h"
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/ETNode.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlData.h"

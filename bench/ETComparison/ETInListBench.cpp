@@ -10,11 +10,11 @@
 #include <cstring>
 #include <vector>
 
-#include "DSI/DSIColumnMetadata.h"
+#include "DSI/Client/DSIColumnMetadata.h"
 #include "SQLEngine/ETree/Boolean/ETComparison.h"
 #include "SQLEngine/ETree/Boolean/ETComparisonFactory.h"
 #include "SQLEngine/ETree/ETCustomOperatorProvider.h"
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/Boolean/ETInPredicate.h"
 #include "SQLEngine/ETree/Value/ETLiteral.h"
 #include "SQLEngine/ETree/Boolean/ETOr.h"

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "DSI/DSIBinaryCollation.h"
-#include "DSI/DSIColumnMetadata.h"
+#include "DSI/Client/DSIBinaryCollation.h"
+#include "DSI/Client/DSIColumnMetadata.h"
 #include "SQLEngine/Core/DSIExtCustomFunctorFactory.h"
 #include "SQLEngine/ETree/Boolean/ETCharComparison.h"
 #include "SQLEngine/ETree/Boolean/ETComparisonFactory.h"

@@ -25,9 +25,9 @@
 #include <memory>
 #include <vector>
 
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIColumnMetadata.h"
-#include "DSI/DSIHasherFactory.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Client/DSIColumnMetadata.h"
+#include "DSI/Client/DSIHasherFactory.h"
 #include "RelationalTestSupport.h"
 #include "SQLEngine/ETree/Boolean/ETAnd.h"
 #include "SQLEngine/Core/DSIExtCustomFunctorFactory.h"

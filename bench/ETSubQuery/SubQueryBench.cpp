@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIColumnMetadata.h"
-#include "DSI/DSIResultSetColumns.h"
-#include "DSI/IResult.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Client/DSIColumnMetadata.h"
+#include "DSI/Core/DSIResultSetColumns.h"
+#include "DSI/Core/IResult.h"
 #include "SQLEngine/AETree/Value/AEScalarFn.h"
 #include "SQLEngine/Core/AESqlTypeMetadataList.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "DSI/SharedSingletonManager.h"
+#include "DSI/Startup/SharedSingletonManager.h"
 #include "ODBC/CInterface/CInterface.h"
 #include "ODBC/CInterface/CInterfaceConnection.h"
 #include "ODBC/CInterface/CInterfaceStatement.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "DSI/SharedSingletonManager.h"
+#include "DSI/Startup/SharedSingletonManager.h"
 #include "ODBC/CInterface/CInterface.h"
 #include "ODBC/CInterface/CInterfaceConnection.h"
 #include "ODBC/CInterface/CInterfaceStatement.h"

@@ -10,12 +10,12 @@
 #include <cstring>
 #include <vector>
 
-#include "DSI/DSIColumnMetadata.h"
+#include "DSI/Client/DSIColumnMetadata.h"
 #include "SQLEngine/Core/DSIExtCustomFunctorFactory.h"
 #include "SQLEngine/ETree/Boolean/ETComparisonFactory.h"
 #include "SQLEngine/ETree/ETComparisonTypeDispatch.h"
 #include "SQLEngine/ETree/Value/ETConvert.h"
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/Value/ETLiteral.h"
 #include "Support/IWarningListener.h"
 #include "Support/SingletonWrapperT.h"

@@ -12,7 +12,7 @@
 #include <chrono>
 #include <memory>
 
-#include "DSI/DSIDriverSingleton.h"
+#include "DSI/Startup/DSIDriverSingleton.h"
 #include "LessThanCondition.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/CBJoinAlgorithm.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/ETConditionedJoin.h"

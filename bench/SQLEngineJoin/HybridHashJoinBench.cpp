@@ -18,7 +18,7 @@
 
 #include "PartitionedJoinTestSupport.h"
 #include "AETree/AETreeTestSupport.h"
-#include "DSI/DSIColumnMetadata.h"
+#include "DSI/Client/DSIColumnMetadata.h"
 #include "SQLEngine/ETree/Statement/ETValueList.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/HybridHashJoinAlgorithm.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/PartitionFile.h"

@@ -9,8 +9,8 @@
 #include <chrono>
 
 #include "RelationalTestSupport.h"
-#include "DSI/DSIResultSetColumns.h"
-#include "DSI/DSITypeUtilities.h"
+#include "DSI/Core/DSIResultSetColumns.h"
+#include "DSI/Core/DSITypeUtilities.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/ETree/Value/ETColumnRef.h"
 #include "SQLEngine/ETree/Relational/ETProject.h"

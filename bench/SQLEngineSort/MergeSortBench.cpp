@@ -14,11 +14,11 @@
 #include <random>
 #include <string>
 
-#include "DSI/DSIBinaryCollation.h"
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIResultSetColumns.h"
+#include "DSI/Client/DSIBinaryCollation.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Core/DSIResultSetColumns.h"
 #include "ETree/MemManager/MemoryContextTestSupport.h"
-#include "DSI/MemoryManager.h"
+#include "DSI/MemoryManager/MemoryManager.h"
 #include "DSI/TemporaryTable/SwapManager.h"
 #include "SQLEngine/ETree/TemporaryTable/ETKeySet.h"
 #include "SQLEngine/ETree/TemporaryTable/ETMSSwapAssistant.h"

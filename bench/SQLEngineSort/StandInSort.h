@@ -17,12 +17,12 @@
 #include <sql.h>
 #include <sqlext.h>
 
-#include "DSI/DSIColumn.h"
-#include "DSI/IColumn.h"
-#include "DSI/IColumns.h"
-#include "DSI/IResult.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Core/IColumn.h"
+#include "DSI/Core/IColumns.h"
+#include "DSI/Core/IResult.h"
 #include "SQLEngine/Core/QROperationCanceledException.h"
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/MemManager/ETMemoryReservation.h"
 #include "SQLEngine/ETree/ETPushDownContainer.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"

@@ -3,9 +3,9 @@
 // source into an ETTableInRowlist and read back through its block iterator.
 // Compare with BM_TemporaryTableAppendAndRead/rows:1000000/spill:0 of the
 // same run, which keeps the same rows in a TemporaryTable.
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIResultSetColumns.h"
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Core/DSIResultSetColumns.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/ETree/TemporaryTable/ETTableInRowlist.h"
 #include "Support/TypedDataWrapper/SqlData.h"

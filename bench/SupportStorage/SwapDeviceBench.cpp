@@ -1,8 +1,8 @@
 // Swap devices: 1 M rows of a few integer and short text columns, raw and
 // compressed, written to and read back from a device over a plain and over
 // an encrypted swap file, against the same bytes through a plain swap file.
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIResultSetColumns.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Core/DSIResultSetColumns.h"
 #include "DSI/TemporaryTable/DiskSwapDevice.h"
 #include "DSI/TemporaryTable/IRowBlockBufferProvider.h"
 #include "DSI/TemporaryTable/RowBlock.h"

@@ -2,12 +2,12 @@
 // read back through a TemporaryTable, within a 16 MiB budget (spilling to a
 // plain or encrypted swap file, raw or compressed blocks) against a budget
 // that holds every row, with the peak of the memory manager's accounting.
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIDriver.h"
-#include "DSI/DSIDriverSingleton.h"
-#include "DSI/DSIResultSetColumns.h"
-#include "DSI/IMemoryContext.h"
-#include "DSI/MemoryManager.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Core/DSIDriver.h"
+#include "DSI/Startup/DSIDriverSingleton.h"
+#include "DSI/Core/DSIResultSetColumns.h"
+#include "DSI/MemoryManager/IMemoryContext.h"
+#include "DSI/MemoryManager/MemoryManager.h"
 #include "DSI/TemporaryTable/TemporaryTable.h"
 #include "Support/AttributeData.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"

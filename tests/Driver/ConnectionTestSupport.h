@@ -7,7 +7,7 @@
 
 #include "Core/DSI/COConnection.h"
 #include "Core/DSI/CODriver.h"
-#include "DSI/IEnvironment.h"
+#include "DSI/Core/IEnvironment.h"
 #include "Support/AttributeData.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Product/DSProductFile.h"

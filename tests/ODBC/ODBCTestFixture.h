@@ -14,7 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "DSI/SharedSingletonManager.h"
+#include "DSI/Startup/SharedSingletonManager.h"
 #include "ODBC/CInterface/CInterface.h"
 #include "ODBCTestDriver.h"
 #include "Support/PlatformAbstraction/QuarnSettingReader.h"

@@ -5,7 +5,9 @@
 // stage that comes after it (the parser knows nothing of the algebra tree,
 // the algebra tree nothing of the builder ...).  The test reads every source
 // and header of the tree and resolves each quoted include the way the build
-// does.
+// does.  It also keeps the public headers of DSI and ODBC beside their
+// sources: a header lies in the sub-folder of sdk/Include/<layer>/ that
+// matches the folder of its source below sdk/Source/<layer>/.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -164,7 +166,8 @@ namespace QuarnLayeringTest
     /// file may include its own rank and the ranks above it in the table,
     /// never one below.  Core holds what several stages share (the errors,
     /// the names, the data-source result, procedure, index and parameter
-    /// interfaces); Context the statement's and the executor's contexts, the
+    /// interfaces, the value-transfer record of every RetrieveData and the
+    /// parameter data a statement keeps for its execution trees); Context the statement's and the executor's contexts, the
     /// engine services and the data source the stages ask for tables and
     /// functions; Passdown the handlers through which the optimizer offers
     /// operations to the data source; DSIExt, the engine's entry that prepares and executes
@@ -201,15 +204,10 @@ namespace QuarnLayeringTest
 
     const std::vector<StageException>& EngineExceptions()
     {
-        static const std::vector<StageException> s_exceptions = {
-            // The algebra tree keeps what its execution shares with it: a statement
-            // the parameter data its execution trees read, a column of a join the
-            // join's execution node that describes it once materialized.
-            {"AETree", {"ETree/Statement/ETParameterData.h", "ETree/ETRelationalExpr.h"}},
-            // The table constructor and CASE add their conversion nodes with the
-            // materializer's type rules while they are materialized.
-            {"ETree", {"Materializer/ETMaterializer.h", "Materializer/ETMaterializerUtils.h"}},
-        };
+        // None: every include of the engine points down its order. An entry
+        // names the stage and the headers it may include against the order,
+        // and the reason goes beside it.
+        static const std::vector<StageException> s_exceptions = {};
         return s_exceptions;
     }
 
@@ -384,6 +382,50 @@ namespace QuarnLayeringTest
         fs::create_directories(in_path.parent_path());
         std::ofstream(in_path) << in_text;
     }
+
+    /// The public headers of the layer (below sdk/Include/<layer>/) that do
+    /// not lie beside their sources (below sdk/Source/<layer>/), one line
+    /// each: a header whose source of the same name is in another folder,
+    /// and a header in a folder that matches no folder of sources (one
+    /// without a source of its own goes into the folder of its concept).
+    std::vector<std::string> HeadersAwayFromTheirSources(const fs::path& in_root, const std::string& in_layer)
+    {
+        const fs::path sources = in_root / "sdk/Source" / in_layer;
+        const fs::path headers = in_root / "sdk/Include" / in_layer;
+        // The folders (relative to sources) of each source name, and the
+        // folders that hold sources.
+        std::map<std::string, std::set<std::string>> folders;
+        std::set<std::string> sourceFolders;
+        for (const auto& entry : fs::recursive_directory_iterator(sources))
+        {
+            if (entry.is_regular_file() && (".cpp" == entry.path().extension()))
+            {
+                const std::string folder = fs::relative(entry.path().parent_path(), sources).generic_string();
+                folders[entry.path().stem().string()].insert(folder);
+                sourceFolders.insert(folder);
+            }
+        }
+        std::vector<std::string> faults;
+        for (const auto& entry : fs::recursive_directory_iterator(headers))
+        {
+            if (!entry.is_regular_file() || (".h" != entry.path().extension()))
+            {
+                continue;
+            }
+            const std::string folder = fs::relative(entry.path().parent_path(), headers).generic_string();
+            const std::string header = fs::relative(entry.path(), in_root).generic_string();
+            const auto found = folders.find(entry.path().stem().string());
+            if ((folders.end() != found) && (0 == found->second.count(folder)))
+            {
+                faults.push_back(header + ": its source lies in " + *found->second.begin());
+            }
+            else if (0 == sourceFolders.count(folder))
+            {
+                faults.push_back(header + ": no sources lie in its folder");
+            }
+        }
+        return faults;
+    }
 }
 
 using namespace QuarnLayeringTest;
@@ -528,4 +570,42 @@ TEST(LayeringTest, TheEngineCheckFindsEveryLaterStage)
               }),
               found);
     EXPECT_EQ((std::set<std::size_t>{0}), used);
+}
+
+TEST(LayeringTest, DsiAndOdbcHeadersLieBesideTheirSources)
+{
+    for (const char* layer : {"DSI", "ODBC"})
+    {
+        const std::vector<std::string> faults = HeadersAwayFromTheirSources(QUARN_SOURCE_ROOT, layer);
+        std::string report;
+        for (const std::string& fault : faults)
+        {
+            report += fault + "\n";
+        }
+        EXPECT_TRUE(faults.empty()) << report;
+    }
+}
+
+// The header check on a small tree: a header beside its source, and one of a
+// concept folder that holds sources, are in place; a header away from its
+// source, and one in a folder without sources (the top, here), are not.
+TEST(LayeringTest, TheHeaderCheckFindsHeadersAwayFromTheirSources)
+{
+    const fs::path root =
+        fs::temp_directory_path() / ("quarn-header-folders-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    fs::remove_all(root);
+    WriteFile(root / "sdk/Source/DSI/Core/Connection.cpp", "");
+    WriteFile(root / "sdk/Source/DSI/Client/Column.cpp", "");
+    WriteFile(root / "sdk/Include/DSI/Core/Connection.h", "");
+    WriteFile(root / "sdk/Include/DSI/Core/IConnection.h", "");
+    WriteFile(root / "sdk/Include/DSI/Core/Column.h", "");
+    WriteFile(root / "sdk/Include/DSI/IColumn.h", "");
+    const std::vector<std::string> faults = HeadersAwayFromTheirSources(root, "DSI");
+    fs::remove_all(root);
+    const std::set<std::string> found(faults.begin(), faults.end());
+    EXPECT_EQ((std::set<std::string>{
+                  "sdk/Include/DSI/Core/Column.h: its source lies in Client",
+                  "sdk/Include/DSI/IColumn.h: no sources lie in its folder",
+              }),
+              found);
 }

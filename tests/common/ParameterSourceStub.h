@@ -4,7 +4,7 @@
 // (number, type, value).
 #pragma once
 
-#include "DSI/IParameterSource.h"
+#include "DSI/Core/IParameterSource.h"
 
 namespace QuarnTesting
 {

@@ -23,7 +23,7 @@
 #include "../ODBC/ODBCTestDriver.h"
 #include "../SQLEngine/AEBuilder/AEBuilderTestSupport.h"
 #include "../SQLEngine/ETree/MemoryTable.h"
-#include "DSI/SharedSingletonManager.h"
+#include "DSI/Startup/SharedSingletonManager.h"
 #include "ODBC/CInterface/CInterface.h"
 #include "ODBC/CInterface/CInterfaceConnection.h"
 #include "ODBC/CInterface/CInterfaceStatement.h"

@@ -7,7 +7,7 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "DSI/DSIXmlMessageReader.h"
+#include "DSI/Messages/DSIXmlMessageReader.h"
 #include "FuzzSupport.h"
 #include "Support/PlatformAbstraction/QuarnSettingReader.h"
 

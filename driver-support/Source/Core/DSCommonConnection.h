@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "Core/DSSettingProperties.h"
-#include "DSI/DSIConnection.h"
+#include "DSI/Core/DSIConnection.h"
 #include "Support/ConnectionSettingParser.h"
 
 namespace Quarn

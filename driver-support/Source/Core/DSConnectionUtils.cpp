@@ -7,8 +7,8 @@
 #include <atomic>
 #include <exception>
 
-#include "DSI/DSIConnection.h"
-#include "DSI/DSIException.h"
+#include "DSI/Core/DSIConnection.h"
+#include "DSI/Core/DSIException.h"
 #include "Product/DSProductHelper.h"
 #include "GeneralUtils/DSTextConversion.h"
 #include "Support/Logging/QuarnLog.h"

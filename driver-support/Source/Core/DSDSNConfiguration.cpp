@@ -13,7 +13,7 @@
 #include "Core/DSConnectionUtils.h"
 #include "Core/DSInstaller.h"
 #include "Core/DSSetupException.h"
-#include "DSI/DSILogger.h"
+#include "DSI/Logging/DSILogger.h"
 #include "GeneralUtils/DSConfigurationWriter.h"
 #include "GeneralUtils/DSSettingTextUtils.h"
 #include "GeneralUtils/DSTextConversion.h"

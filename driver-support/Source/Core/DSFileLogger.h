@@ -6,8 +6,8 @@
 
 #include <cstdarg>
 
-#include "DSI/DSIFileLogger.h"
-#include "DSI/ETWLogger.h"
+#include "DSI/Logging/DSIFileLogger.h"
+#include "DSI/Logging/ETWLogger.h"
 
 namespace Quarn
 {

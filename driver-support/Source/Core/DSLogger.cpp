@@ -7,8 +7,8 @@
 #include <atomic>
 #include <new>
 
-#include "DSI/DSIConnection.h"
-#include "DSI/DSIDriver.h"
+#include "DSI/Core/DSIConnection.h"
+#include "DSI/Core/DSIDriver.h"
 #include "GeneralUtils/DSSettingTextUtils.h"
 #include "Product/DSProductHelper.h"
 #include "GeneralUtils/DSTextConversion.h"

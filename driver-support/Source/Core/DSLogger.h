@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "Core/DSFileLogger.h"
-#include "DSI/DSILogger.h"
+#include "DSI/Logging/DSILogger.h"
 #include "Support/ConnectionSettingParser.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
 #include "Support/TypedDataWrapper/TDWGuid.h"

@@ -4,9 +4,9 @@
 #include "Core/DSMessages.h"
 
 #include "Support/Exceptions/DiagState.h"
-#include "DSI/DSIDriverSingleton.h"
-#include "DSI/DSIMessageSource.h"
-#include "DSI/IDriver.h"
+#include "DSI/Startup/DSIDriverSingleton.h"
+#include "DSI/Core/DSIMessageSource.h"
+#include "DSI/Core/IDriver.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/QuarnSettingReader.h"
 

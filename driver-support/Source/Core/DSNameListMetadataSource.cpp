@@ -2,8 +2,8 @@
 // cursor for its column tag, and a forward walk through the names.
 #include "Core/DSNameListMetadataSource.h"
 
-#include "DSI/DSIMetadataTypes.h"
-#include "DSI/DSITypeUtilities.h"
+#include "DSI/Client/DSIMetadataTypes.h"
+#include "DSI/Core/DSITypeUtilities.h"
 
 namespace Quarn
 {

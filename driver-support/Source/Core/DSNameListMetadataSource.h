@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "DSI/DSIMetadataSource.h"
+#include "DSI/Client/DSIMetadataSource.h"
 
 namespace Quarn
 {

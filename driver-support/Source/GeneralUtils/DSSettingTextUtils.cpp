@@ -4,7 +4,7 @@
 
 #include <charconv>
 
-#include "DSI/DSIFileLogger.h"
+#include "DSI/Logging/DSIFileLogger.h"
 #include "GeneralUtils/DSTextConversion.h"
 
 namespace Quarn

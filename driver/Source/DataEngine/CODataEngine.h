@@ -5,8 +5,8 @@
 
 #include "Core/DSI/COConnectionSettings.h"
 #include "Core/Schema/COTableMetadata.h"
-#include "DSI/DSIMetadataSource.h"
-#include "DSI/DSIMetadataTypes.h"
+#include "DSI/Client/DSIMetadataSource.h"
+#include "DSI/Client/DSIMetadataTypes.h"
 #include "SQLEngine/DSIExt/DSIExtMetadataHelper.h"
 #include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
 #include "Support/Logging/ILogger.h"

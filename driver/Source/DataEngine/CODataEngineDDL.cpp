@@ -6,9 +6,9 @@
 
 #include "Core/DSI/COError.h"
 #include "Core/Client/CassandraClient.h"
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIResultSetColumns.h"
-#include "DSI/IColumns.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Core/DSIResultSetColumns.h"
+#include "DSI/Core/IColumns.h"
 #include "DataEngine/COTable.h"
 #include "DataEngine/Passdown/COOperationHandlerFactory.h"
 #include "SQLEngine/Core/TableSpecification.h"

@@ -4,7 +4,7 @@
 // the key columns of every primary-key constraint in one PRIMARY KEY list.
 #pragma once
 
-#include "DSI/IColumns.h"
+#include "DSI/Core/IColumns.h"
 #include "SQLEngine/Core/TableConstraint.h"
 #include "Support/PlatformAbstraction/quarn_string.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"

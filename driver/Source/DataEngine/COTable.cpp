@@ -7,9 +7,9 @@
 #include "Core/Schema/SplitQualifiedName.h"
 #include "DataEngine/CODataEngine.h"
 
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIColumnMetadata.h"
-#include "DSI/DSIResultSetColumns.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Client/DSIColumnMetadata.h"
+#include "DSI/Core/DSIResultSetColumns.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"

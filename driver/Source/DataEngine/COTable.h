@@ -17,7 +17,7 @@
 #include "DataEngine/COResultSetBase.h"
 #include "DataEngine/SourceColumnRecord.h"
 
-#include "DSI/IColumns.h"
+#include "DSI/Core/IColumns.h"
 #include "Support/AutoPtr.h"
 #include "Support/Logging/ILogger.h"
 #include "Support/TypedDataWrapper/SqlData.h"

@@ -7,7 +7,7 @@
 #include "DataEngine/CODataEngine.h"
 #include "DataEngine/CQLRequestErrors.h"
 
-#include "DSI/DSIStatementTextMasker.h"
+#include "DSI/Core/DSIStatementTextMasker.h"
 
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"

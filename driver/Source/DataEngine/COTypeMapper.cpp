@@ -3,7 +3,7 @@
 
 #include "Core/DSI/COError.h"
 
-#include "DSI/DSIBinaryCollation.h"
+#include "DSI/Client/DSIBinaryCollation.h"
 #include "Product/DSProductHelper.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/SingletonWrapperT.h"

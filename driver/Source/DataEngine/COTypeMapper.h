@@ -5,7 +5,7 @@
 
 #include "Core/DSI/COConnectionSettings.h"
 
-#include "DSI/DSIColumn.h"
+#include "DSI/Client/DSIColumn.h"
 #include "Support/AutoPtr.h"
 
 namespace Quarn

@@ -4,9 +4,9 @@
 #include "DataEngine/CQLQueryExecutor.h"
 
 #include "Core/Client/CassandraClient.h"
-#include "DSI/DSISimpleResultSet.h"
-#include "DSI/IParameterSet.h"
-#include "DSI/DSIStatementTextMasker.h"
+#include "DSI/Client/DSISimpleResultSet.h"
+#include "DSI/Core/IParameterSet.h"
+#include "DSI/Core/DSIStatementTextMasker.h"
 #include "DataEngine/CQLRequestErrors.h"
 #include "DataEngine/CQLResultSet.h"
 #include "DataEngine/CQLTextCleanup.h"

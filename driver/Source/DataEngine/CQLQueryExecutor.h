@@ -3,9 +3,9 @@
 #pragma once
 
 #include "Core/Client/StatementContext.h"
-#include "DSI/DSIResults.h"
-#include "DSI/IQueryExecutor.h"
-#include "DSI/IStatement.h"
+#include "DSI/Client/DSIResults.h"
+#include "DSI/Core/IQueryExecutor.h"
+#include "DSI/Core/IStatement.h"
 #include "Support/Logging/ILogger.h"
 #include "Support/PlatformAbstraction/quarn_string.h"
 

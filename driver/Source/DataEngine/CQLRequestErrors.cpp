@@ -2,7 +2,7 @@
 #include "DataEngine/CQLRequestErrors.h"
 
 #include "Core/DSI/COError.h"
-#include "DSI/DSIStmtProperties.h"
+#include "DSI/Core/DSIStmtProperties.h"
 #include "Support/AttributeData.h"
 #include "Support/Exceptions/DiagState.h"
 

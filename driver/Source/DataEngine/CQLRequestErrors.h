@@ -4,7 +4,7 @@
 // went away, expects the standard states for those two cases.
 #pragma once
 
-#include "DSI/IStatement.h"
+#include "DSI/Core/IStatement.h"
 #include "Support/Exceptions/ErrorException.h"
 
 namespace Quarn

@@ -4,7 +4,7 @@
 #include "DataEngine/CQLResultSet.h"
 
 #include "Core/Client/CassandraClient.h"
-#include "DSI/MemoryManager.h"
+#include "DSI/MemoryManager/MemoryManager.h"
 #include "DataEngine/CQLRequestErrors.h"
 #include "Support/PlatformAbstraction/ICU/ODBCStringConverter.h"
 #include "Support/Logging/QuarnLog.h"

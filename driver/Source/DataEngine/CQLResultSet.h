@@ -10,9 +10,9 @@
 
 #include "Core/Client/CassHandle.h"
 #include "Core/Client/StatementContext.h"
-#include "DSI/DSIResultSetColumns.h"
-#include "DSI/DSISimpleResultSet.h"
-#include "DSI/IStatement.h"
+#include "DSI/Core/DSIResultSetColumns.h"
+#include "DSI/Client/DSISimpleResultSet.h"
+#include "DSI/Core/IStatement.h"
 #include "Support/Logging/ILogger.h"
 
 #include <atomic>

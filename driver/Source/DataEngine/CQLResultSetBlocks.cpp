@@ -7,9 +7,9 @@
 #include "DataEngine/CQLResultSet.h"
 
 #include "Core/Conversion/CODataConverter.h"
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIStagedBlockFiller.h"
-#include "DSI/IBulkBindings.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Client/DSIStagedBlockFiller.h"
+#include "DSI/Client/IBulkBindings.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/TypedDataWrapper/BulkSourceBlock.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"

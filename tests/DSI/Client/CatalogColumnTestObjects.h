@@ -9,9 +9,9 @@
 #include <functional>
 
 #include "../Core/DSITestObjects.h"
-#include "DSI/DSIException.h"
-#include "DSI/DSIMetadataSource.h"
-#include "DSI/DSIOutputMetadataColumnFactory.h"
+#include "DSI/Core/DSIException.h"
+#include "DSI/Client/DSIMetadataSource.h"
+#include "DSI/Client/DSIOutputMetadataColumnFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
 namespace QuarnDsiCatalogColumnTest

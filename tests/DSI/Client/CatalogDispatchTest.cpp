@@ -5,10 +5,10 @@
 // ODBC version, the restrictions a source is told, and the failures.
 #include "CatalogTestSupport.h"
 
-#include "DSI/DSITableTypeOnlyMetadataSource.h"
-#include "DSI/FilteredMetadataResult.h"
-#include "DSI/OLEDB/PrimaryKeysResultAdapter.h"
-#include "DSI/OLEDB/ProviderTypesResultAdapter.h"
+#include "DSI/Client/DSITableTypeOnlyMetadataSource.h"
+#include "DSI/Client/FilteredMetadataResult.h"
+#include "DSI/Client/OLEDB/PrimaryKeysResultAdapter.h"
+#include "DSI/Client/OLEDB/ProviderTypesResultAdapter.h"
 
 namespace QuarnCatalogTest
 {

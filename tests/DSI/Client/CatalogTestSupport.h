@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "../Core/DSITestObjects.h"
-#include "DSI/DSIDataEngine.h"
-#include "DSI/DSIException.h"
-#include "DSI/DSIMetadataSource.h"
-#include "DSI/DSITypeUtilities.h"
-#include "DSI/IColumns.h"
-#include "DSI/IResult.h"
+#include "DSI/Client/DSIDataEngine.h"
+#include "DSI/Core/DSIException.h"
+#include "DSI/Client/DSIMetadataSource.h"
+#include "DSI/Core/DSITypeUtilities.h"
+#include "DSI/Core/IColumns.h"
+#include "DSI/Core/IResult.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"

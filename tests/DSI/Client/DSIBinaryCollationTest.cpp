@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "DSI/DSIBinaryCollation.h"
+#include "DSI/Client/DSIBinaryCollation.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "DSI/DSIBinaryLikeMatcher.h"
-#include "DSI/DSIException.h"
+#include "DSI/Client/DSIBinaryLikeMatcher.h"
+#include "DSI/Core/DSIException.h"
 #include "Support/PlatformAbstraction/Platform.h"
 
 namespace QuarnDsiBinaryLikeMatcherTest

@@ -6,8 +6,8 @@
 #include <map>
 #include <set>
 
-#include "DSI/DSIBinaryCollation.h"
-#include "DSI/DSIConnProperties.h"
+#include "DSI/Client/DSIBinaryCollation.h"
+#include "DSI/Core/DSIConnProperties.h"
 #include "CatalogColumnTestObjects.h"
 
 namespace QuarnDsiCatalogColumnTest

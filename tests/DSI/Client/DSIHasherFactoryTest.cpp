@@ -8,9 +8,9 @@
 
 #include <cstring>
 
-#include "DSI/DSIBinaryCollation.h"
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIHasherFactory.h"
+#include "DSI/Client/DSIBinaryCollation.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Client/DSIHasherFactory.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"

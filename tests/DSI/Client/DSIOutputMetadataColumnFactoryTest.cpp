@@ -11,8 +11,8 @@
 #include <set>
 #include <vector>
 
-#include "DSI/DSIBinaryCollation.h"
-#include "DSI/DSIConnProperties.h"
+#include "DSI/Client/DSIBinaryCollation.h"
+#include "DSI/Core/DSIConnProperties.h"
 #include "CatalogColumnTestObjects.h"
 
 namespace QuarnDsiCatalogColumnTest

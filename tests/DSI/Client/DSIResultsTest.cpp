@@ -4,10 +4,10 @@
 
 #include <functional>
 
-#include "DSI/DSIException.h"
-#include "DSI/DSIResults.h"
-#include "DSI/DSISimpleResultSet.h"
-#include "DSI/IColumns.h"
+#include "DSI/Core/DSIException.h"
+#include "DSI/Client/DSIResults.h"
+#include "DSI/Client/DSISimpleResultSet.h"
+#include "DSI/Core/IColumns.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/TypedDataWrapper/SqlData.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "DSI/DSISqlToCBulkConverterFactory.h"
+#include "DSI/Client/DSISqlToCBulkConverterFactory.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"

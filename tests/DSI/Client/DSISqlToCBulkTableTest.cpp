@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "../Core/DSITestObjects.h"
-#include "DSI/DSIConnProperties.h"
-#include "DSI/DSISqlToCBulkConverterFactory.h"
+#include "DSI/Core/DSIConnProperties.h"
+#include "DSI/Client/DSISqlToCBulkConverterFactory.h"
 #include "Support/AttributeData.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/IWarningListener.h"

@@ -4,12 +4,12 @@
 // refusals; and the two sources the interface supplies itself.
 #include "CatalogTestSupport.h"
 
-#include "DSI/DSIEmptyMetadataSource.h"
-#include "DSI/DSIMetadataColumns.h"
-#include "DSI/DSIOutputMetadataColumnFactory.h"
-#include "DSI/DSITableTypeOnlyMetadataSource.h"
-#include "DSI/FilteredMetadataResult.h"
-#include "DSI/OAMetadataFilter.h"
+#include "DSI/Client/DSIEmptyMetadataSource.h"
+#include "DSI/Client/DSIMetadataColumns.h"
+#include "DSI/Client/DSIOutputMetadataColumnFactory.h"
+#include "DSI/Client/DSITableTypeOnlyMetadataSource.h"
+#include "DSI/Client/FilteredMetadataResult.h"
+#include "DSI/Client/OAMetadataFilter.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 
 namespace QuarnCatalogTest

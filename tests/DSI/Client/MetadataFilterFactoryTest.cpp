@@ -4,15 +4,15 @@
 // become restriction keys, and the failures.
 #include "CatalogTestSupport.h"
 
-#include "DSI/DSIMetadataFilterFactory.h"
-#include "DSI/DSIMetadataRestrictionGenerator.h"
-#include "DSI/IDMetadataFilter.h"
-#include "DSI/IntegerSetMetadataFilter.h"
-#include "DSI/IsNullOrEmptyMetadataFilter.h"
-#include "DSI/OAMetadataFilter.h"
-#include "DSI/PVMetadataFilter.h"
-#include "DSI/SmallIntMetadataFilter.h"
-#include "DSI/VLMetadataFilter.h"
+#include "DSI/Client/DSIMetadataFilterFactory.h"
+#include "DSI/Client/DSIMetadataRestrictionGenerator.h"
+#include "DSI/Client/IDMetadataFilter.h"
+#include "DSI/Client/IntegerSetMetadataFilter.h"
+#include "DSI/Client/IsNullOrEmptyMetadataFilter.h"
+#include "DSI/Client/OAMetadataFilter.h"
+#include "DSI/Client/PVMetadataFilter.h"
+#include "DSI/Client/SmallIntMetadataFilter.h"
+#include "DSI/Client/VLMetadataFilter.h"
 
 namespace QuarnCatalogTest
 {

@@ -3,13 +3,13 @@
 // row before), copies, value-list parsing and the log lines.
 #include "CatalogTestSupport.h"
 
-#include "DSI/IDMetadataFilter.h"
-#include "DSI/IntegerSetMetadataFilter.h"
-#include "DSI/IsNullOrEmptyMetadataFilter.h"
-#include "DSI/OAMetadataFilter.h"
-#include "DSI/PVMetadataFilter.h"
-#include "DSI/SmallIntMetadataFilter.h"
-#include "DSI/VLMetadataFilter.h"
+#include "DSI/Client/IDMetadataFilter.h"
+#include "DSI/Client/IntegerSetMetadataFilter.h"
+#include "DSI/Client/IsNullOrEmptyMetadataFilter.h"
+#include "DSI/Client/OAMetadataFilter.h"
+#include "DSI/Client/PVMetadataFilter.h"
+#include "DSI/Client/SmallIntMetadataFilter.h"
+#include "DSI/Client/VLMetadataFilter.h"
 #include "Support/Exceptions/SupportException.h"
 
 namespace QuarnCatalogTest

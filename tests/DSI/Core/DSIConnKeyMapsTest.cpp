@@ -3,9 +3,9 @@
 // independence; the exception families and their states.
 #include <gtest/gtest.h>
 
-#include "DSI/DSIConnProperties.h"
-#include "DSI/DSIException.h"
-#include "DSI/MemoryManager.h"
+#include "DSI/Core/DSIConnProperties.h"
+#include "DSI/Core/DSIException.h"
+#include "DSI/MemoryManager/MemoryManager.h"
 
 #include <functional>
 

@@ -9,15 +9,15 @@
 #include <set>
 #include <thread>
 
-#include "DSI/DSIConnProperties.h"
-#include "DSI/DSIDefaultMetadataFilterFactory.h"
-#include "DSI/DSIException.h"
+#include "DSI/Core/DSIConnProperties.h"
+#include "DSI/Client/DSIDefaultMetadataFilterFactory.h"
+#include "DSI/Core/DSIException.h"
 #include "Support/PlatformAbstraction/ICU/ICUUtils.h"
 #include "Support/TypedDataWrapper/SqlConverterFactory.h"
 #include "Support/TypedDataWrapper/SqlCData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
-#include "DSI/DSISqlToCBulkConverterFactory.h"
-#include "DSI/ISqlToCBulkConverterFactory.h"
+#include "DSI/Client/DSISqlToCBulkConverterFactory.h"
+#include "DSI/Client/ISqlToCBulkConverterFactory.h"
 #include "DSITestObjects.h"
 
 namespace QuarnDsiCoreTest

@@ -4,10 +4,10 @@
 
 #include <thread>
 
-#include "DSI/DSIConnProperties.h"
-#include "DSI/DSIDriverInfo.h"
-#include "DSI/DSIException.h"
-#include "DSI/ODBCSemantics.h"
+#include "DSI/Core/DSIConnProperties.h"
+#include "DSI/Core/DSIDriverInfo.h"
+#include "DSI/Core/DSIException.h"
+#include "DSI/Core/ODBCSemantics.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 #include "Support/TypedDataWrapper/TDWGuid.h"
 #include "MessageTestSupport.h"

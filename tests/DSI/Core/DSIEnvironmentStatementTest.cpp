@@ -2,7 +2,7 @@
 // missing keys, custom properties, value limits and the attribute map.
 #include <gtest/gtest.h>
 
-#include "DSI/DSIException.h"
+#include "DSI/Core/DSIException.h"
 #include "DSITestObjects.h"
 
 namespace QuarnDsiCoreTest

@@ -2,7 +2,7 @@
 // through the message manager with and without parameters.
 #include <gtest/gtest.h>
 
-#include "DSI/DSIMessageSource.h"
+#include "DSI/Core/DSIMessageSource.h"
 #include "DSITestObjects.h"
 #include "MessageTestSupport.h"
 

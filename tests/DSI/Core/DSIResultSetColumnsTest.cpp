@@ -1,9 +1,9 @@
 // The column list of result sets: lookups by position and name, ownership.
 #include <gtest/gtest.h>
 
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIException.h"
-#include "DSI/DSIResultSetColumns.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Core/DSIException.h"
+#include "DSI/Core/DSIResultSetColumns.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 #include "DSITestObjects.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "DSI/DSIStatementTextMasker.h"
+#include "DSI/Core/DSIStatementTextMasker.h"
 
 namespace QuarnStatementTextMaskerTest
 {

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "DSI/DSIConnection.h"
-#include "DSI/DSIDriver.h"
-#include "DSI/DSIEnvironment.h"
-#include "DSI/DSIException.h"
-#include "DSI/DSIMetadataFilterFactory.h"
-#include "DSI/DSIStatement.h"
+#include "DSI/Core/DSIConnection.h"
+#include "DSI/Core/DSIDriver.h"
+#include "DSI/Core/DSIEnvironment.h"
+#include "DSI/Core/DSIException.h"
+#include "DSI/Client/DSIMetadataFilterFactory.h"
+#include "DSI/Core/DSIStatement.h"
 #include "Support/Logging/ILogger.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "DSI/DSIException.h"
-#include "DSI/DSITypeUtilities.h"
+#include "DSI/Core/DSIException.h"
+#include "DSI/Core/DSITypeUtilities.h"
 #include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/TypedDataWrapper/SqlData.h"

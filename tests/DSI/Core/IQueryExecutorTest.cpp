@@ -5,10 +5,10 @@
 
 #include <vector>
 
-#include "DSI/DSIResults.h"
-#include "DSI/DSISimpleResultSet.h"
-#include "DSI/IColumns.h"
-#include "DSI/IQueryExecutor.h"
+#include "DSI/Client/DSIResults.h"
+#include "DSI/Client/DSISimpleResultSet.h"
+#include "DSI/Core/IColumns.h"
+#include "DSI/Core/IQueryExecutor.h"
 
 namespace QuarnDsiQueryExecutorTest
 {

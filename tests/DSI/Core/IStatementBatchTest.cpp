@@ -9,14 +9,14 @@
 #include <stdexcept>
 #include <string>
 
-#include "DSI/DSIConnProperties.h"
-#include "DSI/DSIDriverSingleton.h"
-#include "DSI/DSIException.h"
-#include "DSI/DSIResults.h"
-#include "DSI/DSISimpleResultSet.h"
-#include "DSI/IColumns.h"
-#include "DSI/IDataEngine.h"
-#include "DSI/IParameterSet.h"
+#include "DSI/Core/DSIConnProperties.h"
+#include "DSI/Startup/DSIDriverSingleton.h"
+#include "DSI/Core/DSIException.h"
+#include "DSI/Client/DSIResults.h"
+#include "DSI/Client/DSISimpleResultSet.h"
+#include "DSI/Core/IColumns.h"
+#include "DSI/Core/IDataEngine.h"
+#include "DSI/Core/IParameterSet.h"
 #include "DSITestObjects.h"
 #include "Support/IWarningListener.h"
 

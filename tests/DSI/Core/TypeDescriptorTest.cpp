@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "DSI/TypeDescriptor.h"
+#include "DSI/Core/TypeDescriptor.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 #include "Support/TypedDataWrapper/TDWDate.h"

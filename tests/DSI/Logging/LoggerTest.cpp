@@ -8,9 +8,9 @@
 #include <regex>
 #include <sstream>
 
-#include "DSI/DSIFileLogger.h"
-#include "DSI/DSILog.h"
-#include "DSI/ETWLogger.h"
+#include "DSI/Logging/DSIFileLogger.h"
+#include "DSI/Logging/DSILog.h"
+#include "DSI/Logging/ETWLogger.h"
 #include "MessageTestSupport.h"
 #include "Support/Exceptions/ErrorException.h"
 

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "DSI/MemoryFile.h"
-#include "DSI/MemoryManager.h"
+#include "DSI/MemoryManager/MemoryFile.h"
+#include "DSI/MemoryManager/MemoryManager.h"
 #include "MessageTestSupport.h"
 #include "Support/Exceptions/SupportException.h"
 

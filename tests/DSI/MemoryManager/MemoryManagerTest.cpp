@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "Core/DSITestObjects.h"
-#include "DSI/DSIDriverSingleton.h"
-#include "DSI/MemoryManager.h"
+#include "DSI/Startup/DSIDriverSingleton.h"
+#include "DSI/MemoryManager/MemoryManager.h"
 #include "MessageTestSupport.h"
 #include "MemoryManager/TestMemoryContext.h"
 #include "Support/Exceptions/SupportException.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "Core/DSITestObjects.h"
-#include "DSI/DSIStmtProperties.h"
-#include "DSI/MemoryManager.h"
-#include "DSI/StatementMemoryContext.h"
+#include "DSI/Core/DSIStmtProperties.h"
+#include "DSI/MemoryManager/MemoryManager.h"
+#include "DSI/MemoryManager/StatementMemoryContext.h"
 
 using namespace Quarn::DSI;
 

@@ -2,7 +2,7 @@
 // and a cancel flag; it lives on the test's stack.
 #pragma once
 
-#include "DSI/IMemoryContext.h"
+#include "DSI/MemoryManager/IMemoryContext.h"
 
 #include <atomic>
 

@@ -2,7 +2,7 @@
 // fallback texts when a component, a file or a key is missing.
 #include <gtest/gtest.h>
 
-#include "DSI/DSIMessageManager.h"
+#include "DSI/Messages/DSIMessageManager.h"
 #include "MessageTestSupport.h"
 #include "Support/Exceptions/ErrorException.h"
 

@@ -4,8 +4,8 @@
 
 #include <map>
 
-#include "DSI/DSIMessageCache.h"
-#include "DSI/DSIXmlMessageReader.h"
+#include "DSI/Messages/DSIMessageCache.h"
+#include "DSI/Messages/DSIXmlMessageReader.h"
 #include "MessageTestSupport.h"
 
 using namespace Quarn::DSI;

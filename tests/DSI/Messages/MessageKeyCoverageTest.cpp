@@ -10,7 +10,7 @@
 #include <set>
 #include <sstream>
 
-#include "DSI/DSIMessageManager.h"
+#include "DSI/Messages/DSIMessageManager.h"
 #include "MessageTestSupport.h"
 
 using namespace Quarn::DSI;

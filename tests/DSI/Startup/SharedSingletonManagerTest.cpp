@@ -14,9 +14,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "DSI/DSIDriver.h"
-#include "DSI/DSIDriverSingleton.h"
-#include "DSI/SharedSingletonManager.h"
+#include "DSI/Core/DSIDriver.h"
+#include "DSI/Startup/DSIDriverSingleton.h"
+#include "DSI/Startup/SharedSingletonManager.h"
 #include "MessageTestSupport.h"
 #include "Support/AttributeData.h"
 #include "Support/Exceptions/ErrorException.h"

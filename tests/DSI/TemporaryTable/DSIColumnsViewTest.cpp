@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "Core/DSITestObjects.h"
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIColumnsView.h"
-#include "DSI/DSIResultSetColumns.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/TemporaryTable/DSIColumnsView.h"
+#include "DSI/Core/DSIResultSetColumns.h"
 #include "Support/Exceptions/SupportException.h"
 
 namespace QuarnDsiColumnsViewTest

@@ -4,7 +4,7 @@
 // and a temporary table whose long values go through a cache table.
 #include "SwapTestSupport.h"
 
-#include "DSI/MemoryFile.h"
+#include "DSI/MemoryManager/MemoryFile.h"
 #include "DSI/TemporaryTable/FileFactory.h"
 #include "DSI/TemporaryTable/LongDataCacheTable.h"
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "CaughtException.h"
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIResultSetColumns.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Core/DSIResultSetColumns.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"

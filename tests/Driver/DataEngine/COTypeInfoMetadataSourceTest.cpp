@@ -2,7 +2,7 @@
 // type for ODBC 3 and ODBC 2 applications, their sizes and subcodes.
 #include "../DriverTestSupport.h"
 
-#include "DSI/IResult.h"
+#include "DSI/Core/IResult.h"
 #include "DataEngine/Metadata/COTypeInfoMetadataSource.h"
 
 #include <sql.h>

@@ -4,10 +4,10 @@
 // dropped, and a name that is not there is the node's error.
 #include "../ConnectionTestSupport.h"
 
-#include "DSI/DSIConnection.h"
-#include "DSI/IDataEngine.h"
-#include "DSI/IQueryExecutor.h"
-#include "DSI/IStatement.h"
+#include "DSI/Core/DSIConnection.h"
+#include "DSI/Core/IDataEngine.h"
+#include "DSI/Core/IQueryExecutor.h"
+#include "DSI/Core/IStatement.h"
 #include "DataEngine/CODataEngine.h"
 #include "Support/IWarningListener.h"
 #include "Support/Exceptions/ErrorException.h"

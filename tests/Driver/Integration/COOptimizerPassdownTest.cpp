@@ -12,7 +12,7 @@
 #include "DataEngine/Passdown/COOperationHandlerFactory.h"
 #include "DataEngine/Passdown/COProjectionHandler.h"
 
-#include "DSI/DSIResultSetColumns.h"
+#include "DSI/Core/DSIResultSetColumns.h"
 #include "SQLEngine/AETree/AEQueryScope.h"
 #include "SQLEngine/AEOptimizer/AEQuarnOptimizer.h"
 #include "SQLEngine/AETree/Relational/AEAggregate.h"

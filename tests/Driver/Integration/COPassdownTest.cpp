@@ -13,8 +13,8 @@
 #include "DataEngine/Passdown/COFilterHandler.h"
 #include "DataEngine/Passdown/COOperationHandlerFactory.h"
 
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIResultSetColumns.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Core/DSIResultSetColumns.h"
 #include "SQLEngine/AETree/AEQueryScope.h"
 #include "SQLEngine/AETree/Value/AEAggrFunction.h"
 #include "SQLEngine/AETree/Relational/AEAggregate.h"

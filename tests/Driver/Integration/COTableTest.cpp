@@ -8,8 +8,8 @@
 #include "Core/Conversion/CODataConverter.h"
 #include "DataEngine/COTable.h"
 
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIResultSetColumns.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Core/DSIResultSetColumns.h"
 #include "SQLEngine/Core/DSIExtResultSet.h"
 
 #include <sql.h>

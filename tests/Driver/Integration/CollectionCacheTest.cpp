@@ -7,7 +7,7 @@
 #include "Core/Collections/PrimaryKeyToCollectionMap.h"
 #include "DataEngine/COTypeMapper.h"
 
-#include "DSI/DSIResultSetColumns.h"
+#include "DSI/Core/DSIResultSetColumns.h"
 
 #include <sql.h>
 #include <sqlext.h>

@@ -5,7 +5,7 @@
 #include "../ConnectionTestSupport.h"
 
 #include "Core/Client/CassandraClient.h"
-#include "DSI/DSIConnProperties.h"
+#include "DSI/Core/DSIConnProperties.h"
 #include "Support/IWarningListener.h"
 
 #include <cstdlib>

@@ -4,10 +4,10 @@
 // a reading of every cell through RetrieveData.
 #pragma once
 
-#include "DSI/DSIColumn.h"
-#include "DSI/IBulkBindings.h"
-#include "DSI/IColumns.h"
-#include "DSI/IResult.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Client/IBulkBindings.h"
+#include "DSI/Core/IColumns.h"
+#include "DSI/Core/IResult.h"
 #include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/TypedDataWrapper/BulkSourceBlock.h"

@@ -12,7 +12,7 @@
 #include "CqlFakePage.h"
 
 #include "DataEngine/CQLResultSet.h"
-#include "DSI/IColumns.h"
+#include "DSI/Core/IColumns.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 #include <algorithm>

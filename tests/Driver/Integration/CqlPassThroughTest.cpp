@@ -4,12 +4,12 @@
 // SQL engine, and a read-only connection that writes nothing.
 #include "../ConnectionTestSupport.h"
 
-#include "DSI/DSIConnection.h"
-#include "DSI/IColumns.h"
-#include "DSI/IDataEngine.h"
-#include "DSI/IParameterSet.h"
-#include "DSI/IQueryExecutor.h"
-#include "DSI/IStatement.h"
+#include "DSI/Core/DSIConnection.h"
+#include "DSI/Core/IColumns.h"
+#include "DSI/Core/IDataEngine.h"
+#include "DSI/Core/IParameterSet.h"
+#include "DSI/Core/IQueryExecutor.h"
+#include "DSI/Core/IStatement.h"
 #include "DataEngine/CODataEngine.h"
 #include "Support/IWarningListener.h"
 

@@ -6,8 +6,8 @@
 #include "Core/Conversion/CODataConverter.h"
 #include "Core/Schema/SchemaGenerator.h"
 
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIResultSetColumns.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Core/DSIResultSetColumns.h"
 
 #include <sql.h>
 #include <sqlext.h>

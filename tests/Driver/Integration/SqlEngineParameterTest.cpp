@@ -8,8 +8,8 @@
 
 #include "ParameterSourceStub.h"
 
-#include "DSI/IParameterDescriptions.h"
-#include "DSI/IParameterSource.h"
+#include "DSI/Core/IParameterDescriptions.h"
+#include "DSI/Core/IParameterSource.h"
 #include "Support/TypedDataWrapper/SupportSingletonFactory.h"
 #include "Support/TypedDataWrapper/SqlConverterFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"

@@ -3,8 +3,8 @@
 // descriptions.
 #include "ClientTestSupport.h"
 
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIResultSetColumns.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Core/DSIResultSetColumns.h"
 
 #include <sql.h>
 #include <sqlext.h>

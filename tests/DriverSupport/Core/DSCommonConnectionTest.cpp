@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "DriverSupportTestObjects.h"
-#include "DSI/DSIException.h"
+#include "DSI/Core/DSIException.h"
 
 namespace QuarnDriverSupportTest
 {

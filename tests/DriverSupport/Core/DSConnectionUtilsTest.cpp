@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "DriverSupportTestObjects.h"
-#include "DSI/DSIException.h"
+#include "DSI/Core/DSIException.h"
 
 #include <unicode/locid.h>
 

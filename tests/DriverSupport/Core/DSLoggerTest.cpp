@@ -8,7 +8,7 @@
 
 #include "Core/DSLogger.h"
 #include "DriverSupportTestObjects.h"
-#include "DSI/ETWLogger.h"
+#include "DSI/Logging/ETWLogger.h"
 #include "Support/PlatformAbstraction/Platform.h"
 
 namespace QuarnDriverSupportTest

@@ -3,8 +3,8 @@
 
 #include "Core/DSNameListMetadataSource.h"
 #include "DriverSupportTestObjects.h"
-#include "DSI/DSIMetadataTypes.h"
-#include "DSI/IResult.h"
+#include "DSI/Client/DSIMetadataTypes.h"
+#include "DSI/Core/IResult.h"
 
 #include <sql.h>
 #include <sqlext.h>

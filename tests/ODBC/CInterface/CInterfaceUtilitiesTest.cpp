@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "DSI/SharedSingletonManager.h"
+#include "DSI/Startup/SharedSingletonManager.h"
 #include "ODBC/CInterface/CInterfaceUtilities.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "ODBC/QuarnWStringHelper.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "Connection/ConnectionFixture.h"
-#include "DSI/DSIConnProperties.h"
-#include "DSI/IConnection.h"
+#include "DSI/Core/DSIConnProperties.h"
+#include "DSI/Core/IConnection.h"
 #include "ODBC/CInterface/CInterfaceStatement.h"
 #include "ODBC/CatalogFunctions/CatalogFunctionUtilities.h"
 #include "ODBC/Driver/Driver.h"

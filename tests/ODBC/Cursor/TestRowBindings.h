@@ -6,7 +6,7 @@
 #include <map>
 #include <memory>
 
-#include "DSI/IConnection.h"
+#include "DSI/Core/IConnection.h"
 #include "ODBC/Cursor/IRowBindings.h"
 
 #include <sqlext.h>

@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "DSI/DSIBinaryCollation.h"
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIColumnMetadata.h"
-#include "DSI/DSIResultSetColumns.h"
-#include "DSI/DSISimpleResultSet.h"
-#include "DSI/DSIStagedBlockFiller.h"
-#include "DSI/DSITypeUtilities.h"
-#include "DSI/IConnection.h"
+#include "DSI/Client/DSIBinaryCollation.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Client/DSIColumnMetadata.h"
+#include "DSI/Core/DSIResultSetColumns.h"
+#include "DSI/Client/DSISimpleResultSet.h"
+#include "DSI/Client/DSIStagedBlockFiller.h"
+#include "DSI/Core/DSITypeUtilities.h"
+#include "DSI/Core/IConnection.h"
 #include "Support/IWarningListener.h"
 #include "Support/TypedDataWrapper/ConversionResult.h"
 #include "Support/TypedDataWrapper/ConversionUtilities.h"

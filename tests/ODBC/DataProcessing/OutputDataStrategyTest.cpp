@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "DataProcessing/StrategyFixture.h"
-#include "DSI/DSISqlToCEncodings.h"
-#include "DSI/IColumn.h"
-#include "DSI/IColumns.h"
-#include "DSI/ISqlToCBulkConverterFactory.h"
+#include "DSI/Client/DSISqlToCEncodings.h"
+#include "DSI/Core/IColumn.h"
+#include "DSI/Core/IColumns.h"
+#include "DSI/Client/ISqlToCBulkConverterFactory.h"
 #include "ODBC/DataProcessing/OutputDataAnsiBinaryStrategy.h"
 #include "ODBC/DataProcessing/OutputDataCopyStrategy.h"
 #include "ODBC/DataProcessing/OutputDataWStreamStrategy.h"

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "DSI/ISqlToCBulkConverterFactory.h"
+#include "DSI/Client/ISqlToCBulkConverterFactory.h"
 #include "DataProcessing/StrategyFixture.h"
 #include "ODBC/DataProcessing/SqlToCBulkConverterWrapper.h"
 #include "Support/Exceptions/ErrorException.h"

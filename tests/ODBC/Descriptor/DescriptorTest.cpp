@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "DSI/DSIConnProperties.h"
-#include "DSI/IConnection.h"
-#include "DSI/IStatement.h"
+#include "DSI/Core/DSIConnProperties.h"
+#include "DSI/Core/IConnection.h"
+#include "DSI/Core/IStatement.h"
 #include "Connection/ConnectionFixture.h"
 #include "ODBC/CInterface/CInterface.h"
 #include "ODBC/CInterface/CInterfaceDescriptor.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <map>
 
-#include "DSI/IResult.h"
-#include "DSI/SharedSingletonManager.h"
+#include "DSI/Core/IResult.h"
+#include "DSI/Startup/SharedSingletonManager.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "ODBCTestFixture.h"
 #include "Support/Exceptions/ErrorException.h"

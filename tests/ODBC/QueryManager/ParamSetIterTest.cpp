@@ -12,7 +12,7 @@
 #include <string>
 
 #include "Connection/ConnectionFixture.h"
-#include "DSI/IConnection.h"
+#include "DSI/Core/IConnection.h"
 #include "ODBC/CInterface/CInterface.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Descriptor/AppDescriptor.h"

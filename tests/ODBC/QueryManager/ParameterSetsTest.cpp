@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "DSI/DSIException.h"
+#include "DSI/Core/DSIException.h"
 #include "ODBC/QueryManager/ParameterSetStatusSet.h"
 #include "ODBC/QueryManager/ParameterSets.h"
 

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "Connection/ConnectionFixture.h"
-#include "DSI/DSIException.h"
-#include "DSI/IConnection.h"
+#include "DSI/Core/DSIException.h"
+#include "DSI/Core/IConnection.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Descriptor/ImplParamDescriptor.h"
 #include "ODBC/QueryManager/ParameterSources.h"

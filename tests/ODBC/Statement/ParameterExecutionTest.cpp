@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "Connection/ConnectionFixture.h"
-#include "DSI/DSIConnProperties.h"
-#include "DSI/IConnection.h"
-#include "DSI/IStatement.h"
+#include "DSI/Core/DSIConnProperties.h"
+#include "DSI/Core/IConnection.h"
+#include "DSI/Core/IStatement.h"
 #include "ODBC/CInterface/CInterface.h"
 #include "ODBC/CInterface/CInterfaceDescriptor.h"
 #include "ODBC/CInterface/CInterfaceStatement.h"

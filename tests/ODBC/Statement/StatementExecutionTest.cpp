@@ -10,7 +10,7 @@
 
 #include "Connection/ConnectionFixture.h"
 #include "DeadlockWatch.h"
-#include "DSI/IConnection.h"
+#include "DSI/Core/IConnection.h"
 #include "ODBC/CInterface/CInterface.h"
 #include "ODBC/CInterface/CInterfaceStatement.h"
 #include "ODBC/Driver/Driver.h"

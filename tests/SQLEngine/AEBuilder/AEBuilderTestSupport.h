@@ -6,7 +6,7 @@
 #include "../AETree/AETreeTestSupport.h"
 #include "../DSIExt/DSIExtFrameTestSupport.h"
 
-#include "DSI/DSIConnProperties.h"
+#include "DSI/Core/DSIConnProperties.h"
 #include "SQLEngine/AETree/AEQueryScope.h"
 #include "SQLEngine/Parser/ParseStatement.h"
 

@@ -8,7 +8,7 @@
 #include "SQLEngine/AETree/Relational/AESort.h"
 #include "SQLEngine/AETree/Relational/AETopNSort.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
-#include "DSI/DSIColumn.h"
+#include "DSI/Client/DSIColumn.h"
 #include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/Context/DSIExtColumnFactory.h"
 #include "SQLEngine/Context/DSIExtEngineServices.h"

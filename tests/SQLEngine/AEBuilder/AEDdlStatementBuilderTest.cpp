@@ -4,8 +4,8 @@
 // constraints, CREATE TABLE AS SELECT names, and index columns and orders.
 #include "AEBuilderTestSupport.h"
 
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIColumnMetadata.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Client/DSIColumnMetadata.h"
 #include "SQLEngine/AEBuilder/AEStatementBuilder.h"
 #include "SQLEngine/AETree/Statement/AECreateIndex.h"
 #include "SQLEngine/AETree/Statement/AECreateTable.h"

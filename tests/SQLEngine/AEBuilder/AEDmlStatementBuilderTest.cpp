@@ -4,7 +4,7 @@
 // refusal that comes before everything else.
 #include "AEBuilderTestSupport.h"
 
-#include "DSI/DSIReturnEscapeClause.h"
+#include "DSI/Core/DSIReturnEscapeClause.h"
 #include "SQLEngine/AEBuilder/AEStatementBuilder.h"
 #include "SQLEngine/AETree/Boolean/AEBooleanTrue.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"

@@ -6,7 +6,7 @@
 
 #include "AEBuilderTestSupport.h"
 
-#include "DSI/DSIColumn.h"
+#include "DSI/Client/DSIColumn.h"
 #include "SQLEngine/AEBuilder/AETableRefBuilder.h"
 #include "SQLEngine/AEBuilder/AEValueExprBuilder.h"
 #include "SQLEngine/AETree/Value/AEScalarFn.h"

@@ -17,7 +17,7 @@
 #include "SQLEngine/AETree/Relational/AEIntersect.h"
 #include "SQLEngine/AETree/Relational/AESubQuery.h"
 #include "SQLEngine/AETree/Relational/AETableConstructor.h"
-#include "DSI/DSIColumn.h"
+#include "DSI/Client/DSIColumn.h"
 
 namespace SetNodeTests
 {

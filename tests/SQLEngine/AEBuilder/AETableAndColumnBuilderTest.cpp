@@ -14,7 +14,7 @@
 #include "SQLEngine/Parser/PSIdentifierParseNode.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 #include "SQLEngine/Parser/PSNullParseNode.h"
-#include "DSI/DSIResultSetColumns.h"
+#include "DSI/Core/DSIResultSetColumns.h"
 
 namespace TableBuilderTests
 {

@@ -93,9 +93,7 @@ namespace
             EXPECT_EQ(e.m_children, node->GetChildCount()) << e.m_log;
             EXPECT_THROW(node->GetChild(e.m_children), QRInvalidArgumentException) << e.m_log;
             EXPECT_TRUE(node->IsStatement());
-#if __has_include("SQLEngine/AETree/AERowCountStatement.h")
             EXPECT_EQ(node, node->GetAsRowCountStatement()) << e.m_log;
-#endif
             node->Validate();
 
             Support::AutoPtr<AENode> copy(node->Clone());

@@ -5,7 +5,7 @@
 
 #include <sqlext.h>
 
-#include "DSI/ICollation.h"
+#include "DSI/Client/ICollation.h"
 #include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/AETree/AEMetadataUtils.h"

@@ -4,8 +4,8 @@
 
 #include <sqlext.h>
 
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIResultSetColumns.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Core/DSIResultSetColumns.h"
 #include "SQLEngine/AETree/Relational/AENativeRelationalExpr.h"
 #include "SQLEngine/AETree/Value/AENativeValueExpr.h"
 

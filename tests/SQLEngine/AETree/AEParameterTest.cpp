@@ -4,7 +4,7 @@
 
 #include <sqlext.h>
 
-#include "DSI/DSIConnProperties.h"
+#include "DSI/Core/DSIConnProperties.h"
 #include "ETree/SmallStackSupport.h"
 #include "SQLEngine/AETree/Value/AENegate.h"
 #include "SQLEngine/AETree/Value/AECustomScalarFn.h"

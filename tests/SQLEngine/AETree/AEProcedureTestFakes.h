@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "DSI/IResult.h"
+#include "DSI/Core/IResult.h"
 #include "SQLEngine/Core/DSIExtParameterMetadata.h"
 #include "SQLEngine/Core/DSIExtProcedure.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"

@@ -3,8 +3,8 @@
 // parameters of CAST and CONVERT, all built from statements over typed columns.
 #include "../AEBuilder/AEScalarFnTestSupport.h"
 
-#include "DSI/DSIColumnMetadata.h"
-#include "DSI/DSIConnProperties.h"
+#include "DSI/Client/DSIColumnMetadata.h"
+#include "DSI/Core/DSIConnProperties.h"
 #include "SQLEngine/AETree/Value/AEScalarFnMetadataFactory.h"
 #include "SQLEngine/AETree/Value/AECastFn.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"

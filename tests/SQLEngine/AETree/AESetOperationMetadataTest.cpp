@@ -5,7 +5,7 @@
 
 #include <sqlext.h>
 
-#include "DSI/DSIResultSetColumns.h"
+#include "DSI/Core/DSIResultSetColumns.h"
 #include "SQLEngine/AETree/AEMetadataUtils.h"
 #include "SQLEngine/AETree/Relational/AEProject.h"
 

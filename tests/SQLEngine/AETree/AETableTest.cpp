@@ -333,7 +333,7 @@ namespace
         EXPECT_EQ(quarn_wstring(u"Clone"), ParametersOf<QRInvalidOperationException>([&] { first.Clone(); }).at(0));
         EXPECT_THROW(first.GetMetadata(), QRInvalidOperationException);
         FakeExecutionNode join(ET_NT_JOIN_FOURTH_KIND, other);
-        second.SetMaterializedRelationalExpr(&join);
+        second.SetMaterializedRelationalExpr(&join, &join);
         second.SetColumnNum(0);
         EXPECT_EQ(quarn_wstring(u"z"), second.GetBaseColumnName()) << "a join still describes it";
         EXPECT_EQ(quarn_wstring(u"AEColumn: \"z\""), second.GetLogString());
@@ -353,14 +353,14 @@ namespace
 
         FakeExecutionNode join(ET_NT_JOIN_FIRST_KIND, joined);
         FakeExecutionNode scan(static_cast<ETNodeType>(3), joined);
-        column.SetMaterializedRelationalExpr(&scan);
+        column.SetMaterializedRelationalExpr(&scan, &scan);
         EXPECT_FALSE(column.IsEqual(&same));
         EXPECT_EQ(QR_INVALID_COLUMN_NUMBER, column.GetColumnNum());
         column.SetColumnNum(2);
         EXPECT_EQ(2, column.GetColumnNum());
         EXPECT_EQ(quarn_wstring(u"b"), column.GetBaseColumnName()) << "not a join: the relation's column";
 
-        column.SetMaterializedRelationalExpr(&join);
+        column.SetMaterializedRelationalExpr(&join, &join);
         EXPECT_EQ(quarn_wstring(u"j2"), column.GetBaseColumnName()) << "a join supplies the description";
         EXPECT_EQ(joined.GetColumn(2)->GetMetadata(), column.GetMetadata());
         quarn_wstring name;
@@ -382,7 +382,7 @@ namespace
         EXPECT_TRUE(table->IsRepeatedlyScanned());
 
         int marker = 0;
-        filter.SetColumnSourceForRegisteredColumns(&marker);
+        filter.SetColumnSourceForRegisteredColumns(&marker, nullptr);
         EXPECT_EQ(&marker, column.GetMaterializedRelationalExpr());
 
         filter.SetIsOuterJoinOperand(true);

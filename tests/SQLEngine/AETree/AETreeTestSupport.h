@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIResultSetColumns.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Core/DSIResultSetColumns.h"
 #include "SQLEngine/AETree/AEBinaryExprT.h"
 #include "SQLEngine/AETree/Boolean/AEBooleanExpr.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"

@@ -3,7 +3,7 @@
 
 #include <sqlext.h>
 
-#include "DSI/DSIConnProperties.h"
+#include "DSI/Core/DSIConnProperties.h"
 #include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/Parser/PSFlagParseNode.h"

@@ -73,7 +73,7 @@ namespace
     }
 }
 
-#include "DSI/DSIResultSetColumns.h"
+#include "DSI/Core/DSIResultSetColumns.h"
 #include "SQLEngine/Core/TableSpecification.h"
 
 namespace

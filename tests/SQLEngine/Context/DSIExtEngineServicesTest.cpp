@@ -3,8 +3,8 @@
 // from textual definitions, and generated column names.
 #include "../DSIExt/DSIExtFrameTestSupport.h"
 
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIColumnMetadata.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Client/DSIColumnMetadata.h"
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/Context/DSIExtEngineServices.h"
 #include "SQLEngine/ETree/Value/ETArithmeticExpr.h"

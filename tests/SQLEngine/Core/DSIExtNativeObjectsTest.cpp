@@ -2,7 +2,7 @@
 // data store interface's general error unless a data engine makes them.
 #include "../DSIExt/DSIExtFrameTestSupport.h"
 
-#include "DSI/DSIException.h"
+#include "DSI/Core/DSIException.h"
 #include "SQLEngine/Core/DSIExtNativeResultSet.h"
 #include "SQLEngine/Core/DSIExtNativeValueExpr.h"
 

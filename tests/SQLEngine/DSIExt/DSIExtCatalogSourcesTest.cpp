@@ -4,10 +4,10 @@
 // requests the engine refuses.
 #include "DSIExtFrameTestSupport.h"
 
-#include "DSI/DSIConnection.h"
-#include "DSI/DSITypeUtilities.h"
-#include "DSI/IColumns.h"
-#include "DSI/IResult.h"
+#include "DSI/Core/DSIConnection.h"
+#include "DSI/Core/DSITypeUtilities.h"
+#include "DSI/Core/IColumns.h"
+#include "DSI/Core/IResult.h"
 #include "SQLEngine/DSIExt/DSIExtMetadataHelper.h"
 #include "SQLEngine/Core/DSIExtProcedure.h"
 #include "Support/PlatformAbstraction/Platform.h"

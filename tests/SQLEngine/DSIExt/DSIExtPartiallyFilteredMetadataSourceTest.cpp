@@ -3,8 +3,8 @@
 // DATA_TYPE codes of either ODBC version.
 #include "SQLEngine/DSIExt/DSIExtPartiallyFilteredMetadataSource.h"
 
-#include "DSI/DSIMetadataTypes.h"
-#include "DSI/IResult.h"
+#include "DSI/Client/DSIMetadataTypes.h"
+#include "DSI/Core/IResult.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlData.h"

@@ -5,8 +5,8 @@
 #include "ParameterSourceStub.h"
 #include "DSIExtFrameTestSupport.h"
 
-#include "DSI/IParameterSet.h"
-#include "DSI/IParameterSource.h"
+#include "DSI/Core/IParameterSet.h"
+#include "DSI/Core/IParameterSource.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 #include "SQLEngine/DSIExt/DSIExtQueryExecutor.h"

@@ -2,9 +2,9 @@
 // with their bounds and members, and the index list's lookup by name.
 #include "SQLEngine/Core/DSIExtSeekCondition.h"
 
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIColumnMetadata.h"
-#include "DSI/DSIResultSetColumns.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Client/DSIColumnMetadata.h"
+#include "DSI/Core/DSIResultSetColumns.h"
 #include "SQLEngine/Core/DSIExtIndex.h"
 #include "SQLEngine/Core/DSIExtIndexColumn.h"
 #include "Support/AutoPtr.h"

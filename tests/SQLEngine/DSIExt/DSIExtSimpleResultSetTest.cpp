@@ -3,7 +3,7 @@
 // defaults of the write operations.
 #include "SQLEngine/Core/DSIExtSimpleResultSet.h"
 
-#include "DSI/DSIException.h"
+#include "DSI/Core/DSIException.h"
 #include "SQLEngine/Core/DSIExtBookmarkSource.h"
 #include "SQLEngine/ETree/IBookmarkComparator.h"
 #include "Support/Exceptions/ErrorException.h"

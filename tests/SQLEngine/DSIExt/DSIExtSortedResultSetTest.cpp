@@ -6,9 +6,9 @@
 
 #include "../../DSI/Client/CatalogTestSupport.h"
 
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIColumnMetadata.h"
-#include "DSI/DSIResultSetColumns.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Client/DSIColumnMetadata.h"
+#include "DSI/Core/DSIResultSetColumns.h"
 #include "SQLEngine/DSIExt/DSIExtSortedResultSet.h"
 #include "SQLEngine/AETree/Relational/AESort.h"
 #include "Support/PlatformAbstraction/Platform.h"

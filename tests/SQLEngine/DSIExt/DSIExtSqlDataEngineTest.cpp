@@ -3,7 +3,7 @@
 // it hands out and the checks it makes of the data source.
 #include "DSIExtFrameTestSupport.h"
 
-#include "DSI/StatementMemoryContext.h"
+#include "DSI/MemoryManager/StatementMemoryContext.h"
 #include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 #include "SQLEngine/AETree/Statement/AEStatements.h"
 #include "SQLEngine/AETree/Relational/AEDummyTable.h"

@@ -2,7 +2,7 @@
 // skipped or repeated, standard values and the columns it refuses.
 #include "SQLEngine/DSIExt/DSIExtTypeInfoMetadataSource.h"
 
-#include "DSI/IResult.h"
+#include "DSI/Core/IResult.h"
 #include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/SingletonWrapperT.h"

@@ -3,7 +3,7 @@
 // floating-point values in the key set's total order.
 #include "DSIExtFrameTestSupport.h"
 
-#include "DSI/DSIColumnMetadata.h"
+#include "DSI/Client/DSIColumnMetadata.h"
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/Context/DSIExtEngineServices.h"
 #include "SQLEngine/ETree/TemporaryTable/ETIndexComparator.h"

@@ -9,7 +9,7 @@
 
 #include <functional>
 
-#include "DSI/DSIResults.h"
+#include "DSI/Client/DSIResults.h"
 #include "SQLEngine/AETree/Value/AEBinaryValueExpr.h"
 #include "SQLEngine/AETree/Value/AEAdd.h"
 #include "SQLEngine/AETree/Value/AESubtract.h"

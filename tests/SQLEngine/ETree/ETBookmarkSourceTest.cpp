@@ -13,7 +13,7 @@
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/Relational/ETBookmarkSource.h"
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/Relational/ETIndex.h"
 #include "SQLEngine/ETree/Relational/ETIndexedTable.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"

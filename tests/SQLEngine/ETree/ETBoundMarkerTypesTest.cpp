@@ -7,10 +7,10 @@
 
 #include "ParameterSourceStub.h"
 
-#include "DSI/IColumns.h"
-#include "DSI/IParameterSet.h"
-#include "DSI/IQueryExecutor.h"
-#include "DSI/IResult.h"
+#include "DSI/Core/IColumns.h"
+#include "DSI/Core/IParameterSet.h"
+#include "DSI/Core/IQueryExecutor.h"
+#include "DSI/Core/IResult.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "Support/Exceptions/ErrorException.h"

@@ -8,7 +8,7 @@
 #include <limits>
 #include <typeindex>
 
-#include "DSI/DSIColumnMetadata.h"
+#include "DSI/Client/DSIColumnMetadata.h"
 #include "SQLEngine/Core/DSIExtCustomFunctorFactory.h"
 #include "SQLEngine/ETree/ComparisonAlgorithms/ETEQFunctorT.h"
 #include "SQLEngine/ETree/ComparisonAlgorithms/ETGEFunctorT.h"

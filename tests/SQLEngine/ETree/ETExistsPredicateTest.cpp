@@ -2,7 +2,7 @@
 // TRUE or FALSE and never UNKNOWN.
 #include "ETPredicateTestSupport.h"
 
-#include "DSI/IResult.h"
+#include "DSI/Core/IResult.h"
 #include "SQLEngine/ETree/Boolean/ETExistsPredicate.h"
 
 namespace QuarnETreeTest

@@ -3,7 +3,7 @@
 // builds or refuses.
 #include "ETPredicateTestSupport.h"
 
-#include "DSI/IResult.h"
+#include "DSI/Core/IResult.h"
 #include "SQLEngine/Core/DSIExtCustomFunctorFactory.h"
 #include "SQLEngine/ETree/Boolean/ETComparisonFactory.h"
 #include "SQLEngine/ETree/Boolean/ETInPredicate.h"

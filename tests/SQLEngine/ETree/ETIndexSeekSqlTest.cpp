@@ -12,7 +12,7 @@
 #include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/Core/DSIExtDataEngineProperties.h"
-#include "DSI/DSIConnProperties.h"
+#include "DSI/Core/DSIConnProperties.h"
 #include "SQLEngine/ETree/Relational/ETBookmarkSource.h"
 #include "SQLEngine/ETree/Relational/ETIndex.h"
 #include "SQLEngine/ETree/Relational/ETIndexedTable.h"

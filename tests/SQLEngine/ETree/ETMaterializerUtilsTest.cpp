@@ -541,7 +541,7 @@ namespace
         root.Add(column(namedA, 1, &a2)).Add(column(namedB, 1, &b2)).Add(column(namedD, 0, &d1));
         // A column bound to d that an earlier step made read through b's node.
         root.Add(column(namedD, 0, &throughB));
-        throughB->SetMaterializedRelationalExpr(&etB);
+        throughB->SetMaterializedRelationalExpr(&etB, &etB);
         throughB->SetColumnNum(0);
         root.Add(column(namedB, 0, &skipped));
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "DSI/DSIBinaryCollation.h"
-#include "DSI/DSIColumnMetadata.h"
+#include "DSI/Client/DSIBinaryCollation.h"
+#include "DSI/Client/DSIColumnMetadata.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlData.h"

@@ -4,7 +4,7 @@
 // and refusals.
 #include "ETPredicateTestSupport.h"
 
-#include "DSI/IResult.h"
+#include "DSI/Core/IResult.h"
 #include "SQLEngine/ETree/Boolean/ETComparisonFactory.h"
 #include "SQLEngine/ETree/Boolean/ETQuantifiedComparison.h"
 

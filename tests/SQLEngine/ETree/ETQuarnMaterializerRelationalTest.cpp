@@ -24,7 +24,7 @@
 #include "SQLEngine/ETree/ETPushDownContainer.h"
 #include "SQLEngine/Materializer/ETQuarnMaterializer.h"
 #include "SQLEngine/Results/ETResultSetFactory.h"
-#include "DSI/DSIResults.h"
+#include "DSI/Client/DSIResults.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 
 namespace QuarnETreeTest

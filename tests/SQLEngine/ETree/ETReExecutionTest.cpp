@@ -5,12 +5,12 @@
 // over a table and its answers are worked out again from the plain rows.
 #include "ETSqlRunSupport.h"
 
-#include "DSI/DSIColumn.h"
-#include "DSI/DSITypeUtilities.h"
-#include "DSI/IColumns.h"
-#include "DSI/IParameterSet.h"
-#include "DSI/IQueryExecutor.h"
-#include "DSI/IResult.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Core/DSITypeUtilities.h"
+#include "DSI/Core/IColumns.h"
+#include "DSI/Core/IParameterSet.h"
+#include "DSI/Core/IQueryExecutor.h"
+#include "DSI/Core/IResult.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/IWarningListener.h"
 

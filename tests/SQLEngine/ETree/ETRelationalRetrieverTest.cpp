@@ -4,9 +4,9 @@
 
 #include <atomic>
 
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIColumnMetadata.h"
-#include "DSI/DSIResultSetColumns.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Client/DSIColumnMetadata.h"
+#include "DSI/Core/DSIResultSetColumns.h"
 #include "SQLEngine/ETree/ETPushDownFilter.h"
 #include "SQLEngine/ETree/Relational/ETRelationalRetriever.h"
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "DSI/DSIBinaryCollation.h"
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIResultSetColumns.h"
+#include "DSI/Client/DSIBinaryCollation.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Core/DSIResultSetColumns.h"
 #include "DSI/TemporaryTable/RowBlock.h"
 #include "DSI/TemporaryTable/RowBlockProperties.h"
 #include "DSI/TemporaryTable/RowProperties.h"

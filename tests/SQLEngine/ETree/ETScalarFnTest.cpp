@@ -10,7 +10,7 @@
 #include <limits>
 #include <unistd.h>
 
-#include "DSI/DSIConnProperties.h"
+#include "DSI/Core/DSIConnProperties.h"
 #include "SQLEngine/AETree/Value/AEScalarFn.h"
 #include "SQLEngine/Core/AESqlTypeMetadataList.h"
 #include "SQLEngine/Core/QRUtils.h"

@@ -16,13 +16,13 @@
 #include <sql.h>
 #include <sqlext.h>
 
-#include "DSI/DSITypeUtilities.h"
+#include "DSI/Core/DSITypeUtilities.h"
 #include "SQLEngine/AEBuilder/AEStatementBuilder.h"
 #include "SQLEngine/AEOptimizer/AEQuarnOptimizer.h"
 #include "SQLEngine/AETree/Statement/AEStatement.h"
 #include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "SQLEngine/Core/DSIExtSimpleResultSet.h"
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/Materializer/ETQuarnMaterializer.h"
 #include "SQLEngine/ETree/Statement/ETQuery.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"

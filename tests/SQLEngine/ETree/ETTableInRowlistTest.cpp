@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIColumnMetadata.h"
-#include "DSI/DSIResultSetColumns.h"
-#include "DSI/IMemoryContext.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Client/DSIColumnMetadata.h"
+#include "DSI/Core/DSIResultSetColumns.h"
+#include "DSI/MemoryManager/IMemoryContext.h"
 #include "DSI/TemporaryTable/ISwapAssistant.h"
 #include "DSI/TemporaryTable/LongDataCacheTable.h"
 #include "DSI/TemporaryTable/RowBlock.h"

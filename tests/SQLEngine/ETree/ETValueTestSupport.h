@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ETreeTestSupport.h"
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/ThreadSafeSharedObject.h"
 #include "Support/TypedDataWrapper/SqlData.h"

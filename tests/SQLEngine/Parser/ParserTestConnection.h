@@ -2,9 +2,9 @@
 // and a message source that knows a few texts (and says -1 for the others).
 #pragma once
 
-#include "DSI/DSIConnProperties.h"
-#include "DSI/IConnection.h"
-#include "DSI/IMessageSource.h"
+#include "DSI/Core/DSIConnProperties.h"
+#include "DSI/Core/IConnection.h"
+#include "DSI/Core/IMessageSource.h"
 #include "Support/AttributeData.h"
 #include "Support/Exceptions/ErrorException.h"
 

@@ -9,11 +9,11 @@
 
 #include <cstring>
 
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIColumnMetadata.h"
-#include "DSI/DSIResultSetColumns.h"
-#include "DSI/DSIResults.h"
-#include "DSI/IParameterSource.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Client/DSIColumnMetadata.h"
+#include "DSI/Core/DSIResultSetColumns.h"
+#include "DSI/Client/DSIResults.h"
+#include "DSI/Core/IParameterSource.h"
 #include "SQLEngine/AEBuilder/AEStatementBuilder.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/AETree/Relational/AEProcedure.h"

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <functional>
 
-#include "DSI/DSIConnProperties.h"
+#include "DSI/Core/DSIConnProperties.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/Relational/AEProject.h"

@@ -6,9 +6,9 @@
 
 #include <cstring>
 
-#include "DSI/DSIException.h"
-#include "DSI/DSIResults.h"
-#include "DSI/IParameterSource.h"
+#include "DSI/Core/DSIException.h"
+#include "DSI/Client/DSIResults.h"
+#include "DSI/Core/IParameterSource.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/AETree/Relational/AEProject.h"
 #include "SQLEngine/AETree/Statement/AEQuery.h"

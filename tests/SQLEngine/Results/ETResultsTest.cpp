@@ -7,13 +7,13 @@
 
 #include <cstring>
 
-#include "DSI/DSIException.h"
-#include "DSI/MemoryManager.h"
+#include "DSI/Core/DSIException.h"
+#include "DSI/MemoryManager/MemoryManager.h"
 #include "SQLEngine/ETree/MemManager/ETMemoryManager.h"
-#include "DSI/DSIResults.h"
+#include "DSI/Client/DSIResults.h"
 #include "SQLEngine/AETree/Statement/AEQuery.h"
 #include "SQLEngine/AETree/Relational/AETable.h"
-#include "SQLEngine/ETree/Statement/ETParameterData.h"
+#include "SQLEngine/Core/ETParameterData.h"
 #include "SQLEngine/ETree/Statement/ETQuery.h"
 #include "SQLEngine/Results/ETQueryResult.h"
 #include "SQLEngine/Results/ETResult.h"

@@ -10,9 +10,9 @@
 
 #include <cstring>
 
-#include "DSI/DSIResults.h"
-#include "DSI/IParameterSet.h"
-#include "DSI/IParameterSource.h"
+#include "DSI/Client/DSIResults.h"
+#include "DSI/Core/IParameterSet.h"
+#include "DSI/Core/IParameterSource.h"
 #include "SQLEngine/AEBuilder/AEStatementBuilder.h"
 #include "SQLEngine/AETree/Statement/AEModifiedRows.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
@@ -25,7 +25,7 @@
 #include "SQLEngine/ETree/Statement/ETSetClauseList.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/Context/DSIExtExecutorContext.h"
-#include "SQLEngine/ETree/Statement/ETParameterData.h"
+#include "SQLEngine/Core/ETParameterData.h"
 #include "SQLEngine/Results/ETResultFactoryHelper.h"
 #include "SQLEngine/Results/ETRowCountResultFactory.h"
 #include "SQLEngine/Results/ETModifiedRowsResultFactory.h"

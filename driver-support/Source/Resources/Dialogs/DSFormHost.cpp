@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstdio>
 
-#include "DSI/DSIDriverSingleton.h"
+#include "DSI/Startup/DSIDriverSingleton.h"
 #include "Resources/Dialogs/DSDialog.h"
 #include "Support/Logging/QuarnLog.h"
 

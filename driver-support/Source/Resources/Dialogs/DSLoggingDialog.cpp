@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Core/DSCommonConnection.h"
-#include "DSI/DSILogger.h"
+#include "DSI/Logging/DSILogger.h"
 #include "Product/DSProductHelper.h"
 #include "Resources/Dialogs/DSDialogUtils.h"
 #include "Resources/Dialogs/DSFormHost.h"

@@ -12,8 +12,8 @@
 #include "Core/DSMessages.h"
 #include "DataEngine/COTypeMapper.h"
 
-#include "DSI/DSIResultSetColumns.h"
-#include "DSI/MemoryManager.h"
+#include "DSI/Core/DSIResultSetColumns.h"
+#include "DSI/MemoryManager/MemoryManager.h"
 #include "Support/PlatformAbstraction/ICU/ODBCStringConverter.h"
 #include "Support/Exceptions/DiagState.h"
 #include "Support/Exceptions/ErrorException.h"

@@ -3,7 +3,7 @@
 // carries before it is written.
 #include "Core/Client/CassandraClient.h"
 
-#include "DSI/DSIStatementTextMasker.h"
+#include "DSI/Core/DSIStatementTextMasker.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/ICU/EncodingType.h"
 

@@ -7,7 +7,7 @@
 #include "Core/DSI/COError.h"
 #include "Core/Client/ResultPaging.h"
 
-#include "DSI/DSIColumn.h"
+#include "DSI/Client/DSIColumn.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/SingletonWrapperT.h"

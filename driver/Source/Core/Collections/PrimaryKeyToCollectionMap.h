@@ -11,7 +11,7 @@
 #include "Core/Client/StatementContext.h"
 #include "DataEngine/SourceColumnRecord.h"
 
-#include "DSI/IColumns.h"
+#include "DSI/Core/IColumns.h"
 #include "Support/AutoPtr.h"
 #include "Support/IWarningListener.h"
 #include "Support/TypedDataWrapper/SqlData.h"

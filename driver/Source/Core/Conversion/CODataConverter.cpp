@@ -7,7 +7,7 @@
 #include "Core/DSI/COError.h"
 #include "Core/Schema/COTableMetadata.h"
 
-#include "DSI/DSITypeUtilities.h"
+#include "DSI/Core/DSITypeUtilities.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"

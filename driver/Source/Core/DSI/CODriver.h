@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "DSI/DSIDriver.h"
+#include "DSI/Core/DSIDriver.h"
 #include "Support/Logging/LogLevel.h"
 
 namespace Quarn

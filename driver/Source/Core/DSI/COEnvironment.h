@@ -1,7 +1,7 @@
 // COEnvironment: the data source's environment; it makes the driver's connections.
 #pragma once
 
-#include "DSI/DSIEnvironment.h"
+#include "DSI/Core/DSIEnvironment.h"
 
 namespace Quarn
 {

@@ -2,7 +2,7 @@
 // texts in either width, and the keys a connection cannot do without.
 #include "Core/DSI/COSettingReader.h"
 
-#include "DSI/DSIConnection.h"
+#include "DSI/Core/DSIConnection.h"
 #include "Support/PlatformAbstraction/ICU/EncodingType.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/Variant.h"

@@ -2,7 +2,7 @@
 // engine and keeps every statement property of the interface's base.
 #pragma once
 
-#include "DSI/DSIStatement.h"
+#include "DSI/Core/DSIStatement.h"
 
 namespace Quarn
 {

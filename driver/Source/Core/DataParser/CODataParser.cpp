@@ -7,7 +7,7 @@
 #include "Core/DSI/COError.h"
 #include "Core/Client/CassHandle.h"
 
-#include "DSI/DSITypeUtilities.h"
+#include "DSI/Core/DSITypeUtilities.h"
 #include "Support/Exceptions/SupportError.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/Logging/QuarnLog.h"

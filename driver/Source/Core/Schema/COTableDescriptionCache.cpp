@@ -3,8 +3,8 @@
 
 #include "Core/Client/CassandraClient.h"
 #include "Core/Schema/SchemaGenerator.h"
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIResultSetColumns.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Core/DSIResultSetColumns.h"
 #include "Product/DSProductHelper.h"
 
 #include <sql.h>

@@ -6,7 +6,7 @@
 #include "Core/Client/CassandraClient.h"
 #include "DataEngine/COTypeMapper.h"
 
-#include "DSI/DSIResultSetColumns.h"
+#include "DSI/Core/DSIResultSetColumns.h"
 #include "Support/Logging/QuarnLog.h"
 
 #include <sql.h>

@@ -7,7 +7,7 @@
 // column a secondary index covers.
 #pragma once
 
-#include "DSI/DSIMetadataSource.h"
+#include "DSI/Client/DSIMetadataSource.h"
 #include "SQLEngine/Core/DSIExtResultSet.h"
 #include "Support/PlatformAbstraction/quarn_string.h"
 

@@ -3,7 +3,7 @@
 #include "DataEngine/Metadata/COTypeInfoMetadataSource.h"
 
 #include "DataEngine/COTypeMapper.h"
-#include "DSI/DSIColumn.h"
+#include "DSI/Client/DSIColumn.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/ICU/EncodingType.h"

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "Core/Client/StatementContext.h"
-#include "DSI/DSIResultSetColumns.h"
+#include "DSI/Core/DSIResultSetColumns.h"
 #include "DataEngine/COResultSetBase.h"
 #include "SQLEngine/Passdown/DSIExtSimpleAggregationHandler.h"
 #include "Support/Logging/ILogger.h"

@@ -3,8 +3,8 @@
 // other side rendered as a CQL constant of the column's type.
 #include "DataEngine/Passdown/COFilterTranslator.h"
 
-#include "DSI/DSIColumn.h"
-#include "DSI/IColumns.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Core/IColumns.h"
 #include "DataEngine/COTable.h"
 #include "DataEngine/Passdown/COPassdownLiterals.h"
 #include "SQLEngine/AETree/Boolean/AEAnd.h"

@@ -2,8 +2,8 @@
 // which then fetches only those.
 #include "DataEngine/Passdown/COProjectionHandler.h"
 
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIColumnMetadata.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Client/DSIColumnMetadata.h"
 #include "DataEngine/COTable.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "Support/QuarnAssert.h"

@@ -6,7 +6,7 @@
 // still holds keeps its full column list.
 #pragma once
 
-#include "DSI/DSIResultSetColumns.h"
+#include "DSI/Core/DSIResultSetColumns.h"
 #include "SQLEngine/Passdown/DSIExtAbstractProjectionHandler.h"
 #include "Support/AutoPtr.h"
 

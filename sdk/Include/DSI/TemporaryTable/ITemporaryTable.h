@@ -4,7 +4,7 @@
 // temporary table shares: all columns needed, nothing marked, no bulk fetch.
 #pragma once
 
-#include "DSI/IResult.h"
+#include "DSI/Core/IResult.h"
 
 namespace Quarn
 {

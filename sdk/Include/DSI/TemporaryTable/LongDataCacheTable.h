@@ -4,7 +4,7 @@
 // Derived tables supply the source of the values.
 #pragma once
 
-#include "DSI/DSIResultSetColumns.h"
+#include "DSI/Core/DSIResultSetColumns.h"
 #include "DSI/TemporaryTable/LongDataCache.h"
 #include "DSI/TemporaryTable/TemporaryTable.h"
 

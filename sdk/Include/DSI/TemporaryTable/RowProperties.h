@@ -28,7 +28,7 @@
 // copied layouts stays true.
 #pragma once
 
-#include "DSI/DSIResultSetColumns.h"
+#include "DSI/Core/DSIResultSetColumns.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
 

@@ -9,7 +9,7 @@
 // manager's token; releasing the token drops all of it.
 #pragma once
 
-#include "DSI/MemoryManager.h"
+#include "DSI/MemoryManager/MemoryManager.h"
 #include "DSI/TemporaryTable/IRowBlockBufferProvider.h"
 #include "DSI/TemporaryTable/ISwapAssistant.h"
 #include "DSI/TemporaryTable/ISwapDevice.h"

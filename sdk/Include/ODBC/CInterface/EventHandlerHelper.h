@@ -3,7 +3,7 @@
 // function has ended when the helper goes.
 #pragma once
 
-#include "DSI/IDriver.h"
+#include "DSI/Core/IDriver.h"
 
 namespace Quarn
 {

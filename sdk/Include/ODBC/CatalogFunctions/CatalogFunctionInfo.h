@@ -5,7 +5,7 @@
 // SQLTables).
 #pragma once
 
-#include "DSI/DSIMetadataTypes.h"
+#include "DSI/Client/DSIMetadataTypes.h"
 
 namespace Quarn
 {

@@ -13,7 +13,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
-#include "DSI/IConnection.h"
+#include "DSI/Core/IConnection.h"
 #include "ODBC/Connection/ConnectionStateManager.h"
 #include "ODBC/Connection/ConnectionTransactionManager.h"
 #include "ODBC/Driver/ObjectWithHandle.h"

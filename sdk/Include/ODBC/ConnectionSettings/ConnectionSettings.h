@@ -10,7 +10,7 @@
 
 #include <sql.h>
 
-#include "DSI/ConnectionSettingsRequest.h"
+#include "DSI/Core/ConnectionSettingsRequest.h"
 #include "Support/ConnectionSettingParser.h"
 
 namespace Quarn

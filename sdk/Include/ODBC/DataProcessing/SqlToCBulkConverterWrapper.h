@@ -17,7 +17,7 @@
 
 #include <sqlext.h>
 
-#include "DSI/IBulkBindings.h"
+#include "DSI/Client/IBulkBindings.h"
 #include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/ConversionResult.h"
 #include "Support/TypedDataWrapper/ConversionUtilities.h"

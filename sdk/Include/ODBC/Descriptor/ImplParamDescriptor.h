@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "DSI/IParameterDescriptions.h"
+#include "DSI/Core/IParameterDescriptions.h"
 #include "ODBC/Descriptor/Descriptor.h"
 #include "ODBC/Descriptor/DescriptorRecord.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"

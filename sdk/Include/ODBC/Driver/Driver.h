@@ -11,7 +11,7 @@
 
 #include <sql.h>
 
-#include "DSI/IDriver.h"
+#include "DSI/Core/IDriver.h"
 #include "ODBC/Driver/HandleMap.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
 

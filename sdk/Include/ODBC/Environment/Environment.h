@@ -10,7 +10,7 @@
 
 #include <sql.h>
 
-#include "DSI/IEnvironment.h"
+#include "DSI/Core/IEnvironment.h"
 #include "ODBC/Driver/ObjectWithHandle.h"
 #include "ODBC/Environment/EnvironmentAttributes.h"
 #include "ODBC/Environment/EnvironmentState.h"

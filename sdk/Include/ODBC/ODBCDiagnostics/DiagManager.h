@@ -12,7 +12,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
-#include "DSI/IMessageSource.h"
+#include "DSI/Core/IMessageSource.h"
 #include "ODBC/ODBCDiagnostics/DiagRecord.h"
 #include "Support/AutoPtr.h"
 #include "Support/IWarningListener.h"

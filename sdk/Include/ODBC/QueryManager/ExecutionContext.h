@@ -11,7 +11,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
-#include "DSI/IParameterSet.h"
+#include "DSI/Core/IParameterSet.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "ODBC/QueryManager/ParameterSetStatusSet.h"
 #include "ODBC/QueryManager/ParameterSets.h"

@@ -10,8 +10,8 @@
 
 #include <sql.h>
 
-#include "DSI/DSISimpleResultSet.h"
-#include "DSI/IQueryExecutor.h"
+#include "DSI/Client/DSISimpleResultSet.h"
+#include "DSI/Core/IQueryExecutor.h"
 #include "Support/AutoPtr.h"
 
 namespace Quarn

@@ -6,7 +6,7 @@
 // pushed otherwise, for the data store to take from the pushed data.
 #pragma once
 
-#include "DSI/IParameterSet.h"
+#include "DSI/Core/IParameterSet.h"
 #include "ODBC/QueryManager/ParamValueConverter.h"
 #include "ODBC/QueryManager/ParameterSet.h"
 #include "ODBC/QueryManager/ParameterSets.h"

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "DSI/IParameterSet.h"
+#include "DSI/Core/IParameterSet.h"
 #include "ODBC/QueryManager/ParameterSet.h"
 #include "ODBC/QueryManager/ParameterSets.h"
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "DSI/IParameterSet.h"
+#include "DSI/Core/IParameterSet.h"
 #include "ODBC/QueryManager/ParameterSources.h"
 
 namespace Quarn

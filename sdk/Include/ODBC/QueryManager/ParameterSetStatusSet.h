@@ -12,7 +12,7 @@
 
 #include <vector>
 
-#include "DSI/IParameterSet.h"
+#include "DSI/Core/IParameterSet.h"
 
 namespace Quarn
 {

@@ -19,7 +19,7 @@
 
 #include <sql.h>
 
-#include "DSI/IParameterSource.h"
+#include "DSI/Core/IParameterSource.h"
 #include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
 #include "Support/PlatformAbstraction/ICU/EncodingType.h"

@@ -10,7 +10,7 @@
 
 #include <sql.h>
 
-#include "DSI/IQueryExecutor.h"
+#include "DSI/Core/IQueryExecutor.h"
 #include "ODBC/QueryManager/ExecutionContext.h"
 #include "ODBC/QueryManager/ExecutionResults.h"
 #include "ODBC/QueryManager/NeedDataExecution.h"

@@ -3,7 +3,7 @@
 // NULL; everything else is the wrapped result's.
 #pragma once
 
-#include "DSI/IResult.h"
+#include "DSI/Core/IResult.h"
 #include "Support/AutoPtr.h"
 
 namespace Quarn

@@ -11,7 +11,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
-#include "DSI/DSIMetadataTypes.h"
+#include "DSI/Client/DSIMetadataTypes.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Statement/Statement.h"
 #include "ODBC/Task/AsyncConfig.h"

@@ -6,8 +6,8 @@
 
 #include "SQLEngine/AEBuilder/AEStatementBuilderBase.h"
 #include "SQLEngine/Core/TableConstraint.h"
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIResultSetColumns.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Core/DSIResultSetColumns.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 // table over the columns the rows go into.
 #pragma once
 
-#include "DSI/IColumns.h"
+#include "DSI/Core/IColumns.h"
 #include "SQLEngine/AEBuilder/AEBuilderBaseT.h"
 #include "SQLEngine/AETree/Relational/AERelationalExpr.h"
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "DSI/DSILog.h"
+#include "DSI/Logging/DSILog.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "Support/PlatformAbstraction/TextFile.h"
 

@@ -4,7 +4,7 @@
 // map; a data source with types of its own answers CreateCustomColumn.
 #pragma once
 
-#include "DSI/DSIColumn.h"
+#include "DSI/Client/DSIColumn.h"
 #include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
 

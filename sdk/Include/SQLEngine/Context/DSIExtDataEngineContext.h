@@ -7,7 +7,7 @@
 // it on first use and shares it with its executors.
 #pragma once
 
-#include "DSI/IMemoryContext.h"
+#include "DSI/MemoryManager/IMemoryContext.h"
 #include "SQLEngine/Context/CustomBehaviorProvider.h"
 #include "Support/AttributeData.h"
 #include "Support/AutoPtr.h"

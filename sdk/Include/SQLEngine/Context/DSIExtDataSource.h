@@ -6,7 +6,7 @@
 // the operations it offers.
 #pragma once
 
-#include "DSI/DSIDataEngine.h"
+#include "DSI/Client/DSIDataEngine.h"
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/Context/DSIExtEngineServices.h"
 #include "SQLEngine/Core/DSIExtResultSet.h"

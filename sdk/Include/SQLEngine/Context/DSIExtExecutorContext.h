@@ -5,7 +5,7 @@
 // materialized and a random-number state.  It lives as long as the executor.
 #pragma once
 
-#include "DSI/IMemoryContext.h"
+#include "DSI/MemoryManager/IMemoryContext.h"
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "Support/ThreadSafeSharedObject.h"
 

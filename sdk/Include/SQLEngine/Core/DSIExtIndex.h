@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "DSI/IResult.h"
+#include "DSI/Core/IResult.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
 
 namespace Quarn

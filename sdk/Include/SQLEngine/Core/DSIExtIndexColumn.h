@@ -2,7 +2,7 @@
 // column it stands for, with the key's sort order.
 #pragma once
 
-#include "DSI/IColumn.h"
+#include "DSI/Core/IColumn.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
 
 namespace Quarn

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "DSI/IResult.h"
+#include "DSI/Core/IResult.h"
 #include "SQLEngine/Core/IBookmarkable.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
 #include "Support/ThreadSafeSharedObject.h"

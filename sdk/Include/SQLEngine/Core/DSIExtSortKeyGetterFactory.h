@@ -4,8 +4,8 @@
 // the factory through its engine services.
 #pragma once
 
-#include "DSI/IColumn.h"
-#include "DSI/IConnection.h"
+#include "DSI/Core/IColumn.h"
+#include "DSI/Core/IConnection.h"
 #include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SortKeyGetters.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "DSI/IColumns.h"
+#include "DSI/Core/IColumns.h"
 #include "SQLEngine/Core/TableConstraint.h"
 #include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"

@@ -5,7 +5,7 @@
 // results.
 #pragma once
 
-#include "DSI/DSIResults.h"
+#include "DSI/Client/DSIResults.h"
 #include "SQLEngine/Core/DSIExtParameterCacheManager.h"
 #include "SQLEngine/Core/DSIExtPushedParamData.h"
 #include "SQLEngine/Results/ETResultFactory.h"

@@ -5,8 +5,8 @@
 // filters it was handed; every other filter stays with the filtered result.
 #pragma once
 
-#include "DSI/DSIMetadataFilter.h"
-#include "DSI/DSIMetadataSource.h"
+#include "DSI/Client/DSIMetadataFilter.h"
+#include "DSI/Client/DSIMetadataSource.h"
 #include "SQLEngine/DSIExt/DSIExtMetadataHelper.h"
 #include "Support/AutoPtr.h"
 

@@ -5,9 +5,9 @@
 // execution context, and carries the cancel entry points.
 #pragma once
 
-#include "DSI/DSIResults.h"
-#include "DSI/IColumns.h"
-#include "DSI/IQueryExecutor.h"
+#include "DSI/Client/DSIResults.h"
+#include "DSI/Core/IColumns.h"
+#include "DSI/Core/IQueryExecutor.h"
 #include "SQLEngine/AETree/Statement/AEStatements.h"
 #include "SQLEngine/Core/DSIExtDefaultBehavior.h"
 #include "SQLEngine/DSIExt/DSIExtExecutionContext.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "DSI/IResult.h"
+#include "DSI/Core/IResult.h"
 #include "SQLEngine/ETree/IPushDownContainer.h"
 #include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"

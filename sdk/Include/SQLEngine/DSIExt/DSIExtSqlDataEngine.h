@@ -6,8 +6,8 @@
 // catalog walks and passdown; a data source derives from it.
 #pragma once
 
-#include "DSI/DSIDataEngine.h"
-#include "DSI/DSIMetadataSource.h"
+#include "DSI/Client/DSIDataEngine.h"
+#include "DSI/Client/DSIMetadataSource.h"
 #include "SQLEngine/Context/DSIExtDataSource.h"
 #include "SQLEngine/Core/DSIExtDefaultBehavior.h"
 #include "SQLEngine/DSIExt/DSIExtMetadataHelper.h"

@@ -5,7 +5,7 @@
 // or pair once, at its first appearance.
 #pragma once
 
-#include "DSI/DSIMetadataSource.h"
+#include "DSI/Client/DSIMetadataSource.h"
 #include "SQLEngine/DSIExt/DSIExtMetadataHelper.h"
 #include "SQLEngine/DSIExt/DSIExtPartiallyFilteredMetadataSource.h"
 #include "Support/AutoPtr.h"

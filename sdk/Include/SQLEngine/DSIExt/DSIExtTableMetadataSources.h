@@ -4,7 +4,7 @@
 // and index columns (SQLStatistics).
 #pragma once
 
-#include "DSI/DSIMetadataSource.h"
+#include "DSI/Client/DSIMetadataSource.h"
 #include "SQLEngine/DSIExt/DSIExtPartiallyFilteredMetadataSource.h"
 #include "SQLEngine/Core/DSIExtResultSet.h"
 

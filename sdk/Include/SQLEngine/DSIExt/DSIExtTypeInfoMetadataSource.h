@@ -3,7 +3,7 @@
 // values, and lets the data source adjust, skip or repeat each row.
 #pragma once
 
-#include "DSI/DSIMetadataSource.h"
+#include "DSI/Client/DSIMetadataSource.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
 
 #include <vector>

@@ -7,6 +7,8 @@
 
 #include <set>
 
+#include "SQLEngine/Core/ICacheInvalidationListener.h"
+
 namespace Quarn
 {
 namespace SQLEngine
@@ -16,14 +18,14 @@ namespace SQLEngine
     class AERelationalExpr;
     class AEStatement;
 
-    class ETCacheInvalidationListener
+    class ETCacheInvalidationListener : public ICacheInvalidationListener
     {
     public:
         virtual ~ETCacheInvalidationListener() = default;
 
         /// A listener starts valid; an owner that must compute before its
         /// first use sets it invalid at construction.
-        void SetInvalid(bool in_invalid) { m_isInvalid = in_invalid; }
+        void SetInvalid(bool in_invalid) final { m_isInvalid = in_invalid; }
         bool IsInvalid() const { return m_isInvalid; }
 
         /// Registers this listener with the execution node of every relation

@@ -13,8 +13,8 @@
 #include <functional>
 #include <utility>
 
-#include "DSI/ICollation.h"
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "DSI/Client/ICollation.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/ETNode.h"
 #include "Support/AutoPtr.h"
 #include "Support/QuarnAssert.h"

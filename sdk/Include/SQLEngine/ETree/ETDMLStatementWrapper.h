@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "DSI/IResult.h"
+#include "DSI/Core/IResult.h"
 #include "SQLEngine/ETree/ETPostDroppedError.h"
 #include "SQLEngine/ETree/Statement/ETRowCountStatement.h"
 #include "SQLEngine/ETree/Statement/ETModifiedRowsStatement.h"

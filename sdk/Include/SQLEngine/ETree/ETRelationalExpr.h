@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "SQLEngine/AETree/Value/IMaterializedColumnSource.h"
 #include "SQLEngine/ETree/ETCacheInvalidationListener.h"
 #include "SQLEngine/ETree/ETCloseOnExit.h"
 #include "SQLEngine/ETree/ETNode.h"
@@ -46,7 +47,7 @@ namespace SQLEngine
         virtual void GotoBookmark(const quarn_uint8* in_bookmark) = 0;
     };
 
-    class ETRelationalExpr : public ETExpr, public ETBookmarkable
+    class ETRelationalExpr : public ETExpr, public ETBookmarkable, public IMaterializedColumnSource
     {
     public:
         /// The context of Open: an optional row limit.
@@ -118,8 +119,13 @@ namespace SQLEngine
         virtual ETTable* GetAsTable();
         virtual ETUpdatableRelationalExpr* GetAsUpdatableRelationalExpr();
         virtual ETJoin* GetAsJoin();
-        virtual DSI::IColumn* GetColumn(quarn_uint16 in_column);
+        DSI::IColumn* GetColumn(quarn_uint16 in_column) override;
         virtual DSI::IColumns* GetColumns();
+
+        /// A column of the algebra tree that reads through a node of the join
+        /// kinds takes its description from the node; through any other node
+        /// it keeps its named relation's.
+        bool DescribesColumns() const override;
 
         virtual quarn_uint16 GetColumnCount() const = 0;
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "DSI/DSILog.h"
+#include "DSI/Logging/DSILog.h"
 
 namespace Quarn
 {

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "SQLEngine/AETree/AENodeDeclarations.h"
+#include "SQLEngine/ETree/IValueMaterializer.h"
 #include "SQLEngine/Materializer/ETMaterializerContext.h"
 #include "Support/AutoPtr.h"
 
@@ -114,7 +115,7 @@ namespace SQLEngine
     X(Subtract, AESubtract)                                \
     X(ValueSubQuery, AEValueSubQuery)
 
-    class ETMaterializer
+    class ETMaterializer : public IValueMaterializer
     {
     public:
         /// A null context is a failed consistency check.
@@ -166,7 +167,7 @@ namespace SQLEngine
         Support::AutoPtr<ETSetClauseList> MaterializeSetClauseList(AESetClauseList* in_list);
 
         /// The data engine's own operators, asked before the built-in ones.
-        ETCustomOperatorProvider* GetCustomOperatorProvider() const { return m_customOperatorProvider; }
+        ETCustomOperatorProvider* GetCustomOperatorProvider() const override { return m_customOperatorProvider; }
 
         /// Replaces the provider (borrowed; it must outlive the materializer);
         /// a null one throws the invalid-argument error.
@@ -178,7 +179,7 @@ namespace SQLEngine
 
         /// A NULL node goes straight to MaterializeNull; the others go through
         /// a value-expression materializer.
-        Support::AutoPtr<ETValueExpr> MaterializeValueExpr(AEValueExpr* in_node);
+        Support::AutoPtr<ETValueExpr> MaterializeValueExpr(AEValueExpr* in_node) override;
 
         /// The condition through the operation of its kind (a null node throws
         /// the invalid-argument error; a kind without one, "DefaultVisit").
@@ -189,11 +190,11 @@ namespace SQLEngine
         Support::AutoPtr<ETBooleanExpr> MaterializeBooleanExpr(AEBooleanExpr* in_node,
                                                                const std::set<AEBooleanExpr*>& in_keep);
 
-        DSIExtExecutorContext* GetExecutorContext() const;
+        DSIExtExecutorContext* GetExecutorContext() const override;
 
         /// The connection of the statement being materialized, for the
         /// conversion nodes; null for a context without a statement.
-        DSI::IConnection* GetParentConnection() const;
+        DSI::IConnection* GetParentConnection() const override;
 
         /// The log of the query executor the executor context belongs to.
         Support::ILogger* GetLog() const;

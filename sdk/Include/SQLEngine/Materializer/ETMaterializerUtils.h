@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SQLEngine/Materializer/ETOrChain.h"
+#include "SQLEngine/ETree/ETConversionRules.h"
 #include "SQLEngine/ETree/ETPushDownContainer.h"
 #include "Support/AutoPtr.h"
 
@@ -68,43 +69,11 @@ namespace SQLEngine
         Support::AutoPtr<AEBooleanExpr> m_rewritten;
     };
 
-    class ETMaterializerUtils
+    /// The conversion rules (TypesMatch, IsMetadataEqual, AddConversionNode)
+    /// are the execution tree's, which these helpers carry as their own.
+    class ETMaterializerUtils : public ETConversionRules
     {
     public:
-        /// Whether a value of in_source can be used as in_target without a
-        /// conversion. Character lengths count only when in_compareLengths;
-        /// binary lengths always count.
-        static bool TypesMatch(const Support::SqlTypeMetadata* in_target, const Support::SqlTypeMetadata* in_source,
-                               bool in_compareLengths);
-
-        /// Whether the two descriptions name the same type: SQL type, custom
-        /// type codes, interval code, length (or interval precision),
-        /// precision, scale, signedness and encoding all equal.
-        static bool IsMetadataEqual(const Support::SqlTypeMetadata* in_first, const Support::SqlTypeMetadata* in_second);
-
-        /// Puts a conversion from in_aeValueExpr's type to in_targetMetadata
-        /// above io_value unless the types match; io_value then holds the
-        /// conversion node, which holds the old value.
-        static void AddConversionNode(AEValueExpr* in_aeValueExpr, const Support::SqlTypeMetadata* in_targetMetadata,
-                                      Support::AutoPtr<ETValueExpr>& io_value,
-                                      Support::IWarningListener* in_warningListener, bool in_compareLengths,
-                                      DSI::IConnection* in_connection);
-
-        /// Puts a relational conversion above io_relation when a column of
-        /// in_aeRelationalExpr differs from the type expected at its position
-        /// (one expected type per column); only those columns are converted.
-        static void AddConversionNode(const std::vector<const Support::SqlTypeMetadata*>& in_expectedMetadata,
-                                      AERelationalExpr* in_aeRelationalExpr,
-                                      Support::AutoPtr<ETRelationalExpr>& io_relation,
-                                      Support::IWarningListener* in_warningListener, bool in_compareLengths,
-                                      DSI::IConnection* in_connection);
-
-        /// The same for a relation of one column (lengths not compared).
-        static void AddConversionNode(const Support::SqlTypeMetadata* in_expectedMetadata,
-                                      AERelationalExpr* in_aeRelationalExpr,
-                                      Support::AutoPtr<ETRelationalExpr>& io_relation,
-                                      Support::IWarningListener* in_warningListener, DSI::IConnection* in_connection);
-
         /// The OR of the comparisons of the IN operand with every value of the
         /// list, each value materialized and converted to in_metadata (lengths
         /// not compared); null for an empty list. The OR tree is balanced, so

@@ -3,7 +3,7 @@
 // indented outline, one line per node in pre-order.
 #pragma once
 
-#include "DSI/DSILog.h"
+#include "DSI/Logging/DSILog.h"
 
 namespace Quarn
 {

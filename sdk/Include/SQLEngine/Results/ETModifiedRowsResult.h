@@ -2,7 +2,7 @@
 // of one result set; it keeps the table that holds them.
 #pragma once
 
-#include "DSI/DSIResults.h"
+#include "DSI/Client/DSIResults.h"
 #include "Support/ThreadSafeSharedObject.h"
 
 namespace Quarn

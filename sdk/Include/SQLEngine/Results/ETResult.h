@@ -2,7 +2,7 @@
 // three kinds (ETResultSet, ETProcedureResult, ETRowCountResult).
 #pragma once
 
-#include "DSI/IResult.h"
+#include "DSI/Core/IResult.h"
 
 namespace Quarn
 {

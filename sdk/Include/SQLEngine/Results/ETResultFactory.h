@@ -4,7 +4,7 @@
 // finished execution and the statuses of its sets.
 #pragma once
 
-#include "DSI/IColumns.h"
+#include "DSI/Core/IColumns.h"
 #include "SQLEngine/Core/DSIExtPushedParamData.h"
 #include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "DSI/IResult.h"
+#include "DSI/Core/IResult.h"
 #include "Support/AutoPtr.h"
 
 namespace Quarn

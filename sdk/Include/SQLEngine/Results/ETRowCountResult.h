@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "DSI/DSIResults.h"
+#include "DSI/Client/DSIResults.h"
 #include "SQLEngine/Results/ETResult.h"
 #include "Support/AutoPtr.h"
 #include "Support/ThreadSafeSharedObject.h"

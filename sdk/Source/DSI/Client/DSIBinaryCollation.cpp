@@ -1,7 +1,7 @@
 // The BINARY collation and the objects it makes, except the LIKE matcher.
-#include "DSI/DSIBinaryCollation.h"
+#include "DSI/Client/DSIBinaryCollation.h"
 
-#include "DSI/DSIBinaryLikeMatcher.h"
+#include "DSI/Client/DSIBinaryLikeMatcher.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 

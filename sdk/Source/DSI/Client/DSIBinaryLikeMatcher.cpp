@@ -1,6 +1,6 @@
 // LIKE matching of the BINARY collation: pattern analysis into tokens, and
 // the token walk with its one-step going back to the latest percent token.
-#include "DSI/DSIBinaryLikeMatcher.h"
+#include "DSI/Client/DSIBinaryLikeMatcher.h"
 
 #include "Messages/DSIErrorRaising.h"
 

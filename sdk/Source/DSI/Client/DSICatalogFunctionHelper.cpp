@@ -2,11 +2,11 @@
 // collation of each character column of a catalog result.  Name columns are
 // as long as the connection says names of their kind can be; the others have
 // fixed lengths; numeric columns have none.
-#include "DSI/DSIDataEngine.h"
+#include "DSI/Client/DSIDataEngine.h"
 
-#include "DSI/DSIBinaryCollation.h"
-#include "DSI/DSIConnProperties.h"
-#include "DSI/IConnection.h"
+#include "DSI/Client/DSIBinaryCollation.h"
+#include "DSI/Core/DSIConnProperties.h"
+#include "DSI/Core/IConnection.h"
 #include "Messages/DSIErrorRaising.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/QuarnAssert.h"

@@ -1,9 +1,9 @@
 // Columns and their metadata: defaults, copies, equality, the base-name
 // fall-backs and the column's log lines.
-#include "DSI/DSIColumn.h"
+#include "DSI/Client/DSIColumn.h"
 
-#include "DSI/DSIBinaryCollation.h"
-#include "DSI/DSIHasherFactory.h"
+#include "DSI/Client/DSIBinaryCollation.h"
+#include "DSI/Client/DSIHasherFactory.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/Logging/ILogger.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"

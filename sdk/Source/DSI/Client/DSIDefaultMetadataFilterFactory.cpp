@@ -1,12 +1,12 @@
 // The default filter factory: the filter of each kind over its connection.
-#include "DSI/DSIDefaultMetadataFilterFactory.h"
+#include "DSI/Client/DSIDefaultMetadataFilterFactory.h"
 
-#include "DSI/IDMetadataFilter.h"
-#include "DSI/IntegerSetMetadataFilter.h"
-#include "DSI/OAMetadataFilter.h"
-#include "DSI/PVMetadataFilter.h"
-#include "DSI/SmallIntMetadataFilter.h"
-#include "DSI/VLMetadataFilter.h"
+#include "DSI/Client/IDMetadataFilter.h"
+#include "DSI/Client/IntegerSetMetadataFilter.h"
+#include "DSI/Client/OAMetadataFilter.h"
+#include "DSI/Client/PVMetadataFilter.h"
+#include "DSI/Client/SmallIntMetadataFilter.h"
+#include "DSI/Client/VLMetadataFilter.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn

@@ -1,5 +1,5 @@
 // The source without rows.
-#include "DSI/DSIEmptyMetadataSource.h"
+#include "DSI/Client/DSIEmptyMetadataSource.h"
 
 #include "Support/TypedDataWrapper/SqlData.h"
 

@@ -1,5 +1,5 @@
 // The per-type hashers and the factory that picks one for a column.
-#include "DSI/DSIHasherFactory.h"
+#include "DSI/Client/DSIHasherFactory.h"
 
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"

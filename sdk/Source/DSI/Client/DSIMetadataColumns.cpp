@@ -1,5 +1,5 @@
 // The column list of a catalog result: output columns, then extra columns.
-#include "DSI/DSIMetadataColumns.h"
+#include "DSI/Client/DSIMetadataColumns.h"
 
 #include "Messages/DSIErrorRaising.h"
 #include "Support/Logging/QuarnLog.h"

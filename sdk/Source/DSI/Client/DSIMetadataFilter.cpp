@@ -1,8 +1,8 @@
 // The filter base: a kind that keeps no copy of its own cannot be cloned;
 // the one log line every kind writes.
-#include "DSI/DSIMetadataFilter.h"
+#include "DSI/Client/DSIMetadataFilter.h"
 
-#include "DSI/IConnection.h"
+#include "DSI/Core/IConnection.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/QuarnAssert.h"

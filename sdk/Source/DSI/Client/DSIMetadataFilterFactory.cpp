@@ -3,11 +3,11 @@
 // it: ordinary arguments compare literally, pattern values are LIKE patterns,
 // both are identifiers when SQL_ATTR_METADATA_ID is on, an empty catalog or
 // schema name selects the rows without one, and the numbers are numbers.
-#include "DSI/DSIMetadataFilterFactory.h"
+#include "DSI/Client/DSIMetadataFilterFactory.h"
 
-#include "DSI/IConnection.h"
-#include "DSI/IEnvironment.h"
-#include "DSI/IsNullOrEmptyMetadataFilter.h"
+#include "DSI/Core/IConnection.h"
+#include "DSI/Core/IEnvironment.h"
+#include "DSI/Client/IsNullOrEmptyMetadataFilter.h"
 #include "Messages/DSIErrorRaising.h"
 #include "Support/AttributeData.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"

@@ -1,15 +1,15 @@
 // The restriction map of a catalog request, from its filters and from the
 // arguments that are no filters (the SQLStatistics and SQLSpecialColumns
 // options, the catalog of a schemas-only request).
-#include "DSI/DSIMetadataRestrictionGenerator.h"
+#include "DSI/Client/DSIMetadataRestrictionGenerator.h"
 
-#include "DSI/IDMetadataFilter.h"
-#include "DSI/IntegerSetMetadataFilter.h"
-#include "DSI/IsNullOrEmptyMetadataFilter.h"
-#include "DSI/OAMetadataFilter.h"
-#include "DSI/PVMetadataFilter.h"
-#include "DSI/SmallIntMetadataFilter.h"
-#include "DSI/VLMetadataFilter.h"
+#include "DSI/Client/IDMetadataFilter.h"
+#include "DSI/Client/IntegerSetMetadataFilter.h"
+#include "DSI/Client/IsNullOrEmptyMetadataFilter.h"
+#include "DSI/Client/OAMetadataFilter.h"
+#include "DSI/Client/PVMetadataFilter.h"
+#include "DSI/Client/SmallIntMetadataFilter.h"
+#include "DSI/Client/VLMetadataFilter.h"
 #include "Messages/DSIErrorRaising.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 

@@ -2,10 +2,10 @@
 // business, so asking a source that declares none for one is refused; and
 // the small steps the catalog sources share (a restriction by its tag, the
 // one direction they move in, names in log lines).
-#include "DSI/DSIMetadataSource.h"
+#include "DSI/Client/DSIMetadataSource.h"
 
-#include "DSI/DSIException.h"
-#include "DSI/IResult.h"
+#include "DSI/Core/DSIException.h"
+#include "DSI/Core/IResult.h"
 #include "Messages/DSIErrorRaising.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/QuarnAssert.h"

@@ -1,7 +1,7 @@
 // The fixed column of a catalog result: a DSIColumn that also remembers the
 // output column tag by which its cells are asked of the metadata source, and
 // whose metadata a metadata source may replace once the column list is built.
-#include "DSI/DSIOutputMetadataColumn.h"
+#include "DSI/Client/DSIOutputMetadataColumn.h"
 
 #include "Support/Exceptions/SupportException.h"
 #include "Support/QuarnAssert.h"

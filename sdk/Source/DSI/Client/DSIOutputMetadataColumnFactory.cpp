@@ -9,12 +9,12 @@
 // Applications bind these columns by position and often look them up by name,
 // so positions, names, types and nullability are part of the driver's
 // contract and never change with the data source.
-#include "DSI/DSIOutputMetadataColumnFactory.h"
+#include "DSI/Client/DSIOutputMetadataColumnFactory.h"
 
-#include "DSI/DSIMetadataSource.h"
-#include "DSI/IConnection.h"
-#include "DSI/IEnvironment.h"
-#include "DSI/IStatement.h"
+#include "DSI/Client/DSIMetadataSource.h"
+#include "DSI/Core/IConnection.h"
+#include "DSI/Core/IEnvironment.h"
+#include "DSI/Core/IStatement.h"
 #include "Messages/DSIErrorRaising.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/QuarnAssert.h"

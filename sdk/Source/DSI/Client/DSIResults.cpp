@@ -1,5 +1,5 @@
 // The results of one execution and the walk over them.
-#include "DSI/DSIResults.h"
+#include "DSI/Client/DSIResults.h"
 
 #include "Support/QuarnAssert.h"
 

@@ -1,7 +1,7 @@
 // The forward-only result-set base and the row-count results.
-#include "DSI/DSISimpleResultSet.h"
+#include "DSI/Client/DSISimpleResultSet.h"
 
-#include "DSI/IColumns.h"
+#include "DSI/Core/IColumns.h"
 #include "Messages/DSIErrorRaising.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/QuarnAssert.h"

@@ -2,9 +2,9 @@
 // it owns, instantiated here once for every user of the header, and the
 // builders of their tables: every pair of IsSqlToCBulkPair gets a converter
 // over the routine the value-at-a-time table uses for it.
-#include "DSI/DSISqlToCBulkConverterFactory.h"
+#include "DSI/Client/DSISqlToCBulkConverterFactory.h"
 
-#include "DSI/DSISqlToCEncodings.h"
+#include "DSI/Client/DSISqlToCEncodings.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlApproxNumericToCFunctor.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlBinaryToCFunctor.h"

@@ -1,7 +1,7 @@
 // The encodings of a connection's SQL-to-C text, read from its properties.
-#include "DSI/DSISqlToCEncodings.h"
+#include "DSI/Client/DSISqlToCEncodings.h"
 
-#include "DSI/DSIConnProperties.h"
+#include "DSI/Core/DSIConnProperties.h"
 #include "Support/AttributeData.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
 

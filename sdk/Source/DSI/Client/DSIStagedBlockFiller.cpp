@@ -1,16 +1,16 @@
 // The staged block fill: rows moved and values retrieved one at a time,
 // staged per column in the two standard layouts, and each block handed to
 // the bindings column by column.
-#include "DSI/DSIStagedBlockFiller.h"
+#include "DSI/Client/DSIStagedBlockFiller.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 
-#include "DSI/DSIColumn.h"
-#include "DSI/IBulkBindings.h"
-#include "DSI/IColumns.h"
-#include "DSI/IResult.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Client/IBulkBindings.h"
+#include "DSI/Core/IColumns.h"
+#include "DSI/Core/IResult.h"
 #include "Support/AutoPtr.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/QuarnAssert.h"

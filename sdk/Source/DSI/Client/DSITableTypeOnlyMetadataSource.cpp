@@ -1,8 +1,8 @@
 // The standard table types as catalog rows.
-#include "DSI/DSITableTypeOnlyMetadataSource.h"
+#include "DSI/Client/DSITableTypeOnlyMetadataSource.h"
 
-#include "DSI/DSITypeUtilities.h"
-#include "DSI/IResult.h"
+#include "DSI/Core/DSITypeUtilities.h"
+#include "DSI/Core/IResult.h"
 #include "Messages/DSIErrorRaising.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/TypedDataWrapper/SqlData.h"

@@ -1,9 +1,9 @@
 // The catalog result: the source's rows through the request's filters, cells
 // by position.  No row is buffered; with rows filtered here, each row's
 // filter columns are fetched in full before the caller sees the row.
-#include "DSI/FilteredMetadataResult.h"
+#include "DSI/Client/FilteredMetadataResult.h"
 
-#include "DSI/DSITypeUtilities.h"
+#include "DSI/Core/DSITypeUtilities.h"
 #include "Messages/DSIErrorRaising.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/QuarnAssert.h"

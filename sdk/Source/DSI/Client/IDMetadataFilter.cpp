@@ -1,9 +1,9 @@
 // Identifier arguments: the quotes of a quoted identifier are taken off once
 // and its letter case counts; an unquoted identifier is compared with each
 // row without regard to letter case.
-#include "DSI/IDMetadataFilter.h"
+#include "DSI/Client/IDMetadataFilter.h"
 
-#include "DSI/DSIMetadataRestrictionGenerator.h"
+#include "DSI/Client/DSIMetadataRestrictionGenerator.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn

@@ -1,8 +1,8 @@
 // Integer sets: membership of the row's value; the set's text form is made
 // once, for the log and for the restriction map.
-#include "DSI/IntegerSetMetadataFilter.h"
+#include "DSI/Client/IntegerSetMetadataFilter.h"
 
-#include "DSI/DSIMetadataRestrictionGenerator.h"
+#include "DSI/Client/DSIMetadataRestrictionGenerator.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/QuarnAssert.h"

@@ -1,7 +1,7 @@
 // Empty catalog and schema names select the rows without one.
-#include "DSI/IsNullOrEmptyMetadataFilter.h"
+#include "DSI/Client/IsNullOrEmptyMetadataFilter.h"
 
-#include "DSI/DSIMetadataRestrictionGenerator.h"
+#include "DSI/Client/DSIMetadataRestrictionGenerator.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/QuarnAssert.h"
 

@@ -1,8 +1,8 @@
 // Ordinary arguments: the value is converted once into the column's encoding
 // and each row compares raw bytes.
-#include "DSI/OAMetadataFilter.h"
+#include "DSI/Client/OAMetadataFilter.h"
 
-#include "DSI/DSIMetadataRestrictionGenerator.h"
+#include "DSI/Client/DSIMetadataRestrictionGenerator.h"
 #include "Support/QuarnAssert.h"
 
 #include <cstring>

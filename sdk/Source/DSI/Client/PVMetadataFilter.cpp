@@ -1,9 +1,9 @@
 // Pattern values: the pattern and its escape are converted once and compiled
 // into a LIKE matcher of the BINARY collation.
-#include "DSI/PVMetadataFilter.h"
+#include "DSI/Client/PVMetadataFilter.h"
 
-#include "DSI/DSIBinaryCollation.h"
-#include "DSI/DSIMetadataRestrictionGenerator.h"
+#include "DSI/Client/DSIBinaryCollation.h"
+#include "DSI/Client/DSIMetadataRestrictionGenerator.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn

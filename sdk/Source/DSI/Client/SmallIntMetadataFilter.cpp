@@ -1,9 +1,9 @@
 // Small-integer arguments: equality, except for the scope of SQLSpecialColumns,
 // where a row of a wider scope (or of no stated scope) also answers.
-#include "DSI/SmallIntMetadataFilter.h"
+#include "DSI/Client/SmallIntMetadataFilter.h"
 
-#include "DSI/DSIMetadataRestrictionGenerator.h"
-#include "DSI/DSIMetadataTypes.h"
+#include "DSI/Client/DSIMetadataRestrictionGenerator.h"
+#include "DSI/Client/DSIMetadataTypes.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/QuarnAssert.h"
 

@@ -1,7 +1,7 @@
 // The character-column filter base: its data object, the conversion of
 // filter texts into the data's encoding (done once, at construction, so that
 // the per-row test compares bytes), and the shared log line.
-#include "DSI/StringMetadataFilter.h"
+#include "DSI/Client/StringMetadataFilter.h"
 
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/ICU/IWideStringConverter.h"

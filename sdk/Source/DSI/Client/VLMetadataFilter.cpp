@@ -1,9 +1,9 @@
 // Value lists: parsed once into entries (quotes and surrounding blanks
 // removed); each row's value is looked up among them without regard to
 // letter case.
-#include "DSI/VLMetadataFilter.h"
+#include "DSI/Client/VLMetadataFilter.h"
 
-#include "DSI/DSIMetadataRestrictionGenerator.h"
+#include "DSI/Client/DSIMetadataRestrictionGenerator.h"
 #include "Messages/DSIErrorRaising.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/QuarnAssert.h"

@@ -3,7 +3,7 @@
 // second vector, in the same order, so that row-count entries stay small.
 #pragma once
 
-#include "DSI/IBatchResult.h"
+#include "DSI/Core/IBatchResult.h"
 
 #include <utility>
 #include <vector>

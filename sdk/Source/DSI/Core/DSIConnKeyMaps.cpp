@@ -3,7 +3,7 @@
 // ("SQL_" becomes "DSI_CONN_"), except the conversion types, whose keys are
 // "DSI_CONN_SUPPORTED_SQL_<type>_CONVERSIONS", and the database name, which
 // is the current catalog.
-#include "DSI/DSIConnProperties.h"
+#include "DSI/Core/DSIConnProperties.h"
 
 #include "Support/PlatformAbstraction/quarn_string.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"

@@ -2,7 +2,7 @@
 // base when it applies the defaults.
 #pragma once
 
-#include "DSI/DSIConnProperties.h"
+#include "DSI/Core/DSIConnProperties.h"
 
 namespace Quarn
 {

@@ -1,15 +1,15 @@
 // The connection interface's own defaults, the connection base and the
 // property utilities.
-#include "DSI/DSIConnection.h"
+#include "DSI/Core/DSIConnection.h"
 
 #include "Core/DSIConnPropertyTable.h"
-#include "DSI/DSIException.h"
+#include "DSI/Core/DSIException.h"
 #include "Messages/DSIErrorRaising.h"
-#include "DSI/DSIDefaultMetadataFilterFactory.h"
-#include "DSI/DSISqlToCBulkConverterFactory.h"
-#include "DSI/IDriver.h"
-#include "DSI/IEnvironment.h"
-#include "DSI/ISqlToCBulkConverterFactory.h"
+#include "DSI/Client/DSIDefaultMetadataFilterFactory.h"
+#include "DSI/Client/DSISqlToCBulkConverterFactory.h"
+#include "DSI/Core/IDriver.h"
+#include "DSI/Core/IEnvironment.h"
+#include "DSI/Client/ISqlToCBulkConverterFactory.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/ICU/ICUUtils.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"

@@ -1,11 +1,11 @@
 // The driver base: the forty driver properties and their defaults, the host
 // application test, the driver log and its process-wide file prefix, and the
 // defaults the driver interface itself supplies.
-#include "DSI/DSIDriver.h"
+#include "DSI/Core/DSIDriver.h"
 
-#include "DSI/DSIDriverInfo.h"
-#include "DSI/DSIException.h"
-#include "DSI/ODBCSemantics.h"
+#include "DSI/Core/DSIDriverInfo.h"
+#include "DSI/Core/DSIException.h"
+#include "DSI/Core/ODBCSemantics.h"
 #include "Messages/DSIErrorRaising.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/QuarnLog.h"
@@ -19,10 +19,7 @@
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SupportSingletonFactory.h"
 
-#if __has_include("DSI/DSIFileLogger.h")
-#include "DSI/DSIFileLogger.h"
-#define QUARN_HAVE_DSI_FILE_LOGGER 1
-#endif
+#include "DSI/Logging/DSIFileLogger.h"
 
 #include <cstdio>
 #include <unistd.h>
@@ -310,11 +307,7 @@ namespace DSI
 
     Support::ILogger* DSIDriver::CreateDriverLog(const quarn_wstring& in_logFileName)
     {
-#ifdef QUARN_HAVE_DSI_FILE_LOGGER
         return new DSIFileLogger(in_logFileName);
-#else
-        return nullptr;
-#endif
     }
 
     Support::ILogger* DSIDriver::GetDriverLog()

@@ -1,9 +1,9 @@
 // The default driver information: its identifier, version and texts, and
 // the type descriptors of the standard types.
-#include "DSI/DSIDriverInfo.h"
+#include "DSI/Core/DSIDriverInfo.h"
 
-#include "DSI/DSIDriver.h"
-#include "DSI/IDriver.h"
+#include "DSI/Core/DSIDriver.h"
+#include "DSI/Core/IDriver.h"
 #include "Support/AttributeData.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/TDWGuid.h"

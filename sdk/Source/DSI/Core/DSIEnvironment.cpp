@@ -1,9 +1,9 @@
 // The environment base: property defaults, lookups and the one key that
 // cannot be changed.
-#include "DSI/DSIEnvironment.h"
+#include "DSI/Core/DSIEnvironment.h"
 
-#include "DSI/DSIException.h"
-#include "DSI/IDriver.h"
+#include "DSI/Core/DSIException.h"
+#include "DSI/Core/IDriver.h"
 #include "Messages/DSIErrorRaising.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 

@@ -1,5 +1,5 @@
 // The exceptions of the data store interface.
-#include "DSI/DSIException.h"
+#include "DSI/Core/DSIException.h"
 
 #include "Messages/DSIErrorRaising.h"
 #include "Support/QuarnAssert.h"

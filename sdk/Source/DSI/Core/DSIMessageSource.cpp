@@ -1,10 +1,10 @@
 // The message source of the driver: lookups through the message manager,
 // numbered-parameter substitution, failure logging, reload on a change of
 // the message folder.
-#include "DSI/DSIMessageSource.h"
+#include "DSI/Core/DSIMessageSource.h"
 
-#include "DSI/DSIDriverSingleton.h"
-#include "DSI/DSIMessageManager.h"
+#include "DSI/Startup/DSIDriverSingleton.h"
+#include "DSI/Messages/DSIMessageManager.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"

@@ -1,8 +1,8 @@
 // The column list of result sets.
-#include "DSI/DSIResultSetColumns.h"
+#include "DSI/Core/DSIResultSetColumns.h"
 
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIException.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Core/DSIException.h"
 #include "Messages/DSIErrorRaising.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"

@@ -1,9 +1,9 @@
 // The statement base: property map, the missing custom properties, and the
 // limit checks that let the ODBC layer substitute a supported value.
-#include "DSI/DSIStatement.h"
+#include "DSI/Core/DSIStatement.h"
 
-#include "DSI/DSIException.h"
-#include "DSI/IConnection.h"
+#include "DSI/Core/DSIException.h"
+#include "DSI/Core/IConnection.h"
 #include "Messages/DSIErrorRaising.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 

@@ -4,7 +4,7 @@
 // identifiers, line and block comments) to tell a PASSWORD keyword from the
 // same word inside a literal, an identifier or a comment.  Every code unit
 // it does not mask is copied unchanged.
-#include "DSI/DSIStatementTextMasker.h"
+#include "DSI/Core/DSIStatementTextMasker.h"
 
 #include <string>
 

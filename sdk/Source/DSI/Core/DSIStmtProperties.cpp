@@ -1,6 +1,6 @@
 // The statement property tables: defaults, limit pairs, attribute map and
 // key names, each built once on first use.
-#include "DSI/DSIStmtProperties.h"
+#include "DSI/Core/DSIStmtProperties.h"
 
 #include "Support/QuarnAssert.h"
 

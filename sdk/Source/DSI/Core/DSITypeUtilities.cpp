@@ -1,9 +1,9 @@
 // Hexadecimal text of binary data and the piecewise output of binary and
 // character values into SQL values, converting between encodings as a stream
 // when a piece starts inside the converted text.
-#include "DSI/DSITypeUtilities.h"
+#include "DSI/Core/DSITypeUtilities.h"
 
-#include "DSI/DSIException.h"
+#include "DSI/Core/DSIException.h"
 #include "Messages/DSIErrorRaising.h"
 #include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
 #include "Support/PlatformAbstraction/ICU/IWideStreamConverter.h"

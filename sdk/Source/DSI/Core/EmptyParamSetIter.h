@@ -3,7 +3,7 @@
 // holds no parameters.  The iterator is its own current set.
 #pragma once
 
-#include "DSI/IParameterSet.h"
+#include "DSI/Core/IParameterSet.h"
 
 namespace Quarn
 {

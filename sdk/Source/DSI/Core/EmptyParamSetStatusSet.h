@@ -3,7 +3,7 @@
 // the execution went.
 #pragma once
 
-#include "DSI/IParameterSet.h"
+#include "DSI/Core/IParameterSet.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn

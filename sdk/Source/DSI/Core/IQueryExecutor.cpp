@@ -1,6 +1,6 @@
 // The behaviour IQueryExecutor gives every executor (the prepare-time columns
 // and the walk over its results) and the walk itself.
-#include "DSI/IQueryExecutor.h"
+#include "DSI/Core/IQueryExecutor.h"
 
 #include "quarn_trace.h"
 

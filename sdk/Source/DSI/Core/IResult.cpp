@@ -1,6 +1,6 @@
 // The behaviour IResult gives every result: the checked 64-bit data
 // retrieval, the row-count answers and the empty executed-statement record.
-#include "DSI/IResult.h"
+#include "DSI/Core/IResult.h"
 
 #include "Support/Exceptions/SupportException.h"
 #include "Support/PlatformAbstraction/NumericCast.h"

@@ -7,19 +7,19 @@
 // collects in place of the statement's listener while the batch runs.
 // Statement texts go to the log only masked: a text that sets a password
 // carries it as a literal.
-#include "DSI/IStatement.h"
+#include "DSI/Core/IStatement.h"
 
 #include "Core/BatchResult.h"
 #include "Core/EmptyParamSetIter.h"
 #include "Core/EmptyParamSetStatusSet.h"
 #include "Core/InterceptingWarningListener.h"
-#include "DSI/DSIConnProperties.h"
-#include "DSI/DSIDriverSingleton.h"
-#include "DSI/DSIStatementTextMasker.h"
-#include "DSI/IConnection.h"
-#include "DSI/IDataEngine.h"
-#include "DSI/IDriver.h"
-#include "DSI/IEnvironment.h"
+#include "DSI/Core/DSIConnProperties.h"
+#include "DSI/Startup/DSIDriverSingleton.h"
+#include "DSI/Core/DSIStatementTextMasker.h"
+#include "DSI/Core/IConnection.h"
+#include "DSI/Core/IDataEngine.h"
+#include "DSI/Core/IDriver.h"
+#include "DSI/Core/IEnvironment.h"
 #include "Messages/DSIErrorRaising.h"
 #include "Support/AttributeData.h"
 #include "Support/Logging/QuarnLog.h"

@@ -3,7 +3,7 @@
 // back to the statement's listener becomes a posted warning again.
 #include "Core/InterceptingWarningListener.h"
 
-#include "DSI/IStatement.h"
+#include "DSI/Core/IStatement.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn

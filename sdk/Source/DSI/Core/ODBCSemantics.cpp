@@ -1,10 +1,10 @@
 // The default ODBC semantics: the current catalog of a statement's
 // connection, and the row-limit notification a data source must not reach.
-#include "DSI/ODBCSemantics.h"
+#include "DSI/Core/ODBCSemantics.h"
 
-#include "DSI/DSIConnProperties.h"
-#include "DSI/IConnection.h"
-#include "DSI/IStatement.h"
+#include "DSI/Core/DSIConnProperties.h"
+#include "DSI/Core/IConnection.h"
+#include "DSI/Core/IStatement.h"
 #include "Support/AttributeData.h"
 #include "Support/QuarnAssert.h"
 

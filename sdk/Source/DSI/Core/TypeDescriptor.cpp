@@ -1,8 +1,8 @@
 // The checking constructors of type descriptors, the descriptors of the
 // standard SQL types, and their lookup by type metadata.
-#include "DSI/TypeDescriptor.h"
+#include "DSI/Core/TypeDescriptor.h"
 
-#include "DSI/DSIDriverSingleton.h"
+#include "DSI/Startup/DSIDriverSingleton.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/ICU/EncodingInfo.h"
 #include "Support/PlatformAbstraction/ICU/EncodingType.h"

@@ -1,12 +1,12 @@
 // The file logger: the line prefix, the rotating file underneath, and the
 // one announcement of a file that cannot be written, whose lines are then
 // dropped.
-#include "DSI/DSIFileLogger.h"
+#include "DSI/Logging/DSIFileLogger.h"
 
 #include <cmath>
 #include <cstdlib>
 
-#include "DSI/ETWLogger.h"
+#include "DSI/Logging/ETWLogger.h"
 #include "Support/Logging/FileHandler.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"

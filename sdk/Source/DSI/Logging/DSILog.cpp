@@ -2,9 +2,9 @@
 // file logger's, so a class or method name can never be read as a format.  A
 // dump whose file cannot be opened is dropped, never sent to the
 // application's standard streams.
-#include "DSI/DSILog.h"
+#include "DSI/Logging/DSILog.h"
 
-#include "DSI/ETWLogger.h"
+#include "DSI/Logging/ETWLogger.h"
 
 #include "Support/PlatformAbstraction/QuarnSettingReader.h"
 #include "Support/QuarnAssert.h"

@@ -1,13 +1,13 @@
 // The shared part of every logger: level and filter tests, level texts, and
 // the pieces of the line prefix that the loggers have in common.
-#include "DSI/DSILogger.h"
+#include "DSI/Logging/DSILogger.h"
 
 #include <cstring>
 #include <ctime>
 #include <sys/time.h>
 #include <unistd.h>
 
-#include "DSI/DSIDriverSingleton.h"
+#include "DSI/Startup/DSIDriverSingleton.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/PlatformAbstraction/QuarnSettingReader.h"

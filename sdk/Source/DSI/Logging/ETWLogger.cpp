@@ -1,7 +1,7 @@
 // The event-log logger over syslog.  The registration state (count,
 // identifier) changes only under one process lock; a logger refused for its
 // identifier leaves the count as it was.  Logging itself takes no lock.
-#include "DSI/ETWLogger.h"
+#include "DSI/Logging/ETWLogger.h"
 
 #include <atomic>
 #include <cstring>

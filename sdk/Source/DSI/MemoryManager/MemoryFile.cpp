@@ -1,11 +1,11 @@
 // The in-memory file over memory-manager blocks.  Its failures follow the
 // file's error mode: returned as -1 (or a shortened count) or thrown.
-#include "DSI/MemoryFile.h"
+#include "DSI/MemoryManager/MemoryFile.h"
 
 #include <cstring>
 #include <limits>
 
-#include "DSI/MemoryManager.h"
+#include "DSI/MemoryManager/MemoryManager.h"
 #include "Messages/DSIErrorRaising.h"
 #include "Support/Exceptions/LocalizableDiagnosticBuilder.h"
 #include "Support/Exceptions/SupportException.h"

@@ -4,14 +4,14 @@
 // A waiting reservation measures its wait against one deadline fixed when the
 // call begins (the requester's timeout), so wake-ups neither restart nor
 // shorten it, and no budget is carried from one call to the next.
-#include "DSI/MemoryManager.h"
+#include "DSI/MemoryManager/MemoryManager.h"
 
 #include <algorithm>
 #include <chrono>
 #include <new>
 
-#include "DSI/DSIDriver.h"
-#include "DSI/DSIDriverSingleton.h"
+#include "DSI/Core/DSIDriver.h"
+#include "DSI/Startup/DSIDriverSingleton.h"
 #include "Messages/DSIErrorRaising.h"
 #include "Support/AttributeData.h"
 #include "Support/Exceptions/SupportException.h"

@@ -4,13 +4,13 @@
 // whose count has reached zero is being released and is replaced in the map
 // by a new one.  The final release removes the map entry only when it is
 // still its own, so neither a double delete nor a lost entry can happen.
-#include "DSI/StatementMemoryContext.h"
+#include "DSI/MemoryManager/StatementMemoryContext.h"
 
 #include <map>
 
-#include "DSI/DSIStmtProperties.h"
-#include "DSI/IStatement.h"
-#include "DSI/MemoryManager.h"
+#include "DSI/Core/DSIStmtProperties.h"
+#include "DSI/Core/IStatement.h"
+#include "DSI/MemoryManager/MemoryManager.h"
 #include "Support/AttributeData.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"

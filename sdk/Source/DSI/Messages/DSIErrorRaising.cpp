@@ -3,7 +3,7 @@
 
 #include "Support/QuarnAssert.h"
 
-#include "DSI/DSIException.h"
+#include "DSI/Core/DSIException.h"
 
 namespace Quarn
 {

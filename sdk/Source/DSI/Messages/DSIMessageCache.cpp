@@ -1,8 +1,8 @@
 // The cache of delivered messages; its lock also serialises the parses of
 // every reader, which are not thread-safe themselves.
-#include "DSI/DSIMessageCache.h"
+#include "DSI/Messages/DSIMessageCache.h"
 
-#include "DSI/DSIXmlMessageReader.h"
+#include "DSI/Messages/DSIXmlMessageReader.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn

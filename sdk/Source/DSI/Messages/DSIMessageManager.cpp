@@ -1,9 +1,9 @@
 // The message manager: component files, readers per locale, the fallback
 // texts, and the one entry that never throws.
-#include "DSI/DSIMessageManager.h"
+#include "DSI/Messages/DSIMessageManager.h"
 
-#include "DSI/DSIDriverSingleton.h"
-#include "DSI/DSIXmlMessageReader.h"
+#include "DSI/Startup/DSIDriverSingleton.h"
+#include "DSI/Messages/DSIXmlMessageReader.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"

@@ -5,7 +5,7 @@
 // large file reads only its beginning; the next request resumes where the
 // last one stopped.  Every failure in the file ends the parse with an error
 // that the message manager logs; the messages before it stay cached.
-#include "DSI/DSIXmlMessageReader.h"
+#include "DSI/Messages/DSIXmlMessageReader.h"
 
 #include <expat.h>
 
@@ -15,8 +15,8 @@
 #include <stdexcept>
 #include <unistd.h>
 
-#include "DSI/DSIDriverSingleton.h"
-#include "DSI/DSIMessageCache.h"
+#include "DSI/Startup/DSIDriverSingleton.h"
+#include "DSI/Messages/DSIMessageCache.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"

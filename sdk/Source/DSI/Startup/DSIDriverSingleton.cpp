@@ -5,7 +5,7 @@
 // owner-only (0700) and its files are encrypted by the swap layer.  Its state
 // is kept under one lock, so a folder that could not be made private is
 // removed and never handed out by a later call.
-#include "DSI/DSIDriverSingleton.h"
+#include "DSI/Startup/DSIDriverSingleton.h"
 
 #include <atomic>
 #include <cerrno>
@@ -24,8 +24,8 @@
 #include "Support/QuarnAssert.h"
 #include "quarn_cache.h"
 
-#include "DSI/DSIDriver.h"
-#include "DSI/IDriver.h"
+#include "DSI/Core/DSIDriver.h"
+#include "DSI/Core/IDriver.h"
 
 namespace Quarn
 {

@@ -4,17 +4,17 @@
 // start-up lock, so a start-up that overlaps the final shut-down waits for a
 // clean state.  A first start-up that fails releases what it had installed
 // and lowers the count again before the error reaches the caller.
-#include "DSI/SharedSingletonManager.h"
+#include "DSI/Startup/SharedSingletonManager.h"
 
 #include <atomic>
 
-#include "DSI/DSIDriverSingleton.h"
+#include "DSI/Startup/DSIDriverSingleton.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
 #include "Support/QuarnAssert.h"
 #include "quarn_trace.h"
 
-#include "DSI/IDriver.h"
+#include "DSI/Core/IDriver.h"
 #include "Support/AttributeData.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/PlatformAbstraction/PlatformHelpers.h"

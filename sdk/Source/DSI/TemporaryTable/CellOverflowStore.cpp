@@ -1,7 +1,7 @@
 // The values of raw cells beyond their declared size, by number.
 #include "DSI/TemporaryTable/CellOverflowStore.h"
 
-#include "DSI/DSIException.h"
+#include "DSI/Core/DSIException.h"
 #include "Support/QuarnAssert.h"
 
 #include <cstring>

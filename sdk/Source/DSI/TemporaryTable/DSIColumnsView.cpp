@@ -1,7 +1,7 @@
 // A column list seen through an index mapping.
-#include "DSI/DSIColumnsView.h"
+#include "DSI/TemporaryTable/DSIColumnsView.h"
 
-#include "DSI/DSIColumn.h"
+#include "DSI/Client/DSIColumn.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/QuarnAssert.h"
 

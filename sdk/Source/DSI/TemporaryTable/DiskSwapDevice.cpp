@@ -3,7 +3,7 @@
 // back and given up again is not written a second time.
 #include "DSI/TemporaryTable/DiskSwapDevice.h"
 
-#include "DSI/DSIException.h"
+#include "DSI/Core/DSIException.h"
 #include "DSI/TemporaryTable/FileFactory.h"
 #include "DSI/TemporaryTable/IRowBlockBufferProvider.h"
 #include "DSI/TemporaryTable/RowBlock.h"

@@ -4,11 +4,11 @@
 // never encrypted: the per-file encryption is the only protection.
 #include "DSI/TemporaryTable/FileFactory.h"
 
-#include "DSI/DSIDriverSingleton.h"
-#include "DSI/DSIException.h"
-#include "DSI/IDriver.h"
-#include "DSI/MemoryFile.h"
-#include "DSI/MemoryManager.h"
+#include "DSI/Startup/DSIDriverSingleton.h"
+#include "DSI/Core/DSIException.h"
+#include "DSI/Core/IDriver.h"
+#include "DSI/MemoryManager/MemoryFile.h"
+#include "DSI/MemoryManager/MemoryManager.h"
 #include "Support/AttributeData.h"
 #include "Support/PlatformAbstraction/EncryptedRandomAccessFile.h"
 #include "Support/PlatformAbstraction/SwapFile.h"

@@ -4,9 +4,9 @@
 // refused and the locators already given out stay true.
 #include "DSI/TemporaryTable/LongDataCache.h"
 
-#include "DSI/DSIDriverSingleton.h"
-#include "DSI/DSIException.h"
-#include "DSI/IConnection.h"
+#include "DSI/Startup/DSIDriverSingleton.h"
+#include "DSI/Core/DSIException.h"
+#include "DSI/Core/IConnection.h"
 #include "DSI/TemporaryTable/FileFactory.h"
 #include "Support/Exceptions/LocalizableDiagnosticBuilder.h"
 #include "Support/Exceptions/SupportException.h"

@@ -3,9 +3,9 @@
 // own layout marks no long data: a locator is an ordinary 8-byte cell.
 #include "DSI/TemporaryTable/LongDataCacheTable.h"
 
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIException.h"
-#include "DSI/IColumns.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Core/DSIException.h"
+#include "DSI/Core/IColumns.h"
 #include "DSI/TemporaryTable/FileFactory.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/PlatformAbstraction/NumericCast.h"

@@ -6,8 +6,8 @@
 // compressed row completes its unwritten cells with NULL the same way.
 #include "DSI/TemporaryTable/RowBlock.h"
 
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIException.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Core/DSIException.h"
 #include "DSI/TemporaryTable/FileFactory.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/QuarnAssert.h"

@@ -8,7 +8,7 @@
 // whose raw row is about the requested size still holds many short rows.
 #include "DSI/TemporaryTable/RowBlockProperties.h"
 
-#include "DSI/DSIException.h"
+#include "DSI/Core/DSIException.h"
 #include "DSI/TemporaryTable/CellOverflowStore.h"
 #include "Support/QuarnAssert.h"
 

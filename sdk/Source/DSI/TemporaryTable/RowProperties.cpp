@@ -12,8 +12,8 @@
 
 #include "DSI/TemporaryTable/CellOverflowStore.h"
 
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIException.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Core/DSIException.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/QuarnAssert.h"

@@ -2,7 +2,7 @@
 // keeps everything in memory.
 #include "DSI/TemporaryTable/SwapDeviceFactory.h"
 
-#include "DSI/MemoryManager.h"
+#include "DSI/MemoryManager/MemoryManager.h"
 #include "DSI/TemporaryTable/DiskSwapDevice.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/SupportError.h"

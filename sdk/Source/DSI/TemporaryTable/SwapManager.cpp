@@ -9,9 +9,9 @@
 // block stops appending only after it has given the coder back.
 #include "DSI/TemporaryTable/SwapManager.h"
 
-#include "DSI/DSIDriverSingleton.h"
-#include "DSI/DSIException.h"
-#include "DSI/IMemoryContext.h"
+#include "DSI/Startup/DSIDriverSingleton.h"
+#include "DSI/Core/DSIException.h"
+#include "DSI/MemoryManager/IMemoryContext.h"
 #include "DSI/TemporaryTable/SwapDeviceFactory.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/Logging/QuarnLog.h"

@@ -8,11 +8,11 @@
 // the reader's cells, and reading them again needs a View or a Move.
 #include "DSI/TemporaryTable/TableInRowlist.h"
 
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIDriverSingleton.h"
-#include "DSI/DSIException.h"
-#include "DSI/IColumn.h"
-#include "DSI/IColumns.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Startup/DSIDriverSingleton.h"
+#include "DSI/Core/DSIException.h"
+#include "DSI/Core/IColumn.h"
+#include "DSI/Core/IColumns.h"
 #include "DSI/TemporaryTable/FileFactory.h"
 #include "DSI/TemporaryTable/LongDataCacheTable.h"
 #include "DSI/TemporaryTable/MoveRowCursor.h"

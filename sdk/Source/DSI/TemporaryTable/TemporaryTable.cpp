@@ -8,9 +8,9 @@
 // reports the column instead of returning a cut or null value.
 #include "DSI/TemporaryTable/TemporaryTable.h"
 
-#include "DSI/DSIException.h"
-#include "DSI/IColumn.h"
-#include "DSI/IColumns.h"
+#include "DSI/Core/DSIException.h"
+#include "DSI/Core/IColumn.h"
+#include "DSI/Core/IColumns.h"
 #include "DSI/TemporaryTable/LongDataCacheTable.h"
 #include "Messages/DSIErrorRaising.h"
 #include "Support/Exceptions/SupportException.h"

@@ -7,8 +7,8 @@
 
 #include <sqlext.h>
 
-#include "DSI/DSIConnProperties.h"
-#include "DSI/IDriver.h"
+#include "DSI/Core/DSIConnProperties.h"
+#include "DSI/Core/IDriver.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"

@@ -13,9 +13,9 @@
 #include <new>
 #include <optional>
 
-#include "DSI/DSIDriverSingleton.h"
-#include "DSI/IConnection.h"
-#include "DSI/IMessageSource.h"
+#include "DSI/Startup/DSIDriverSingleton.h"
+#include "DSI/Core/IConnection.h"
+#include "DSI/Core/IMessageSource.h"
 #include "ODBC/CInterface/CInterfaceUtilities.h"
 #include "ODBC/CInterface/EventHandlerHelper.h"
 #include "ODBC/CInterface/FPExceptionDisabler.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "DSI/IConnection.h"
-#include "DSI/IStatement.h"
+#include "DSI/Core/IConnection.h"
+#include "DSI/Core/IStatement.h"
 #include "ODBC/Attributes/ConnectionAttributes.h"
 #include "ODBC/CInterface/CInterfaceStatement.h"
 #include "ODBC/CInterface/HandleCall.h"

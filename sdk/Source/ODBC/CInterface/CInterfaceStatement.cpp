@@ -7,7 +7,7 @@
 #include <array>
 #include <vector>
 
-#include "DSI/DSIMetadataTypes.h"
+#include "DSI/Client/DSIMetadataTypes.h"
 #include "ODBC/CInterface/HandleCall.h"
 #include "ODBC/CInterface/NarrowTextAdapters.h"
 #include "ODBC/CInterface/TaskCall.h"

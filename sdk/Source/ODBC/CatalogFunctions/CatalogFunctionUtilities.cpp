@@ -6,11 +6,11 @@
 
 #include <sqlext.h>
 
-#include "DSI/DSIConnProperties.h"
-#include "DSI/DSIConnection.h"
-#include "DSI/DSIMetadataTypes.h"
-#include "DSI/IConnection.h"
-#include "DSI/IStatement.h"
+#include "DSI/Core/DSIConnProperties.h"
+#include "DSI/Core/DSIConnection.h"
+#include "DSI/Client/DSIMetadataTypes.h"
+#include "DSI/Core/IConnection.h"
+#include "DSI/Core/IStatement.h"
 #include "ODBC/CatalogFunctions/CatalogFunctionInfo.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/ODBCExceptions.h"

@@ -3,8 +3,8 @@
 // SQLBrowseConnect.
 #include <memory>
 
-#include "DSI/IConnection.h"
-#include "DSI/IDriver.h"
+#include "DSI/Core/IConnection.h"
+#include "DSI/Core/IDriver.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Connection/ConnectionState.h"
 #include "ODBC/ConnectionSettings/ConnectionSettings.h"

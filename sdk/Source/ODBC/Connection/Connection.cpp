@@ -7,9 +7,9 @@
 #include <new>
 #include <stdexcept>
 
-#include "DSI/DSIConnProperties.h"
-#include "DSI/IDriver.h"
-#include "DSI/IEnvironment.h"
+#include "DSI/Core/DSIConnProperties.h"
+#include "DSI/Core/IDriver.h"
+#include "DSI/Core/IEnvironment.h"
 #include "ODBC/Attributes/ConnectionAttributes.h"
 #include "ODBC/CatalogFunctions/CatalogFunctionInfo.h"
 #include "ODBC/CInterface/EventHandlerHelper.h"

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "DSI/DSIConnProperties.h"
-#include "DSI/IDriver.h"
-#include "DSI/DSIStatementTextMasker.h"
+#include "DSI/Core/DSIConnProperties.h"
+#include "DSI/Core/IDriver.h"
+#include "DSI/Core/DSIStatementTextMasker.h"
 #include "ODBC/Attributes/ConnectionAttributes.h"
 #include "ODBC/CInterface/ODBCFunctionsHelper.h"
 #include "ODBC/Connection/Connection.h"

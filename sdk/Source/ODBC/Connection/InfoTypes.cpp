@@ -1,7 +1,7 @@
 // The value kinds and log names of the information types.
 #include "ODBC/Connection/InfoTypes.h"
 
-#include "DSI/DSIConnProperties.h"
+#include "DSI/Core/DSIConnProperties.h"
 #include "ODBC/ODBCExceptions.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/QuarnAssert.h"

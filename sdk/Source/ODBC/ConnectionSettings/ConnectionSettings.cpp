@@ -1,7 +1,7 @@
 // The settings of a connect attempt and their exchange with the data store.
 #include "ODBC/ConnectionSettings/ConnectionSettings.h"
 
-#include "DSI/IConnection.h"
+#include "DSI/Core/IConnection.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/ConnectionSettings/ODBCIniReader.h"
 #include "ODBC/ODBCExceptions.h"

@@ -6,13 +6,13 @@
 
 #include <sqlext.h>
 
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIDriverSingleton.h"
-#include "DSI/IColumns.h"
-#include "DSI/IConnection.h"
-#include "DSI/IDriver.h"
-#include "DSI/IResult.h"
-#include "DSI/ODBCSemantics.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Startup/DSIDriverSingleton.h"
+#include "DSI/Core/IColumns.h"
+#include "DSI/Core/IConnection.h"
+#include "DSI/Core/IDriver.h"
+#include "DSI/Core/IResult.h"
+#include "DSI/Core/ODBCSemantics.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/DataProcessing/FixedWidthCellConverter.h"
 #include "ODBC/DataProcessing/VariableWidthCellConverter.h"

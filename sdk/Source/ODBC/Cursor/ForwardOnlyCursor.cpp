@@ -7,12 +7,12 @@
 
 #include <sqlext.h>
 
-#include "DSI/DSIStmtProperties.h"
-#include "DSI/IResult.h"
-#include "DSI/IStatement.h"
-#include "DSI/ODBCSemantics.h"
-#include "DSI/DSISqlToCEncodings.h"
-#include "DSI/IConnection.h"
+#include "DSI/Core/DSIStmtProperties.h"
+#include "DSI/Core/IResult.h"
+#include "DSI/Core/IStatement.h"
+#include "DSI/Core/ODBCSemantics.h"
+#include "DSI/Client/DSISqlToCEncodings.h"
+#include "DSI/Core/IConnection.h"
 #include "ODBC/DataProcessing/SqlToCBulkConverterWrapper.h"
 #include "ODBC/ODBCExceptions.h"
 #include "ODBC/Statement/Statement.h"

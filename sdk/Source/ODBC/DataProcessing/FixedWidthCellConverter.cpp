@@ -2,8 +2,8 @@
 // SQL-to-C conversion per cell with its length and indicator written.
 #include "ODBC/DataProcessing/FixedWidthCellConverter.h"
 
-#include "DSI/IConnection.h"
-#include "DSI/IResult.h"
+#include "DSI/Core/IConnection.h"
+#include "DSI/Core/IResult.h"
 #include "ODBC/DataProcessing/LengthBuffer.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "ODBC/DataProcessing/OutputDataStrategy.h"

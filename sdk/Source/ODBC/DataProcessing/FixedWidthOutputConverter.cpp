@@ -2,7 +2,7 @@
 // the value converted once into it with its length and indicator.
 #include "ODBC/DataProcessing/FixedWidthOutputConverter.h"
 
-#include "DSI/IConnection.h"
+#include "DSI/Core/IConnection.h"
 #include "ODBC/DataProcessing/LengthBuffer.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "Support/QuarnAssert.h"

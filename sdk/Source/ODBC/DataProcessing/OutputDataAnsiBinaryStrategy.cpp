@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "DSI/IConnection.h"
+#include "DSI/Core/IConnection.h"
 #include "ODBC/DataProcessing/LengthBuffer.h"
 #include "ODBC/DataProcessing/OutputDataAdaptor.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"

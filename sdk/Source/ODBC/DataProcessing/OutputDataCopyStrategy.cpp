@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "DSI/IConnection.h"
+#include "DSI/Core/IConnection.h"
 #include "ODBC/DataProcessing/LengthBuffer.h"
 #include "ODBC/DataProcessing/OutputDataAdaptor.h"
 #include "ODBC/ODBCExceptions.h"

@@ -5,8 +5,8 @@
 
 #include <limits>
 
-#include "DSI/DSIDriverSingleton.h"
-#include "DSI/IConnection.h"
+#include "DSI/Startup/DSIDriverSingleton.h"
+#include "DSI/Core/IConnection.h"
 #include "ODBC/DataProcessing/LengthBuffer.h"
 #include "ODBC/DataProcessing/OutputDataAdaptor.h"
 #include "ODBC/DataProcessing/OutputDataCopyStrategy.h"

@@ -2,9 +2,9 @@
 // value the adaptor owns, made from the column's metadata.
 #include "ODBC/DataProcessing/ResultSetAdaptor.h"
 
-#include "DSI/DSIColumn.h"
-#include "DSI/IColumns.h"
-#include "DSI/IResult.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Core/IColumns.h"
+#include "DSI/Core/IResult.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "ODBC/ODBCExceptions.h"
 #include "Support/QuarnAssert.h"

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "DSI/ISqlToCBulkConverterFactory.h"
+#include "DSI/Client/ISqlToCBulkConverterFactory.h"
 #include "ODBC/DataProcessing/LengthBuffer.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "ODBC/ODBCExceptions.h"

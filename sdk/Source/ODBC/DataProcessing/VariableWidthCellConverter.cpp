@@ -3,8 +3,8 @@
 // column read again from its start.
 #include "ODBC/DataProcessing/VariableWidthCellConverter.h"
 
-#include "DSI/DSISqlToCEncodings.h"
-#include "DSI/IConnection.h"
+#include "DSI/Client/DSISqlToCEncodings.h"
+#include "DSI/Core/IConnection.h"
 #include "ODBC/DataProcessing/OutputDataAnsiBinaryStrategy.h"
 #include "ODBC/DataProcessing/OutputDataWStreamStrategy.h"
 #include "Support/QuarnAssert.h"

@@ -8,7 +8,7 @@
 #include <climits>
 #include <cstring>
 
-#include "DSI/IConnection.h"
+#include "DSI/Core/IConnection.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Descriptor/DescriptorHelper.h"
 #include "ODBC/ODBCExceptions.h"

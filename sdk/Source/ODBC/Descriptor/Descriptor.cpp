@@ -7,8 +7,8 @@
 #include <cstring>
 #include <new>
 
-#include "DSI/IConnection.h"
-#include "DSI/IMessageSource.h"
+#include "DSI/Core/IConnection.h"
+#include "DSI/Core/IMessageSource.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Descriptor/DescriptorHelper.h"
 #include "ODBC/ODBCExceptions.h"

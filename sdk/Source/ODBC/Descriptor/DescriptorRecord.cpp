@@ -2,7 +2,7 @@
 // type and subcode from SQL_DESC_TYPE, and the consistency check.
 #include "ODBC/Descriptor/DescriptorRecord.h"
 
-#include "DSI/IConnection.h"
+#include "DSI/Core/IConnection.h"
 #include "ODBC/Descriptor/DescriptorHelper.h"
 #include "ODBC/ODBCExceptions.h"
 #include "Support/Exceptions/ErrorException.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "DSI/DSIException.h"
-#include "DSI/IConnection.h"
-#include "DSI/IQueryExecutor.h"
+#include "DSI/Core/DSIException.h"
+#include "DSI/Core/IConnection.h"
+#include "DSI/Core/IQueryExecutor.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Descriptor/DescriptorHelper.h"
 #include "ODBC/ODBCExceptions.h"

@@ -3,7 +3,7 @@
 // change.
 #include "ODBC/Descriptor/ImplRowDescriptor.h"
 
-#include "DSI/DSIColumn.h"
+#include "DSI/Client/DSIColumn.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Descriptor/DescriptorHelper.h"
 #include "ODBC/ODBCExceptions.h"

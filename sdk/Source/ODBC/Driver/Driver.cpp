@@ -6,10 +6,10 @@
 #include <atomic>
 #include <string>
 
-#include "DSI/DSIDriverSingleton.h"
-#include "DSI/IDriver.h"
-#include "DSI/IEnvironment.h"
-#include "DSI/SharedSingletonManager.h"
+#include "DSI/Startup/DSIDriverSingleton.h"
+#include "DSI/Core/IDriver.h"
+#include "DSI/Core/IEnvironment.h"
+#include "DSI/Startup/SharedSingletonManager.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Descriptor/AppDescriptor.h"
 #include "ODBC/Driver/DriverSingleton.h"

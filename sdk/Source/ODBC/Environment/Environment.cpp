@@ -8,7 +8,7 @@
 
 #include <sqlext.h>
 
-#include "DSI/IEnvironment.h"
+#include "DSI/Core/IEnvironment.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/ODBCExceptions.h"
 #include "Support/Exceptions/ErrorException.h"

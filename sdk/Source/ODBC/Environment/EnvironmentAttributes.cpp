@@ -4,7 +4,7 @@
 
 #include <sqlext.h>
 
-#include "DSI/IEnvironment.h"
+#include "DSI/Core/IEnvironment.h"
 #include "ODBC/Environment/Environment.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "ODBC/ODBCExceptions.h"

@@ -4,7 +4,7 @@
 
 #include <sqlext.h>
 
-#include "DSI/IConnection.h"
+#include "DSI/Core/IConnection.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/Environment/Environment.h"

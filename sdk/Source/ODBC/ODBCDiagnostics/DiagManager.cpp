@@ -7,7 +7,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "DSI/IResult.h"
+#include "DSI/Core/IResult.h"
 #include "ODBC/QuarnWStringHelper.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/PlatformAbstraction/QuarnSettingReader.h"

@@ -2,7 +2,7 @@
 // cursor when it goes; it has no executor and is never prepared.
 #include "ODBC/QueryManager/CatalogQueryManager.h"
 
-#include "DSI/IResult.h"
+#include "DSI/Core/IResult.h"
 #include "ODBC/ODBCExceptions.h"
 #include "Support/QuarnAssert.h"
 

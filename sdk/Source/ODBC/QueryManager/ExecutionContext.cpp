@@ -3,7 +3,7 @@
 // buffers attached for the length of an execution.
 #include "ODBC/QueryManager/ExecutionContext.h"
 
-#include "DSI/IConnection.h"
+#include "DSI/Core/IConnection.h"
 #include "ODBC/Descriptor/AppDescriptor.h"
 #include "ODBC/Descriptor/ImplParamDescriptor.h"
 #include "ODBC/ODBCExceptions.h"

@@ -2,9 +2,9 @@
 // the leading zero row counts kept aside, and the walk to the next result.
 #include "ODBC/QueryManager/ExecutionResults.h"
 
-#include "DSI/DSIConnProperties.h"
-#include "DSI/IConnection.h"
-#include "DSI/IStatement.h"
+#include "DSI/Core/DSIConnProperties.h"
+#include "DSI/Core/IConnection.h"
+#include "DSI/Core/IStatement.h"
 #include "ODBC/Descriptor/AppDescriptor.h"
 #include "ODBC/Descriptor/ImplParamDescriptor.h"
 #include "ODBC/ODBCExceptions.h"

@@ -5,7 +5,7 @@
 
 #include <exception>
 
-#include "DSI/IConnection.h"
+#include "DSI/Core/IConnection.h"
 #include "ODBC/Descriptor/AppDescriptor.h"
 #include "ODBC/Descriptor/ImplParamDescriptor.h"
 #include "ODBC/QueryManager/PreConvertedPushedParameterData.h"

@@ -2,7 +2,7 @@
 // converted into the application's buffers and the outcome of each recorded.
 #include "ODBC/QueryManager/OutputParamSetIter.h"
 
-#include "DSI/IConnection.h"
+#include "DSI/Core/IConnection.h"
 #include "ODBC/DataProcessing/FixedWidthOutputConverter.h"
 #include "ODBC/DataProcessing/LengthBuffer.h"
 #include "ODBC/DataProcessing/VariableWidthCellConverter.h"

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "DSI/DSIException.h"
+#include "DSI/Core/DSIException.h"
 #include "ODBC/ODBCExceptions.h"
 #include "ODBC/QueryManager/ParameterSets.h"
 #include "Support/QuarnAssert.h"

@@ -7,7 +7,7 @@
 #include <climits>
 #include <cstring>
 
-#include "DSI/DSIException.h"
+#include "DSI/Core/DSIException.h"
 #include "ODBC/Descriptor/ImplParamDescriptor.h"
 #include "ODBC/ODBCExceptions.h"
 #include "Support/PlatformAbstraction/ICU/EncodingInfo.h"

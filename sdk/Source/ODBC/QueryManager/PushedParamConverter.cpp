@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "DSI/DSIDriverSingleton.h"
+#include "DSI/Startup/DSIDriverSingleton.h"
 #include "ODBC/ODBCExceptions.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/PlatformAbstraction/ICU/EncodingInfo.h"

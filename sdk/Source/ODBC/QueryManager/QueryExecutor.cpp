@@ -6,11 +6,11 @@
 
 #include <algorithm>
 
-#include "DSI/DSIConnProperties.h"
-#include "DSI/DSIException.h"
-#include "DSI/IConnection.h"
-#include "DSI/IDataEngine.h"
-#include "DSI/IStatement.h"
+#include "DSI/Core/DSIConnProperties.h"
+#include "DSI/Core/DSIException.h"
+#include "DSI/Core/IConnection.h"
+#include "DSI/Core/IDataEngine.h"
+#include "DSI/Core/IStatement.h"
 #include "ODBC/Descriptor/AppDescriptor.h"
 #include "ODBC/Descriptor/ImplParamDescriptor.h"
 #include "ODBC/ODBCExceptions.h"

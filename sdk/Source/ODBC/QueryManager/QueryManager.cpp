@@ -4,9 +4,9 @@
 
 #include <sqlext.h>
 
-#include "DSI/DSIStmtProperties.h"
-#include "DSI/IResult.h"
-#include "DSI/IStatement.h"
+#include "DSI/Core/DSIStmtProperties.h"
+#include "DSI/Core/IResult.h"
+#include "DSI/Core/IStatement.h"
 #include "ODBC/ODBCExceptions.h"
 #include "ODBC/Cursor/ForwardOnlyCursor.h"
 #include "ODBC/Statement/Statement.h"

@@ -1,7 +1,7 @@
 // The SQL query manager's answers, all from its query executor.
 #include "ODBC/QueryManager/SqlQueryManager.h"
 
-#include "DSI/IQueryExecutor.h"
+#include "DSI/Core/IQueryExecutor.h"
 
 using namespace Quarn::ODBC;
 

@@ -10,11 +10,11 @@
 
 #include <sqlext.h>
 
-#include "DSI/IConnection.h"
-#include "DSI/IDataEngine.h"
-#include "DSI/IStatement.h"
-#include "DSI/DSIStmtProperties.h"
-#include "DSI/MemoryManager.h"
+#include "DSI/Core/IConnection.h"
+#include "DSI/Core/IDataEngine.h"
+#include "DSI/Core/IStatement.h"
+#include "DSI/Core/DSIStmtProperties.h"
+#include "DSI/MemoryManager/MemoryManager.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Descriptor/AppDescriptor.h"
 #include "ODBC/CInterface/EventHandlerHelper.h"

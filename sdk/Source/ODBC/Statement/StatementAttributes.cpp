@@ -8,9 +8,9 @@
 
 #include <sqlext.h>
 
-#include "DSI/DSIConnProperties.h"
-#include "DSI/IConnection.h"
-#include "DSI/IStatement.h"
+#include "DSI/Core/DSIConnProperties.h"
+#include "DSI/Core/IConnection.h"
+#include "DSI/Core/IStatement.h"
 #include "ODBC/Attributes/ConnectionAttributes.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Descriptor/AppDescriptor.h"

@@ -15,19 +15,18 @@
 #include "ODBC/Descriptor/ImplParamDescriptor.h"
 
 #include "ODBC/Descriptor/AppDescriptor.h"
-#include "ODBC/Descriptor/ImplParamDescriptor.h"
 
 #include <algorithm>
 #include <climits>
 #include <limits>
 
-#include "DSI/DSIConnProperties.h"
-#include "DSI/DSIMetadataTypes.h"
-#include "DSI/DSIStatementTextMasker.h"
-#include "DSI/IConnection.h"
-#include "DSI/IDataEngine.h"
-#include "DSI/IDriver.h"
-#include "DSI/IStatement.h"
+#include "DSI/Core/DSIConnProperties.h"
+#include "DSI/Client/DSIMetadataTypes.h"
+#include "DSI/Core/DSIStatementTextMasker.h"
+#include "DSI/Core/IConnection.h"
+#include "DSI/Core/IDataEngine.h"
+#include "DSI/Core/IDriver.h"
+#include "DSI/Core/IStatement.h"
 #include "ODBC/CatalogFunctions/CatalogFunctionInfo.h"
 #include "ODBC/CatalogFunctions/CatalogFunctionUtilities.h"
 #include "ODBC/Connection/Connection.h"
@@ -46,7 +45,7 @@
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/QuarnAssert.h"
-#include "DSI/DSIColumn.h"
+#include "DSI/Client/DSIColumn.h"
 
 using namespace Quarn::ODBC;
 using namespace Quarn::Support;

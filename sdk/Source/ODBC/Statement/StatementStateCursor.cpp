@@ -7,8 +7,8 @@
 
 #include <optional>
 
-#include "DSI/IResult.h"
-#include "DSI/IStatement.h"
+#include "DSI/Core/IResult.h"
+#include "DSI/Core/IStatement.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/ODBCExceptions.h"
 #include "ODBC/Cursor/Cursor.h"

@@ -2,7 +2,7 @@
 // closing back to a prepared or allocated statement.
 #include "ODBC/Statement/StatementStateExecuted.h"
 
-#include "DSI/IResult.h"
+#include "DSI/Core/IResult.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/ODBCExceptions.h"
 #include "ODBC/QueryManager/QueryManager.h"

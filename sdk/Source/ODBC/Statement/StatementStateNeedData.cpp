@@ -3,7 +3,7 @@
 // leaves the states, and everything else is out of sequence.
 #include "ODBC/Statement/StatementStateNeedData.h"
 
-#include "DSI/IStatement.h"
+#include "DSI/Core/IStatement.h"
 #include "ODBC/Descriptor/AppDescriptor.h"
 #include "ODBC/Descriptor/ImplParamDescriptor.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"

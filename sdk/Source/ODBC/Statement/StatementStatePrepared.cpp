@@ -4,8 +4,8 @@
 #include "ODBC/Statement/StatementStatePrepared.h"
 #include <algorithm>
 
-#include "DSI/IDriver.h"
-#include "DSI/IResult.h"
+#include "DSI/Core/IDriver.h"
+#include "DSI/Core/IResult.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Descriptor/ImplParamDescriptor.h"
 #include "ODBC/ODBCExceptions.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "DSI/IConnection.h"
+#include "DSI/Core/IConnection.h"
 #include "ODBC/Attributes/ConnectionAttributes.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "ODBC/ODBCExceptions.h"

@@ -2,7 +2,7 @@
 // body, and the failure of the body as the handle's one error record.
 #include "ODBC/Task/ODBCTask.h"
 
-#include "DSI/MemoryManager.h"
+#include "DSI/MemoryManager/MemoryManager.h"
 #include "ODBC/CInterface/EventHandlerHelper.h"
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"

@@ -1,7 +1,7 @@
 // DSIExtColumnFactory: columns from their textual definitions.
 #include "SQLEngine/Context/DSIExtColumnFactory.h"
 
-#include "DSI/DSIColumnMetadata.h"
+#include "DSI/Client/DSIColumnMetadata.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/QRSqlErrorType.h"
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"

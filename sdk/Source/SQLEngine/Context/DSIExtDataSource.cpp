@@ -5,9 +5,9 @@
 #include "SQLEngine/Core/DSIExtCustomScalarFn.h"
 #include "SQLEngine/Core/ICustomAggregateFn.h"
 
-#include "DSI/DSIException.h"
-#include "DSI/DSILog.h"
-#include "DSI/IStatement.h"
+#include "DSI/Core/DSIException.h"
+#include "DSI/Logging/DSILog.h"
+#include "DSI/Core/IStatement.h"
 #include "SQLEngine/Core/DSIExtDataEngineProperties.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "Support/Logging/QuarnLog.h"

@@ -2,7 +2,7 @@
 // materializer and the operators see them.
 #include "SQLEngine/Context/DSIExtExecutorContext.h"
 
-#include "DSI/DSIConnProperties.h"
+#include "DSI/Core/DSIConnProperties.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "Support/AttributeData.h"
 #include "Support/QuarnAssert.h"

@@ -2,7 +2,7 @@
 // comparator that orders them; a source without a comparator is refused.
 #include "SQLEngine/Core/DSIExtBookmarkSource.h"
 
-#include "DSI/DSIException.h"
+#include "DSI/Core/DSIException.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/DSIExtIndex.h"
 #include "SQLEngine/Core/DSIExtIndexColumn.h"

@@ -2,7 +2,7 @@
 // types but cannot be evaluated.
 #include "SQLEngine/Core/DSIExtCustomScalarFn.h"
 
-#include "DSI/DSIException.h"
+#include "DSI/Core/DSIException.h"
 
 namespace Quarn
 {

@@ -3,7 +3,7 @@
 // operation it names.
 #include "SQLEngine/Core/DSIExtResultSet.h"
 
-#include "DSI/DSIException.h"
+#include "DSI/Core/DSIException.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/DSIExtBookmarkSource.h"
 #include "SQLEngine/Core/DSIExtIndex.h"

@@ -2,7 +2,7 @@
 // movement, with and without a bookmark source.
 #include "SQLEngine/Core/DSIExtSimpleResultSet.h"
 
-#include "DSI/DSIException.h"
+#include "DSI/Core/DSIException.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/DSIExtBookmarkSource.h"
 #include "SQLEngine/Core/DSIExtIndex.h"

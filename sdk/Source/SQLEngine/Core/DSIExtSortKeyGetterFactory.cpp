@@ -1,8 +1,8 @@
 // DSIExtSortKeyGetterFactory and DSIExtHashAggregationTypeChecker.
 #include "SQLEngine/Core/DSIExtSortKeyGetterFactory.h"
 
-#include "DSI/DSIBinaryCollation.h"
-#include "DSI/ICollation.h"
+#include "DSI/Client/DSIBinaryCollation.h"
+#include "DSI/Client/ICollation.h"
 #include "SQLEngine/Core/DSIExtTypedSortKeyGetter.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"

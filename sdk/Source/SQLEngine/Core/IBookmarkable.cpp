@@ -1,7 +1,7 @@
 // IBookmarkable: the refusing defaults of a row source without bookmarks.
 #include "SQLEngine/Core/IBookmarkable.h"
 
-#include "DSI/DSIException.h"
+#include "DSI/Core/DSIException.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/DSIExtIndex.h"
 #include "SQLEngine/Core/DSIExtIndexColumn.h"

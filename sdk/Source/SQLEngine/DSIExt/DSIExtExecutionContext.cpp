@@ -3,9 +3,9 @@
 // execution, and the hand-over of the results.
 #include "SQLEngine/DSIExt/DSIExtExecutionContext.h"
 
-#include "DSI/DSIConnProperties.h"
-#include "DSI/IParameterSet.h"
-#include "DSI/IParameterSource.h"
+#include "DSI/Core/DSIConnProperties.h"
+#include "DSI/Core/IParameterSet.h"
+#include "DSI/Core/IParameterSource.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"

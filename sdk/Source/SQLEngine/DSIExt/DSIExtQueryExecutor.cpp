@@ -2,9 +2,9 @@
 // context per Execute, pushed parameter data in both modes, and cancel.
 #include "SQLEngine/DSIExt/DSIExtQueryExecutor.h"
 
-#include "DSI/IConnection.h"
-#include "DSI/IStatement.h"
-#include "DSI/MemoryManager.h"
+#include "DSI/Core/IConnection.h"
+#include "DSI/Core/IStatement.h"
+#include "DSI/MemoryManager/MemoryManager.h"
 #include "SQLEngine/AETree/AEParameterAccess.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"

@@ -3,15 +3,15 @@
 
 #include <vector>
 
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIException.h"
-#include "DSI/DSITypeUtilities.h"
-#include "DSI/IColumns.h"
-#include "DSI/IConnection.h"
-#include "DSI/IStatement.h"
-#include "DSI/MemoryManager.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Core/DSIException.h"
+#include "DSI/Core/DSITypeUtilities.h"
+#include "DSI/Core/IColumns.h"
+#include "DSI/Core/IConnection.h"
+#include "DSI/Core/IStatement.h"
+#include "DSI/MemoryManager/MemoryManager.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/Relational/ETRelationalRetriever.h"
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/ETree/TemporaryTable/ETSortSupport.h"

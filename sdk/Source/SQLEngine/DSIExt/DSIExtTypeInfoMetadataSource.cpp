@@ -3,9 +3,9 @@
 // repeat a row before it is read.
 #include "SQLEngine/DSIExt/DSIExtTypeInfoMetadataSource.h"
 
-#include "DSI/DSIException.h"
-#include "DSI/DSITypeUtilities.h"
-#include "DSI/IResult.h"
+#include "DSI/Core/DSIException.h"
+#include "DSI/Core/DSITypeUtilities.h"
+#include "DSI/Core/IResult.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"

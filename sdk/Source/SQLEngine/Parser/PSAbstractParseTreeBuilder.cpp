@@ -2,7 +2,7 @@
 // and the parse itself.
 #include "SQLEngine/Parser/PSAbstractParseTreeBuilder.h"
 
-#include "DSI/IConnection.h"
+#include "DSI/Core/IConnection.h"
 #include "PSParseTreeGrammar.hpp"
 #include "SQLEngine/Parser/PSFlagParseNode.h"
 #include "SQLEngine/Parser/PSIdentifierParseNode.h"

@@ -1,8 +1,8 @@
 // PSLimitChecker: the connection's limits, read once per parse.
 #include "SQLEngine/Parser/PSLimitChecker.h"
 
-#include "DSI/DSIConnProperties.h"
-#include "DSI/IConnection.h"
+#include "DSI/Core/DSIConnProperties.h"
+#include "DSI/Core/IConnection.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Parser/PSParseNode.h"
 #include "SQLEngine/Parser/PSUtf8Text.h"

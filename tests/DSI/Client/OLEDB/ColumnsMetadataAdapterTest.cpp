@@ -1,8 +1,8 @@
 // The adapters' column list: replacements answer for their positions, the
 // wrapped list for the others and for the count; replacements are owned and
 // replaced, never installed beyond the wrapped list, and only they are logged.
-#include "DSI/DSIException.h"
-#include "DSI/OLEDB/ColumnsMetadataAdapter.h"
+#include "DSI/Core/DSIException.h"
+#include "DSI/Client/OLEDB/ColumnsMetadataAdapter.h"
 #include "SchemaAdapterTestSupport.h"
 
 namespace QuarnColumnsMetadataAdapterTest

@@ -2,8 +2,8 @@
 // with the unsigned attribute of the same row, IS_NULLABLE as a boolean from
 // text or from a bit, the replaced columns' names, types and nullability, and
 // the unsigned attribute marked as needed with the SQL type.
-#include "DSI/OLEDB/ColumnsResultAdapter.h"
-#include "DSI/OLEDB/ProcedureColumnsResultAdapter.h"
+#include "DSI/Client/OLEDB/ColumnsResultAdapter.h"
+#include "DSI/Client/OLEDB/ProcedureColumnsResultAdapter.h"
 #include "SchemaAdapterTestSupport.h"
 
 namespace QuarnColumnsResultAdapterTest

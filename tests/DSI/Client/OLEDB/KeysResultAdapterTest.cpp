@@ -1,8 +1,8 @@
 // The key rowsets: the referential rules as words (whole or in pieces), and
 // the key position shown as an unsigned integer that gets the catalog's small
 // integer in its full width.
-#include "DSI/OLEDB/ForeignKeysResultAdapter.h"
-#include "DSI/OLEDB/PrimaryKeysResultAdapter.h"
+#include "DSI/Client/OLEDB/ForeignKeysResultAdapter.h"
+#include "DSI/Client/OLEDB/PrimaryKeysResultAdapter.h"
 #include "SchemaAdapterTestSupport.h"
 
 namespace QuarnKeysResultAdapterTest

@@ -1,8 +1,8 @@
 // The privilege rowsets: IS_GRANTABLE turns from text into a boolean that is
 // true only for "YES" exactly, in either list and either text encoding, and
 // is shown as a bit column that is not nullable.
-#include "DSI/OLEDB/ColumnPrivilegesResultAdapter.h"
-#include "DSI/OLEDB/TablePrivilegesResultAdapter.h"
+#include "DSI/Client/OLEDB/ColumnPrivilegesResultAdapter.h"
+#include "DSI/Client/OLEDB/TablePrivilegesResultAdapter.h"
 #include "SchemaAdapterTestSupport.h"
 
 namespace QuarnPrivilegesResultAdapterTest

@@ -1,6 +1,6 @@
 // The procedures rowset: PROCEDURE_TYPE counts from 1, NULL stays NULL, the
 // other values and the column list are the wrapped result's.
-#include "DSI/OLEDB/ProceduresResultAdapter.h"
+#include "DSI/Client/OLEDB/ProceduresResultAdapter.h"
 #include "SchemaAdapterTestSupport.h"
 
 namespace QuarnProceduresResultAdapterTest

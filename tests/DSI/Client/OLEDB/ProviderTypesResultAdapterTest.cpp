@@ -6,8 +6,8 @@
 #include <set>
 #include <tuple>
 
-#include "DSI/DSIException.h"
-#include "DSI/OLEDB/ProviderTypesResultAdapter.h"
+#include "DSI/Core/DSIException.h"
+#include "DSI/Client/OLEDB/ProviderTypesResultAdapter.h"
 #include "Support/Exceptions/SupportException.h"
 #include "SchemaAdapterTestSupport.h"
 

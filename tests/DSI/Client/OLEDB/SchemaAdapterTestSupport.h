@@ -14,12 +14,12 @@
 #include <utility>
 #include <vector>
 
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIMetadataTypes.h"
-#include "DSI/OLEDB/SchemaResultAdapter.h"
-#include "DSI/DSIResultSetColumns.h"
-#include "DSI/DSITypeUtilities.h"
-#include "DSI/IResult.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Client/DSIMetadataTypes.h"
+#include "DSI/Client/OLEDB/SchemaResultAdapter.h"
+#include "DSI/Core/DSIResultSetColumns.h"
+#include "DSI/Core/DSITypeUtilities.h"
+#include "DSI/Core/IResult.h"
 #include "Support/PlatformAbstraction/Platform.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlData.h"

@@ -3,14 +3,14 @@
 // of a value), the refused bulk fetch, and the ownership of the result.
 #include <typeinfo>
 
-#include "DSI/OLEDB/ColumnPrivilegesResultAdapter.h"
-#include "DSI/OLEDB/ColumnsResultAdapter.h"
-#include "DSI/OLEDB/ForeignKeysResultAdapter.h"
-#include "DSI/OLEDB/PrimaryKeysResultAdapter.h"
-#include "DSI/OLEDB/ProcedureColumnsResultAdapter.h"
-#include "DSI/OLEDB/ProceduresResultAdapter.h"
-#include "DSI/OLEDB/ProviderTypesResultAdapter.h"
-#include "DSI/OLEDB/TablePrivilegesResultAdapter.h"
+#include "DSI/Client/OLEDB/ColumnPrivilegesResultAdapter.h"
+#include "DSI/Client/OLEDB/ColumnsResultAdapter.h"
+#include "DSI/Client/OLEDB/ForeignKeysResultAdapter.h"
+#include "DSI/Client/OLEDB/PrimaryKeysResultAdapter.h"
+#include "DSI/Client/OLEDB/ProcedureColumnsResultAdapter.h"
+#include "DSI/Client/OLEDB/ProceduresResultAdapter.h"
+#include "DSI/Client/OLEDB/ProviderTypesResultAdapter.h"
+#include "DSI/Client/OLEDB/TablePrivilegesResultAdapter.h"
 #include "Support/Exceptions/SupportException.h"
 #include "SchemaAdapterTestSupport.h"
 

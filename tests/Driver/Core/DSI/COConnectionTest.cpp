@@ -6,9 +6,9 @@
 
 #include "Core/DSI/CODriverUtilities.h"
 #include "Core/DSLogger.h"
-#include "DSI/DSIConnProperties.h"
-#include "DSI/IDataEngine.h"
-#include "DSI/IStatement.h"
+#include "DSI/Core/DSIConnProperties.h"
+#include "DSI/Core/IDataEngine.h"
+#include "DSI/Core/IStatement.h"
 #include "GeneralUtils/DSEncryptionUtils.h"
 #include "SQLEngine/Core/DSIExtSupportedConversions.h"
 

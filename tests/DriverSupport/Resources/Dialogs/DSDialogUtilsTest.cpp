@@ -6,7 +6,7 @@
 
 #include "Core/DSMessages.h"
 #include "DriverSupportTestObjects.h"
-#include "DSI/DSIDriverSingleton.h"
+#include "DSI/Startup/DSIDriverSingleton.h"
 #include "Resources/Dialogs/DSDialogUtils.h"
 #include "Resources/Dialogs/DSFormHost.h"
 

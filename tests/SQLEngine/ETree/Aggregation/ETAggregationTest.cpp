@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIResultSetColumns.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Core/DSIResultSetColumns.h"
 #include "SQLEngine/AETree/Value/AEAggrFunction.h"
 #include "SQLEngine/AETree/Relational/AEAggregate.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
@@ -27,7 +27,7 @@
 #include "SQLEngine/ETree/Relational/ETAggregation.h"
 #include "SQLEngine/ETree/Value/ETColumnRef.h"
 #include "SQLEngine/ETree/Value/ETDistinctAggregateFn.h"
-#include "DSI/DSIBinaryCollation.h"
+#include "DSI/Client/DSIBinaryCollation.h"
 #include "SQLEngine/ETree/Value/ETHashAggrFnFactory.h"
 #include "SQLEngine/ETree/Value/ETHashAggrFnWrapper.h"
 #include "SQLEngine/ETree/ETHashAggrFunctions.h"

@@ -17,7 +17,7 @@
 
 #include "../MemManager/MemoryContextTestSupport.h"
 #include "../Relational/RelationalTestSupport.h"
-#include "DSI/MemoryManager.h"
+#include "DSI/MemoryManager/MemoryManager.h"
 #include "DSI/TemporaryTable/FileFactory.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "SQLEngine/ETree/Value/ETHashAggrFnWrapper.h"

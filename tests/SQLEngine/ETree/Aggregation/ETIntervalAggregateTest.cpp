@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIColumnMetadata.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Client/DSIColumnMetadata.h"
 #include "SQLEngine/Core/DSIExtSortKeyGetterFactory.h"
 #include "SQLEngine/ETree/TemporaryTable/ETAggStateAllocator.h"
 #include "SQLEngine/ETree/Value/ETDistinctAggregateFn.h"

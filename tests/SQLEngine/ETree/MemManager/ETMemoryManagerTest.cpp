@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "DSI/MemoryManager.h"
+#include "DSI/MemoryManager/MemoryManager.h"
 #include "MemoryContextTestSupport.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/MemManager/ETMemoryManager.h"

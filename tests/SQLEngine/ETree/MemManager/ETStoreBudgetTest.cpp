@@ -16,7 +16,7 @@
 
 #include "../Relational/RelationalTestSupport.h"
 #include "MemoryContextTestSupport.h"
-#include "DSI/MemoryManager.h"
+#include "DSI/MemoryManager/MemoryManager.h"
 #include "SQLEngine/ETree/Value/ETDistinctAggregateFn.h"
 #include "SQLEngine/ETree/TemporaryTable/ETHashAggWrapper.h"
 #include "SQLEngine/ETree/Value/ETHashAggrFnWrapper.h"

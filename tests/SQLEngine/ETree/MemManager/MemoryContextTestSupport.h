@@ -4,8 +4,8 @@
 
 #include <atomic>
 
-#include "DSI/IMemoryContext.h"
-#include "DSI/MemoryManager.h"
+#include "DSI/MemoryManager/IMemoryContext.h"
+#include "DSI/MemoryManager/MemoryManager.h"
 
 namespace QuarnMemoryTest
 {

@@ -4,10 +4,10 @@
 // the Close of a table that keeps no cache, and the filed rows' bytes under
 // a memory budget. (The tests' memory cache keeps no NULL flags: NULL inner
 // keys are checked end to end.)
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIColumnMetadata.h"
-#include "DSI/DSIHasherFactory.h"
-#include "DSI/MemoryManager.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Client/DSIColumnMetadata.h"
+#include "DSI/Client/DSIHasherFactory.h"
+#include "DSI/MemoryManager/MemoryManager.h"
 #include "ETree/MemManager/MemoryContextTestSupport.h"
 #include "RelationalTestSupport.h"
 #include "SQLEngine/Core/DSIExtCustomFunctorFactory.h"

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <tuple>
 
-#include "DSI/DSIException.h"
-#include "DSI/MemoryFile.h"
+#include "DSI/Core/DSIException.h"
+#include "DSI/MemoryManager/MemoryFile.h"
 #include "DSI/TemporaryTable/FileFactory.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/ETConditionedJoin.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/ETJoinAlgorithm.h"

@@ -13,8 +13,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "DSI/DSIColumnMetadata.h"
-#include "DSI/DSIException.h"
+#include "DSI/Client/DSIColumnMetadata.h"
+#include "DSI/Core/DSIException.h"
 #include "SQLEngine/ETree/Statement/ETValueList.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/HybridHashJoinAlgorithm.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/PartitionFile.h"

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <functional>
 
-#include "DSI/DSIException.h"
-#include "DSI/MemoryFile.h"
+#include "DSI/Core/DSIException.h"
+#include "DSI/MemoryManager/MemoryFile.h"
 #include "DSI/TemporaryTable/FileFactory.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/JoinLongDataCache.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/PartitionFile.h"

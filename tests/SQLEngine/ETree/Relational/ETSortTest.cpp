@@ -9,9 +9,9 @@
 #include <limits>
 #include <optional>
 
-#include "DSI/DSIBinaryCollation.h"
-#include "DSI/DSIConnProperties.h"
-#include "DSI/DSITypeUtilities.h"
+#include "DSI/Client/DSIBinaryCollation.h"
+#include "DSI/Core/DSIConnProperties.h"
+#include "DSI/Core/DSITypeUtilities.h"
 #include "SQLEngine/ETree/Relational/ETDistinctMove.h"
 #include "SQLEngine/ETree/TemporaryTable/ETKeySet.h"
 #include "SQLEngine/ETree/TemporaryTable/ETRowComparator.h"

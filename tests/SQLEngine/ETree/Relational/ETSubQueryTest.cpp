@@ -8,12 +8,12 @@
 #include <atomic>
 #include <memory>
 
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIColumnMetadata.h"
-#include "DSI/DSIResultSetColumns.h"
-#include "DSI/IResult.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Client/DSIColumnMetadata.h"
+#include "DSI/Core/DSIResultSetColumns.h"
+#include "DSI/Core/IResult.h"
 #include "SQLEngine/ETree/MemManager/ETMemoryManager.h"
-#include "DSI/MemoryManager.h"
+#include "DSI/MemoryManager/MemoryManager.h"
 #include "SQLEngine/Core/QROperationCanceledException.h"
 #include "SQLEngine/ETree/TemporaryTable/ETStandaloneMemoryContext.h"
 #include "SQLEngine/ETree/Relational/ETRelationalRetriever.h"

@@ -5,8 +5,8 @@
 #include "../ETSqlRunSupport.h"
 #include "../ETValueTestSupport.h"
 
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIResultSetColumns.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Core/DSIResultSetColumns.h"
 #include "SQLEngine/ETree/Relational/ETUnpivot.h"
 #include "SQLEngine/ETree/Relational/ETUnpivotNoNull.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"

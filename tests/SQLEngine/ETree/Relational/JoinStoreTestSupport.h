@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "DSI/MemoryFile.h"
+#include "DSI/MemoryManager/MemoryFile.h"
 #include "DSI/TemporaryTable/FileFactory.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/MemBlock.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/PartitionFile.h"

@@ -11,8 +11,8 @@
 #include <atomic>
 #include <random>
 
-#include "DSI/DSIBinaryCollation.h"
-#include "DSI/DSIColumnMetadata.h"
+#include "DSI/Client/DSIBinaryCollation.h"
+#include "DSI/Client/DSIColumnMetadata.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/HHDataSource.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/SlavePartitionState.h"
 #include "SQLEngine/ETree/TemporaryTable/ETKeySet.h"

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <functional>
 
-#include "DSI/DSIResultSetColumns.h"
-#include "DSI/DSIReturnEscapeClause.h"
+#include "DSI/Core/DSIResultSetColumns.h"
+#include "DSI/Core/DSIReturnEscapeClause.h"
 #include "SQLEngine/ETree/ETNodeType.h"
 #include "SQLEngine/ETree/Statement/ETRowCountStatement.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"

@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "DSI/DSIColumnsView.h"
-#include "DSI/DSIConnProperties.h"
-#include "DSI/DSIDriver.h"
-#include "DSI/DSIDriverSingleton.h"
+#include "DSI/TemporaryTable/DSIColumnsView.h"
+#include "DSI/Core/DSIConnProperties.h"
+#include "DSI/Core/DSIDriver.h"
+#include "DSI/Startup/DSIDriverSingleton.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/AENodeType.h"
 #include "SQLEngine/AETree/Relational/AETable.h"

@@ -13,11 +13,11 @@
 #include <optional>
 
 #include "AETree/AETreeTestSupport.h"
-#include "DSI/DSIConnProperties.h"
-#include "DSI/DSITypeUtilities.h"
+#include "DSI/Core/DSIConnProperties.h"
+#include "DSI/Core/DSITypeUtilities.h"
 #include "DSI/TemporaryTable/RowProperties.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/ETree/Relational/ETRelationalRetriever.h"

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "CaughtException.h"
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIDriver.h"
-#include "DSI/DSIDriverSingleton.h"
-#include "DSI/DSIResultSetColumns.h"
-#include "DSI/MemoryManager.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Core/DSIDriver.h"
+#include "DSI/Startup/DSIDriverSingleton.h"
+#include "DSI/Core/DSIResultSetColumns.h"
+#include "DSI/MemoryManager/MemoryManager.h"
 #include "DSI/TemporaryTable/RowBlock.h"
 #include "DSI/TemporaryTable/SwapManager.h"
 #include "ETree/MemManager/MemoryContextTestSupport.h"

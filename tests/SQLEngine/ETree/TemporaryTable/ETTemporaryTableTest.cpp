@@ -8,8 +8,8 @@
 
 #include <memory>
 
-#include "DSI/DSITypeUtilities.h"
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "DSI/Core/DSITypeUtilities.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/ETree/Relational/ETRelationalRetriever.h"

@@ -4,7 +4,7 @@
 // condition once it has placed it.
 #pragma once
 
-#include "DSI/DSIColumnMetadata.h"
+#include "DSI/Client/DSIColumnMetadata.h"
 #include "SQLEngine/AETree/AENode.h"
 #include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"

@@ -2,8 +2,8 @@
 // alias: the new name, and everything else from the base column.
 #pragma once
 
-#include "DSI/DSIColumnMetadata.h"
-#include "DSI/IColumn.h"
+#include "DSI/Client/DSIColumnMetadata.h"
+#include "DSI/Core/IColumn.h"
 #include "Support/AutoPtr.h"
 
 namespace Quarn

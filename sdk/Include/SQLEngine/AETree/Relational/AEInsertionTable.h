@@ -2,7 +2,7 @@
 // target columns; every row has one value per target column.
 #pragma once
 
-#include "DSI/IColumns.h"
+#include "DSI/Core/IColumns.h"
 #include "SQLEngine/AETree/Relational/AERelationalExpr.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "Support/AutoPtr.h"

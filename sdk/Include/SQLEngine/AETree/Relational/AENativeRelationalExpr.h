@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "DSI/IColumns.h"
+#include "DSI/Core/IColumns.h"
 #include "SQLEngine/AETree/Relational/AERelationalExpr.h"
 #include "SQLEngine/Core/AESqlTypeMetadataList.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"

@@ -15,6 +15,7 @@ namespace SQLEngine
 {
     struct AEQColumnName;
     class AEColumnInfo;
+    class IMaterializedColumnSource;
 
     class AERelationalExpr : public AEQueryOperation
     {
@@ -82,8 +83,9 @@ namespace SQLEngine
         virtual void SetDataNeeded(quarn_uint16 in_column, bool in_isNeeded) = 0;
 
         /// Makes the execution node the alternative source of every column
-        /// bound here and below.
-        virtual void SetColumnSourceForRegisteredColumns(void* in_source);
+        /// bound here and below (in_columnSource: the same node as the
+        /// columns ask it for descriptions).
+        virtual void SetColumnSourceForRegisteredColumns(void* in_source, IMaterializedColumnSource* in_columnSource);
 
         AERelationalExpr* GetOrigin() const { return m_origin; }
 

@@ -3,7 +3,7 @@
 // made (and again in each copy), so type clashes surface at prepare time.
 #pragma once
 
-#include "DSI/DSIResultSetColumns.h"
+#include "DSI/Core/DSIResultSetColumns.h"
 #include "SQLEngine/AETree/Relational/AEBinaryRelationalExpr.h"
 #include "SQLEngine/AETree/AESqlTypesLookupTable.h"
 #include "SQLEngine/Core/QRSqlErrorType.h"

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "DSI/DSIResultSetColumns.h"
+#include "DSI/Core/DSIResultSetColumns.h"
 #include "SQLEngine/AETree/Relational/AEPivotColumnList.h"
 #include "SQLEngine/AETree/Relational/AESubQuery.h"
 

@@ -2,7 +2,7 @@
 // SELECT and is the root that the optimizer and the materializer work on.
 #pragma once
 
-#include "DSI/DSIResultSetColumns.h"
+#include "DSI/Core/DSIResultSetColumns.h"
 #include "SQLEngine/AETree/Relational/AEQueryOperation.h"
 #include "SQLEngine/AETree/Statement/AEStatement.h"
 #include "SQLEngine/AETree/AEUnaryExprT.h"

@@ -11,11 +11,11 @@
 #include <map>
 #include <vector>
 
-#include "DSI/DSIStatementKinds.h"
-#include "DSI/IResult.h"
+#include "DSI/Core/DSIStatementKinds.h"
+#include "DSI/Core/IResult.h"
 #include "SQLEngine/AETree/AENode.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/ETree/Statement/ETParameterData.h"
+#include "SQLEngine/Core/ETParameterData.h"
 #include "Support/AutoPtr.h"
 #include "Support/ThreadSafeSharedObject.h"
 

@@ -63,7 +63,12 @@ namespace SQLEngine
         bool HasQueryScopeResolved() const { return !m_colInfo.GetQueryScopeResolved().IsNull(); }
         bool GetColumnRefFlag() const { return m_colInfo.GetColumnRefFlag(); }
         void* GetMaterializedRelationalExpr() const { return m_colInfo.GetMaterializedRelationalExpr(); }
-        void SetMaterializedRelationalExpr(void* in_node) { m_colInfo.SetMaterializedRelationalExpr(in_node); }
+        /// The execution node, and the same node as a source of column
+        /// descriptions (both null, or both the node).
+        void SetMaterializedRelationalExpr(void* in_node, IMaterializedColumnSource* in_source)
+        {
+            m_colInfo.SetMaterializedRelationalExpr(in_node, in_source);
+        }
 
         /// The number in the materialized relation once there is one, else in
         /// the named relation.

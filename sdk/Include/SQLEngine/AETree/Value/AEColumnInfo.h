@@ -12,6 +12,7 @@ namespace Quarn
 namespace SQLEngine
 {
     class AENamedRelationalExpr;
+    class IMaterializedColumnSource;
 
     /// Marks no column; valid column numbers are 0 to 65534.
     constexpr quarn_uint16 QR_INVALID_COLUMN_NUMBER = 0xFFFF;
@@ -38,8 +39,16 @@ namespace SQLEngine
         AENamedRelationalExpr* GetNamedRelationalExpr() const { return m_namedRelationalExpr; }
         void SetNamedRelationalExpr(AENamedRelationalExpr* in_relation) { m_namedRelationalExpr = in_relation; }
 
+        /// The execution node the column reads through (compared with the
+        /// other materialized links of the tree, which are untyped too), and
+        /// the same node as the column asks it for descriptions.
         void* GetMaterializedRelationalExpr() const { return m_materializedRelationalExpr; }
-        void SetMaterializedRelationalExpr(void* in_node) { m_materializedRelationalExpr = in_node; }
+        IMaterializedColumnSource* GetMaterializedColumnSource() const { return m_materializedColumnSource; }
+        void SetMaterializedRelationalExpr(void* in_node, IMaterializedColumnSource* in_source)
+        {
+            m_materializedRelationalExpr = in_node;
+            m_materializedColumnSource = in_source;
+        }
 
         quarn_uint16 GetColNum() const { return m_colNum; }
         void SetColNum(quarn_uint16 in_colNum) { m_colNum = in_colNum; }
@@ -54,6 +63,7 @@ namespace SQLEngine
         AEQueryScope* m_queryScope = nullptr;
         AENamedRelationalExpr* m_namedRelationalExpr;
         void* m_materializedRelationalExpr = nullptr;
+        IMaterializedColumnSource* m_materializedColumnSource = nullptr;
         quarn_uint16 m_colNum;
         quarn_uint16 m_materializedColNum = QR_INVALID_COLUMN_NUMBER;
         bool m_columnRefFlag = false;

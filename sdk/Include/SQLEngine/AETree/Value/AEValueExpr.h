@@ -3,8 +3,8 @@
 // interface with them, and is shared through an intrusive count.
 #pragma once
 
-#include "DSI/DSIColumnMetadata.h"
-#include "DSI/IColumn.h"
+#include "DSI/Client/DSIColumnMetadata.h"
+#include "DSI/Core/IColumn.h"
 #include "SQLEngine/AETree/AENode.h"
 #include "SQLEngine/AETree/AEQColumnName.h"
 #include "Support/AutoPtr.h"

@@ -11,7 +11,7 @@
 
 #include "SQLEngine/Core/QRUtils.h"
 #include "SQLEngine/ETree/ETBinaryExprT.h"
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "Support/AutoPtr.h"
 #include "Support/ThreadSafeSharedObject.h"

@@ -16,7 +16,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "DSI/ICollation.h"
+#include "DSI/Client/ICollation.h"
 #include "SQLEngine/ETree/ComparisonAlgorithms/ETTypedFunctorBaseT.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"

@@ -12,7 +12,7 @@
 // the pass over the rows would give.
 #pragma once
 
-#include "DSI/IResult.h"
+#include "DSI/Core/IResult.h"
 #include "SQLEngine/ETree/ComparisonAlgorithms/ETEQFunctorT.h"
 #include "SQLEngine/ETree/ETCharFunctorT.h"
 #include "SQLEngine/ETree/Boolean/ETComparison.h"

@@ -9,9 +9,9 @@
 
 #include <functional>
 
-#include "DSI/ICollation.h"
+#include "DSI/Client/ICollation.h"
 #include "SQLEngine/ETree/ETBinaryExprT.h"
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "Support/AutoPtr.h"
 #include "Support/ThreadSafeSharedObject.h"

@@ -2,7 +2,7 @@
 // empty value counts as NULL too.  It never yields UNKNOWN.
 #pragma once
 
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/ETUnaryExprT.h"
 #include "Support/ThreadSafeSharedObject.h"
 

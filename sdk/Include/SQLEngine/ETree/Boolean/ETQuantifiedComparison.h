@@ -10,7 +10,7 @@
 // a TRUE one for ANY.
 #pragma once
 
-#include "DSI/IResult.h"
+#include "DSI/Core/IResult.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/ETree/ETCharFunctorT.h"
 #include "SQLEngine/ETree/Boolean/ETComparison.h"

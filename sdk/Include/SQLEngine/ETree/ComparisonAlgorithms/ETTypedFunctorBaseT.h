@@ -15,7 +15,7 @@
 #include <type_traits>
 
 #include "SQLEngine/ETree/ETBoolean.h"
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 

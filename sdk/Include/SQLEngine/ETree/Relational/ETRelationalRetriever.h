@@ -13,11 +13,11 @@
 #include <type_traits>
 #include <vector>
 
-#include "DSI/IColumn.h"
-#include "DSI/IColumns.h"
+#include "DSI/Core/IColumn.h"
+#include "DSI/Core/IColumns.h"
 #include "DSI/TemporaryTable/ITemporaryTable.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/ETPushDownContainer.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/Core/QROperationCanceledException.h"

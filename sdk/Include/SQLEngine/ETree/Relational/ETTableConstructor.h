@@ -13,7 +13,7 @@ namespace Quarn
 namespace SQLEngine
 {
     class AEValueList;
-    class ETMaterializer;
+    class IValueMaterializer;
 
     class ETTableConstructor : public ETRelationalExpr
     {
@@ -26,7 +26,7 @@ namespace SQLEngine
         /// Materializes the row's values through the materializer, each
         /// converted to its column's type (DEFAULT and NULL as they are). A
         /// row of another width is an assertion failure.
-        void AddRow(AEValueList* in_row, ETMaterializer* in_materializer);
+        void AddRow(AEValueList* in_row, IValueMaterializer* in_materializer);
 
         void AcceptVisitor(ETNodeVisitor* in_visitor) override;
         ETNodeType GetNodeType() const override { return ET_NT_TABLE_CONSTRUCTOR; }

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/Relational/ETUnpivot.h"
 
 namespace Quarn

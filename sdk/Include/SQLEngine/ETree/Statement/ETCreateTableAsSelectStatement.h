@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/Statement/ETDdlStatements.h"
 #include "SQLEngine/ETree/MemManager/ETMemoryManager.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"

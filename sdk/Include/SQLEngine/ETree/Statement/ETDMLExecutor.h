@@ -10,9 +10,9 @@
 #include <atomic>
 #include <vector>
 
-#include "DSI/IResult.h"
+#include "DSI/Core/IResult.h"
 #include "SQLEngine/Core/DSIExtResultSet.h"
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/Relational/ETTable.h"
 #include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlData.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "DSI/IColumns.h"
+#include "DSI/Core/IColumns.h"
 #include "SQLEngine/ETree/Statement/ETDMLExecutor.h"
 #include "SQLEngine/ETree/MemManager/ETMemoryManager.h"
 #include "SQLEngine/ETree/Statement/ETValueList.h"

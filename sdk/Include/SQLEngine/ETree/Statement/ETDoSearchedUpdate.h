@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "DSI/IColumns.h"
+#include "DSI/Core/IColumns.h"
 #include "SQLEngine/ETree/Statement/ETSearchedDMLExecutor.h"
 #include "SQLEngine/ETree/Statement/ETSetClause.h"
 #include "SQLEngine/ETree/Statement/ETSetClauseList.h"

@@ -5,7 +5,7 @@
 // remain, begins a new one for them before its error goes on.
 #pragma once
 
-#include "DSI/IResult.h"
+#include "DSI/Core/IResult.h"
 #include "SQLEngine/ETree/ETNode.h"
 #include "Support/AutoPtr.h"
 

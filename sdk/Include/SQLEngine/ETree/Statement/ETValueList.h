@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/ETNode.h"
 #include "Support/ThreadSafeSharedObject.h"
 

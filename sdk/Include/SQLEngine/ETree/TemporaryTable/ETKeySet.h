@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "DSI/ICollation.h"
+#include "DSI/Client/ICollation.h"
 #include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
 #include "Support/QuarnAssert.h"

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "DSI/DSIResultSetColumns.h"
+#include "DSI/Core/DSIResultSetColumns.h"
 #include "SQLEngine/ETree/ETPushDownContainer.h"
 #include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"

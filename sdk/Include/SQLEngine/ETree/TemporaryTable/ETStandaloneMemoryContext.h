@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-#include "DSI/IMemoryContext.h"
+#include "DSI/MemoryManager/IMemoryContext.h"
 
 namespace Quarn
 {

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "DSI/TemporaryTable/TableInRowlist.h"
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "DSI/TemporaryTable/TemporaryTable.h"
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/TemporaryTable/ETTemporaryTableInfo.h"
 
 namespace Quarn

@@ -5,7 +5,7 @@
 // DSIExtNamedInputParameterValue adds the parameter's name.
 #pragma once
 
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
 #include "Support/TypedDataWrapper/TDWType.h"
 

@@ -20,7 +20,7 @@
 
 #include "SQLEngine/Core/QRUtils.h"
 #include "SQLEngine/ETree/ETBinaryExprT.h"
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/ETUnaryExprT.h"
 #include "Support/AutoPtr.h"
 #include "Support/ThreadSafeSharedObject.h"

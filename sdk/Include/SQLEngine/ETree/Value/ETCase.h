@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/ETNode.h"
 #include "SQLEngine/ETree/Statement/ETValueList.h"
 #include "Support/AutoPtr.h"
@@ -27,7 +27,7 @@ namespace Support
 }
 namespace SQLEngine
 {
-    class ETMaterializer;
+    class IValueMaterializer;
 
     /// Remembers the last piece of value its operand delivered, so one row's
     /// value is read several times for one evaluation.
@@ -180,7 +180,7 @@ namespace SQLEngine
         ETSimpleCase(Support::SharedPtr<ETValueExpr> in_operand,
                      Support::AutoPtr<ETValueList> in_whenClauses,
                      Support::SharedPtr<ETValueExpr> in_else,
-                     ETMaterializer* in_materializer,
+                     IValueMaterializer* in_materializer,
                      Support::SqlTypeMetadata* in_operandMetadata,
                      const std::vector<Support::SqlTypeMetadata*>& in_leftTypes,
                      const std::vector<Support::SqlTypeMetadata*>& in_rightTypes,

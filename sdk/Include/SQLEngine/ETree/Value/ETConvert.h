@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/ETUnaryExprT.h"
 #include "Support/AutoPtr.h"
 #include "Support/ThreadSafeSharedObject.h"

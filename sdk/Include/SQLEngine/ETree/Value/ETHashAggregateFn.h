@@ -10,7 +10,7 @@
 
 #include <memory>
 
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/ETNode.h"
 #include "Support/AutoPtr.h"
 #include "Support/ThreadSafeSharedObject.h"

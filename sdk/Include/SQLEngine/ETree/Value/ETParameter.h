@@ -2,15 +2,14 @@
 // from the parameter data that every node of the same parameter shares.
 #pragma once
 
+#include "SQLEngine/ETree/ETCacheInvalidationListener.h"
 #include "SQLEngine/ETree/ETNode.h"
-#include "SQLEngine/ETree/Statement/ETParameterData.h"
+#include "SQLEngine/Core/ETParameterData.h"
 
 namespace Quarn
 {
 namespace SQLEngine
 {
-    class ETCacheInvalidationListener;
-
     class ETParameter : public ETValueExpr
     {
     public:

@@ -9,7 +9,7 @@
 
 #include "SQLEngine/Core/DSIExtKeyBuffer.h"
 #include "SQLEngine/ETree/ETCacheInvalidationListener.h"
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/ETNode.h"
 #include "Support/AutoPtr.h"
 #include "Support/ThreadSafeSharedObject.h"

@@ -4,7 +4,7 @@
 // the sub-query runs again, in its own memory scope, for every retrieval.
 #pragma once
 
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/ETree/ETUnaryExprT.h"
 #include "Support/AutoPtr.h"

@@ -1,6 +1,6 @@
 // The column-privileges rowset: IS_GRANTABLE (position 9) comes as text and
 // goes out as a boolean.
-#include "DSI/OLEDB/ColumnPrivilegesResultAdapter.h"
+#include "DSI/Client/OLEDB/ColumnPrivilegesResultAdapter.h"
 
 namespace Quarn
 {

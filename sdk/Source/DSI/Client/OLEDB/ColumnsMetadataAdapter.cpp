@@ -1,8 +1,8 @@
 // The column list of the schema rowset adapters: the wrapped list with some
 // positions replaced by columns of the OLE DB rowset shapes.
-#include "DSI/OLEDB/ColumnsMetadataAdapter.h"
+#include "DSI/Client/OLEDB/ColumnsMetadataAdapter.h"
 
-#include "DSI/DSIColumn.h"
+#include "DSI/Client/DSIColumn.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/QuarnAssert.h"
 #include "Support/SingletonWrapperT.h"

@@ -1,7 +1,7 @@
 // The columns rowset: IS_NULLABLE (position 10) as a boolean, DATA_TYPE
 // (position 11) as the OLE DB type with the unsigned attribute of position
 // 28, and the ordinal, octet length and numeric precision unsigned.
-#include "DSI/OLEDB/ColumnsResultAdapter.h"
+#include "DSI/Client/OLEDB/ColumnsResultAdapter.h"
 
 namespace Quarn
 {

@@ -1,9 +1,9 @@
 // The foreign-keys rowset: the update and delete rules (positions 13 and 14)
 // come as the ODBC rule numbers and go out as the OLE DB rule words; the key
 // position (ORDINAL, position 12) is shown unsigned.
-#include "DSI/OLEDB/ForeignKeysResultAdapter.h"
+#include "DSI/Client/OLEDB/ForeignKeysResultAdapter.h"
 
-#include "DSI/DSITypeUtilities.h"
+#include "DSI/Core/DSITypeUtilities.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 
 namespace Quarn

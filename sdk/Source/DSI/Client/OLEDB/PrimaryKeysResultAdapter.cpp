@@ -1,6 +1,6 @@
 // The primary-keys rowset: the key position (ORDINAL, position 6) shown as
 // an unsigned integer.
-#include "DSI/OLEDB/PrimaryKeysResultAdapter.h"
+#include "DSI/Client/OLEDB/PrimaryKeysResultAdapter.h"
 
 namespace Quarn
 {

@@ -1,7 +1,7 @@
 // The procedure-columns rowset: IS_NULLABLE (position 8) as a boolean,
 // DATA_TYPE (position 9) as the OLE DB type with the unsigned attribute of
 // position 16, and the ordinal, octet length and numeric precision unsigned.
-#include "DSI/OLEDB/ProcedureColumnsResultAdapter.h"
+#include "DSI/Client/OLEDB/ProcedureColumnsResultAdapter.h"
 
 namespace Quarn
 {

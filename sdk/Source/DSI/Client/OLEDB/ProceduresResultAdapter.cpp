@@ -1,6 +1,6 @@
 // The procedures rowset: PROCEDURE_TYPE (position 3) counts from 1 where
 // the catalog counts from 0.
-#include "DSI/OLEDB/ProceduresResultAdapter.h"
+#include "DSI/Client/OLEDB/ProceduresResultAdapter.h"
 
 #include "Support/TypedDataWrapper/SqlData.h"
 

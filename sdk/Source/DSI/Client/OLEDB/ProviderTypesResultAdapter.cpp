@@ -8,13 +8,13 @@
 // families, which share one OLE DB type each, the variable-length type is
 // preferred over the fixed-length one over the long one, whatever the order
 // of the rows; for any other type the first candidate row wins.
-#include "DSI/OLEDB/ProviderTypesResultAdapter.h"
+#include "DSI/Client/OLEDB/ProviderTypesResultAdapter.h"
 
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIException.h"
-#include "DSI/DSITypeUtilities.h"
-#include "DSI/IColumns.h"
-#include "DSI/OLEDB/ColumnsMetadataAdapter.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Core/DSIException.h"
+#include "DSI/Core/DSITypeUtilities.h"
+#include "DSI/Core/IColumns.h"
+#include "DSI/Client/OLEDB/ColumnsMetadataAdapter.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/QuarnAssert.h"
 #include "Support/SingletonWrapperT.h"

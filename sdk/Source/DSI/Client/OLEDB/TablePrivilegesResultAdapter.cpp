@@ -1,6 +1,6 @@
 // The table-privileges rowset: IS_GRANTABLE (position 6) comes as text and
 // goes out as a boolean.
-#include "DSI/OLEDB/TablePrivilegesResultAdapter.h"
+#include "DSI/Client/OLEDB/TablePrivilegesResultAdapter.h"
 
 namespace Quarn
 {

@@ -1,7 +1,7 @@
 // Builder utilities: top-N sorts and columns from column definitions.
 #include "SQLEngine/AEBuilder/AEBuilderUtilities.h"
 
-#include "DSI/DSIColumn.h"
+#include "DSI/Client/DSIColumn.h"
 #include "SQLEngine/AEBuilder/AEBuilderBaseT.h"
 #include "SQLEngine/AEBuilder/AEValueExprBuilder.h"
 #include "SQLEngine/AETree/Relational/AERelationalExpr.h"

@@ -16,18 +16,9 @@
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 
-#if __has_include("SQLEngine/AETree/Value/AECaseExprBase.h")
 #include "SQLEngine/AETree/Value/AECaseExprBase.h"
-#define AE_MANIPULATOR_HAS_CASE 1
-#endif
-#if __has_include("SQLEngine/AETree/Value/AESimpleCase.h")
 #include "SQLEngine/AETree/Value/AESimpleCase.h"
-#define AE_MANIPULATOR_HAS_SIMPLE_CASE 1
-#endif
-#if __has_include("SQLEngine/AETree/Boolean/AELikePredicate.h")
 #include "SQLEngine/AETree/Boolean/AELikePredicate.h"
-#define AE_MANIPULATOR_HAS_LIKE 1
-#endif
 
 namespace Quarn
 {

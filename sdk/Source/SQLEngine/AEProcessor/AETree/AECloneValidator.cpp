@@ -33,49 +33,20 @@
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "Support/QuarnAssert.h"
 
-#if __has_include("SQLEngine/AETree/Relational/AEAggregate.h")
 #include "SQLEngine/AETree/Relational/AEAggregate.h"
-#endif
-#if __has_include("SQLEngine/AETree/Relational/AEJoin.h")
 #include "SQLEngine/AETree/Relational/AEJoin.h"
-#endif
-#if __has_include("SQLEngine/AETree/Relational/AEProject.h")
 #include "SQLEngine/AETree/Relational/AEProject.h"
-#endif
-#if __has_include("SQLEngine/AETree/Relational/AESelect.h")
 #include "SQLEngine/AETree/Relational/AESelect.h"
-#endif
-#if __has_include("SQLEngine/AETree/Relational/AESort.h")
 #include "SQLEngine/AETree/Relational/AESort.h"
-#endif
-#if __has_include("SQLEngine/AETree/Relational/AETop.h")
 #include "SQLEngine/AETree/Relational/AETop.h"
-#endif
-#if __has_include("SQLEngine/AETree/Boolean/AEComparison.h")
 #include "SQLEngine/AETree/Boolean/AEComparison.h"
-#endif
-#if __has_include("SQLEngine/AETree/Boolean/AELikePredicate.h")
 #include "SQLEngine/AETree/Boolean/AELikePredicate.h"
-#endif
-#if __has_include("SQLEngine/AETree/Value/AESearchedCase.h")
 #include "SQLEngine/AETree/Value/AESearchedCase.h"
-#endif
-#if __has_include("SQLEngine/AETree/Value/AESimpleCase.h")
 #include "SQLEngine/AETree/Value/AESimpleCase.h"
-#endif
-#if __has_include("SQLEngine/AETree/Value/AESimpleWhenClause.h")
 #include "SQLEngine/AETree/Value/AESimpleWhenClause.h"
-#endif
-#if __has_include("SQLEngine/AETree/Value/AESearchedWhenClause.h")
 #include "SQLEngine/AETree/Value/AESearchedWhenClause.h"
-#endif
-#if __has_include("SQLEngine/AETree/Statement/AEInsert.h")
 #include "SQLEngine/AETree/Statement/AEInsert.h"
-#endif
 #include "SQLEngine/AETree/Statement/AEProcedureCall.h"
-#if __has_include("SQLEngine/AETree/AEStatementNodes.h")
-#include "SQLEngine/AETree/AEStatementNodes.h"
-#endif
 #include "SQLEngine/AETree/Value/AEAggrFunction.h"
 #include "SQLEngine/AETree/Value/AECustomAggregateFn.h"
 #include "SQLEngine/AETree/Boolean/AENot.h"

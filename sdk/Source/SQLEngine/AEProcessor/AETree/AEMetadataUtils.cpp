@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <limits>
 
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIColumnMetadata.h"
-#include "DSI/DSIResultSetColumns.h"
-#include "DSI/IColumn.h"
-#include "DSI/ICollation.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Client/DSIColumnMetadata.h"
+#include "DSI/Core/DSIResultSetColumns.h"
+#include "DSI/Core/IColumn.h"
+#include "DSI/Client/ICollation.h"
 #include "SQLEngine/AETree/Boolean/AEBooleanExpr.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/AETree/Relational/AEQueryOperation.h"

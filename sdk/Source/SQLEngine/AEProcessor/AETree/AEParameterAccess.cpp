@@ -4,9 +4,9 @@
 // populates them.
 #include "SQLEngine/AETree/AEParameterAccess.h"
 
-#include "DSI/DSIColumnMetadata.h"
-#include "DSI/IParameterDescriptions.h"
-#include "DSI/IParameterSource.h"
+#include "DSI/Client/DSIColumnMetadata.h"
+#include "DSI/Core/IParameterDescriptions.h"
+#include "DSI/Core/IParameterSource.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "DSI/DSIConnProperties.h"
+#include "DSI/Core/DSIConnProperties.h"
 #include "SQLEngine/AETree/Value/AEColumnInfo.h"
 #include "SQLEngine/AETree/Relational/AEJoin.h"
 #include "SQLEngine/AETree/Relational/AENamedRelationalExpr.h"

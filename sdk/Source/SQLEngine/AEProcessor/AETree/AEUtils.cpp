@@ -6,9 +6,9 @@
 
 #include <sqlext.h>
 
-#include "DSI/DSIColumnMetadata.h"
-#include "DSI/DSIConnProperties.h"
-#include "DSI/IColumn.h"
+#include "DSI/Client/DSIColumnMetadata.h"
+#include "DSI/Core/DSIConnProperties.h"
+#include "DSI/Core/IColumn.h"
 #include "SQLEngine/AETree/AENode.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/AETree/Value/AEValueExpr.h"

@@ -2,8 +2,8 @@
 // restrictions and the catalog, schema and name filters applied here.
 #include "SQLEngine/DSIExt/DSIExtPartiallyFilteredMetadataSource.h"
 
-#include "DSI/DSIMetadataTypes.h"
-#include "DSI/DSITypeUtilities.h"
+#include "DSI/Client/DSIMetadataTypes.h"
+#include "DSI/Core/DSITypeUtilities.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/DSIExt/DSIExtTableListMetadataSources.h"
 #include "Support/QuarnAssert.h"

@@ -2,10 +2,10 @@
 // helper's walk.
 #include "SQLEngine/DSIExt/DSIExtTableListMetadataSources.h"
 
-#include "DSI/DSIException.h"
-#include "DSI/DSIMetadataTypes.h"
-#include "DSI/DSITypeUtilities.h"
-#include "DSI/IResult.h"
+#include "DSI/Core/DSIException.h"
+#include "DSI/Client/DSIMetadataTypes.h"
+#include "DSI/Core/DSITypeUtilities.h"
+#include "DSI/Core/IResult.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/DSIExt/DSIExtSqlDataEngine.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"

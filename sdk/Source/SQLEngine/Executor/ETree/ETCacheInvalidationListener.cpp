@@ -13,7 +13,7 @@
 #include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/AETree/Value/AEValueExpr.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/ETree/Statement/ETParameterData.h"
+#include "SQLEngine/Core/ETParameterData.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "Support/QuarnAssert.h"
 

@@ -3,10 +3,10 @@
 #include "SQLEngine/ETree/ETRelationalConvert.h"
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
+#include "SQLEngine/ETree/ETConversionRules.h"
 #include "SQLEngine/ETree/Value/ETColumnRef.h"
 #include "SQLEngine/ETree/Value/ETConvert.h"
-#include "SQLEngine/ETree/ETDataRequest.h"
-#include "SQLEngine/Materializer/ETMaterializerUtils.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 
@@ -65,7 +65,7 @@ namespace SQLEngine
         Support::SharedPtr<ETValueExpr>& converter = m_converters[in_column];
         const Support::SqlTypeMetadata* target = io_request.GetSqlData()->GetMetadata();
         if (converter.IsNull() ||
-            !ETMaterializerUtils::TypesMatch(static_cast<ETConvert*>(converter.Get())->GetTargetType(), target, true))
+            !ETConversionRules::TypesMatch(static_cast<ETConvert*>(converter.Get())->GetTargetType(), target, true))
         {
             // Made for the type the read asks for and kept for every later
             // row; a read in another type gets a conversion of its own.

@@ -45,6 +45,25 @@ namespace SQLEngine
     DSI::IColumn* ETRelationalExpr::GetColumn(quarn_uint16) { QR_THROW_INVALID_OPERATION("GetColumn"); }
     DSI::IColumns* ETRelationalExpr::GetColumns() { QR_THROW_INVALID_OPERATION("GetColumns"); }
 
+    bool ETRelationalExpr::DescribesColumns() const
+    {
+        switch (GetNodeType())
+        {
+            case ET_NT_JOIN_FIRST_KIND:
+            case ET_NT_JOIN_SECOND_KIND:
+            case ET_NT_JOIN_THIRD_KIND:
+            case ET_NT_JOIN_FOURTH_KIND:
+            case ET_NT_JOIN_FIFTH_KIND:
+            case ET_NT_JOIN_SIXTH_KIND:
+            case ET_NT_JOIN_SEVENTH_KIND:
+            case ET_NT_JOIN_EIGHTH_KIND:
+                return true;
+            default:
+                break;
+        }
+        return false;
+    }
+
     void ETRelationalExpr::MarkSubtree()
     {
         if (m_isMarked)

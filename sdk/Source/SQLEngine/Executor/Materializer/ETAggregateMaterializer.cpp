@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "DSI/DSIResultSetColumns.h"
-#include "DSI/IConnection.h"
+#include "DSI/Core/DSIResultSetColumns.h"
+#include "DSI/Core/IConnection.h"
 #include "SQLEngine/AEOptimizer/AERelationalExprHandler.h"
 #include "SQLEngine/AETree/Value/AEAggrFunction.h"
 #include "SQLEngine/AETree/Relational/AEAggregate.h"

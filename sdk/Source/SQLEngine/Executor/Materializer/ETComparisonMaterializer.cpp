@@ -2,9 +2,9 @@
 // comparison factory's typed node.
 #include "SQLEngine/Materializer/ETComparisonMaterializer.h"
 
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIConnProperties.h"
-#include "DSI/DSIResultSetColumns.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Core/DSIConnProperties.h"
+#include "DSI/Core/DSIResultSetColumns.h"
 #include "SQLEngine/AETree/Boolean/AEComparison.h"
 #include "SQLEngine/AETree/Boolean/AEInPredicate.h"
 #include "SQLEngine/AETree/Boolean/AEQuantifiedComparison.h"

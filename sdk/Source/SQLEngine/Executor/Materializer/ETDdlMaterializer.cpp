@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIColumnMetadata.h"
-#include "DSI/DSIResultSetColumns.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Client/DSIColumnMetadata.h"
+#include "DSI/Core/DSIResultSetColumns.h"
 #include "SQLEngine/AETree/Statement/AECreateIndex.h"
 #include "SQLEngine/AETree/Statement/AECreateTable.h"
 #include "SQLEngine/AETree/Statement/AECreateTableAsSelect.h"

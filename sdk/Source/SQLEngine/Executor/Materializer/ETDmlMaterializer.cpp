@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "DSI/DSIConnProperties.h"
-#include "DSI/DSIResultSetColumns.h"
-#include "DSI/IColumn.h"
-#include "DSI/IColumns.h"
+#include "DSI/Core/DSIConnProperties.h"
+#include "DSI/Core/DSIResultSetColumns.h"
+#include "DSI/Core/IColumn.h"
+#include "DSI/Core/IColumns.h"
 #include "SQLEngine/AETree/Boolean/AEBooleanExpr.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Statement/AEInsert.h"

@@ -8,9 +8,9 @@
 #include <sql.h>
 #include <sqlext.h>
 
-#include "DSI/DSIColumn.h"
-#include "DSI/IColumn.h"
-#include "DSI/IColumns.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Core/IColumn.h"
+#include "DSI/Core/IColumns.h"
 #include "SQLEngine/AEManipulator/AETreeSearcher.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Boolean/AEBooleanExpr.h"

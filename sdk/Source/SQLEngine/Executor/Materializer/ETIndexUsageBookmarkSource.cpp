@@ -3,7 +3,7 @@
 // relations it reads.
 #include "SQLEngine/Materializer/ETIndexUsage.h"
 
-#include "DSI/DSIConnProperties.h"
+#include "DSI/Core/DSIConnProperties.h"
 #include "SQLEngine/AETree/Boolean/AEBooleanExpr.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AEProxyColumn.h"
@@ -103,7 +103,8 @@ namespace SQLEngine
                     {
                         // The copy reads the value from the index row.
                         const quarn_uint16 number = column->GetColumnNum();
-                        column->SetMaterializedRelationalExpr(static_cast<ETRelationalExpr*>(in_index));
+                        ETRelationalExpr* index = in_index;
+                        column->SetMaterializedRelationalExpr(index, index);
                         column->SetColumnNum(number);
                     }
                     else

@@ -38,7 +38,7 @@
 #include "SQLEngine/AETree/Statement/AEStatement.h"
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/Context/DSIExtExecutorContext.h"
-#include "DSI/IStatement.h"
+#include "DSI/Core/IStatement.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn

@@ -18,15 +18,15 @@
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/Value/ETConvert.h"
 #include "SQLEngine/ETree/ETRelationalConvert.h"
-#include "DSI/IColumn.h"
+#include "DSI/Core/IColumn.h"
 #include "Support/AttributeData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 #include <map>
 #include <set>
 
-#include "DSI/DSIConnProperties.h"
-#include "DSI/IStatement.h"
+#include "DSI/Core/DSIConnProperties.h"
+#include "DSI/Core/IStatement.h"
 #include "SQLEngine/AEManipulator/AETreeManipulator.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/AETree/Relational/AEProcedure.h"
@@ -40,126 +40,6 @@ namespace Quarn
 {
 namespace SQLEngine
 {
-    bool ETMaterializerUtils::TypesMatch(const Support::SqlTypeMetadata* in_target,
-                                         const Support::SqlTypeMetadata* in_source, bool in_compareLengths)
-    {
-        QUARN_ASSERT(in_target);
-        QUARN_ASSERT(in_source);
-        if ((in_target->GetCustomTypeSubcode() != in_source->GetCustomTypeSubcode()) ||
-            (in_target->GetSqlType() != in_source->GetSqlType()))
-        {
-            return false;
-        }
-        if ((0 == in_target->GetCustomTypeSubcode()) && in_target->IsAnyCharacterType() &&
-            in_source->IsAnyCharacterType())
-        {
-            return (in_target->GetEncoding() == in_source->GetEncoding()) &&
-                   (!in_compareLengths ||
-                    (in_target->GetLengthOrIntervalPrecision() == in_source->GetLengthOrIntervalPrecision()));
-        }
-        if (in_target->IsCharacterOrBinaryType())
-        {
-            return in_target->GetLengthOrIntervalPrecision() == in_source->GetLengthOrIntervalPrecision();
-        }
-        if (in_target->IsExactNumericType())
-        {
-            return (in_target->GetScale() == in_source->GetScale()) &&
-                   (in_target->GetPrecision() == in_source->GetPrecision());
-        }
-        if (in_target->IsIntervalType())
-        {
-            return (in_target->GetLengthOrIntervalPrecision() == in_source->GetLengthOrIntervalPrecision()) &&
-                   (in_target->GetPrecision() == in_source->GetPrecision());
-        }
-        return (in_target->GetLengthOrIntervalPrecision() == in_source->GetLengthOrIntervalPrecision()) &&
-               (in_target->GetScale() == in_source->GetScale()) &&
-               (in_target->GetPrecision() == in_source->GetPrecision()) &&
-               (in_target->IsUnsigned() == in_source->IsUnsigned());
-    }
-
-    bool ETMaterializerUtils::IsMetadataEqual(const Support::SqlTypeMetadata* in_first,
-                                              const Support::SqlTypeMetadata* in_second)
-    {
-        QUARN_ASSERT(in_first);
-        QUARN_ASSERT(in_second);
-        return (in_first->GetSqlType() == in_second->GetSqlType()) &&
-               (in_first->GetCustomTypeCode() == in_second->GetCustomTypeCode()) &&
-               (in_first->GetCustomTypeSubcode() == in_second->GetCustomTypeSubcode()) &&
-               (in_first->GetIntervalCode() == in_second->GetIntervalCode()) &&
-               (in_first->GetLengthOrIntervalPrecision() == in_second->GetLengthOrIntervalPrecision()) &&
-               (in_first->GetPrecision() == in_second->GetPrecision()) &&
-               (in_first->GetScale() == in_second->GetScale()) &&
-               (in_first->IsUnsigned() == in_second->IsUnsigned()) &&
-               (in_first->GetEncoding() == in_second->GetEncoding());
-    }
-
-    void ETMaterializerUtils::AddConversionNode(AEValueExpr* in_aeValueExpr,
-                                                const Support::SqlTypeMetadata* in_targetMetadata,
-                                                Support::AutoPtr<ETValueExpr>& io_value,
-                                                Support::IWarningListener* in_warningListener, bool in_compareLengths,
-                                                DSI::IConnection* in_connection)
-    {
-        QUARN_ASSERT(in_aeValueExpr);
-        QUARN_ASSERT(in_warningListener);
-        const Support::SqlTypeMetadata* source = in_aeValueExpr->GetMetadata();
-        if (TypesMatch(in_targetMetadata, source, in_compareLengths))
-        {
-            return;
-        }
-        io_value.Reset(new ETConvert(source, std::move(io_value), in_targetMetadata, in_warningListener,
-                                     in_connection));
-    }
-
-    void ETMaterializerUtils::AddConversionNode(const std::vector<const Support::SqlTypeMetadata*>& in_expectedMetadata,
-                                                AERelationalExpr* in_aeRelationalExpr,
-                                                Support::AutoPtr<ETRelationalExpr>& io_relation,
-                                                Support::IWarningListener* in_warningListener, bool in_compareLengths,
-                                                DSI::IConnection* in_connection)
-    {
-        QUARN_ASSERT(in_aeRelationalExpr);
-        QUARN_ASSERT(in_warningListener);
-        const quarn_uint16 count = in_aeRelationalExpr->GetColumnCount();
-        QUARN_ASSERT(in_expectedMetadata.size() == count);
-        std::vector<Support::AutoPtr<Support::SqlTypeMetadata>> sources(count);
-        bool needed = false;
-        for (quarn_uint16 i = 0; i < count; ++i)
-        {
-            const Support::SqlTypeMetadata* metadata = in_aeRelationalExpr->GetColumn(i)->GetMetadata();
-            QUARN_ASSERT(metadata);
-            QUARN_ASSERT(in_expectedMetadata[i]);
-            if (!TypesMatch(metadata, in_expectedMetadata[i], in_compareLengths))
-            {
-                sources[i].Reset(metadata->Clone());
-                needed = true;
-            }
-        }
-        if (needed)
-        {
-            io_relation.Reset(new ETRelationalConvert(std::move(sources), std::move(io_relation), in_warningListener,
-                                                      in_connection));
-        }
-    }
-
-    void ETMaterializerUtils::AddConversionNode(const Support::SqlTypeMetadata* in_expectedMetadata,
-                                                AERelationalExpr* in_aeRelationalExpr,
-                                                Support::AutoPtr<ETRelationalExpr>& io_relation,
-                                                Support::IWarningListener* in_warningListener,
-                                                DSI::IConnection* in_connection)
-    {
-        QUARN_ASSERT(in_aeRelationalExpr);
-        QUARN_ASSERT(in_warningListener);
-        const Support::SqlTypeMetadata* metadata = in_aeRelationalExpr->GetColumn(0)->GetMetadata();
-        QUARN_ASSERT(metadata);
-        if (TypesMatch(metadata, in_expectedMetadata, false))
-        {
-            return;
-        }
-        std::vector<Support::AutoPtr<Support::SqlTypeMetadata>> sources(1);
-        sources[0].Reset(metadata->Clone());
-        io_relation.Reset(new ETRelationalConvert(std::move(sources), std::move(io_relation), in_warningListener,
-                                                  in_connection));
-    }
-
     Support::AutoPtr<ETBooleanExpr> ETMaterializerUtils::ChainOrComparisons(
         ETMaterializer* in_materializer, AEValueList* in_valueList, const Support::SqlTypeMetadata* in_metadata,
         const ETComparisonMaker& in_makeComparison, const ETOrMaker& in_makeOr)
@@ -265,7 +145,7 @@ namespace SQLEngine
                 continue;
             }
             const quarn_uint16 columnNum = column->GetColumnNum();
-            column->SetMaterializedRelationalExpr(in_join);
+            column->SetMaterializedRelationalExpr(in_join, in_join);
             // The number is set even without an offset: once the column reads
             // through the join, its number is the join's and must not be left
             // to whatever the join's numbering held before.

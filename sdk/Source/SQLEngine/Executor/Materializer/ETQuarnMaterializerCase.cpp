@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "DSI/DSIColumnMetadata.h"
+#include "DSI/Client/DSIColumnMetadata.h"
 #include "SQLEngine/AETree/Value/AECaseExprBase.h"
 #include "SQLEngine/AETree/Value/AESearchedCase.h"
 #include "SQLEngine/AETree/Value/AESearchedWhenClause.h"

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "DSI/DSIConnProperties.h"
-#include "DSI/DSIResultSetColumns.h"
+#include "DSI/Core/DSIConnProperties.h"
+#include "DSI/Core/DSIResultSetColumns.h"
 #include "SQLEngine/AETree/AEQueryScopeClause.h"
 #include "SQLEngine/AETree/Boolean/AEExistsPredicate.h"
 #include "SQLEngine/AETree/AEMetadataUtils.h"

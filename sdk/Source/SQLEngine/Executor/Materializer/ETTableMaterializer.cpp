@@ -5,7 +5,7 @@
 // read.
 #include "SQLEngine/Materializer/ETTableMaterializer.h"
 
-#include "DSI/DSIConnProperties.h"
+#include "DSI/Core/DSIConnProperties.h"
 #include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"

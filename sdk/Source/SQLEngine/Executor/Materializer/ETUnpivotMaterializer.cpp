@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "DSI/DSIResultSetColumns.h"
-#include "DSI/IColumn.h"
+#include "DSI/Core/DSIResultSetColumns.h"
+#include "DSI/Core/IColumn.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/AEMetadataUtils.h"
 #include "SQLEngine/AETree/Relational/AEPivotColumnList.h"

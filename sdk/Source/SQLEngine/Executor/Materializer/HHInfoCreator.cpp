@@ -8,7 +8,7 @@
 #include "SQLEngine/AETree/Value/AEProxyColumn.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
-#include "DSI/ICollation.h"
+#include "DSI/Client/ICollation.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 

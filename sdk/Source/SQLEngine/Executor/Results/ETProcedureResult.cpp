@@ -1,7 +1,7 @@
 // ETProcedureResult: a procedure's result set, read through its procedure node.
 #include "SQLEngine/Results/ETProcedureResult.h"
 
-#include "DSI/IColumns.h"
+#include "DSI/Core/IColumns.h"
 #include "SQLEngine/AETree/Statement/AEProcedureCall.h"
 
 namespace Quarn

@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "DSI/DSIResultSetColumns.h"
-#include "DSI/DSIResults.h"
-#include "DSI/IResult.h"
+#include "DSI/Core/DSIResultSetColumns.h"
+#include "DSI/Client/DSIResults.h"
+#include "DSI/Core/IResult.h"
 #include "SQLEngine/AEOptimizer/AEQuarnOptimizer.h"
 #include "SQLEngine/AETree/AEMetadataUtils.h"
 #include "SQLEngine/AETree/Statement/AEProcedureCall.h"

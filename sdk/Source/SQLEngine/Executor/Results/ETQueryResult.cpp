@@ -3,9 +3,9 @@
 
 #include <limits>
 
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIResults.h"
-#include "DSI/IColumns.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Client/DSIResults.h"
+#include "DSI/Core/IColumns.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Materializer/ETMaterializerUtils.h"
 #include "SQLEngine/ETree/Statement/ETQuery.h"

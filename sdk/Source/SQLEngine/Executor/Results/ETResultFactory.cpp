@@ -3,7 +3,7 @@
 // questions about the statement.
 #include "SQLEngine/Results/ETResultFactory.h"
 
-#include "DSI/DSIDataEngine.h"
+#include "DSI/Client/DSIDataEngine.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Relational/AENamedRelationalExpr.h"
 #include "SQLEngine/AETree/Statement/AEQuery.h"

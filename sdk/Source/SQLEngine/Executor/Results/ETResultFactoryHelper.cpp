@@ -1,6 +1,6 @@
 // ETResultFactoryHelper: a visitor over the statement picks the factory.
 #include "SQLEngine/Results/ETResultFactoryHelper.h"
-#include "DSI/IColumns.h"
+#include "DSI/Core/IColumns.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "SQLEngine/Results/ETResultSetFactory.h"
 #include "SQLEngine/Results/ETProcedureResultFactory.h"
@@ -8,7 +8,7 @@
 #include "SQLEngine/Results/ETModifiedRowsResultFactory.h"
 #include "SQLEngine/AETree/Statement/AEModifiedRows.h"
 
-#include "DSI/DSIConnProperties.h"
+#include "DSI/Core/DSIConnProperties.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/Statement/AEStatement.h"
 #include "SQLEngine/Core/QREngineStage.h"

@@ -2,13 +2,13 @@
 // parameters: numbers and directions checked, default marks taken from this
 // set's sources, the values copied into values of the sources' types.
 #include "SQLEngine/Results/ETResultFactory.h"
-#include "DSI/IColumns.h"
+#include "DSI/Core/IColumns.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "DSI/DSIException.h"
-#include "DSI/IParameterSource.h"
+#include "DSI/Core/DSIException.h"
+#include "DSI/Core/IParameterSource.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/AETree/Statement/AEStatement.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"

@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <limits>
 
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIException.h"
-#include "DSI/DSIResultSetColumns.h"
-#include "DSI/DSIStagedBlockFiller.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Core/DSIException.h"
+#include "DSI/Core/DSIResultSetColumns.h"
+#include "DSI/Client/DSIStagedBlockFiller.h"
 #include "SQLEngine/AETree/AEMetadataUtils.h"
 #include "SQLEngine/AETree/Statement/AEQuery.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/MemManager/ETMemoryManager.h"
 #include "SQLEngine/ETree/Statement/ETQuery.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"

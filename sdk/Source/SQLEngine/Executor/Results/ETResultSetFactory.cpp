@@ -3,8 +3,8 @@
 
 #include "SQLEngine/AEOptimizer/AEQuarnOptimizer.h"
 
-#include "DSI/DSIResultSetColumns.h"
-#include "DSI/DSIResults.h"
+#include "DSI/Core/DSIResultSetColumns.h"
+#include "DSI/Client/DSIResults.h"
 #include "SQLEngine/AETree/AEMetadataUtils.h"
 #include "SQLEngine/AETree/Statement/AEQuery.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"

@@ -2,9 +2,9 @@
 // parameter set; the statement kinds not built yet are refused here.
 #include "SQLEngine/Results/ETRowCountResultFactory.h"
 
-#include "DSI/DSIColumnsView.h"
-#include "DSI/DSIResults.h"
-#include "DSI/IParameterSet.h"
+#include "DSI/TemporaryTable/DSIColumnsView.h"
+#include "DSI/Client/DSIResults.h"
+#include "DSI/Core/IParameterSet.h"
 #include "SQLEngine/AETree/Statement/AEModifiedRows.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/Core/QREngineStage.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "SQLEngine/ETree/Value/ETConvert.h"
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 
 namespace Quarn
 {

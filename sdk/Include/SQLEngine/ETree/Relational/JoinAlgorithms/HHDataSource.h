@@ -20,7 +20,7 @@
 #include <memory>
 #include <vector>
 
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/MemBlock.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/PartitionFile.h"

@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "Support/AutoPtr.h"
 
 namespace Quarn

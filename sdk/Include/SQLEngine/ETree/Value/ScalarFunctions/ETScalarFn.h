@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/ETNode.h"
 #include "SQLEngine/ETree/Statement/ETValueList.h"
 #include "Support/AutoPtr.h"

@@ -3,9 +3,9 @@
 // set (a data engine without native queries refuses there).
 #include "SQLEngine/AEBuilder/AENativeRelationExprBuilder.h"
 
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIConnProperties.h"
-#include "DSI/DSIResultSetColumns.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Core/DSIConnProperties.h"
+#include "DSI/Core/DSIResultSetColumns.h"
 #include "SQLEngine/AEBuilder/AEBuilderUtilities.h"
 #include "SQLEngine/AETree/AEQueryScope.h"
 #include "SQLEngine/AEBuilder/AEValueExprBuilder.h"

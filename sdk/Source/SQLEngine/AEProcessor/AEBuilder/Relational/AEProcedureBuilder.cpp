@@ -2,7 +2,7 @@
 // argument is built as a value in a scope without tables.
 #include "SQLEngine/AEBuilder/AEProcedureBuilder.h"
 
-#include "DSI/DSIConnProperties.h"
+#include "DSI/Core/DSIConnProperties.h"
 #include "SQLEngine/AETree/AEQueryScope.h"
 #include "SQLEngine/AEBuilder/AEValueExprBuilder.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"

@@ -1,7 +1,7 @@
 // The table-name and table-reference builders.
 #include "SQLEngine/AEBuilder/AETableRefBuilder.h"
 
-#include "DSI/DSIConnProperties.h"
+#include "DSI/Core/DSIConnProperties.h"
 #include "SQLEngine/AEBuilder/AEJoinedTableBuilder.h"
 #include "SQLEngine/AEBuilder/AEPivotBuilder.h"
 #include "SQLEngine/AETree/AEQueryScope.h"

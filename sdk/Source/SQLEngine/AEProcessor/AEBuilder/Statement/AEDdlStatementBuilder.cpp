@@ -7,8 +7,8 @@
 // read-only connection must never send a change there.
 #include "SQLEngine/AEBuilder/AEDdlStatementBuilder.h"
 
-#include "DSI/DSIColumnMetadata.h"
-#include "DSI/DSIConnProperties.h"
+#include "DSI/Client/DSIColumnMetadata.h"
+#include "DSI/Core/DSIConnProperties.h"
 #include "SQLEngine/AETree/AEQueryScope.h"
 #include "SQLEngine/AEBuilder/AERelationalExprBuilder.h"
 #include "SQLEngine/AETree/Statement/AECreateIndex.h"

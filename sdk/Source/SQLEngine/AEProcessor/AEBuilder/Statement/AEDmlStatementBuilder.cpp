@@ -2,11 +2,11 @@
 // return escape around an INSERT, UPDATE or DELETE.
 #include "SQLEngine/AEBuilder/AEDmlStatementBuilder.h"
 
-#include "DSI/DSIConnProperties.h"
-#include "DSI/DSIMetadataTypes.h"
-#include "DSI/DSIResultSetColumns.h"
-#include "DSI/DSIReturnEscapeClause.h"
-#include "DSI/DSITypeUtilities.h"
+#include "DSI/Core/DSIConnProperties.h"
+#include "DSI/Client/DSIMetadataTypes.h"
+#include "DSI/Core/DSIResultSetColumns.h"
+#include "DSI/Core/DSIReturnEscapeClause.h"
+#include "DSI/Core/DSITypeUtilities.h"
 #include "SQLEngine/AEBuilder/AEBooleanExprBuilder.h"
 #include "SQLEngine/AEBuilder/AEColumnBuilder.h"
 #include "SQLEngine/AEBuilder/AEInsertionTableBuilder.h"

@@ -9,7 +9,7 @@
 #include "SQLEngine/AETree/Relational/AESort.h"
 #include "SQLEngine/AETree/Relational/AETopNSort.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
-#include "DSI/IColumn.h"
+#include "DSI/Core/IColumn.h"
 
 #include <string>
 

@@ -2,8 +2,8 @@
 // family, and the generated names of the columns of a bare VALUES list.
 #include "SQLEngine/AEBuilder/AEStatementBuilder.h"
 
-#include "DSI/IColumn.h"
-#include "DSI/DSIColumnMetadata.h"
+#include "DSI/Core/IColumn.h"
+#include "DSI/Client/DSIColumnMetadata.h"
 #include "SQLEngine/AEBuilder/AEDdlStatementBuilder.h"
 #include "SQLEngine/AEBuilder/AEDmlStatementBuilder.h"
 #include "SQLEngine/AEBuilder/AEProcedureBuilder.h"

@@ -1,8 +1,8 @@
 // AEStatementBuilderBase: what the statement builders share.
 #include "SQLEngine/AEBuilder/AEStatementBuilderBase.h"
 
-#include "DSI/IColumn.h"
-#include "DSI/DSIColumnMetadata.h"
+#include "DSI/Core/IColumn.h"
+#include "DSI/Client/DSIColumnMetadata.h"
 #include "SQLEngine/AEBuilder/AEDdlStatementBuilder.h"
 #include "SQLEngine/AEBuilder/AEDmlStatementBuilder.h"
 #include "SQLEngine/AEBuilder/AEProcedureBuilder.h"

@@ -3,7 +3,7 @@
 // data engine without native values refuses there).
 #include "SQLEngine/AEBuilder/AENativeValueExprBuilder.h"
 
-#include "DSI/DSIColumn.h"
+#include "DSI/Client/DSIColumn.h"
 #include "SQLEngine/AEBuilder/AEBuilderUtilities.h"
 #include "SQLEngine/AEBuilder/AENativeRelationExprBuilder.h"
 #include "SQLEngine/AETree/AEQueryScope.h"

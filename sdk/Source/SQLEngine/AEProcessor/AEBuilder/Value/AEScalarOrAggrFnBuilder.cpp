@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "DSI/DSIColumnMetadata.h"
+#include "DSI/Client/DSIColumnMetadata.h"
 #include "SQLEngine/AETree/Value/AEScalarFnMetadataFactory.h"
 #include "SQLEngine/AEBuilder/AEValueExprBuilder.h"
 #include "SQLEngine/AETree/Value/AECastFn.h"

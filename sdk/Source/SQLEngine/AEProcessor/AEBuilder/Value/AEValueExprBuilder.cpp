@@ -36,12 +36,9 @@
 #include "SQLEngine/Parser/PSLiteralParseNode.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 #include "SQLEngine/Parser/PSParameterParseNode.h"
-#include "DSI/DSIColumnMetadata.h"
+#include "DSI/Client/DSIColumnMetadata.h"
 
-#if __has_include("SQLEngine/AETree/Value/AEBooleanValueExpr.h")
 #include "SQLEngine/AETree/Value/AEBooleanValueExpr.h"
-#define QUARN_HAVE_BOOLEAN_VALUE_EXPR 1
-#endif
 
 #include <vector>
 
@@ -561,12 +558,7 @@ namespace SQLEngine
     {
         AEBooleanExprBuilder builder(GetQueryScope());
         Support::AutoPtr<AEBooleanExpr> condition = builder.Build(in_node);
-#ifdef QUARN_HAVE_BOOLEAN_VALUE_EXPR
         m_nodePtr = Support::SharedPtr<AEValueExpr>(new AEBooleanValueExpr(std::move(condition)));
-#else
-        // Conditions as values need their node class, which this build lacks.
-        ThrowEngineStageNotAvailable(quarn_wstring(u"algebra builder"));
-#endif
     }
 }
 }

@@ -2,8 +2,8 @@
 // its comparisons use.
 #include "SQLEngine/AETree/Boolean/AEInPredicate.h"
 
-#include "DSI/DSIColumnMetadata.h"
-#include "DSI/IColumn.h"
+#include "DSI/Client/DSIColumnMetadata.h"
+#include "DSI/Core/IColumn.h"
 #include "SQLEngine/AETree/AEMetadataUtils.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/AESemantics.h"

@@ -1,8 +1,8 @@
 // AENullPredicate: IS [NOT] NULL over a row of values.
 #include "SQLEngine/AETree/Boolean/AENullPredicate.h"
 
-#include "DSI/DSIColumnMetadata.h"
-#include "DSI/IColumn.h"
+#include "DSI/Client/DSIColumnMetadata.h"
+#include "DSI/Core/IColumn.h"
 #include "SQLEngine/AETree/AEMetadataUtils.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/AESemantics.h"

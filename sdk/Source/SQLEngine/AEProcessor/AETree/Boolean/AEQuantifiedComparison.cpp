@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "DSI/DSIColumnMetadata.h"
-#include "DSI/IColumn.h"
+#include "DSI/Client/DSIColumnMetadata.h"
+#include "DSI/Core/IColumn.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/AETree/AEMetadataUtils.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"

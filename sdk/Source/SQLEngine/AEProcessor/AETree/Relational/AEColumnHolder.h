@@ -4,7 +4,7 @@
 // pointer to it stays valid.
 #pragma once
 
-#include "DSI/IColumn.h"
+#include "DSI/Core/IColumn.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn

@@ -1,7 +1,7 @@
 // AECrossJoin: the Cartesian product of two inputs.
 #include "SQLEngine/AETree/Relational/AECrossJoin.h"
 
-#include "DSI/IColumn.h"
+#include "DSI/Core/IColumn.h"
 #include "SQLEngine/AETree/Value/AEColumnInfo.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/AEUtils.h"

@@ -1,7 +1,7 @@
 // AEInsertionTable: the rows of INSERT ... VALUES over the target columns.
 #include "SQLEngine/AETree/Relational/AEInsertionTable.h"
 
-#include "DSI/DSIColumn.h"
+#include "DSI/Client/DSIColumn.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "Support/Exceptions/LocalizableStringVecBuilder.h"

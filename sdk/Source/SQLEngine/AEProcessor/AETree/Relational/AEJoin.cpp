@@ -1,7 +1,7 @@
 // AEJoin: the explicit join.
 #include "SQLEngine/AETree/Relational/AEJoin.h"
 
-#include "DSI/IColumn.h"
+#include "DSI/Core/IColumn.h"
 #include "SQLEngine/AETree/Value/AEColumnInfo.h"
 #include "SQLEngine/AETree/AENodePtr.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"

@@ -2,9 +2,9 @@
 // the procedure's declared parameters.
 #include "SQLEngine/AETree/Relational/AEProcedure.h"
 
-#include "DSI/DSIColumn.h"
-#include "DSI/IColumns.h"
-#include "DSI/IResult.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Core/IColumns.h"
+#include "DSI/Core/IResult.h"
 #include "SQLEngine/AETree/AEListChildT.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"

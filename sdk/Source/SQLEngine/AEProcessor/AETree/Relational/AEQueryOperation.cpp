@@ -1,7 +1,7 @@
 // AEQueryOperation: the name lookup over the output columns.
 #include "SQLEngine/AETree/Relational/AEQueryOperation.h"
 
-#include "DSI/IColumn.h"
+#include "DSI/Core/IColumn.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 

@@ -131,11 +131,12 @@ namespace SQLEngine
         m_unregisteredCount = 0;
     }
 
-    void AERelationalExpr::SetColumnSourceForRegisteredColumns(void* in_source)
+    void AERelationalExpr::SetColumnSourceForRegisteredColumns(void* in_source,
+                                                               IMaterializedColumnSource* in_columnSource)
     {
         for (AEColumn* column : GetRegisteredColumns())
         {
-            column->SetMaterializedRelationalExpr(in_source);
+            column->SetMaterializedRelationalExpr(in_source, in_columnSource);
         }
         const quarn_uint32 count = GetChildCount();
         for (quarn_uint32 i = 0; i < count; ++i)
@@ -143,7 +144,7 @@ namespace SQLEngine
             AENode* child = GetChild(i);
             if ((nullptr != child) && child->IsRelationalExpr())
             {
-                child->GetAsRelationalExpr()->SetColumnSourceForRegisteredColumns(in_source);
+                child->GetAsRelationalExpr()->SetColumnSourceForRegisteredColumns(in_source, in_columnSource);
             }
         }
     }

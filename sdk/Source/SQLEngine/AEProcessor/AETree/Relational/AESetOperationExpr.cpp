@@ -2,9 +2,8 @@
 // columns coerced from both inputs.
 #include "SQLEngine/AETree/Relational/AESetOperationExpr.h"
 
-#include "DSI/DSIColumn.h"
+#include "DSI/Client/DSIColumn.h"
 #include "SQLEngine/AETree/AEMetadataUtils.h"
-#include "DSI/DSIColumn.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/ICoercionHandler.h"

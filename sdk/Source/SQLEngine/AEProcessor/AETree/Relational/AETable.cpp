@@ -2,8 +2,8 @@
 #include "SQLEngine/AETree/Relational/AETable.h"
 
 #include "AEColumnHolder.h"
-#include "DSI/IColumns.h"
-#include "DSI/DSIColumn.h"
+#include "DSI/Core/IColumns.h"
+#include "DSI/Client/DSIColumn.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 

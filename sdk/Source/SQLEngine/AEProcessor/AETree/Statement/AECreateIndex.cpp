@@ -1,7 +1,7 @@
 // AECreateIndex: CREATE INDEX, the index's name, table and columns.
 #include "SQLEngine/AETree/Statement/AECreateIndex.h"
 
-#include "DSI/DSIStatementKinds.h"
+#include "DSI/Core/DSIStatementKinds.h"
 #include "SQLEngine/AETree/Value/AEValueExpr.h"
 #include "SQLEngine/AETree/AECloneValidator.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"

@@ -1,7 +1,7 @@
 // AECreateTable: CREATE TABLE with its column definitions.
 #include "SQLEngine/AETree/Statement/AECreateTable.h"
 
-#include "DSI/DSIStatementKinds.h"
+#include "DSI/Core/DSIStatementKinds.h"
 #include "SQLEngine/AETree/Value/AEValueExpr.h"
 #include "SQLEngine/AETree/AECloneValidator.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"

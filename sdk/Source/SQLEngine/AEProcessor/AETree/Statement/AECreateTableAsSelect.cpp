@@ -2,7 +2,7 @@
 // from the query's.
 #include "SQLEngine/AETree/Statement/AECreateTableAsSelect.h"
 
-#include "DSI/DSIStatementKinds.h"
+#include "DSI/Core/DSIStatementKinds.h"
 #include "SQLEngine/AETree/Value/AEValueExpr.h"
 #include "SQLEngine/AETree/AECloneValidator.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"

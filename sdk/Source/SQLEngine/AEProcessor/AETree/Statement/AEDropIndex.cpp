@@ -1,7 +1,7 @@
 // AEDropIndex: DROP INDEX.
 #include "SQLEngine/AETree/Statement/AEDropIndex.h"
 
-#include "DSI/DSIStatementKinds.h"
+#include "DSI/Core/DSIStatementKinds.h"
 #include "SQLEngine/AETree/Value/AEValueExpr.h"
 #include "SQLEngine/AETree/AECloneValidator.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"

@@ -1,7 +1,7 @@
 // AEDropTable: DROP TABLE.
 #include "SQLEngine/AETree/Statement/AEDropTable.h"
 
-#include "DSI/DSIStatementKinds.h"
+#include "DSI/Core/DSIStatementKinds.h"
 #include "SQLEngine/AETree/Value/AEValueExpr.h"
 #include "SQLEngine/AETree/AECloneValidator.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"

@@ -1,7 +1,7 @@
 // AEProcedureCall: the procedure-call statement.
 #include "SQLEngine/AETree/Statement/AEProcedureCall.h"
 
-#include "DSI/DSIStatementKinds.h"
+#include "DSI/Core/DSIStatementKinds.h"
 #include "SQLEngine/AETree/AECloneValidator.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 

@@ -1,7 +1,7 @@
 // AEQuery: the statement of a SELECT.
 #include "SQLEngine/AETree/Statement/AEQuery.h"
 
-#include "DSI/DSIStatementKinds.h"
+#include "DSI/Core/DSIStatementKinds.h"
 #include "SQLEngine/AETree/AECloneValidator.h"
 #include "SQLEngine/AETree/AEMetadataUtils.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"

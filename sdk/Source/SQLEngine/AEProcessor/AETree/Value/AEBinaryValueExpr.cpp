@@ -4,7 +4,7 @@
 #include "SQLEngine/AETree/Value/AEBinaryValueExpr.h"
 #include "SQLEngine/AETree/Value/AENegate.h"
 
-#include "DSI/DSIColumnMetadata.h"
+#include "DSI/Client/DSIColumnMetadata.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/AETree/AEMetadataUtils.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"

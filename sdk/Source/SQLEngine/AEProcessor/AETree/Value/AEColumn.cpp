@@ -4,8 +4,8 @@
 #include "SQLEngine/AETree/Relational/AEJoin.h"
 #include "SQLEngine/AETree/Relational/AENamedRelationalExpr.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
+#include "SQLEngine/AETree/Value/IMaterializedColumnSource.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/ETree/ETRelationalExpr.h"
 
 namespace Quarn
 {
@@ -13,27 +13,6 @@ namespace SQLEngine
 {
 namespace
 {
-    /// The execution kinds whose output a column reads through its naming
-    /// column: the joins.
-    bool IsJoinKind(ETNodeType in_type)
-    {
-        switch (in_type)
-        {
-            case ET_NT_JOIN_FIRST_KIND:
-            case ET_NT_JOIN_SECOND_KIND:
-            case ET_NT_JOIN_THIRD_KIND:
-            case ET_NT_JOIN_FOURTH_KIND:
-            case ET_NT_JOIN_FIFTH_KIND:
-            case ET_NT_JOIN_SIXTH_KIND:
-            case ET_NT_JOIN_SEVENTH_KIND:
-            case ET_NT_JOIN_EIGHTH_KIND:
-                return true;
-            default:
-                break;
-        }
-        return false;
-    }
-
     /// Whether an outer join above the relation pads its rows with NULLs:
     /// the relation lies, at any depth, in the right input of a left outer
     /// join, the left input of a right outer join, or either input of a full
@@ -190,8 +169,8 @@ namespace
 
     DSI::IColumn* AEColumn::GetSourceColumn()
     {
-        ETRelationalExpr* materialized = static_cast<ETRelationalExpr*>(m_colInfo.GetMaterializedRelationalExpr());
-        if ((nullptr != materialized) && IsJoinKind(materialized->GetNodeType()) &&
+        IMaterializedColumnSource* materialized = m_colInfo.GetMaterializedColumnSource();
+        if ((nullptr != materialized) && materialized->DescribesColumns() &&
             (QR_INVALID_COLUMN_NUMBER != m_colInfo.GetMaterializedColNum()))
         {
             return materialized->GetColumn(m_colInfo.GetMaterializedColNum());

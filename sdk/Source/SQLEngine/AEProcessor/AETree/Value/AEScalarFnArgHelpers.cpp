@@ -8,7 +8,7 @@
 
 #include <limits>
 
-#include "DSI/DSIColumnMetadata.h"
+#include "DSI/Client/DSIColumnMetadata.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/AETree/Value/AEValueExpr.h"

@@ -9,8 +9,8 @@
 #include <limits>
 
 #include "AEScalarFnArgHelpers.h"
-#include "DSI/DSIColumnMetadata.h"
-#include "DSI/DSIConnProperties.h"
+#include "DSI/Client/DSIColumnMetadata.h"
+#include "DSI/Core/DSIConnProperties.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/AETree/AEMetadataUtils.h"
 #include "SQLEngine/AETree/AESqlTypesLookupTable.h"

@@ -1,7 +1,7 @@
 // AEValueExpr: metadata, the column face and name matching of value nodes.
 #include "SQLEngine/AETree/Value/AEValueExpr.h"
 
-#include "DSI/DSIHasherFactory.h"
+#include "DSI/Client/DSIHasherFactory.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "Support/Logging/ILogger.h"

@@ -1,7 +1,7 @@
 // AEValueSubQuery: a scalar sub-query.
 #include "SQLEngine/AETree/Value/AEValueSubQuery.h"
 
-#include "DSI/IColumn.h"
+#include "DSI/Core/IColumn.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/Relational/AESubQuery.h"
 #include "SQLEngine/AETree/AEUtils.h"

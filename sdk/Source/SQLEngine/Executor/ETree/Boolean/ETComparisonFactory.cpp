@@ -2,7 +2,7 @@
 // engine first, then one typed node per value type and operator.
 #include "SQLEngine/ETree/Boolean/ETComparisonFactory.h"
 
-#include "DSI/DSIColumnMetadata.h"
+#include "DSI/Client/DSIColumnMetadata.h"
 #include "SQLEngine/Core/DSIExtCustomFunctorFactory.h"
 #include "SQLEngine/ETree/ComparisonAlgorithms/ETEQFunctorT.h"
 #include "SQLEngine/ETree/ComparisonAlgorithms/ETGEFunctorT.h"

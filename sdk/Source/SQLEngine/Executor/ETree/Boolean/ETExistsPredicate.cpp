@@ -1,7 +1,7 @@
 // ETExistsPredicate: one forward-only step through the subquery per row.
 #include "SQLEngine/ETree/Boolean/ETExistsPredicate.h"
 
-#include "DSI/IResult.h"
+#include "DSI/Core/IResult.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 
 namespace Quarn

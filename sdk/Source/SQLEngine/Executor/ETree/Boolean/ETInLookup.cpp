@@ -1,7 +1,7 @@
 // The memory of an IN lookup and its character form.
 #include "SQLEngine/ETree/Boolean/ETInLookup.h"
 
-#include "DSI/MemoryManager.h"
+#include "DSI/MemoryManager/MemoryManager.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn

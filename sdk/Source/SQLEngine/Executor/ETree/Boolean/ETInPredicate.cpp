@@ -1,7 +1,7 @@
 // The IN nodes and the factory operation of IN over a subquery.
 #include "SQLEngine/ETree/Boolean/ETInPredicate.h"
 
-#include "DSI/DSIColumnMetadata.h"
+#include "DSI/Client/DSIColumnMetadata.h"
 #include "SQLEngine/Core/DSIExtCustomFunctorFactory.h"
 #include "SQLEngine/ETree/Boolean/ETComparisonFactory.h"
 #include "SQLEngine/ETree/ETComparisonTypeDispatch.h"

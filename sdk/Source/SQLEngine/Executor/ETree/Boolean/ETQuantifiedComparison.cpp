@@ -2,7 +2,7 @@
 // every element type (or character variant), operator and quantifier.
 #include "SQLEngine/ETree/Boolean/ETQuantifiedComparison.h"
 
-#include "DSI/DSIColumnMetadata.h"
+#include "DSI/Client/DSIColumnMetadata.h"
 #include "SQLEngine/ETree/ComparisonAlgorithms/ETEQFunctorT.h"
 #include "SQLEngine/ETree/ComparisonAlgorithms/ETGEFunctorT.h"
 #include "SQLEngine/ETree/ComparisonAlgorithms/ETGTFunctorT.h"

@@ -2,7 +2,7 @@
 // process budget and its division among the scopes.
 #include "SQLEngine/ETree/MemManager/ETMemoryManager.h"
 
-#include "DSI/MemoryManager.h"
+#include "DSI/MemoryManager/MemoryManager.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"

@@ -1,8 +1,8 @@
 // The count of one in-memory store against the memory manager's budget.
 #include "SQLEngine/ETree/MemManager/ETMemoryReservation.h"
 
-#include "DSI/IMemoryContext.h"
-#include "DSI/MemoryManager.h"
+#include "DSI/MemoryManager/IMemoryContext.h"
+#include "DSI/MemoryManager/MemoryManager.h"
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"
 
 namespace Quarn

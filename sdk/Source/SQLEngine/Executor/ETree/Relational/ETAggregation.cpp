@@ -1,8 +1,8 @@
 // The sort-based and the hash-based grouping operators.
 #include "SQLEngine/ETree/Relational/ETAggregation.h"
 
-#include "DSI/IColumns.h"
-#include "DSI/IResult.h"
+#include "DSI/Core/IColumns.h"
+#include "DSI/Core/IResult.h"
 #include "SQLEngine/AETree/Value/AEValueExpr.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"

@@ -5,9 +5,9 @@
 #include <sql.h>
 #include <sqlext.h>
 
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIDriverSingleton.h"
-#include "DSI/DSIResultSetColumns.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Startup/DSIDriverSingleton.h"
+#include "DSI/Core/DSIResultSetColumns.h"
 #include "DSI/TemporaryTable/LongDataCache.h"
 #include "DSI/TemporaryTable/SwapManager.h"
 #include "SQLEngine/Core/DSIExtIndex.h"

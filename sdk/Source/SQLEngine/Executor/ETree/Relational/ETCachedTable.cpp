@@ -8,12 +8,12 @@
 #include <cstring>
 #include <memory>
 
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIColumnsView.h"
-#include "DSI/IColumns.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/TemporaryTable/DSIColumnsView.h"
+#include "DSI/Core/IColumns.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Context/DSIExtExecutorContext.h"
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/MemManager/ETMemoryReservation.h"
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/ETree/Relational/ETTemporaryTableCache.h"

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <limits>
 
-#include "DSI/IResult.h"
+#include "DSI/Core/IResult.h"
 #include "SQLEngine/Core/QROperationCanceledException.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "SQLEngine/ETree/Relational/ETTable.h"
 #include "SQLEngine/ETree/Relational/ETCachedTable.h"

@@ -1,12 +1,12 @@
 // ETDistinctMove: one row per group of equal consecutive rows.
 #include "SQLEngine/ETree/Relational/ETDistinctMove.h"
 
-#include "DSI/DSIColumn.h"
-#include "DSI/IColumns.h"
-#include "DSI/IResult.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Core/IColumns.h"
+#include "DSI/Core/IResult.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/TemporaryTable/ETKeySet.h"
 #include "SQLEngine/ETree/TemporaryTable/ETRowComparator.h"
 #include "SQLEngine/ETree/TemporaryTable/ETSortSupport.h"

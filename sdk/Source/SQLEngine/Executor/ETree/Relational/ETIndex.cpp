@@ -2,13 +2,13 @@
 // again and seeks, rewinds or stands exhausted according to what it says.
 #include "SQLEngine/ETree/Relational/ETIndex.h"
 
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIResultSetColumns.h"
-#include "DSI/IColumns.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Core/DSIResultSetColumns.h"
+#include "DSI/Core/IColumns.h"
 #include "SQLEngine/AETree/Value/AEColumnInfo.h"
 #include "SQLEngine/Core/DSIExtIndexMetadataList.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlData.h"

@@ -3,14 +3,14 @@
 
 #include <memory>
 
-#include "DSI/IColumn.h"
-#include "DSI/IColumns.h"
+#include "DSI/Core/IColumn.h"
+#include "DSI/Core/IColumns.h"
 #include "SQLEngine/AETree/Relational/AENativeRelationalExpr.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/Value/DSIExtInputParameterValue.h"
 #include "SQLEngine/Core/DSIExtNativeResultSet.h"
 #include "SQLEngine/Core/DSIExtResultSet.h"
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 

@@ -7,13 +7,13 @@
 #include <memory>
 #include <vector>
 
-#include "DSI/IColumns.h"
-#include "DSI/IResult.h"
-#include "DSI/DSIResults.h"
+#include "DSI/Core/IColumns.h"
+#include "DSI/Core/IResult.h"
+#include "DSI/Client/DSIResults.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/Value/DSIExtInputParameterValue.h"
 #include "SQLEngine/Core/DSIExtProcedure.h"
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "SQLEngine/ETree/Value/ETParameter.h"
 #include "Support/TypedDataWrapper/SqlData.h"

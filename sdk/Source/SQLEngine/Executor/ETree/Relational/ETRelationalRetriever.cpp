@@ -6,8 +6,8 @@
 #include <vector>
 
 
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIConnProperties.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Core/DSIConnProperties.h"
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/ETree/TemporaryTable/ETMSSwapAssistant.h"
 #include "DSI/TemporaryTable/RowProperties.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <set>
 
-#include "DSI/DSIColumn.h"
-#include "DSI/IColumns.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Core/IColumns.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/TemporaryTable/SortedTemporaryTableWrapper.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"

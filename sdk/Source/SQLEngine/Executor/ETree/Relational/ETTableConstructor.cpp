@@ -3,15 +3,15 @@
 
 #include <cstring>
 
-#include "DSI/DSIColumn.h"
-#include "DSI/IColumns.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Core/IColumns.h"
 #include "SQLEngine/AETree/Value/AEValueExpr.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/Context/DSIExtExecutorContext.h"
-#include "SQLEngine/Materializer/ETMaterializer.h"
-#include "SQLEngine/Materializer/ETMaterializerUtils.h"
+#include "SQLEngine/ETree/ETConversionRules.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
+#include "SQLEngine/ETree/IValueMaterializer.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn
@@ -31,7 +31,7 @@ namespace SQLEngine
 
     ETTableConstructor::~ETTableConstructor() = default;
 
-    void ETTableConstructor::AddRow(AEValueList* in_row, ETMaterializer* in_materializer)
+    void ETTableConstructor::AddRow(AEValueList* in_row, IValueMaterializer* in_materializer)
     {
         QUARN_ASSERT(in_row);
         QUARN_ASSERT(in_materializer);
@@ -47,9 +47,9 @@ namespace SQLEngine
             const ETNodeType type = value->GetNodeType();
             if ((ET_NT_DEFAULT != type) && (ET_NT_NULL != type))
             {
-                ETMaterializerUtils::AddConversionNode(aeValue, GetColumn(column)->GetMetadata(), value,
-                                                       in_materializer->GetExecutorContext()->GetWarningListener(),
-                                                       false, in_materializer->GetParentConnection());
+                ETConversionRules::AddConversionNode(aeValue, GetColumn(column)->GetMetadata(), value,
+                                                     in_materializer->GetExecutorContext()->GetWarningListener(),
+                                                     false, in_materializer->GetParentConnection());
             }
             m_values->AppendNode(Support::SharedPtr<ETValueExpr>(value.Detach()));
         }

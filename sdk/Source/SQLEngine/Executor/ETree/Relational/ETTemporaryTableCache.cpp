@@ -2,8 +2,8 @@
 // table, filled a block at a time from the reader.
 #include "SQLEngine/ETree/Relational/ETTemporaryTableCache.h"
 
-#include "DSI/IResult.h"
-#include "DSI/MemoryManager.h"
+#include "DSI/Core/IResult.h"
+#include "DSI/MemoryManager/MemoryManager.h"
 #include "SQLEngine/ETree/TemporaryTable/ETStandaloneMemoryContext.h"
 #include "SQLEngine/ETree/Relational/ETRelationalRetriever.h"
 #include "SQLEngine/ETree/TemporaryTable/ETTemporaryTable.h"

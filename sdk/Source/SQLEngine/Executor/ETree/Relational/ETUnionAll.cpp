@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "DSI/DSIColumn.h"
-#include "DSI/IColumns.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Core/IColumns.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "Support/QuarnAssert.h"
 

@@ -3,9 +3,9 @@
 
 #include <utility>
 
-#include "DSI/DSIDriverSingleton.h"
-#include "DSI/IColumn.h"
-#include "DSI/IColumns.h"
+#include "DSI/Startup/DSIDriverSingleton.h"
+#include "DSI/Core/IColumn.h"
+#include "DSI/Core/IColumns.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"

@@ -2,17 +2,17 @@
 // rows.
 #include "SQLEngine/ETree/Statement/ETCreateTableAsSelectStatement.h"
 
-#include "DSI/DSIConnProperties.h"
-#include "DSI/IColumn.h"
-#include "DSI/IColumns.h"
+#include "DSI/Core/DSIConnProperties.h"
+#include "DSI/Core/IColumn.h"
+#include "DSI/Core/IColumns.h"
 #include "SQLEngine/Core/DSIExtTableWriter.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/QRUtils.h"
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/Context/DSIExtDataSource.h"
+#include "SQLEngine/ETree/ETConversionRules.h"
 #include "SQLEngine/ETree/Statement/ETDMLExecutor.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
-#include "SQLEngine/Materializer/ETMaterializerUtils.h"
 #include "Support/AttributeData.h"
 #include "Support/Exceptions/LocalizableStringVecBuilder.h"
 
@@ -69,8 +69,8 @@ namespace SQLEngine
         for (quarn_uint16 column = 0; column < colCount; ++column)
         {
             Support::SqlTypeMetadata* metadata = m_relExp->GetColumn(column)->GetMetadata();
-            QUARN_ASSERT(ETMaterializerUtils::IsMetadataEqual(metadata, tableSpecColumns->GetColumn(column)->GetMetadata()) &&
-                         "ETMaterializerUtils::IsMetadataEqual");
+            QUARN_ASSERT(ETConversionRules::IsMetadataEqual(metadata, tableSpecColumns->GetColumn(column)->GetMetadata()) &&
+                         "ETConversionRules::IsMetadataEqual");
             std::unique_ptr<ETDataRequest> request(new ETDataRequest(metadata, false));
             request->SetMaxSize(DMLPieceSizeFor(metadata));
             m_dataRequests.push_back(std::move(request));

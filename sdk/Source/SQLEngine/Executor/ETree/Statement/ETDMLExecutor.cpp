@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "DSI/DSIDriverSingleton.h"
+#include "DSI/Startup/DSIDriverSingleton.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/MemManager/ETMemoryManager.h"
 #include "SQLEngine/Core/QROperationCanceledException.h"

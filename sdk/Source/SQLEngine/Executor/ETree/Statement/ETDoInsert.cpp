@@ -2,7 +2,7 @@
 // the target table through its batch protocol.
 #include "SQLEngine/ETree/Statement/ETDoInsert.h"
 
-#include "DSI/DSIColumn.h"
+#include "DSI/Client/DSIColumn.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETCloseOnExit.h"
 #include "SQLEngine/ETree/Value/ETColumnRef.h"

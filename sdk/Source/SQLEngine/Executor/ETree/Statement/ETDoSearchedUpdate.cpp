@@ -4,7 +4,7 @@
 
 #include <exception>
 
-#include "DSI/DSIColumn.h"
+#include "DSI/Client/DSIColumn.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 
 namespace Quarn

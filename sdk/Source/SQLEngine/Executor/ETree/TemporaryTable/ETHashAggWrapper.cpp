@@ -5,15 +5,15 @@
 #include <algorithm>
 #include <cstring>
 
-#include "DSI/DSIColumn.h"
-#include "DSI/IColumns.h"
-#include "DSI/IResult.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Core/IColumns.h"
+#include "DSI/Core/IResult.h"
 #include "SQLEngine/Core/DSIExtSortKeyGetterFactory.h"
 #include "SQLEngine/Core/QROperationCanceledException.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/Context/DSIExtEngineServices.h"
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/Value/ETHashAggrFnWrapper.h"
 #include "SQLEngine/ETree/MemManager/ETMemoryReservation.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <new>
 
-#include "DSI/IMemoryContext.h"
-#include "DSI/MemoryManager.h"
+#include "DSI/MemoryManager/IMemoryContext.h"
+#include "DSI/MemoryManager/MemoryManager.h"
 #include "DSI/TemporaryTable/FileFactory.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/QRSqlErrorType.h"

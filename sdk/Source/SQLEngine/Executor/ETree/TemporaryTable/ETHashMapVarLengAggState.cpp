@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "DSI/MemoryManager.h"
+#include "DSI/MemoryManager/MemoryManager.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/QRSqlErrorType.h"
 #include "SQLEngine/ETree/TemporaryTable/ETHashMapEntryMerger.h"

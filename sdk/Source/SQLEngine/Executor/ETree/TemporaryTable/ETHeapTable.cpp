@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <string>
 
-#include "DSI/DSIDriverSingleton.h"
-#include "DSI/DSIException.h"
-#include "DSI/DSIColumn.h"
-#include "DSI/IColumn.h"
-#include "DSI/IColumns.h"
-#include "DSI/IResult.h"
+#include "DSI/Startup/DSIDriverSingleton.h"
+#include "DSI/Core/DSIException.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Core/IColumn.h"
+#include "DSI/Core/IColumns.h"
+#include "DSI/Core/IResult.h"
 #include "DSI/TemporaryTable/MoveRowCursor.h"
 #include "SQLEngine/Core/QROperationCanceledException.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"

@@ -1,8 +1,8 @@
 // ETIndexComparator: the data engine's comparator or the standard one.
 #include "SQLEngine/ETree/TemporaryTable/ETIndexComparator.h"
 
-#include "DSI/DSIBinaryCollation.h"
-#include "DSI/DSIColumnMetadata.h"
+#include "DSI/Client/DSIBinaryCollation.h"
+#include "DSI/Client/DSIColumnMetadata.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/TemporaryTable/ETKeySet.h"
 #include "Support/QuarnAssert.h"

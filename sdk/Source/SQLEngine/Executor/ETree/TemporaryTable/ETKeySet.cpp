@@ -4,7 +4,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "DSI/DSIBinaryCollation.h"
+#include "DSI/Client/DSIBinaryCollation.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Context/DSIExtEngineServices.h"
 #include "SQLEngine/ETree/ETComparisonTypeDispatch.h"

@@ -2,8 +2,8 @@
 // data store result into the long-data cache.
 #include "SQLEngine/ETree/TemporaryTable/ETLongDataCacheTable.h"
 
-#include "DSI/IResult.h"
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "DSI/Core/IResult.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "Support/QuarnAssert.h"
 

@@ -2,7 +2,7 @@
 // choice of the block to give up.
 #include "SQLEngine/ETree/TemporaryTable/ETMSSwapAssistant.h"
 
-#include "DSI/MemoryManager.h"
+#include "DSI/MemoryManager/MemoryManager.h"
 #include "DSI/TemporaryTable/RowBlock.h"
 #include "DSI/TemporaryTable/RowBlockProperties.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"

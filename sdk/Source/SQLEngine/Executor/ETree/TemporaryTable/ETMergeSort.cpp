@@ -10,8 +10,8 @@
 
 #include <algorithm>
 
-#include "DSI/DSIDriverSingleton.h"
-#include "DSI/DSIException.h"
+#include "DSI/Startup/DSIDriverSingleton.h"
+#include "DSI/Core/DSIException.h"
 #include "DSI/TemporaryTable/RowBlock.h"
 #include "SQLEngine/Core/QROperationCanceledException.h"
 #include "SQLEngine/ETree/TemporaryTable/ETRowComparator.h"

@@ -1,10 +1,10 @@
 // ETSortedTemporaryTable: the sort, the forward walks and the distinct skip.
 #include "SQLEngine/ETree/TemporaryTable/ETSortedTemporaryTable.h"
 
-#include "DSI/DSIColumn.h"
-#include "DSI/IColumn.h"
-#include "DSI/IColumns.h"
-#include "DSI/IResult.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Core/IColumn.h"
+#include "DSI/Core/IColumns.h"
+#include "DSI/Core/IResult.h"
 #include "DSI/TemporaryTable/RowBlock.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/TemporaryTable/ETMSSwapAssistant.h"

@@ -7,8 +7,8 @@
 // so that it goes on with the row after it.
 #include "SQLEngine/ETree/TemporaryTable/ETTableInRowlist.h"
 
-#include "DSI/DSIColumnsView.h"
-#include "DSI/IColumns.h"
+#include "DSI/TemporaryTable/DSIColumnsView.h"
+#include "DSI/Core/IColumns.h"
 #include "DSI/TemporaryTable/LongDataCacheTable.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"

@@ -2,7 +2,7 @@
 // and the two long-data hooks of the data store temporary table.
 #include "SQLEngine/ETree/TemporaryTable/ETTemporaryTable.h"
 
-#include "DSI/IColumns.h"
+#include "DSI/Core/IColumns.h"
 #include "SQLEngine/Core/QROperationCanceledException.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/ETree/Relational/ETRelationalRetriever.h"

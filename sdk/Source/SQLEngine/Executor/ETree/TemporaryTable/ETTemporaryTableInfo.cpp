@@ -2,10 +2,10 @@
 // long-data cache table of an executor temporary table.
 #include "SQLEngine/ETree/TemporaryTable/ETTemporaryTableInfo.h"
 
-#include "DSI/DSIColumn.h"
-#include "DSI/IColumns.h"
-#include "DSI/IConnection.h"
-#include "DSI/IStatement.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Core/IColumns.h"
+#include "DSI/Core/IConnection.h"
+#include "DSI/Core/IStatement.h"
 #include "SQLEngine/ETree/TemporaryTable/ETLongDataCacheTable.h"
 #include "SQLEngine/ETree/TemporaryTable/ETMSSwapAssistant.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"

@@ -5,15 +5,15 @@
 #include <limits>
 #include <vector>
 
-#include "DSI/DSIException.h"
-#include "DSI/DSIColumn.h"
-#include "DSI/IColumn.h"
-#include "DSI/IColumns.h"
-#include "DSI/IResult.h"
+#include "DSI/Core/DSIException.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Core/IColumn.h"
+#include "DSI/Core/IColumns.h"
+#include "DSI/Core/IResult.h"
 #include "DSI/TemporaryTable/RowProperties.h"
 #include "DSI/TemporaryTable/TemporaryTable.h"
 #include "SQLEngine/Core/QROperationCanceledException.h"
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/Relational/ETRelationalRetriever.h"
 #include "SQLEngine/ETree/TemporaryTable/ETHeapTable.h"
 #include "SQLEngine/ETree/TemporaryTable/ETKeySet.h"

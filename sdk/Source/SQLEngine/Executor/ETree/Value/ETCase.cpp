@@ -11,9 +11,9 @@
 #include "SQLEngine/Context/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/Boolean/ETComparisonFactory.h"
 #include "SQLEngine/ETree/Value/ETConvert.h"
-#include "SQLEngine/Materializer/ETMaterializer.h"
-#include "SQLEngine/Materializer/ETMaterializerUtils.h"
+#include "SQLEngine/ETree/ETConversionRules.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
+#include "SQLEngine/ETree/IValueMaterializer.h"
 #include "SQLEngine/ETree/Value/ETNull.h"
 #include "SQLEngine/ETree/Boolean/ETNullPredicate.h"
 #include "Support/QuarnAssert.h"
@@ -292,7 +292,7 @@ namespace SQLEngine
     ETSimpleCase::ETSimpleCase(Support::SharedPtr<ETValueExpr> in_operand,
                                Support::AutoPtr<ETValueList> in_whenClauses,
                                Support::SharedPtr<ETValueExpr> in_else,
-                               ETMaterializer* in_materializer,
+                               IValueMaterializer* in_materializer,
                                Support::SqlTypeMetadata* in_operandMetadata,
                                const std::vector<Support::SqlTypeMetadata*>& in_leftTypes,
                                const std::vector<Support::SqlTypeMetadata*>& in_rightTypes,
@@ -334,7 +334,7 @@ namespace SQLEngine
                     continue;
                 }
                 Support::SharedPtr<ETValueExpr> left = m_cachedOperand;
-                if (!ETMaterializerUtils::TypesMatch(in_leftTypes[i], in_operandMetadata, false))
+                if (!ETConversionRules::TypesMatch(in_leftTypes[i], in_operandMetadata, false))
                 {
                     left = Support::SharedPtr<ETValueExpr>(new ETConvert(in_operandMetadata, m_cachedOperand, in_leftTypes[i],
                                                                          context->GetWarningListener(),

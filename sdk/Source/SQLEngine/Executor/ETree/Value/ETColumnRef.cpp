@@ -1,7 +1,7 @@
 // ETColumnRef: a value read from a column of a relational operand.
 #include "SQLEngine/ETree/Value/ETColumnRef.h"
 
-#include "DSI/IColumn.h"
+#include "DSI/Core/IColumn.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"

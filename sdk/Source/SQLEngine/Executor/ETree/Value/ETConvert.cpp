@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "DSI/IConnection.h"
+#include "DSI/Core/IConnection.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "Support/PlatformAbstraction/ICU/IWideStreamConverter.h"

@@ -5,8 +5,8 @@
 #include <sqlext.h>
 #include <sqlucode.h>
 
-#include "DSI/DSIColumnMetadata.h"
-#include "DSI/ICollation.h"
+#include "DSI/Client/DSIColumnMetadata.h"
+#include "DSI/Client/ICollation.h"
 #include "SQLEngine/AETree/Value/AEAggrFunction.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/QRUtils.h"

@@ -5,10 +5,10 @@
 #include <climits>
 #include <new>
 
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIColumnMetadata.h"
-#include "DSI/DSIDriverSingleton.h"
-#include "DSI/DSIResultSetColumns.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Client/DSIColumnMetadata.h"
+#include "DSI/Startup/DSIDriverSingleton.h"
+#include "DSI/Core/DSIResultSetColumns.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/QRSqlError.h"
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"

@@ -1,9 +1,9 @@
 // The column-adding relation and the joined-unit wrapper of the join algorithms.
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/ETAddColRelation.h"
 
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIColumnMetadata.h"
-#include "DSI/DSIResultSetColumns.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Client/DSIColumnMetadata.h"
+#include "DSI/Core/DSIResultSetColumns.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/Statement/ETValueList.h"
 #include "SQLEngine/ETree/JoinUnit.h"

@@ -2,7 +2,7 @@
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/ETConditionedJoin.h"
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "SQLEngine/Core/QROperationCanceledException.h"
 #include "Support/TypedDataWrapper/SqlData.h"

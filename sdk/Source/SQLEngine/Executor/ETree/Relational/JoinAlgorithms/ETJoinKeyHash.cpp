@@ -4,9 +4,9 @@
 #include <sql.h>
 #include <sqlext.h>
 
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIColumnMetadata.h"
-#include "DSI/ICollation.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Client/DSIColumnMetadata.h"
+#include "DSI/Client/ICollation.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "Support/Hashing/DSIBinaryHasher.h"
 #include "Support/Hashing/IHasher.h"

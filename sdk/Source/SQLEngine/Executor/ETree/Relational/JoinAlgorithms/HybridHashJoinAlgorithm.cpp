@@ -5,10 +5,10 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIColumnMetadata.h"
-#include "DSI/DSIException.h"
-#include "DSI/DSIResultSetColumns.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Client/DSIColumnMetadata.h"
+#include "DSI/Core/DSIException.h"
+#include "DSI/Core/DSIResultSetColumns.h"
 #include "DSI/TemporaryTable/RowProperties.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"

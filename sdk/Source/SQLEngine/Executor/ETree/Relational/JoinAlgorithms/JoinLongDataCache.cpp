@@ -2,7 +2,7 @@
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/JoinLongDataCache.h"
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 
 namespace Quarn

@@ -1,7 +1,7 @@
 // The nested-block fallback of the hash join, with the key equalities as filters.
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/NBFallBackJoinAlgorithm.h"
 
-#include "DSI/IColumn.h"
+#include "DSI/Core/IColumn.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/ETAddColRelation.h"

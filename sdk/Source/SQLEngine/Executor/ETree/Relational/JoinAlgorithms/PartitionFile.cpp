@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "DSI/DSIException.h"
+#include "DSI/Core/DSIException.h"
 #include "DSI/TemporaryTable/FileFactory.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "Support/IFile.h"

@@ -6,9 +6,9 @@
 #include <sql.h>
 #include <sqlext.h>
 
-#include "DSI/DSIColumn.h"
-#include "DSI/IColumn.h"
-#include "DSI/IColumns.h"
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Core/IColumn.h"
+#include "DSI/Core/IColumns.h"
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/MemBlock.h"
 #include "Support/Hashing/DSIBinaryHasher.h"

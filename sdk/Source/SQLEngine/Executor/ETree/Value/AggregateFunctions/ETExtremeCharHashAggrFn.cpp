@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "DSI/ICollation.h"
+#include "DSI/Client/ICollation.h"
 #include "SQLEngine/Core/QRUtils.h"
 #include "SQLEngine/ETree/ETHashAggrFunctions.h"
 #include "Support/QuarnAssert.h"

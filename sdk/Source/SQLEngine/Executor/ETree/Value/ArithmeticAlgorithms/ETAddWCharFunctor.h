@@ -5,7 +5,7 @@
 // code unit of wide data) is dropped; the right value is taken whole.
 #pragma once
 
-#include "SQLEngine/ETree/ETDataRequest.h"
+#include "SQLEngine/Core/ETDataRequest.h"
 #include "Support/PlatformAbstraction/QuarnTypes.h"
 
 namespace Quarn

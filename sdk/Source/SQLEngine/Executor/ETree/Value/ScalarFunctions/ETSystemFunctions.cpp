@@ -1,5 +1,5 @@
 // The system functions DATABASE, USER, IFNULL and NULL.
-#include "DSI/DSIConnProperties.h"
+#include "DSI/Core/DSIConnProperties.h"
 #include "ETScalarFnMakers.h"
 #include "SQLEngine/Context/DSIExtDataEngineContext.h"
 #include "SQLEngine/Context/DSIExtExecutorContext.h"

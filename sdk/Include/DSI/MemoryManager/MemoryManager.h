@@ -1,0 +1,155 @@
+// MemoryManager: the one memory budget of the process for the SQL engine's
+// intermediate storage (row blocks, hash maps, execution trees, in-memory
+// files).
+//
+// Consumers ask permission in bytes under a memory token; what one statement
+// (query ID) holds is summed, and a reservation that would take a statement
+// over the whole budget fails at once.  A reservation that does not fit waits
+// on the memory condition until consumers release memory, until the
+// statement's timeout (one deadline per call) or until the statement is
+// canceled.  The lock is a leaf: only the requester's three calls run under it.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "DSI/MemoryManager/IMemoryContext.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/PlatformAbstraction/ConditionVariable.h"
+#include "Support/PlatformAbstraction/QuarnTypes.h"
+
+namespace Quarn
+{
+namespace DSI
+{
+    using Support::quarn_wstring;
+
+    /// One zero-filled block of an in-memory file; counted as its size + 16.
+    struct MemoryFileBlock
+    {
+        std::unique_ptr<quarn_uint8[]> m_buffer;
+        quarn_uint32 m_blockSize;
+    };
+
+    /// A statement was canceled while it waited for memory.
+    class OperationCanceledException : public Support::ErrorException
+    {
+    public:
+        OperationCanceledException(quarn_int32 in_componentId, const quarn_wstring& in_messageKey);
+    };
+
+    /// The settings the budget is built from (driver properties 18, 19, 23, 31).
+    struct MemoryManagerSettings
+    {
+        quarn_uint16 m_strategy = 2;            // 1 memory only, 2 default, 3 swap without block cap
+        quarn_uint64 m_maximumMemorySize = 1024ULL * 1048576ULL;
+        quarn_uint64 m_lowMemoryThreshold = (80ULL * 1024ULL * 1048576ULL) / 100ULL;
+        quarn_uint64 m_swapDiskLimit = 0;       // bytes; 0 = no limit
+
+        /// The settings from raw property values (a null pointer: no value).
+        static MemoryManagerSettings FromProperties(
+            const quarn_uint16* in_strategy,
+            const quarn_unsigned_native* in_memoryLimitMiB,
+            const quarn_uint16* in_thresholdPercent,
+            const quarn_unsigned_native* in_swapDiskLimitMiB);
+
+        /// The settings from the installed driver's properties (the defaults
+        /// without a driver); each property is read as the type it is stored as.
+        static MemoryManagerSettings FromDriver();
+    };
+
+    class MemoryManager
+    {
+    public:
+        typedef quarn_uint32 MemoryToken;
+
+        /// The process's manager, made from the driver's properties on first use.
+        static MemoryManager* GetInstance();
+
+        /// A manager of its own (tests, tools); the strategy is the process's.
+        explicit MemoryManager(const MemoryManagerSettings& in_settings);
+        virtual ~MemoryManager();
+
+        virtual bool TryAllocateBlocks(IMemoryContext* in_requester, MemoryToken in_token, quarn_uint64 in_bytes);
+        virtual MemoryFileBlock* AllocateMemoryFileBlock(quarn_uint32 in_blockSize);
+        virtual quarn_uint32 AllocateBlocks(
+            IMemoryContext* in_requester,
+            MemoryToken in_token,
+            quarn_uint32 in_blockCount,
+            quarn_uint64 in_blockSize,
+            bool in_fromReserve);
+        virtual bool ReleaseMemoryFileBlock(MemoryFileBlock* in_block);
+        virtual void ReleaseBlock(MemoryToken in_token, quarn_uint64 in_size);
+        virtual void ReserveBlocks(
+            IMemoryContext* in_requester,
+            MemoryToken in_token,
+            quarn_uint32 in_blockCount,
+            quarn_uint64 in_blockSize);
+        virtual quarn_uint64 ReserveMax(MemoryToken in_token);
+        virtual bool IsMemoryAvailable(quarn_uint64 in_bytes);
+        virtual quarn_uint16 GetMemoryStrategy();
+        virtual quarn_uint64 GetBlockLimit(quarn_uint64 in_blockCap);
+        virtual bool IsSwappingAllowed();
+        virtual void NotifyMemoryReleased();
+
+        static MemoryToken GetUniqueMemoryToken();
+        void ReleaseMemoryToken(MemoryToken in_token);
+        void ReleaseTokenAllocations(MemoryToken in_token);
+        void TransferAllocationBetweenRequesters(
+            MemoryToken in_sourceToken,
+            MemoryToken in_targetToken,
+            IMemoryContext* in_targetRequester,
+            quarn_uint64 in_bytesToTransfer);
+        void CleanupMemoryRecords(const void* in_queryID);
+        quarn_uint64 GetAvailableMemory();
+
+        /// The query's bytes (0 when it has no status); for callers that report.
+        quarn_uint64 GetQueryMemoryUsage(const void* in_queryID);
+        quarn_uint64 GetAllocatedMemorySize();
+        quarn_uint64 GetMaximumMemorySize() const { return m_maximumMemorySize; }
+        quarn_uint64 GetLowMemoryThreshold() const { return m_lowMemoryThreshold; }
+        quarn_uint64 GetSwapDiskLimit() const { return m_swapDiskLimit; }
+
+    private:
+        struct MemoryRecord
+        {
+            const void* queryID;
+            quarn_uint64 usedMemory;
+            quarn_uint64 reservedMemory;
+        };
+
+        class Status
+        {
+        public:
+            explicit Status(quarn_uint32 in_timeout = 0) : m_memoryUsage(0), m_timeout(in_timeout) {}
+            quarn_uint64 MemUsage() const { return m_memoryUsage; }
+            std::set<MemoryToken>& Users() { return m_users; }
+            Status& operator-=(quarn_uint64 in_bytes);
+            Status& operator+=(quarn_uint64 in_bytes)
+            {
+                m_memoryUsage += in_bytes;
+                return *this;
+            }
+
+            quarn_uint64 m_memoryUsage;
+            quarn_uint32 m_timeout;
+
+        private:
+            std::set<MemoryToken> m_users;
+        };
+
+        MemoryRecord& GetOrCreateRecord(MemoryToken in_token, IMemoryContext* in_requester);
+        Status& GetOrCreateStatus(const void* in_queryID, quarn_uint32 in_timeout = 0);
+        void DropRecord(MemoryToken in_token);
+
+        quarn_uint64 m_maximumMemorySize;
+        quarn_uint64 m_lowMemoryThreshold;
+        quarn_uint64 m_allocatedMemorySize;
+        quarn_uint64 m_swapDiskLimit;
+        std::map<MemoryToken, MemoryRecord> m_memoryUsageMap;
+        std::map<const void*, Status> m_statusMap;
+    };
+}
+}
