@@ -58,6 +58,13 @@ namespace Support
             }
         }
 
+        void Swap(AutoArrayPtr& io_other) noexcept
+        {
+            T* mine = m_array;
+            m_array = io_other.m_array;
+            io_other.m_array = mine;
+        }
+
         friend bool operator==(const AutoArrayPtr& in_pointer, std::nullptr_t) { return in_pointer.IsNull(); }
 
     private:

@@ -65,6 +65,13 @@ namespace Support
             }
         }
 
+        void Swap(AutoPtr& io_other) noexcept
+        {
+            T* mine = m_object;
+            m_object = io_other.m_object;
+            io_other.m_object = mine;
+        }
+
         friend bool operator==(const AutoPtr& in_pointer, std::nullptr_t) { return in_pointer.IsNull(); }
 
     private:
