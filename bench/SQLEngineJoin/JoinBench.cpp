@@ -7,13 +7,13 @@
 
 #include <atomic>
 #include <chrono>
-#include <memory>
 
 #include "RelationalTestSupport.h"
 #include "SQLEngine/ETree/Boolean/ETBooleanTrue.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/ETConditionedJoin.h"
 #include "SQLEngine/ETree/Relational/ETJoin.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/ETJoinAlgorithm.h"
+#include "Support/AutoPtr.h"
 
 namespace
 {
@@ -89,7 +89,7 @@ namespace
         std::atomic<bool> canceled{false};
         Support::AutoPtr<ETRelationalExpr> left = NewTable();
         Support::AutoPtr<ETRelationalExpr> right = NewTable();
-        std::unique_ptr<IJoinAlgorithm> algorithm(
+        Quarn::Support::AutoPtr<IJoinAlgorithm> algorithm(
             new NBJoinAlgorithm(nullptr, nullptr, left.Get(), right.Get(), ET_JOIN_INNER, &canceled));
         Support::AutoPtr<ETBooleanExpr> condition;
         if (in_withCondition)

@@ -4,9 +4,8 @@
 // behaviour is the interface's default.
 #pragma once
 
-#include <memory>
-
 #include "DSI/DSIDriver.h"
+#include "Support/AutoPtr.h"
 #include "Support/Logging/LogLevel.h"
 
 namespace Quarn
@@ -32,7 +31,7 @@ namespace ZizedovirIROZ
         static int ToClientLogLevel(Support::LogLevel in_level);
 
     private:
-        std::unique_ptr<Support::ILogger> m_driverLog;
+        Support::AutoPtr<Support::ILogger> m_driverLog;
     };
 
     // The driver factory of the shared-singleton start-up: sets the product

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <type_traits>
 #include <utility>
 
 namespace Quarn
@@ -19,6 +20,7 @@ namespace Support
         AutoPtr(AutoPtr&& io_other) noexcept : m_object(io_other.Detach()) {}
 
         template <typename U>
+            requires std::is_convertible_v<U*, T*>
         AutoPtr(AutoPtr<U>&& io_other) noexcept : m_object(io_other.Detach()) {}
 
         ~AutoPtr() { delete m_object; }

@@ -52,7 +52,7 @@ namespace cotable_test
             ADD_FAILURE() << "no table " << in_table;
             return SharedPtr<COTable>();
         }
-        return SharedPtr<COTable>(new COTable(io_client.m_client.get(), &io_client.m_settings,
+        return SharedPtr<COTable>(new COTable(io_client.m_client.Get(), &io_client.m_settings,
                                               AutoPtr<Quarn::DSI::IColumns>(columns.Detach()), record, nullptr,
                                               &io_client.m_log, in_readOnly, false));
     }

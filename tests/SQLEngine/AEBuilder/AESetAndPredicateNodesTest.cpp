@@ -14,6 +14,7 @@
 #include "SQLEngine/AETree/Relational/AESubQuery.h"
 #include "SQLEngine/AETree/Relational/AETableConstructor.h"
 #include "DSI/DSIColumn.h"
+#include "Support/AutoPtr.h"
 
 namespace SetNodeTests
 {
@@ -90,7 +91,7 @@ TEST_F(SetNodeTest, SetOperationsTakeTheLeftNamesAndPassColumnNeedsToBothInputs)
 
     AEExcept all(Handler(), TableRef({u"a"}), TableRef({u"b"}, u"u"), true);
     EXPECT_TRUE(all.IsAll());
-    std::unique_ptr<AEExcept> copy(all.Clone());
+    AutoPtr<AEExcept> copy(all.Clone());
     EXPECT_TRUE(copy->IsAll());
     EXPECT_EQ(1, copy->GetColumnCount());
     EXPECT_NE(all.GetLeftOperand(), copy->GetLeftOperand());
@@ -148,14 +149,14 @@ TEST_F(SetNodeTest, TableConstructorsReportTheirRowAndInsertionTablesCheckEveryR
     std::vector<AutoPtr<AEValueList>> rows;
     rows.push_back(List({Col(4, u"", u"1"), Col(4, u"", u"2")}));
     rows.push_back(List({Col(4, u"", u"3"), Col(4, u"", u"4")}));
-    std::unique_ptr<AEInsertionTable> copy;
+    AutoPtr<AEInsertionTable> copy;
     {
         AEInsertionTable table(columns(), rows);
         EXPECT_TRUE(rows[0].IsNull()) << "the rows move into the node";
         EXPECT_EQ(2u, table.GetChildCount());
         EXPECT_EQ(2, table.GetColumnCount());
         EXPECT_EQ(&table, table.GetChild(1)->GetParent());
-        copy.reset(table.Clone());
+        copy.Reset(table.Clone());
         EXPECT_EQ(table.GetColumn(1), copy->GetColumn(1)) << "a copy sees the same target columns";
         EXPECT_NE(table.GetChild(0), copy->GetChild(0));
     }
@@ -184,7 +185,7 @@ TEST_F(SetNodeTest, DistinctDummyTableAndExists)
 
     AEExistsPredicate exists(TableRef({u"a"}));
     EXPECT_TRUE(exists.IsPredicate());
-    std::unique_ptr<AEExistsPredicate> copy(exists.Clone());
+    AutoPtr<AEExistsPredicate> copy(exists.Clone());
     EXPECT_NE(exists.GetOperand(), copy->GetOperand());
     EXPECT_EQ("InvalidOperation", KeyOf([&] { exists.SetOperand(TableRef({u"b"})); }));
 }
@@ -249,7 +250,7 @@ TEST_F(SetNodeTest, InRefusesBinaryOperandsAndForeignRightNodesAndTakesTheHandle
     AEInPredicate sub(&m_context, List({Col(4, u"", u"x")}),
                       AutoPtr<AENode>(new AESubQuery(std::move(query), quarn_wstring(), false, -1)));
     EXPECT_EQ(3, sub.GetCoercedMetadata()->GetSqlType());
-    std::unique_ptr<AEInPredicate> copy(sub.Clone());
+    AutoPtr<AEInPredicate> copy(sub.Clone());
     EXPECT_EQ(3, copy->GetCoercedMetadata()->GetSqlType());
     EXPECT_NE(sub.GetCoercedMetadata(), copy->GetCoercedMetadata());
 
@@ -264,7 +265,7 @@ TEST_F(SetNodeTest, InRefusesBinaryOperandsAndForeignRightNodesAndTakesTheHandle
             return type;
         }
     };
-    m_context.SetCoercionHandler(std::make_unique<Fixed>());
+    m_context.SetCoercionHandler(Quarn::Support::MakeAutoPtr<Fixed>());
     AEInPredicate custom(&m_context, List({Col(4, u"", u"x")}), AutoPtr<AENode>(List({Col(-2, u"", u"b", 4)}).Detach()));
     EXPECT_EQ(12, custom.GetCoercedMetadata()->GetSqlType()) << "the handler's answer is used unchanged";
     EXPECT_EQ(77u, custom.GetCoercedMetadata()->GetLengthOrIntervalPrecision());
@@ -276,7 +277,7 @@ TEST_F(SetNodeTest, TheNullTestReportsItsFirstValue)
     AENullPredicate test(List({x}));
     EXPECT_EQ(x->GetMetadata(), test.GetCoercedMetadata());
     EXPECT_TRUE(test.IsPredicate());
-    std::unique_ptr<AENullPredicate> copy(test.Clone());
+    AutoPtr<AENullPredicate> copy(test.Clone());
     EXPECT_EQ(7, copy->GetCoercedMetadata()->GetPrecision());
     EXPECT_EQ("InvalidArgument", KeyOf([] { AENullPredicate none{AutoPtr<AEValueList>()}; }));
 }

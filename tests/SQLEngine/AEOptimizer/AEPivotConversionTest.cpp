@@ -19,6 +19,7 @@
 #include "SQLEngine/AETree/Value/AEValueSubQuery.h"
 #include "SQLEngine/Parser/PSLiteralParseNode.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
+#include "Support/AutoPtr.h"
 
 using namespace QuarnAEOptimizerTest;
 
@@ -87,7 +88,7 @@ namespace
                     const PSLiteralType type = (u'\'' == text[0]) ? PS_LITERAL_CHAR_STR : PS_LITERAL_DECNUM;
                     values->AddNode(SharedPtr<AEValueExpr>(new AELiteral(type, quarn_wstring(text.c_str()), false, false)));
                     m_parseNodes.emplace_back(new PSLiteralParseNode(quarn_wstring(text.c_str()), type));
-                    valueNodes->AddChild(m_parseNodes.back().get());
+                    valueNodes->AddChild(m_parseNodes.back().Get());
                 }
                 SharedPtr<AEPivotColumn> entry(new AEPivotColumn(values));
                 if (!e.m_alias.empty())
@@ -164,7 +165,7 @@ namespace
 
         QuarnAETreeTest::TypeFactoryGuard m_types;
         SharedPtr<AEQueryScope> m_scope;
-        std::vector<std::unique_ptr<PSParseNode>> m_parseNodes;
+        std::vector<Quarn::Support::AutoPtr<PSParseNode>> m_parseNodes;
     };
 
     TEST_F(PivotConversionTest, OneAggregateBecomesAConditionalAggregatePerEntry)

@@ -18,6 +18,7 @@
 #include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/AETree/Relational/AEProject.h"
 #include "SQLEngine/AETree/Relational/AETableConstructor.h"
+#include "Support/AutoPtr.h"
 
 namespace QuarnAETreeTest
 {
@@ -72,14 +73,14 @@ namespace
     public:
         InsertContext()
         {
-            auto conversions = std::make_unique<InsertConversions>();
-            m_conversions = conversions.get();
-            m_provider = std::make_unique<CustomBehaviorProvider>(std::make_unique<ICoercionHandler>(), std::move(conversions));
+            auto conversions = Quarn::Support::MakeAutoPtr<InsertConversions>();
+            m_conversions = conversions.Get();
+            m_provider = Quarn::Support::MakeAutoPtr<CustomBehaviorProvider>(Quarn::Support::MakeAutoPtr<ICoercionHandler>(), std::move(conversions));
         }
-        CustomBehaviorProvider* GetCustomBehaviorProvider() override { return m_provider.get(); }
+        CustomBehaviorProvider* GetCustomBehaviorProvider() override { return m_provider.Get(); }
 
         InsertConversions* m_conversions;
-        std::unique_ptr<CustomBehaviorProvider> m_provider;
+        Quarn::Support::AutoPtr<CustomBehaviorProvider> m_provider;
     };
 
     SharedPtr<AEValueExpr> InsertLit(PSLiteralType in_kind, const char16_t* in_text)

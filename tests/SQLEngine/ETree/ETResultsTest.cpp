@@ -19,6 +19,7 @@
 #include "SQLEngine/Materializer/ETResult.h"
 #include "SQLEngine/Materializer/ETResultSet.h"
 #include "SQLEngine/Materializer/ETRowCountResult.h"
+#include "Support/AutoPtr.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
@@ -231,7 +232,7 @@ namespace
         Support::AutoPtr<ETResultSet> result = ResultSet(
             rows, 0, 1, "q", 2,
             new ETMemoryManager(&context,
-                                std::unique_ptr<MemScopeManager>(new MemScopeManager({&consumer}, {})), &budget));
+                                Quarn::Support::AutoPtr<MemScopeManager>(new MemScopeManager({&consumer}, {})), &budget));
         ETMemoryManager* memory = result->GetQuery()->GetMemoryManager();
 
         result->SetCursorType(DSI::DSI_FORWARD_ONLY);

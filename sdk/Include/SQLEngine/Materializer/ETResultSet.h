@@ -3,8 +3,6 @@
 // are moved and their values retrieved one at a time, and staged per column.
 #pragma once
 
-#include <memory>
-
 #include "SQLEngine/ETree/Statement/ETQuery.h"
 #include "SQLEngine/Materializer/ETResult.h"
 #include "Support/AutoPtr.h"
@@ -74,7 +72,7 @@ namespace SQLEngine
         ETRelationalExpr* m_etRelExpr;
         Support::AutoPtr<DSI::DSIResultSetColumns> m_columns;
         bool m_isOpen = false;
-        std::unique_ptr<DSI::DSIStagedBlockFiller> m_blockFiller;
+        Support::AutoPtr<DSI::DSIStagedBlockFiller> m_blockFiller;
     };
 }
 }

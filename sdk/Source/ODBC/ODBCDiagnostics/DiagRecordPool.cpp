@@ -1,6 +1,7 @@
 // The record pool of a DiagManager: records are allocated once and reused,
 // since a large fetch may post a warning for every truncated value.
 #include "ODBC/ODBCDiagnostics/DiagRecord.h"
+#include "Support/AutoPtr.h"
 
 #include "Support/QuarnAssert.h"
 
@@ -36,7 +37,7 @@ DiagRecord& DiagRecordPool::Acquire(DiagRecordList& io_records)
     }
     else if (m_spare.empty())
     {
-        io_records.push_back(std::make_unique<DiagRecord>());
+        io_records.push_back(Quarn::Support::MakeAutoPtr<DiagRecord>());
     }
     else
     {

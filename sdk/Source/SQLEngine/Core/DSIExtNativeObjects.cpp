@@ -1,6 +1,7 @@
 // The defaults of native queries and values that cannot run.
 #include "SQLEngine/Core/DSIExtNativeResultSet.h"
 #include "SQLEngine/Core/DSIExtNativeValueExpr.h"
+#include "Support/AutoPtr.h"
 
 #include "SQLEngine/Core/QRSqlEngineException.h"
 #include "SQLEngine/Core/DSIExtResultSet.h"
@@ -14,7 +15,7 @@ namespace SQLEngine
         QR_THROW_INVALID_OPERATION("Execute");
     }
 
-    std::unique_ptr<DSIExtNativeValueResult> DSIExtNativeValueExpr::Execute(
+    Support::AutoPtr<DSIExtNativeValueResult> DSIExtNativeValueExpr::Execute(
         const std::vector<DSIExtNamedInputParameterValue*>&)
     {
         QR_THROW_INVALID_OPERATION("Execute");

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <atomic>
-#include <memory>
 
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "Support/AutoPtr.h"
@@ -92,8 +91,8 @@ namespace SQLEngine
 
         Support::AutoPtr<ETRelationalExpr> m_operand;
         /// The requester of a cache made outside a statement; outlives it.
-        std::unique_ptr<ETStandaloneMemoryContext> m_ownContext;
-        std::unique_ptr<ETTemporaryTable> m_cache;
+        Support::AutoPtr<ETStandaloneMemoryContext> m_ownContext;
+        Support::AutoPtr<ETTemporaryTable> m_cache;
         Support::AutoPtr<DSI::DSIResultSetColumns> m_columns;
         DSI::MemoryManager* m_memoryManager;
         DSI::IMemoryContext* m_memoryRequester;

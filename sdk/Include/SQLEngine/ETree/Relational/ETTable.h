@@ -6,11 +6,11 @@
 
 #include <functional>
 #include <map>
-#include <memory>
 #include <vector>
 
 #include "SQLEngine/Core/DSIExtSimpleResultSet.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
+#include "Support/AutoPtr.h"
 #include "Support/ThreadSafeSharedObject.h"
 
 namespace Quarn
@@ -65,7 +65,7 @@ namespace SQLEngine
         // The writes of INSERT, UPDATE and DELETE, forwarded to the table.
         virtual void AppendRow();
         virtual void DeleteRow();
-        virtual void OnFinishDMLBatch(std::unique_ptr<DSI::IResult>& out_result);
+        virtual void OnFinishDMLBatch(Support::AutoPtr<DSI::IResult>& out_result);
         virtual void OnFinishRowUpdate();
         virtual void OnStartDMLBatch(quarn_int32 in_kind,
                                      quarn_signed_native in_rowCount,
@@ -132,7 +132,7 @@ namespace SQLEngine
         /// What makes the cache: (executor context, the cached columns, the
         /// reader that feeds it, compress).  Block-size hint 2 MiB, swap
         /// block limit 16.
-        typedef std::function<std::unique_ptr<ETTableCache>(
+        typedef std::function<Support::AutoPtr<ETTableCache>(
             DSIExtExecutorContext*, DSI::DSIColumnsView*, ETRelationalExpr*, bool)>
             CacheFactory;
 
@@ -185,9 +185,9 @@ namespace SQLEngine
         void FreeCache();
 
         DSIExtExecutorContext* m_executorContext;
-        std::unique_ptr<ETTableCache> m_cache;
-        std::unique_ptr<ETTable> m_reader;
-        std::unique_ptr<DSI::DSIColumnsView> m_cachedColumns;
+        Support::AutoPtr<ETTableCache> m_cache;
+        Support::AutoPtr<ETTable> m_reader;
+        Support::AutoPtr<DSI::DSIColumnsView> m_cachedColumns;
         std::map<quarn_uint16, quarn_uint16> m_columnMap;
         quarn_int32 m_currentRow;
         quarn_int32 m_rowsSeen;

@@ -13,6 +13,7 @@
 #include "SQLEngine/ETree/Value/ETNativeValueExpr.h"
 #include "SQLEngine/ETree/ETRelationalConvert.h"
 #include "SQLEngine/ETree/Statement/ETValueList.h"
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Quarn
@@ -25,9 +26,9 @@ namespace
     {
         std::vector<const Support::SqlTypeMetadata*> types;
         types.reserve(in_list.size());
-        for (const std::unique_ptr<Support::SqlTypeMetadata>& type : in_list)
+        for (const Support::AutoPtr<Support::SqlTypeMetadata>& type : in_list)
         {
-            types.push_back(type.get());
+            types.push_back(type.Get());
         }
         return types;
     }

@@ -15,6 +15,7 @@
 #include "SQLEngine/ETree/ETDataRequest.h"
 #include "SQLEngine/ETree/MemManager/ETMemoryManager.h"
 #include "SQLEngine/ETree/Statement/ETQuery.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 #include "Support/QuarnAssert.h"
 #include "Support/TypedDataWrapper/SqlData.h"
@@ -103,7 +104,7 @@ namespace SQLEngine
         }
         if (!m_blockFiller)
         {
-            m_blockFiller = std::make_unique<DSI::DSIStagedBlockFiller>(this);
+            m_blockFiller = Support::MakeAutoPtr<DSI::DSIStagedBlockFiller>(this);
         }
         return m_blockFiller->Fill(in_rowsetSize, in_bindings, [this]() { return Move(DSI::DSI_DIR_NEXT, 0); });
     }

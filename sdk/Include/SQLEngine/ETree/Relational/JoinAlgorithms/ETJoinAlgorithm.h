@@ -8,10 +8,10 @@
 #pragma once
 
 #include <atomic>
-#include <memory>
 
 #include "SQLEngine/ETree/MemManager/ETMemoryManager.h"
 #include "SQLEngine/ETree/JoinUnit.h"
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/quarn_wstring.h"
 
 namespace Quarn
@@ -128,8 +128,8 @@ namespace SQLEngine
         bool MoveSlaveRelation();
 
         ETRelationalExpr* m_slaveRelation;
-        std::unique_ptr<InMemJoinUnit> m_slave;
-        std::unique_ptr<RelationWrapperJoinUnit> m_master;
+        Support::AutoPtr<InMemJoinUnit> m_slave;
+        Support::AutoPtr<RelationWrapperJoinUnit> m_master;
         bool m_swapped;
         bool m_slaveHasRows;
         bool m_unitsLoaded;
