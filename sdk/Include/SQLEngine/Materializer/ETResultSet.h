@@ -66,8 +66,10 @@ namespace SQLEngine
         ETQuery* GetQuery() const { return m_etQuery.Get(); }
 
     private:
+        /// Null when the query is kept elsewhere; declared first, so that it
+        /// goes last, after everything made from it.
+        Support::AutoPtr<AEQuery> m_ownedQuery;
         AEQuery* m_aeQuery;
-        bool m_ownsQuery;
         Support::SharedPtr<ETQuery> m_etQuery;
         ETRelationalExpr* m_etRelExpr;
         Support::AutoPtr<DSI::DSIResultSetColumns> m_columns;

@@ -25,7 +25,10 @@ namespace Quarn
 namespace SQLEngine
 {
     ETResultSet::ETResultSet(AEQuery* in_aeQuery, bool in_ownsQuery, Support::SharedPtr<ETQuery> in_etQuery) :
-        m_aeQuery(in_aeQuery), m_ownsQuery(in_ownsQuery), m_etQuery(std::move(in_etQuery)), m_etRelExpr(nullptr)
+        m_ownedQuery(in_ownsQuery ? in_aeQuery : nullptr),
+        m_aeQuery(in_aeQuery),
+        m_etQuery(std::move(in_etQuery)),
+        m_etRelExpr(nullptr)
     {
         QUARN_ASSERT(in_aeQuery);
         QUARN_ASSERT(!m_etQuery.IsNull());
@@ -39,10 +42,6 @@ namespace SQLEngine
         m_columns.Reset();
         m_etRelExpr = nullptr;
         m_etQuery.Reset();
-        if (m_ownsQuery)
-        {
-            delete m_aeQuery;
-        }
     }
 
     void ETResultSet::SetCursorType(quarn_int32)
