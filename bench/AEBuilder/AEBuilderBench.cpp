@@ -85,7 +85,7 @@ void BM_InPredicateOver10000Values(benchmark::State& io_state)
             right->AddNode(Typed((0 == i % 3) ? 3 : 4));
         }
         io_state.ResumeTiming();
-        Quarn::Support::AutoPtr<AEInPredicate> in(new AEInPredicate(&context, std::move(left), Support::AutoPtr<AENode>(right.Detach())));
+        Quarn::Support::AutoPtr<AEInPredicate> in(new AEInPredicate(&context, std::move(left), std::move(right)));
         benchmark::DoNotOptimize(in->GetCoercedMetadata());
         io_state.PauseTiming();
         in.Reset();

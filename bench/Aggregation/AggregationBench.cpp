@@ -150,7 +150,7 @@ namespace
                 new DSI::DSIColumn(std::move(type), AutoPtr<DSI::DSIColumnMetadata>(new DSI::DSIColumnMetadata()))));
         }
         return MakeAutoPtr<ETHashAggregation>(std::move(operand), std::move(in_list), in_columnSource,
-                                                   AutoPtr<DSI::IColumns>(columns.Detach()), nullptr, nullptr, 1);
+                                                   std::move(columns), nullptr, nullptr, 1);
     }
 
     /// Drains the node once per iteration, reading column in_read of every

@@ -372,7 +372,7 @@ namespace ZizedovirIROZ
             Support::AutoPtr<DSI::DSIColumnMetadata> metadata(column->GetColumnMetadata()->Clone());
             target->AddColumn(Support::AutoPtr<DSI::DSIColumn>(new DSI::DSIColumn(std::move(type), std::move(metadata))));
         }
-        out_target = Support::AutoPtr<DSI::IColumns>(target.Detach());
+        out_target = std::move(target);
     }
 
     // ---------------------------------------------------------------- write descriptors

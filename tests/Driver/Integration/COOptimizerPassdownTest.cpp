@@ -165,7 +165,7 @@ namespace cooptimizer_test
             EXPECT_TRUE((*m_client)->HasTable(quarn_wstring(), quarn_wstring(m_keyspace->m_name.c_str()),
                                               quarn_wstring(u"items"), cache, *columns, record, true));
             m_table = SharedPtr<COTable>(new COTable(m_client->m_client.Get(), &m_client->m_settings,
-                                                     AutoPtr<Quarn::DSI::IColumns>(columns.Detach()), record, nullptr,
+                                                     std::move(columns), record, nullptr,
                                                      &m_client->m_log, true, false));
             return AutoPtr<SE::AERelationalExpr>(new SE::AETable(SharedPtr<SE::DSIExtResultSet>(m_table.Get())));
         }

@@ -72,7 +72,7 @@ namespace copassdown_test
             return SharedPtr<COTable>();
         }
         return SharedPtr<COTable>(new COTable(io_client.m_client.Get(), &io_client.m_settings,
-                                              AutoPtr<Quarn::DSI::IColumns>(columns.Detach()), record, nullptr,
+                                              std::move(columns), record, nullptr,
                                               &io_client.m_log, true, false));
     }
 
@@ -135,7 +135,7 @@ namespace copassdown_test
                 right->AddNode(value);
             }
             return AutoPtr<SE::AEBooleanExpr>(
-                new SE::AEInPredicate(&m_context, std::move(left), AutoPtr<SE::AENode>(right.Detach())));
+                new SE::AEInPredicate(&m_context, std::move(left), std::move(right)));
         }
 
         AutoPtr<SE::AEBooleanExpr> Like(SharedPtr<SE::AEValueExpr> in_column, const char16_t* in_pattern)
@@ -401,7 +401,7 @@ namespace copassdown_test
             }
             return list;
         };
-        auto asBoolean = [](AutoPtr<SE::AEComparison> in_node) { return AutoPtr<SE::AEBooleanExpr>(in_node.Detach()); };
+        auto asBoolean = [](AutoPtr<SE::AEComparison> in_node) { return in_node; };
         const std::vector<Case> cases = {
             {"IN on the only partition-key column",
              "single",
@@ -782,7 +782,7 @@ namespace copassdown_test
             type->SetTypeName(quarn_wstring(typeName));
             columns->AddColumn(new Quarn::DSI::DSIColumn(std::move(type), std::move(metadata)));
         }
-        return AutoPtr<Quarn::DSI::IColumns>(columns.Detach());
+        return columns;
     }
 
     TEST_F(COPassdownTest, CreateAndDropTableTextsRunOnTheNode)

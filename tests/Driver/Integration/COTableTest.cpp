@@ -53,7 +53,7 @@ namespace cotable_test
             return SharedPtr<COTable>();
         }
         return SharedPtr<COTable>(new COTable(io_client.m_client.Get(), &io_client.m_settings,
-                                              AutoPtr<Quarn::DSI::IColumns>(columns.Detach()), record, nullptr,
+                                              std::move(columns), record, nullptr,
                                               &io_client.m_log, in_readOnly, false));
     }
 

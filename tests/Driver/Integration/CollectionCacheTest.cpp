@@ -64,7 +64,7 @@ namespace
                 COTypeMapper::CreateTableColumn(described, u"Cassandra", quarn_wstring(in_keyspace),
                                                 quarn_wstring(in_table), quarn_wstring(c.m_name),
                                                 m_client.m_settings, c.m_cassType, c.m_sqlType, SQL_NULLABLE);
-                m_columnList.AddColumn(AutoPtr<Quarn::DSI::DSIColumn>(described.Detach()));
+                m_columnList.AddColumn(std::move(described));
             }
             for (const auto& group : in_groups)
             {

@@ -248,7 +248,7 @@ namespace
         // (sales PIVOT ...) PIVOT ...: the outer one reads the inner one's columns.
         AutoPtr<AERelationalExpr> inner = Pivot(Table({u"a", u"b", u"c"}, u"sales"), u"inner");
         AutoPtr<AERelationalExpr> outer = Pivot(std::move(inner), u"outer");
-        AEQuery query(AutoPtr<AEQueryOperation>(outer.Detach()));
+        AEQuery query(std::move(outer));
         auto* properties = new PropertyContext();
         properties->SetText(DSIEXT_DATAENGINE_TABLE_CACHING, u"N");
         TestExecutorContext executor(properties);

@@ -263,7 +263,7 @@ namespace
                 {{u"x", SQL_DOUBLE, 1}, {u"y", SQL_DECIMAL, 0}, {u"z", SQL_INTEGER, 1}, {u"w", SQL_VARCHAR, 0}},
                 c.m_sourceTable)));
             source->SetCorrelationName(quarn_wstring(c.m_correlation));
-            Support::AutoPtr<AEInsert> insert = Insert({}, Support::AutoPtr<AERelationalExpr>(source.Detach()));
+            Support::AutoPtr<AEInsert> insert = Insert({}, std::move(source));
             EXPECT_EQ(c.m_expected, insert->IsTargetReferencedInSource());
             EXPECT_EQ(c.m_expected, insert->IsTargetReferencedInSource());
         }

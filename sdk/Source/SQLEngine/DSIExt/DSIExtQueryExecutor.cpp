@@ -317,7 +317,7 @@ namespace
         QUARN_ASSERT(m_isExecuted);
         QUARN_ASSERT(!m_results.IsNull());
         out_completionKind = 0;
-        out_results = Support::AutoPtr<DSI::IResults>(m_results.Detach());
+        out_results = std::move(m_results);
     }
 
     quarn_uint16 DSIExtQueryExecutor::GetNumParams()

@@ -419,7 +419,7 @@ namespace
                 columns->AddColumn(AutoPtr<DSI::DSIColumn>(new DSI::DSIColumn(Type(type), std::move(metadata))));
             }
             return MakeAutoPtr<ETHashAggregation>(std::move(operand), std::move(list), &m_columnSource,
-                                                       AutoPtr<DSI::IColumns>(columns.Detach()), in_cancelFlag, nullptr, 1);
+                                                       std::move(columns), in_cancelFlag, nullptr, 1);
         }
 
         /// Each output row as text: key|count|sum|max, "-" for NULL.
@@ -583,7 +583,7 @@ namespace
                 aggregates->AddNode(SharedPtr<AEValueExpr>(new AEAggrFunction(
                     QR_FUNCT_COUNT, QR_SQ_ALL, SharedPtr<AEValueExpr>(new AEColumn(named, 1, m_scope)), nullptr)));
             }
-            return AutoPtr<AEAggregate>(new AEAggregate(AutoPtr<AERelationalExpr>(source.Detach()), std::move(grouping),
+            return AutoPtr<AEAggregate>(new AEAggregate(std::move(source), std::move(grouping),
                                                         AEGroupingMap(), std::move(aggregates), m_scope.Get()));
         }
 
@@ -705,7 +705,7 @@ namespace
             QR_FUNCT_COUNT, QR_SQ_DISTINCT, SharedPtr<AEValueExpr>(new AEColumn(named, 1, m_scope)), nullptr)));
         aggregates->AddNode(SharedPtr<AEValueExpr>(new AEAggrFunction(
             QR_FUNCT_MAX, QR_SQ_ALL, SharedPtr<AEValueExpr>(new AEColumn(named, 2, m_scope)), nullptr)));
-        AutoPtr<AEAggregate> node(new AEAggregate(AutoPtr<AERelationalExpr>(source.Detach()), std::move(grouping),
+        AutoPtr<AEAggregate> node(new AEAggregate(std::move(source), std::move(grouping),
                                                   AEGroupingMap(), std::move(aggregates), m_scope.Get()));
         AutoPtr<ETRelationalExpr> sorted = m_materializer.MaterializeAggregate(node.Get(), nullptr);
         ASSERT_EQ(ET_NT_AGGREGATION, sorted->GetNodeType());

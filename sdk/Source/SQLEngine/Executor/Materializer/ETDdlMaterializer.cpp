@@ -54,7 +54,7 @@ namespace SQLEngine
                 columns->AddColumn(Support::AutoPtr<DSI::DSIColumn>(
                     new DSI::DSIResultSetColumn(std::move(type), std::move(metadata))));
             }
-            return Support::AutoPtr<DSI::IColumns>(columns.Detach());
+            return columns;
         }
     }
 
@@ -112,7 +112,7 @@ namespace SQLEngine
         DSIExtExecutorContext* executorContext = m_materializer->GetExecutorContext();
         m_etDdlStatement.Reset(new ETCreateTableAsSelectStatement(
             executorContext->GetDataEngineContext(), std::move(specification), std::move(query),
-            Support::AutoPtr<ETMemoryManager>(manager.Detach()), executorContext->GetCancelFlag()));
+            std::move(manager), executorContext->GetCancelFlag()));
     }
 
     void ETDdlMaterializer::VisitDropIndex(AEDropIndex* in_node)

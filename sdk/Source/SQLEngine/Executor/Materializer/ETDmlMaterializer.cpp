@@ -139,7 +139,7 @@ namespace
 
     Support::AutoPtr<ETMemoryManager> Owned(Support::AutoPtr<ETMemoryManager> in_manager)
     {
-        return Support::AutoPtr<ETMemoryManager>(in_manager.Detach());
+        return in_manager;
     }
 
     /// The modified-rows forms coalesce the sets' rows into one result when

@@ -461,7 +461,7 @@ namespace
         }
         join->SetJoinCondition(m_materializer->MaterializeBooleanExpr(condition, remaining));
         RegisterJoinMemory(m_materializer, join.Get());
-        return Support::AutoPtr<ETRelationalExpr>(join.Detach());
+        return join;
     }
 
     Support::AutoPtr<ETRelationalExpr> ETJoinMaterializer::MaterializeCrossJoin(AECrossJoin* in_node,
@@ -496,7 +496,7 @@ namespace
                                         std::move(operands.m_inner));
         }
         RegisterJoinMemory(m_materializer, join.Get());
-        result.Reset(join.Detach());
+        result = std::move(join);
         return result;
     }
 }

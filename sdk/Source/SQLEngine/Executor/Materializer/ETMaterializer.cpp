@@ -87,7 +87,7 @@ namespace SQLEngine
         QUARN_ASSERT(m_materializerContext);
         Support::AutoPtr<ETMemoryManager> manager = m_materializerContext->BuildETreeMemManager();
         return Support::AutoPtr<ETStatement>(
-            new ETQuery(std::move(root), Support::AutoPtr<ETMemoryManager>(manager.Detach())));
+            new ETQuery(std::move(root), std::move(manager)));
     }
 
     Support::AutoPtr<ETValueList> ETMaterializer::MaterializeValueList(AEValueList* in_list)

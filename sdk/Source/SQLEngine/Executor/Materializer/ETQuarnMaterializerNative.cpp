@@ -63,7 +63,7 @@ namespace
         Support::AutoPtr<ETNativeRelationalExpr> native(new ETNativeRelationalExpr(in_node, std::move(parameters)));
         if (!native->NeedsConversion())
         {
-            return Support::AutoPtr<ETRelationalExpr>(native.Detach());
+            return native;
         }
         // The conversion node takes its own copies of the source types.
         std::vector<Support::AutoPtr<Support::SqlTypeMetadata>> sources;
@@ -72,7 +72,7 @@ namespace
             sources.emplace_back(type.IsNull() ? nullptr : type->Clone());
         }
         return Support::AutoPtr<ETRelationalExpr>(
-            new ETRelationalConvert(std::move(sources), Support::AutoPtr<ETRelationalExpr>(native.Detach()),
+            new ETRelationalConvert(std::move(sources), std::move(native),
                                     GetExecutorContext()->GetWarningListener(), GetParentConnection()));
     }
 
@@ -100,12 +100,12 @@ namespace
         if (native->ProvidesMetadata(expected) && !IsSameTypeIgnoringLength(native->GetNativeMetadata(), expected))
         {
             const Support::SqlTypeMetadata* source = native->GetNativeMetadata();
-            Support::AutoPtr<ETValueExpr> operand(native.Detach());
+            Support::AutoPtr<ETValueExpr> operand(std::move(native));
             return Support::AutoPtr<ETValueExpr>(new ETConvert(source, std::move(operand), expected,
                                                                GetExecutorContext()->GetWarningListener(),
                                                                GetParentConnection()));
         }
-        return Support::AutoPtr<ETValueExpr>(native.Detach());
+        return native;
     }
 }
 }

@@ -140,7 +140,7 @@ namespace SQLEngine
                                                      Support::LocalizableStringVecBuilder(1).AddParameter(name).GetParameters()));
                     }
                 }
-                columns->AddColumn(Support::AutoPtr<DSI::DSIColumn>(column.Detach()));
+                columns->AddColumn(std::move(column));
             }
             if (0 == columns->GetColumnCount())
             {

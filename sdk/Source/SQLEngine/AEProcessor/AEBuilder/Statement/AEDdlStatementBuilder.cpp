@@ -229,7 +229,7 @@ namespace SQLEngine
                     DdlThrow(QR_ERR_NON_UNIQUE_COL_REF, name);
                 }
             }
-            columns->AddColumn(Support::AutoPtr<DSI::DSIColumn>(column.Detach()));
+            columns->AddColumn(std::move(column));
         }
 
         std::vector<Support::AutoPtr<TableConstraint>> constraints;
@@ -249,7 +249,7 @@ namespace SQLEngine
         }
 
         Support::SharedPtr<TableSpecification> tableSpec(new TableSpecification(
-            table.m_catalog, table.m_schema, table.m_table, constraints, Support::AutoPtr<DSI::IColumns>(columns.Detach())));
+            table.m_catalog, table.m_schema, table.m_table, constraints, std::move(columns)));
         m_nodePtr = Support::AutoPtr<AEStatement>(new AECreateTable(tableSpec));
     }
 

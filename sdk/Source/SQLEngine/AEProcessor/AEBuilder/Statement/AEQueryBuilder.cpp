@@ -91,7 +91,7 @@ namespace SQLEngine
             AERelationalExprBuilder builder(scope, true);
             query = builder.Build(&in_node);
         }
-        m_nodePtr = Support::AutoPtr<AEStatement>(new AEQuery(Support::AutoPtr<AEQueryOperation>(query.Detach())));
+        m_nodePtr = Support::AutoPtr<AEStatement>(new AEQuery(std::move(query)));
         QUARN_ASSERT(!m_nodePtr.IsNull());
     }
 

@@ -339,7 +339,7 @@ namespace
         AEMetadataUtils::CoerceNullabilityAndSearchability(QR_OP_COMPARISON, type->GetSqlType(), !type->IsUnsigned(),
                                                            operandColumn, whenColumn, column.Get());
         m_whenComparisonColumnMetadata[in_index] = std::move(column);
-        m_whenComparisonMetadata[in_index].Reset(type.Detach());
+        m_whenComparisonMetadata[in_index] = std::move(type);
     }
 
     Support::SqlTypeMetadata* AESimpleCase::GetCaseOperandMetadata()

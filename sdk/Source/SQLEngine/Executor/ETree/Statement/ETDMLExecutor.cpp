@@ -136,7 +136,7 @@ namespace SQLEngine
         Support::AutoPtr<DSI::IResult> result;
         m_tableOperand->OnFinishDMLBatch(result);
         QUARN_ASSERT((!result == m_requestedColumns.empty()) && "result.IsNull() == m_requestedColumns.empty()");
-        out_result.Reset(result.Detach());
+        out_result = std::move(result);
     }
 }
 }
