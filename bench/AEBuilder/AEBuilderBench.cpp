@@ -28,7 +28,7 @@ std::u16string Text(const std::string& in_text) { return std::u16string(in_text.
 void BM_ResolveColumn200NamesOver10TablesOf50Columns(benchmark::State& io_state)
 {
     TypeFactoryGuard factory;
-    std::vector<Quarn::Support::AutoPtr<AETable>> tables;
+    std::vector<Support::AutoPtr<AETable>> tables;
     SharedPtr<AEQueryScope> scope(new AEQueryScope());
     for (int t = 0; t < TABLES; ++t)
     {
@@ -38,7 +38,7 @@ void BM_ResolveColumn200NamesOver10TablesOf50Columns(benchmark::State& io_state)
             columns.push_back(Text("t" + std::to_string(t) + "_c" + std::to_string(c)));
         }
         const std::u16string name = Text("T" + std::to_string(t));
-        tables.push_back(Quarn::Support::MakeAutoPtr<AETable>(MakeTable(columns, u"", u"", name.c_str())));
+        tables.push_back(Support::MakeAutoPtr<AETable>(MakeTable(columns, u"", u"", name.c_str())));
         scope->AddTable(tables.back().Get());
     }
     scope->SetCurrentClause(AE_QS_WHERE);
@@ -85,7 +85,7 @@ void BM_InPredicateOver10000Values(benchmark::State& io_state)
             right->AddNode(Typed((0 == i % 3) ? 3 : 4));
         }
         io_state.ResumeTiming();
-        Quarn::Support::AutoPtr<AEInPredicate> in(new AEInPredicate(&context, std::move(left), std::move(right)));
+        Support::AutoPtr<AEInPredicate> in(new AEInPredicate(&context, std::move(left), std::move(right)));
         benchmark::DoNotOptimize(in->GetCoercedMetadata());
         io_state.PauseTiming();
         in.Reset();

@@ -100,7 +100,7 @@ struct Plan
     Plan(quarn_int64 in_facts, bool in_probe)
     {
         Once();
-        m_cacheFactory = Quarn::Support::MakeAutoPtr<CacheFactoryGuard>(16384);
+        m_cacheFactory = Support::MakeAutoPtr<CacheFactoryGuard>(16384);
         m_type.Reset(TypeFactoryGuard::NewType(SQL_BIGINT));
         DSI::DSIColumnMetadata column;
         ETCachedTable* facts =
@@ -156,7 +156,7 @@ struct Plan
     }
 
     DSIExtCustomFunctorFactory m_functors;
-    Quarn::Support::AutoPtr<CacheFactoryGuard> m_cacheFactory;
+    Support::AutoPtr<CacheFactoryGuard> m_cacheFactory;
     Support::AutoPtr<Support::SqlTypeMetadata> m_type;
     Support::AutoPtr<ETRelationalExpr> m_root;
     ETCorrelatedProbe* m_probe = nullptr;

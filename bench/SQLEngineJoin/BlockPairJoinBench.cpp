@@ -38,7 +38,7 @@ namespace
         Support::SharedPtr<FakeTable> rightTable = MakeTable(2, ROWS);
         Support::AutoPtr<ETRelationalExpr> left(new ETTable(leftTable, false));
         Support::AutoPtr<ETRelationalExpr> right(new ETTable(rightTable, false));
-        Quarn::Support::AutoPtr<IJoinAlgorithm> algorithm;
+        Support::AutoPtr<IJoinAlgorithm> algorithm;
         if (in_blockPair)
         {
             algorithm.Reset(new CBJoinAlgorithm(nullptr, nullptr, left.Get(), right.Get()));

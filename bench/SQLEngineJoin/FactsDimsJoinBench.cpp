@@ -149,7 +149,7 @@ namespace
                 std::move(keyTypes), std::move(columns), nullptr, context, NoCustomFunctors(), nullptr);
             algorithm->AssignMemory(256u << 20);
             ETConditionedJoin join(Support::AutoPtr<ETBooleanExpr>(), std::move(left), std::move(right),
-                                   Quarn::Support::AutoPtr<IJoinAlgorithm>(algorithm), nullptr);
+                                   Support::AutoPtr<IJoinAlgorithm>(algorithm), nullptr);
             join.Open(ETRelationalExpr::Context());
             joined += Drain(join, 1, 3, varchar.Get());
             join.Close();

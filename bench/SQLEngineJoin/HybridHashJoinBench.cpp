@@ -75,7 +75,7 @@ namespace
 
     struct HashJoinRun
     {
-        Quarn::Support::AutoPtr<ETConditionedJoin> m_join;
+        Support::AutoPtr<ETConditionedJoin> m_join;
         HybridHashJoinAlgorithm* m_algorithm = nullptr;
     };
 
@@ -99,9 +99,9 @@ namespace
                                                       std::move(columns), nullptr, &io_context, NoCustomFunctors(),
                                                       nullptr);
         run.m_algorithm->AssignMemory(in_budget);
-        run.m_join = Quarn::Support::MakeAutoPtr<ETConditionedJoin>(Support::AutoPtr<ETBooleanExpr>(), std::move(left),
+        run.m_join = Support::MakeAutoPtr<ETConditionedJoin>(Support::AutoPtr<ETBooleanExpr>(), std::move(left),
                                                          std::move(right),
-                                                         Quarn::Support::AutoPtr<IJoinAlgorithm>(run.m_algorithm), nullptr);
+                                                         Support::AutoPtr<IJoinAlgorithm>(run.m_algorithm), nullptr);
         return run;
     }
 
@@ -167,9 +167,9 @@ namespace
         {
             BytesRelation* left = new GeneratedRelation(2000, 7);
             BytesRelation* right = new GeneratedRelation(100000, 11);
-            Quarn::Support::AutoPtr<IJoinAlgorithm> algorithm(
+            Support::AutoPtr<IJoinAlgorithm> algorithm(
                 new NBJoinAlgorithm(nullptr, nullptr, left, right, ET_JOIN_INNER, nullptr));
-            Quarn::Support::AutoPtr<ETConditionedJoin> join = Quarn::Support::MakeAutoPtr<ETConditionedJoin>(
+            Support::AutoPtr<ETConditionedJoin> join = Support::MakeAutoPtr<ETConditionedJoin>(
                 Support::AutoPtr<ETBooleanExpr>(), Support::AutoPtr<ETRelationalExpr>(left),
                 Support::AutoPtr<ETRelationalExpr>(right), std::move(algorithm), nullptr);
             DSI::IColumn* key = left->GetColumn(0);
@@ -196,7 +196,7 @@ namespace
         quarn_int64 joined = 0;
         for (auto _ : io_state)
         {
-            std::vector<Quarn::Support::AutoPtr<MemBlock>> sides[2];
+            std::vector<Support::AutoPtr<MemBlock>> sides[2];
             for (int side = 0; side < 2; ++side)
             {
                 GeneratedRelation input(rows, (0 == side) ? 7 : 11);
@@ -204,14 +204,14 @@ namespace
                 ETMoveRequest next;
                 next.m_direction = 2;
                 next.m_offset = 1;
-                sides[side].push_back(Quarn::Support::MakeAutoPtr<MemBlock>(3, 40));
+                sides[side].push_back(Support::MakeAutoPtr<MemBlock>(3, 40));
                 sides[side].back()->AddAllocatedMemory(8180);
                 while (input.Move(next))
                 {
                     MemBlock* block = sides[side].back().Get();
                     if (block->GetSize() + 48 > 8180)
                     {
-                        sides[side].push_back(Quarn::Support::MakeAutoPtr<MemBlock>(3, 40));
+                        sides[side].push_back(Support::MakeAutoPtr<MemBlock>(3, 40));
                         sides[side].back()->AddAllocatedMemory(8180);
                         block = sides[side].back().Get();
                     }
@@ -240,7 +240,7 @@ namespace
                     table.emplace(keyOf(*sides[1][b], r), std::make_pair(b, r));
                 }
             }
-            for (const Quarn::Support::AutoPtr<MemBlock>& block : sides[0])
+            for (const Support::AutoPtr<MemBlock>& block : sides[0])
             {
                 for (quarn_uint32 r = 0; r < block->GetNumRows(); ++r)
                 {

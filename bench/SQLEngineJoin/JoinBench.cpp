@@ -89,7 +89,7 @@ namespace
         std::atomic<bool> canceled{false};
         Support::AutoPtr<ETRelationalExpr> left = NewTable();
         Support::AutoPtr<ETRelationalExpr> right = NewTable();
-        Quarn::Support::AutoPtr<IJoinAlgorithm> algorithm(
+        Support::AutoPtr<IJoinAlgorithm> algorithm(
             new NBJoinAlgorithm(nullptr, nullptr, left.Get(), right.Get(), ET_JOIN_INNER, &canceled));
         Support::AutoPtr<ETBooleanExpr> condition;
         if (in_withCondition)

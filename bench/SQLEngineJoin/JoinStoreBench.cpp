@@ -23,9 +23,9 @@ namespace
     const int BLOCKS = 2000;
 
     /// A block of rows of 100 bytes that nearly fills a record.
-    Quarn::Support::AutoPtr<MemBlock> FullBlock(quarn_uint32 in_capacity)
+    Support::AutoPtr<MemBlock> FullBlock(quarn_uint32 in_capacity)
     {
-        Quarn::Support::AutoPtr<MemBlock> block = Quarn::Support::MakeAutoPtr<MemBlock>(1, 0);
+        Support::AutoPtr<MemBlock> block = Support::MakeAutoPtr<MemBlock>(1, 0);
         const std::string row(100, 'r');
         while (block->GetSize() + 8 + row.size() <= in_capacity)
         {
@@ -63,7 +63,7 @@ namespace
             else
             {
                 Support::SharedPtr<PartitionFile> file(new PartitionFile(DSI::FileFactory::Create(nullptr, 2, 1 == mode)));
-                Quarn::Support::AutoPtr<MemBlock> block = FullBlock(file->GetBlockSize(false));
+                Support::AutoPtr<MemBlock> block = FullBlock(file->GetBlockSize(false));
                 for (int i = 0; i < BLOCKS; ++i)
                 {
                     file->WriteBlock(0, *block);
@@ -85,11 +85,11 @@ namespace
 
     /// Input 0: rows (BIGINT, VARCHAR) held in memory; 1: a data-store
     /// table of two BIGINT columns read through ETTable.
-    Quarn::Support::AutoPtr<ETRelationalExpr> Input(int in_kind)
+    Support::AutoPtr<ETRelationalExpr> Input(int in_kind)
     {
         if (1 == in_kind)
         {
-            return Quarn::Support::MakeAutoPtr<ETTable>(MakeTable(2, ROWS), false);
+            return Support::MakeAutoPtr<ETTable>(MakeTable(2, ROWS), false);
         }
         std::vector<ByteRow> rows;
         rows.reserve(ROWS);
@@ -97,7 +97,7 @@ namespace
         {
             rows.push_back({BigIntBytes(i), "name " + std::to_string(i % 977)});
         }
-        return Quarn::Support::MakeAutoPtr<BytesRelation>(std::vector<quarn_int16>{SQL_BIGINT, SQL_VARCHAR}, std::move(rows));
+        return Support::MakeAutoPtr<BytesRelation>(std::vector<quarn_int16>{SQL_BIGINT, SQL_VARCHAR}, std::move(rows));
     }
 
     /// Arguments: the input (as above); 0 read directly, 1 through
@@ -107,7 +107,7 @@ namespace
         const int kind = static_cast<int>(io_state.range(0));
         const bool throughSource = (1 == io_state.range(1));
         TypeFactoryGuard types;
-        Quarn::Support::AutoPtr<ETRelationalExpr> input = Input(kind);
+        Support::AutoPtr<ETRelationalExpr> input = Input(kind);
         const HHDataSource::DataNeededMap map = {0, 1, 2};
         HHRelationalDataSource source(input.Get(), nullptr, &map, 3, Support::SharedPtr<PartitionFile>());
         MemBlock block(3, 64);

@@ -120,7 +120,7 @@ namespace
         Support::AutoPtr<ETRelationalExpr> project(new ETProject(std::move(select), std::move(values), columnSource.Get()));
         Support::AutoPtr<ETMemoryManager> memory(new ETMemoryManager(
             static_cast<DSIExtExecutorContext*>(nullptr),
-            Quarn::Support::AutoPtr<MemScopeManager>(new MemScopeManager({}, {}))));
+            Support::AutoPtr<MemScopeManager>(new MemScopeManager({}, {}))));
         Support::SharedPtr<ETQuery> query(new ETQuery(std::move(project), std::move(memory)));
 
         quarn_int64 rows = 0;

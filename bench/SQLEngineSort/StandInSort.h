@@ -96,7 +96,7 @@ namespace QuarnSortBaseline
                 DSI::IColumn* column = in_columns->GetColumn(spec.m_column);
                 keys.emplace_back(spec.m_column, column->GetMetadata(), column->GetCollation(), spec.m_isAscending);
             }
-            m_keySet = Quarn::Support::MakeAutoPtr<ETKeySet>(keys, nullptr, 1);
+            m_keySet = Support::MakeAutoPtr<ETKeySet>(keys, nullptr, 1);
             Support::SqlDataFactory factory;
             for (quarn_uint16 column = 0; column < m_columnCount; ++column)
             {
@@ -299,7 +299,7 @@ namespace QuarnSortBaseline
 
         DSI::IColumns* m_columns;
         quarn_uint16 m_columnCount;
-        Quarn::Support::AutoPtr<ETKeySet> m_keySet;
+        Support::AutoPtr<ETKeySet> m_keySet;
         std::vector<Support::AutoPtr<Support::SqlData>> m_scratch;
         std::vector<quarn_uint8> m_spare;
         std::vector<quarn_uint8*> m_rows;

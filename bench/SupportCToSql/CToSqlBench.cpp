@@ -64,7 +64,7 @@ struct Setting
         {
             m_metas.back()->SetLengthOrIntervalPrecision(0);
         }
-        return AutoPtr<SqlData>(m_dataFactory.CreateNewSqlData(m_metas.back().Get()).Detach());
+        return m_dataFactory.CreateNewSqlData(m_metas.back().Get());
     }
 
     SqlTypeMetadataFactory m_metaFactory;

@@ -264,7 +264,7 @@ namespace
                 std::move(keyTypes), std::move(keyColumns), nullptr, context, NoCustomFunctors(), nullptr);
             algorithm->AssignMemory(BUDGET);
             ETConditionedJoin join(Support::AutoPtr<ETBooleanExpr>(), std::move(left), std::move(right),
-                                   Quarn::Support::AutoPtr<IJoinAlgorithm>(algorithm), nullptr);
+                                   Support::AutoPtr<IJoinAlgorithm>(algorithm), nullptr);
             Support::AutoPtr<Support::SqlTypeMetadata> bigint(TypeFactoryGuard::NewType(SQL_BIGINT));
             ETDataRequest request(bigint.Get(), false);
             join.Open(ETRelationalExpr::Context());
@@ -318,9 +318,9 @@ namespace
         Support::AutoPtr<Support::SqlTypeMetadata> doubleType(TypeFactoryGuard::NewType(SQL_DOUBLE));
         Support::AutoPtr<Support::SqlTypeMetadata> bigint(TypeFactoryGuard::NewType(SQL_BIGINT));
         std::vector<Support::SharedPtr<ETHashAggrFnWrapper>> wrappers;
-        wrappers.emplace_back(new ETHashAggrFnWrapper(Quarn::Support::MakeAutoPtr<ETCountHashAggrFn>(nullptr, ET_AGGR_FN_COUNT_STAR, 0),
+        wrappers.emplace_back(new ETHashAggrFnWrapper(Support::MakeAutoPtr<ETCountHashAggrFn>(nullptr, ET_AGGR_FN_COUNT_STAR, 0),
                                                       Support::SharedPtr<ETValueExpr>()));
-        wrappers.emplace_back(new ETHashAggrFnWrapper(Quarn::Support::MakeAutoPtr<ETSumHashAggrFn<double>>(doubleType.Get(), 0, 0),
+        wrappers.emplace_back(new ETHashAggrFnWrapper(Support::MakeAutoPtr<ETSumHashAggrFn<double>>(doubleType.Get(), 0, 0),
                                                       Support::SharedPtr<ETValueExpr>(new ETColumnRef(&input, 1, false))));
         std::vector<ETHashAggrFnWrapper*> functions;
         for (const Support::SharedPtr<ETHashAggrFnWrapper>& w : wrappers)
@@ -342,7 +342,7 @@ namespace
         for (auto _ : io_state)
         {
             Support::SwapFile::ResetSwapStatistics();
-            Quarn::Support::AutoPtr<ETHashAggWrapper> wrapper = ETHashAggWrapper::Create(
+            Support::AutoPtr<ETHashAggWrapper> wrapper = ETHashAggWrapper::Create(
                 1, 2, &keyColumns, nullptr, &input, &functions, &memoryContext, &manager);
             input.Reset();
             ETDataRequest count(bigint.Get(), false);

@@ -111,7 +111,7 @@ namespace
 
         SharedPtr<AEQueryScope> m_scope;
         AENamedRelationalExpr* m_input = nullptr;
-        std::vector<Quarn::Support::AutoPtr<PSParseNode>> m_parseNodes;
+        std::vector<Support::AutoPtr<PSParseNode>> m_parseNodes;
     };
 
     TEST_F(PivotNodeTest, GroupByColumnsThenMeasuresAggregateMajor)

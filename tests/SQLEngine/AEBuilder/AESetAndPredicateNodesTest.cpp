@@ -222,7 +222,7 @@ TEST_F(SetNodeTest, InCoercesTheFirstLeftValueWithEveryRightValue)
         }
         auto [type, length, precision, scale] = c.m_values[0];
         AEInPredicate in(&m_context, List({Col(type, u"", u"x", length, precision, scale), Col(12, u"", u"ignored", 900)}),
-                         AutoPtr<AENode>(List(right).Detach()));
+                         List(right));
         EXPECT_EQ(c.m_type, in.GetCoercedMetadata()->GetSqlType()) << c.m_what;
         if (c.m_precision >= 0)
         {
@@ -241,8 +241,8 @@ TEST_F(SetNodeTest, InRefusesBinaryOperandsAndForeignRightNodesAndTakesTheHandle
     auto build = [&](AutoPtr<AENode> in_right) {
         return KeyOf([&] { AEInPredicate in(&m_context, List({Col(4, u"", u"x")}), std::move(in_right)); });
     };
-    EXPECT_EQ("CompareBinaryTypesNotSupported", build(AutoPtr<AENode>(List({Col(-2, u"", u"b", 4)}).Detach())));
-    EXPECT_EQ("InvalidAET", build(AutoPtr<AENode>(TableRef({u"a"}).Detach())));
+    EXPECT_EQ("CompareBinaryTypesNotSupported", build(List({Col(-2, u"", u"b", 4)})));
+    EXPECT_EQ("InvalidAET", build(TableRef({u"a"})));
     EXPECT_EQ("InvalidArgument", build(AutoPtr<AENode>()));
 
     // A sub-query's columns are folded like list values.
@@ -266,7 +266,7 @@ TEST_F(SetNodeTest, InRefusesBinaryOperandsAndForeignRightNodesAndTakesTheHandle
         }
     };
     m_context.SetCoercionHandler(Quarn::Support::MakeAutoPtr<Fixed>());
-    AEInPredicate custom(&m_context, List({Col(4, u"", u"x")}), AutoPtr<AENode>(List({Col(-2, u"", u"b", 4)}).Detach()));
+    AEInPredicate custom(&m_context, List({Col(4, u"", u"x")}), List({Col(-2, u"", u"b", 4)}));
     EXPECT_EQ(12, custom.GetCoercedMetadata()->GetSqlType()) << "the handler's answer is used unchanged";
     EXPECT_EQ(77u, custom.GetCoercedMetadata()->GetLengthOrIntervalPrecision());
 }

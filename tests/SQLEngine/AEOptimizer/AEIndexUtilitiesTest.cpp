@@ -64,7 +64,7 @@ namespace
         std::string Summary()
         {
             std::string text;
-            for (const Quarn::Support::AutoPtr<AEIndexablePredicate>& predicate : m_predicates)
+            for (const Support::AutoPtr<AEIndexablePredicate>& predicate : m_predicates)
             {
                 text += (text.empty() ? "" : " ") + std::to_string(predicate->GetPredicateType()) + ":" +
                         std::to_string(predicate->GetIndexedColumn().second);

@@ -152,7 +152,7 @@ namespace
             m_properties->SetText(DSIEXT_DATAENGINE_OPTIMIZE, c.m_rewrite);
             FakeFactory factory;
             m_executor->SetOperationHandlerFactory(c.m_factory ? &factory : nullptr);
-            AEQuery query(AutoPtr<AEQueryOperation>(Table({u"a"}).Detach()));
+            AEQuery query(Table({u"a"}));
             AEDropTable drop(quarn_wstring(u"c"), quarn_wstring(u"s"), quarn_wstring(u"t"));
             Optimize(c.m_query ? static_cast<AENode*>(&query) : &drop);
             EXPECT_EQ(c.m_headers, Headers()) << c.m_bits;
@@ -162,7 +162,7 @@ namespace
         // Without bits there is no log file at all; two runs append two sets.
         std::filesystem::remove(m_dir + "/AETree.log");
         m_properties->SetNumber(DSIEXT_DATAENGINE_DEBUG_DUMPS, 0);
-        AEQuery query(AutoPtr<AEQueryOperation>(Table({u"a"}).Detach()));
+        AEQuery query(Table({u"a"}));
         Optimize(&query);
         EXPECT_FALSE(std::filesystem::exists(m_dir + "/AETree.log"));
         m_properties->SetNumber(DSIEXT_DATAENGINE_DEBUG_DUMPS, 0x08);

@@ -101,7 +101,7 @@ namespace
         AEAnd conjunction(Predicate(1), Predicate(2));
         conjunction.SetPushedDown(true);
         conjunction.GetLeftOperand()->SetPushedDown(true);
-        Quarn::Support::AutoPtr<AEAnd> copy(conjunction.Clone());
+        Support::AutoPtr<AEAnd> copy(conjunction.Clone());
         EXPECT_EQ(nullptr, copy->GetParent());
         EXPECT_TRUE(copy->IsPushedDown());
         EXPECT_TRUE(copy->GetLeftOperand()->IsPushedDown());

@@ -35,7 +35,7 @@ namespace
         explicit ScopeTree(AEQueryScope* in_queryScope)
         {
             Support::AutoPtr<AEWithClause> with(new AEWithClause());
-            Quarn::Support::AutoPtr<AENamedRelationalExpr> table(new AETable(MakeTable({u"x", u"y"}, u"c", u"s", u"a")));
+            Support::AutoPtr<AENamedRelationalExpr> table(new AETable(MakeTable({u"x", u"y"}, u"c", u"s", u"a")));
             m_table = table.Get();
             with->AddCommonTableExpression(std::move(table));
             m_with = with.Get();
@@ -92,7 +92,7 @@ namespace
     TEST_F(AECloneValidatorTest, CommonTableExpressionReferencesFollowTheirClause)
     {
         Support::AutoPtr<AEWithClause> with(new AEWithClause());
-        with->AddCommonTableExpression(Quarn::Support::AutoPtr<AENamedRelationalExpr>(new AETable(MakeTable({u"x"}, u"c", u"s", u"a"))));
+        with->AddCommonTableExpression(Support::AutoPtr<AENamedRelationalExpr>(new AETable(MakeTable({u"x"}, u"c", u"s", u"a"))));
         std::optional<AEWithClause::CTERef> reference = with->ResolveCommonTableExpression(quarn_wstring(u"a"), true);
         ASSERT_TRUE(reference.has_value());
         AECommonTableExprScope scope(std::move(with),

@@ -95,7 +95,7 @@ namespace
 
     TEST_F(AEComparisonTest, TheCoercionHandlerDecidesFirst)
     {
-        auto handler = Quarn::Support::MakeAutoPtr<VarcharComparisons>();
+        auto handler = Support::MakeAutoPtr<VarcharComparisons>();
         VarcharComparisons* seen = handler.Get();
         m_context.SetCoercionHandler(std::move(handler));
         // The default rules refuse binary operands; the handler's type is taken as it is.

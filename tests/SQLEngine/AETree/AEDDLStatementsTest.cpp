@@ -55,7 +55,7 @@ namespace
     TEST_F(AEDDLStatementsTest, KindsTextsAndChildren)
     {
         SharedPtr<DSIExtSimpleResultSet> opened(new OpenedTable());
-        std::vector<Quarn::Support::AutoPtr<TableConstraint>> constraints;
+        std::vector<Support::AutoPtr<TableConstraint>> constraints;
         SharedPtr<TableSpecification> spec(
             new TableSpecification(u"c", u"s", u"t", constraints, Support::AutoPtr<DSI::IColumns>()));
         TestValue column(u"k");
@@ -143,7 +143,7 @@ namespace
         EXPECT_EQ("sch", TextOf(dropTableCopy->GetSchemaName()));
         EXPECT_EQ("tab", TextOf(dropTableCopy->GetTableName()));
 
-        std::vector<Quarn::Support::AutoPtr<TableConstraint>> constraints;
+        std::vector<Support::AutoPtr<TableConstraint>> constraints;
         SharedPtr<TableSpecification> spec(
             new TableSpecification(u"c", u"s", u"t", constraints, Support::AutoPtr<DSI::IColumns>()));
         AECreateTable createTable(spec);

@@ -73,14 +73,14 @@ namespace
     public:
         InsertContext()
         {
-            auto conversions = Quarn::Support::MakeAutoPtr<InsertConversions>();
+            auto conversions = Support::MakeAutoPtr<InsertConversions>();
             m_conversions = conversions.Get();
-            m_provider = Quarn::Support::MakeAutoPtr<CustomBehaviorProvider>(Quarn::Support::MakeAutoPtr<ICoercionHandler>(), std::move(conversions));
+            m_provider = Support::MakeAutoPtr<CustomBehaviorProvider>(Support::MakeAutoPtr<ICoercionHandler>(), std::move(conversions));
         }
         CustomBehaviorProvider* GetCustomBehaviorProvider() override { return m_provider.Get(); }
 
         InsertConversions* m_conversions;
-        Quarn::Support::AutoPtr<CustomBehaviorProvider> m_provider;
+        Support::AutoPtr<CustomBehaviorProvider> m_provider;
     };
 
     SharedPtr<AEValueExpr> InsertLit(PSLiteralType in_kind, const char16_t* in_text)

@@ -54,18 +54,18 @@ namespace
     class LikeContext : public FakeContext
     {
     public:
-        explicit LikeContext(std::set<quarn_int16> in_toChar = {}, Quarn::Support::AutoPtr<ICoercionHandler> in_handler = nullptr)
+        explicit LikeContext(std::set<quarn_int16> in_toChar = {}, Support::AutoPtr<ICoercionHandler> in_handler = nullptr)
         {
-            auto conversions = Quarn::Support::MakeAutoPtr<LikeConversions>(std::move(in_toChar));
+            auto conversions = Support::MakeAutoPtr<LikeConversions>(std::move(in_toChar));
             m_conversions = conversions.Get();
-            m_provider = Quarn::Support::MakeAutoPtr<CustomBehaviorProvider>(
-                in_handler ? std::move(in_handler) : Quarn::Support::MakeAutoPtr<ICoercionHandler>(), std::move(conversions));
+            m_provider = Support::MakeAutoPtr<CustomBehaviorProvider>(
+                in_handler ? std::move(in_handler) : Support::MakeAutoPtr<ICoercionHandler>(), std::move(conversions));
         }
 
         CustomBehaviorProvider* GetCustomBehaviorProvider() override { return m_provider.Get(); }
 
         LikeConversions* m_conversions;
-        Quarn::Support::AutoPtr<CustomBehaviorProvider> m_provider;
+        Support::AutoPtr<CustomBehaviorProvider> m_provider;
     };
 
     SharedPtr<AEValueExpr> LikeOperand(quarn_int16 in_type, const char16_t* in_name = u"v", quarn_uint32 in_length = 10)
@@ -155,7 +155,7 @@ namespace
 
     TEST_F(AELikePredicateTest, TheHandlerDecidesFirstAndSeesTheEscapeDescription)
     {
-        auto handler = Quarn::Support::MakeAutoPtr<LikeHandler>();
+        auto handler = Support::MakeAutoPtr<LikeHandler>();
         LikeHandler* hooks = handler.Get();
         LikeContext context({}, std::move(handler));
         AELikePredicate like(&context, LikeOperand(SQL_VARCHAR, u"v", 12), LikeOperand(SQL_VARCHAR),

@@ -14,9 +14,9 @@ namespace QuarnAETreeTest
 {
 namespace
 {
-    Quarn::Support::AutoPtr<DSI::IColumns> NativeColumns(quarn_uint16 in_count)
+    Support::AutoPtr<DSI::IColumns> NativeColumns(quarn_uint16 in_count)
     {
-        Quarn::Support::AutoPtr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));
+        Support::AutoPtr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));
         for (quarn_uint16 i = 0; i < in_count; ++i)
         {
             columns->AddColumn(Support::AutoPtr<DSI::DSIColumn>(

@@ -66,7 +66,7 @@ namespace
         Support::AutoPtr<AEValueList> rightList(new AEValueList());
         rightList->AddNode(SharedPtr<AEValueExpr>(right));
 
-        std::vector<std::pair<Quarn::Support::AutoPtr<AENode>, std::string>> nodes;
+        std::vector<std::pair<Support::AutoPtr<AENode>, std::string>> nodes;
         nodes.emplace_back(new AEProject(TableRef({u"a"}), std::move(items)), "Project");
         nodes.emplace_back(new AESelect(TableRef({u"a"}), Condition()), "Select");
         nodes.emplace_back(new AEJoin(AE_INNER_JOIN, TableRef({u"a"}), TableRef({u"b"}), Condition()), "Join");
@@ -91,7 +91,7 @@ namespace
     // else the visitor's own source happens to include.
     TEST_F(AERelationalVisitTest, TheDefaultOfEveryKindGetsTheNodeItself)
     {
-        std::vector<Quarn::Support::AutoPtr<AENode>> nodes;
+        std::vector<Support::AutoPtr<AENode>> nodes;
         nodes.emplace_back(new AEDummyTable());
         nodes.emplace_back(new AEDistinct(Support::AutoPtr<AERelationalExpr>(new AEDummyTable())));
         nodes.emplace_back(new AEExistsPredicate(Support::AutoPtr<AERelationalExpr>(new AEDummyTable())));

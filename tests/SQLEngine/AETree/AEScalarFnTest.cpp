@@ -61,7 +61,7 @@ namespace
         quarn_wstring m_name;
         AESqlTypeMetadataList m_inputs;
         std::vector<Support::SqlTypeMetadata*> m_inputView;
-        Quarn::Support::AutoPtr<Support::SqlTypeMetadata> m_output;
+        Support::AutoPtr<Support::SqlTypeMetadata> m_output;
         size_t m_lastArgumentCount = 99;
         bool m_lastFirstFlag = true;
     };

@@ -234,14 +234,14 @@ namespace
 
     TEST_F(AETableTest, CopiesReadTheirOwnColumnsAfterTheSourceIsGone)
     {
-        Quarn::Support::AutoPtr<AETable> source(new AETable(MakeTable({u"a", u"b"})));
+        Support::AutoPtr<AETable> source(new AETable(MakeTable({u"a", u"b"})));
         source->SetCorrelationName(u"x");
         source->OverrideColumnNames({quarn_wstring(u"p"), quarn_wstring(u"q")});
         source->MarkForUpdate();
         source->SetUpdatedColumnIndexes({1});
         const quarn_size_t referencesBefore = source->GetTable()->GetRefCount();
 
-        Quarn::Support::AutoPtr<AETable> copy(source->Clone());
+        Support::AutoPtr<AETable> copy(source->Clone());
         EXPECT_EQ(referencesBefore + 1, source->GetTable()->GetRefCount()) << "the data-engine table is shared";
         EXPECT_EQ(source.Get(), copy->GetOrigin());
         EXPECT_NE(source->GetBaseColumn(0), copy->GetBaseColumn(0));
@@ -284,7 +284,7 @@ namespace
         {
             AEColumn first(&table, 0);
             EXPECT_EQ((std::vector<AEColumn*>{&first}), table.GetRegisteredColumns());
-            Quarn::Support::AutoPtr<AEColumn> copy(first.Clone());
+            Support::AutoPtr<AEColumn> copy(first.Clone());
             EXPECT_EQ((std::vector<AEColumn*>{&first, copy.Get()}), table.GetRegisteredColumns());
             EXPECT_TRUE(first.IsEqual(copy.Get()));
             copy.Reset();
@@ -315,7 +315,7 @@ namespace
     TEST_F(AETableTest, DestroyedRelationsReleaseTheirColumns)
     {
         SharedPtr<AEQueryScope> scope(new AEQueryScope());
-        Quarn::Support::AutoPtr<AETable> table(new AETable(MakeTable({u"a", u"b"})));
+        Support::AutoPtr<AETable> table(new AETable(MakeTable({u"a", u"b"})));
         AEColumn first(table.Get(), 0, scope);
         AEColumn second(table.Get(), 1);
         AETable other(MakeTable({u"z"}));
@@ -387,7 +387,7 @@ namespace
         EXPECT_EQ(&marker, column.GetMaterializedRelationalExpr());
 
         filter.SetIsOuterJoinOperand(true);
-        Quarn::Support::AutoPtr<TestFilter> copy(filter.Clone());
+        Support::AutoPtr<TestFilter> copy(filter.Clone());
         EXPECT_EQ(nullptr, copy->GetOrigin()) << "a node built by a constructor has no origin";
         EXPECT_EQ(filter.GetOperand(), copy->GetOperand()->GetOrigin());
         EXPECT_EQ(0u, copy->GetIndexes()->GetCount());

@@ -78,10 +78,10 @@ namespace QuarnAETreeTest
         CustomBehaviorProvider* GetCustomBehaviorProvider() override { return m_provider.Get(); }
 
         /// Replaces the coercion handler the context hands out.
-        void SetCoercionHandler(Quarn::Support::AutoPtr<ICoercionHandler> in_handler)
+        void SetCoercionHandler(Support::AutoPtr<ICoercionHandler> in_handler)
         {
-            m_provider = Quarn::Support::MakeAutoPtr<CustomBehaviorProvider>(std::move(in_handler),
-                                                                  Quarn::Support::MakeAutoPtr<DSIExtSupportedConversions>());
+            m_provider = Support::MakeAutoPtr<CustomBehaviorProvider>(std::move(in_handler),
+                                                                  Support::MakeAutoPtr<DSIExtSupportedConversions>());
         }
 
         void SetText(quarn_int32 in_key, const char16_t* in_value)
@@ -107,9 +107,9 @@ namespace QuarnAETreeTest
         }
 
     private:
-        std::map<quarn_int32, Quarn::Support::AutoPtr<Support::AttributeData>> m_properties;
-        Quarn::Support::AutoPtr<CustomBehaviorProvider> m_provider = Quarn::Support::MakeAutoPtr<CustomBehaviorProvider>();
-        std::map<quarn_int32, Quarn::Support::AutoPtr<Support::AttributeData>> m_engineProperties;
+        std::map<quarn_int32, Support::AutoPtr<Support::AttributeData>> m_properties;
+        Support::AutoPtr<CustomBehaviorProvider> m_provider = Support::MakeAutoPtr<CustomBehaviorProvider>();
+        std::map<quarn_int32, Support::AutoPtr<Support::AttributeData>> m_engineProperties;
     };
 
     /// A data-engine table whose columns are INTEGER columns of the given names.

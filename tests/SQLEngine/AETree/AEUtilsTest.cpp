@@ -160,7 +160,7 @@ namespace
 
     TEST(AEUtilsTest, ParseTreeQuantifiersAndSearches)
     {
-        std::vector<Quarn::Support::AutoPtr<PSParseNode>> nodes;
+        std::vector<Support::AutoPtr<PSParseNode>> nodes;
         auto make = [&](PSParseNode* in_node) {
             nodes.emplace_back(in_node);
             return in_node;

@@ -11,9 +11,9 @@ namespace QuarnAETreeTest
 {
 namespace
 {
-    Quarn::Support::AutoPtr<AENamedRelationalExpr> Named(const char16_t* in_name)
+    Support::AutoPtr<AENamedRelationalExpr> Named(const char16_t* in_name)
     {
-        return Quarn::Support::AutoPtr<AENamedRelationalExpr>(new AETable(MakeTable({u"x"}, u"c", u"s", in_name)));
+        return Support::AutoPtr<AENamedRelationalExpr>(new AETable(MakeTable({u"x"}, u"c", u"s", in_name)));
     }
 
     quarn_wstring NameAt(AEWithClause& in_clause, quarn_uint32 in_index)

@@ -240,7 +240,7 @@ namespace
     protected:
         struct Made
         {
-            Quarn::Support::AutoPtr<ETInVLPredicate> m_node;
+            Support::AutoPtr<ETInVLPredicate> m_node;
             ScriptedValue* m_left = nullptr;
             std::vector<ScriptedValue*> m_values;
             NullAwareEquality* m_functor = nullptr;
@@ -258,7 +258,7 @@ namespace
             }
             made.m_functor = new NullAwareEquality();
             Support::AutoPtr<Support::SqlTypeMetadata> type = Type(SQL_INTEGER);
-            made.m_node = Quarn::Support::MakeAutoPtr<ETInVLPredicate>(type.Get(), ScriptedValue::Make(std::move(in_left), &made.m_left),
+            made.m_node = Support::MakeAutoPtr<ETInVLPredicate>(type.Get(), ScriptedValue::Make(std::move(in_left), &made.m_left),
                                                             std::move(list),
                                                             Support::AutoPtr<ETComparisonFunctor>(made.m_functor));
             made.m_node->Open();

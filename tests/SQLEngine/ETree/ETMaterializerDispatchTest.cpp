@@ -157,7 +157,7 @@ namespace
     TEST_F(ETMaterializerDispatchTest, AScopeMaterializesToItsOperandAndExpressionsAreRefused)
     {
         Support::AutoPtr<AEWithClause> with(new AEWithClause());
-        Quarn::Support::AutoPtr<AENamedRelationalExpr> named(new AETable(QuarnAETreeTest::MakeTable({u"x"}, u"c", u"s", u"a")));
+        Support::AutoPtr<AENamedRelationalExpr> named(new AETable(QuarnAETreeTest::MakeTable({u"x"}, u"c", u"s", u"a")));
         AENamedRelationalExpr* cteTable = named.Get();
         with->AddCommonTableExpression(std::move(named));
         AECommonTableExprScope scope(std::move(with), TableRef({u"y"}), 1);

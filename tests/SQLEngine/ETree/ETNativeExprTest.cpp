@@ -26,9 +26,9 @@ namespace NativeExprTests
 {
     using namespace QuarnAETreeTest;
 
-    Quarn::Support::AutoPtr<DSI::IColumns> IntegerColumns(quarn_uint16 in_count)
+    Support::AutoPtr<DSI::IColumns> IntegerColumns(quarn_uint16 in_count)
     {
-        Quarn::Support::AutoPtr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));
+        Support::AutoPtr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));
         for (quarn_uint16 i = 0; i < in_count; ++i)
         {
             columns->AddColumn(Support::AutoPtr<DSI::DSIColumn>(
@@ -133,9 +133,9 @@ namespace NativeExprTests
         };
 
         void GetParameterMetadata(AESqlTypeMetadataList&, bool) override {}
-        Quarn::Support::AutoPtr<DSIExtNativeValueResult> Execute(const std::vector<DSIExtNamedInputParameterValue*>&) override
+        Support::AutoPtr<DSIExtNativeValueResult> Execute(const std::vector<DSIExtNamedInputParameterValue*>&) override
         {
-            return Quarn::Support::MakeAutoPtr<Result>(++m_runs * 100);
+            return Support::MakeAutoPtr<Result>(++m_runs * 100);
         }
         bool ProvidesMetadata(const Support::SqlTypeMetadata*, Support::AutoPtr<Support::SqlTypeMetadata>& out_metadata) override
         {

@@ -368,7 +368,7 @@ namespace ProcedureCallTests
         FakeProcedure* m_counts = nullptr;
         FakeProcedure* m_rows = nullptr;
         AutoPtr<AEStatement> m_call;
-        Quarn::Support::AutoPtr<CallExecutorContext> m_executor;
+        Support::AutoPtr<CallExecutorContext> m_executor;
         Listener m_listener;
         DSI::DSIResults m_results;
     };

@@ -213,12 +213,12 @@ namespace
     TEST_F(ETQuarnRelationalTest, SetOperationsTheEngineDoesNotRunAndRowValuedNullTestsAreRefused)
     {
         ICoercionHandler* handler = m_context->GetCustomBehaviorProvider()->GetCoercionHandler();
-        AEExcept except(handler, Support::AutoPtr<AERelationalExpr>(NewTable().Detach()),
-                        Support::AutoPtr<AERelationalExpr>(NewTable().Detach()), false);
+        AEExcept except(handler, NewTable(),
+                        NewTable(), false);
         EXPECT_EQ("MaterializeExcept",
                   RefusedOperation([&] { m_materializer.MaterializeRelationalExpr(&except, nullptr); }));
-        AEIntersect intersect(handler, Support::AutoPtr<AERelationalExpr>(NewTable().Detach()),
-                              Support::AutoPtr<AERelationalExpr>(NewTable().Detach()), true);
+        AEIntersect intersect(handler, NewTable(),
+                              NewTable(), true);
         EXPECT_EQ("MaterializeIntersect",
                   RefusedOperation([&] { m_materializer.MaterializeRelationalExpr(&intersect, nullptr); }));
 

@@ -117,7 +117,7 @@ namespace
             {
                 names.push_back(u"c" + std::u16string(1, char16_t(u'0' + i)));
             }
-            AEQuery* query = new AEQuery(Support::AutoPtr<AEQueryOperation>(TableRef(names).Detach()));
+            AEQuery* query = new AEQuery(TableRef(names));
             out_rows = new NumberedRows(in_first, in_count, &m_events, std::move(in_name));
             Support::SharedPtr<ETQuery> tree(
                 new ETQuery(Support::AutoPtr<ETRelationalExpr>(out_rows), Support::AutoPtr<ETMemoryManager>(in_memory)));
@@ -232,7 +232,7 @@ namespace
         Support::AutoPtr<ETResultSet> result = ResultSet(
             rows, 0, 1, "q", 2,
             new ETMemoryManager(&context,
-                                Quarn::Support::AutoPtr<MemScopeManager>(new MemScopeManager({&consumer}, {})), &budget));
+                                Support::AutoPtr<MemScopeManager>(new MemScopeManager({&consumer}, {})), &budget));
         ETMemoryManager* memory = result->GetQuery()->GetMemoryManager();
 
         result->SetCursorType(DSI::DSI_FORWARD_ONLY);

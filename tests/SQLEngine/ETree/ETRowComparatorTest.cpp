@@ -68,19 +68,19 @@ namespace
         }
 
         /// Keys over the number (first) and the text, under the null collation.
-        Quarn::Support::AutoPtr<ETKeySet> Keys(quarn_uint32 in_nullCollation, bool in_numberAscending, bool in_textAscending)
+        Support::AutoPtr<ETKeySet> Keys(quarn_uint32 in_nullCollation, bool in_numberAscending, bool in_textAscending)
         {
             std::vector<ETColumnKeyInfo> infos{
                 ETColumnKeyInfo(0, m_columns.GetColumn(0)->GetMetadata(), DSI::DSIBinaryCollation::GetInstance(),
                                 in_numberAscending),
                 ETColumnKeyInfo(1, m_columns.GetColumn(1)->GetMetadata(), DSI::DSIBinaryCollation::GetInstance(),
                                 in_textAscending)};
-            return Quarn::Support::MakeAutoPtr<ETKeySet>(infos, nullptr, in_nullCollation);
+            return Support::MakeAutoPtr<ETKeySet>(infos, nullptr, in_nullCollation);
         }
 
         /// A readable block of the rows from in_start, read back from the
         /// bytes a swap device would store.
-        Quarn::Support::AutoPtr<DSI::RowBlock> Block(DSI::RowBlockProperties* in_properties, quarn_uint64 in_start,
+        Support::AutoPtr<DSI::RowBlock> Block(DSI::RowBlockProperties* in_properties, quarn_uint64 in_start,
                                              const std::vector<Row>& in_rows)
         {
             DSI::RowBlock written(in_properties);
@@ -98,7 +98,7 @@ namespace
             const quarn_uint8* bytes = written.GetBuffer(length);
             const std::vector<quarn_uint8> stored(bytes, bytes + length);
 
-            Quarn::Support::AutoPtr<DSI::RowBlock> block = Quarn::Support::MakeAutoPtr<DSI::RowBlock>(in_properties);
+            Support::AutoPtr<DSI::RowBlock> block = Support::MakeAutoPtr<DSI::RowBlock>(in_properties);
             length = static_cast<quarn_int64>(stored.size());
             quarn_uint8* target = block->GetBuffer(length);
             std::copy(stored.begin(), stored.end(), target);
@@ -124,11 +124,11 @@ namespace
 
     TEST_F(RowComparatorTest, BlockRowsSortByTheKeysWithNullsPlacedAndEmptyApartFromNull)
     {
-        Quarn::Support::AutoPtr<ETKeySet> keys = Keys(1, true, false);
+        Support::AutoPtr<ETKeySet> keys = Keys(1, true, false);
         for (const bool compressed : {false, true})
         {
             DSI::RowBlockProperties properties(&m_columns, nullptr, LONG_COLUMN_WIDTH, BLOCK_SIZE, compressed);
-            Quarn::Support::AutoPtr<DSI::RowBlock> block = Block(&properties, 100, ROWS);
+            Support::AutoPtr<DSI::RowBlock> block = Block(&properties, 100, ROWS);
             ETRowComparator comparator(keys.Get());
             comparator.SetData(block.Get());
 
@@ -158,8 +158,8 @@ namespace
     TEST_F(RowComparatorTest, TwoBlocksGiveTheFirstAndTheSecondRow)
     {
         DSI::RowBlockProperties properties(&m_columns, nullptr, LONG_COLUMN_WIDTH, BLOCK_SIZE, false);
-        Quarn::Support::AutoPtr<DSI::RowBlock> low = Block(&properties, 0, {{1, "x"}, {std::nullopt, "x"}});
-        Quarn::Support::AutoPtr<DSI::RowBlock> high = Block(&properties, 2, {{1, "x"}, {2, std::nullopt}});
+        Support::AutoPtr<DSI::RowBlock> low = Block(&properties, 0, {{1, "x"}, {std::nullopt, "x"}});
+        Support::AutoPtr<DSI::RowBlock> high = Block(&properties, 2, {{1, "x"}, {2, std::nullopt}});
         struct Case
         {
             quarn_uint32 m_nullCollation;
@@ -170,7 +170,7 @@ namespace
                               {1, false, false}, {2, false, true}, {4, true, false}};
         for (const Case& c : cases)
         {
-            Quarn::Support::AutoPtr<ETKeySet> keys = Keys(c.m_nullCollation, c.m_ascending, true);
+            Support::AutoPtr<ETKeySet> keys = Keys(c.m_nullCollation, c.m_ascending, true);
             ETRowComparator comparator(keys.Get());
             comparator.SetData(low.Get(), high.Get());
             EXPECT_TRUE(comparator.AreEqual(0, 2));
@@ -194,7 +194,7 @@ namespace
                              row.m_text ? static_cast<quarn_uint32>(row.m_text->size()) : 0, buffer.data());
             buffers.push_back(std::move(buffer));
         }
-        Quarn::Support::AutoPtr<ETKeySet> keys = Keys(1, true, false);
+        Support::AutoPtr<ETKeySet> keys = Keys(1, true, false);
         ETRowComparator comparator(&layout);
         EXPECT_FALSE(comparator.IsKeySetSet());
         comparator.SetKeySet(keys.Get());
@@ -211,9 +211,9 @@ namespace
     TEST_F(RowComparatorDeathTest, RowsOutsideTheirSourceAreRefused)
     {
         DSI::RowBlockProperties properties(&m_columns, nullptr, LONG_COLUMN_WIDTH, BLOCK_SIZE, false);
-        Quarn::Support::AutoPtr<DSI::RowBlock> block = Block(&properties, 100, ROWS);
-        Quarn::Support::AutoPtr<DSI::RowBlock> other = Block(&properties, 0, {{1, "x"}});
-        Quarn::Support::AutoPtr<ETKeySet> keys = Keys(1, true, true);
+        Support::AutoPtr<DSI::RowBlock> block = Block(&properties, 100, ROWS);
+        Support::AutoPtr<DSI::RowBlock> other = Block(&properties, 0, {{1, "x"}});
+        Support::AutoPtr<ETKeySet> keys = Keys(1, true, true);
         ETRowComparator comparator(keys.Get());
         comparator.SetData(block.Get());
         EXPECT_DEATH(comparator(99, 100), "m_data0->HasRow\\(in_rowNum\\)");

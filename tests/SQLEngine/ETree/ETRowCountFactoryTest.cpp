@@ -378,7 +378,7 @@ namespace RowCountFactoryTests
 
         Journal m_journal;
         AutoPtr<AEStatement> m_statement_;
-        Quarn::Support::AutoPtr<CallExecutorContext> m_executor;
+        Support::AutoPtr<CallExecutorContext> m_executor;
         Listener m_listener;
         DSI::DSIResults m_results;
     };
@@ -554,7 +554,7 @@ namespace RowCountFactoryTests
 
     TEST_F(RowCountFactoryTest, TheSetListIsMaterializedClauseByClauseInOrder)
     {
-        m_engine = Quarn::Support::MakeAutoPtr<TableEngine>(&m_statement);
+        m_engine = Support::MakeAutoPtr<TableEngine>(&m_statement);
         SetConnection(DSI::DSI_CONN_ACCESS_MODE, AttributeData::MakeNewUInt32AttributeData(0));
         SetConnection(DSI::DSI_CONN_DATA_SOURCE_READ_ONLY, AttributeData::MakeNewWStringAttributeData(quarn_wstring(u"N")));
         Engine().AddTable(u"w", {u"a", u"b", u"c"});

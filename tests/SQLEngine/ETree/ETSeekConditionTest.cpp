@@ -76,17 +76,17 @@ namespace
         DSIExtIndexMetadata* Index() { return m_table->GetIndexes()->GetIndexMetadata(0); }
 
         /// A plain INTEGER source over a feed of the value (NULL when absent).
-        Quarn::Support::AutoPtr<ETSeekConditionDataSource> IntSource(std::optional<quarn_int32> in_value,
+        Support::AutoPtr<ETSeekConditionDataSource> IntSource(std::optional<quarn_int32> in_value,
                                                              ValueFeed** out_feed = nullptr)
         {
             Support::SharedPtr<ETValueExpr> feed = in_value ? ValueFeed::Of(*in_value, out_feed) : ValueFeed::Null(out_feed);
-            return Quarn::Support::MakeAutoPtr<ETPlainSeekConditionDataSource>(feed, m_int.Get(), false);
+            return Support::MakeAutoPtr<ETPlainSeekConditionDataSource>(feed, m_int.Get(), false);
         }
 
         /// A DOUBLE value converted to the INTEGER key column.
-        Quarn::Support::AutoPtr<ETSeekConditionDataSource> DoubleSource(double in_value, ValueFeed** out_feed = nullptr)
+        Support::AutoPtr<ETSeekConditionDataSource> DoubleSource(double in_value, ValueFeed** out_feed = nullptr)
         {
-            return Quarn::Support::MakeAutoPtr<ETConvertingSeekConditionDataSource>(ValueFeed::Of(in_value, out_feed),
+            return Support::MakeAutoPtr<ETConvertingSeekConditionDataSource>(ValueFeed::Of(in_value, out_feed),
                                                                          m_double.Get(), 0, m_int.Get(), &m_warnings,
                                                                          false, nullptr);
         }
@@ -103,7 +103,7 @@ namespace
     TEST_F(SeekConditionTest, APlainSourceReadsOnlyAfterAChange)
     {
         ValueFeed* feed = nullptr;
-        Quarn::Support::AutoPtr<ETSeekConditionDataSource> source = IntSource(7, &feed);
+        Support::AutoPtr<ETSeekConditionDataSource> source = IntSource(7, &feed);
         ETSeekDataStatus status = ET_SEEK_DATA_ROUNDED_UP;
         EXPECT_TRUE(source->UpdateData(status));
         EXPECT_EQ(ET_SEEK_DATA_EXACT, status);
@@ -185,7 +185,7 @@ namespace
         for (const Case& test : cases)
         {
             SCOPED_TRACE(test.m_value);
-            Quarn::Support::AutoPtr<ETSeekConditionDataSource> source = DoubleSource(test.m_value);
+            Support::AutoPtr<ETSeekConditionDataSource> source = DoubleSource(test.m_value);
             ETSeekDataStatus status = ET_SEEK_DATA_EXACT;
             ASSERT_TRUE(source->UpdateData(status));
             EXPECT_EQ(test.m_status, status);
@@ -204,7 +204,7 @@ namespace
         }
 
         // 2.5 becomes 2 (rounded down) or 3 (rounded up), as the converter says.
-        Quarn::Support::AutoPtr<ETSeekConditionDataSource> source = DoubleSource(2.5);
+        Support::AutoPtr<ETSeekConditionDataSource> source = DoubleSource(2.5);
         ETSeekDataStatus status = ET_SEEK_DATA_EXACT;
         ASSERT_TRUE(source->UpdateData(status));
         ASSERT_TRUE((ET_SEEK_DATA_ROUNDED_DOWN == status) || (ET_SEEK_DATA_ROUNDED_UP == status));
@@ -328,7 +328,7 @@ namespace
             ETSeekConditionDataSources values;
             for (const double value : c.m_values)
             {
-                values.push_back(Quarn::Support::MakeAutoPtr<ETPlainSeekConditionDataSource>(ValueFeed::Of(value), m_double.Get(),
+                values.push_back(Support::MakeAutoPtr<ETPlainSeekConditionDataSource>(ValueFeed::Of(value), m_double.Get(),
                                                                                   false));
             }
             ETInSCG generator(table->GetIndexes()->GetIndexMetadata(0), {}, 0, std::move(values), nullptr);
@@ -454,15 +454,15 @@ namespace
     {
     protected:
         /// An index read of A = value through T's index on (A, B), which holds A and C.
-        Quarn::Support::AutoPtr<ETIndex> ReadWhereAIs(std::optional<quarn_int32> in_value, bool in_outerJoin = false)
+        Support::AutoPtr<ETIndex> ReadWhereAIs(std::optional<quarn_int32> in_value, bool in_outerJoin = false)
         {
             ETSeekConditionDataSources sources;
             sources.push_back(IntSource(in_value, &m_feed));
             m_source = sources[0].Get();
-            auto generator = Quarn::Support::MakeAutoPtr<ETSeekConditionGenerator>(Index(), std::move(sources), nullptr);
-            Quarn::Support::AutoPtr<DSIExtIndex> index;
+            auto generator = Support::MakeAutoPtr<ETSeekConditionGenerator>(Index(), std::move(sources), nullptr);
+            Support::AutoPtr<DSIExtIndex> index;
             m_table->OpenIndex(index, Index(), false, false);
-            return Quarn::Support::MakeAutoPtr<ETIndex>(m_tableRef, std::move(index), std::move(generator), in_outerJoin);
+            return Support::MakeAutoPtr<ETIndex>(m_tableRef, std::move(index), std::move(generator), in_outerJoin);
         }
 
         /// Columns A and C of every row left, as "A:C".
@@ -495,7 +495,7 @@ namespace
 
     TEST_F(IndexReadTest, SeeksOnceReSeeksOnAChangeAndRewindsOtherwise)
     {
-        Quarn::Support::AutoPtr<ETIndex> index = ReadWhereAIs(1);
+        Support::AutoPtr<ETIndex> index = ReadWhereAIs(1);
         index->Open(ETRelationalExpr::Context());
         const std::vector<std::string> ones = {"1:10", "1:40", "1:70"};
         EXPECT_EQ(ones, Drain(*index));
@@ -525,7 +525,7 @@ namespace
 
     TEST_F(IndexReadTest, AConditionThatMatchesNothingLeavesTheIndexAloneUntilItChanges)
     {
-        Quarn::Support::AutoPtr<ETIndex> index = ReadWhereAIs(std::nullopt, true);
+        Support::AutoPtr<ETIndex> index = ReadWhereAIs(std::nullopt, true);
         index->Open(ETRelationalExpr::Context());
         EXPECT_TRUE(Drain(*index).empty());
         EXPECT_EQ(0, m_table->m_counters.m_seeks);
@@ -550,7 +550,7 @@ namespace
 
     TEST_F(IndexReadTest, WithoutAGeneratorEveryEntryIsReadInKeyOrder)
     {
-        Quarn::Support::AutoPtr<DSIExtIndex> opened;
+        Support::AutoPtr<DSIExtIndex> opened;
         m_table->OpenIndex(opened, Index(), false, false);
         ETIndex index(m_tableRef, std::move(opened), nullptr, false);
         EXPECT_EQ(0u, index.GetChildCount());

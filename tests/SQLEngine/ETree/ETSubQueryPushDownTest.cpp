@@ -128,7 +128,7 @@ namespace
         parent.SetSort(&sort);
 
         ETPushDownContainer inner(nullptr);
-        std::vector<Quarn::Support::AutoPtr<ETPushDownFilter>> owned;
+        std::vector<Support::AutoPtr<ETPushDownFilter>> owned;
         ETMaterializerUtils::PushDownThroughSubquery(&m_materializer, m_subQuery.Get(), &parent, &inner, owned);
 
         ASSERT_EQ(2u, inner.GetFilters().size());
@@ -161,7 +161,7 @@ namespace
         parent.AddFilter(&filter);
         ETPushDownSort sort(ETSortSpecs{AESortSpec{0, 1}}, false, false);
         parent.SetSort(&sort);
-        std::vector<Quarn::Support::AutoPtr<ETPushDownFilter>> owned;
+        std::vector<Support::AutoPtr<ETPushDownFilter>> owned;
 
         AESubQuery overTable(TableRef({u"t1"}, u"t"), quarn_wstring(u"s"), false, 0);
         ETPushDownContainer inner(nullptr);

@@ -86,7 +86,7 @@ public:
     template <typename Node, typename... Args>
     PSParseNode* Make(Args&&... in_args)
     {
-        m_nodes.push_back(Quarn::Support::AutoPtr<PSParseNode>(new Node(std::forward<Args>(in_args)...)));
+        m_nodes.push_back(Support::AutoPtr<PSParseNode>(new Node(std::forward<Args>(in_args)...)));
         return m_nodes.back().Get();
     }
 
@@ -101,7 +101,7 @@ public:
     }
 
 private:
-    std::vector<Quarn::Support::AutoPtr<PSParseNode>> m_nodes;
+    std::vector<Support::AutoPtr<PSParseNode>> m_nodes;
 };
 }
 

@@ -115,34 +115,34 @@ namespace QuarnDsiExtTopTest
             out_table = SharedPtr<DSIExtResultSet>(fake);
             if (in_skip)
             {
-                return Quarn::Support::MakeAutoPtr<AETop>(std::move(operand), Literal(*in_skip), in_count);
+                return Support::MakeAutoPtr<AETop>(std::move(operand), Literal(*in_skip), in_count);
             }
-            return Quarn::Support::MakeAutoPtr<AETop>(std::move(operand), in_count, in_isPercent);
+            return Support::MakeAutoPtr<AETop>(std::move(operand), in_count, in_isPercent);
         };
 
         SharedPtr<DSIExtResultSet> table;
-        Quarn::Support::AutoPtr<AETop> plain = makeTop(std::nullopt, Literal(u"3"), false, table);
+        Support::AutoPtr<AETop> plain = makeTop(std::nullopt, Literal(u"3"), false, table);
         RecordingTopHandler plainHandler(table);
         EXPECT_EQ(table.Get(), plainHandler.Passdown(plain.Get()).Get());
         EXPECT_EQ(std::optional<quarn_uint64>(3u), plainHandler.m_rowCount);
 
         // A skip of 0 is a plain TOP; any other skip is refused by default.
-        Quarn::Support::AutoPtr<AETop> zeroSkip = makeTop(u"0", Literal(u"4"), false, table);
+        Support::AutoPtr<AETop> zeroSkip = makeTop(u"0", Literal(u"4"), false, table);
         RecordingTopHandler zeroHandler(table);
         EXPECT_EQ(table.Get(), zeroHandler.Passdown(zeroSkip.Get()).Get());
         EXPECT_EQ(std::optional<quarn_uint64>(4u), zeroHandler.m_rowCount);
 
-        Quarn::Support::AutoPtr<AETop> skip = makeTop(u"2", Literal(u"4"), false, table);
+        Support::AutoPtr<AETop> skip = makeTop(u"2", Literal(u"4"), false, table);
         RecordingTopHandler skipHandler(table);
         EXPECT_EQ("InvalidOperation:PassdownSkipMTopN", ErrorKeyOf([&] { skipHandler.Passdown(skip.Get()); }));
         EXPECT_FALSE(skipHandler.m_rowCount);
 
-        Quarn::Support::AutoPtr<AETop> percent = makeTop(std::nullopt, Literal(u"10"), true, table);
+        Support::AutoPtr<AETop> percent = makeTop(std::nullopt, Literal(u"10"), true, table);
         RecordingTopHandler percentHandler(table);
         EXPECT_EQ("InvalidOperation:PassdownTopNPercent", ErrorKeyOf([&] { percentHandler.Passdown(percent.Get()); }));
 
         // A count that is no count leaves the TOP to the engine.
-        Quarn::Support::AutoPtr<AETop> negative = makeTop(std::nullopt, TextLiteral(u"-1"), false, table);
+        Support::AutoPtr<AETop> negative = makeTop(std::nullopt, TextLiteral(u"-1"), false, table);
         RecordingTopHandler negativeHandler(table);
         EXPECT_TRUE(negativeHandler.Passdown(negative.Get()).IsNull());
         EXPECT_FALSE(negativeHandler.m_rowCount);

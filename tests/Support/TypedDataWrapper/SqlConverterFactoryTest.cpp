@@ -57,7 +57,7 @@ protected:
     AutoPtr<SqlData> MakeSqlData(quarn_int16 in_sqlType)
     {
         m_sqlMetas.emplace_back(m_sqlMetaFactory.CreateNewSqlTypeMetadata(in_sqlType));
-        return AutoPtr<SqlData>(m_sqlDataFactory.CreateNewSqlData(m_sqlMetas.back().Get()).Detach());
+        return m_sqlDataFactory.CreateNewSqlData(m_sqlMetas.back().Get());
     }
 
     SqlTypeMetadataFactory m_sqlMetaFactory;

@@ -213,7 +213,7 @@ namespace
         big.Open(ETRelationalExpr::Context());
 
         Support::SharedPtr<ETHashAggrFnWrapper> count(new ETHashAggrFnWrapper(
-            Quarn::Support::MakeAutoPtr<ETCountHashAggrFn>(nullptr, ET_AGGR_FN_COUNT_STAR, 0), Support::SharedPtr<ETValueExpr>()));
+            Support::MakeAutoPtr<ETCountHashAggrFn>(nullptr, ET_AGGR_FN_COUNT_STAR, 0), Support::SharedPtr<ETValueExpr>()));
         const std::vector<ETHashAggrFnWrapper*> aggregates{count.Get()};
         {
             // Each value twice, the second time after the first went to the

@@ -34,9 +34,9 @@ namespace
     };
 
     /// A block that has room for a row.
-    Quarn::Support::AutoPtr<MemBlock> RowBlock(quarn_uint16 in_columns)
+    Support::AutoPtr<MemBlock> RowBlock(quarn_uint16 in_columns)
     {
-        Quarn::Support::AutoPtr<MemBlock> block = Quarn::Support::MakeAutoPtr<MemBlock>(in_columns, 64);
+        Support::AutoPtr<MemBlock> block = Support::MakeAutoPtr<MemBlock>(in_columns, 64);
         block->AddAllocatedMemory(1u << 20);
         return block;
     }
@@ -68,7 +68,7 @@ namespace
         explicit KeysEqual(ETRelationalExpr* in_join) : m_join(in_join)
         {
             m_type.Reset(TypeFactoryGuard::NewType(SQL_BIGINT));
-            m_request = Quarn::Support::MakeAutoPtr<ETDataRequest>(m_type.Get(), false);
+            m_request = Support::MakeAutoPtr<ETDataRequest>(m_type.Get(), false);
         }
         void AcceptVisitor(ETNodeVisitor* in_visitor) override { in_visitor->VisitComparison(this); }
         ETNodeType GetNodeType() const override { return ET_NT_COMPARISON; }
@@ -97,7 +97,7 @@ namespace
     private:
         ETRelationalExpr* m_join;
         Support::AutoPtr<Support::SqlTypeMetadata> m_type;
-        Quarn::Support::AutoPtr<ETDataRequest> m_request;
+        Support::AutoPtr<ETDataRequest> m_request;
     };
 
 TEST_F(ETHashJoinSourceTest, AFullOuterBlockJoinOfLongValuesDeliversThemThroughTheCachesBlockAfterBlock)
@@ -118,7 +118,7 @@ TEST_F(ETHashJoinSourceTest, AFullOuterBlockJoinOfLongValuesDeliversThemThroughT
     Support::AutoPtr<ETRelationalExpr> left(new BytesRelation({SQL_BIGINT, SQL_LONGVARCHAR}, leftRows));
     Support::AutoPtr<ETRelationalExpr> right(new BytesRelation({SQL_BIGINT, SQL_LONGVARCHAR}, rightRows));
     std::atomic<bool> canceled(false);
-    Quarn::Support::AutoPtr<IJoinAlgorithm> algorithm(
+    Support::AutoPtr<IJoinAlgorithm> algorithm(
         new NBJoinAlgorithm(nullptr, nullptr, left.Get(), right.Get(), ET_JOIN_FULL_OUTER, &canceled));
     ETConditionedJoin join(Support::AutoPtr<ETBooleanExpr>(), std::move(left), std::move(right), std::move(algorithm),
                            &canceled);
@@ -179,7 +179,7 @@ TEST_F(ETHashJoinSourceTest, ARowReadBackFromThePartitionFileIsTheRowTheRelation
     EXPECT_FALSE(source.IsFileDataSource());
     EXPECT_TRUE(source.GetDataNeeded(2));
     EXPECT_FALSE(source.GetDataNeeded(3));
-    Quarn::Support::AutoPtr<MemBlock> rowBlock = RowBlock(4);
+    Support::AutoPtr<MemBlock> rowBlock = RowBlock(4);
     source.SetCache(rowBlock.Get());
     HHFileDataSource partition(source, file->GetNewPartitionNumber());
     EXPECT_TRUE(partition.IsFileDataSource());
@@ -211,7 +211,7 @@ TEST_F(ETHashJoinSourceTest, ARowReadBackFromThePartitionFileIsTheRowTheRelation
     partition.Reset();
     EXPECT_TRUE(partition.GetRowCount(rows));
     EXPECT_EQ(3u, rows);
-    Quarn::Support::AutoPtr<MemBlock> readBlock = RowBlock(4);
+    Support::AutoPtr<MemBlock> readBlock = RowBlock(4);
     partition.SetCache(readBlock.Get());
     partition.Open(ETRelationalExpr::Context());
     const std::string expectedLong[] = {longA, "NULL", longB};
@@ -247,7 +247,7 @@ TEST_F(ETHashJoinSourceTest, AFileSourceWalksItsBlocksSkippingEmptyOnesAndReadsT
     partition.WriteBlock(BlockOf(2, {{std::string("c"), h}, {std::nullopt, h}, {std::string("e"), h}}).Get());
     quarn_uint64 rows = 0;
     EXPECT_FALSE(partition.GetRowCount(rows));
-    Quarn::Support::AutoPtr<MemBlock> block = RowBlock(2);
+    Support::AutoPtr<MemBlock> block = RowBlock(2);
     partition.SetCache(block.Get());
     std::vector<std::string> seen;
     while (partition.Move(MoveOf(DSI::DSI_DIR_NEXT, 1)))
@@ -262,11 +262,11 @@ TEST_F(ETHashJoinSourceTest, AFileSourceWalksItsBlocksSkippingEmptyOnesAndReadsT
     MemBlock one(2, 0);
     EXPECT_TRUE(partition.LoadBlock(&one));
     EXPECT_EQ(2u, one.GetNumRows());
-    std::vector<Quarn::Support::AutoPtr<MemBlock>> owned;
+    std::vector<Support::AutoPtr<MemBlock>> owned;
     std::vector<MemBlock*> blocks;
     for (int i = 0; i < 4; ++i)
     {
-        owned.push_back(Quarn::Support::MakeAutoPtr<MemBlock>(2, 0));
+        owned.push_back(Support::MakeAutoPtr<MemBlock>(2, 0));
         blocks.push_back(owned.back().Get());
     }
     MemBlock* const* position = nullptr;
@@ -287,7 +287,7 @@ TEST_F(ETHashJoinSourceTest, AFileSourceWalksItsBlocksSkippingEmptyOnesAndReadsT
               }));
     // A partition of which nothing was written has no rows.
     HHFileDataSource empty(source, 5);
-    Quarn::Support::AutoPtr<MemBlock> emptyBlock = RowBlock(2);
+    Support::AutoPtr<MemBlock> emptyBlock = RowBlock(2);
     empty.SetCache(emptyBlock.Get());
     empty.Reset();
     EXPECT_FALSE(empty.Move(MoveOf(DSI::DSI_DIR_NEXT, 1)));
@@ -300,8 +300,8 @@ TEST_F(ETHashJoinSourceTest, TheSourcesRefuseWhatTheyDoNotDoByName)
     Support::SharedPtr<PartitionFile> file = NewPartitionFile();
     HHRelationalDataSource source(&input, nullptr, &map, 2, file);
     HHFileDataSource partition(source, 0);
-    Quarn::Support::AutoPtr<MemBlock> block = RowBlock(2);
-    Quarn::Support::AutoPtr<MemBlock> other = RowBlock(2);
+    Support::AutoPtr<MemBlock> block = RowBlock(2);
+    Support::AutoPtr<MemBlock> other = RowBlock(2);
     source.SetCache(block.Get());
     partition.SetCache(other.Get());
     std::vector<MemBlock*> blocks;
@@ -344,7 +344,7 @@ TEST_F(ETHashJoinSourceTest, AnInputOfWhichNoColumnIsNeededStillYieldsItsRows)
     BytesRelation input({SQL_BIGINT, SQL_VARCHAR}, {{BigIntBytes(1), std::string("x")}, {BigIntBytes(2), std::nullopt}});
     const HHDataSource::DataNeededMap map = {-1, -1, 0};
     HHRelationalDataSource source(&input, nullptr, &map, 1, NewPartitionFile());
-    Quarn::Support::AutoPtr<MemBlock> block = RowBlock(1);
+    Support::AutoPtr<MemBlock> block = RowBlock(1);
     source.SetCache(block.Get());
     input.Open(ETRelationalExpr::Context());
     int rows = 0;
@@ -366,7 +366,7 @@ TEST_F(ETHashJoinSourceTest, ARowThatFitsNoRecordIsRefusedNamingItsColumn)
     const HHDataSource::DataNeededMap map = {0, 1, 2};
     Support::SharedPtr<PartitionFile> file = NewPartitionFile();
     HHRelationalDataSource source(&input, nullptr, &map, 3, file);
-    Quarn::Support::AutoPtr<MemBlock> block = RowBlock(3);
+    Support::AutoPtr<MemBlock> block = RowBlock(3);
     source.SetCache(block.Get());
     input.Open(ETRelationalExpr::Context());
     ASSERT_TRUE(source.Move(MoveOf(DSI::DSI_DIR_NEXT, 1)));
@@ -397,7 +397,7 @@ TEST_F(ETHashJoinSourceTest, ADeferringSourceReadsKeysFromTheInputAndCopiesTheRo
                         {{BigIntBytes(7), std::string("p")}, {std::nullopt, std::string("q")}, {BigIntBytes(9), huge}});
     const HHDataSource::DataNeededMap map = {0, 1, 2};
     HHRelationalDataSource source(&input, nullptr, &map, 3, NewPartitionFile());
-    Quarn::Support::AutoPtr<MemBlock> block = RowBlock(3);
+    Support::AutoPtr<MemBlock> block = RowBlock(3);
     source.SetCache(block.Get());
     source.SetDeferRowCopy(true);
     input.Open(ETRelationalExpr::Context());

@@ -110,7 +110,7 @@ TEST_F(ETPartitionedJoinTest, AMasterSplitJoinsWritesDropsOrPassesOnEachRowByThe
             slaveKeys.push_back(BigIntBytes(bucket));
             slaveHashes.push_back(static_cast<quarn_uint64>(bucket) << 8);
         }
-        Quarn::Support::AutoPtr<Partition> slavePartition =
+        Support::AutoPtr<Partition> slavePartition =
             slaveSide.Written(RowsOf(slaveKeys, "s"), slaveHashes, 5, &m_engine, 64, 200);
         std::vector<Bytes> masterKeys;
         std::vector<quarn_uint64> masterHashes;
@@ -119,7 +119,7 @@ TEST_F(ETPartitionedJoinTest, AMasterSplitJoinsWritesDropsOrPassesOnEachRowByThe
             masterKeys.push_back(BigIntBytes(i % 4));
             masterHashes.push_back(static_cast<quarn_uint64>(i % 4) << 8);
         }
-        Quarn::Support::AutoPtr<Partition> masterPartition =
+        Support::AutoPtr<Partition> masterPartition =
             masterSide.Written(RowsOf(masterKeys, "m"), masterHashes, 5, &m_engine, 64, 200);
         MasterRepartitionState master(*masterPartition, slavePartition.Get(), 5, 4, nullptr, c.m_keep, c.m_preserve);
         EXPECT_EQ(Partition::MASTER_REPARTITION, master.GetState());
@@ -162,8 +162,8 @@ TEST_F(ETPartitionedJoinTest, AMasterSplitNoticesACancelWhenABucketBlockIsFull)
     JoinSide masterSide({SQL_BIGINT, SQL_VARCHAR}, {}, m_file);
     std::vector<Bytes> keyBytes(12, Bytes(BigIntBytes(0)));
     const std::vector<quarn_uint64> hashes(12, 0);
-    Quarn::Support::AutoPtr<Partition> slavePartition = slaveSide.Written(RowsOf(keyBytes, "s"), hashes, 5, &m_engine, 64, 200);
-    Quarn::Support::AutoPtr<Partition> masterPartition =
+    Support::AutoPtr<Partition> slavePartition = slaveSide.Written(RowsOf(keyBytes, "s"), hashes, 5, &m_engine, 64, 200);
+    Support::AutoPtr<Partition> masterPartition =
         masterSide.Written(RowsOf(keyBytes, "m"), hashes, 5, &m_engine, 64, 200);
     std::atomic<bool> cancel(false);
     MasterRepartitionState master(*masterPartition, slavePartition.Get(), 3, 2, &cancel, false, false);
@@ -208,8 +208,8 @@ TEST_F(ETPartitionedJoinTest, SplitJoinsGiveTheNestedBlockJoinsRowsForEveryJoinK
             const std::vector<TextRow> expected = NestedBlockRows(kind, left, right, types);
             PartitionedJoin* algorithm =
                 new PartitionedJoin(kind, left, right, &keys.m_comparator, grant.m_blocks, 4, 64, 200);
-            Quarn::Support::AutoPtr<ETConditionedJoin> join =
-                JoinNode(left, right, Quarn::Support::AutoPtr<IJoinAlgorithm>(algorithm));
+            Support::AutoPtr<ETConditionedJoin> join =
+                JoinNode(left, right, Support::AutoPtr<IJoinAlgorithm>(algorithm));
             const std::vector<TextRow> rows = AllRows(*join, types);
             EXPECT_EQ(expected.size(), rows.size());
             EXPECT_EQ(expected, rows);
@@ -266,9 +266,9 @@ TEST_F(ETPartitionedJoinTest, SplitJoinsMatchKeysEqualInTheirComparisonButNotInT
             std::vector<Support::SqlTypeMetadata*> types = {c.m_keyType, m_varchar.Get(), c.m_keyType, m_varchar.Get()};
             const std::vector<TextRow> expected = NestedBlockRows(kind, left, right, types);
             KeyComparator keys(c.m_keyType, c.m_collation);
-            Quarn::Support::AutoPtr<ETConditionedJoin> join = JoinNode(
+            Support::AutoPtr<ETConditionedJoin> join = JoinNode(
                 left, right,
-                Quarn::Support::AutoPtr<IJoinAlgorithm>(new PartitionedJoin(kind, left, right, &keys.m_comparator, 12, 4, 120, 400)));
+                Support::AutoPtr<IJoinAlgorithm>(new PartitionedJoin(kind, left, right, &keys.m_comparator, 12, 4, 120, 400)));
             EXPECT_EQ(expected, AllRows(*join, types));
             EXPECT_GT(expected.size(), 200u) << "most keys found a partner";
         }
@@ -296,9 +296,9 @@ TEST_F(ETPartitionedJoinTest, TheFallbackOfASkewedPairGivesTheNestedBlockJoinsRo
         const std::vector<TextRow> expected = NestedBlockRows(kind, left, right, types);
         const std::vector<quarn_uint64> leftHashes(leftKeys.size(), 0);
         const std::vector<quarn_uint64> rightHashes(rightKeys.size(), 0);
-        Quarn::Support::AutoPtr<Partition> leftPartition =
+        Support::AutoPtr<Partition> leftPartition =
             left.Written(RowsOf(leftKeys, "l"), leftHashes, 5, &m_engine, 64, 8180);
-        Quarn::Support::AutoPtr<Partition> rightPartition =
+        Support::AutoPtr<Partition> rightPartition =
             right.Written(RowsOf(rightKeys, "r"), rightHashes, 5, &m_engine, 64, 8180);
         NBFallBackJoinAlgorithm* fallback =
             new NBFallBackJoinAlgorithm(nullptr, leftPartition->GetDataSource(), rightPartition->GetDataSource(), kind,
@@ -310,7 +310,7 @@ TEST_F(ETPartitionedJoinTest, TheFallbackOfASkewedPairGivesTheNestedBlockJoinsRo
         // The read blocks come first, from an offer that holds both.
         EXPECT_EQ(100u, fallback->AssignMemory(100)) << "too little for the read blocks: all to the slave blocks";
         EXPECT_EQ(minimum - 100 + 400, fallback->AssignMemory(minimum - 100 + 400));
-        Quarn::Support::AutoPtr<ETConditionedJoin> join = JoinNode(left, right, Quarn::Support::AutoPtr<IJoinAlgorithm>(fallback));
+        Support::AutoPtr<ETConditionedJoin> join = JoinNode(left, right, Support::AutoPtr<IJoinAlgorithm>(fallback));
         const std::vector<TextRow> rows = AllRows(*join, types);
         EXPECT_EQ(expected.size(), rows.size());
         EXPECT_EQ(expected, rows);
@@ -324,8 +324,8 @@ TEST_F(ETPartitionedJoinTest, TheFallbackRefusesAFilterOtherThanEqualityAndStops
     JoinSide right({SQL_BIGINT, SQL_VARCHAR}, {}, m_file);
     const std::vector<Bytes> keys(50, Bytes(BigIntBytes(1)));
     const std::vector<quarn_uint64> hashes(keys.size(), 0);
-    Quarn::Support::AutoPtr<Partition> leftPartition = left.Written(RowsOf(keys, "l"), hashes, 5, &m_engine, 64, 8180);
-    Quarn::Support::AutoPtr<Partition> rightPartition = right.Written(RowsOf(keys, "r"), hashes, 5, &m_engine, 64, 8180);
+    Support::AutoPtr<Partition> leftPartition = left.Written(RowsOf(keys, "l"), hashes, 5, &m_engine, 64, 8180);
+    Support::AutoPtr<Partition> rightPartition = right.Written(RowsOf(keys, "r"), hashes, 5, &m_engine, 64, 8180);
     std::atomic<bool> cancel(false);
     NBFallBackJoinAlgorithm* fallback =
         new NBFallBackJoinAlgorithm(nullptr, leftPartition->GetDataSource(), rightPartition->GetDataSource(),
@@ -336,7 +336,7 @@ TEST_F(ETPartitionedJoinTest, TheFallbackRefusesAFilterOtherThanEqualityAndStops
     EXPECT_EQ(0u, agent.Require(1));
     fallback->SetMemManagerAgent(&agent);
     fallback->AssignMemory(fallback->GetMinimumMemory());
-    Quarn::Support::AutoPtr<ETConditionedJoin> join = JoinNode(left, right, Quarn::Support::AutoPtr<IJoinAlgorithm>(fallback));
+    Support::AutoPtr<ETConditionedJoin> join = JoinNode(left, right, Support::AutoPtr<IJoinAlgorithm>(fallback));
     join->Open(ETRelationalExpr::Context());
     ASSERT_TRUE(join->Move(MoveOf(DSI::DSI_DIR_NEXT, 1)));
     cancel = true;

@@ -52,7 +52,7 @@ namespace
         ETRelationalExpr* m_source;
         int m_fixed;
         Support::AutoPtr<Support::SqlTypeMetadata> m_type;
-        Quarn::Support::AutoPtr<ETDataRequest> m_request;
+        Support::AutoPtr<ETDataRequest> m_request;
         bool m_isOpen = false;
         int m_evaluations = 0;
     };

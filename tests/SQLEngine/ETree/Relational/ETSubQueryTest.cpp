@@ -125,7 +125,7 @@ namespace
     protected:
         Support::AutoPtr<Support::SqlTypeMetadata> m_int = Type(SQL_INTEGER);
         Support::AutoPtr<Support::SqlTypeMetadata> m_text = Type(SQL_VARCHAR);
-        MemScopeManager m_scope{std::vector<MemManagerConsumer*>(), std::vector<Quarn::Support::AutoPtr<MemScopeManager>>()};
+        MemScopeManager m_scope{std::vector<MemManagerConsumer*>(), std::vector<Support::AutoPtr<MemScopeManager>>()};
     };
 
     TEST_F(ETSubQueryTest, TheCacheReadsItsOperandOnceAndReplaysTheRowsUntilClosed)
@@ -213,7 +213,7 @@ namespace
         std::atomic<bool> canceled{false};
         Support::AutoPtr<DSI::DSIResultSetColumns> columns = ColumnsOf(m_int.Get());
         ETStandaloneMemoryContext context;
-        Quarn::Support::AutoPtr<ETTemporaryTable> table = ETRelationalRetriever::CreateTable(
+        Support::AutoPtr<ETTemporaryTable> table = ETRelationalRetriever::CreateTable(
             nullptr, &context, columns.Get(), nullptr, false, 16384, 4, 1, true);
         CancelingRows rows({Int(1), Int(2), Int(3)}, &canceled, 2);
         rows.Open(ETRelationalExpr::Context());

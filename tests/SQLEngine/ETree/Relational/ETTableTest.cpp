@@ -109,7 +109,7 @@ namespace
         table.WriteData(0, nullptr, 0, true);
         table.OnFinishRowUpdate();
         table.DeleteRow();
-        Quarn::Support::AutoPtr<DSI::IResult> result;
+        Support::AutoPtr<DSI::IResult> result;
         table.OnFinishDMLBatch(result);
         EXPECT_EQ(nullptr, result);
         EXPECT_EQ((std::vector<int>{1, -1}), data->m_writes);

@@ -36,9 +36,9 @@ namespace QuarnRelationalTest
     }
 
     /// A block of in_columns columns holding the rows (a NULL is an empty optional).
-    inline Quarn::Support::AutoPtr<MemBlock> BlockOf(quarn_uint16 in_columns, const std::vector<ByteRow>& in_rows)
+    inline Support::AutoPtr<MemBlock> BlockOf(quarn_uint16 in_columns, const std::vector<ByteRow>& in_rows)
     {
-        Quarn::Support::AutoPtr<MemBlock> block = Quarn::Support::MakeAutoPtr<MemBlock>(in_columns, 0);
+        Support::AutoPtr<MemBlock> block = Support::MakeAutoPtr<MemBlock>(in_columns, 0);
         for (const ByteRow& row : in_rows)
         {
             EXPECT_EQ(in_columns, row.size());

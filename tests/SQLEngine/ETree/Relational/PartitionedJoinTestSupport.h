@@ -98,7 +98,7 @@ namespace QuarnRelationalTest
         quarn_uint64 m_mostBlocksCreated = 0;
 
     protected:
-        using Pair = std::pair<Quarn::Support::AutoPtr<Partition>, Quarn::Support::AutoPtr<Partition>>;
+        using Pair = std::pair<Support::AutoPtr<Partition>, Support::AutoPtr<Partition>>;
 
         bool LoadMasterSlave(SlaveUnit*& out_slave, MasterUnit*& out_master) override
         {
@@ -115,7 +115,7 @@ namespace QuarnRelationalTest
             {
                 ++m_oneSidedPairs;
                 m_leftIsMaster = (nullptr == right);
-                m_master = Quarn::Support::MakeAutoPtr<MasterPartitionState>(m_leftIsMaster ? *left : *right, nullptr, 1, false);
+                m_master = Support::MakeAutoPtr<MasterPartitionState>(m_leftIsMaster ? *left : *right, nullptr, 1, false);
                 out_slave = &m_noRows;
                 out_master = static_cast<MasterPartitionState*>(m_master.Get());
                 return true;
@@ -140,9 +140,9 @@ namespace QuarnRelationalTest
                 const bool masterPreserved = (ET_JOIN_FULL_OUTER == m_joinKind) ||
                                              ((ET_JOIN_LEFT_OUTER == m_joinKind) && !leftIsSlave) ||
                                              ((ET_JOIN_RIGHT_OUTER == m_joinKind) && leftIsSlave);
-                m_master = Quarn::Support::MakeAutoPtr<MasterRepartitionState>(masterPartition, &slavePartition, m_buckets + 1,
+                m_master = Support::MakeAutoPtr<MasterRepartitionState>(masterPartition, &slavePartition, m_buckets + 1,
                                                                     m_buckets, m_cancelFlag, false, masterPreserved);
-                m_slave = Quarn::Support::MakeAutoPtr<SlaveRepartitionState>(slavePartition, &masterPartition, m_comparator,
+                m_slave = Support::MakeAutoPtr<SlaveRepartitionState>(slavePartition, &masterPartition, m_comparator,
                                                                   m_blocks - m_buckets - 1, false, m_buckets, m_cancelFlag);
                 m_mostBlocksCreated = std::max(
                     m_mostBlocksCreated, static_cast<SlaveRepartitionState*>(m_slave.Get())->GetCreatedBlockCount());
@@ -150,8 +150,8 @@ namespace QuarnRelationalTest
             else
             {
                 ++m_plainPairs;
-                m_master = Quarn::Support::MakeAutoPtr<MasterPartitionState>(masterPartition, &slavePartition, 1, false);
-                m_slave = Quarn::Support::MakeAutoPtr<SlavePartitionState>(slavePartition, &masterPartition, m_comparator,
+                m_master = Support::MakeAutoPtr<MasterPartitionState>(masterPartition, &slavePartition, 1, false);
+                m_slave = Support::MakeAutoPtr<SlavePartitionState>(slavePartition, &masterPartition, m_comparator,
                                                                 m_blocks - 1, false);
             }
             m_slave->SetPairedPartition(m_master.Get());
@@ -196,7 +196,7 @@ namespace QuarnRelationalTest
 
         void ReleaseStates()
         {
-            for (Quarn::Support::AutoPtr<Partition>* state : {&m_slave, &m_master})
+            for (Support::AutoPtr<Partition>* state : {&m_slave, &m_master})
             {
                 if (nullptr != *state)
                 {
@@ -218,18 +218,18 @@ namespace QuarnRelationalTest
         std::mt19937 m_engine;
         std::deque<Pair> m_pending;
         Pair m_current;
-        Quarn::Support::AutoPtr<Partition> m_slave;
-        Quarn::Support::AutoPtr<Partition> m_master;
+        Support::AutoPtr<Partition> m_slave;
+        Support::AutoPtr<Partition> m_master;
         NoRowsSlave m_noRows;
         bool m_leftIsMaster = false;
     };
 
     /// A join node over empty stand-ins of the two inputs (the algorithm
     /// reads the real ones) and the algorithm given.
-    inline Quarn::Support::AutoPtr<ETConditionedJoin> JoinNode(JoinSide& in_left, JoinSide& in_right,
-                                                       Quarn::Support::AutoPtr<IJoinAlgorithm> in_algorithm)
+    inline Support::AutoPtr<ETConditionedJoin> JoinNode(JoinSide& in_left, JoinSide& in_right,
+                                                       Support::AutoPtr<IJoinAlgorithm> in_algorithm)
     {
-        return Quarn::Support::MakeAutoPtr<ETConditionedJoin>(
+        return Support::MakeAutoPtr<ETConditionedJoin>(
             Support::AutoPtr<ETBooleanExpr>(),
             Support::AutoPtr<ETRelationalExpr>(new BytesRelation(in_left.m_types, {})),
             Support::AutoPtr<ETRelationalExpr>(new BytesRelation(in_right.m_types, {})), std::move(in_algorithm),
@@ -246,7 +246,7 @@ namespace QuarnRelationalTest
     /// The nested-block join of copies of the two inputs on key 0 = key 0,
     /// compared as the left key column's type and collation, with room for
     /// its slave operand in one block.
-    inline Quarn::Support::AutoPtr<ETConditionedJoin> NestedBlockJoin(quarn_uint32 in_joinKind, JoinSide& io_left,
+    inline Support::AutoPtr<ETConditionedJoin> NestedBlockJoin(quarn_uint32 in_joinKind, JoinSide& io_left,
                                                               JoinSide& io_right)
     {
         BytesRelation* left = new BytesRelation(io_left.m_types, io_left.m_relation.m_rows);
@@ -261,11 +261,11 @@ namespace QuarnRelationalTest
             right->GetColumn(c)->GetColumnMetadata()->m_collation =
                 io_right.m_relation.GetColumn(c)->GetColumnMetadata()->m_collation;
         }
-        Quarn::Support::AutoPtr<IJoinAlgorithm> algorithm(
+        Support::AutoPtr<IJoinAlgorithm> algorithm(
             new NBJoinAlgorithm(nullptr, nullptr, left, right, in_joinKind, nullptr));
         const quarn_uint16 rightKey = static_cast<quarn_uint16>(io_left.m_types.size());
         DSI::IColumn* key = left->GetColumn(0);
-        Quarn::Support::AutoPtr<ETConditionedJoin> join = Quarn::Support::MakeAutoPtr<ETConditionedJoin>(
+        Support::AutoPtr<ETConditionedJoin> join = Support::MakeAutoPtr<ETConditionedJoin>(
             Support::AutoPtr<ETBooleanExpr>(), Support::AutoPtr<ETRelationalExpr>(left),
             Support::AutoPtr<ETRelationalExpr>(right), std::move(algorithm), nullptr);
         join->SetCondition(ETComparisonFactory::MakeNewComparison(

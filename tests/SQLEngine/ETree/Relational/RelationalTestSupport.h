@@ -268,7 +268,7 @@ namespace QuarnRelationalTest
                     ++m_created;
                     MemoryTableCache* cache = new MemoryTableCache(in_columns, in_reader, in_blockRows);
                     m_last = cache;
-                    return Quarn::Support::AutoPtr<ETTableCache>(cache);
+                    return Support::AutoPtr<ETTableCache>(cache);
                 });
         }
         ~CacheFactoryGuard() { ETCachedTable::SetCacheFactory(m_previous); }

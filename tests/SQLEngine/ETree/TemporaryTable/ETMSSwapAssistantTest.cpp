@@ -20,20 +20,20 @@ namespace
         ETMSSwapAssistantTest() : m_columns(true)
         {
             AddColumns(m_columns, {{SQL_INTEGER}});
-            m_properties = Quarn::Support::MakeAutoPtr<DSI::RowBlockProperties>(&m_columns, nullptr, 256, 4096, false);
+            m_properties = Support::MakeAutoPtr<DSI::RowBlockProperties>(&m_columns, nullptr, 256, 4096, false);
         }
 
         /// A block of the rows [in_start, in_start + in_rows).
         DSI::RowBlock* Block(quarn_uint64 in_start, quarn_uint32 in_rows)
         {
-            m_blocks.push_back(Quarn::Support::MakeAutoPtr<DSI::RowBlock>(m_properties.Get()));
+            m_blocks.push_back(Support::MakeAutoPtr<DSI::RowBlock>(m_properties.Get()));
             m_blocks.back()->SetRowRange(in_start, in_rows);
             return m_blocks.back().Get();
         }
 
         DSI::DSIResultSetColumns m_columns;
-        Quarn::Support::AutoPtr<DSI::RowBlockProperties> m_properties;
-        std::vector<Quarn::Support::AutoPtr<DSI::RowBlock>> m_blocks;
+        Support::AutoPtr<DSI::RowBlockProperties> m_properties;
+        std::vector<Support::AutoPtr<DSI::RowBlock>> m_blocks;
         DSI::MemoryManager m_manager{Budget(64 * MIB)};
     };
 

@@ -77,7 +77,7 @@ namespace
 
     Support::AutoPtr<DSI::IColumns> ColumnsOf(AEQueryOperation* in_operation)
     {
-        return Support::AutoPtr<DSI::IColumns>(AEMetadataUtils::CreateRelationalColumnMetadata(in_operation).Detach());
+        return AEMetadataUtils::CreateRelationalColumnMetadata(in_operation);
     }
 
     /// The WHERE conjuncts, each offered to the target as a push-down filter.

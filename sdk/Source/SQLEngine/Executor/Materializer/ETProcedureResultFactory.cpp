@@ -141,8 +141,7 @@ namespace SQLEngine
         {
             return {};
         }
-        return Support::AutoPtr<DSI::IColumns>(
-            AEMetadataUtils::CreateRelationalColumnMetadata(m_call->GetOperand()).Detach());
+        return AEMetadataUtils::CreateRelationalColumnMetadata(m_call->GetOperand());
     }
 
     Support::quarn_wstring ETProcedureResultFactory::GetETreeLog()

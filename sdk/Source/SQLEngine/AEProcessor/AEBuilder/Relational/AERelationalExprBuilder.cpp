@@ -211,7 +211,7 @@ namespace SQLEngine
         AERelationalExprBuilder builder(childScope, false);
         Support::AutoPtr<AERelationalExpr> query = builder.Build(select);
         m_isCorrelated = childScope->IsCorrelated();
-        m_nodePtr = Support::AutoPtr<AERelationalExpr>(BuildTopNSortNode(select->GetChild(1), std::move(query), childScope).Detach());
+        m_nodePtr = BuildTopNSortNode(select->GetChild(1), std::move(query), childScope);
     }
 
     void AERelationalExprBuilder::BuildCommonTableExprScope(PSNonTerminalParseNode& in_node)

@@ -123,8 +123,7 @@ namespace SQLEngine
         if ((PS_DT_PARENT == queryNode->GetDataType()) && (PS_NT_SELECT_STATEMENT == queryNode->GetNonTerminalType()) &&
             (1 < queryNode->GetChildCount()) && !IsNull(queryNode->GetChild(1)))
         {
-            return Support::AutoPtr<AERelationalExpr>(
-                BuildTopNSortNode(queryNode->GetChild(1), std::move(query), io_queryScope).Detach());
+            return BuildTopNSortNode(queryNode->GetChild(1), std::move(query), io_queryScope);
         }
         if (!io_queryScope->HasSortSpec())
         {
