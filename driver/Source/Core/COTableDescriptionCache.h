@@ -7,8 +7,8 @@
 #pragma once
 
 #include "Core/COTableMetadata.h"
-#include "Support/AutoPtr.h"
 
+#include "Support/AutoPtr.h"
 #include "Support/PlatformAbstraction/CriticalSection.h"
 
 #include <map>

@@ -6,8 +6,8 @@
 #include "Core/CODataConverter.h"
 #include "Core/COError.h"
 #include "Core/ThreadSession_.h"
-#include "Support/AutoPtr.h"
 
+#include "Support/AutoPtr.h"
 #include "Support/Logging/QuarnLog.h"
 #include "Support/PlatformAbstraction/NumberConverter.h"
 

@@ -10,11 +10,13 @@
 #include "ClientTestSupport.h"
 #include "CqlBlockRecording.h"
 #include "CqlFakePage.h"
-#include "Support/AutoPtr.h"
 
 #include "DataEngine/CQLResultSet.h"
 #include "DSI/IColumns.h"
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+
+#include <sqlext.h>
 
 #include <algorithm>
 #include <limits>

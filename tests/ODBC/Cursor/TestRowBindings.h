@@ -7,9 +7,9 @@
 
 #include "DSI/IConnection.h"
 #include "ODBC/Cursor/IRowBindings.h"
-#include "Support/AutoPtr.h"
 
 #include <sqlext.h>
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlCData.h"
 #include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
 

@@ -5,6 +5,7 @@
 
 #include "DSI/DSIException.h"
 #include "SQLEngine/Core/DSIExtBookmarkSource.h"
+#include "SQLEngine/Core/DSIExtIndex.h"
 #include "SQLEngine/ETree/IBookmarkComparator.h"
 #include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"

@@ -1,7 +1,7 @@
 // Primary-key and unique constraints: their column order, typed access and copies.
 #include "SQLEngine/Core/TableConstraint.h"
-#include "Support/AutoPtr.h"
 
+#include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 
 #include <gtest/gtest.h>

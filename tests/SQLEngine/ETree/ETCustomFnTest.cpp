@@ -6,12 +6,12 @@
 // through unchanged; a node over constant arguments is constant.
 #include "ETSqlRunSupport.h"
 #include "ETValueTestSupport.h"
-#include "Support/AutoPtr.h"
 
 #include <string>
 #include <vector>
 
 #include "SQLEngine/ETree/Value/ScalarFunctions/ETCustomFn.h"
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/TDWType.h"
 
 namespace QuarnSqlRunTest

@@ -15,8 +15,8 @@
 #include "SQLEngine/ETree/Statement/ETSetClause.h"
 #include "SQLEngine/Materializer/ETValueExprMaterializer.h"
 #include "SQLEngine/ETree/ETPushDownContainer.h"
-#include "Support/AutoPtr.h"
 
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 

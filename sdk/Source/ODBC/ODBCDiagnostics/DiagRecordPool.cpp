@@ -1,8 +1,8 @@
 // The record pool of a DiagManager: records are allocated once and reused,
 // since a large fetch may post a warning for every truncated value.
 #include "ODBC/ODBCDiagnostics/DiagRecord.h"
-#include "Support/AutoPtr.h"
 
+#include "Support/AutoPtr.h"
 #include "Support/QuarnAssert.h"
 
 using namespace Quarn::ODBC;

@@ -1,8 +1,8 @@
 // The parse result: it takes the builder's node collection (which must hold
 // the root) and counts the nodes it owns.
 #include "SQLEngine/Parser/PSRootParseNode.h"
-#include "Support/AutoPtr.h"
 
+#include "Support/AutoPtr.h"
 #include "Support/QuarnAssert.h"
 
 #include <algorithm>

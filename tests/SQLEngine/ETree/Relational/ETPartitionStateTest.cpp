@@ -8,9 +8,9 @@
 // never writing a block past a record.
 #include "PartitionStateTestSupport.h"
 #include "../ETreeTestSupport.h"
-#include "Support/AutoPtr.h"
 
 #include "SQLEngine/Core/QROperationCanceledException.h"
+#include "Support/AutoPtr.h"
 #include "Support/Hashing/DSIBinaryHasher.h"
 
 #include <cstdio>

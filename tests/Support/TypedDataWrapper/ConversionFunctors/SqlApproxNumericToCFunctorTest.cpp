@@ -3,8 +3,8 @@
 // narrowing into C FLOAT and the single-field intervals; a NaN never yields
 // an integer, bit or interval value.
 #include "SqlToCTestSupport.h"
-#include "Support/AutoPtr.h"
 
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/ConversionFunctors/SqlApproxNumericToCFunctor.h"
 
 #include <cmath>

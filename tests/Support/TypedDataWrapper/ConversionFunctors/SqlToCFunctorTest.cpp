@@ -2,8 +2,8 @@
 // copies, the overflow routine of multi-field intervals, and Convert's
 // handling of null sources, length-only requests and results.
 #include "SqlToCTestSupport.h"
-#include "Support/AutoPtr.h"
 
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/Conversions/QrvSqlToCConverter.h"
 
 #include <cmath>

@@ -3,8 +3,8 @@
 // the converter frame (nulls, reported lengths, a target sized and shrunk,
 // the last result returned, the length the ODBC layer never lets through).
 #include "CToSqlTestSupport.h"
-#include "Support/AutoPtr.h"
 
+#include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 
 #include <sqltypes.h>

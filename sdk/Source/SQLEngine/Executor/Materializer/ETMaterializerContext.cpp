@@ -1,7 +1,7 @@
 // ETMaterializerContext: the scopes of one materialization.
 #include "SQLEngine/Materializer/ETMaterializerContext.h"
-#include "Support/AutoPtr.h"
 
+#include "Support/AutoPtr.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn

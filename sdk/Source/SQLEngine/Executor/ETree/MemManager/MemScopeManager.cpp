@@ -1,9 +1,9 @@
 // The memory scopes of an execution tree and the agents of their consumers.
 #include "SQLEngine/ETree/MemManager/ETMemoryManager.h"
-#include "Support/AutoPtr.h"
 
 #include <algorithm>
 
+#include "Support/AutoPtr.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn

@@ -1,9 +1,9 @@
 // A partition of the hash join: its source, size, histogram and hash bits.
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/Partition.h"
-#include "Support/AutoPtr.h"
 
 #include <algorithm>
 
+#include "Support/AutoPtr.h"
 #include "Support/QuarnAssert.h"
 
 namespace Quarn
